@@ -1,0 +1,4 @@
+#include "core/Globvar.h"
+
+_Set_Dat SetDat{};
+_Qx Qx;

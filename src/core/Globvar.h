@@ -1,0 +1,122 @@
+#pragma once
+// The program's global state: one record _Qx made of the oscilloscope state, the
+// common application state and one record per drive family. Windows, pages and link
+// threads share it. Fields that a link thread writes while windows read them are
+// atomics or are copied under the lock of their group.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "core/Kx1link.h"
+#include "core/Kx1par.h"
+#include "core/Kx2link.h"
+#include "core/Kx2par.h"
+#include "core/Setdat.h"
+
+class Stbarx;
+struct _Page_Node;
+struct _Smp_Var;
+
+// Print context (printer, print set, preview, header texts).
+struct _Prw_Dat {
+    std::int32_t printer_index = 0;
+    std::int32_t printer_count = 0;
+    std::uint8_t print_set = 0;
+    std::uint8_t preview = 0;
+    double preview_scale = 0;
+    std::int32_t margin_side_mm = 0;
+    std::int32_t margin_top_mm = 0;
+    std::string date;
+    std::string time;
+    std::string file;
+};
+
+// Path of the drive's debug text file and the stream open on it.
+struct _DebQx {
+    std::string path;
+    std::FILE* stream = nullptr;
+};
+
+// Common application state.
+struct _QxCm {
+    std::string working_folder;
+    std::string starting_folder;
+    std::string drive_folder;
+    std::string motor_folder;
+    std::string settings_path;
+    std::uint8_t factor_file[108] = {};
+    std::uint8_t launch = 0;          // 1 = run (again) a family main window
+    std::uint8_t requested_family = 0;
+    std::uint8_t boot_debug = 0;      // second service switch
+    std::uint16_t access = 0;         // bit 0 reserved pages, bit 1 flash, bit 2 remote control
+    _Prw_Dat prw;
+    std::string command_line;
+    _DebQx deb;
+};
+
+// Access bits of _QxCm::access.
+enum : std::uint16_t { ACCESS_RESERVED = 1, ACCESS_FLASH = 2, ACCESS_REMOTE = 4 };
+
+// Oscilloscope state: only what the start-up and the main windows use so far.
+struct _OscxVar {
+    const _Smp_Var* var_list = nullptr;   // selected variable list
+    std::uint16_t var_count = 0;
+    const _Smp_Var* view_list = nullptr;  // trace viewer's list
+    std::uint16_t view_count = 0;
+    _Osc_Cfg cfg{};                       // live configuration
+    std::string text1;
+    std::string text2;
+    _Prw_Dat prw;
+};
+
+// Cam editor state.
+struct _AppCam {
+    _Prw_Dat prw;
+};
+
+// KX2 application record.
+struct _App {
+    std::uint8_t main_flags = 0;      // bits 0-3 remote requests, bit 6 unsaved changes in image 0
+    std::uint8_t edit_state = 0;
+    std::uint16_t bus_type[2] = {};   // fieldbus type per image
+    std::uint16_t tree_bus_type[2] = {0xFFFF, 0xFFFF};
+    std::uint8_t option_board = 0;
+    _AppCam cam;
+};
+
+// KX2 family state. The member groups follow the order the program keeps them in.
+struct _KX2 {
+    Stbarx* stb[10] = {};             // status bars: main, terminal, file, motor, pos test, send, calib, flash, cam
+    std::string drive_file_name;
+    std::string motor_file_name;
+    _Page_Node* cur_node[2] = {};
+    _Kx2_Par par[6] = {};             // 0 drive, 1 file, 2 last read/stored, 3 scratch, 4 copy, 5 receive
+    std::uint16_t cur_image = 0;
+    _App app;
+    _Kx2_Link link;
+};
+
+// KX1 family state.
+struct _KX1 {
+    std::string drive_file_name;
+    std::string motor_file_name;
+    _Kx1_Par par[7] = {};
+    _Kx1_Link link;
+};
+
+struct _Qx {
+    _OscxVar osc;
+    _QxCm cm;
+    _KX1 kx1;
+    _KX2 kx2;
+};
+
+extern _Qx Qx;
+
+// Returns a family record to its initial state (all zero, texts empty).
+template <class T> void globvar_reset(T& record)
+{
+    std::destroy_at(&record);
+    std::construct_at(&record);
+}
