@@ -165,6 +165,7 @@ struct _Kx1_Link {
     // Drive records.
     std::mutex rec_lock;
     _Ser_Stat stat{};
+    std::atomic<std::uint16_t> stat_flags{0};     // copy of stat.flags for the queue and the builders
     _Kx1_Ident ident{};
     _Kx1_Drv_Data drv;
     std::atomic<std::uint16_t> stat_size{28};
