@@ -112,7 +112,8 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
     const std::uint8_t cmd = f[1];
     if (cmd < 40)
         ++seen[cmd];
-    if (take(silent))
+    const bool faults = fault_cmd < 0 || fault_cmd == cmd;
+    if (faults && take(silent))
         return {};
     std::lock_guard<std::mutex> g(m);
     const std::uint8_t* p = f + 2;
@@ -148,7 +149,7 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         const unsigned off = rd_be16(p);
         unsigned cnt = p[2];
         cnt = std::min(cnt, 2412u - std::min(off, 2412u));
-        if (take(short_block) && cnt > 0)
+        if (faults && take(short_block) && cnt > 0)
             --cnt;
         out.assign(image + std::min(off, 2412u), image + std::min(off, 2412u) + cnt);
         break;
@@ -204,7 +205,7 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         rcmd = 4;
         break;
     case 10: {
-        if (pre && take(echo_ident))
+        if (pre && faults && take(echo_ident))
             pre->assign(f, f + len);
         out.resize(52);
         wr_be32(out.data(), code);
@@ -215,7 +216,7 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         wr_be16(out.data() + 14, ident_flags);
         std::memcpy(out.data() + 16, type_name.c_str(), std::min<std::size_t>(type_name.size(), 35));
         if (ident_flags & 1)
-            stat_flags |= 1;
+            stat_flags |= 0x0005;
         break;
     }
     case 11:
@@ -250,7 +251,7 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         break;
     }
     std::vector<std::uint8_t> r = kx1sim_frame(rcmd, out);
-    if (take(bad_crc))
+    if (faults && take(bad_crc))
         r.back() ^= 0x5A;
     return r;
 }

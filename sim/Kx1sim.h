@@ -28,7 +28,7 @@ public:
     std::uint16_t ident_flags = 0;   // bit 0 boot loader
     std::string type_name = "KX1 SIM";
     int boot_polls = 0;              // polls answered in the boot loader before leaving it
-    std::uint16_t stat_flags = 0;
+    std::uint16_t stat_flags = 0;        // bits 0 and 2 while in the boot loader
     std::uint32_t alarm = 0;
     std::uint16_t word8 = 0x1234, word10 = 0x5678;
     std::int32_t speed = -1000;
@@ -39,7 +39,9 @@ public:
     std::deque<std::vector<std::uint8_t>> texts;  // drive messages answered to polls
     std::vector<std::uint8_t> last_cmd_val;       // code, value of the last command 8
 
-    // Faults for the next replies; each counter is used up one reply at a time.
+    // Faults for the next replies; each counter is used up one reply at a time, by
+    // requests of command `fault_cmd` only when it is 0 or more.
+    std::atomic<int> fault_cmd{-1};
     std::atomic<int> bad_crc{0};
     std::atomic<int> silent{0};
     std::atomic<int> echo_ident{0};
