@@ -118,3 +118,65 @@ void ui_fill_polygon(QPainter& p, const std::vector<QPoint>& points, std::uint32
     p.drawPolygon(points.data(), int(points.size()));
     p.restore();
 }
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QThread>
+
+#include "platform/Ucontrols.h"
+
+void ui_set_caption(QWidget* w, const QString& caption)
+{
+    if (auto* p = qobject_cast<Upanel*>(w))
+        p->setCaption(caption);
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(caption);
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(caption);
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(caption);
+    else if (w)
+        w->setWindowTitle(caption);
+}
+
+QString ui_caption(const QWidget* w)
+{
+    if (auto* p = qobject_cast<const Upanel*>(w))
+        return p->caption();
+    if (auto* g = qobject_cast<const QGroupBox*>(w))
+        return g->title();
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    return w ? w->windowTitle() : QString();
+}
+
+void ui_set_font_color(QWidget* w, std::uint32_t colour)
+{
+    if (!w)
+        return;
+    if (auto* p = qobject_cast<Upanel*>(w))
+        p->setCaptionColor(colour);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, ui_color(colour));
+    pal.setColor(QPalette::Text, ui_color(colour));
+    pal.setColor(QPalette::ButtonText, ui_color(colour));
+    w->setPalette(pal);
+}
+
+std::uint32_t ui_font_color(const QWidget* w)
+{
+    if (auto* p = qobject_cast<const Upanel*>(w))
+        return p->captionColor();
+    return w ? ui_colorref(w->palette().color(QPalette::Text)) : 0;
+}
+
+void ui_repaint_now(QWidget* w)
+{
+    if (w)
+        w->repaint();
+}
+
+void ui_sleep_ms(int ms) { QThread::msleep(ms); }

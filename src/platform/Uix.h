@@ -67,3 +67,14 @@ QImage ui_decode_jpeg(const std::uint8_t* data, std::size_t length);
 // Fills a polygon with the given colour (outline and inside), as the canvas draws
 // a polygon with a solid pen and brush of one colour.
 void ui_fill_polygon(QPainter& p, const std::vector<QPoint>& points, std::uint32_t colour);
+
+// Caption and font colour of any captioned control (panel, group box, label, button,
+// check box, window), as the class library's Caption and Font.Color.
+void ui_set_caption(QWidget* w, const QString& caption);
+QString ui_caption(const QWidget* w);
+void ui_set_font_color(QWidget* w, std::uint32_t colour);
+std::uint32_t ui_font_color(const QWidget* w);
+// Paints a widget at once (the class library's Repaint).
+void ui_repaint_now(QWidget* w);
+// Sleeps the calling thread (GUI flashes).
+void ui_sleep_ms(int ms);
