@@ -6,8 +6,15 @@ Uimage::Uimage(QWidget* parent) : QWidget(parent) {}
 
 QImage& Uimage::picture()
 {
-    if (picture_.size() != size()) {
-        QImage grown(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    if (!auto_size_ && picture_.size() != size())
+        setPictureSize(size());
+    return picture_;
+}
+
+void Uimage::setPictureSize(QSize s)
+{
+    if (picture_.size() != s) {
+        QImage grown(s.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
         grown.fill(palette().color(QPalette::Window));
         if (!picture_.isNull()) {
             QPainter p(&grown);
@@ -15,7 +22,8 @@ QImage& Uimage::picture()
         }
         picture_ = grown;
     }
-    return picture_;
+    if (auto_size_ && size() != picture_.size())
+        resize(picture_.size());
 }
 
 void Uimage::paintEvent(QPaintEvent*)
@@ -30,4 +38,8 @@ void Uimage::paintEvent(QPaintEvent*)
     p.drawImage(x, y, img);
 }
 
-void Uimage::resizeEvent(QResizeEvent*) { picture(); }
+void Uimage::resizeEvent(QResizeEvent*)
+{
+    if (!auto_size_)
+        picture();
+}

@@ -13,6 +13,9 @@ public:
     QImage& picture();
     // Centre the bitmap in the control when it is smaller (instead of top-left).
     void setCenter(bool on) { center_ = on; update(); }
+    // Auto-size: the control takes the size of its bitmap, whose size the owner sets.
+    void setAutoSize(bool on) { auto_size_ = on; }
+    void setPictureSize(QSize size);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -21,4 +24,5 @@ protected:
 private:
     QImage picture_;
     bool center_ = false;
+    bool auto_size_ = false;
 };
