@@ -1,1 +1,240 @@
 #include "app/FormxMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/Globvar.h"
+#include "core/Graph_draw.h"
+#include "core/Logo.h"
+#include "core/Messaggi.h"
+#include "core/Utx.h"
+#include "kx1/KX1main.h"
+#include "kx2/fieldbus/Factor_tool.h"
+#include "kx2/main/KX2main.h"
+#include "platform/Printerx.h"
+#include "platform/Uimage.h"
+#include "platform/Uix.h"
+#include "scope/Oscxset.h"
+
+// Italian only for the language identifier of Italian as spoken in Italy.
+std::uint8_t formxmain_default_language(const QLocale& system)
+{
+    return system.language() == QLocale::Italian && system.territory() == QLocale::Italy ? 0 : 1;
+}
+
+void formxmain_write_default_settings()
+{
+    std::memset(&SetDat, 0, sizeof SetDat);
+    SetDat.family = 1;
+    std::memcpy(SetDat.com_port, "COM1", 5);
+    SetDat.baud_rate = 57600;
+    SetDat.kx1_flags = 0x02;
+    SetDat.kx2_flags = 0x02;
+    SetDat.language = formxmain_default_language(QLocale::system());
+    SetDat.main_height = 560;
+    SetDat.main_width = 800;
+    SetDat.file_height = 560;
+    SetDat.file_width = 800;
+    oscxset_set_default_config(SetDat.osc_kx1);
+    oscxset_set_default_config(SetDat.osc_kx2);
+    SetDat.gen_speed_amp = 100;
+    SetDat.gen_current_amp = 500;
+    SetDat.gen_period = 10;
+    SetDat.gen_type = 0;
+    SetDat.cam_curve[0] = {65535, 0, 0x008000, 0x01, {}};
+    SetDat.cam_curve[1] = {65535, 0, 0xFF0000, 0x01, {}};
+    SetDat.cam_sel_colour = 0x0000FF;
+    SetDat.cam_interval_colour = 0x00FFFF;
+    SetDat.cam_flags = 0x01;
+    factor_tool_init_settings(SetDat.fct[0]);
+    factor_tool_init_settings(SetDat.fct[1]);
+    SetDat.kx1_pt_unused = 1;
+    SetDat.kx1_pt_jog_speed = 100;
+    SetDat.kx1_pt_jog_acc = 10000;
+    SetDat.kx1_pt_jog_dec = 10000;
+    SetDat.kx1_pt_max_err = 910;
+    SetDat.kx1_pt_err_time = 200;
+    SetDat.kx2_pt_smoothing = 100;
+    SetDat.kx2_pt_jerk = 10000;
+    for (std::uint32_t n = 0; n < 5; ++n)
+        SetDat.kx2_pt_rows[n] = {n * 65536u, 1000, 10000, 10000, 0};
+    oscxset_set_current_wave_config(SetDat.osc_wave_current);
+    oscxset_set_speed_wave_config(SetDat.osc_wave_speed);
+    utx_save_settings();
+}
+
+namespace {
+// A file passes its check byte even with values the program never writes: bring
+// those back into range and keep every text terminated inside its field.
+void sanitise_settings()
+{
+    if (SetDat.language > 2)
+        SetDat.language = 1;
+    if (((SetDat.kx2_flags >> 3) & 3) == 3)
+        SetDat.kx2_flags = std::uint8_t(SetDat.kx2_flags & ~0x18);
+    SetDat.kx1_fw_path[sizeof SetDat.kx1_fw_path - 1] = 0;
+    SetDat.kx2_fw_path[sizeof SetDat.kx2_fw_path - 1] = 0;
+    SetDat.com_port[sizeof SetDat.com_port - 1] = 0;
+    SetDat.usb_name[sizeof SetDat.usb_name - 1] = 0;
+}
+}  // namespace
+
+bool formxmain_load_settings(const QString& working_folder)
+{
+    const QString wf = QDir(working_folder).absolutePath();
+    Qx.cm.working_folder = wf.toStdString();
+    Qx.cm.starting_folder = wf.toStdString();
+    Qx.cm.settings_path = (wf + "/set_dat.dat").toStdString();
+    Qx.cm.drive_folder = (wf + "/Inverter").toStdString();
+    Qx.cm.motor_folder = (wf + "/Motor").toStdString();
+    QDir().mkpath(QString::fromStdString(Qx.cm.drive_folder));
+    QDir().mkpath(QString::fromStdString(Qx.cm.motor_folder));
+
+    const std::string& path = Qx.cm.settings_path;
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) {
+        formxmain_write_default_settings();
+        return true;
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    std::uint8_t file[SET_DAT_FILE_SIZE + 1];
+    std::size_t got = 0;
+    while (got < sizeof file) {
+        const ssize_t n = ::read(fd, file + got, sizeof file - got);
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    if (got != SET_DAT_FILE_SIZE || utx_xor(file, SET_DAT_FILE_SIZE) != 0) {
+        formxmain_write_default_settings();
+        return true;
+    }
+    std::memcpy(&SetDat, file + 1, sizeof SetDat);
+    sanitise_settings();
+    return true;
+}
+
+TFormMain::TFormMain(const QString& working_folder, QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      working_folder_(working_folder.isEmpty() ? QDir::currentPath() : working_folder)
+{
+    setObjectName("FormMain");
+    setFixedSize(628, 367);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(5, 5, 5, 5);
+    auto* bevel = new QFrame(this);
+    bevel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    bevel->setLineWidth(2);
+    outer->addWidget(bevel);
+    auto* inner = new QVBoxLayout(bevel);
+    inner->setContentsMargins(2, 2, 2, 2);
+    Image_about = new Uimage(bevel);
+    Image_about->setObjectName("Image_about");
+    inner->addWidget(Image_about);
+    Timer_check = new QTimer(this);
+    Timer_check->setObjectName("Timer_check");
+    connect(Timer_check, &QTimer::timeout, this, &TFormMain::Timer_checkTimer);
+    setEnabled(false);
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+    FormCreate();
+}
+
+void TFormMain::FormCreate()
+{
+    for (_Smp_List& l : oscxset_var_lists)
+        oscxset_sort_var_list(l.list, l.count);
+    Qx.osc.var_list = oscxset_var_lists[0].list;
+    Qx.osc.var_count = oscxset_var_lists[0].count;
+    Qx.osc.view_list = oscxset_var_lists[0].list;
+    Qx.osc.view_count = oscxset_var_lists[0].count;
+
+    if (!formxmain_load_settings(working_folder_)) {
+        ui_message_box(nullptr, QStringLiteral("Cannot open file \"%1\".").arg(QString::fromStdString(Qx.cm.settings_path)),
+                       QString::fromUtf8(msg_program_title[0]), UI_ICON_ERROR);
+        return;  // the launch flag stays clear: no main window opens
+    }
+
+    Qx.cm.prw = _Prw_Dat{};
+    Qx.cm.prw.printer_count = prn_printer_count();
+    if (Qx.cm.prw.printer_count > 0) {
+        QString name;
+        if (prn_get_default_printer(name))
+            prn_set_default_printer(name);
+        Qx.cm.prw.printer_index = prn_current_index();
+    }
+    Qx.cm.launch = 1;
+}
+
+void TFormMain::FormShow()
+{
+    const bool service = Qx.cm.command_line == "-Y" || Qx.cm.command_line == "-J";
+    if (service) {
+        Timer_check->setInterval(1);
+    } else {
+        Timer_check->setInterval(2000);
+        Image_about->resize(Image_about->size().expandedTo(QSize(1, 1)));
+        graph_draw_jpeg_centred(Image_about, logo_jpeg, logo_jpeg_size);
+    }
+    Timer_check->start();
+}
+
+void TFormMain::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TFormMain::Timer_checkTimer()
+{
+    if (isVisible())
+        hide();
+    Timer_check->stop();
+    Timer_check->setInterval(100);
+    while (Qx.cm.launch) {
+        const std::uint8_t family = SetDat.family;
+        if (family == 0) {
+            Qx.cm.launch = 0;
+            KX1Form_main = new TKX1Form_main(nullptr);
+            KX1Form_main->exec();
+            delete KX1Form_main;
+            KX1Form_main = nullptr;
+        } else if (family == 1 || family == 2) {
+            Qx.cm.launch = 0;
+            KX2Form_main = new TKX2Form_main(nullptr);
+            KX2Form_main->exec();
+            delete KX2Form_main;
+            KX2Form_main = nullptr;
+        } else {
+            Qx.cm.launch = 0;
+        }
+        if (Qx.cm.launch)
+            SetDat.family = Qx.cm.requested_family;
+    }
+    close();
+}
+
+void TFormMain::closeEvent(QCloseEvent* e)
+{
+    utx_save_settings();
+    QWidget::closeEvent(e);
+    QCoreApplication::quit();
+}

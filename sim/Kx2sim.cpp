@@ -1,0 +1,330 @@
+#include "sim/Kx2sim.h"
+
+#include <cstring>
+
+#include "core/Bytes.h"
+
+namespace {
+constexpr int IMAGE = 8184;
+
+std::uint8_t nonfitting(std::uint8_t req)
+{
+    switch (req) {
+    case 4: case 8: case 14: return 3;
+    case 3: case 6: case 7: case 10: case 11: case 12: case 13: return 5;
+    case 5: return 3;
+    default: return 40;  // beyond the handler table
+    }
+}
+}  // namespace
+
+Kx2Sim::Kx2Sim(int l)
+{
+    for (int i = 0; i < IMAGE; ++i)
+        image[i] = std::uint8_t((i * 13 + 7) & 0xFF);
+    image[0] = 0;
+    image[1] = 2;        // drive size index
+    image[2] = 4;        // data version
+    image[3] = 11;
+    wr_le16(image + 140, 1);
+    set_name("KX2-SIM");
+    wr_le32(ident + 0, 0x12345678);
+    wr_le32(ident + 12, 0x00010002);
+    ident[16] = 4;
+    ident[17] = 11;
+    std::memcpy(ident + 20, "KX2 SIM DRIVE", 14);
+    ident[51] = 'S';
+    set_line(l);
+    status[0] = 0x20;
+    wr_le32(status + 4, 0);
+    wr_le32(status + 12, 1500);
+    wr_le16(status + 16, 123);
+    wr_le16(status + 18, 325);
+    wr_le32(status + 20, 0x00010200);
+    wr_le16(status + 24, 312);
+    wr_le16(status + 26, 0x0005);
+    wr_le16(status + 28, 0x0001);
+    wr_le16(status + 30, 100);
+    wr_le16(status + 32, 200);
+    wr_le16(status + 34, 300);
+    query_data[1] = {1, 0, 0, 0, 0, 0, 0, 0};
+    query_data[3] = {40, 41};
+    for (int c = 0; c < 4; ++c) {
+        scope_channels[c][0] = 1000u * (c + 1);
+        scope_channels[c][1] = 0;
+    }
+    flash.resize(0x8000);
+    for (std::size_t i = 0; i < flash.size(); ++i)
+        flash[i] = std::uint8_t(i ^ (i >> 8));
+}
+
+void Kx2Sim::set_line(int l)
+{
+    line = l < 0 || l > 2 ? 0 : l;
+    wr_le32(ident + 8, product_code());
+    std::memcpy(vendor + 4, ident, 56);
+}
+
+std::uint32_t Kx2Sim::product_code() const { return line == 1 ? 787587 : line == 2 ? 787600 : 787556; }
+
+void Kx2Sim::set_name(const std::string& name)
+{
+    char n[12] = {};
+    std::memcpy(n, name.data(), name.size() < 12 ? name.size() : 12);
+    std::memcpy(image + 923, n, 12);
+    std::memcpy(vendor + 60, n, 12);
+}
+
+void Kx2Sim::set_boot(bool on)
+{
+    if (on) {
+        status[0] |= 1;
+        ident[18] |= 1;
+        vendor[0] |= 1;
+    } else {
+        status[0] &= std::uint8_t(~1);
+        ident[18] &= std::uint8_t(~1);
+        vendor[0] &= std::uint8_t(~1);
+    }
+    std::memcpy(vendor + 4, ident, 56);
+}
+
+void Kx2Sim::set_major(std::uint8_t major)
+{
+    ident[16] = major;
+    std::memcpy(vendor + 4, ident, 56);
+}
+
+Kx2Frame Kx2Sim::frame(std::uint8_t cmd, const std::vector<std::uint8_t>& payload)
+{
+    Kx2Frame f(2 + payload.size());
+    std::uint16_t len = std::uint16_t(f.size());
+    f[0] = std::uint8_t(len);
+    f[1] = std::uint8_t(((len >> 8) & 3) | (cmd << 2));
+    std::copy(payload.begin(), payload.end(), f.begin() + 2);
+    return f;
+}
+
+std::vector<std::uint8_t> Kx2Sim::message(const std::string& format, const std::vector<std::uint8_t>& args)
+{
+    std::vector<std::uint8_t> m(format.begin(), format.end());
+    m.push_back(0);
+    m.insert(m.end(), args.begin(), args.end());
+    return m;
+}
+
+std::vector<std::uint8_t> Kx2Sim::packed_status() const
+{
+    if (status_size() == 40)
+        return std::vector<std::uint8_t>(status, status + 40);
+    std::vector<std::uint8_t> s(status, status + 26);
+    s.push_back(status[26]);     // inputs as one byte
+    s.push_back(status[28]);     // forced inputs as one byte
+    s.insert(s.end(), status + 30, status + 34);
+    return s;
+}
+
+Kx2Frame Kx2Sim::status_reply(std::uint8_t cmd, const std::vector<std::uint8_t>& prefix,
+                              const std::vector<std::uint8_t>& suffix)
+{
+    std::vector<std::uint8_t> p = prefix;
+    auto s = packed_status();
+    p.insert(p.end(), s.begin(), s.end());
+    p.insert(p.end(), suffix.begin(), suffix.end());
+    return frame(cmd, p);
+}
+
+Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
+{
+    const std::uint8_t cmd = std::uint8_t(req[1] >> 2);
+    auto arg16 = [&](int at) { return at + 1 < len ? rd_le16(req + at) : std::uint16_t(0); };
+    switch (cmd) {
+    case 0:
+        if (!unsolicited.empty()) {
+            Kx2Frame f = unsolicited.front();
+            unsolicited.pop_front();
+            return f;
+        }
+        return status_reply(0, {}, {});
+    case 1: {
+        std::vector<std::uint8_t> a = {len > 2 ? req[2] : std::uint8_t(0), 0, 0, 0};
+        return frame(1, message("%c", a));
+    }
+    case 3: {
+        std::uint16_t off = arg16(2), n = arg16(4);
+        if (off > IMAGE)
+            off = IMAGE;
+        if (n > 1015)
+            n = 1015;
+        if (off + n > IMAGE)
+            n = std::uint16_t(IMAGE - off);
+        std::uint16_t sent_off = off;
+        if (chunk_offset_bad) {
+            if (chunk_offset_bad > 0)
+                --chunk_offset_bad;
+            sent_off = std::uint16_t(off + 1);
+        }
+        std::vector<std::uint8_t> p(4);
+        wr_le16(p.data(), sent_off);
+        wr_le16(p.data() + 2, n);
+        p.insert(p.end(), image + off, image + off + n);
+        return frame(3, p);
+    }
+    case 4:
+        if (len >= 10) {
+            last_write.assign(req + 2, req + 10);
+            std::uint8_t size = (req[5] >> 3) & 7;
+            if (size > 4)
+                size = 4;
+            objects[(std::uint32_t(rd_le16(req + 2)) << 8) | req[4]].assign(req + 6, req + 6 + size);
+        }
+        return frame(4, {});
+    case 5:
+        return frame(5, std::vector<std::uint8_t>(image + 4, image + 21));
+    case 6: {
+        if (len >= 7) {
+            std::uint16_t off = rd_be16(req + 2), n = rd_be16(req + 4);
+            if (7 + n <= len && off + n <= IMAGE) {
+                std::memcpy(image + off, req + 7, n);
+                written += n;
+                wr_le16(query_data[1].data() + 2, std::uint16_t(written));
+            }
+        }
+        return frame(6, {});
+    }
+    case 7: {
+        std::uint8_t sub = len > 2 ? req[2] : 0;
+        return status_reply(7, {sub}, sub < 16 ? query_data[sub] : std::vector<std::uint8_t>{});
+    }
+    case 8:
+        if (len >= 5 && req[2] == 10)
+            pc_flags = rd_le16(req + 3);
+        return status_reply(0, {}, {});
+    case 10: {
+        std::vector<std::uint8_t> p(ident, ident + 56);
+        p.push_back(option_board);
+        return frame(10, p);
+    }
+    case 11: {
+        std::vector<std::uint8_t> p = {0, 0, 0};
+        int n = 0;
+        while (!scope_samples.empty() && n < 63) {
+            for (int c = 0; c < 4; ++c) {
+                std::uint8_t b[4];
+                wr_le32(b, scope_samples.front()[c]);
+                p.insert(p.end(), b, b + 4);
+            }
+            scope_samples.pop_front();
+            ++n;
+        }
+        p[2] = std::uint8_t(n | (scope_samples.empty() ? 0 : 0x80));
+        return frame(11, p);
+    }
+    case 12:
+    case 13: {
+        std::vector<std::uint8_t> p;
+        if (cmd == 12) {
+            p.resize(2);
+            wr_be16(p.data(), scope_ring);
+        }
+        for (int c = 0; c < 4; ++c) {
+            std::uint8_t r[8] = {};
+            wr_le32(r, scope_channels[c][0]);
+            wr_le16(r + 4, std::uint16_t(scope_channels[c][1]));
+            p.insert(p.end(), r, r + 8);
+        }
+        return frame(cmd, p);
+    }
+    case 29: {
+        std::uint32_t addr = len >= 6 ? rd_le32(req + 2) : 0;
+        std::vector<std::uint8_t> p(6);
+        wr_le32(p.data(), addr);
+        std::uint16_t n = 0;
+        if (addr >= 0x100000 && addr < 0x100000 + flash.size()) {
+            std::size_t left = flash.size() - (addr - 0x100000);
+            n = std::uint16_t(left < flash_chunk ? left : flash_chunk);
+            p.insert(p.end(), flash.begin() + (addr - 0x100000), flash.begin() + (addr - 0x100000) + n);
+        }
+        wr_le16(p.data() + 4, n);
+        return frame(29, p);
+    }
+    case 30: {
+        std::uint16_t word = arg16(2);
+        int count = word & 63;
+        std::vector<std::uint8_t> p(4);
+        std::uint32_t mask = 0;
+        for (int i = 0; i < count && 4 + 3 * i + 2 < len; ++i) {
+            std::uint32_t key = (std::uint32_t(rd_le16(req + 4 + 3 * i)) << 8) | req[6 + 3 * i];
+            auto it = objects.find(key);
+            if (it == objects.end())
+                continue;
+            mask |= 1u << (i % 32);
+            p.insert(p.end(), it->second.begin(), it->second.end());
+        }
+        wr_le32(p.data(), mask);
+        return frame(30, p);
+    }
+    case 31: {
+        std::uint32_t key = (std::uint32_t(arg16(4)) << 8) | (len > 6 ? req[6] : 0);
+        std::vector<std::uint8_t> p(2);
+        auto it = objects.find(key);
+        if (it != objects.end()) {
+            wr_le16(p.data(), std::uint16_t(it->second.size()));
+            p.insert(p.end(), it->second.begin(), it->second.end());
+        }
+        return frame(31, p);
+    }
+    default:
+        return status_reply(0, {}, {});
+    }
+}
+
+std::vector<Kx2Frame> Kx2Sim::handle(const std::uint8_t* req, int len, int* delay_ms)
+{
+    std::lock_guard lk(m);
+    *delay_ms = 0;
+    if (len < 2)
+        return {};
+    requests.emplace_back(req, req + len);
+    if (mute) {
+        if (mute > 0)
+            --mute;
+        return {};
+    }
+    const std::uint8_t cmd = std::uint8_t(req[1] >> 2);
+    Kx2Frame f;
+    if (text_instead && (cmd == 4 || cmd == 8 || cmd == 14)) {
+        if (text_instead > 0)
+            --text_instead;
+        answer(req, len);  // the drive still does what was asked
+        f = frame(1, message("done\n"));
+    } else {
+        f = answer(req, len);
+    }
+    if (wrong_cmd) {
+        if (wrong_cmd > 0)
+            --wrong_cmd;
+        f[1] = std::uint8_t((f[1] & 3) | (nonfitting(cmd) << 2));
+    }
+    if (wrong_len) {
+        if (wrong_len > 0)
+            --wrong_len;
+        std::uint16_t l = std::uint16_t(f.size() + 2);
+        f[0] = std::uint8_t(l);
+        f[1] = std::uint8_t((f[1] & 0xFC) | ((l >> 8) & 3));
+    }
+    if (late) {
+        if (late > 0)
+            --late;
+        *delay_ms = late_ms;
+    }
+    return {f};
+}
+
+Kx2Frame Kx2Sim::control_in(const std::uint8_t setup[8])
+{
+    std::lock_guard lk(m);
+    if (stall_vendor || setup[0] != 0xC2)
+        return {};
+    return Kx2Frame(vendor, vendor + (short_vendor ? 40 : 76));
+}

@@ -1,0 +1,220 @@
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <chrono>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/Devenum_usb.h"
+#include "platform/Usbsim_wire.h"
+#include "sim/Kx2sim.h"
+
+namespace {
+bool recv_all(int fd, std::uint8_t* p, std::size_t n)
+{
+    while (n) {
+        ssize_t r = recv(fd, p, n, 0);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= std::size_t(r);
+    }
+    return true;
+}
+
+bool send_msg(int fd, std::uint8_t type, const std::vector<std::uint8_t>& data)
+{
+    std::vector<std::uint8_t> m(USBSIM_HEADER + data.size());
+    m[0] = type;
+    m[1] = std::uint8_t(data.size());
+    m[2] = std::uint8_t(data.size() >> 8);
+    std::copy(data.begin(), data.end(), m.begin() + USBSIM_HEADER);
+    std::size_t done = 0;
+    while (done < m.size()) {
+        ssize_t r = send(fd, m.data() + done, m.size() - done, MSG_NOSIGNAL);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        done += std::size_t(r);
+    }
+    return true;
+}
+
+void mkdirs(const std::string& dir)
+{
+    for (std::size_t i = 1; i <= dir.size(); ++i)
+        if (i == dir.size() || dir[i] == '/')
+            mkdir(dir.substr(0, i).c_str(), 0700);
+}
+}  // namespace
+
+Kx2SimServer::Kx2SimServer(Kx2Sim& sim, const std::string& name) : sim_(sim), name_(name) {}
+
+Kx2SimServer::~Kx2SimServer()
+{
+    set_present(false);
+    stopping_ = true;
+    stop_all();
+    for (int i = 0; i < 2000 && active_.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void Kx2SimServer::attach(std::uint16_t vid, std::uint16_t pid)
+{
+    vid_ = vid;
+    pid_ = pid;
+    in_process_ = true;
+    set_present(true);
+}
+
+bool Kx2SimServer::listen(const std::string& dir)
+{
+    dir_ = dir;
+    in_process_ = false;
+    set_present(true);
+    return listen_fd_ >= 0;
+}
+
+int Kx2SimServer::connect_in_process()
+{
+    if (!present_ || stopping_.load())
+        return -1;
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
+        return -1;
+    {
+        std::lock_guard lk(lock_);
+        fds_.push_back(sv[1]);
+    }
+    ++active_;
+    std::thread([this, fd = sv[1]] { serve(fd); }).detach();
+    return sv[0];
+}
+
+void Kx2SimServer::serve(int fd)
+{
+    std::uint8_t head[USBSIM_HEADER];
+    while (!stopping_.load() && recv_all(fd, head, USBSIM_HEADER)) {
+        std::size_t n = head[1] | (head[2] << 8);
+        std::vector<std::uint8_t> data(n);
+        if (n && !recv_all(fd, data.data(), n))
+            break;
+        if (head[0] == USBSIM_CONTROL_IN && n >= 8) {
+            if (!send_msg(fd, USBSIM_CONTROL_REPLY, sim_.control_in(data.data())))
+                break;
+        } else if (head[0] == USBSIM_BULK_OUT) {
+            int delay = 0;
+            auto replies = sim_.handle(data.data(), int(n), &delay);
+            if (delay > 0) {
+                pollfd p{fd, 0, 0};
+                poll(&p, 1, delay);  // a hang-up ends the wait early
+            }
+            bool ok = true;
+            for (auto& r : replies)
+                ok = ok && send_msg(fd, USBSIM_BULK_IN, r);
+            if (!ok)
+                break;
+        }
+    }
+    {
+        std::lock_guard lk(lock_);
+        fds_.erase(std::remove(fds_.begin(), fds_.end(), fd), fds_.end());
+        close(fd);
+    }
+    active_.fetch_sub(1);
+}
+
+void Kx2SimServer::accept_loop()
+{
+    for (;;) {
+        pollfd p[2] = {{listen_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+        if (poll(p, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (p[1].revents)
+            return;
+        if (!(p[0].revents & POLLIN))
+            continue;
+        int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        {
+            std::lock_guard lk(lock_);
+            fds_.push_back(fd);
+        }
+        ++active_;
+        std::thread([this, fd] { serve(fd); }).detach();
+    }
+}
+
+void Kx2SimServer::stop_all()
+{
+    std::lock_guard lk(lock_);
+    for (int fd : fds_)
+        shutdown(fd, SHUT_RDWR);
+}
+
+void Kx2SimServer::set_present(bool present)
+{
+    if (present == present_)
+        return;
+    if (present) {
+        present_ = true;
+        if (in_process_) {
+            usb_sim_attach(name_, vid_, pid_, [this] { return connect_in_process(); });
+            return;
+        }
+        mkdirs(dir_);
+        std::string file = dir_ + "/" + name_ + ".sock";
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        if (file.size() >= sizeof addr.sun_path) {
+            present_ = false;
+            return;
+        }
+        std::memcpy(addr.sun_path, file.c_str(), file.size() + 1);
+        unlink(file.c_str());
+        listen_fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (listen_fd_ < 0 || bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(listen_fd_, 8) != 0) {
+            if (listen_fd_ >= 0)
+                close(listen_fd_);
+            listen_fd_ = -1;
+            present_ = false;
+            return;
+        }
+        int pipefd[2];
+        if (pipe2(pipefd, O_CLOEXEC) != 0) {
+            close(listen_fd_);
+            listen_fd_ = -1;
+            present_ = false;
+            return;
+        }
+        wake_fd_ = pipefd[0];
+        wake_write_ = pipefd[1];
+        accept_thread_ = std::thread([this] { accept_loop(); });
+        return;
+    }
+    present_ = false;
+    if (in_process_) {
+        usb_sim_detach(name_);
+    } else if (listen_fd_ >= 0) {
+        if (write(wake_write_, "x", 1) < 0) {
+            // the accept loop also ends when its socket closes
+        }
+        if (accept_thread_.joinable())
+            accept_thread_.join();
+        close(listen_fd_);
+        close(wake_fd_);
+        close(wake_write_);
+        listen_fd_ = wake_fd_ = wake_write_ = -1;
+        unlink((dir_ + "/" + name_ + ".sock").c_str());
+    }
+    stop_all();
+}

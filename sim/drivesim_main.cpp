@@ -1,0 +1,78 @@
+// vantrel-drivesim: serves simulated drives to a running Vantrel.
+//
+// Each simulated KX2 drive listens on a Unix-domain socket <name>.sock in the
+// simulator folder (VANTREL_DRIVESIM_DIR, else $XDG_RUNTIME_DIR/vantrel-drivesim,
+// else /tmp/vantrel-drivesim-<uid>); the program lists these sockets as USB devices.
+//
+//   vantrel-drivesim [--kx2 N] [--line 0|1|2] [--dir FOLDER]
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/Devenum_usb.h"
+#include "sim/Kx2sim.h"
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void on_signal(int) { g_stop = 1; }
+
+int usage()
+{
+    std::fprintf(stderr, "usage: vantrel-drivesim [--kx2 N] [--line 0|1|2] [--dir FOLDER]\n");
+    return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int kx2 = 1;
+    int line = 0;
+    std::string dir;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if ((a == "--kx2" || a == "--line" || a == "--dir") && i + 1 < argc) {
+            std::string v = argv[++i];
+            if (a == "--dir")
+                dir = v;
+            else if (a == "--kx2")
+                kx2 = std::atoi(v.c_str());
+            else
+                line = std::atoi(v.c_str());
+        } else {
+            return usage();
+        }
+    }
+    if (kx2 < 0 || kx2 > 16 || line < 0 || line > 2)
+        return usage();
+    if (!dir.empty())
+        setenv("VANTREL_DRIVESIM_DIR", dir.c_str(), 1);
+    dir = usb_sim_socket_dir();
+
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::vector<std::unique_ptr<Kx2Sim>> sims;
+    std::vector<std::unique_ptr<Kx2SimServer>> servers;
+    for (int i = 0; i < kx2; ++i) {
+        sims.push_back(std::make_unique<Kx2Sim>(line));
+        std::string name = "kx2-" + std::to_string(i + 1);
+        sims.back()->set_name("SIM-" + std::to_string(i + 1));
+        servers.push_back(std::make_unique<Kx2SimServer>(*sims.back(), name));
+        if (!servers.back()->listen(dir)) {
+            std::fprintf(stderr, "vantrel-drivesim: cannot listen in %s\n", dir.c_str());
+            return 1;
+        }
+        std::printf("KX2 drive %s on %s/%s.sock\n", name.c_str(), dir.c_str(), name.c_str());
+    }
+    std::fflush(stdout);
+    while (!g_stop)
+        pause();
+    servers.clear();
+    return 0;
+}

@@ -1,0 +1,56 @@
+#include "core/Familywin.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+#include "core/Globvar.h"
+#include "core/Messaggi.h"
+#include "core/Utx.h"
+
+bool familywin_service_switch() { return Qx.cm.command_line == "-Y" || Qx.cm.command_line == "-J"; }
+
+TFamilyForm::TFamilyForm(QWidget* owner, int family) : QDialog(owner), family_(family)
+{
+    setWindowTitle(QString::fromUtf8(msg_program_title[0]));
+    setWindowFlags(Qt::Window);
+    ComboBox_DevType = new QComboBox(this);
+    ComboBox_DevType->setObjectName("ComboBox_DevType");
+    ComboBox_DevType->addItems({"KX1", "KX2"});
+    ComboBox_DevType->setCurrentIndex(family);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ComboBox_DevType);
+    layout->addStretch();
+    connect(ComboBox_DevType, &QComboBox::currentIndexChanged, this, &TFamilyForm::ComboBox_DevTypeChange);
+
+    // Access granted with a password lasts until the family changes; a service switch grants it all.
+    Qx.cm.access = familywin_service_switch() ? (ACCESS_RESERVED | ACCESS_FLASH | ACCESS_REMOTE) : 0;
+    resize(SetDat.main_width ? SetDat.main_width : 800, SetDat.main_height ? SetDat.main_height : 560);
+}
+
+void TFamilyForm::ComboBox_DevTypeChange(int index)
+{
+    if (index < 0)
+        return;
+    if (index != family_) {
+        request_family(index);
+    } else if (family_ == 1) {
+        // Choosing this family again only records it.
+        SetDat.family = 1;
+        Qx.cm.requested_family = 1;
+    }
+}
+
+void TFamilyForm::request_family(int family)
+{
+    Qx.cm.requested_family = std::uint8_t(family);
+    Qx.cm.launch = 1;
+    close();
+}
+
+void TFamilyForm::closeEvent(QCloseEvent* e)
+{
+    SetDat.main_height = std::uint16_t(height());
+    SetDat.main_width = std::uint16_t(width());
+    utx_save_settings();
+    QDialog::closeEvent(e);
+}

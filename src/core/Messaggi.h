@@ -1,0 +1,34 @@
+#pragma once
+// The message catalogue: every text a user sees, in Italian, English and French.
+// A three-language table holds each text as three consecutive entries; entry k in
+// language L is element 3k + L. Two-edition pairs hold the first and second edition
+// of a text; the program always shows the first.
+#include <QString>
+#include <cstdint>
+
+#include "core/Setdat.h"
+
+// Text of entry k of a three-language table in the current language.
+inline const char* msg_text(const char* const* table, unsigned entry) { return table[3 * entry + set_language()]; }
+inline QString msg_qtext(const char* const* table, unsigned entry) { return QString::fromUtf8(msg_text(table, entry)); }
+
+// Program title and print title (two-edition pairs).
+extern const char* const msg_program_title[2];
+extern const char* const msg_print_title[2];
+
+// Caption of warning and information boxes: "Attenzione".
+extern const char* const msg_caption_attention[3];
+// "On" and "Off" of the indicators.
+extern const char* const msg_on_off[6];
+
+// Number masks by decimals: "0", "0.0", ... "0.000000".
+extern const char* const msg_number_masks[7];
+
+// Classes of CANopen PDO transmission types, 25 characters each, 7 per language.
+extern const char msg_pdo_type_class[3][7][25];
+
+// Class of a PDO transmission type 0..255 (index into msg_pdo_type_class).
+unsigned messaggi_get_pdo_type_class(unsigned type);
+
+// Message when a file cannot be written (a technical text, not translated).
+QString msg_file_write_error(const QString& path);

@@ -1,0 +1,55 @@
+#pragma once
+// The status bar of the program's windows: a row of owner-drawn cells painted into a
+// bitmap on a panel at the bottom of the window. The bar lays out the cells, paints
+// their sunken frames, the filler and the size grip; each cell's drawer paints what
+// the cell shows.
+#include <QObject>
+#include <cstdint>
+
+class QWidget;
+class Uimage;
+struct _Stb_Cell;
+
+using StbDrawFn = void (*)(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
+
+struct _Stb_Cell {
+    std::uint16_t x;
+    std::uint16_t y;
+    std::uint16_t height;
+    std::uint16_t width;
+    StbDrawFn draw;
+};
+
+class Stbarx {
+public:
+    Stbarx(QWidget* panel, _Stb_Cell** cells, std::uint8_t size_grip);
+    ~Stbarx();
+    Stbarx(const Stbarx&) = delete;
+    Stbarx& operator=(const Stbarx&) = delete;
+
+    QWidget* panel = nullptr;
+    Uimage* image = nullptr;
+    _Stb_Cell** cells = nullptr;
+    std::int32_t panel_width = 0;
+    std::uint16_t cell_count = 0;
+    std::uint8_t size_grip = 0;
+    std::uint32_t error_bits = 0;
+
+    void init(QWidget* panel, _Stb_Cell** cells, std::uint8_t size_grip);
+    // Returns the bits found by this run (0: all there).
+    std::uint32_t check();
+    void layout_cells();
+    void redraw();
+    void redraw_cell(std::uint16_t index);
+    void draw_size_grip();
+    void resize();
+    void on_panel_resize();
+
+private:
+    QObject* resize_filter_ = nullptr;
+    void draw_cell_frame(int left, int right);
+    int image_height() const;
+};
+
+// Deletes the bar when the pointer is set and clears it.
+void stbar_delete_bar(Stbarx** bar);

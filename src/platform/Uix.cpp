@@ -1,0 +1,182 @@
+#include "platform/Uix.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace {
+UiMessageHook message_hook;
+UiFileHook file_hook;
+std::vector<UiMessage> shown;
+
+QMessageBox::Icon qt_icon(unsigned icon)
+{
+    switch (icon) {
+    case UI_ICON_ERROR: return QMessageBox::Critical;
+    case UI_ICON_QUESTION: return QMessageBox::Question;
+    case UI_ICON_WARNING: return QMessageBox::Warning;
+    case UI_ICON_INFO: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+}  // namespace
+
+int ui_message_box(QWidget* parent, const QString& text, const QString& caption, unsigned icon, unsigned buttons)
+{
+    UiMessage m{caption, text, icon, buttons};
+    shown.push_back(m);
+    if (message_hook)
+        return message_hook(m);
+
+    QMessageBox box(qt_icon(icon), caption, text, QMessageBox::NoButton, parent);
+    struct Pair { QMessageBox::StandardButton b; int id; };
+    std::vector<Pair> pairs;
+    switch (buttons) {
+    case UI_OK_CANCEL: pairs = {{QMessageBox::Ok, UI_ID_OK}, {QMessageBox::Cancel, UI_ID_CANCEL}}; break;
+    case UI_YES_NO_CANCEL: pairs = {{QMessageBox::Yes, UI_ID_YES}, {QMessageBox::No, UI_ID_NO}, {QMessageBox::Cancel, UI_ID_CANCEL}}; break;
+    case UI_YES_NO: pairs = {{QMessageBox::Yes, UI_ID_YES}, {QMessageBox::No, UI_ID_NO}}; break;
+    default: pairs = {{QMessageBox::Ok, UI_ID_OK}}; break;
+    }
+    for (const Pair& p : pairs)
+        box.addButton(p.b);
+    const auto pressed = QMessageBox::StandardButton(box.exec());
+    for (const Pair& p : pairs)
+        if (p.b == pressed)
+            return p.id;
+    return buttons == UI_OK ? UI_ID_OK : UI_ID_CANCEL;
+}
+
+void ui_set_message_hook(UiMessageHook hook) { message_hook = std::move(hook); }
+std::vector<UiMessage>& ui_messages() { return shown; }
+
+QString ui_file_dialog(QWidget* parent, const UiFileRequest& r)
+{
+    if (file_hook)
+        return file_hook(r);
+    const QString start = r.file_name.isEmpty() ? r.folder : r.folder + "/" + r.file_name;
+    return r.save ? QFileDialog::getSaveFileName(parent, r.caption, start, r.filter)
+                  : QFileDialog::getOpenFileName(parent, r.caption, start, r.filter);
+}
+
+void ui_set_file_hook(UiFileHook hook) { file_hook = std::move(hook); }
+
+namespace {
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+void jpeg_fail(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+}
+void jpeg_quiet(j_common_ptr) {}
+}  // namespace
+
+QImage ui_decode_jpeg(const std::uint8_t* data, std::size_t length)
+{
+    if (!data || length < 4)
+        return {};
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpeg_fail;
+    err.mgr.output_message = jpeg_quiet;
+    // Declared before setjmp so that the longjmp back does not leave it indeterminate.
+    QImage* volatile image = new QImage;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        delete image;
+        return {};
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(length));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    *image = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB888);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = image->scanLine(int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    QImage result = image->convertToFormat(QImage::Format_RGB32);
+    delete image;
+    return result;
+}
+
+void ui_fill_polygon(QPainter& p, const std::vector<QPoint>& points, std::uint32_t colour)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(ui_color(colour), 1));
+    p.setBrush(ui_color(colour));
+    p.drawPolygon(points.data(), int(points.size()));
+    p.restore();
+}
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QThread>
+
+#include "platform/Ucontrols.h"
+
+void ui_set_caption(QWidget* w, const QString& caption)
+{
+    if (auto* p = qobject_cast<Upanel*>(w))
+        p->setCaption(caption);
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(caption);
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(caption);
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(caption);
+    else if (w)
+        w->setWindowTitle(caption);
+}
+
+QString ui_caption(const QWidget* w)
+{
+    if (auto* p = qobject_cast<const Upanel*>(w))
+        return p->caption();
+    if (auto* g = qobject_cast<const QGroupBox*>(w))
+        return g->title();
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    return w ? w->windowTitle() : QString();
+}
+
+void ui_set_font_color(QWidget* w, std::uint32_t colour)
+{
+    if (!w)
+        return;
+    if (auto* p = qobject_cast<Upanel*>(w))
+        p->setCaptionColor(colour);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, ui_color(colour));
+    pal.setColor(QPalette::Text, ui_color(colour));
+    pal.setColor(QPalette::ButtonText, ui_color(colour));
+    w->setPalette(pal);
+}
+
+std::uint32_t ui_font_color(const QWidget* w)
+{
+    if (auto* p = qobject_cast<const Upanel*>(w))
+        return p->captionColor();
+    return w ? ui_colorref(w->palette().color(QPalette::Text)) : 0;
+}
+
+void ui_repaint_now(QWidget* w)
+{
+    if (w)
+        w->repaint();
+}
+
+void ui_sleep_ms(int ms) { QThread::msleep(ms); }

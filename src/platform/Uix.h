@@ -1,0 +1,80 @@
+#pragma once
+// User-interface stand-ins used by every window: the one message box, the one file
+// dialog, class-library colours, and the canvas primitives the drawing helpers use.
+// Tests install hooks in place of the modal boxes and read what a user was shown.
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+// Icons and buttons of the message box (the class-library flag values).
+enum UiIcon : unsigned { UI_ICON_NONE = 0, UI_ICON_ERROR = 0x10, UI_ICON_QUESTION = 0x20, UI_ICON_WARNING = 0x30, UI_ICON_INFO = 0x40 };
+enum UiButtons : unsigned { UI_OK = 0, UI_OK_CANCEL = 1, UI_YES_NO_CANCEL = 3, UI_YES_NO = 4 };
+// Results, as the class library numbers them.
+enum UiResult : int { UI_ID_OK = 1, UI_ID_CANCEL = 2, UI_ID_YES = 6, UI_ID_NO = 7 };
+
+struct UiMessage {
+    QString caption;
+    QString text;
+    unsigned icon = UI_ICON_NONE;
+    unsigned buttons = UI_OK;
+};
+
+// Shows a modal message box and returns the button pressed (UiResult).
+int ui_message_box(QWidget* parent, const QString& text, const QString& caption, unsigned icon, unsigned buttons = UI_OK);
+
+// Tests: answer every message box with the hook instead of showing it. Every box
+// shown (or answered) is recorded in ui_messages() either way.
+using UiMessageHook = std::function<int(const UiMessage&)>;
+void ui_set_message_hook(UiMessageHook hook);
+std::vector<UiMessage>& ui_messages();
+
+// File dialog: open (save = false) or save; returns the chosen path or empty.
+struct UiFileRequest {
+    bool save = false;
+    QString caption;
+    QString folder;
+    QString filter;     // Qt filter text, e.g. "Drive files (*.ivt)"
+    QString file_name;  // proposed name
+};
+QString ui_file_dialog(QWidget* parent, const UiFileRequest& request);
+using UiFileHook = std::function<QString(const UiFileRequest&)>;
+void ui_set_file_hook(UiFileHook hook);
+
+// Class-library colour 0x00BBGGRR to QColor and back.
+inline QColor ui_color(std::uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+inline std::uint32_t ui_colorref(const QColor& c) { return std::uint32_t(c.red()) | (std::uint32_t(c.green()) << 8) | (std::uint32_t(c.blue()) << 16); }
+
+// Colours the class library names.
+enum : std::uint32_t {
+    CL_BLACK = 0x000000, CL_WHITE = 0xFFFFFF, CL_GRAY = 0x808080, CL_SILVER = 0xC0C0C0,
+    CL_RED = 0x0000FF, CL_LIME = 0x00FF00, CL_GREEN = 0x008000, CL_BLUE = 0xFF0000,
+    CL_YELLOW = 0x00FFFF, CL_MAROON = 0x000080, CL_BTNFACE = 0xF0F0F0
+};
+
+// Decodes a JPEG held in memory with libjpeg; a null image when the data is not a JPEG.
+QImage ui_decode_jpeg(const std::uint8_t* data, std::size_t length);
+
+// Fills a polygon with the given colour (outline and inside), as the canvas draws
+// a polygon with a solid pen and brush of one colour.
+void ui_fill_polygon(QPainter& p, const std::vector<QPoint>& points, std::uint32_t colour);
+
+// Caption and font colour of any captioned control (panel, group box, label, button,
+// check box, window), as the class library's Caption and Font.Color.
+void ui_set_caption(QWidget* w, const QString& caption);
+QString ui_caption(const QWidget* w);
+void ui_set_font_color(QWidget* w, std::uint32_t colour);
+std::uint32_t ui_font_color(const QWidget* w);
+// Paints a widget at once (the class library's Repaint).
+void ui_repaint_now(QWidget* w);
+// Sleeps the calling thread (GUI flashes).
+void ui_sleep_ms(int ms);

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/FormxMain.h"
+#include "core/Globvar.h"
+#include "kx1/KX1main.h"
+#include "kx2/main/KX2main.h"
+#include "platform/Uix.h"
+#include "testutil.h"
+
+namespace {
+// Runs the family loop; each family window that opens is recorded and then handled
+// by the next action (close it, or ask for another family).
+struct LoopRun {
+    std::vector<std::string> opened;
+    bool both_at_once = false;
+};
+
+LoopRun run_loop(TFormMain& form, std::vector<std::function<void(TFamilyForm*)>> actions)
+{
+    LoopRun run;
+    QWidget* last = nullptr;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* w = qobject_cast<TFamilyForm*>(QApplication::activeModalWidget());
+        if (!w || w == last)
+            return;
+        last = w;
+        run.opened.push_back(w->metaObject()->className());
+        run.both_at_once |= KX1Form_main && KX2Form_main;
+        const std::size_t i = run.opened.size() - 1;
+        if (i < actions.size() && actions[i])
+            actions[i](w);
+        else
+            w->close();
+    });
+    watch.start();
+    form.Timer_checkTimer();
+    return run;
+}
+
+auto ask_for(int family) { return [family](TFamilyForm* w) { w->request_family(family); }; }
+}  // namespace
+
+class Launcher : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui_set_message_hook([](const UiMessage&) { return int(UI_ID_OK); });
+        Qx.cm.command_line.clear();
+    }
+    void TearDown() override
+    {
+        ui_set_message_hook(nullptr);
+        Qx.cm.settings_path.clear();
+    }
+    ScratchDir dir;
+};
+
+TEST_F(Launcher, FamilyByteChoosesTheWindow)
+{
+    struct Case { std::uint8_t family; std::vector<std::string> opened; };
+    const Case cases[] = {
+        {0, {"TKX1Form_main"}},
+        {1, {"TKX2Form_main"}},
+        {2, {"TKX2Form_main"}},
+        {3, {}},
+        {7, {}},
+    };
+    for (const Case& c : cases) {
+        TFormMain form(QString::fromStdString(dir.path()));
+        ASSERT_EQ(Qx.cm.launch, 1);
+        SetDat.family = c.family;
+        const LoopRun run = run_loop(form, {});
+        EXPECT_EQ(run.opened, c.opened) << int(c.family);
+        EXPECT_EQ(Qx.cm.launch, 0);
+        EXPECT_EQ(KX1Form_main, nullptr);
+        EXPECT_EQ(KX2Form_main, nullptr);
+    }
+}
+
+TEST_F(Launcher, WindowsAskForTheOtherFamily)
+{
+    TFormMain form(QString::fromStdString(dir.path()));
+    SetDat.family = 1;
+    const LoopRun run = run_loop(form, {ask_for(0), ask_for(1), nullptr});
+    EXPECT_EQ(run.opened, (std::vector<std::string>{"TKX2Form_main", "TKX1Form_main", "TKX2Form_main"}));
+    EXPECT_FALSE(run.both_at_once);
+    EXPECT_EQ(SetDat.family, 1);
+    // The family byte reached the file when the splash closed.
+    TFormMain again(QString::fromStdString(dir.path()));
+    EXPECT_EQ(SetDat.family, 1);
+}
+
+TEST_F(Launcher, KeptFamilyAfterSwitchReachesTheFile)
+{
+    {
+        TFormMain form(QString::fromStdString(dir.path()));
+        SetDat.family = 1;
+        run_loop(form, {ask_for(0), nullptr});
+        EXPECT_EQ(SetDat.family, 0);
+    }
+    SetDat.family = 9;
+    ASSERT_TRUE(formxmain_load_settings(QString::fromStdString(dir.path())));
+    EXPECT_EQ(SetDat.family, 0);
+}
+
+TEST_F(Launcher, ServiceSwitchIsTheWholeCommandLine)
+{
+    struct Case { const char* line; int interval; std::uint16_t access; };
+    const Case cases[] = {{"-Y", 1, 7}, {"-J", 1, 7}, {"-Y x", 2000, 0}, {"-y", 2000, 0}, {"", 2000, 0}};
+    for (const Case& c : cases) {
+        Qx.cm.command_line = c.line;
+        TFormMain form(QString::fromStdString(dir.path()));
+        form.FormShow();
+        EXPECT_EQ(form.Timer_check->interval(), c.interval) << c.line;
+        form.Timer_check->stop();
+        // Opening a family window grants (or clears) the access bits by the switch.
+        Qx.cm.access = ACCESS_REMOTE;
+        SetDat.family = 1;
+        std::uint16_t seen = 0xFFFF;
+        run_loop(form, {[&](TFamilyForm* w) {
+            seen = Qx.cm.access;
+            w->close();
+        }});
+        EXPECT_EQ(seen, c.access) << c.line;
+    }
+}
+
+TEST_F(Launcher, FamilyWindowResetsItsRecord)
+{
+    TFormMain form(QString::fromStdString(dir.path()));
+    SetDat.family = 1;
+    Qx.kx2.drive_file_name = "old.ivt";
+    Qx.kx2.app.edit_state = 5;
+    bool fresh = false;
+    run_loop(form, {[&](TFamilyForm* w) {
+        fresh = Qx.kx2.drive_file_name.empty() && Qx.kx2.app.edit_state == 0;
+        w->close();
+    }});
+    EXPECT_TRUE(fresh);
+}

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QTableWidget>
+#include <QTest>
+#include <vector>
+
+#include "core/MemoUpDwx.h"
+#include "platform/Ucontrols.h"
+#include "platform/Uix.h"
+
+namespace {
+std::vector<void*> changes;
+void on_change(void* p) { changes.push_back(p); }
+
+double refused_candidate = 1e300;
+bool refuse_one(void*, double x, std::int16_t, double, double) { return x == refused_candidate; }
+
+class MemoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        changes.clear();
+        refused_candidate = 1e300;
+        ui_messages().clear();
+        ui_set_message_hook([](const UiMessage&) { return int(UI_ID_OK); });
+        SetDat.language = 1;
+        QLocale::setDefault(QLocale::c());
+        panel.setCaption("Speed");
+        panel.resize(300, 30);
+    }
+    void TearDown() override
+    {
+        ui_set_message_hook(nullptr);
+        QLocale::setDefault(QLocale::c());
+    }
+    std::vector<QString> shown() const
+    {
+        std::vector<QString> t;
+        for (const UiMessage& m : ui_messages())
+            t.push_back(m.text);
+        return t;
+    }
+    Upanel panel;
+};
+}  // namespace
+
+TEST(MemoText, TextToRaw)
+{
+    struct Case { const char* text; unsigned dec; double raw; };
+    const Case cases[] = {
+        {"1.5", 2, 150},   {"1.239", 2, 123}, {"-0.5", 1, -5},   {"7", 2, 700},       {"7.567", 2, 756},
+        {"12.34", 2, 1234}, {"0", 0, 0},      {"-32768", 0, -32768}, {"9999999999", 0, 9999999999.0}, {".5", 1, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(memoupdwx::text_to_raw(c.text, c.dec), c.raw) << c.text;
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    EXPECT_EQ(memoupdwx::text_to_raw("1,5", 2), 150);
+    EXPECT_EQ(memoupdwx::format_value(12.34, 2), "12,34");
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(MemoTest, ShowsTypedValuesAndWarnsOutOfRange)
+{
+    std::uint16_t v = 1234;
+    MemoUpDwx<std::uint16_t> e(&panel, &v, 0, 5000, 0, 2, 0, 0, on_change);
+    EXPECT_EQ(e.memo->text(), "12.34");
+    EXPECT_EQ(e.memo->toolTip(), QString::fromUtf8("Range: [0.00 \xC3\xB7 50.00]"));
+
+    struct Step { const char* typed; std::uint16_t stored; const char* text; };
+    const Step steps[] = {{"7", 700, "7.00"}, {"7.5", 750, "7.50"}, {"7.567", 756, "7.56"},
+                          {"1.2.3", 756, "7.56"},  // invalid: kept, no warning
+                          {"", 756, "7.56"},       {"-", 756, "7.56"}, {".", 756, "7.56"}};
+    for (const Step& s : steps) {
+        e.memo->setText(s.typed);
+        e.on_memo_exit();
+        EXPECT_EQ(v, s.stored) << s.typed;
+        EXPECT_EQ(e.memo->text(), s.text) << s.typed;
+    }
+    EXPECT_TRUE(ui_messages().empty());
+    EXPECT_EQ(changes.size(), std::size(steps));  // every exit notifies, also without change
+
+    // Enter keeps the typed text; leaving afterwards restores the old value.
+    e.memo->setText("60");
+    QTest::keyClick(e.memo, Qt::Key_Return);
+    EXPECT_EQ(e.memo->text(), "60");
+    EXPECT_EQ(v, 756);
+    e.on_memo_exit();
+    EXPECT_EQ(e.memo->text(), "7.56");
+    EXPECT_EQ(shown(), (std::vector<QString>{"Speed must be between : [0.00  and  50.00] !",
+                                             "Value must be between : [0.00  and  50.00] !"}));
+    EXPECT_EQ(ui_messages()[0].caption, "Attention");
+    EXPECT_EQ(ui_messages()[0].icon, unsigned(UI_ICON_WARNING));
+
+    // Enter on a good value stores it.
+    e.memo->setText("3.1");
+    QTest::keyClick(e.memo, Qt::Key_Return);
+    EXPECT_EQ(v, 310);
+    EXPECT_EQ(e.memo->text(), "3.10");
+}
+
+TEST_F(MemoTest, WarningsInEveryLanguage)
+{
+    std::int32_t v = 5;
+    MemoUpDwx<std::int32_t> e(&panel, &v, 0, 10, -10, 0, 0, 0, on_change, std::uint8_t(1));
+    const char* expected[3][2] = {
+        {"Zero escluso!", "Il valore deve essere compreso tra : [-10  e  10] !"},
+        {"Zero excluded", "Value must be between : [-10  and  10] !"},
+        {"Z\xC3\xA9ro exclus!", "La valeur doit \xC3\xAAtre comprise entre: [-10  et  10] !"},
+    };
+    for (int lang = 0; lang < 3; ++lang) {
+        SetDat.language = std::uint8_t(lang);
+        ui_messages().clear();
+        e.memo->setText("0");
+        e.on_memo_exit();
+        e.memo->setText("11");
+        e.on_memo_exit();
+        ASSERT_EQ(ui_messages().size(), 2u);
+        EXPECT_EQ(ui_messages()[0].text, QString::fromUtf8(expected[lang][0]));
+        EXPECT_EQ(ui_messages()[1].text, QString::fromUtf8(expected[lang][1]));
+        EXPECT_EQ(v, 5);
+    }
+}
+
+TEST_F(MemoTest, SteppingSkipsExcludedZeroAndStopsAtLimits)
+{
+    std::int32_t v = -1;
+    MemoUpDwx<std::int32_t> e(&panel, &v, 0, 10, -10, 0, 0, 0, on_change, std::uint8_t(1));
+    e.on_updown_changing(true);
+    EXPECT_EQ(v, 1);
+    e.on_updown_changing(false);
+    EXPECT_EQ(v, -1);
+    v = 10;
+    e.show_value();
+    changes.clear();
+    e.on_updown_changing(true);
+    EXPECT_EQ(v, 10);
+    EXPECT_EQ(changes.size(), 1u);  // still notified at the limit
+    // Uncommitted typing counts as the start of the step.
+    e.memo->setText("4");
+    e.on_updown_changing(false);
+    EXPECT_EQ(v, 3);
+    EXPECT_EQ(e.memo->text(), "3");
+}
+
+TEST_F(MemoTest, RangeCheckRefusesSilently)
+{
+    std::uint16_t v = 10;
+    int steps = 0;
+    MemoUpDwx<std::uint16_t> e(&panel, &v, 0, 100, 0, 0, 0, 0, on_change, refuse_one);
+    e.on_step_hook = [&] { ++steps; };
+    refused_candidate = 42;
+    e.memo->setText("42");
+    e.on_memo_exit();
+    EXPECT_EQ(v, 10);
+    EXPECT_EQ(e.memo->text(), "10");
+    EXPECT_TRUE(ui_messages().empty());
+    EXPECT_EQ(changes.size(), 1u);
+    refused_candidate = 11;
+    e.on_updown_changing(true);
+    EXPECT_EQ(v, 10);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(changes.size(), 2u);
+}
+
+TEST_F(MemoTest, OnlyImageZeroNotifiesAndDriveValuesNeverDo)
+{
+    std::uint16_t file_value = 3;
+    MemoUpDwx<std::uint16_t> file(&panel, &file_value, 1, 100, 0, 0, on_change);
+    file.memo->setText("5");
+    file.on_memo_exit();
+    file.on_updown_changing(true);
+    EXPECT_EQ(file_value, 6);
+    EXPECT_TRUE(changes.empty());
+
+    std::uint16_t v = 3;
+    MemoUpDwx<std::uint16_t> drive(&panel, &v, 0, 100, 0, 0, on_change);
+    const std::uint16_t polled = 77;
+    drive.update_from_drive(&v, &polled, 3);  // no such width
+    EXPECT_EQ(v, 3);
+    EXPECT_EQ(drive.memo->text(), "3");
+    drive.update_from_drive(&v, &polled, 2);
+    EXPECT_EQ(v, 77);
+    EXPECT_EQ(drive.memo->text(), "77");
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(MemoTest, WideTextNeverWrapsIntoRange)
+{
+    std::uint32_t v = 1;
+    MemoUpDwx<std::uint32_t> e(&panel, &v, 0, 2147483647.0, 0, 0, 0, 0, on_change);
+    e.memo->setMaxLength(32767);
+    e.memo->setText("9999999999");
+    e.on_memo_exit();
+    EXPECT_EQ(v, 1u);
+    ASSERT_EQ(ui_messages().size(), 1u);
+    EXPECT_EQ(ui_messages()[0].text, "Value must be between : [0  and  2147483647] !");
+}
+
+TEST_F(MemoTest, KeysFilterAndMinusToggles)
+{
+    std::int16_t v = 12;
+    MemoUpDwx<std::int16_t> e(&panel, &v, 0, 100, -100, 1, 0, 0, on_change);
+    e.memo->setText("12");
+    e.memo->setCursorPosition(1);
+    QTest::keyClick(e.memo, Qt::Key_Minus);
+    EXPECT_EQ(e.memo->text(), "-12");
+    EXPECT_EQ(e.memo->cursorPosition(), 2);  // still before the same digit
+    QTest::keyClick(e.memo, Qt::Key_Minus);
+    EXPECT_EQ(e.memo->text(), "12");
+    EXPECT_EQ(e.memo->cursorPosition(), 1);
+    e.memo->setCursorPosition(2);
+    QTest::keyClicks(e.memo, "a,5,");
+    EXPECT_EQ(e.memo->text(), "12.5");
+
+    std::uint16_t u = 3;
+    MemoUpDwx<std::uint16_t> unsigned_edit(&panel, &u, 0, 100, 0, 0, on_change);
+    unsigned_edit.memo->setText("3");
+    QTest::keyClicks(unsigned_edit.memo, "-.");
+    EXPECT_EQ(unsigned_edit.memo->text(), "3");
+}
+
+TEST_F(MemoTest, TabWalksTheGrid)
+{
+    QTableWidget grid(3, 3);
+    grid.setProperty("fixedRows", 1);
+    grid.setProperty("fixedCols", 1);
+    std::uint32_t v = 0;
+    MemoUpDwx<std::uint32_t> e(&panel, &v, 1, 100, 0, 0, 0, 0, on_change);
+    e.set_grid(&grid);
+    grid.setCurrentCell(2, 2);
+    QTest::keyClick(e.memo, Qt::Key_Tab);
+    EXPECT_EQ(grid.currentRow(), 1);
+    EXPECT_EQ(grid.currentColumn(), 1);
+    QTest::keyClick(e.memo, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(grid.currentRow(), 2);
+    EXPECT_EQ(grid.currentColumn(), 2);
+}

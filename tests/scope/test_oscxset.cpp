@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/Globvar.h"
+#include "scope/Oscxset.h"
+
+namespace {
+// The start-up regrouping runs once for the whole program.
+void regroup_once()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    for (_Smp_List& l : oscxset_var_lists)
+        oscxset_sort_var_list(l.list, l.count);
+}
+}  // namespace
+
+TEST(Oscxset, RegroupingDropsRemovedRecordsAndKeepsOrder)
+{
+    regroup_once();
+    EXPECT_EQ(oscxset_var_lists[0].count, 106);
+    EXPECT_EQ(oscxset_var_lists[1].count, 106);
+    EXPECT_EQ(oscxset_var_lists[2].count, 116);
+    for (const _Smp_List& l : oscxset_var_lists) {
+        EXPECT_STREQ(l.list[0].name[1], "Speed Ref.");
+        EXPECT_EQ(l.list[0].code, 1);
+        int last_group = 0;
+        for (int i = 0; i < l.count; ++i) {
+            EXPECT_GE(l.list[i].group, last_group);
+            EXPECT_LE(l.list[i].group, 3);
+            last_group = l.list[i].group;
+        }
+        EXPECT_STREQ(l.list[l.count - 1].name[1], "0803h-Torque inside");
+    }
+    // "Cam Module" stays only in list 0, "Output: 2" only in lists 1 and 2.
+    auto has = [](const _Smp_List& l, const char* name) {
+        for (int i = 0; i < l.count; ++i)
+            if (std::strcmp(l.list[i].name[1], name) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has(oscxset_var_lists[0], "Cam Module"));
+    EXPECT_FALSE(has(oscxset_var_lists[1], "Cam Module"));
+    EXPECT_FALSE(has(oscxset_var_lists[0], "Output: 2"));
+    EXPECT_TRUE(has(oscxset_var_lists[2], "Output: 6"));
+    // Regrouping keeps codes: index and code differ afterwards.
+    const _Smp_List& l0 = oscxset_var_lists[0];
+    EXPECT_EQ(oscxset_find_var_code(l0.list, l0.count, 9), 8);
+}
+
+TEST(Oscxset, PresetsSelectTheFirstFourVariables)
+{
+    regroup_once();
+    Qx.osc.var_list = oscxset_var_lists[0].list;
+    Qx.osc.var_count = oscxset_var_lists[0].count;
+    _Osc_Cfg general{};
+    oscxset_set_default_config(general);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(general.chn[c].var_index, c);
+        EXPECT_EQ(general.chn[c].var_code, c + 1);
+        EXPECT_EQ(general.chn[c].flags, 0x01);
+    }
+    EXPECT_EQ(general.chn[2].scale_max, 1000);
+    EXPECT_EQ(general.chn[2].decimals, 2);
+    EXPECT_EQ(general.length, 40000u);
+
+    _Osc_Cfg current{};
+    current.length = 1234;
+    oscxset_set_current_wave_config(current);
+    EXPECT_EQ(current.length, 1234u);  // left as it was
+    EXPECT_EQ(current.trig_channel, 2);
+    EXPECT_EQ(current.trig_max, 1000);
+    EXPECT_EQ(current.trig_decimals, 2);
+    EXPECT_EQ(current.chn[0].flags, 0x02);
+    EXPECT_EQ(current.chn[3].flags, 0x03);
+}
