@@ -279,7 +279,7 @@ struct _Kx2_Fields {
     std::uint32_t pos_threshold_reached;
     std::uint16_t pos_options;
     std::uint8_t res1782[2];
-    std::uint16_t pos_profile_type;
+    std::int16_t pos_profile_type;
     std::uint16_t pos_time;
     std::uint16_t pos_management;
     std::uint16_t pos_index;
