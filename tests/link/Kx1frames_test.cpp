@@ -10,6 +10,7 @@
 #include "link/Kx1queue_priv.h"
 #include "link/Kx1str.h"
 #include "link/Sercom.h"
+#include "model/Kx1busx.h"
 #include "model/Kx1init.h"
 
 namespace {
@@ -182,7 +183,9 @@ TEST_F(Kx1Frames, BuildersRefuseWithoutCompatibleLink)
     Qx.kx1.cur_image = 1;        // the drive-file page edits
     KX1ser_write_par(&Qx.kx1.par[0].can_node_id, 1, 0);
     Qx.kx1.cur_image = 0;
-    KX1ser_write_par(&Qx.kx1.par[0].ctrl_mode + 10, 1, 0);  // no dictionary row
+    KX1bus_clear_last_message();
+    KX1ser_write_par(kx1par_bytes(Qx.kx1.par[0]) + 22, 1, 0);  // no dictionary row
+    EXPECT_STREQ(KX1bus_last_message(), "1 INDEX NOT EXIST!");
     EXPECT_EQ(KX1ser_queue_count(), 0);
 }
 
