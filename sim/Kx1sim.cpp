@@ -17,6 +17,9 @@
 #include "model/Kx1busx.h"
 #include "model/Kx1init.h"
 #include "platform/Devenum_serial.h"
+#include "platform/Devenum_usb.h"
+#include <fstream>
+#include <sys/stat.h>
 
 Kx1Sim::Kx1Sim()
 {
@@ -265,6 +268,7 @@ struct PtyServer {
     int slave = -1;  // kept open so that the master never sees a hang-up
     std::atomic<bool> stop{false};
     std::thread th;
+    std::string announce_file;
 
     void run()
     {
@@ -334,7 +338,7 @@ std::mutex servers_lock;
 std::map<std::string, std::unique_ptr<PtyServer>> servers;
 } // namespace
 
-std::string kx1sim_serve_pty(Kx1Sim& sim)
+std::string kx1sim_serve_pty(Kx1Sim& sim, const std::string& announce_as)
 {
     auto s = std::make_unique<PtyServer>();
     s->sim = &sim;
@@ -355,6 +359,12 @@ std::string kx1sim_serve_pty(Kx1Sim& sim)
     cfmakeraw(&t);
     tcsetattr(s->master, TCSANOW, &t);
     s->slave = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (!announce_as.empty() && announce_as.find('/') == std::string::npos) {
+        const std::string dir = usb_sim_socket_dir();
+        ::mkdir(dir.c_str(), 0700);
+        s->announce_file = dir + "/" + announce_as + ".kx1";
+        std::ofstream(s->announce_file) << name << "\n";
+    }
     PtyServer* raw = s.get();
     s->th = std::thread([raw] { raw->run(); });
     {
@@ -377,6 +387,8 @@ void kx1sim_stop_pty(const std::string& name)
         servers.erase(it);
     }
     devenum_serial_remove_sim(name);
+    if (!s->announce_file.empty())
+        ::unlink(s->announce_file.c_str());
     s->stop = true;
     s->th.join();
     if (s->slave >= 0)

@@ -69,7 +69,9 @@ public:
 std::vector<std::uint8_t> kx1sim_frame(std::uint8_t cmd, const std::vector<std::uint8_t>& payload);
 
 // Serves `sim` on a new pty and returns its port name ("pts/N"); the port is added to
-// the serial-port list of this process. Empty on failure.
-std::string kx1sim_serve_pty(Kx1Sim& sim);
+// the serial-port list of this process. With a name, the port is also announced to
+// other processes as <simulator folder>/<announce_as>.kx1 (removed when it stops).
+// Empty on failure.
+std::string kx1sim_serve_pty(Kx1Sim& sim, const std::string& announce_as = "");
 // Stops the server of that port.
 void kx1sim_stop_pty(const std::string& name);

@@ -1,5 +1,7 @@
 #include "platform/Devenum_serial.h"
 
+#include "platform/Devenum_usb.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -68,6 +70,21 @@ int devenum_serial_ports(std::vector<std::string>& out, int* err)
         for (const std::string& s : sim_ports)
             if (devenum_serial_name_ok(s))
                 out.push_back(s);
+    }
+    // Ports announced by a simulator program; only names of the accepted form whose
+    // device exists are taken.
+    if (DIR* d = ::opendir(usb_sim_socket_dir().c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string f = e->d_name;
+            if (f.size() < 5 || f.compare(f.size() - 4, 4, ".kx1") != 0)
+                continue;
+            std::string name;
+            std::ifstream in(usb_sim_socket_dir() + "/" + f);
+            struct stat st;
+            if (std::getline(in, name) && devenum_serial_name_ok(name) && ::stat(("/dev/" + name).c_str(), &st) == 0)
+                out.push_back(name);
+        }
+        ::closedir(d);
     }
     int ok = 1;
     if (DIR* d = ::opendir(root.c_str())) {

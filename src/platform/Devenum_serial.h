@@ -9,7 +9,9 @@
 // folder cannot be read (*err gets errno), `out` then holds only simulator ports.
 int devenum_serial_ports(std::vector<std::string>& out, int* err = nullptr);
 
-// A simulator's pty (for example "pts/3") is listed until it is removed.
+// A simulator's pty (for example "pts/3") is listed until it is removed. Simulators of
+// another process announce theirs in the simulator folder (usb_sim_socket_dir()): a file
+// <name>.kx1 holding the port name.
 void devenum_serial_add_sim(const std::string& name);
 void devenum_serial_remove_sim(const std::string& name);
 

@@ -135,6 +135,7 @@ TEST(DevenumSerial, ListsRealPortsFromSysfsAndSimulatorPorts)
     node("ttyACM0", nullptr);
     node("tty5", nullptr);
     devenum_serial_set_sysfs_root(dir.path());
+    setenv("VANTREL_DRIVESIM_DIR", dir.file("nosims").c_str(), 1);
     devenum_serial_add_sim("pts/7");
     devenum_serial_add_sim("pts/7");
     std::vector<std::string> ports;

@@ -10,7 +10,11 @@
 #include "core/Globvar.h"
 #include "link/Sercom.h"
 #include "model/Kx1init.h"
+#include "platform/Devenum_serial.h"
 #include "sim/Kx1sim.h"
+#include "testutil.h"
+#include <algorithm>
+#include <unistd.h>
 
 namespace {
 bool wait_for(const std::function<bool()>& cond, int ms = 3000)
@@ -213,4 +217,22 @@ TEST(Kx1Port, DisconnectClosesPortAndReconnects)
     EXPECT_TRUE(wait_for([] { return (Qx.kx1.link.flags & KX1_LINK_CONNECTED) != 0; }));
     KX1ser_stop();
     kx1sim_stop_pty(port);
+}
+
+TEST(Kx1Port, SimulatorPortIsAnnouncedToOtherProcesses)
+{
+    ScratchDir dir;
+    setenv("VANTREL_DRIVESIM_DIR", dir.path().c_str(), 1);
+    Kx1Sim sim;
+    const std::string port = kx1sim_serve_pty(sim, "kx1-1");
+    ASSERT_FALSE(port.empty());
+    devenum_serial_remove_sim(port);  // as seen from another process
+    std::vector<std::string> ports;
+    devenum_serial_ports(ports);
+    EXPECT_NE(std::find(ports.begin(), ports.end(), port), ports.end());
+    kx1sim_stop_pty(port);
+    EXPECT_NE(::access(dir.file("kx1-1.kx1").c_str(), F_OK), 0);
+    devenum_serial_ports(ports);
+    EXPECT_EQ(std::find(ports.begin(), ports.end(), port), ports.end());
+    unsetenv("VANTREL_DRIVESIM_DIR");
 }
