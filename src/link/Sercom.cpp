@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "core/Globvar.h"
+#include "core/Messaggi.h"
 #include "link/Kx1queue_priv.h"
 #include "model/Kx1init.h"
 #include "platform/Devenum_serial.h"
+#include "platform/Uix.h"
 
 _Kx1_Link_Hooks KX1ser_hooks;
 
@@ -312,7 +314,13 @@ int KX1ser_enum_ports(_Kx1_Port_Set& set)
 {
     set = {};
     std::vector<std::string> names;
-    const int ok = devenum_serial_ports(names);
+    int err = 0;
+    const int ok = devenum_serial_ports(names, &err);
+    if (!ok) {
+        ui_message_box(nullptr, QStringLiteral("Enum Serial Ports - Code Error: ") + QString::number(err),
+                       QString::fromUtf8(msg_caption_attention[set_language()]), UI_ICON_WARNING);
+        return 0;
+    }
     for (const std::string& n : names) {
         if (set.count >= 64 || !devenum_serial_name_ok(n))
             continue;
