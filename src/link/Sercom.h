@@ -127,6 +127,13 @@ struct _Kx1_Link_Hooks {
 };
 extern _Kx1_Link_Hooks KX1ser_hooks;
 
+// First limit of the scope variables with code 3 or 4 after reply 12 (the second is
+// 0x640000): (scale base x 46341 / 256 + 1) / 2 in integer arithmetic.
+inline std::int32_t kx1_scope_limit(std::uint16_t scale_base)
+{
+    return std::int32_t((std::uint32_t(scale_base) * 46341u / 256u + 1u) / 2u);
+}
+
 // CRC-16/MODBUS over a frame.
 std::uint16_t kx1_crc16(const std::uint8_t* p, std::size_t n);
 

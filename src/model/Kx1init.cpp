@@ -5,9 +5,26 @@
 #include <cstring>
 
 #include "core/Globvar.h"
+#include "model/Kx1busx.h"
 #include "model/Kx1size.h"
 
-_Kx1_Can_Runtime KX1can_runtime{};
+
+_Drv_Id KX1drv_id[3] = {
+    {1, "PYR", 7, 0, 0, {}},
+    {2, "KESTA", 0, 0, 0, {}},
+    {3, "BRANOL", 0, 0, 0, {}},
+};
+_Drv_Id* KX1drv_id_cur = &KX1drv_id[2];
+
+void KX1ver_set_id_version()
+{
+    for (int i = 1; i < 3; ++i) {
+        KX1drv_id[i].ver_major = KX1_PC_VER_MAJOR;
+        KX1drv_id[i].ver_minor = KX1_PC_VER_MINOR;
+    }
+}
+
+void KX1drv_id_select(unsigned drive_line) { KX1drv_id_cur = &KX1drv_id[drive_line == 0 ? 1 : 2]; }
 
 namespace {
 // The maker's CANopen vendor number; the drive reports its own, this is the value the
@@ -272,12 +289,12 @@ void KX1mdb_init_block(_Kx1_Par& p)
 
 void KX1can_init_ident()
 {
-    KX1can_runtime.device_type = 0x00020192;
-    KX1can_runtime.cob_sync = 0x80;
-    KX1can_runtime.vendor_id = KX1_CAN_VENDOR_ID;
-    KX1can_runtime.product_code = 0;
-    KX1can_runtime.revision = 0;
-    std::memset(KX1can_runtime.block, 0, sizeof KX1can_runtime.block);
+    KX1rt.can_device_type = 0x00020192;
+    KX1rt.can_cob_sync = 0x80;
+    KX1rt.identity[0] = KX1_CAN_VENDOR_ID;
+    KX1rt.identity[1] = 0;
+    KX1rt.identity[2] = 0;
+    std::memset(KX1rt.store_param, 0, sizeof KX1rt.store_param);
 }
 
 void KX1can_init_block(_Kx1_Par& p, std::uint8_t n)

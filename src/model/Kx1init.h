@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/Kx1par.h"
+#include "core/Kx2par.h"
 
 // The program's KX1 data version, 3.22.
 constexpr std::uint8_t KX1_PC_VER_MAJOR = 3;
@@ -12,6 +13,15 @@ struct _Kx1_Ver {
     std::uint8_t minor;
 };
 inline _Kx1_Ver KX1ver_pc_version() { return {KX1_PC_VER_MAJOR, KX1_PC_VER_MINOR}; }
+
+// KX1 drive identification records: line codes 1 "PYR" (version 7.0, kept), 2 "KESTA"
+// and 3 "BRANOL" (the PC data version, set by KX1ver_set_id_version). The current record
+// follows the KX1 drive line of the settings: 0 record 1, any other value record 2;
+// record 2 until a main window applies the line.
+extern _Drv_Id KX1drv_id[3];
+extern _Drv_Id* KX1drv_id_cur;
+void KX1ver_set_id_version();
+void KX1drv_id_select(unsigned drive_line);
 
 // Fills the image with the defaults in PC byte order and returns it. The over-temperature
 // value comes from the active drive-size list, the bus-voltage limits from the drive
@@ -30,16 +40,8 @@ void KX1mdb_init_block(_Kx1_Par& p);
 void KX1can_init_block(_Kx1_Par& p, std::uint8_t node);
 void KX1can_init_ds402(_Kx1_Par& p);
 
-// Runtime CANopen values set with the communication defaults.
-struct _Kx1_Can_Runtime {
-    std::uint32_t device_type;
-    std::uint32_t cob_sync;
-    std::uint32_t vendor_id;
-    std::uint32_t product_code;
-    std::uint32_t revision;
-    std::uint8_t block[28];
-};
-extern _Kx1_Can_Runtime KX1can_runtime;
+// Runtime CANopen values (in KX1rt) set with the communication defaults: device type,
+// COB-ID SYNC, identity (vendor, product code 0, revision 0), store record cleared.
 void KX1can_init_ident();
 
 // Reverses the bytes of every multi-byte field in place (both directions).

@@ -108,3 +108,21 @@ TEST(Kx1Par, SwapListStaysInsideImageWithoutOverlap)
     }
     EXPECT_LE(end, 2408u);
 }
+
+TEST(Kx1Par, DriveIdRecordsTakeThePcVersionExceptTheOldest)
+{
+    KX1ver_set_id_version();
+    EXPECT_EQ(KX1drv_id[0].ver_major, 7);
+    EXPECT_EQ(KX1drv_id[0].ver_minor, 0);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(KX1drv_id[i].line_code, i + 1);
+        EXPECT_EQ(KX1drv_id[i].ver_major, 3);
+        EXPECT_EQ(KX1drv_id[i].ver_minor, 22);
+        EXPECT_EQ(KX1drv_id[i].file_kind, 0);
+    }
+    EXPECT_EQ(KX1drv_id_cur, &KX1drv_id[2]);
+    KX1drv_id_select(0);
+    EXPECT_STREQ(KX1drv_id_cur->type_name, "KESTA");
+    KX1drv_id_select(3);
+    EXPECT_STREQ(KX1drv_id_cur->type_name, "BRANOL");
+}
