@@ -503,3 +503,21 @@ void KX1ser_rx_step()
         l.rx_count = 0;
     }
 }
+
+_Ser_Stat KX1ser_stat()
+{
+    std::lock_guard<std::mutex> g(L().rec_lock);
+    return L().stat;
+}
+
+_Kx1_Ident KX1ser_ident()
+{
+    std::lock_guard<std::mutex> g(L().rec_lock);
+    return L().ident;
+}
+
+_Kx1_Drv_Data KX1ser_drv_data()
+{
+    std::lock_guard<std::mutex> g(L().rec_lock);
+    return L().drv;
+}

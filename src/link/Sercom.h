@@ -86,6 +86,11 @@ bool KX1ser_read_obj_list(_Kx1_Obj_Item* list, std::uint8_t count);
 // Forgets a pending list read of `list` (a page that goes away calls it).
 void KX1ser_cancel_obj_list(const _Kx1_Obj_Item* list);
 
+// Copies of the drive records the receive thread writes, taken under their lock.
+_Ser_Stat KX1ser_stat();
+_Kx1_Ident KX1ser_ident();
+_Kx1_Drv_Data KX1ser_drv_data();
+
 // ---- send thread -------------------------------------------------------------------
 
 void KX1link_step();

@@ -64,7 +64,7 @@ TEST_F(Kx1OverPty, IdentifiesAndReadsWholeImageSwapped)
     connect();
     EXPECT_TRUE(Qx.kx1.link.flags & KX1_LINK_IDENTIFIED);
     EXPECT_TRUE(Qx.kx1.link.flags & KX1_LINK_COMPATIBLE);
-    EXPECT_EQ(Qx.kx1.link.drv.product, 787544u);
+    EXPECT_EQ(KX1ser_drv_data().product, 787544u);
     EXPECT_EQ(Qx.kx1.link.drive_version, 3 * 256 + 22);
     EXPECT_EQ(sim.seen[3].load(), 10);
     {
@@ -72,14 +72,17 @@ TEST_F(Kx1OverPty, IdentifiesAndReadsWholeImageSwapped)
         EXPECT_EQ(sim.last_cmd_val, (std::vector<std::uint8_t>{4, 0}));
     }
     _Kx1_Par want;
-    std::memcpy(&want, sim.image, sizeof want);
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        std::memcpy(&want, sim.image, sizeof want);
+    }
     KX1swap_drive_data(want);
     EXPECT_EQ(std::memcmp(&Qx.kx1.par[0], &want, sizeof want), 0);
     EXPECT_EQ(Qx.kx1.par[0].high_current, 1000);
     EXPECT_EQ(Qx.kx1.par[0].marker_a5a5, 0xA5A5);
     // Idle link: polls bring the status.
-    EXPECT_TRUE(wait_for([] { return Qx.kx1.link.stat.word8 == 0x1234; }));
-    EXPECT_EQ(Qx.kx1.link.stat.speed, -1000);
+    EXPECT_TRUE(wait_for([] { return KX1ser_stat().word8 == 0x1234; }));
+    EXPECT_EQ(KX1ser_stat().speed, -1000);
 }
 
 TEST_F(Kx1OverPty, ParameterWriteChangesDriveImageDespiteBadCrc)
@@ -121,7 +124,7 @@ TEST_F(Kx1OverPty, OneTimeoutIsRetriedWithoutLoss)
     ASSERT_TRUE(wait_for([&] { return sim.seen[7] == before + 2; }));
     EXPECT_TRUE(wait_for([] { return !KX1ser_queue_has_cmd(7); }));
     EXPECT_EQ(Qx.kx1.link.lost_count, 0u);
-    EXPECT_EQ(Qx.kx1.link.drv.temp[1], 0x9F);
+    EXPECT_EQ(KX1ser_drv_data().temp[1], 0x9F);
 }
 
 TEST_F(Kx1OverPty, EchoedIdentifyFrameIsNotTakenForTheReply)
@@ -129,7 +132,7 @@ TEST_F(Kx1OverPty, EchoedIdentifyFrameIsNotTakenForTheReply)
     sim.echo_ident = 1;
     connect();
     EXPECT_TRUE(Qx.kx1.link.flags & KX1_LINK_COMPATIBLE);
-    EXPECT_EQ(Qx.kx1.link.drv.product, 787544u);
+    EXPECT_EQ(KX1ser_drv_data().product, 787544u);
 }
 
 TEST_F(Kx1OverPty, ShortBlockReplyIsAskedForAgain)
@@ -138,7 +141,10 @@ TEST_F(Kx1OverPty, ShortBlockReplyIsAskedForAgain)
     connect();
     EXPECT_EQ(sim.seen[3].load(), 11);
     _Kx1_Par want;
-    std::memcpy(&want, sim.image, sizeof want);
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        std::memcpy(&want, sim.image, sizeof want);
+    }
     KX1swap_drive_data(want);
     EXPECT_EQ(std::memcmp(&Qx.kx1.par[0], &want, sizeof want), 0);
 }
@@ -163,9 +169,12 @@ TEST_F(Kx1OverPty, PauseOver80msStartsNewFrameShorterPauseDoesNot)
 
 TEST_F(Kx1OverPty, BootLoaderIsWaitedOut)
 {
-    sim.ident_flags = 1;
-    sim.stat_flags = 5;
-    sim.boot_polls = 3;
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.ident_flags = 1;
+        sim.stat_flags = 5;
+        sim.boot_polls = 3;
+    }
     connect();
     EXPECT_GE(sim.seen[0].load(), 3);
     EXPECT_TRUE(Qx.kx1.link.flags & KX1_LINK_COMPATIBLE);
