@@ -337,9 +337,8 @@ struct _Kx1_Par {
     std::uint8_t res_2308[2];
     std::uint16_t ds_fault_torque_limit;
     std::uint16_t ds_time_2312;
-    std::uint8_t res_2314[2];
-    std::uint16_t ds_velocity_error;
-    std::uint8_t res_2318[2];
+    std::uint16_t ds_velocity_flags;
+    std::uint32_t ds_velocity_error;
     std::uint16_t ds_time_vel_error;
     std::uint16_t ds_velocity_2322;
     std::uint8_t res_2324[4];
