@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -264,7 +265,7 @@ TEST(Kx2Lookup, PageFieldsResolveUnderTheirBusTypes)
         {164, 4, false, ALL}, {168, 2, false, ALL}, {172, 2, false, ALL}, {176, 2, false, ALL},
         {7868, 2, false, ALL}, {7870, 2, false, ALL},
         // motor block and axis section, edited by the general pages under every bus type
-        {196, 4, false, ALL}, {200, 4, false, ALL}, {204, 4, false, ALL}, {208, 2, false, ALL}, {210, 2, false, ALL},
+        {196, 4, true, ALL}, {200, 4, false, ALL}, {204, 4, false, ALL}, {208, 2, false, ALL}, {210, 2, false, ALL},
         {212, 2, false, ALL}, {214, 2, false, ALL}, {216, 2, false, ALL}, {218, 2, false, ALL}, {222, 2, false, ALL},
         {242, 2, false, ALL}, {528, 2, false, ALL}, {1304, 4, false, ALL}, {1308, 4, false, ALL},
         {1312, 4, false, ALL}, {1316, 4, false, ALL}, {1320, 4, false, ALL}, {1324, 4, false, ALL},
@@ -301,4 +302,35 @@ TEST(Kx2Lookup, PageFieldsResolveUnderTheirBusTypes)
             }
         }
     }
+}
+
+// The general pages appear under every fieldbus type; their fields are listed in
+// a data file that the page work extends.
+TEST(Kx2Lookup, GeneralPageFieldsResolveUnderEveryBusType)
+{
+    std::FILE* f = std::fopen(VANTREL_TEST_DATA "/kx2_page_fields.csv", "r");
+    ASSERT_NE(f, nullptr);
+    char line[256];
+    int n = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned off = 0, size = 0, sign = 0;
+        char page[64] = {}, buses[16] = {};
+        if (line[0] == '#' || std::sscanf(line, "%u,%u,%u,%63[^,\n],%15[0-9]", &off, &size, &sign, page, buses) < 3)
+            continue;
+        ++n;
+        for (std::uint16_t bus = 0; bus <= 5; ++bus) {
+            if (buses[0] && !std::strchr(buses, '0' + bus))
+                continue;
+            SCOPED_TRACE(testing::Message() << page << " offset " << off << " bus " << bus);
+            const _Obj_Rec* r = row_of(bus, img(0, off));
+            EXPECT_NE(r, nullptr);
+            if (!r)
+                continue;
+            EXPECT_EQ(row_of(bus, img(1, off)), r);
+            EXPECT_EQ(obj_size(r->attribute), size);
+            EXPECT_EQ((r->flags & OBJ_FLG_SIGNED) != 0, sign != 0);
+        }
+    }
+    std::fclose(f);
+    EXPECT_GT(n, 50);
 }
