@@ -54,7 +54,7 @@ TEST(Kx2Lookup, LabelsPerBusType)
     for (const L& c : cases) {
         BusGuard g(c.bus);
         EXPECT_EQ(str(KX2get_bus_ob_index_str, img(0, c.off)), c.label) << c.bus << " " << c.off;
-        EXPECT_STREQ(KX2bus_last_message(), "");
+        EXPECT_EQ(KX2bus_last_message(), "");
     }
     BusGuard g(2);
     EXPECT_EQ(str(KX2get_bus_ob_str, img(0, 28)), "[0020h,0] High Current [A]");
@@ -72,7 +72,7 @@ TEST(Kx2Lookup, ImageCopiesAndRanges)
     char buf[50];
     KX2get_bus_ob_str(img(2, 204), buf, sizeof buf, 0);
     EXPECT_STREQ(buf, "");
-    EXPECT_STREQ(KX2bus_last_message(), "1 INDEX NOT EXIST!");
+    EXPECT_EQ(KX2bus_last_message(), "1 INDEX NOT EXIST!");
     // Header, drive, communication and control fields go to the general table whatever the bus.
     for (std::uint16_t bus = 0; bus <= 5; ++bus)
         for (unsigned off : {1u, 28u, 56u, 100u, 112u, 140u, 7740u, 7868u}) {
@@ -148,7 +148,7 @@ TEST(Kx2Lookup, WriteDescriptors)
         EXPECT_EQ(d.flags, (2 << 3) | 0);
         EXPECT_EQ(rd_le16(d.value), 7);
         EXPECT_FALSE(KX2get_bus_wr_desc(img(2, 100), &d));
-        EXPECT_STREQ(KX2bus_last_message(), "3 INDEX NOT EXIST!");
+        EXPECT_EQ(KX2bus_last_message(), "3 INDEX NOT EXIST!");
     }
 }
 
@@ -164,7 +164,7 @@ TEST(Kx2Lookup, ObjectListsStopAtTheFirstUnknownField)
     EXPECT_EQ(items[0].cls, 2);
     EXPECT_EQ(items[1].index, 0);
     EXPECT_EQ(items[2].index, 0);   // left untouched
-    EXPECT_STREQ(KX2bus_last_message(), "4 INDEX NOT EXIST!");
+    EXPECT_EQ(KX2bus_last_message(), "4 INDEX NOT EXIST!");
     _Obj_Req q;
     q.variable = &KX2rt.can_device_type;
     ASSERT_TRUE(KX2get_bus_ob(&q));
