@@ -185,7 +185,7 @@ struct _Kx2_Link {
     std::atomic<std::uint16_t> pc_ctrl_flags{0};
 
     // service files
-    std::uint32_t flash_addr = 0;              // expected flash-dump address (link thread)
-    std::uint32_t flash_chunks = 0;
+    std::atomic<std::uint32_t> flash_addr{0};  // expected flash-dump address
+    std::uint32_t flash_chunks = 0;            // link thread
     std::FILE* flash_file = nullptr;
 };

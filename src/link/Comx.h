@@ -92,7 +92,8 @@ void KX2com_queue_done(_Tx_Node* node, bool valid);
 void KX2com_free_node(_Tx_Node* node);
 
 // ---- reply handlers ------------------------------------------------------------------
-using Kx2ReplyHandler = void (*)(const std::uint8_t* reply, std::uint32_t len);
+// A handler returns false when the reply is malformed (the transaction then fails).
+using Kx2ReplyHandler = bool (*)(const std::uint8_t* reply, std::uint32_t len);
 extern const Kx2ReplyHandler KX2com_reply_handlers[35];
 int KX2com_unpack_status(const std::uint8_t* raw, std::uint32_t avail, _Drv_Stat& out);
 void KX2com_store_status(const _Drv_Stat& st);
@@ -102,6 +103,9 @@ _Drv_Stat KX2com_get_status();
 // Moves the unread terminal text into out and advances the read index.
 void KX2com_text_ring_read(std::string& out);
 void KX2com_text_ring_append(const char* text, std::size_t n);
+// Flash dump into e2pflash.dat of the working folder: start, and close the file.
+void KX2com_start_flash_dump();
+void KX2com_close_flash_dump();
 
 // ---- link thread -----------------------------------------------------------------
 void KX2com_open();
