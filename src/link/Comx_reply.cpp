@@ -237,6 +237,7 @@ bool rx_ident(const std::uint8_t* r, std::uint32_t len)
     k.option_board = r[58];
     const std::uint32_t code = rd_le32(id + 8);
     k.size_list = code == 787587 ? 1 : code == 787600 ? 2 : 0;
+    KX2bus_product_id = code;
     if (!boot && k.link_mode.load() == 1 && id[16] == KX2_PC_VER_MAJOR) {
         k.flags |= LNK_COMPATIBLE | LNK_IDENTIFIED | LNK_NEW_IDENT;
     } else {
@@ -383,13 +384,13 @@ bool rx_obj_list(const std::uint8_t* r, std::uint32_t len)
     if (len < 6)
         return false;
     const std::uint32_t mask = rd_le32(r + 2);
-    const Kx2ObjEntry* list = k.list_pending.load();
+    const _Obj_Item* list = k.list_pending.load();
     const std::uint16_t count = k.list_count.load();
     if (list) {
         std::uint32_t need = 6;
         for (int i = 0; i < count; ++i)
             if (mask & (1u << (i % 32)))
-                need += (list[i].attr >> 5) & 7;
+                need += (list[i].attribute >> 5) & 7;
         if (need != len)
             return false;  // the values do not fill the reply exactly
         std::lock_guard lk(k.data_lock);
@@ -397,7 +398,7 @@ bool rx_obj_list(const std::uint8_t* r, std::uint32_t len)
         for (int i = 0; i < count; ++i) {
             if (!(mask & (1u << (i % 32))))
                 continue;
-            std::uint32_t sz = (list[i].attr >> 5) & 7;
+            std::uint32_t sz = (list[i].attribute >> 5) & 7;
             if (list[i].landing)
                 std::memcpy(list[i].landing, r + pos, sz);
             pos += sz;
@@ -416,7 +417,7 @@ bool rx_obj(const std::uint8_t* r, std::uint32_t len)
     const std::uint16_t n = rd_le16(r + 2);
     if (4u + n != len)
         return false;
-    Kx2ObjSingle* rec = k.obj_pending.load();
+    _Obj_Req* rec = k.obj_pending.load();
     if (rec && n == k.obj_len.load() && rec->landing) {
         std::lock_guard lk(k.data_lock);
         std::memcpy(rec->landing, r + 4, n);
