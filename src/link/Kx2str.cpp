@@ -73,7 +73,7 @@ int KX2str_format_drive_msg(char* out, std::size_t out_size, const std::uint8_t*
         // an open conversion: flags, width and precision are kept, other characters skipped
         ++i;
         std::string flags, width, prec;
-        bool in_prec = false;
+        bool in_prec = false, star_prec = false;
         char modifier = 0, conv = 0;
         for (; i < fmt_end; ++i) {
             char d = char(msg[i]);
@@ -85,6 +85,8 @@ int KX2str_format_drive_msg(char* out, std::size_t out_size, const std::uint8_t*
                 continue;
             if (d == '.')
                 in_prec = true;
+            else if (d == '*')
+                star_prec = star_prec || in_prec;  // no argument is read for it
             else if (d >= '0' && d <= '9' && (in_prec || d != '0' || !width.empty()))
                 (in_prec ? prec : width) += d;
             else if (std::strchr("-+ #0", d) && !in_prec && width.empty() && flags.size() < 5)
@@ -96,7 +98,8 @@ int KX2str_format_drive_msg(char* out, std::size_t out_size, const std::uint8_t*
             width = "299";
         if (prec.size() > 3)
             prec = "299";
-        std::string spec = "%" + flags + width + (in_prec ? "." + prec : "");
+        const bool has_prec = in_prec && !(star_prec && prec.empty());
+        std::string spec = "%" + flags + width + (has_prec ? "." + prec : "");
         if (conv == '%') {
             o.put("%", 1);
             continue;
