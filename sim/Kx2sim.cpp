@@ -318,12 +318,16 @@ std::vector<Kx2Frame> Kx2Sim::handle(const std::uint8_t* req, int len, int* dela
     if (len < 2)
         return {};
     requests.emplace_back(req, req + len);
+    const std::uint8_t cmd = std::uint8_t(req[1] >> 2);
+    if (fault_cmd >= 0 && cmd != fault_cmd) {
+        Kx2Frame f = answer(req, len);
+        return {f};
+    }
     if (mute) {
         if (mute > 0)
             --mute;
         return {};
     }
-    const std::uint8_t cmd = std::uint8_t(req[1] >> 2);
     Kx2Frame f;
     if (text_instead && (cmd == 4 || cmd == 8 || cmd == 14)) {
         if (text_instead > 0)

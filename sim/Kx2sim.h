@@ -62,6 +62,7 @@ public:
     int wrong_cmd = 0;       // answer with a command the request does not accept
     int wrong_len = 0;       // header length 2 more than the bytes sent
     int text_instead = 0;    // drive text instead of the acknowledgement of writes and commands
+    int fault_cmd = -1;      // faults apply only to requests of this command (-1 all)
     int bad_chunk_at = -1;   // block read of this offset: answered once with a wrong offset
     bool short_vendor = false;
     bool stall_vendor = false;
