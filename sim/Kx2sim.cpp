@@ -3,9 +3,28 @@
 #include <cstring>
 
 #include "core/Bytes.h"
+#include "model/Kx2busx.h"
+#include "model/Kx2init.h"
 
 namespace {
 constexpr int IMAGE = 8184;
+
+// Image offset and size of a dictionary row, or false (runtime values, unknown rows).
+bool image_field(std::uint8_t cls, std::uint16_t index, std::uint8_t sub, std::uint32_t* off, unsigned* size)
+{
+    if (cls > 4)
+        return false;
+    const _Bus_Dict& d = KX2bus_dicts[cls];
+    int row = KX2find_bus_ob_index(index, sub, d.tpl, d.count);
+    if (row < 0)
+        return false;
+    const _Obj_Rec& r = d.tpl[row];
+    if ((r.variable & OBJ_AREA_MASK) != OBJ_AREA_IMAGE)
+        return false;
+    *off = r.variable & ~OBJ_AREA_MASK;
+    *size = obj_size(r.attribute);
+    return *off + *size <= std::uint32_t(IMAGE);
+}
 
 std::uint8_t nonfitting(std::uint8_t req)
 {
@@ -20,13 +39,11 @@ std::uint8_t nonfitting(std::uint8_t req)
 
 Kx2Sim::Kx2Sim(int l)
 {
-    for (int i = 0; i < IMAGE; ++i)
-        image[i] = std::uint8_t((i * 13 + 7) & 0xFF);
-    image[0] = 0;
-    image[1] = 2;        // drive size index
+    static _Kx2_Par defaults;  // the program's own defaults, as a drive would hold them
+    KX2init_axis_blocks(&defaults, 0, 0);
+    std::memcpy(image, defaults.raw, IMAGE);
     image[2] = 4;        // data version
     image[3] = 11;
-    wr_le16(image + 140, 1);
     set_name("KX2-SIM");
     wr_le32(ident + 0, 0x12345678);
     wr_le32(ident + 12, 0x00010002);
@@ -159,9 +176,8 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         if (off + n > IMAGE)
             n = std::uint16_t(IMAGE - off);
         std::uint16_t sent_off = off;
-        if (chunk_offset_bad) {
-            if (chunk_offset_bad > 0)
-                --chunk_offset_bad;
+        if (bad_chunk_at == off) {
+            bad_chunk_at = -1;
             sent_off = std::uint16_t(off + 1);
         }
         std::vector<std::uint8_t> p(4);
@@ -173,10 +189,15 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
     case 4:
         if (len >= 10) {
             last_write.assign(req + 2, req + 10);
-            std::uint8_t size = (req[5] >> 3) & 7;
+            std::uint8_t size = (req[5] & 0x40) ? 4 : (req[5] >> 3) & 7;
             if (size > 4)
                 size = 4;
-            objects[(std::uint32_t(rd_le16(req + 2)) << 8) | req[4]].assign(req + 6, req + 6 + size);
+            std::uint32_t off;
+            unsigned field;
+            if (image_field(req[5] & 7, rd_le16(req + 2), req[4], &off, &field) && off + size <= std::uint32_t(IMAGE))
+                std::memcpy(image + off, req + 6, size);
+            else
+                objects[(std::uint32_t(rd_le16(req + 2)) << 8) | req[4]].assign(req + 6, req + 6 + size);
         }
         return frame(4, {});
     case 5:
@@ -256,10 +277,16 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         for (int i = 0; i < count && 4 + 3 * i + 2 < len; ++i) {
             std::uint32_t key = (std::uint32_t(rd_le16(req + 4 + 3 * i)) << 8) | req[6 + 3 * i];
             auto it = objects.find(key);
-            if (it == objects.end())
+            std::uint32_t off;
+            unsigned size;
+            if (it != objects.end()) {
+                p.insert(p.end(), it->second.begin(), it->second.end());
+            } else if (image_field(std::uint8_t(list_class), std::uint16_t(key >> 8), std::uint8_t(key), &off, &size)) {
+                p.insert(p.end(), image + off, image + off + size);
+            } else {
                 continue;
+            }
             mask |= 1u << (i % 32);
-            p.insert(p.end(), it->second.begin(), it->second.end());
         }
         wr_le32(p.data(), mask);
         return frame(30, p);
@@ -268,9 +295,14 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         std::uint32_t key = (std::uint32_t(arg16(4)) << 8) | (len > 6 ? req[6] : 0);
         std::vector<std::uint8_t> p(2);
         auto it = objects.find(key);
+        std::uint32_t off;
+        unsigned size;
         if (it != objects.end()) {
             wr_le16(p.data(), std::uint16_t(it->second.size()));
             p.insert(p.end(), it->second.begin(), it->second.end());
+        } else if (image_field(std::uint8_t(list_class), std::uint16_t(key >> 8), std::uint8_t(key), &off, &size)) {
+            wr_le16(p.data(), std::uint16_t(size));
+            p.insert(p.end(), image + off, image + off + size);
         }
         return frame(31, p);
     }
@@ -286,12 +318,16 @@ std::vector<Kx2Frame> Kx2Sim::handle(const std::uint8_t* req, int len, int* dela
     if (len < 2)
         return {};
     requests.emplace_back(req, req + len);
+    const std::uint8_t cmd = std::uint8_t(req[1] >> 2);
+    if (fault_cmd >= 0 && cmd != fault_cmd) {
+        Kx2Frame f = answer(req, len);
+        return {f};
+    }
     if (mute) {
         if (mute > 0)
             --mute;
         return {};
     }
-    const std::uint8_t cmd = std::uint8_t(req[1] >> 2);
     Kx2Frame f;
     if (text_instead && (cmd == 4 || cmd == 8 || cmd == 14)) {
         if (text_instead > 0)

@@ -41,6 +41,7 @@ public:
     int line = 0;
     std::uint16_t pc_flags = 0;
     std::map<std::uint32_t, std::vector<std::uint8_t>> objects;  // (index << 8 | subindex) -> value bytes
+    int list_class = 0;   // dictionary class of the rows that list and single reads answer from the image
     std::vector<std::uint8_t> flash;                             // flash from 0x100000
     std::uint16_t flash_chunk = 1000;
     std::uint16_t scope_ring = 1000;
@@ -61,7 +62,8 @@ public:
     int wrong_cmd = 0;       // answer with a command the request does not accept
     int wrong_len = 0;       // header length 2 more than the bytes sent
     int text_instead = 0;    // drive text instead of the acknowledgement of writes and commands
-    int chunk_offset_bad = 0;// block read: answer with a wrong offset
+    int fault_cmd = -1;      // faults apply only to requests of this command (-1 all)
+    int bad_chunk_at = -1;   // block read of this offset: answered once with a wrong offset
     bool short_vendor = false;
     bool stall_vendor = false;
 

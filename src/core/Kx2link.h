@@ -21,6 +21,9 @@
 #include "core/Kx2stat.h"
 #include "platform/Usb.h"
 
+struct _Obj_Item;  // object-list entry and single-object request (parameter model)
+struct _Obj_Req;
+
 // ---- USB device list ---------------------------------------------------------------
 
 // One device of the list.
@@ -151,10 +154,10 @@ struct _Kx2_Link {
     _Tx_Queue queue;
 
     // pending reads (builders on the GUI thread, handlers on the link thread)
-    std::atomic<const Kx2ObjEntry*> list_pending{nullptr};
+    std::atomic<const _Obj_Item*> list_pending{nullptr};
     std::atomic<std::uint16_t> list_count{0};
     std::atomic<std::uint16_t> list_word{0};
-    std::atomic<Kx2ObjSingle*> obj_pending{nullptr};
+    std::atomic<_Obj_Req*> obj_pending{nullptr};
     std::atomic<std::uint16_t> obj_len{0};
     std::atomic<std::uint16_t> obj_word{0};
 
@@ -185,7 +188,7 @@ struct _Kx2_Link {
     std::atomic<std::uint16_t> pc_ctrl_flags{0};
 
     // service files
-    std::uint32_t flash_addr = 0;              // expected flash-dump address (link thread)
-    std::uint32_t flash_chunks = 0;
+    std::atomic<std::uint32_t> flash_addr{0};  // expected flash-dump address
+    std::uint32_t flash_chunks = 0;            // link thread
     std::FILE* flash_file = nullptr;
 };

@@ -133,7 +133,7 @@ struct _Kx2_Fields {
     std::uint8_t res170[2];
     std::uint16_t input_func_hi[3];
     std::uint8_t res178[18];
-    std::uint32_t application_offset;
+    std::int32_t application_offset;
     std::uint32_t pole_pitch;
     std::uint32_t encoder_impulses;
     std::uint16_t bit_single_turn;

@@ -36,29 +36,6 @@ static_assert(offsetof(_Drv_Stat, inputs) == 26 && offsetof(_Drv_Stat, analog) =
 // State-byte bits of _Drv_Stat.
 enum : std::uint8_t { DRV_BOOT = 0x01, DRV_EXT_ENC = 0x02, DRV_HOLD_WRITES = 0x08 };
 
-// Entry of a page's object list as the list read sends it and fills its landing field.
-struct Kx2ObjEntry {
-    std::uint16_t index = 0;
-    std::uint8_t subindex = 0;
-    void* variable = nullptr;
-    void* landing = nullptr;
-    std::uint8_t cls = 0;
-    std::uint8_t attr = 0;     // bits 5-7 byte count
-    std::uint8_t flags = 0;
-};
-
-// Single-object read record: an entry plus the expected byte count.
-struct Kx2ObjSingle {
-    std::uint16_t index = 0;
-    std::uint8_t subindex = 0;
-    void* variable = nullptr;
-    void* landing = nullptr;
-    std::uint8_t cls = 0;
-    std::uint8_t attr = 0;
-    std::uint8_t flags = 0;
-    std::uint16_t len = 0;
-};
-
 // Data of the query replies (command 7) besides the status.
 struct _Kx2_Query {
     std::uint8_t progress[8] = {};    // sub-code 1: write-progress report

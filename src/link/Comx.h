@@ -8,17 +8,8 @@
 #include <string>
 
 #include "core/Globvar.h"
+#include "model/Kx2busx.h"
 
-#pragma pack(push, 1)
-// Payload of a parameter write.
-struct _Wr_Desc {
-    std::uint16_t index;
-    std::uint8_t subindex;
-    std::uint8_t flags;       // bits 0-2 class, 3-5 size, bit 6 Modbus 32-bit pair, bit 7 store
-    std::uint8_t value[4];
-};
-#pragma pack(pop)
-static_assert(sizeof(_Wr_Desc) == 8);
 
 constexpr int KX2_IMAGE_SIZE = 8184;
 constexpr int KX2_MAX_FRAME = 1023;
@@ -30,9 +21,6 @@ constexpr std::uint8_t KX2_PC_VER_MAJOR = 4;
 constexpr std::uint8_t KX2_PC_VER_MINOR = 11;
 
 // ---- hooks supplied by the windows and the parameter model ---------------------------
-// Fills a write descriptor for a variable (the dictionary lookup); false when the
-// variable has no row (the lookup shows its own message).
-extern bool (*KX2com_wr_desc)(const void* variable, _Wr_Desc& desc);
 // Warning box of the block writes ("Address out of range", "Size out of range").
 extern void (*KX2com_warning)(const char* text);
 // Firmware-flash steps of link mode 0 (null: the step only waits 1 ms).
@@ -68,8 +56,8 @@ void KX2com_scope_setup();
 void KX2com_scope_update();
 void KX2com_send_wave_set(std::uint8_t type);
 void KX2com_read_flash(std::uint32_t address);
-bool KX2com_read_obj_list(const Kx2ObjEntry* list, std::uint16_t count, std::uint8_t selector);
-bool KX2com_read_obj(Kx2ObjSingle* rec, std::uint8_t selector);
+bool KX2com_read_obj_list(const _Obj_Item* list, std::uint16_t count, std::uint8_t selector);
+bool KX2com_read_obj(_Obj_Req* rec, std::uint8_t selector);
 // Copies a variable of image 0 into image 2 when it lies wholly inside the image.
 void KX2com_copy_to_shadow(const void* variable, std::uint32_t size);
 
@@ -92,7 +80,8 @@ void KX2com_queue_done(_Tx_Node* node, bool valid);
 void KX2com_free_node(_Tx_Node* node);
 
 // ---- reply handlers ------------------------------------------------------------------
-using Kx2ReplyHandler = void (*)(const std::uint8_t* reply, std::uint32_t len);
+// A handler returns false when the reply is malformed (the transaction then fails).
+using Kx2ReplyHandler = bool (*)(const std::uint8_t* reply, std::uint32_t len);
 extern const Kx2ReplyHandler KX2com_reply_handlers[35];
 int KX2com_unpack_status(const std::uint8_t* raw, std::uint32_t avail, _Drv_Stat& out);
 void KX2com_store_status(const _Drv_Stat& st);
@@ -102,6 +91,9 @@ _Drv_Stat KX2com_get_status();
 // Moves the unread terminal text into out and advances the read index.
 void KX2com_text_ring_read(std::string& out);
 void KX2com_text_ring_append(const char* text, std::size_t n);
+// Flash dump into e2pflash.dat of the working folder: start, and close the file.
+void KX2com_start_flash_dump();
+void KX2com_close_flash_dump();
 
 // ---- link thread -----------------------------------------------------------------
 void KX2com_open();

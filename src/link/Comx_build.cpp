@@ -5,7 +5,6 @@
 #include "link/Comx.h"
 #include "link/Kx2scope.h"
 
-bool (*KX2com_wr_desc)(const void* variable, _Wr_Desc& desc) = nullptr;
 void (*KX2com_warning)(const char* text) = nullptr;
 
 namespace {
@@ -112,7 +111,7 @@ bool KX2com_write_par(const void* variable, bool coalesce, bool store)
     if (!KX2com_link_ready() || Qx.kx2.cur_image != 0)
         return false;
     _Wr_Desc d{};
-    if (!KX2com_wr_desc || !KX2com_wr_desc(variable, d))
+    if (!KX2get_bus_wr_desc(variable, &d))
         return false;
     return KX2com_write_par_desc(d, variable, coalesce, store);
 }
@@ -282,7 +281,7 @@ void KX2com_read_flash(std::uint32_t address)
     put(n);
 }
 
-bool KX2com_read_obj_list(const Kx2ObjEntry* list, std::uint16_t count, std::uint8_t selector)
+bool KX2com_read_obj_list(const _Obj_Item* list, std::uint16_t count, std::uint8_t selector)
 {
     auto& k = L();
     if (!KX2com_link_ready() || !(k.image_flags.load() & IMG_READY))
@@ -308,7 +307,7 @@ bool KX2com_read_obj_list(const Kx2ObjEntry* list, std::uint16_t count, std::uin
     return true;
 }
 
-bool KX2com_read_obj(Kx2ObjSingle* rec, std::uint8_t selector)
+bool KX2com_read_obj(_Obj_Req* rec, std::uint8_t selector)
 {
     auto& k = L();
     if (!KX2com_link_ready() || !(k.image_flags.load() & IMG_READY))
@@ -323,8 +322,8 @@ bool KX2com_read_obj(Kx2ObjSingle* rec, std::uint8_t selector)
     wr_le16(f + 2, word);
     wr_le16(f + 4, rec->index);
     f[6] = rec->subindex;
-    wr_le16(f + 7, rec->len);
-    k.obj_len = rec->len;
+    wr_le16(f + 7, rec->length);
+    k.obj_len = rec->length;
     k.obj_word = word;
     k.obj_pending = rec;
     put(n);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Bytes.h"
 #include "core/Globvar.h"
 
 // Names are kept in English in all three languages until their translations exist.
@@ -225,3 +226,42 @@ void apply_preset(_Osc_Cfg& cfg, const Preset& p)
 void oscxset_set_default_config(_Osc_Cfg& cfg) { apply_preset(cfg, {0x0F, false, 0, 0, true, 0, 1, 1}); }
 void oscxset_set_speed_wave_config(_Osc_Cfg& cfg) { apply_preset(cfg, {0x03, true, 0, 1, false, 0, 1, 0}); }
 void oscxset_set_current_wave_config(_Osc_Cfg& cfg) { apply_preset(cfg, {0x0C, true, 2, 1, false, 2, 3, 0}); }
+
+void oscxset_scale_var_list(_Smp_Var* list, std::uint16_t count)
+{
+    const std::uint8_t* image = Qx.kx2.par[0].raw;
+    const bool linear = rd_le16(image + 218) == 1;
+    const std::uint32_t p = rd_le32(image + 200);
+    struct Scale { std::uint16_t code; std::uint32_t lin_num, lin_den; std::uint8_t lin_dec; std::uint32_t num, den; };
+    const Scale scales[] = {
+        {1, 1, 10, 1, 1, 1},
+        {2, std::uint32_t(std::uint64_t(p) * 100), 655360, 1, 600000, 65536},
+        {6, p, 65536000, 2, 1, 1},
+        {7, p, 65536000, 2, 1, 1},
+        {9, p, 65536000, 2, 1, 1},
+    };
+    for (const Scale& s : scales) {
+        const std::uint16_t i = oscxset_find_var_code(list, count, s.code);
+        if (i >= count || list[i].code != s.code)
+            continue;
+        list[i].num = linear ? s.lin_num : s.num;
+        list[i].den = linear ? s.lin_den : s.den;
+        list[i].decimals = linear ? s.lin_dec : 0;
+    }
+}
+
+void oscxset_apply_motor_scaling(_Osc_Cfg& cfg)
+{
+    for (_Smp_List& l : oscxset_var_lists)
+        oscxset_scale_var_list(l.list, l.count);
+    const _Smp_Var* list = Qx.osc.var_list ? Qx.osc.var_list : oscxset_var_lists[0].list;
+    const std::uint16_t count = Qx.osc.var_list ? Qx.osc.var_count : oscxset_var_lists[0].count;
+    if (count == 0)
+        return;
+    const _Smp_Var& t = list[std::min<std::uint16_t>(cfg.chn[cfg.trig_channel & 3].var_index, count - 1)];
+    cfg.trig_max = t.def_max;
+    cfg.trig_min = t.def_min;
+    cfg.trig_decimals = t.decimals;
+    for (_Osc_Chn& ch : cfg.chn)
+        ch.decimals = list[std::min<std::uint16_t>(ch.var_index, count - 1)].decimals;
+}

@@ -41,6 +41,11 @@ void oscxset_sort_var_list(_Smp_Var* list, std::uint16_t& count);
 // Position of the first record with the code (0 when absent).
 std::uint16_t oscxset_find_var_code(const _Smp_Var* list, std::uint16_t count, std::uint16_t code);
 
+// Scales the three lists for the connected drive's motor (linear motors show mm and
+// mm/s) and refreshes the decimals and trigger range of the configuration.
+void oscxset_scale_var_list(_Smp_Var* list, std::uint16_t count);
+void oscxset_apply_motor_scaling(_Osc_Cfg& cfg);
+
 // Preset configurations, from the selected variable list of the scope state.
 void oscxset_set_default_config(_Osc_Cfg& cfg);
 void oscxset_set_speed_wave_config(_Osc_Cfg& cfg);

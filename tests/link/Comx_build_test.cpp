@@ -16,8 +16,8 @@ struct BuildCase {
     Bytes expect;
 };
 
-Kx2ObjEntry g_list[2];
-Kx2ObjSingle g_single;
+_Obj_Item g_list[2];
+_Obj_Req g_single;
 }  // namespace
 
 TEST(Kx2Build, RequestFramesByte4Byte)
@@ -43,7 +43,7 @@ TEST(Kx2Build, RequestFramesByte4Byte)
     g_list[1].subindex = 2;
     g_single.index = 0x2010;
     g_single.subindex = 1;
-    g_single.len = 4;
+    g_single.length = 4;
     _Wr_Desc d{0x2010, 2, (4 << 3) | 2, {0x44, 0x33, 0x22, 0x11}};
 
     const BuildCase cases[] = {
@@ -170,7 +170,7 @@ TEST(Kx2Build, PreconditionsQueueNothing)
 TEST(Kx2Build, ListReadsWaitForTheImageAndForThePendingRead)
 {
     kx2_test_link_up();
-    Kx2ObjEntry list[1];
+    _Obj_Item list[1];
     Qx.kx2.link.image_flags = 0;
     EXPECT_TRUE(KX2com_read_obj_list(list, 1, 0));
     EXPECT_EQ(KX2com_queue_count(), 0);
@@ -178,7 +178,7 @@ TEST(Kx2Build, ListReadsWaitForTheImageAndForThePendingRead)
     EXPECT_TRUE(KX2com_read_obj_list(list, 1, 0));
     EXPECT_FALSE(KX2com_read_obj_list(list, 1, 0));
     EXPECT_EQ(KX2com_queue_count(), 1);
-    Kx2ObjSingle one;
+    _Obj_Req one;
     EXPECT_TRUE(KX2com_read_obj(&one, 0));
     EXPECT_FALSE(KX2com_read_obj(&one, 0));
     EXPECT_EQ(KX2com_queue_count(), 2);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -53,7 +54,7 @@ TEST(Kx2Lookup, LabelsPerBusType)
     for (const L& c : cases) {
         BusGuard g(c.bus);
         EXPECT_EQ(str(KX2get_bus_ob_index_str, img(0, c.off)), c.label) << c.bus << " " << c.off;
-        EXPECT_STREQ(KX2bus_last_message(), "");
+        EXPECT_EQ(KX2bus_last_message(), "");
     }
     BusGuard g(2);
     EXPECT_EQ(str(KX2get_bus_ob_str, img(0, 28)), "[0020h,0] High Current [A]");
@@ -71,7 +72,7 @@ TEST(Kx2Lookup, ImageCopiesAndRanges)
     char buf[50];
     KX2get_bus_ob_str(img(2, 204), buf, sizeof buf, 0);
     EXPECT_STREQ(buf, "");
-    EXPECT_STREQ(KX2bus_last_message(), "1 INDEX NOT EXIST!");
+    EXPECT_EQ(KX2bus_last_message(), "1 INDEX NOT EXIST!");
     // Header, drive, communication and control fields go to the general table whatever the bus.
     for (std::uint16_t bus = 0; bus <= 5; ++bus)
         for (unsigned off : {1u, 28u, 56u, 100u, 112u, 140u, 7740u, 7868u}) {
@@ -147,7 +148,7 @@ TEST(Kx2Lookup, WriteDescriptors)
         EXPECT_EQ(d.flags, (2 << 3) | 0);
         EXPECT_EQ(rd_le16(d.value), 7);
         EXPECT_FALSE(KX2get_bus_wr_desc(img(2, 100), &d));
-        EXPECT_STREQ(KX2bus_last_message(), "3 INDEX NOT EXIST!");
+        EXPECT_EQ(KX2bus_last_message(), "3 INDEX NOT EXIST!");
     }
 }
 
@@ -163,7 +164,7 @@ TEST(Kx2Lookup, ObjectListsStopAtTheFirstUnknownField)
     EXPECT_EQ(items[0].cls, 2);
     EXPECT_EQ(items[1].index, 0);
     EXPECT_EQ(items[2].index, 0);   // left untouched
-    EXPECT_STREQ(KX2bus_last_message(), "4 INDEX NOT EXIST!");
+    EXPECT_EQ(KX2bus_last_message(), "4 INDEX NOT EXIST!");
     _Obj_Req q;
     q.variable = &KX2rt.can_device_type;
     ASSERT_TRUE(KX2get_bus_ob(&q));
@@ -264,7 +265,7 @@ TEST(Kx2Lookup, PageFieldsResolveUnderTheirBusTypes)
         {164, 4, false, ALL}, {168, 2, false, ALL}, {172, 2, false, ALL}, {176, 2, false, ALL},
         {7868, 2, false, ALL}, {7870, 2, false, ALL},
         // motor block and axis section, edited by the general pages under every bus type
-        {196, 4, false, ALL}, {200, 4, false, ALL}, {204, 4, false, ALL}, {208, 2, false, ALL}, {210, 2, false, ALL},
+        {196, 4, true, ALL}, {200, 4, false, ALL}, {204, 4, false, ALL}, {208, 2, false, ALL}, {210, 2, false, ALL},
         {212, 2, false, ALL}, {214, 2, false, ALL}, {216, 2, false, ALL}, {218, 2, false, ALL}, {222, 2, false, ALL},
         {242, 2, false, ALL}, {528, 2, false, ALL}, {1304, 4, false, ALL}, {1308, 4, false, ALL},
         {1312, 4, false, ALL}, {1316, 4, false, ALL}, {1320, 4, false, ALL}, {1324, 4, false, ALL},
@@ -301,4 +302,35 @@ TEST(Kx2Lookup, PageFieldsResolveUnderTheirBusTypes)
             }
         }
     }
+}
+
+// The general pages appear under every fieldbus type; their fields are listed in
+// a data file that the page work extends.
+TEST(Kx2Lookup, GeneralPageFieldsResolveUnderEveryBusType)
+{
+    std::FILE* f = std::fopen(VANTREL_TEST_DATA "/kx2_page_fields.csv", "r");
+    ASSERT_NE(f, nullptr);
+    char line[256];
+    int n = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned off = 0, size = 0, sign = 0;
+        char page[64] = {}, buses[16] = {};
+        if (line[0] == '#' || std::sscanf(line, "%u,%u,%u,%63[^,\n],%15[0-9]", &off, &size, &sign, page, buses) < 3)
+            continue;
+        ++n;
+        for (std::uint16_t bus = 0; bus <= 5; ++bus) {
+            if (buses[0] && !std::strchr(buses, '0' + bus))
+                continue;
+            SCOPED_TRACE(testing::Message() << page << " offset " << off << " bus " << bus);
+            const _Obj_Rec* r = row_of(bus, img(0, off));
+            EXPECT_NE(r, nullptr);
+            if (!r)
+                continue;
+            EXPECT_EQ(row_of(bus, img(1, off)), r);
+            EXPECT_EQ(obj_size(r->attribute), size);
+            EXPECT_EQ((r->flags & OBJ_FLG_SIGNED) != 0, sign != 0);
+        }
+    }
+    std::fclose(f);
+    EXPECT_GT(n, 50);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/Bytes.h"
 #include "core/Globvar.h"
 #include "scope/Oscxset.h"
 
@@ -76,4 +77,30 @@ TEST(Oscxset, PresetsSelectTheFirstFourVariables)
     EXPECT_EQ(current.trig_decimals, 2);
     EXPECT_EQ(current.chn[0].flags, 0x02);
     EXPECT_EQ(current.chn[3].flags, 0x03);
+}
+
+TEST(Oscxset, MotorScalingFollowsTheMotorKind)
+{
+    regroup_once();
+    Qx.osc.var_list = oscxset_var_lists[0].list;
+    Qx.osc.var_count = oscxset_var_lists[0].count;
+    const _Smp_List& l = oscxset_var_lists[0];
+    const std::uint16_t pos = oscxset_find_var_code(l.list, l.count, 7);
+    _Osc_Cfg cfg{};
+    oscxset_set_default_config(cfg);
+    cfg.chn[1].var_index = pos;
+
+    wr_le16(Qx.kx2.par[0].raw + 218, 1);  // linear motor
+    wr_le32(Qx.kx2.par[0].raw + 200, 65536);
+    oscxset_apply_motor_scaling(cfg);
+    EXPECT_EQ(l.list[pos].num, 65536u);
+    EXPECT_EQ(l.list[pos].den, 65536000u);
+    EXPECT_EQ(l.list[pos].decimals, 2);
+    EXPECT_EQ(cfg.chn[1].decimals, 2);
+
+    wr_le16(Qx.kx2.par[0].raw + 218, 0);  // rotary again
+    oscxset_apply_motor_scaling(cfg);
+    EXPECT_EQ(l.list[pos].num, 1u);
+    EXPECT_EQ(l.list[pos].den, 1u);
+    EXPECT_EQ(cfg.chn[1].decimals, 0);
 }

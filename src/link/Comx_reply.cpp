@@ -1,0 +1,530 @@
+// KX2 reply handlers: run on the link thread, one per reply command. Each checks
+// its fixed part and every declared count against the reply's length and the
+// destination before copying; a handler that returns false has found the reply
+// malformed and the transaction counts as failed.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/Bytes.h"
+#include "link/Comx.h"
+#include "link/Kx2scope.h"
+#include "link/Kx2str.h"
+
+namespace {
+_Kx2_Link& L() { return Qx.kx2.link; }
+
+std::uint8_t product_line()
+{
+    return std::uint8_t((std::atomic_ref<std::uint8_t>(SetDat.kx2_flags).load(std::memory_order_relaxed) >> 3) & 3);
+}
+
+bool rx_none(const std::uint8_t*, std::uint32_t) { return true; }
+
+bool rx_status(const std::uint8_t* r, std::uint32_t len)
+{
+    _Drv_Stat st;
+    if (!KX2com_unpack_status(r + 2, len - 2, st))
+        return false;
+    KX2com_store_status(st);
+    return true;
+}
+
+bool rx_text(const std::uint8_t* r, std::uint32_t len)
+{
+    char text[300];
+    int n = KX2str_format_drive_msg(text, sizeof text, r + 2, len - 2);
+    KX2com_text_ring_append(text, std::size_t(n));
+    return true;
+}
+
+void image_complete()
+{
+    auto& k = L();
+    auto* img = Qx.kx2.par;
+    {
+        std::lock_guard lk(k.data_lock);
+        if (img[5].raw[2] == 0) {
+            img[5].raw[2] = KX2_PC_VER_MAJOR;
+            img[5].raw[3] = KX2_PC_VER_MINOR;
+        }
+        if (rd_le16(img[5].raw + 140) > 4)
+            wr_le16(img[5].raw + 140, 0);
+        img[0] = img[5];
+        img[2] = img[0];
+        img[4] = img[0];
+    }
+    std::atomic_ref<std::uint8_t>(Qx.kx2.app.main_flags).fetch_and(std::uint8_t(~0x40));
+    k.refresh_marker = 0xFF;
+    k.image_flags |= IMG_READ_DONE;
+    k.queue.xfer_mark = std::uint16_t(KX2com_queue_count() + 1);
+}
+
+bool rx_block(const std::uint8_t* r, std::uint32_t len)
+{
+    auto& k = L();
+    if (len < 6)
+        return false;
+    std::uint16_t off = rd_le16(r + 2), n = rd_le16(r + 4);
+    if (6u + n != len || off + n > KX2_IMAGE_SIZE)
+        return false;
+    std::uint16_t pos = k.read_pos.load();
+    if (pos >= KX2_IMAGE_SIZE)
+        return true;  // no whole-image read running
+    if (off == pos && n == k.read_chunk.load()) {
+        {
+            std::lock_guard lk(k.data_lock);
+            std::memcpy(Qx.kx2.par[5].raw + off, r + 6, n);
+        }
+        pos = std::uint16_t(pos + n);
+        k.read_pos = pos;
+        if (pos >= KX2_IMAGE_SIZE) {
+            k.read_remaining = 0;
+            image_complete();
+            return true;
+        }
+    }
+    // next chunk, or the expected one again
+    std::uint16_t remaining = std::uint16_t(KX2_IMAGE_SIZE - pos);
+    k.read_remaining = remaining;
+    KX2com_read_block(pos, remaining);
+    return true;
+}
+
+bool rx_image_head(const std::uint8_t* r, std::uint32_t len)
+{
+    if (len < 19)
+        return false;
+    {
+        std::lock_guard lk(L().data_lock);
+        std::memcpy(Qx.kx2.par[0].raw + 4, r + 2, 17);
+        std::memcpy(Qx.kx2.par[2].raw + 4, r + 2, 17);
+    }
+    L().image_flags |= IMG_HEAD;
+    return true;
+}
+
+bool rx_block_next(const std::uint8_t*, std::uint32_t)
+{
+    auto& x = L().xfer;
+    x.current += x.chunk;
+    if (x.current - x.start < x.total && x.current < x.end)
+        KX2com_send_block_chunk(x);
+    else
+        x.done = 1;
+    return true;
+}
+
+bool rx_query(const std::uint8_t* r, std::uint32_t len)
+{
+    auto& k = L();
+    if (len < 3)
+        return false;
+    const std::uint8_t sub = r[2];
+    _Drv_Stat st;
+    int size = KX2com_unpack_status(r + 3, len - 3, st);
+    if (!size)
+        return false;
+    KX2com_store_status(st);
+    const std::uint8_t* d = r + 3 + size;
+    const std::uint32_t dl = len - 3 - std::uint32_t(size);
+    auto& q = k.query;
+    std::lock_guard lk(k.data_lock);
+    switch (sub) {
+    case 1:
+        if (dl < 8)
+            return false;
+        std::memcpy(q.progress, d, 8);
+        k.xfer.confirmed = rd_le16(d + 2);
+        k.image_flags |= IMG_WR_PROGRESS;
+        break;
+    case 2:
+        if (dl < 5)
+            return false;
+        q.phase = d[0];
+        q.pole = d[1];
+        q.angle = rd_be16(d + 2);
+        q.proc_code = d[4];
+        k.image_flags |= IMG_PROC_DATA;
+        break;
+    case 3:
+        if (dl < 2)
+            return false;
+        q.temps[1] = d[0];
+        q.temps[0] = d[1];
+        break;
+    case 4:
+    case 5: {
+        if (dl < 1)
+            return false;
+        std::uint32_t n = d[0] < 32 ? d[0] : 32;
+        if (1 + n > dl)
+            return false;
+        char* t = q.text[sub - 4];
+        std::memcpy(t, d + 1, n);
+        t[n] = 0;
+        break;
+    }
+    case 6:
+        if (dl < 8)
+            return false;
+        std::memcpy(q.rec8, d, 8);
+        break;
+    case 7:
+        if (dl < 2)
+            return false;
+        std::memcpy(q.two, d, 2);
+        break;
+    case 8:
+    case 10:
+        if (dl < 6)
+            return false;
+        (sub == 8 ? q.enc_step : q.abs_step) = d[0];
+        q.proc_code = d[1];
+        q.offset = rd_le16(d + 2);
+        q.angle = rd_le16(d + 4);
+        k.image_flags |= IMG_PROC_DATA;
+        break;
+    case 9: {
+        if (dl < 12)
+            return false;
+        std::uint16_t i = rd_le16(d + 8), n = rd_le16(d + 10);
+        if (n > 255 || 12u + n + 1 > dl)
+            return false;  // more than the 256-byte table, or more than the reply holds
+        q.phase = d[0];
+        q.proc_code = d[1];
+        q.angle = rd_le16(d + 2);
+        q.cog_counter = rd_le32(d + 4);
+        std::uint8_t* table = Qx.kx2.par[0].raw + 264;
+        std::uint16_t idx = std::uint16_t(i % 256);
+        for (std::uint32_t b = 0; b <= n; ++b) {
+            table[idx] = d[12 + b];
+            idx = std::uint16_t((idx + 1) % 256);
+        }
+        if (n)
+            q.cog_flags |= 0x08;
+        q.cog_end = std::uint16_t(idx + n);
+        k.image_flags |= IMG_PROC_DATA;
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+bool rx_ident(const std::uint8_t* r, std::uint32_t len)
+{
+    auto& k = L();
+    if (len < 59)
+        return false;
+    const std::uint8_t* id = r + 2;
+    const bool boot = id[18] & 1;
+    {
+        std::lock_guard lk(k.data_lock);
+        std::memcpy(k.ident, id, 56);
+        k.product_code = rd_le32(id + 8);
+        k.second_code = rd_le32(id + 12);
+        std::size_t n = 0;
+        while (n < 31 && id[20 + n])
+            ++n;
+        std::memcpy(k.type_text, id + 20, n);
+        k.type_text[n] = 0;
+        std::snprintf(k.version_text, sizeof k.version_text, "Software Vers: %u.%02u", id[16], id[17]);
+        k.stat.state = std::uint8_t((k.stat.state & ~DRV_BOOT) | (boot ? DRV_BOOT : 0));
+        k.stat_flags = k.stat.state;
+    }
+    k.option_board = r[58];
+    const std::uint32_t code = rd_le32(id + 8);
+    k.size_list = code == 787587 ? 1 : code == 787600 ? 2 : 0;
+    KX2bus_product_id = code;
+    if (!boot && k.link_mode.load() == 1 && id[16] == KX2_PC_VER_MAJOR) {
+        k.flags |= LNK_COMPATIBLE | LNK_IDENTIFIED | LNK_NEW_IDENT;
+    } else {
+        k.flags &= std::uint8_t(~LNK_COMPATIBLE);
+        k.flash_state |= FLASH_MISMATCH;
+        k.flags |= LNK_NEW_IDENT;
+    }
+    return true;
+}
+
+bool rx_scope_data(const std::uint8_t* r, std::uint32_t len)
+{
+    if (len < 5)
+        return false;
+    const int n = r[4] & 0x3F;
+    if (5u + 16u * std::uint32_t(n) != len)
+        return false;
+    auto& o = OscLink;
+    std::uint32_t idx = o.read_index.load() + std::uint32_t(n);
+    std::uint16_t ring = o.ring_size.load();
+    if (ring && idx >= ring)
+        idx -= ring;
+    o.read_index = std::uint16_t(idx);
+    if (o.capture_active.load()) {
+        std::lock_guard lk(o.lock);
+        for (int s = 0; s < n; ++s) {
+            for (int c = 0; c < 4; ++c) {
+                std::uint16_t v = o.chan_var[c];
+                std::uint16_t format = v < OSC_MAX_VARS ? o.vars[v].format : 0;
+                double& cell = o.ring[o.ring_w][c];
+                cell = KX2com_convert_sample(rd_le32(r + 5 + 16 * s + 4 * c), format, cell);
+            }
+            fz_cmp_ring_advance(1);
+            if (o.ring_r == o.ring_w)
+                o.ring_r = (o.ring_r + 1) % OSC_RING_SIZE;
+        }
+    }
+    if (r[4] & 0x80)
+        KX2com_queue_poll();
+    return true;
+}
+
+void scope_channels(const std::uint8_t* rec, bool limits)
+{
+    auto& o = OscLink;
+    std::lock_guard lk(o.lock);
+    for (int c = 0; c < 4; ++c) {
+        std::uint16_t v = o.chan_var[c];
+        if (v >= OSC_MAX_VARS)
+            continue;
+        o.vars[v].scale = rd_le32(rec + 8 * c);
+        o.vars[v].format = rd_le16(rec + 8 * c + 4);
+        if (limits && (o.vars[v].code == 3 || o.vars[v].code == 4)) {
+            o.vars[v].lim_max = 1;
+            o.vars[v].lim_min = 1;
+        }
+    }
+}
+
+bool rx_scope_start(const std::uint8_t* r, std::uint32_t len)
+{
+    if (len < 36)
+        return false;
+    OscLink.ring_size = rd_be16(r + 2);
+    scope_channels(r + 4, true);
+    KX2com_queue_remove_cmd(11);
+    OscLink.read_index = 0;
+    OscLink.capture_active = 1;
+    return true;
+}
+
+bool rx_scope_chan(const std::uint8_t* r, std::uint32_t len)
+{
+    if (len < 34)
+        return false;
+    scope_channels(r + 2, false);
+    return true;
+}
+
+bool rx_dbg_text(const std::uint8_t* r, std::uint32_t len)
+{
+    if (len < 3)
+        return false;
+    auto& deb = Qx.cm.deb;
+    if (r[2] == 0) {
+        if (!deb.stream && !deb.path.empty())
+            deb.stream = std::fopen(deb.path.c_str(), "wb");
+        char text[300];
+        int n = KX2str_format_drive_msg(text, sizeof text, r + 3, len - 3);
+        if (deb.stream && n > 0) {
+            std::fwrite(text, 1, std::size_t(n), deb.stream);
+            std::fflush(deb.stream);
+        }
+    } else if (r[2] == 1 && deb.stream) {
+        std::fclose(deb.stream);
+        deb.stream = nullptr;
+    }
+    return true;
+}
+
+void close_flash_file()
+{
+    auto& k = L();
+    if (k.flash_file)
+        std::fclose(k.flash_file);
+    k.flash_file = nullptr;
+}
+
+bool rx_flash_dump(const std::uint8_t* r, std::uint32_t len)
+{
+    auto& k = L();
+    if (len < 8)
+        return false;
+    const std::uint32_t addr = rd_le32(r + 2);
+    const std::uint16_t n = rd_le16(r + 6);
+    if (8u + n != len)
+        return false;
+    if (addr != k.flash_addr.load()) {
+        close_flash_file();  // a chunk was lost: the dump ends here
+        return true;
+    }
+    if (addr == 0x100000) {
+        close_flash_file();
+        const std::string& dir = Qx.cm.working_folder;
+        std::string path = dir.empty() ? std::string("e2pflash.dat") : dir + "/e2pflash.dat";
+        k.flash_file = std::fopen(path.c_str(), "wb");
+        k.flash_chunks = 0;
+    }
+    if (!k.flash_file)
+        return true;
+    ++k.flash_chunks;
+    std::fwrite(r + 8, 1, n, k.flash_file);
+    k.flash_addr = addr + n;
+    if (addr + n > 0x107FFF || n == 0)
+        close_flash_file();
+    else
+        KX2com_read_flash(addr + n);
+    return true;
+}
+
+bool rx_obj_list(const std::uint8_t* r, std::uint32_t len)
+{
+    auto& k = L();
+    if (len < 6)
+        return false;
+    const std::uint32_t mask = rd_le32(r + 2);
+    const _Obj_Item* list = k.list_pending.load();
+    const std::uint16_t count = k.list_count.load();
+    if (list) {
+        std::uint32_t need = 6;
+        for (int i = 0; i < count; ++i)
+            if (mask & (1u << (i % 32)))
+                need += (list[i].attribute >> 5) & 7;
+        if (need != len)
+            return false;  // the values do not fill the reply exactly
+        std::lock_guard lk(k.data_lock);
+        std::uint32_t pos = 6;
+        for (int i = 0; i < count; ++i) {
+            if (!(mask & (1u << (i % 32))))
+                continue;
+            std::uint32_t sz = (list[i].attribute >> 5) & 7;
+            if (list[i].landing)
+                std::memcpy(list[i].landing, r + pos, sz);
+            pos += sz;
+        }
+    }
+    k.list_pending = nullptr;
+    k.list_count = 0;
+    return true;
+}
+
+bool rx_obj(const std::uint8_t* r, std::uint32_t len)
+{
+    auto& k = L();
+    if (len < 4)
+        return false;
+    const std::uint16_t n = rd_le16(r + 2);
+    if (4u + n != len)
+        return false;
+    _Obj_Req* rec = k.obj_pending.load();
+    if (rec && n == k.obj_len.load() && rec->landing) {
+        std::lock_guard lk(k.data_lock);
+        std::memcpy(rec->landing, r + 4, n);
+    }
+    k.obj_pending = nullptr;
+    k.obj_len = 0;
+    return true;
+}
+}  // namespace
+
+const Kx2ReplyHandler KX2com_reply_handlers[35] = {
+    rx_status,     rx_text,       rx_none,       rx_block,      rx_none,     rx_image_head, rx_block_next,
+    rx_query,      rx_none,       rx_none,       rx_ident,      rx_scope_data, rx_scope_start, rx_scope_chan,
+    rx_none,       rx_none,       rx_none,       rx_none,       rx_none,     rx_none,       rx_none,
+    rx_none,       rx_none,       rx_none,       rx_none,       rx_none,     rx_none,       rx_none,
+    rx_dbg_text,   rx_flash_dump, rx_obj_list,   rx_obj,        rx_none,     rx_none,       rx_none,
+};
+
+int KX2com_unpack_status(const std::uint8_t* raw, std::uint32_t avail, _Drv_Stat& out)
+{
+    const int size = product_line() == 2 ? 40 : 32;
+    if (avail < std::uint32_t(size))
+        return 0;
+    std::uint8_t s[40] = {};
+    if (size == 40) {
+        std::memcpy(s, raw, 40);
+    } else {
+        std::memcpy(s, raw, 26);
+        s[26] = raw[26];       // inputs, widened
+        s[28] = raw[27];       // forced inputs, widened
+        std::memcpy(s + 30, raw + 28, 4);
+    }
+    std::memcpy(&out, s, 40);
+    return size;
+}
+
+void KX2com_store_status(const _Drv_Stat& in)
+{
+    _Drv_Stat st = in;
+    if (OscLink.capture_active.load()) {
+        std::lock_guard lk(OscLink.lock);
+        std::memcpy(OscLink.stat_copy, &st, 40);
+    }
+    if (st.state & DRV_BOOT)
+        std::memset(reinterpret_cast<std::uint8_t*>(&st) + 4, 0, 36);
+    auto& k = L();
+    std::lock_guard lk(k.data_lock);
+    k.stat = st;
+    k.stat_flags = st.state;
+}
+
+double KX2com_convert_sample(std::uint32_t raw, std::uint16_t format, double previous)
+{
+    switch ((format >> 4) & 3) {
+    case 0:
+        return (format & 0x40) ? double(raw) : double(std::int32_t(raw));
+    case 1:
+        return ((raw >> ((format / 128) & 31)) & 1) ? 1.0 : 0.0;
+    case 2: {
+        if (((raw >> 23) & 0xFF) == 0xFF)
+            raw = (raw & 0x807FFFFFu) | (0xFEu << 23);
+        float f;
+        std::memcpy(&f, &raw, 4);
+        return double(f);
+    }
+    default:
+        return previous;
+    }
+}
+
+_Drv_Stat KX2com_get_status()
+{
+    std::lock_guard lk(L().data_lock);
+    return L().stat;
+}
+
+void KX2com_text_ring_append(const char* text, std::size_t n)
+{
+    auto& ring = L().text;
+    std::lock_guard lk(L().data_lock);
+    std::uint16_t w = ring.w.load(), r = ring.r.load();
+    std::size_t free = w >= r ? 2048 - (w - r) : std::size_t(r - w);
+    for (std::size_t i = 0; i < n; ++i) {
+        ring.buf[w] = std::uint8_t(text[i]);
+        w = std::uint16_t((w + 1) % 2048);
+    }
+    ring.w = w;
+    if (n >= free)
+        ring.r = std::uint16_t((w + 1) % 2048);  // the oldest unread text was overwritten
+}
+
+void KX2com_text_ring_read(std::string& out)
+{
+    auto& ring = L().text;
+    std::lock_guard lk(L().data_lock);
+    std::uint16_t w = ring.w.load(), r = ring.r.load();
+    while (r != w) {
+        out.push_back(char(ring.buf[r]));
+        r = std::uint16_t((r + 1) % 2048);
+    }
+    ring.r = r;
+}
+
+void KX2com_close_flash_dump() { close_flash_file(); }
+
+void KX2com_start_flash_dump()
+{
+    L().flash_addr = 0x100000;
+    KX2com_read_flash(0x100000);
+}

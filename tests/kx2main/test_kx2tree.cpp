@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <QFrame>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStringList>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <vector>
+
+#include "core/Globvar.h"
+#include "core/Setdat.h"
+#include "kx2/main/Kx2standin.h"
+#include "kx2/main/Kx2treectrl.h"
+#include "kx2/main/Kx2treelist.h"
+
+namespace {
+const QStringList general_roots = {"Field Bus", "Motor Data", "Advanced Setup"};
+
+QStringList root_titles(QTreeWidget& tree)
+{
+    QStringList titles;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        titles << tree.topLevelItem(i)->text(0);
+    return titles;
+}
+
+int count_items(QTreeWidget& tree, bool (*pred)(const _Page_Node*))
+{
+    int n = 0;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        n += pred(KX2tree_item_node(*it)) ? 1 : 0;
+    return n;
+}
+
+bool is_bus(const _Page_Node* node) { return page_node_kind(node) == 2; }
+bool is_general(const _Page_Node* node) { return page_node_kind(node) == 0; }
+
+QString parent_title(QTreeWidget& tree, const _Page_Node* node)
+{
+    QTreeWidgetItem* item = KX2tree_find_node(&tree, node);
+    return item && item->parent() ? item->parent()->text(0) : QString();
+}
+
+int tree_count(QTreeWidget& tree, const _Page_Node* node)
+{
+    int n = 0;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        n += KX2tree_item_node(*it) == node ? 1 : 0;
+    return n;
+}
+
+void select(QTreeWidget& tree, const _Page_Node* node)
+{
+    QTreeWidgetItem* item = KX2tree_find_node(&tree, node);
+    ASSERT_NE(item, nullptr);
+    tree.setCurrentItem(item);
+}
+}  // namespace
+
+class Kx2TreeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        globvar_reset(Qx.kx2);
+        saved_access = Qx.cm.access;
+        saved_language = SetDat.language;
+        Qx.cm.access = 0;
+        SetDat.language = 1;
+        KX2tree_set_tree(0, &tree0);
+        KX2tree_set_tree(1, &tree1);
+    }
+    void TearDown() override
+    {
+        KX2main_destroy_current_page(0);
+        KX2main_destroy_current_page(1);
+        KX2tree_set_tree(0, nullptr);
+        KX2tree_set_tree(1, nullptr);
+        KX2tree_set_drive_line_hook(nullptr);
+        Qx.cm.access = saved_access;
+        SetDat.language = saved_language;
+    }
+    void build(int image, std::uint16_t bus_type)
+    {
+        Qx.kx2.app.bus_type[image] = bus_type;
+        KX2tree_rebuild(image == 0 ? &tree0 : &tree1, KX2tree_root_list, nullptr, image);
+    }
+
+    QTreeWidget tree0;
+    QTreeWidget tree1;
+    QScrollArea area;
+    std::uint16_t saved_access = 0;
+    std::uint8_t saved_language = 0;
+};
+
+// Root items and the size of the fieldbus subtree for every fieldbus type, with and
+// without the service access: the subtree stands before Reserved Setup, or last.
+TEST_F(Kx2TreeTest, TreeContentByFieldbusTypeAndAccess)
+{
+    struct Row {
+        std::uint16_t type;
+        QStringList bus_roots;
+        int bus_items;
+    };
+    const Row rows[] = {
+        {0, {"Control Set"}, 26},
+        {1, {"ModBus"}, 28},
+        {2, {"CanOpen DS301", "CanOpen DS402"}, 23},
+        {3, {"EtherCat"}, 29},
+        {4, {"Profinet", "ProfiDrive"}, 21},
+        {5, {"DU Ident", "ProfiDrive"}, 17},
+        {6, {}, 0},
+        {0xFFFF, {}, 0},
+    };
+    for (const bool access : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << "type " << row.type << " access " << access);
+            Qx.cm.access = access ? ACCESS_RESERVED : 0;
+            build(0, row.type);
+            QStringList expected = general_roots + row.bus_roots;
+            if (access)
+                expected << "Reserved Setup";
+            EXPECT_EQ(root_titles(tree0), expected);
+            EXPECT_EQ(count_items(tree0, is_bus), row.bus_items);
+            EXPECT_EQ(count_items(tree0, is_general), access ? 19 : 15);
+            EXPECT_EQ(tree_count(tree0, &KX2node_taglia_drive), access ? 1 : 0);
+            EXPECT_EQ(tree0.currentItem(), tree0.topLevelItem(0));
+            EXPECT_EQ(Qx.kx2.app.tree_bus_type[0], row.type);
+        }
+    }
+}
+
+// Nesting that the counts alone do not show.
+TEST_F(Kx2TreeTest, SubtreeNesting)
+{
+    build(0, 2);
+    EXPECT_EQ(parent_title(tree0, &KX2node_ds301_rpdo), "CanOpen DS301");
+    EXPECT_EQ(parent_title(tree0, &KX2node_input_flt), "Digital Input");
+    EXPECT_EQ(parent_title(tree0, &KX2node_ds402_gearbox_sgnc), "GearBox Mode");
+    EXPECT_EQ(parent_title(tree0, &KX2node_mem_alarm), "Advanced Setup");
+
+    build(0, 0);
+    // The homing page of the gear box and the cam is one node under both parents.
+    EXPECT_EQ(tree_count(tree0, &KX2node_mdb_axis_hp), 2);
+    EXPECT_EQ(parent_title(tree0, &KX2node_mdb_pos_hp), "Position");
+    EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_mdb_control), nullptr);  // Modbus only
+    EXPECT_EQ(KX2tree_item_icon(KX2tree_find_node(&tree0, &KX2node_inout_control)), 54);
+}
+
+// The drive-file tree never shows Alarm Memory; the drive's tree does.
+TEST_F(Kx2TreeTest, DriveFileTreeHasNoAlarmMemory)
+{
+    Qx.cm.access = ACCESS_RESERVED;
+    build(0, 1);
+    build(1, 1);
+    EXPECT_EQ(tree_count(tree0, &KX2node_mem_alarm), 1);
+    EXPECT_EQ(tree_count(tree1, &KX2node_mem_alarm), 0);
+    EXPECT_EQ(count_items(tree1, is_general), count_items(tree0, is_general) - 1);
+    EXPECT_EQ(count_items(tree1, is_bus), 28);
+}
+
+// CANopen -> EtherCAT swaps the two CANopen roots for the EtherCAT root, with the same
+// DS402 node one level deeper; the same type again leaves the items alone.
+TEST_F(Kx2TreeTest, FieldbusChangeCanopenToEthercat)
+{
+    Qx.cm.access = ACCESS_RESERVED;
+    build(0, 2);
+    QTreeWidgetItem* ds402 = KX2tree_find_node(&tree0, &KX2node_ds402_stm);
+    ASSERT_NE(ds402, nullptr);
+    EXPECT_EQ(ds402->parent(), nullptr);
+
+    EXPECT_EQ(KX2tree_update_bus(0), nullptr);  // unchanged type: nothing rebuilt
+    EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_ds402_stm), ds402);
+
+    Qx.kx2.app.bus_type[0] = 3;
+    EXPECT_NE(KX2tree_update_bus(0), nullptr);
+    EXPECT_EQ(root_titles(tree0), (general_roots + QStringList{"EtherCat", "Reserved Setup"}));
+    EXPECT_EQ(parent_title(tree0, &KX2node_ds402_stm), "EtherCat");
+    EXPECT_EQ(parent_title(tree0, &KX2node_ds402_touch), "CanOpen DS402");
+    EXPECT_EQ(tree_count(tree0, &KX2node_can_ds301), 0);
+    EXPECT_EQ(parent_title(tree0, &KX2node_ecat_sm_sync), "CanOpen DS301");
+    EXPECT_EQ(count_items(tree0, is_bus), 29);
+
+    Qx.kx2.app.bus_type[0] = 7;  // no such fieldbus: the old subtree goes, none comes
+    KX2tree_update_bus(0);
+    EXPECT_EQ(count_items(tree0, is_bus), 0);
+    EXPECT_EQ(root_titles(tree0), (general_roots + QStringList{"Reserved Setup"}));
+}
+
+// Without access the subtree is last; the password appends Reserved Setup after it, and
+// later subtrees go before Reserved Setup.
+TEST_F(Kx2TreeTest, ReservedListAddedAfterSubtree)
+{
+    build(0, 1);
+    EXPECT_EQ(root_titles(tree0), (general_roots + QStringList{"ModBus"}));
+    Qx.cm.access = ACCESS_RESERVED;
+    int depth = 0;
+    KX2tree_add_list(&tree0, KX2tree_reserved_list, nullptr, depth, 0);
+    EXPECT_EQ(depth, 0);
+    EXPECT_EQ(root_titles(tree0), (general_roots + QStringList{"ModBus", "Reserved Setup"}));
+    EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_fan_ctrl)->parent()->text(0), "Reserved Setup");
+
+    Qx.kx2.app.bus_type[0] = 4;
+    KX2tree_update_bus(0);
+    EXPECT_EQ(root_titles(tree0), (general_roots + QStringList{"Profinet", "ProfiDrive", "Reserved Setup"}));
+}
+
+// A rebuild always rebuilds the fieldbus subtree, even when the caller did not reset
+// the noted type.
+TEST_F(Kx2TreeTest, RebuildAfterStaleBusTypeKeepsSubtree)
+{
+    int hook_calls = 0;
+    static int* calls = nullptr;
+    calls = &hook_calls;
+    KX2tree_set_drive_line_hook([](QTreeWidget*) { ++*calls; });
+    build(0, 5);
+    Qx.kx2.app.tree_bus_type[0] = 5;
+    build(0, 5);
+    EXPECT_EQ(count_items(tree0, is_bus), 17);
+    EXPECT_EQ(hook_calls, 2);
+}
+
+// Page switching: the stand-in page of the selected node, once per selection.
+TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
+{
+    build(0, 2);
+    const std::uint32_t before = KX2standin_create_count();
+    KX2main_switch_page(0, &area);
+    EXPECT_EQ(KX2standin_create_count(), before + 1);
+    EXPECT_EQ(Qx.kx2.cur_node[0], &KX2node_field_bus);
+    QFrame* frame = KX2standin_frame(&KX2node_field_bus, 0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(area.widget(), frame);
+
+    KX2main_switch_page(0, &area);  // the same item again
+    EXPECT_EQ(KX2standin_create_count(), before + 1);
+    EXPECT_EQ(KX2standin_frame(&KX2node_field_bus, 0), frame);
+
+    select(tree0, &KX2node_ds402_ctrl);
+    KX2main_switch_page(0, &area);
+    EXPECT_EQ(KX2standin_create_count(), before + 2);
+    EXPECT_EQ(KX2standin_frame(&KX2node_field_bus, 0), nullptr);
+    EXPECT_NE(KX2standin_frame(&KX2node_ds402_ctrl, 0), nullptr);
+    EXPECT_EQ(KX2tree_current_item(0), KX2tree_find_node(&tree0, &KX2node_ds402_ctrl));
+    _Page_Size size{};
+    KX2node_ds402_ctrl.get_size(0, &size);
+    EXPECT_GT(size.height, 0);
+    EXPECT_GT(size.width, 0);
+    EXPECT_EQ(size.style, 3);
+
+    // The fieldbus changes while a fieldbus page is shown: its item goes with the
+    // subtree, and the next switch still removes its page.
+    tree0.setCurrentItem(tree0.topLevelItem(0));
+    Qx.kx2.app.bus_type[0] = 3;
+    KX2tree_update_bus(0);
+    EXPECT_EQ(KX2tree_current_item(0), nullptr);
+    KX2main_switch_page(0, &area);
+    EXPECT_EQ(KX2standin_frame(&KX2node_ds402_ctrl, 0), nullptr);
+    EXPECT_NE(KX2standin_frame(&KX2node_field_bus, 0), nullptr);
+    EXPECT_EQ(KX2standin_create_count(), before + 3);
+
+    // The drive-file tree keeps its own page.
+    build(1, 0);
+    KX2main_switch_page(1, nullptr);
+    EXPECT_NE(KX2standin_frame(&KX2node_field_bus, 1), nullptr);
+    EXPECT_NE(KX2standin_frame(&KX2node_field_bus, 0), nullptr);
+
+    KX2main_destroy_current_page(0);
+    EXPECT_EQ(Qx.kx2.cur_node[0], nullptr);
+    EXPECT_EQ(KX2standin_frame(&KX2node_field_bus, 0), nullptr);
+    EXPECT_EQ(area.widget(), nullptr);
+}
+
+// Tree captions and the stand-in page follow the language.
+TEST_F(Kx2TreeTest, TitlesFollowLanguage)
+{
+    Qx.cm.access = ACCESS_RESERVED;
+    build(0, 2);
+    select(tree0, &KX2node_motore);
+    KX2main_switch_page(0, &area);
+    QLabel* label = KX2standin_frame(&KX2node_motore, 0)->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "Motor Data");
+
+    struct Row {
+        std::uint8_t language;
+        const char* motor;
+        const char* reserved;
+        const char* comm;
+    };
+    const Row rows[] = {
+        {0, "Dati Motore", "Setup Riservato", "Dati Comunicazione"},
+        {2, "Donn\xC3\xA9" "es Moteur", "Configuration R\xC3\xA9serv\xC3\xA9" "e", "Communicat. de donn\xC3\xA9" "es"},
+        {1, "Motor Data", "Reserved Setup", "Comunication Data"},
+    };
+    for (const Row& row : rows) {
+        SetDat.language = row.language;
+        KX2main_retitle_tree(0, row.language);
+        Qx.kx2.cur_node[0]->set_texts(0);
+        EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_motore)->text(0), QString::fromUtf8(row.motor));
+        EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_taglia_drive)->text(0), QString::fromUtf8(row.reserved));
+        EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_ds301_comm)->text(0), QString::fromUtf8(row.comm));
+        EXPECT_EQ(label->text(), QString::fromUtf8(row.motor));
+    }
+
+    // Items added later take the current language.
+    SetDat.language = 0;
+    Qx.kx2.app.bus_type[0] = 1;
+    KX2tree_update_bus(0);
+    EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_mdb_vel)->text(0), QString::fromUtf8("Velocit\xC3\xA0 Principale"));
+}
+
+// Product-line pages: which of Braking resistor, Analog Outs and Fan a tree shows after
+// a sequence of product lines, with and without Reserved Setup in the tree.
+TEST_F(Kx2TreeTest, ProductLinePages)
+{
+    struct Row {
+        std::vector<unsigned> lines;
+        bool access;
+        int braking, analog, fan;
+    };
+    const Row rows[] = {
+        {{0}, true, 0, 0, 0},
+        {{1}, true, 1, 0, 1},
+        {{2}, true, 1, 1, 1},
+        {{2, 2}, true, 1, 1, 1},
+        {{2, 1}, true, 1, 0, 1},
+        {{2, 0}, true, 0, 0, 0},
+        {{0, 1}, true, 1, 0, 1},
+        {{0, 2}, true, 1, 1, 1},
+        {{0}, false, 0, 0, 0},
+        {{1}, false, 1, 0, 0},
+        {{2}, false, 1, 1, 0},
+        {{2, 3}, true, 1, 1, 1},  // no such line: unchanged
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "first line " << row.lines[0] << " access " << row.access);
+        Qx.cm.access = row.access ? ACCESS_RESERVED : 0;
+        build(0, 0);
+        for (unsigned line : row.lines)
+            KX2tree_apply_product_line(&tree0, line);
+        EXPECT_EQ(tree_count(tree0, &KX2node_resistenza_fren), row.braking);
+        EXPECT_EQ(tree_count(tree0, &KX2node_out_analog), row.analog);
+        EXPECT_EQ(tree_count(tree0, &KX2node_fan_ctrl), row.fan);
+        if (row.braking) {
+            EXPECT_EQ(parent_title(tree0, &KX2node_resistenza_fren), "Advanced Setup");
+        }
+        if (row.analog) {
+            EXPECT_EQ(parent_title(tree0, &KX2node_out_analog), "Advanced Setup");
+        }
+        if (row.fan) {
+            EXPECT_EQ(parent_title(tree0, &KX2node_fan_ctrl), "Reserved Setup");
+        }
+    }
+}

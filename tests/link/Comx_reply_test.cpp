@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+
+#include "Kx2_testutil.h"
+#include "core/Bytes.h"
+#include "link/Kx2scope.h"
+#include "testutil.h"
+
+namespace {
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes frame(std::uint8_t cmd, const Bytes& payload)
+{
+    Bytes f(2 + payload.size());
+    f[0] = std::uint8_t(f.size());
+    f[1] = std::uint8_t(((f.size() >> 8) & 3) | (cmd << 2));
+    std::copy(payload.begin(), payload.end(), f.begin() + 2);
+    return f;
+}
+
+bool handle(const Bytes& f) { return KX2com_reply_handlers[f[1] >> 2](f.data(), std::uint32_t(f.size())); }
+
+Bytes status40()
+{
+    Bytes s(40);
+    for (int i = 0; i < 40; ++i)
+        s[i] = std::uint8_t(0x10 + i);
+    s[0] = 0x60;
+    return s;
+}
+
+void set_line(int line) { SetDat.kx2_flags = std::uint8_t(line << 3); }
+}  // namespace
+
+TEST(Kx2Reply, StatusOf32And40BytesAndInTheBootLoader)
+{
+    kx2_test_link_up();
+    Bytes s = status40();
+    set_line(2);
+    ASSERT_TRUE(handle(frame(0, s)));
+    _Drv_Stat st = KX2com_get_status();
+    EXPECT_EQ(std::memcmp(&st, s.data(), 40), 0);
+
+    set_line(0);
+    ASSERT_TRUE(handle(frame(0, Bytes(s.begin(), s.begin() + 32))));
+    st = KX2com_get_status();
+    auto* b = reinterpret_cast<const std::uint8_t*>(&st);
+    EXPECT_EQ(std::memcmp(b, s.data(), 26), 0);
+    EXPECT_EQ(rd_le16(b + 26), s[26]);   // inputs widened
+    EXPECT_EQ(rd_le16(b + 28), s[27]);   // forced inputs widened
+    EXPECT_EQ(rd_le16(b + 30), rd_le16(s.data() + 28));
+    EXPECT_EQ(rd_le16(b + 32), rd_le16(s.data() + 30));
+    EXPECT_EQ(rd_le16(b + 34), 0);
+    EXPECT_FALSE(handle(frame(0, Bytes(s.begin(), s.begin() + 31))));  // short
+
+    s[0] = 0x09;  // boot loader
+    ASSERT_TRUE(handle(frame(0, Bytes(s.begin(), s.begin() + 32))));
+    st = KX2com_get_status();
+    b = reinterpret_cast<const std::uint8_t*>(&st);
+    EXPECT_EQ(b[0], 0x09);
+    EXPECT_EQ(b[3], s[3]);
+    for (int i = 4; i < 40; ++i)
+        EXPECT_EQ(b[i], 0) << i;
+    EXPECT_EQ(Qx.kx2.link.stat_flags.load(), 0x09);
+}
+
+TEST(Kx2Reply, AcceptanceTable)
+{
+    struct Case { std::uint8_t req; std::vector<std::uint8_t> ok, bad; };
+    const Case cases[] = {
+        {3, {3}, {0, 1, 5}}, {5, {5}, {0, 3}}, {6, {6}, {0}}, {7, {7}, {0, 1}}, {10, {10}, {0}},
+        {11, {11}, {12}}, {12, {12}, {11}}, {13, {13}, {0}}, {4, {0, 1, 4}, {3, 7}}, {8, {0, 1}, {8, 4}},
+        {14, {0, 1}, {14}}, {0, {0, 1, 31, 63}, {}}, {1, {5, 28}, {}}, {29, {29, 0}, {}}, {30, {30, 2}, {}},
+    };
+    for (const auto& c : cases) {
+        for (auto r : c.ok)
+            EXPECT_TRUE(KX2link_reply_fits(c.req, r)) << int(c.req) << "/" << int(r);
+        for (auto r : c.bad)
+            EXPECT_FALSE(KX2link_reply_fits(c.req, r)) << int(c.req) << "/" << int(r);
+    }
+}
+
+TEST(Kx2Reply, SampleConversion)
+{
+    auto bits = [](float f) { std::uint32_t b; std::memcpy(&b, &f, 4); return b; };
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(KX2com_convert_sample(0xFFFFFFFE, 0x00, 9), -2.0);
+    EXPECT_EQ(KX2com_convert_sample(0xFFFFFFFE, 0x40, 9), 4294967294.0);
+    EXPECT_EQ(KX2com_convert_sample(1u << 5, 0x10 | (5 * 128), 9), 1.0);
+    EXPECT_EQ(KX2com_convert_sample(1u << 4, 0x10 | (5 * 128), 9), 0.0);
+    EXPECT_EQ(KX2com_convert_sample(bits(-2.5f), 0x20, 9), -2.5);
+    const double big = std::numeric_limits<float>::max();
+    EXPECT_EQ(KX2com_convert_sample(bits(inf), 0x20, 9), std::ldexp(1.0, 127));
+    EXPECT_EQ(KX2com_convert_sample(bits(-inf), 0x20, 9), -std::ldexp(1.0, 127));
+    double nan = KX2com_convert_sample(0x7FC00000u, 0x20, 9);
+    EXPECT_TRUE(std::isfinite(nan));
+    EXPECT_LE(nan, big);
+    EXPECT_EQ(KX2com_convert_sample(1234, 0x30, 9), 9.0);
+}
+
+TEST(Kx2Reply, IdentificationSetsBitsByVersionAndBootLoader)
+{
+    struct Case { std::uint8_t major, flags, mode; bool identified; };
+    const Case cases[] = {{4, 0, 1, true}, {3, 0, 1, false}, {4, 1, 1, false}, {4, 0, 0, false}};
+    for (const auto& c : cases) {
+        kx2_test_link_up();
+        Qx.kx2.link.flags = LNK_CONNECTED;
+        Qx.kx2.link.link_mode = c.mode;
+        Bytes id(57);
+        wr_le32(id.data() + 8, 787600);
+        id[16] = c.major;
+        id[17] = 7;
+        id[18] = c.flags;
+        std::memcpy(id.data() + 20, "DRIVE", 5);
+        id[56] = 3;  // option board
+        ASSERT_TRUE(handle(frame(10, id)));
+        auto f = Qx.kx2.link.flags.load();
+        EXPECT_EQ(bool(f & LNK_IDENTIFIED), c.identified);
+        EXPECT_EQ(bool(f & LNK_COMPATIBLE), c.identified);
+        EXPECT_TRUE(f & LNK_NEW_IDENT);
+        EXPECT_EQ(bool(Qx.kx2.link.flash_state.load() & FLASH_MISMATCH), !c.identified);
+        EXPECT_EQ(bool(Qx.kx2.link.stat_flags.load() & DRV_BOOT), bool(c.flags & 1));
+        EXPECT_EQ(Qx.kx2.link.size_list.load(), 2);
+        EXPECT_EQ(Qx.kx2.link.option_board.load(), 3);
+        EXPECT_STREQ(Qx.kx2.link.type_text, "DRIVE");
+        EXPECT_EQ(std::string(Qx.kx2.link.version_text), "Software Vers: " + std::to_string(c.major) + ".07");
+    }
+    EXPECT_FALSE(handle(frame(10, Bytes(56))));  // without the option byte
+}
+
+TEST(Kx2Reply, ListReadUsesMaskBitsModulo32AndRefusesMisfits)
+{
+    kx2_test_link_up();
+    std::uint16_t landing[40] = {};
+    _Obj_Item list[40];
+    for (int i = 0; i < 40; ++i) {
+        list[i].index = std::uint16_t(0x100 + i);
+        list[i].attribute = 2 << 5;
+        list[i].landing = &landing[i];
+    }
+    ASSERT_TRUE(KX2com_read_obj_list(list, 40, 0));
+    KX2com_queue_clear();
+    // mask bits 0 and 3: entries 0, 3, 32 and 35 answered
+    Bytes p = {0x09, 0, 0, 0};
+    for (std::uint16_t v : {100, 103, 132, 135}) {
+        p.push_back(std::uint8_t(v));
+        p.push_back(std::uint8_t(v >> 8));
+    }
+    Bytes shorter = p;
+    shorter.pop_back();
+    EXPECT_FALSE(handle(frame(30, shorter)));
+    EXPECT_EQ(landing[0], 0);
+    ASSERT_TRUE(handle(frame(30, p)));
+    EXPECT_EQ(landing[0], 100);
+    EXPECT_EQ(landing[3], 103);
+    EXPECT_EQ(landing[32], 132);
+    EXPECT_EQ(landing[35], 135);
+    EXPECT_EQ(landing[1], 0);
+    EXPECT_EQ(Qx.kx2.link.list_pending.load(), nullptr);
+    EXPECT_TRUE(handle(frame(30, {0, 0, 0, 0})));  // nothing pending: accepted, nothing copied
+
+    _Obj_Req one;
+    std::uint32_t value = 0;
+    one.landing = &value;
+    one.length = 4;
+    ASSERT_TRUE(KX2com_read_obj(&one, 0));
+    EXPECT_FALSE(handle(frame(31, {4, 0, 1, 2, 3})));       // count says 4, 3 came
+    ASSERT_TRUE(handle(frame(31, {2, 0, 1, 2})));           // other length: not copied
+    EXPECT_EQ(value, 0u);
+    ASSERT_TRUE(KX2com_read_obj(&one, 0));
+    ASSERT_TRUE(handle(frame(31, {4, 0, 1, 2, 3, 4})));
+    EXPECT_EQ(value, 0x04030201u);
+}
+
+TEST(Kx2Reply, QueryDataIsBoundedByTheReplyAndItsDestination)
+{
+    kx2_test_link_up();
+    set_line(0);
+    Bytes st(32);
+    auto query = [&](std::uint8_t sub, const Bytes& data) {
+        Bytes p = {sub};
+        p.insert(p.end(), st.begin(), st.end());
+        p.insert(p.end(), data.begin(), data.end());
+        return handle(frame(7, p));
+    };
+    auto& q = Qx.kx2.link.query;
+    ASSERT_TRUE(query(3, {0x11, 0x22}));
+    EXPECT_EQ(q.temps[0], 0x22);
+    EXPECT_EQ(q.temps[1], 0x11);
+    Bytes text = {40};
+    for (int i = 0; i < 40; ++i)
+        text.push_back(std::uint8_t('a' + i % 26));
+    ASSERT_TRUE(query(4, text));
+    EXPECT_EQ(std::strlen(q.text[0]), 32u);
+    EXPECT_FALSE(query(5, {10, 'a', 'b'}));  // count beyond the reply
+    ASSERT_TRUE(query(1, {0, 0, 0x34, 0x12, 0, 0, 0, 0}));
+    EXPECT_EQ(Qx.kx2.link.xfer.confirmed.load(), 0x1234u);
+    EXPECT_TRUE(Qx.kx2.link.image_flags.load() & IMG_WR_PROGRESS);
+    ASSERT_TRUE(query(2, {1, 2, 0x01, 0x02, 9}));
+    EXPECT_EQ(q.angle, 0x0102);
+
+    // cogging table: n + 1 bytes from index 254, wrapping at 256
+    std::uint8_t* table = Qx.kx2.par[0].raw + 264;
+    Bytes cog = {1, 2, 0, 0, 0, 0, 0, 0, 254, 0, 3, 0, 0xA0, 0xA1, 0xA2, 0xA3};
+    ASSERT_TRUE(query(9, cog));
+    EXPECT_EQ(table[254], 0xA0);
+    EXPECT_EQ(table[255], 0xA1);
+    EXPECT_EQ(table[0], 0xA2);
+    EXPECT_EQ(table[1], 0xA3);
+    EXPECT_EQ(table[2], 0);
+    EXPECT_TRUE(q.cog_flags & 0x08);
+    Bytes hostile = {1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 1, 2};  // count 65,535
+    EXPECT_FALSE(query(9, hostile));
+    EXPECT_EQ(Qx.kx2.par[0].raw[264 + 256], 0);
+}
+
+TEST(Kx2Reply, TextRingKeepsTheNewestTextWhenItOverflows)
+{
+    kx2_test_link_up();
+    auto text = [](const std::string& s) {
+        Bytes m(s.begin(), s.end());
+        m.push_back(0);
+        return handle(frame(1, m));
+    };
+    ASSERT_TRUE(text("hello "));
+    std::string out;
+    KX2com_text_ring_read(out);
+    EXPECT_EQ(out, "hello ");
+    std::string line(200, 'x');
+    for (int i = 0; i < 11; ++i) {
+        line[0] = char('A' + i);
+        text(line);
+    }
+    out.clear();
+    KX2com_text_ring_read(out);
+    EXPECT_EQ(out.size(), 2047u);  // the oldest text was overwritten
+    EXPECT_EQ(out.substr(out.size() - 200, 1), "K");
+}
+
+TEST(Kx2Reply, FlashDumpAndDebugTextFiles)
+{
+    ScratchDir dir;
+    kx2_test_link_up();
+    Qx.cm.working_folder = dir.path();
+    Qx.cm.deb.path = dir.file("datdbx.txt");
+    Qx.kx2.link.flash_addr = 0x100000;
+    auto chunk = [](std::uint32_t addr, std::uint16_t n, std::uint8_t fill) {
+        Bytes p(6);
+        wr_le32(p.data(), addr);
+        wr_le16(p.data() + 4, n);
+        p.insert(p.end(), n, fill);
+        return frame(29, p);
+    };
+    ASSERT_TRUE(handle(chunk(0x100000, 0x4000, 1)));
+    EXPECT_TRUE(KX2com_queue_has_cmd(29));
+    Bytes lying = chunk(0x104000, 0x4000, 2);
+    lying.resize(lying.size() - 1);
+    lying[0] = std::uint8_t(lying.size());
+    lying[1] = std::uint8_t((lying[1] & 0xFC) | ((lying.size() >> 8) & 3));
+    EXPECT_FALSE(handle(lying));
+    ASSERT_TRUE(handle(chunk(0x104000, 0x4000, 2)));
+    EXPECT_EQ(Qx.kx2.link.flash_file, nullptr);  // passed 0x107FFF: closed
+    std::ifstream f(dir.file("e2pflash.dat"), std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(f)), {});
+    ASSERT_EQ(data.size(), 0x8000u);
+    EXPECT_EQ(data[0x3FFF], 1);
+    EXPECT_EQ(data[0x4000], 2);
+
+    // a lost chunk closes the file
+    Qx.kx2.link.flash_addr = 0x100000;
+    ASSERT_TRUE(handle(chunk(0x100000, 16, 1)));
+    EXPECT_NE(Qx.kx2.link.flash_file, nullptr);
+    ASSERT_TRUE(handle(chunk(0x100020, 16, 1)));
+    EXPECT_EQ(Qx.kx2.link.flash_file, nullptr);
+
+    auto dbg = [](std::uint8_t sub, const std::string& s, const Bytes& args) {
+        Bytes p = {sub};
+        p.insert(p.end(), s.begin(), s.end());
+        p.push_back(0);
+        p.insert(p.end(), args.begin(), args.end());
+        return handle(frame(28, p));
+    };
+    ASSERT_TRUE(dbg(0, "a=%d;", {5, 0, 0, 0}));
+    ASSERT_TRUE(dbg(0, "%s", {'x', 0}));
+    ASSERT_TRUE(dbg(1, "", {}));
+    EXPECT_EQ(Qx.cm.deb.stream, nullptr);
+    std::ifstream t(dir.file("datdbx.txt"));
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(t)), {}), "a=5;x");
+    Qx.cm.deb.path.clear();
+    Qx.cm.working_folder.clear();
+}

@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "core/Bytes.h"
+#include "link/Comx.h"
+#include "link/Kx2scope.h"
+#include "link/Usbtx.h"
+#include "platform/Devenum_usb.h"
+#include "sim/Kx2sim.h"
+#include "testutil.h"
+
+namespace {
+// The link thread connected to an in-process simulated drive.
+struct Link : ::testing::Test {
+    ScratchDir dir;
+    Kx2Sim sim;
+    std::unique_ptr<Kx2SimServer> server;
+
+    void SetUp() override
+    {
+        setenv("VANTREL_DRIVESIM_DIR", dir.path().c_str(), 1);
+        globvar_reset(Qx.kx2);
+        SetDat = _Set_Dat{};
+        KX2com_open();
+        server = std::make_unique<Kx2SimServer>(sim, "linktest");
+        server->attach(USB_VID_KX2, USB_PID_KX2);
+        scan();
+        _Usb_Dev dev;
+        ASSERT_TRUE(KX2usb_test_device(dev, 0));
+        KX2usb_set_selected(dev);
+    }
+    void TearDown() override
+    {
+        KX2com_close();
+        server.reset();
+    }
+    static void scan() { KX2usb_scan_devices(KX2usb_drive_pattern()); }
+    static bool wait_for(const std::function<bool()>& done, int ms = 3000)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    static std::uint8_t lflags() { return Qx.kx2.link.flags.load(); }
+    static bool image_read() { return Qx.kx2.link.image_flags.load() & IMG_READ_DONE; }
+    std::vector<Kx2Frame> requests()
+    {
+        std::lock_guard lk(sim.m);
+        return sim.requests;
+    }
+    static int cmd(const Kx2Frame& f) { return f[1] >> 2; }
+    int count_cmd(int c)
+    {
+        int n = 0;
+        for (auto& f : requests())
+            n += cmd(f) == c;
+        return n;
+    }
+    void connect_and_read()
+    {
+        KX2link_connect(1);
+        ASSERT_TRUE(wait_for(image_read));
+    }
+};
+}  // namespace
+
+TEST_F(Link, ConnectIdentifiesAndReadsTheWholeImageInNineChunks)
+{
+    connect_and_read();
+    EXPECT_EQ(lflags() & (LNK_CONNECTED | LNK_IDENTIFIED | LNK_COMPATIBLE | LNK_STARTED),
+              LNK_CONNECTED | LNK_IDENTIFIED | LNK_COMPATIBLE | LNK_STARTED);
+    auto r = requests();
+    ASSERT_GE(r.size(), 12u);
+    EXPECT_EQ(r[0], (Kx2Frame{0x02, 0x28}));                        // identify
+    EXPECT_EQ(r[1], (Kx2Frame{0x05, 0x20, 10, 0, 0}));              // PC control flags 0
+    EXPECT_EQ(r[2], (Kx2Frame{0x05, 0x38, 1, 0, 0}));               // waveform generator off
+    for (int i = 0; i < 9; ++i) {
+        ASSERT_EQ(cmd(r[3 + i]), 3) << i;
+        EXPECT_EQ(rd_le16(r[3 + i].data() + 2), 1015 * i) << i;
+        EXPECT_EQ(rd_le16(r[3 + i].data() + 4), i < 8 ? 1015 : 64) << i;
+    }
+    std::lock_guard lk(Qx.kx2.link.data_lock);
+    for (int img : {0, 2, 4, 5})
+        EXPECT_EQ(std::memcmp(Qx.kx2.par[img].raw, sim.image, 8184), 0) << img;
+    EXPECT_EQ(Qx.kx2.link.product_code, 787556u);
+    EXPECT_EQ(Qx.kx2.link.refresh_marker.load(), 0xFF);
+}
+
+TEST_F(Link, ChunkAtAWrongOffsetIsAskedForAgainAndVersionZeroIsCompleted)
+{
+    sim.bad_chunk_at = 3 * 1015;
+    sim.image[2] = 0;  // an image without a data version
+    wr_le16(sim.image + 140, 9);
+    connect_and_read();
+    int asked = 0;
+    for (auto& f : requests())
+        asked += cmd(f) == 3 && rd_le16(f.data() + 2) == 3045;
+    EXPECT_EQ(asked, 2);
+    std::lock_guard lk(Qx.kx2.link.data_lock);
+    EXPECT_EQ(Qx.kx2.par[0].raw[2], KX2_PC_VER_MAJOR);
+    EXPECT_EQ(Qx.kx2.par[0].raw[3], KX2_PC_VER_MINOR);
+    EXPECT_EQ(rd_le16(Qx.kx2.par[0].raw + 140), 0);
+    EXPECT_EQ(std::memcmp(Qx.kx2.par[0].raw + 4, sim.image + 4, 140 - 4), 0);
+    EXPECT_EQ(std::memcmp(Qx.kx2.par[0].raw + 142, sim.image + 142, 8184 - 142), 0);
+}
+
+TEST_F(Link, IncompatibleOrBootLoaderDriveIsIdentifiedAgainAndNeverRead)
+{
+    for (int boot = 0; boot < 2; ++boot) {
+        {
+            std::lock_guard lk(sim.m);
+            sim.set_major(boot ? 4 : 3);
+            sim.set_boot(boot);
+            sim.requests.clear();
+        }
+        KX2link_connect(1);
+        ASSERT_TRUE(wait_for([&] { return count_cmd(10) >= 5; })) << boot;
+        EXPECT_EQ(count_cmd(3), 0) << boot;
+        EXPECT_FALSE(lflags() & LNK_IDENTIFIED) << boot;
+        EXPECT_TRUE(lflags() & LNK_CONNECTED) << boot;
+        EXPECT_TRUE(Qx.kx2.link.flash_state.load() & FLASH_MISMATCH) << boot;
+        EXPECT_EQ(bool(KX2com_get_status().state & DRV_BOOT), bool(boot)) << boot;
+        KX2link_disconnect_other();
+    }
+}
+
+TEST_F(Link, FourthFailureDropsEvenWithValidTransactionsBetween)
+{
+    connect_and_read();
+    {
+        std::lock_guard lk(sim.m);
+        sim.mute = 3;
+    }
+    ASSERT_TRUE(wait_for([] { return Qx.kx2.link.fail_count.load() == 3; }));
+    const int idents = count_cmd(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // valid transactions
+    EXPECT_TRUE(lflags() & LNK_CONNECTED);
+    EXPECT_EQ(Qx.kx2.link.fail_count.load(), 3u);
+    {
+        std::lock_guard lk(sim.m);
+        sim.wrong_len = 1;  // header length 2 more than the bytes sent
+    }
+    // dropped, reopened while still listed, identified and read again
+    ASSERT_TRUE(wait_for([&] { return count_cmd(10) > idents; }));
+    ASSERT_TRUE(wait_for(image_read));
+    EXPECT_EQ(Qx.kx2.link.fail_count.load(), 0u);
+}
+
+TEST_F(Link, InvalidRepliesCountAsFailuresAndTheRequestIsRepeated)
+{
+    connect_and_read();
+    struct Case { const char* name; int Kx2Sim::*fault; };
+    const Case cases[] = {{"wrong command", &Kx2Sim::wrong_cmd}, {"wrong length", &Kx2Sim::wrong_len},
+                          {"late", &Kx2Sim::late}};
+    for (const auto& c : cases) {
+        Qx.kx2.link.fail_count = 0;
+        {
+            std::lock_guard lk(sim.m);
+            sim.*c.fault = 1;
+            sim.fault_cmd = 8;
+            sim.requests.clear();
+        }
+        KX2com_send_cmd_val(6, 0x4242);
+        ASSERT_TRUE(wait_for([&] {
+            int n = 0;
+            for (auto& f : requests())
+                n += cmd(f) == 8 && f[2] == 6;
+            return n >= 2;
+        })) << c.name;
+        EXPECT_GE(Qx.kx2.link.fail_count.load(), 1u) << c.name;
+        EXPECT_TRUE(lflags() & LNK_CONNECTED) << c.name;
+    }
+}
+
+TEST_F(Link, TextInsteadOfAnAcknowledgementCompletesTheWrite)
+{
+    connect_and_read();
+    {
+        std::lock_guard lk(sim.m);
+        sim.text_instead = 1;
+    }
+    _Wr_Desc d{0x7777, 1, 2 << 3, {0x34, 0x12, 0, 0}};
+    ASSERT_TRUE(KX2com_write_par_desc(d, nullptr, true, false));
+    std::string text;
+    ASSERT_TRUE(wait_for([&] {
+        KX2com_text_ring_read(text);
+        return text.find("done\n") != std::string::npos;
+    }));
+    EXPECT_EQ(Qx.kx2.link.fail_count.load(), 0u);
+    EXPECT_EQ(KX2com_queue_count(), 0);
+    std::lock_guard lk(sim.m);
+    EXPECT_EQ(sim.last_write, (std::vector<std::uint8_t>{0x77, 0x77, 1, 0x10, 0x34, 0x12, 0, 0}));
+}
+
+TEST_F(Link, ForcedPollAfterTwentyOneOtherRequests)
+{
+    connect_and_read();
+    {
+        std::lock_guard lk(sim.m);
+        sim.late = 1;
+        sim.late_ms = 40;  // holds the thread while the batch is queued
+        sim.requests.clear();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 60; ++i)
+        KX2com_send_cmd_val(2, std::uint16_t(i));
+    ASSERT_TRUE(wait_for([&] { return count_cmd(8) >= 60; }));
+    auto r = requests();
+    std::vector<std::size_t> polls;
+    std::size_t first = 0, last = 0;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        if (cmd(r[i]) == 8 && r[i][2] == 2) {
+            if (!first)
+                first = i;
+            last = i;
+        }
+    }
+    for (std::size_t i = first; i <= last; ++i)
+        if (cmd(r[i]) == 0)
+            polls.push_back(i);
+    ASSERT_GE(polls.size(), 2u);
+    EXPECT_EQ(polls[1] - polls[0] - 1, 21u);
+}
+
+TEST_F(Link, UnpluggedDriveIsDroppedAndReopenedWhenListedAgain)
+{
+    connect_and_read();
+    server->set_present(false);
+    ASSERT_TRUE(wait_for([] { return !(lflags() & LNK_CONNECTED); }));
+    EXPECT_FALSE(lflags() & LNK_IDENTIFIED);
+    scan();
+    EXPECT_EQ(KX2usb_device_count(), 0);
+    {
+        std::lock_guard lk(sim.m);
+        sim.requests.clear();
+    }
+    Qx.kx2.link.image_flags = 0;
+    server->set_present(true);
+    scan();
+    ASSERT_TRUE(wait_for(image_read));
+    EXPECT_EQ(requests().front(), (Kx2Frame{0x02, 0x28}));
+}
+
+TEST_F(Link, ParameterWritesAndListReadsGoThroughTheDictionary)
+{
+    connect_and_read();
+    Qx.kx2.link.image_flags |= IMG_READY;
+    // the first general row that lives in the image
+    const _Bus_Dict& d = KX2bus_dicts[0];
+    const _Obj_Rec* row = nullptr;
+    for (int i = 0; i < d.count && !row; ++i)
+        if ((d.tpl[i].variable & OBJ_AREA_MASK) == OBJ_AREA_IMAGE && obj_size(d.tpl[i].attribute) == 2)
+            row = &d.tpl[i];
+    ASSERT_NE(row, nullptr);
+    const std::uint32_t off = row->variable;
+    std::uint8_t* var = Qx.kx2.par[0].raw + off;
+    {
+        std::lock_guard lk(Qx.kx2.link.data_lock);
+        wr_le16(var, 0x5A5A);
+    }
+    ASSERT_TRUE(KX2com_write_par(var, true, false));
+    ASSERT_TRUE(wait_for([&] {
+        std::lock_guard lk(sim.m);
+        return rd_le16(sim.image + off) == 0x5A5A;
+    }));
+
+    {
+        std::lock_guard lk(sim.m);
+        wr_le16(sim.image + off, 0x1234);
+    }
+    std::uint16_t landing = 0;
+    _Obj_Item item;
+    item.index = row->index;
+    item.subindex = std::uint8_t(row->subindex);
+    item.attribute = row->attribute;
+    item.landing = &landing;
+    ASSERT_TRUE(KX2com_read_obj_list(&item, 1, 0));
+    ASSERT_TRUE(wait_for([] { return Qx.kx2.link.list_pending.load() == nullptr; }));
+    std::lock_guard lk(Qx.kx2.link.data_lock);
+    EXPECT_EQ(landing, 0x1234);
+}
+
+TEST_F(Link, ScopeStartsAndSamplesFillTheRing)
+{
+    connect_and_read();
+    Qx.kx2.link.image_flags |= IMG_READY;
+    {
+        std::lock_guard lk(sim.m);
+        for (int i = 0; i < 70; ++i)
+            sim.scope_samples.push_back({std::uint32_t(i), std::uint32_t(-i), 0, 0});
+    }
+    {
+        std::lock_guard lk(OscLink.lock);
+        OscLink.ring_w = OscLink.ring_r = OscLink.ring_fill = 0;
+        for (int c = 0; c < 4; ++c)
+            OscLink.chan_var[c] = std::uint16_t(c);
+    }
+    KX2com_scope_setup();
+    ASSERT_TRUE(wait_for([] { return OscLink.capture_active.load() != 0; }));
+    OscLink.sampling_req = 1;
+    ASSERT_TRUE(wait_for([] {
+        std::lock_guard lk(OscLink.lock);
+        return OscLink.ring_fill >= 70;
+    }));
+    OscLink.sampling_req = 0;
+    OscLink.capture_active = 0;
+    std::lock_guard lk(OscLink.lock);
+    EXPECT_EQ(OscLink.ring[69][0], 69.0);
+    EXPECT_EQ(OscLink.ring[69][1], -69.0);
+    EXPECT_EQ(OscLink.vars[1].scale, 2000u);
+}
