@@ -200,6 +200,23 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
             const std::string t = p[0] == 4 ? type_name : "SIM TEXT";
             out.push_back(std::uint8_t(t.size()));
             out.insert(out.end(), t.begin(), t.end());
+        } else if (p[0] == 2) {
+            const std::uint8_t d[5] = {0x00, 0x01, 0x86, 0xA0, 3};  // 100000, procedure 3
+            out.insert(out.end(), d, d + 5);
+        } else if (p[0] == 6) {
+            for (int r = 0; r < 3; ++r) {
+                const std::uint8_t d[8] = {0, 0, 0, std::uint8_t(r + 1), 0, 2, 0, 3};
+                out.insert(out.end(), d, d + 8);
+            }
+        } else if (p[0] == 7) {
+            out.push_back(0x5A);
+        } else if (p[0] == 8 || p[0] == 10) {
+            const std::uint8_t d[6] = {4, 1, 0x01, 0x00, 0xFF, 0xFE};  // step, procedure, monitors
+            out.insert(out.end(), d, d + 6);
+        } else if (p[0] == 9) {
+            // Cogging: phase, procedure, angle, zero count, index 0, count 3, then 4 table bytes.
+            const std::uint8_t d[16] = {2, 1, 0x10, 0x00, 0, 0, 0, 9, 0, 0, 0, 3, 11, 12, 13, 14};
+            out.insert(out.end(), d, d + 16);
         }
         break;
     }

@@ -245,3 +245,21 @@ TEST(Kx1Port, SimulatorPortIsAnnouncedToOtherProcesses)
     EXPECT_EQ(std::find(ports.begin(), ports.end(), port), ports.end());
     unsetenv("VANTREL_DRIVESIM_DIR");
 }
+
+TEST_F(Kx1OverPty, QueryRepliesReachDriveRecords)
+{
+    connect();
+    for (std::uint8_t sub : {2, 6, 7, 8, 9})
+        KX1ser_send_cmd(sub);
+    ASSERT_TRUE(wait_for([] { return !KX1ser_queue_has_cmd(7); }));
+    const _Kx1_Drv_Data d = KX1ser_drv_data();
+    EXPECT_EQ(d.psc_value, 100000);
+    EXPECT_EQ(d.can_tab[2].v32, 3u);
+    EXPECT_EQ(d.q7_byte, 0x5A);
+    EXPECT_EQ(d.enc_mon[1], 0xFFFE);
+    EXPECT_EQ(d.cog_zero_count, 9u);
+    const std::uint8_t* tab = kx1par_bytes(Qx.kx1.par[0]) + 876;
+    EXPECT_EQ(tab[0], 11);
+    EXPECT_EQ(tab[3], 14);
+    EXPECT_TRUE(Qx.kx1.link.image_flags & KX1_IMG_PROC_DATA);
+}
