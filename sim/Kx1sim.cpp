@@ -24,14 +24,8 @@
 Kx1Sim::Kx1Sim()
 {
     // The defaults of the first drive line, size 0, in the drive's byte order.
-    const std::uint8_t saved_flags = SetDat.kx1_flags;
-    const std::uint8_t saved_list = Qx.kx1.link.size_list;
-    SetDat.kx1_flags = std::uint8_t(SetDat.kx1_flags & ~0x18);
-    Qx.kx1.link.size_list = 0;
     _Kx1_Par p;
-    KX1init_drive_data(p, 0, 0);
-    SetDat.kx1_flags = saved_flags;
-    Qx.kx1.link.size_list = saved_list;
+    KX1init_drive_data_for(p, 0, 0, 0, 0);
     KX1swap_drive_data(p);
     std::memcpy(image, &p, sizeof image);
 }

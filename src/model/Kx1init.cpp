@@ -34,6 +34,9 @@ constexpr std::uint32_t KX1_CAN_VENDOR_ID = 0;
 unsigned kx1_drive_line() { return (SetDat.kx1_flags >> 3) & 3u; }
 } // namespace
 
+static void voltage_limits(_Kx1_Par& p, unsigned line);
+static void drive_block(_Kx1_Par& p, unsigned line, unsigned size_list);
+
 const _Kx1_Swap_Run KX1swap_list[] = {
     {28, 19, 2},   {94, 9, 2},    {118, 1, 2},   {120, 2, 4},   {128, 12, 2},  {152, 1, 4},   {156, 7, 2},
     {182, 43, 2},  {304, 26, 4},  {408, 1, 2},   {464, 2, 2},   {468, 7, 4},   {496, 2, 2},   {500, 1, 4},
@@ -78,9 +81,11 @@ void KX1init_head(_Kx1_Par& p)
     p.ver_minor = KX1_PC_VER_MINOR;
 }
 
-void KX1init_voltage_limits(_Kx1_Par& p)
+void KX1init_voltage_limits(_Kx1_Par& p) { voltage_limits(p, kx1_drive_line()); }
+
+static void voltage_limits(_Kx1_Par& p, unsigned line)
 {
-    if (kx1_drive_line() == 0) {
+    if (line == 0) {
         p.max_over_voltage = 80;
         p.over_voltage_hyst = 5;
         p.max_under_voltage = 15;
@@ -98,7 +103,9 @@ void KX1init_voltage_limits(_Kx1_Par& p)
     }
 }
 
-void KX1init_drive_block(_Kx1_Par& p)
+void KX1init_drive_block(_Kx1_Par& p) { drive_block(p, kx1_drive_line(), Qx.kx1.link.size_list.load()); }
+
+static void drive_block(_Kx1_Par& p, unsigned line, unsigned size_list)
 {
     const unsigned vclass = p.drive_options & 3;
     p.high_current = 1000;
@@ -106,11 +113,11 @@ void KX1init_drive_block(_Kx1_Par& p)
     p.high_current_time = 1;
     p.low_current_time = 8;
     p.i2t_freq_limit = 20;
-    KX1init_voltage_limits(p);
+    voltage_limits(p, line);
     p.i2t_time_drive = 10;
     // The size records hold thresholds for classes 0 and 1 only; higher classes take the
     // class-1 value. A size index beyond the list leaves the field at 0.
-    const _Kx1_Size_List& list = KX1size_tables[Qx.kx1.link.size_list.load() == 0 ? 0 : 1];
+    const _Kx1_Size_List& list = KX1size_tables[size_list == 0 ? 0 : 1];
     if (p.drive_size < list.count)
         p.over_temp_alarm = list.recs[p.drive_size].value[vclass == 0 ? 8 : 9];
     p.temp_fan_on = 600;
@@ -404,11 +411,17 @@ void KX1can_init_ds402(_Kx1_Par& p)
 
 _Kx1_Par& KX1init_drive_data(_Kx1_Par& p, std::uint8_t drive_size, std::uint8_t voltage_class)
 {
+    return KX1init_drive_data_for(p, drive_size, voltage_class, kx1_drive_line(), Qx.kx1.link.size_list.load());
+}
+
+_Kx1_Par& KX1init_drive_data_for(_Kx1_Par& p, std::uint8_t drive_size, std::uint8_t voltage_class, unsigned drive_line,
+                                 unsigned size_list)
+{
     std::memset(&p, 0, sizeof p);
     p.drive_size = drive_size;
     p.drive_options = std::uint16_t(voltage_class & 3);
     KX1init_head(p);
-    KX1init_drive_block(p);
+    drive_block(p, drive_line, size_list);
     KX1init_comm_block(p);
     KX1init_ctrl_mode(p);
     KX1init_motor_data(p);

@@ -27,6 +27,10 @@ void KX1drv_id_select(unsigned drive_line);
 // value comes from the active drive-size list, the bus-voltage limits from the drive
 // line of the settings.
 _Kx1_Par& KX1init_drive_data(_Kx1_Par& p, std::uint8_t drive_size, std::uint8_t voltage_class);
+// The same for a given drive line and size list (0 first, 1 second), without reading
+// the settings or the family record.
+_Kx1_Par& KX1init_drive_data_for(_Kx1_Par& p, std::uint8_t drive_size, std::uint8_t voltage_class, unsigned drive_line,
+                                 unsigned size_list);
 
 void KX1init_head(_Kx1_Par& p);
 void KX1init_drive_block(_Kx1_Par& p);
