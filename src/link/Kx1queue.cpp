@@ -55,18 +55,18 @@ void kx1_queue_make_standing(std::uint8_t ver_major, std::uint8_t ver_minor)
     kx1_ident_node.bytes[3] = ver_minor;
 }
 
-void KX1ser_queue_put(_Kx1_Tx_Node* node, int coalesce, int position)
+bool KX1ser_queue_put(_Kx1_Tx_Node* node, int coalesce, int position)
 {
     if (!node)
-        return;
+        return false;
     if (!lock()) {
         delete node;
-        return;
+        return false;
     }
     if (count >= KX1_QUEUE_MAX) {
         delete node;
         unlock();
-        return;
+        return false;
     }
     if (coalesce && node->bytes[1] == 4 && count >= 2) {
         // The head is never changed: the send thread may be sending it.
@@ -75,7 +75,7 @@ void KX1ser_queue_put(_Kx1_Tx_Node* node, int coalesce, int position)
                 std::memcpy(q->bytes + 6, node->bytes + 6, 4);
                 delete node;
                 unlock();
-                return;
+                return true;
             }
         }
     }
@@ -99,6 +99,7 @@ void KX1ser_queue_put(_Kx1_Tx_Node* node, int coalesce, int position)
             tail = node;
     }
     unlock();
+    return true;
 }
 
 void KX1ser_queue_next(_Kx1_Tx_Node& out)

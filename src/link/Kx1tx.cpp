@@ -239,7 +239,10 @@ bool KX1ser_read_obj_list(_Kx1_Obj_Item* list, std::uint8_t count)
         p[2 + 3 * i] = std::uint8_t(list[i].index);
         p[3 + 3 * i] = list[i].subindex;
     }
-    KX1ser_queue_put(kx1_make_node(30, p, 1 + 3 * count), 0, 0);
+    if (!KX1ser_queue_put(kx1_make_node(30, p, 1 + 3 * count), 0, 0)) {
+        // Not queued: the list must not stay pending with nothing to answer it.
+        KX1ser_cancel_obj_list(list);
+    }
     return true;
 }
 

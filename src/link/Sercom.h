@@ -28,7 +28,8 @@ struct _Kx1_Tx_Node {
 
 // Takes ownership of the node: appends it (position 0) or puts it after the position-th
 // node; a command-4 write replaces the value of an equal queued write when coalescing.
-void KX1ser_queue_put(_Kx1_Tx_Node* node, int coalesce, int position);
+// False when the node was refused (full queue, lock not taken) and freed.
+bool KX1ser_queue_put(_Kx1_Tx_Node* node, int coalesce, int position);
 // Copies the frame to send next into `out` (the standing poll node for an empty queue,
 // or a terminal key that overtakes a held-back write).
 void KX1ser_queue_next(_Kx1_Tx_Node& out);

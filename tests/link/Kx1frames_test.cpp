@@ -411,6 +411,17 @@ TEST_F(Kx1Frames, ObjectListValuesLandAsReceived)
     EXPECT_EQ(land[0][1], 0x34);
     EXPECT_EQ(land[2][0], 0);
     EXPECT_TRUE(KX1ser_read_obj_list(items, 3));  // no longer pending
+
+    // A list read that the full queue refuses is not left pending.
+    KX1ser_queue_clear();
+    KX1ser_cancel_obj_list(items);
+    for (int i = 0; i < 200; ++i)
+        KX1ser_send_cmd(1);
+    EXPECT_TRUE(KX1ser_read_obj_list(items, 3));
+    EXPECT_FALSE(KX1ser_queue_has_cmd(30));
+    KX1ser_queue_clear();
+    EXPECT_TRUE(KX1ser_read_obj_list(items, 3));
+    EXPECT_TRUE(KX1ser_queue_has_cmd(30));
 }
 
 TEST_F(Kx1Frames, IdentificationSetsCompatibilityAndDriveData)
