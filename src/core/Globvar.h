@@ -115,7 +115,8 @@ struct _KX2 {
 struct _KX1 {
     std::string drive_file_name;
     std::string motor_file_name;
-    _Kx1_Par par[7] = {};
+    _Kx1_Par par[7] = {};             // 0 drive, 1 file, 2 last read/stored, 3-4 scratch, 5 receive, 6 send copy
+    std::uint16_t cur_image = 0;      // image index of the visible page: 0 drive, 1 file
     _Kx1_Link link;
 };
 

@@ -1,0 +1,397 @@
+#include "sim/Kx1sim.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <poll.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+#include "core/Bytes.h"
+#include "core/Globvar.h"
+#include "link/Sercom.h"
+#include "model/Kx1busx.h"
+#include "model/Kx1init.h"
+#include "platform/Devenum_serial.h"
+#include "platform/Devenum_usb.h"
+#include <fstream>
+#include <sys/stat.h>
+
+Kx1Sim::Kx1Sim()
+{
+    // The defaults of the first drive line, size 0, in the drive's byte order.
+    const std::uint8_t saved_flags = SetDat.kx1_flags;
+    const std::uint8_t saved_list = Qx.kx1.link.size_list;
+    SetDat.kx1_flags = std::uint8_t(SetDat.kx1_flags & ~0x18);
+    Qx.kx1.link.size_list = 0;
+    _Kx1_Par p;
+    KX1init_drive_data(p, 0, 0);
+    SetDat.kx1_flags = saved_flags;
+    Qx.kx1.link.size_list = saved_list;
+    KX1swap_drive_data(p);
+    std::memcpy(image, &p, sizeof image);
+}
+
+void Kx1Sim::status_image(std::uint8_t s[28]) const
+{
+    std::memset(s, 0, 28);
+    wr_be16(s, stat_flags);
+    if (stat_flags & 1)
+        return;
+    s[2] = state[0];
+    s[3] = state[1];
+    wr_be32(s + 4, alarm);
+    if (version() < 777) {
+        s[8] = io[0];
+        s[9] = io[1];
+        wr_be16(s + 10, word8);
+        wr_be16(s + 12, word10);
+        wr_be16(s + 14, std::uint16_t(speed));
+    } else {
+        wr_be16(s + 8, word8);
+        wr_be16(s + 10, word10);
+        wr_be32(s + 12, std::uint32_t(speed));
+        s[26] = io[0];
+        s[27] = io[1];
+    }
+    wr_be16(s + 16, std::uint16_t(current));
+    wr_be16(s + 18, bar_value);
+    wr_be16(s + 20, std::uint16_t(turns));
+    wr_be16(s + 22, turn_pos);
+    wr_be16(s + 24, std::uint16_t(heatsink));
+}
+
+void Kx1Sim::msg_int(std::vector<std::uint8_t>& m, std::int32_t v)
+{
+    for (int i = 3; i >= 0; --i)
+        m.push_back(std::uint8_t(std::uint32_t(v) >> (8 * i)));
+}
+
+void Kx1Sim::msg_double(std::vector<std::uint8_t>& m, double v)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    for (int i = 7; i >= 0; --i)
+        m.push_back(std::uint8_t(b >> (8 * i)));
+}
+
+void Kx1Sim::msg_str(std::vector<std::uint8_t>& m, const char* s)
+{
+    m.insert(m.end(), s, s + std::strlen(s) + 1);
+}
+
+std::vector<std::uint8_t> kx1sim_frame(std::uint8_t cmd, const std::vector<std::uint8_t>& payload)
+{
+    std::vector<std::uint8_t> f(payload.size() + 4);
+    f[0] = std::uint8_t(payload.size() + 4);
+    f[1] = cmd;
+    if (!payload.empty())
+        std::memcpy(f.data() + 2, payload.data(), payload.size());
+    const std::uint16_t crc = kx1_crc16(f.data(), f.size() - 2);
+    f[f.size() - 2] = std::uint8_t(crc);
+    f[f.size() - 1] = std::uint8_t(crc >> 8);
+    return f;
+}
+
+namespace {
+bool take(std::atomic<int>& n)
+{
+    int v = n.load();
+    while (v > 0)
+        if (n.compare_exchange_weak(v, v - 1))
+            return true;
+    return false;
+}
+} // namespace
+
+std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len, std::vector<std::uint8_t>* pre)
+{
+    if (len < 4 || f[0] != len || kx1_crc16(f, len) != 0)
+        return {};
+    const std::uint8_t cmd = f[1];
+    if (cmd < 40)
+        ++seen[cmd];
+    const bool faults = fault_cmd < 0 || fault_cmd == cmd;
+    if (faults && take(silent))
+        return {};
+    std::lock_guard<std::mutex> g(m);
+    const std::uint8_t* p = f + 2;
+    const std::size_t n = len - 4;
+    std::vector<std::uint8_t> out;
+    std::uint8_t st[28];
+    std::uint8_t rcmd = cmd;
+    switch (cmd) {
+    case 0:
+        if (stat_flags & 1) {
+            if (boot_polls > 0 && --boot_polls == 0) {
+                stat_flags &= std::uint16_t(~0x0005);
+                ident_flags &= std::uint16_t(~1);
+            }
+        }
+        if (!texts.empty() && !(stat_flags & 1)) {
+            out = texts.front();
+            texts.pop_front();
+            rcmd = 1;
+            break;
+        }
+        status_image(st);
+        out.assign(st, st + 28);
+        break;
+    case 1:
+        status_image(st);
+        out.assign(st, st + 28);
+        rcmd = 0;
+        break;
+    case 3: {
+        if (n < 3)
+            return {};
+        const unsigned off = rd_be16(p);
+        unsigned cnt = p[2];
+        cnt = std::min(cnt, 2412u - std::min(off, 2412u));
+        if (faults && take(short_block) && cnt > 0)
+            --cnt;
+        out.assign(image + std::min(off, 2412u), image + std::min(off, 2412u) + cnt);
+        break;
+    }
+    case 4: {
+        if (n < 8)
+            return {};
+        const std::uint16_t index = rd_be16(p);
+        const std::uint8_t sub = p[2], fl = p[3];
+        const std::uint32_t value = rd_be32(p + 4);
+        _Kx1_Row_Ref r{};
+        if (KX1bus_find_key(fl & 7, index, sub, &r)) {
+            const unsigned size = (fl >> 3) & 7;
+            for (unsigned i = 0; i < size && i < 4 && r.offset + i < 2412; ++i)
+                image[r.offset + i] = std::uint8_t(value >> (8 * (size - 1 - i)));
+        }
+        break;
+    }
+    case 5:
+        out.assign(image + 4, image + 20);
+        out.push_back(image[3]);
+        break;
+    case 6:
+    case 18: {
+        if (n < 4)
+            return {};
+        const unsigned off = rd_be16(p), cnt = p[2];
+        if (cnt <= n - 4 && off + cnt <= 2412)
+            std::memcpy(image + off, p + 4, cnt);
+        break;
+    }
+    case 7: {
+        if (n < 1)
+            return {};
+        out.push_back(p[0]);
+        status_image(st);
+        out.insert(out.end(), st, st + 28);
+        if (p[0] == 1) {
+            const std::uint8_t d[8] = {0, 1, 0, 2, 0, 0, 0, 0};
+            out.insert(out.end(), d, d + 8);
+        } else if (p[0] == 3) {
+            out.push_back(0x01);
+            out.push_back(0x9F);
+        } else if (p[0] == 4 || p[0] == 5) {
+            const std::string t = p[0] == 4 ? type_name : "SIM TEXT";
+            out.push_back(std::uint8_t(t.size()));
+            out.insert(out.end(), t.begin(), t.end());
+        }
+        break;
+    }
+    case 8:
+        last_cmd_val.assign(p, p + n);
+        rcmd = 4;
+        break;
+    case 10: {
+        if (pre && faults && take(echo_ident))
+            pre->assign(f, f + len);
+        out.resize(52);
+        wr_be32(out.data(), code);
+        wr_be32(out.data() + 4, product);
+        wr_be32(out.data() + 8, code2);
+        out[12] = ver_major;
+        out[13] = ver_minor;
+        wr_be16(out.data() + 14, ident_flags);
+        std::memcpy(out.data() + 16, type_name.c_str(), std::min<std::size_t>(type_name.size(), 35));
+        if (ident_flags & 1)
+            stat_flags |= 0x0005;
+        break;
+    }
+    case 11:
+        out.push_back(0);  // piece 0 of the status, no samples
+        status_image(st);
+        out.insert(out.end(), st, st + 4);
+        break;
+    case 12:
+        out = {std::uint8_t(ring_size), std::uint8_t(ring_size >> 8), std::uint8_t(scale_base), std::uint8_t(scale_base >> 8)};
+        break;
+    case 30: {
+        if (n < 1)
+            return {};
+        const unsigned cls = p[0] >> 6, cnt = p[0] & 0x3F;
+        std::uint32_t mask = 0;
+        std::vector<std::uint8_t> vals;
+        for (unsigned i = 0; i < cnt && 1 + 3 * i + 2 < n; ++i) {
+            _Kx1_Row_Ref r{};
+            const std::uint16_t idx = rd_be16(p + 1 + 3 * i);
+            if (!KX1bus_find_key(std::uint8_t(cls), idx, p[3 + 3 * i], &r) &&
+                !KX1bus_find_key(0, idx, p[3 + 3 * i], &r))
+                continue;
+            mask |= 1u << (i % 32);
+            for (unsigned b = 0; b < r.size; ++b)
+                vals.push_back(image[r.offset + b]);
+        }
+        out = {std::uint8_t(mask >> 24), std::uint8_t(mask >> 16), std::uint8_t(mask >> 8), std::uint8_t(mask)};
+        out.insert(out.end(), vals.begin(), vals.end());
+        break;
+    }
+    default:
+        break;
+    }
+    std::vector<std::uint8_t> r = kx1sim_frame(rcmd, out);
+    if (faults && take(bad_crc))
+        r.back() ^= 0x5A;
+    return r;
+}
+
+// ---- pty server ----------------------------------------------------------------------
+
+namespace {
+struct PtyServer {
+    Kx1Sim* sim = nullptr;
+    int master = -1;
+    int slave = -1;  // kept open so that the master never sees a hang-up
+    std::atomic<bool> stop{false};
+    std::thread th;
+    std::string announce_file;
+
+    void run()
+    {
+        std::vector<std::uint8_t> buf;
+        auto last = std::chrono::steady_clock::now();
+        while (!stop) {
+            pollfd pf{master, POLLIN, 0};
+            if (poll(&pf, 1, 20) <= 0 || !(pf.revents & POLLIN))
+                continue;
+            std::uint8_t tmp[512];
+            const ssize_t r = ::read(master, tmp, sizeof tmp);
+            if (r <= 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            // A pause starts a new request, as on the drive.
+            if (now - last > std::chrono::milliseconds(40))
+                buf.clear();
+            last = now;
+            buf.insert(buf.end(), tmp, tmp + r);
+            while (!buf.empty() && buf.size() >= buf[0] && buf[0] >= 4) {
+                const std::size_t len = buf[0];
+                std::vector<std::uint8_t> pre;
+                const std::vector<std::uint8_t> reply = sim->handle(buf.data(), len, &pre);
+                buf.erase(buf.begin(), buf.begin() + long(len));
+                if (const int d = sim->delay_ms)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(d));
+                if (!pre.empty()) {
+                    write_all(pre);
+                    // The echo must reach the link as a run of its own.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                if (reply.empty())
+                    continue;
+                if (const int j = sim->junk_gap_ms.exchange(0)) {
+                    write_all({0x07, 0x03, 0x00});
+                    std::this_thread::sleep_for(std::chrono::milliseconds(j));
+                }
+                if (const int gap = sim->split_gap_ms.exchange(0); gap && reply.size() > 2) {
+                    const std::size_t half = reply.size() / 2;
+                    write_all(std::vector<std::uint8_t>(reply.begin(), reply.begin() + long(half)));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+                    write_all(std::vector<std::uint8_t>(reply.begin() + long(half), reply.end()));
+                    continue;
+                }
+                write_all(reply);
+            }
+            if (!buf.empty() && buf[0] < 4)
+                buf.clear();
+        }
+    }
+    void write_all(const std::vector<std::uint8_t>& v)
+    {
+        std::size_t done = 0;
+        while (done < v.size()) {
+            const ssize_t w = ::write(master, v.data() + done, v.size() - done);
+            if (w > 0)
+                done += std::size_t(w);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+};
+
+std::mutex servers_lock;
+std::map<std::string, std::unique_ptr<PtyServer>> servers;
+} // namespace
+
+std::string kx1sim_serve_pty(Kx1Sim& sim, const std::string& announce_as)
+{
+    auto s = std::make_unique<PtyServer>();
+    s->sim = &sim;
+    s->master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (s->master < 0 || grantpt(s->master) != 0 || unlockpt(s->master) != 0) {
+        if (s->master >= 0)
+            ::close(s->master);
+        return {};
+    }
+    const char* path = ptsname(s->master);
+    if (!path || std::strncmp(path, "/dev/", 5) != 0) {
+        ::close(s->master);
+        return {};
+    }
+    const std::string name = path + 5;
+    termios t{};
+    tcgetattr(s->master, &t);
+    cfmakeraw(&t);
+    tcsetattr(s->master, TCSANOW, &t);
+    s->slave = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (!announce_as.empty() && announce_as.find('/') == std::string::npos) {
+        const std::string dir = usb_sim_socket_dir();
+        ::mkdir(dir.c_str(), 0700);
+        s->announce_file = dir + "/" + announce_as + ".kx1";
+        std::ofstream(s->announce_file) << name << "\n";
+    }
+    PtyServer* raw = s.get();
+    s->th = std::thread([raw] { raw->run(); });
+    {
+        std::lock_guard<std::mutex> g(servers_lock);
+        servers[name] = std::move(s);
+    }
+    devenum_serial_add_sim(name);
+    return name;
+}
+
+void kx1sim_stop_pty(const std::string& name)
+{
+    std::unique_ptr<PtyServer> s;
+    {
+        std::lock_guard<std::mutex> g(servers_lock);
+        auto it = servers.find(name);
+        if (it == servers.end())
+            return;
+        s = std::move(it->second);
+        servers.erase(it);
+    }
+    devenum_serial_remove_sim(name);
+    if (!s->announce_file.empty())
+        ::unlink(s->announce_file.c_str());
+    s->stop = true;
+    s->th.join();
+    if (s->slave >= 0)
+        ::close(s->slave);
+    ::close(s->master);
+}

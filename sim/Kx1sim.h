@@ -1,0 +1,77 @@
+#pragma once
+// A KX1 drive for tests and for vantrel-drivesim: the 2,412-byte image in drive byte
+// order, the identification record, the status in both layouts, and the serial protocol
+// with CRC-16/MODBUS. It answers one request frame with one reply frame, in process
+// (Kx1Sim::handle) or on a pty (kx1sim_serve_pty).
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class Kx1Sim
+{
+public:
+    Kx1Sim();
+
+    // Answers one whole request frame; returns the reply bytes (empty: no reply). When a
+    // fault asks for an echo, `pre` gets the bytes sent before the reply.
+    std::vector<std::uint8_t> handle(const std::uint8_t* frame, std::size_t len, std::vector<std::uint8_t>* pre = nullptr);
+
+    // Drive state; lock `m` when changing it while a server runs.
+    std::mutex m;
+    std::uint8_t image[2412];        // drive byte order (high byte first)
+    std::uint8_t ver_major = 3, ver_minor = 22;
+    std::uint32_t product = 787544;
+    std::uint32_t code = 0x4B583120, code2 = 7;
+    std::uint16_t ident_flags = 0;   // bit 0 boot loader
+    std::string type_name = "KX1 SIM";
+    int boot_polls = 0;              // polls answered in the boot loader before leaving it
+    std::uint16_t stat_flags = 0;        // bits 0 and 2 while in the boot loader
+    std::uint32_t alarm = 0;
+    std::uint16_t word8 = 0x1234, word10 = 0x5678;
+    std::int32_t speed = -1000;
+    std::int16_t current = 250, turns = -3, heatsink = 415;
+    std::uint16_t bar_value = 77, turn_pos = 4095;
+    std::uint8_t state[2] = {0x11, 0x22}, io[2] = {0x33, 0x44};
+    std::uint16_t ring_size = 1000, scale_base = 2000;
+    std::deque<std::vector<std::uint8_t>> texts;  // drive messages answered to polls
+    std::vector<std::uint8_t> last_cmd_val;       // code, value of the last command 8
+
+    // Faults for the next replies; each counter is used up one reply at a time, by
+    // requests of command `fault_cmd` only when it is 0 or more.
+    std::atomic<int> fault_cmd{-1};
+    std::atomic<int> bad_crc{0};
+    std::atomic<int> silent{0};
+    std::atomic<int> echo_ident{0};
+    std::atomic<int> short_block{0};
+    std::atomic<int> delay_ms{0};    // each reply comes this late
+    // On a pty, the next reply is preceded by three stray bytes and a pause of this many ms.
+    std::atomic<int> junk_gap_ms{0};
+    // On a pty, the next reply comes in two parts with a pause of this many ms between them.
+    std::atomic<int> split_gap_ms{0};
+
+    // Requests seen per command.
+    std::atomic<int> seen[40] = {};
+    int version() const { return ver_major * 256 + ver_minor; }
+
+    // The 28-byte status image in the layout of the drive's version.
+    void status_image(std::uint8_t out[28]) const;
+    // A drive message: format, then arguments (integers 4 bytes, doubles 8 bytes, high
+    // byte first; strings with their zero).
+    static void msg_int(std::vector<std::uint8_t>& m, std::int32_t v);
+    static void msg_double(std::vector<std::uint8_t>& m, double v);
+    static void msg_str(std::vector<std::uint8_t>& m, const char* s);
+};
+
+// Frame bytes with their CRC appended: length, command, payload, CRC low, CRC high.
+std::vector<std::uint8_t> kx1sim_frame(std::uint8_t cmd, const std::vector<std::uint8_t>& payload);
+
+// Serves `sim` on a new pty and returns its port name ("pts/N"); the port is added to
+// the serial-port list of this process. With a name, the port is also announced to
+// other processes as <simulator folder>/<announce_as>.kx1 (removed when it stops).
+// Empty on failure.
+std::string kx1sim_serve_pty(Kx1Sim& sim, const std::string& announce_as = "");
+// Stops the server of that port.
+void kx1sim_stop_pty(const std::string& name);

@@ -1,0 +1,523 @@
+// KX1 receive thread: frames out of the byte stream, and the reply handlers. Every count
+// a frame declares is bounded by the frame's length and by its destination.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "core/Bytes.h"
+#include "core/Globvar.h"
+#include "link/Kx1queue_priv.h"
+#include "link/Kx1str.h"
+#include "link/Sercom.h"
+#include "model/Kx1init.h"
+
+namespace {
+_Kx1_Link& L() { return Qx.kx1.link; }
+
+// The frame being handled: bytes and length (rx_lock is held).
+const std::uint8_t* frame() { return L().rx_buf; }
+unsigned frame_len() { return L().rx_buf[0]; }
+// Payload bytes from offset `from` up to the CRC.
+unsigned avail_from(unsigned from) { return frame_len() >= from + 2 ? frame_len() - 2 - from : 0; }
+
+void rx_discard() {}
+
+void rx_status()
+{
+    KX1ser_decode_status(frame() + 2, avail_from(2));
+}
+
+void rx_text()
+{
+    unsigned char msg[KX1_FRAME_MAX];
+    const unsigned n = avail_from(2);
+    std::memcpy(msg, frame() + 2, n);
+    char out[300];
+    const int k = KX1str_format_drive_msg(out, sizeof out, msg, n);
+    std::uint16_t w = L().term_wr;
+    for (int i = 0; i < k; ++i) {
+        L().term[w++] = out[i];
+        if (w > KX1_TERM_SIZE - 1)
+            w = 0;
+    }
+    L().term_wr.store(w, std::memory_order_release);
+    if (KX1ser_hooks.on_text)
+        KX1ser_hooks.on_text();
+}
+
+void rx_cdx()
+{
+    if (KX1ser_hooks.on_cdx_reply)
+        KX1ser_hooks.on_cdx_reply();
+}
+
+void rx_block()
+{
+    _Kx1_Link& l = L();
+    const unsigned n = avail_from(2);
+    const unsigned pos = l.read_pos, chunk = l.read_chunk;
+    if (pos >= KX1_PAR_SIZE)
+        return;
+    // Only a reply of exactly the requested chunk completes it; else ask again.
+    if (n == chunk && chunk > 0 && pos + n <= KX1_PAR_SIZE) {
+        std::memcpy(kx1par_bytes(Qx.kx1.par[5]) + pos, frame() + 2, n);
+        const unsigned next = pos + chunk;
+        if (next < KX1_PAR_SIZE) {
+            std::uint16_t rest = std::uint16_t(KX1_PAR_SIZE - next);
+            KX1ser_read_block(std::uint16_t(next), rest);
+            return;
+        }
+        l.read_pos = std::uint16_t(next);
+        _Kx1_Par& img = Qx.kx1.par[5];
+        KX1swap_drive_data(img);
+        if (img.ver_major == 0) {
+            img.ver_major = KX1_PC_VER_MAJOR;
+            img.ver_minor = KX1_PC_VER_MINOR;
+        }
+        {
+            std::lock_guard<std::mutex> g(l.par_lock);
+            Qx.kx1.par[0] = img;
+            Qx.kx1.par[2] = Qx.kx1.par[0];
+        }
+        l.main_state &= std::uint8_t(~0x20);
+        l.main_refresh = 0xFF;
+        l.image_flags |= KX1_IMG_COMPLETE;
+        l.xfer.queue_mark = std::uint16_t(KX1ser_queue_count() + 1);
+        return;
+    }
+    std::uint16_t rest = std::uint16_t(KX1_PAR_SIZE - pos);
+    KX1ser_read_block(std::uint16_t(pos), rest);
+}
+
+void rx_write_ack() {}
+
+void rx_image_head()
+{
+    if (avail_from(2) < 17)
+        return;
+    {
+        std::lock_guard<std::mutex> g(L().par_lock);
+        for (int k : {0, 2}) {
+            std::uint8_t* b = kx1par_bytes(Qx.kx1.par[k]);
+            std::memcpy(b + 4, frame() + 2, 16);
+            b[3] = frame()[18];
+        }
+    }
+    L().image_flags |= KX1_IMG_HEAD;
+}
+
+void rx_block_next()
+{
+    _Kx1_Xfer& x = L().xfer;
+    x.current = std::uint16_t(x.current + x.chunk);
+    if (x.current < x.total) {
+        KX1ser_write_block(x, 0);
+        x.chunk_sent = 1;
+    }
+}
+
+void rx_data_next()
+{
+    _Kx1_Xfer& x = L().xfer;
+    x.total2 += x.chunk;
+    x.current = std::uint16_t(x.current + x.chunk);
+    if (x.current < x.total) {
+        KX1ser_write_data_chunk(x, 0);
+        x.chunk_sent = 1;
+    }
+}
+
+void copy_text(char* dst, const std::uint8_t* d, unsigned avail)
+{
+    unsigned n = avail ? d[0] : 0;
+    n = std::min({n, 32u, avail ? avail - 1 : 0u});
+    std::memcpy(dst, d + 1, n);
+    dst[n] = 0;
+}
+
+void rx_query()
+{
+    _Kx1_Link& l = L();
+    const unsigned ssz = l.stat_size;
+    if (avail_from(2) < 1 + ssz)
+        return;
+    const std::uint8_t sub = frame()[2];
+    KX1ser_decode_status(frame() + 3, ssz);
+    const std::uint8_t* d = frame() + 3 + ssz;
+    const unsigned av = avail_from(3 + ssz);
+    bool proc = false;
+    {
+        std::lock_guard<std::mutex> g(l.rec_lock);
+        _Kx1_Drv_Data& v = l.drv;
+        switch (sub) {
+        case 1:
+            if (av >= 8) {
+                std::memcpy(v.wr_progress_raw, d, 8);
+                v.wr_progress[0] = rd_be16(d);
+                v.wr_progress[1] = rd_be16(d + 2);
+                l.xfer.confirmed = v.wr_progress[1];
+                l.image_flags |= KX1_IMG_WR_PROGRESS;
+            }
+            break;
+        case 2:
+            if (av >= 5) {
+                v.psc_value = std::int32_t(rd_be32(d));
+                v.proc_code = d[4];
+                proc = true;
+            }
+            break;
+        case 3:
+            if (av >= 2) {
+                v.temp[0] = d[0];
+                v.temp[1] = d[1];
+            }
+            break;
+        case 4: copy_text(v.text1, d, av); break;
+        case 5: copy_text(v.text2, d, av); break;
+        case 6:
+            for (unsigned r = 0; r < 3 && av >= 8 * (r + 1); ++r)
+                v.can_tab[r] = {rd_be32(d + 8 * r), rd_be16(d + 8 * r + 4), rd_be16(d + 8 * r + 6)};
+            break;
+        case 7:
+            if (av >= 1)
+                v.q7_byte = d[0];
+            break;
+        case 8:
+            if (av >= 6) {
+                v.enc_step = d[0];
+                v.proc_code = d[1];
+                v.enc_mon[0] = rd_be16(d + 2);
+                v.enc_mon[1] = rd_be16(d + 4);
+                proc = true;
+            }
+            break;
+        case 9:
+            if (av >= 12) {
+                v.cog_phase = d[0];
+                v.proc_code = d[1];
+                v.cog_angle = rd_be16(d + 2);
+                v.cog_zero_count = rd_be32(d + 4);
+                const unsigned i = rd_be16(d + 8);
+                const unsigned n = rd_be16(d + 10);
+                // n + 1 table bytes as declared, but no more than the frame holds and the
+                // 256-byte table can take.
+                const unsigned k = std::min({n + 1, av - 12, 256u});
+                std::uint8_t* tab = kx1par_bytes(Qx.kx1.par[0]) + 876;
+                {
+                    std::lock_guard<std::mutex> pg(l.par_lock);
+                    for (unsigned t = 0; t < k; ++t)
+                        tab[(i + t) & 0xFF] = d[12 + t];
+                }
+                if (n != 0)
+                    v.cog_flags |= 0x08;
+                v.cog_end_mark = std::uint16_t(((i + k) & 0xFF) + n);
+                proc = true;
+            }
+            break;
+        case 10:
+            if (av >= 6) {
+                v.abs_step = d[0];
+                v.proc_code = d[1];
+                v.abs_mon[0] = rd_be16(d + 2);
+                v.abs_mon[1] = rd_be16(d + 4);
+                proc = true;
+            }
+            break;
+        default: break;
+        }
+    }
+    if (proc)
+        l.image_flags |= KX1_IMG_PROC_DATA;
+}
+
+void rx_ident()
+{
+    _Kx1_Link& l = L();
+    std::uint8_t raw[52] = {};
+    std::memcpy(raw, frame() + 2, std::min(52u, avail_from(2)));
+    const _Kx1_Ver pc = KX1ver_pc_version();
+    bool boot;
+    std::uint8_t major;
+    {
+        std::lock_guard<std::mutex> g(l.rec_lock);
+        _Kx1_Ident& id = l.ident;
+        std::memcpy(&id, raw, sizeof id);
+        id.code = rd_be32(raw);
+        id.product = rd_be32(raw + 4);
+        id.code2 = rd_be32(raw + 8);
+        id.flags = rd_be16(raw + 14);
+        id.type_name[sizeof id.type_name - 1] = 0;
+        l.drive_version = std::uint16_t(raw[12] * 256 + raw[13]);
+        _Kx1_Drv_Data& v = l.drv;
+        v.product = id.product;
+        v.code2 = id.code2;
+        std::memcpy(v.text1, raw + 16, 32);
+        v.text1[32] = 0;
+        boot = (id.flags & 1) != 0;
+        major = id.ver_major;
+        if (!boot)
+            std::snprintf(v.text2, sizeof v.text2, "Software Vers: %u.%02u", unsigned(id.ver_major), unsigned(id.ver_minor));
+        if (id.product == 787544) {
+            l.size_list = 0;
+            if (id.flags & 3)
+                l.flash_state |= 0x08;
+        } else {
+            l.size_list = 1;
+            l.flash_state |= 0x08;
+        }
+        l.stat_size = 28;
+        l.stat.flags = std::uint16_t((l.stat.flags & ~1u) | (id.flags & 1u));
+        l.stat_flags = l.stat.flags;
+    }
+    if (!boot && l.req_mode == 1 && major == pc.major)
+        l.flags |= KX1_LINK_COMPATIBLE;
+    else
+        l.flags &= std::uint8_t(~KX1_LINK_COMPATIBLE);
+}
+
+void rx_scope_data()
+{
+    _Kx1_Link& l = L();
+    _Kx1_Scope& s = l.scope;
+    if (avail_from(2) < 1)
+        return;
+    const std::uint8_t fl = frame()[2];
+    s.flags = fl;
+    const unsigned k = fl & 0x0F;
+    const unsigned ssz = std::min<unsigned>(l.stat_size, sizeof s.stat_asm);
+    unsigned piece = 4 * k < ssz ? std::min(4u, ssz - 4 * k) : 0;
+    piece = std::min(piece, avail_from(3));
+    std::memcpy(s.stat_asm + 4 * k, frame() + 3, piece);
+    if (piece && 4 * k + piece == ssz)
+        KX1ser_decode_status(s.stat_asm, ssz);
+    const unsigned pos = 3 + piece;
+    const unsigned n = avail_from(pos);
+    if (s.ring_size)
+        s.read_index = std::uint16_t((s.read_index + n) % s.ring_size);
+    else
+        s.read_index = std::uint16_t(s.read_index + n);
+    if (n > 0 && !(fl & 0x10)) {
+        if (s.asm_len + n > sizeof s.asm_buf || !KX1ser_hooks.unpack_sample) {
+            s.asm_len = 0;  // nothing decodes these bytes: do not pile them up
+            s.cur_byte = 0;
+            s.cur_bit = 0;
+        }
+        if (KX1ser_hooks.unpack_sample) {
+            std::memcpy(s.asm_buf + s.asm_len, frame() + pos, n);
+            s.asm_len = std::uint16_t(s.asm_len + n);
+            s.cur_byte = 0;
+            std::int32_t raw[4];
+            while (KX1ser_hooks.unpack_sample(s.asm_buf, &s.cur_byte, &s.cur_bit, raw, s.asm_len)) {
+                double v[4];
+                for (int c = 0; c < 4; ++c) {
+                    std::int32_t* h = s.hist[c];
+                    const std::int64_t val = std::int64_t(raw[c]) + h[0] + ((std::int64_t(h[0]) - h[2]) >> 1);
+                    const std::int32_t v32 = std::int32_t(std::uint32_t(val));
+                    v[c] = double(v32);
+                    h[2] = h[1];
+                    h[1] = h[0];
+                    h[0] = v32;
+                }
+                if (KX1ser_hooks.store_sample)
+                    KX1ser_hooks.store_sample(v);
+            }
+            const unsigned used = std::min<unsigned>(s.cur_byte, s.asm_len);
+            std::memmove(s.asm_buf, s.asm_buf + used, s.asm_len - used);
+            s.asm_len = std::uint16_t(s.asm_len - used);
+            s.cur_byte = 0;
+        }
+    }
+    if (fl & 0x40)
+        KX1ser_queue_poll();
+    if (fl & 0x10) {
+        s.gauge_shown = 0xFFFF;
+        s.capturing = 0;
+    } else if (s.capturing) {
+        KX1ser_read_scope(KX1ser_queue_count() < 3 ? 0 : 2);
+    }
+}
+
+void rx_scope_start()
+{
+    _Kx1_Scope& s = L().scope;
+    if (avail_from(2) < 4)
+        return;
+    s.ring_size = rd_le16(frame() + 2);
+    s.scale_base = rd_le16(frame() + 4);
+    if (KX1ser_hooks.on_scope_start)
+        KX1ser_hooks.on_scope_start(s.scale_base);
+    KX1ser_queue_remove_cmd(11);
+    std::memset(s.hist, 0, sizeof s.hist);
+    s.asm_len = 0;
+    s.cur_byte = 0;
+    s.cur_bit = 0;
+    s.read_index = 0;
+    s.capturing = 1;
+    KX1ser_read_scope(0);
+}
+
+void rx_obj_list()
+{
+    _Kx1_Link& l = L();
+    std::lock_guard<std::mutex> g(l.list_lock);
+    if (l.list_pending && avail_from(2) >= 4) {
+        const std::uint32_t mask = rd_be32(frame() + 2);
+        unsigned pos = 6;
+        const unsigned end = frame_len() - 2;
+        for (unsigned i = 0; i < l.list_count; ++i) {
+            if (!(mask & (1u << (i % 32))))
+                continue;
+            _Kx1_Obj_Item& it = l.list_pending[i];
+            const unsigned cnt = (it.attr >> 5) & 7;
+            if (pos + cnt > end)
+                break;
+            if (it.landing)
+                std::memcpy(it.landing, frame() + pos, cnt);
+            pos += cnt;
+        }
+    }
+    l.list_pending = nullptr;
+    l.list_count = 0;
+}
+
+} // namespace
+
+KX1ser_handler KX1ser_reply_handlers[40] = {
+    rx_status,  rx_text,       rx_cdx,         rx_block,   rx_write_ack, rx_image_head, rx_block_next, rx_query,
+    rx_discard, rx_discard,    rx_ident,       rx_scope_data, rx_scope_start, rx_discard, rx_discard, rx_discard,
+    rx_discard, rx_discard,    rx_data_next,   rx_block_next, rx_discard, rx_discard, rx_discard, rx_discard,
+    rx_discard, rx_discard,    rx_discard,     rx_discard, rx_discard,   rx_discard,    rx_obj_list,   rx_discard,
+    rx_discard, rx_discard,    rx_discard,     rx_discard, rx_discard,   rx_discard,    rx_discard,    rx_discard,
+};
+
+void KX1ser_decode_status(const std::uint8_t* img, std::size_t len)
+{
+    if (len < sizeof(_Ser_Stat))
+        return;
+    _Kx1_Link& l = L();
+    const std::uint16_t flags = rd_be16(img);
+    std::lock_guard<std::mutex> g(l.rec_lock);
+    _Ser_Stat& s = l.stat;
+    if (flags & 1) {
+        s = _Ser_Stat{};
+        s.flags = flags;
+    } else {
+        s.flags = flags;
+        s.state[0] = img[2];
+        s.state[1] = img[3];
+        s.alarm = rd_be32(img + 4);
+        const bool old = l.drive_version < 777;
+        if (old) {
+            s.word8 = rd_be16(img + 10);
+            s.word10 = rd_be16(img + 12);
+            s.speed = std::int16_t(rd_be16(img + 14));
+            s.io[0] = img[8];
+            s.io[1] = img[9];
+        } else {
+            s.word8 = rd_be16(img + 8);
+            s.word10 = rd_be16(img + 10);
+            s.speed = std::int32_t(rd_be32(img + 12));
+            s.io[0] = img[26];
+            s.io[1] = img[27];
+        }
+        s.current = std::int16_t(rd_be16(img + 16));
+        s.bar_value = rd_be16(img + 18);
+        s.turns = std::int16_t(rd_be16(img + 20));
+        s.turn_pos = rd_be16(img + 22);
+        s.heatsink = std::int16_t(rd_be16(img + 24));
+    }
+    l.stat_flags = s.flags;
+}
+
+void KX1ser_update_len_avg(std::uint16_t frame_len)
+{
+    _Kx1_Link& l = L();
+    const std::uint64_t sum = 10000ull * frame_len + 55535ull * l.len_avg + l.len_avg_frac;
+    l.len_avg = std::uint16_t(sum >> 16);
+    l.len_avg_frac = std::uint16_t(sum & 0xFFFF);
+}
+
+void KX1ser_parse_frame()
+{
+    _Kx1_Link& l = L();
+    const unsigned n = l.rx_count;
+    if (n < 4 || n != l.rx_buf[0])
+        return;
+    const std::uint8_t cmd = l.rx_buf[1];
+    if (kx1_crc16(l.rx_buf, n) == 0 && cmd < 40 && !(cmd == 10 && n <= 6)) {
+        KX1ser_update_len_avg(std::uint16_t(n));
+        KX1ser_reply_handlers[cmd]();
+        kx1_reply_release();
+    }
+    l.rx_count = 0;
+}
+
+int KX1ser_read_port(std::uint8_t* buf, std::size_t count, std::size_t* got, int timeout_ms)
+{
+    return ser_read(kx1_port(), buf, count, got, &kx1_stop_event(), timeout_ms);
+}
+
+void KX1ser_rx_step()
+{
+    _Kx1_Link& l = L();
+    const SerHandle h = kx1_port();
+    std::uint32_t mask = 0;
+    const int r = ser_wait_event(h, &kx1_stop_event(), -1, &mask);
+    if (r != 1) {
+        if (r == 0)  // port gone: do not spin
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return;
+    }
+    if (kx1_comm_mask() == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return;
+    }
+    std::uint32_t ev = 0, waiting = 0;
+    if (mask & (SER_EV_BREAK | SER_EV_ERR)) {
+        ser_clear_errors(h, &ev, &waiting);
+        ser_purge(h);
+        std::lock_guard<std::mutex> g(l.rx_lock);
+        l.rx_count = 0;
+        return;
+    }
+    ser_clear_errors(h, &ev, &waiting);
+    if (!(mask & SER_EV_RXCHAR) || waiting == 0)
+        return;
+    std::lock_guard<std::mutex> g(l.rx_lock);
+    const std::int64_t now = kx1_now_ms();
+    if (now - l.rx_last > 80)
+        l.rx_count = 0;
+    l.rx_last = now;
+    if (l.rx_count + waiting < KX1_RX_USABLE) {
+        std::size_t got = 0;
+        KX1ser_read_port(l.rx_buf + l.rx_count, waiting, &got, 200);
+        l.rx_count = std::uint16_t(l.rx_count + got);
+        const std::uint8_t mode = l.link_mode;
+        if (mode == 1 || mode == 2 || (l.flash_state & 1))
+            KX1ser_parse_frame();
+        else if (KX1ser_hooks.check_boot_reply)
+            KX1ser_hooks.check_boot_reply();
+    } else {
+        ser_purge(h);
+        l.rx_count = 0;
+    }
+}
+
+_Ser_Stat KX1ser_stat()
+{
+    std::lock_guard<std::mutex> g(L().rec_lock);
+    return L().stat;
+}
+
+_Kx1_Ident KX1ser_ident()
+{
+    std::lock_guard<std::mutex> g(L().rec_lock);
+    return L().ident;
+}
+
+_Kx1_Drv_Data KX1ser_drv_data()
+{
+    std::lock_guard<std::mutex> g(L().rec_lock);
+    return L().drv;
+}

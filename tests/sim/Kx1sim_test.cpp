@@ -1,0 +1,247 @@
+// The KX1 link against the simulated drive on a real pty: identification, the image
+// read, writes, lost and corrupt replies and the framing of the byte stream.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "core/Globvar.h"
+#include "link/Sercom.h"
+#include "model/Kx1init.h"
+#include "platform/Devenum_serial.h"
+#include "sim/Kx1sim.h"
+#include "testutil.h"
+#include <algorithm>
+#include <unistd.h>
+
+namespace {
+bool wait_for(const std::function<bool()>& cond, int ms = 3000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (cond())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return cond();
+}
+
+class Kx1OverPty : public ::testing::Test
+{
+protected:
+    Kx1Sim sim;
+    std::string port;
+
+    void SetUp() override
+    {
+        globvar_reset(Qx.kx1);
+        port = kx1sim_serve_pty(sim);
+        ASSERT_FALSE(port.empty());
+        ASSERT_LT(port.size(), sizeof SetDat.com_port);
+        std::memset(SetDat.com_port, 0, sizeof SetDat.com_port);
+        std::memcpy(SetDat.com_port, port.c_str(), port.size());
+        KX1ser_init_globals();
+        KX1ser_start_threads();
+    }
+    void TearDown() override
+    {
+        KX1ser_stop();
+        kx1sim_stop_pty(port);
+    }
+    void connect()
+    {
+        ASSERT_EQ(KX1ser_open_port(57600), 1);
+        ASSERT_TRUE(wait_for([] { return (Qx.kx1.link.image_flags & KX1_IMG_COMPLETE) != 0; }));
+    }
+    static bool connected() { return (Qx.kx1.link.flags & KX1_LINK_CONNECTED) != 0; }
+};
+} // namespace
+
+TEST_F(Kx1OverPty, IdentifiesAndReadsWholeImageSwapped)
+{
+    connect();
+    EXPECT_TRUE(Qx.kx1.link.flags & KX1_LINK_IDENTIFIED);
+    EXPECT_TRUE(Qx.kx1.link.flags & KX1_LINK_COMPATIBLE);
+    EXPECT_EQ(KX1ser_drv_data().product, 787544u);
+    EXPECT_EQ(Qx.kx1.link.drive_version, 3 * 256 + 22);
+    EXPECT_EQ(sim.seen[3].load(), 10);
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        EXPECT_EQ(sim.last_cmd_val, (std::vector<std::uint8_t>{4, 0}));
+    }
+    _Kx1_Par want;
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        std::memcpy(&want, sim.image, sizeof want);
+    }
+    KX1swap_drive_data(want);
+    EXPECT_EQ(std::memcmp(&Qx.kx1.par[0], &want, sizeof want), 0);
+    EXPECT_EQ(Qx.kx1.par[0].high_current, 1000);
+    EXPECT_EQ(Qx.kx1.par[0].marker_a5a5, 0xA5A5);
+    // Idle link: polls bring the status.
+    EXPECT_TRUE(wait_for([] { return KX1ser_stat().word8 == 0x1234; }));
+    EXPECT_EQ(KX1ser_stat().speed, -1000);
+}
+
+TEST_F(Kx1OverPty, ParameterWriteChangesDriveImageDespiteBadCrc)
+{
+    connect();
+    const int before = sim.seen[4];
+    sim.fault_cmd = 4;
+    sim.bad_crc = 1;  // the first reply is corrupt: dropped, the write goes again
+    Qx.kx1.par[0].can_node_id = 0x1234;
+    KX1ser_write_par_cfg(&Qx.kx1.par[0].can_node_id);
+    ASSERT_TRUE(wait_for([&] {
+        std::lock_guard<std::mutex> g(sim.m);
+        return sim.image[102] == 0x12 && sim.image[103] == 0x34;
+    }));
+    EXPECT_TRUE(wait_for([&] { return sim.seen[4] == before + 2; }));
+    EXPECT_TRUE(wait_for([] { return KX1ser_queue_count() == 0; }));
+    EXPECT_EQ(Qx.kx1.link.lost_count, 0u);
+    EXPECT_TRUE(connected());
+}
+
+TEST_F(Kx1OverPty, TwoTimeoutsLoseTheLinkThenItIdentifiesAgain)
+{
+    connect();
+    const int idents = sim.seen[10];
+    sim.silent = 2;
+    ASSERT_TRUE(wait_for([] { return Qx.kx1.link.lost_count == 1u; }));
+    EXPECT_TRUE(wait_for([&] { return sim.seen[10] > idents && connected(); }));
+    EXPECT_TRUE(wait_for([] { return (Qx.kx1.link.image_flags & KX1_IMG_COMPLETE) != 0; }));
+    EXPECT_EQ(Qx.kx1.link.lost_count, 1u);
+}
+
+TEST_F(Kx1OverPty, OneTimeoutIsRetriedWithoutLoss)
+{
+    connect();
+    const int before = sim.seen[7];
+    sim.fault_cmd = 7;
+    sim.silent = 1;
+    KX1ser_send_cmd(3);
+    ASSERT_TRUE(wait_for([&] { return sim.seen[7] == before + 2; }));
+    EXPECT_TRUE(wait_for([] { return !KX1ser_queue_has_cmd(7); }));
+    EXPECT_EQ(Qx.kx1.link.lost_count, 0u);
+    EXPECT_EQ(KX1ser_drv_data().temp[1], 0x9F);
+}
+
+TEST_F(Kx1OverPty, EchoedIdentifyFrameIsNotTakenForTheReply)
+{
+    sim.echo_ident = 1;
+    connect();
+    EXPECT_TRUE(Qx.kx1.link.flags & KX1_LINK_COMPATIBLE);
+    EXPECT_EQ(KX1ser_drv_data().product, 787544u);
+}
+
+TEST_F(Kx1OverPty, ShortBlockReplyIsAskedForAgain)
+{
+    sim.short_block = 1;
+    connect();
+    EXPECT_EQ(sim.seen[3].load(), 11);
+    _Kx1_Par want;
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        std::memcpy(&want, sim.image, sizeof want);
+    }
+    KX1swap_drive_data(want);
+    EXPECT_EQ(std::memcmp(&Qx.kx1.par[0], &want, sizeof want), 0);
+}
+
+TEST_F(Kx1OverPty, PauseOver80msStartsNewFrameShorterPauseDoesNot)
+{
+    connect();
+    int before = sim.seen[7];
+    sim.junk_gap_ms = 100;  // stray bytes, then the reply after a long pause
+    KX1ser_send_cmd(3);
+    ASSERT_TRUE(wait_for([] { return !KX1ser_queue_has_cmd(7); }));
+    EXPECT_EQ(sim.seen[7], before + 1);
+    EXPECT_EQ(Qx.kx1.link.lost_count, 0u);
+
+    before = sim.seen[7];
+    sim.split_gap_ms = 30;  // one reply in two parts
+    KX1ser_send_cmd(3);
+    ASSERT_TRUE(wait_for([] { return !KX1ser_queue_has_cmd(7); }));
+    EXPECT_EQ(sim.seen[7], before + 1);
+    EXPECT_EQ(Qx.kx1.link.lost_count, 0u);
+}
+
+TEST_F(Kx1OverPty, BootLoaderIsWaitedOut)
+{
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.ident_flags = 1;
+        sim.stat_flags = 5;
+        sim.boot_polls = 3;
+    }
+    connect();
+    EXPECT_GE(sim.seen[0].load(), 3);
+    EXPECT_TRUE(Qx.kx1.link.flags & KX1_LINK_COMPATIBLE);
+    EXPECT_EQ(Qx.kx1.link.stat_flags & 1, 0);
+}
+
+TEST_F(Kx1OverPty, DriveTextReachesTerminal)
+{
+    connect();
+    std::vector<std::uint8_t> m;
+    Kx1Sim::msg_str(m, "I=%d U=%.1f");
+    Kx1Sim::msg_int(m, 256);
+    Kx1Sim::msg_double(m, 2.5);
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.texts.push_back(m);
+    }
+    ASSERT_TRUE(wait_for([] { return Qx.kx1.link.term_wr == 11; }));
+    EXPECT_EQ(std::string(Qx.kx1.link.term, 11), "I=256 U=2.5");
+}
+
+TEST(Kx1Port, MissingPortFailsAndThreadsStayParked)
+{
+    globvar_reset(Qx.kx1);
+    std::strcpy(SetDat.com_port, "ttyNONE9");
+    KX1ser_init_globals();
+    KX1ser_start_threads();
+    EXPECT_EQ(KX1ser_open_port(57600), 0);
+    EXPECT_EQ(Qx.kx1.link.tx_state, 1);
+    EXPECT_FALSE(KX1ser_port_open());
+    KX1ser_stop();
+}
+
+TEST(Kx1Port, DisconnectClosesPortAndReconnects)
+{
+    globvar_reset(Qx.kx1);
+    Kx1Sim sim;
+    const std::string port = kx1sim_serve_pty(sim);
+    std::memset(SetDat.com_port, 0, sizeof SetDat.com_port);
+    std::memcpy(SetDat.com_port, port.c_str(), port.size());
+    KX1ser_init_globals();
+    KX1ser_start_threads();
+    ASSERT_EQ(KX1ser_open_port(57600), 1);
+    ASSERT_TRUE(wait_for([] { return (Qx.kx1.link.flags & KX1_LINK_CONNECTED) != 0; }));
+    KX1ser_disconnect();
+    ASSERT_TRUE(wait_for([] { return !KX1ser_port_open(); }));
+    EXPECT_FALSE(Qx.kx1.link.flags & KX1_LINK_CONNECTED);
+    ASSERT_EQ(KX1ser_open_port(57600), 1);
+    EXPECT_TRUE(wait_for([] { return (Qx.kx1.link.flags & KX1_LINK_CONNECTED) != 0; }));
+    KX1ser_stop();
+    kx1sim_stop_pty(port);
+}
+
+TEST(Kx1Port, SimulatorPortIsAnnouncedToOtherProcesses)
+{
+    ScratchDir dir;
+    setenv("VANTREL_DRIVESIM_DIR", dir.path().c_str(), 1);
+    Kx1Sim sim;
+    const std::string port = kx1sim_serve_pty(sim, "kx1-1");
+    ASSERT_FALSE(port.empty());
+    devenum_serial_remove_sim(port);  // as seen from another process
+    std::vector<std::string> ports;
+    devenum_serial_ports(ports);
+    EXPECT_NE(std::find(ports.begin(), ports.end(), port), ports.end());
+    kx1sim_stop_pty(port);
+    EXPECT_NE(::access(dir.file("kx1-1.kx1").c_str(), F_OK), 0);
+    devenum_serial_ports(ports);
+    EXPECT_EQ(std::find(ports.begin(), ports.end(), port), ports.end());
+    unsetenv("VANTREL_DRIVESIM_DIR");
+}
