@@ -12,6 +12,7 @@
 #include "core/Utx.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
+#include "link/Busx.h"
 #include "link/Comx.h"
 #include "link/Usbtx.h"
 #include "model/Kx2busx.h"
@@ -84,6 +85,7 @@ void TKX2Form_main::FormCreate()
     L().mode_changed = 1;
     L().fail_count = 0;
     KX2main_reset_images();
+    KX2main_set_pid_limits_fn = KX2main_set_pid_limits;
     KX2tree_set_tree(0, TreeView_menu);
     KX2tree_set_drive_line_hook(apply_drive_line);
     KX2usb_save_settings = save_settings_now;

@@ -9,6 +9,7 @@
 #include "core/Stbarx.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/Kx2treectrl.h"
+#include "link/Busx.h"
 #include "link/Comx.h"
 #include "link/Usbtx.h"
 #include "model/Kx2busx.h"
@@ -55,7 +56,6 @@ const char* const drive_state_table[6][3] = {
 
 namespace {
 const char* const msg_alarm_word[3] = {"ALLARME", "ALARM", "ALARME"};
-constexpr std::uint32_t STOPPING_ALARMS = 0x1FF23FFF;
 
 // Image flags owned by the display.
 constexpr std::uint8_t IMG_ALARM_BLINK = 0x01, IMG_ALARM_SHOWN = 0x02;
@@ -126,16 +126,7 @@ void KX2main_set_alarm_panel(const QString& text, std::uint32_t colour)
     alarm_colour_storage = colour;
 }
 
-std::uint8_t KX2main_get_alarm()
-{
-    const std::uint32_t word = status().alarms;
-    if (word == 0)
-        return 0;
-    for (unsigned n = 0; n < 28; ++n)
-        if (word & (1u << n))
-            return std::uint8_t(n | ((STOPPING_ALARMS >> n) & 1 ? 0x80 : 0));
-    return 28;
-}
+std::uint8_t KX2main_get_alarm() { return busx_alarm_code(status().alarms); }
 
 void KX2main_draw_com_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index)
 {
