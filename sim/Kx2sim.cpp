@@ -317,7 +317,9 @@ std::vector<Kx2Frame> Kx2Sim::handle(const std::uint8_t* req, int len, int* dela
     *delay_ms = 0;
     if (len < 2)
         return {};
-    requests.emplace_back(req, req + len);
+    ++served;
+    if (keep_requests)
+        requests.emplace_back(req, req + len);
     const std::uint8_t cmd = std::uint8_t(req[1] >> 2);
     if (fault_cmd >= 0 && cmd != fault_cmd) {
         Kx2Frame f = answer(req, len);

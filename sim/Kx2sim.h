@@ -49,7 +49,9 @@ public:
     std::deque<std::vector<std::uint32_t>> scope_samples;        // four raw values each
     std::uint32_t written = 0;                                   // block-write bytes received
     std::vector<std::uint8_t> query_data[16];                    // data of query sub-codes 1..15
-    std::vector<Kx2Frame> requests;                              // every request received
+    std::vector<Kx2Frame> requests;                              // every request received (keep_requests)
+    bool keep_requests = true;
+    std::atomic<std::uint64_t> served{0};                        // requests received
     std::vector<std::uint8_t> last_write;                        // descriptor of the last parameter write
 
     // Replies the drive sends on its own, in place of the answer to the next polls.

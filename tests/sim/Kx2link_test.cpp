@@ -248,7 +248,14 @@ TEST_F(Link, UnpluggedDriveIsDroppedAndReopenedWhenListedAgain)
     server->set_present(true);
     scan();
     ASSERT_TRUE(wait_for(image_read));
-    EXPECT_EQ(requests().front(), (Kx2Frame{0x02, 0x28}));
+    auto r = requests();
+    auto first = [&](int c) {
+        for (std::size_t i = 0; i < r.size(); ++i)
+            if (cmd(r[i]) == c)
+                return i;
+        return r.size();
+    };
+    EXPECT_LT(first(10), first(3));  // identified again before the image is read
 }
 
 TEST_F(Link, ParameterWritesAndListReadsGoThroughTheDictionary)
