@@ -326,3 +326,90 @@ TEST_F(Link, ScopeStartsAndSamplesFillTheRing)
     EXPECT_EQ(OscLink.ring[69][1], -69.0);
     EXPECT_EQ(OscLink.vars[1].scale, 2000u);
 }
+
+TEST_F(Link, BlockWritesReachTheDriveChunkByChunk)
+{
+    connect_and_read();
+    {
+        std::lock_guard lk(Qx.kx2.link.data_lock);
+        std::memset(Qx.kx2.par[0].raw + 2000, 0xC5, 500);
+    }
+    ASSERT_TRUE(KX2com_write_block_store(Qx.kx2.par[0].raw + 2000, 500));
+    ASSERT_TRUE(wait_for([] { return Qx.kx2.link.xfer.done.load() != 0; }));
+    {
+        std::lock_guard lk(sim.m);
+        EXPECT_EQ(sim.image[2000], 0xC5);
+        EXPECT_EQ(sim.image[2499], 0xC5);
+        EXPECT_NE(sim.image[2500], 0xC5);
+    }
+
+    // a whole-image send as the send dialogs set it up: 8,156 bytes from offset 28
+    auto& x = Qx.kx2.link.xfer;
+    for (int i = 0; i < 8184; ++i)
+        x.image[i] = std::uint8_t(i * 7);
+    x.flags = 3;
+    x.start = x.current = 28;
+    x.end = 8184;
+    x.total = 8156;
+    x.done = 0;
+    {
+        std::lock_guard lk(sim.m);
+        sim.requests.clear();
+    }
+    KX2com_send_block_chunk(x);
+    ASSERT_TRUE(wait_for([&] { return x.done.load() != 0; }));
+    EXPECT_EQ(count_cmd(6), 9);  // 8 x 1,014 + 44
+    KX2com_read_image_head();
+    KX2com_send_cmd(1);
+    ASSERT_TRUE(wait_for([] { return (Qx.kx2.link.image_flags.load() & (IMG_HEAD | IMG_WR_PROGRESS)) ==
+                                     (IMG_HEAD | IMG_WR_PROGRESS); }));
+    std::lock_guard lk(sim.m);
+    EXPECT_EQ(std::memcmp(sim.image + 28, x.image + 28, 8156), 0);
+    EXPECT_EQ(Qx.kx2.link.xfer.confirmed.load(), std::uint32_t(std::uint16_t(500 + 8156)));
+}
+
+TEST_F(Link, DisconnectEndsAPendingReadAndTheLinkConnectsAgain)
+{
+    connect_and_read();
+    {
+        std::lock_guard lk(sim.m);
+        sim.mute = -1;
+        sim.late_ms = 100;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto t0 = std::chrono::steady_clock::now();
+    KX2link_disconnect_other();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(90));
+    EXPECT_EQ(Qx.kx2.link.link_state.load(), 1);
+    EXPECT_FALSE(lflags() & LNK_CONNECTED);
+    EXPECT_EQ(KX2com_queue_count(), 0);
+    {
+        std::lock_guard lk(sim.m);
+        sim.mute = 0;
+    }
+    Qx.kx2.link.image_flags = 0;
+    KX2link_connect(1);
+    ASSERT_TRUE(wait_for(image_read));
+    KX2link_stop();
+    EXPECT_EQ(Qx.kx2.link.link_state.load(), 0);
+    EXPECT_FALSE(Qx.kx2.link.thread.joinable());
+}
+
+TEST_F(Link, FlashModeRunsTheFlashStepsAndEmptiesTheQueue)
+{
+    connect_and_read();
+    static std::atomic<int> steps{0};
+    KX2usb_run_cdx_step = [] {
+        ++steps;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    Qx.kx2.link.req_mode = 0;
+    ASSERT_TRUE(wait_for([] { return steps.load() > 3; }));
+    EXPECT_EQ(Qx.kx2.link.link_mode.load(), 0);
+    EXPECT_EQ(Qx.kx2.link.mode_changed.load(), 1);
+    KX2com_send_cmd(3);  // builders send nothing outside the normal mode
+    EXPECT_EQ(KX2com_queue_count(), 0);
+    Qx.kx2.link.req_mode = 1;
+    ASSERT_TRUE(wait_for([] { return Qx.kx2.link.link_mode.load() == 1; }));
+    KX2usb_run_cdx_step = nullptr;
+}
