@@ -342,7 +342,8 @@ std::vector<Kx2Frame> Kx2Sim::handle(const std::uint8_t* req, int len, int* dela
     if (wrong_cmd) {
         if (wrong_cmd > 0)
             --wrong_cmd;
-        f[1] = std::uint8_t((f[1] & 3) | (nonfitting(cmd) << 2));
+        std::uint8_t to = wrong_cmd_to >= 0 ? std::uint8_t(wrong_cmd_to) : nonfitting(cmd);
+        f[1] = std::uint8_t((f[1] & 3) | (to << 2));
     }
     if (wrong_len) {
         if (wrong_len > 0)

@@ -62,6 +62,7 @@ public:
     int late = 0;            // answer after late_ms
     int late_ms = 150;
     int wrong_cmd = 0;       // answer with a command the request does not accept
+    int wrong_cmd_to = -1;   // the command wrong_cmd answers with (-1: one that does not fit)
     int wrong_len = 0;       // header length 2 more than the bytes sent
     int text_instead = 0;    // drive text instead of the acknowledgement of writes and commands
     int fault_cmd = -1;      // faults apply only to requests of this command (-1 all)

@@ -159,22 +159,29 @@ TEST_F(Link, FourthFailureDropsEvenWithValidTransactionsBetween)
 TEST_F(Link, InvalidRepliesCountAsFailuresAndTheRequestIsRepeated)
 {
     connect_and_read();
-    struct Case { const char* name; int Kx2Sim::*fault; };
-    const Case cases[] = {{"wrong command", &Kx2Sim::wrong_cmd}, {"wrong length", &Kx2Sim::wrong_len},
-                          {"late", &Kx2Sim::late}};
+    // a terminal key accepts any reply command below 35
+    struct Case { const char* name; int Kx2Sim::*fault; int request; int reply; };
+    const Case cases[] = {{"wrong command", &Kx2Sim::wrong_cmd, 8, -1},
+                          {"wrong length", &Kx2Sim::wrong_len, 8, -1},
+                          {"command 35", &Kx2Sim::wrong_cmd, 1, 35},
+                          {"late", &Kx2Sim::late, 8, -1}};  // last: its reply comes later still
     for (const auto& c : cases) {
         Qx.kx2.link.fail_count = 0;
         {
             std::lock_guard lk(sim.m);
             sim.*c.fault = 1;
-            sim.fault_cmd = 8;
+            sim.wrong_cmd_to = c.reply;
+            sim.fault_cmd = c.request;
             sim.requests.clear();
         }
-        KX2com_send_cmd_val(6, 0x4242);
+        if (c.request == 8)
+            KX2com_send_cmd_val(6, 0x4242);
+        else
+            KX2com_send_terminal_char('q');
         ASSERT_TRUE(wait_for([&] {
             int n = 0;
             for (auto& f : requests())
-                n += cmd(f) == 8 && f[2] == 6;
+                n += cmd(f) == c.request && (c.request == 1 || f[2] == 6);
             return n >= 2;
         })) << c.name;
         EXPECT_GE(Qx.kx2.link.fail_count.load(), 1u) << c.name;
@@ -398,7 +405,8 @@ TEST_F(Link, DisconnectEndsAPendingReadAndTheLinkConnectsAgain)
 TEST_F(Link, FlashModeRunsTheFlashStepsAndEmptiesTheQueue)
 {
     connect_and_read();
-    static std::atomic<int> steps{0};
+    static std::atomic<int> steps;
+    steps = 0;
     KX2usb_run_cdx_step = [] {
         ++steps;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
