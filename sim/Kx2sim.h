@@ -51,6 +51,7 @@ public:
     std::vector<std::uint8_t> query_data[16];                    // data of query sub-codes 1..15
     std::vector<Kx2Frame> requests;                              // every request received (keep_requests)
     bool keep_requests = true;
+    std::atomic<int> reply_delay_us{0};                          // time a reply takes, like a bus frame
     std::atomic<std::uint64_t> served{0};                        // requests received
     std::vector<std::uint8_t> last_write;                        // descriptor of the last parameter write
 
