@@ -63,7 +63,8 @@ void KX2com_copy_to_shadow(const void* variable, std::uint32_t size);
 
 // ---- send queue ----------------------------------------------------------------------
 void KX2com_queue_init();
-void KX2com_queue_put(_Tx_Node* node, bool coalesce, std::uint16_t position);
+// Takes ownership of the node; false when it was refused (queue full or busy) and freed.
+bool KX2com_queue_put(_Tx_Node* node, bool coalesce, std::uint16_t position);
 _Tx_Node* KX2com_queue_next();
 void KX2com_queue_pop();
 void KX2com_queue_remove_cmd(std::uint8_t cmd);
