@@ -57,6 +57,9 @@ public:
 
     // Replies the drive sends on its own, in place of the answer to the next polls.
     std::deque<Kx2Frame> unsolicited;
+    // Terminal text (reply 1) and debug text (reply 28, sub-code 0 text, 1 close) for the next polls.
+    void send_text(const std::string& format, const std::vector<std::uint8_t>& args = {});
+    void send_debug(std::uint8_t sub, const std::string& format = {}, const std::vector<std::uint8_t>& args = {});
 
     // Faults (guarded by m). Counts apply to the next replies; -1 = always.
     int mute = 0;            // keep silent

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -420,4 +421,38 @@ TEST_F(Link, FlashModeRunsTheFlashStepsAndEmptiesTheQueue)
     Qx.kx2.link.req_mode = 1;
     ASSERT_TRUE(wait_for([] { return Qx.kx2.link.link_mode.load() == 1; }));
     KX2usb_run_cdx_step = nullptr;
+}
+
+TEST_F(Link, EveryQuerySubCodeAndTheDriveTextsArrive)
+{
+    connect_and_read();
+    Qx.cm.deb.path = dir.file("datdbx.txt");
+    for (std::uint8_t sub = 0; sub <= 12; ++sub)
+        KX2com_send_cmd(sub);
+    sim.send_text("T=%d\n", {7, 0, 0, 0});
+    sim.send_debug(0, "dbg %s;", {'o', 'k', 0});
+    sim.send_debug(1);
+    ASSERT_TRUE(wait_for([&] {
+        std::lock_guard lk(sim.m);
+        return sim.unsolicited.empty() && sim.requests.size() > 40;
+    }));
+    ASSERT_TRUE(wait_for([] { return KX2com_queue_count() == 0 && Qx.cm.deb.stream == nullptr; }));
+    EXPECT_EQ(Qx.kx2.link.fail_count.load(), 0u);
+    {
+        std::lock_guard lk(Qx.kx2.link.data_lock);
+        const auto& q = Qx.kx2.link.query;
+        EXPECT_EQ(q.temps[0], 41);
+        EXPECT_STREQ(q.text[1], "SIM-PN2");
+        EXPECT_EQ(q.two[1], 0xA5);
+        EXPECT_EQ(q.abs_step, 2);
+        EXPECT_EQ(q.enc_step, 3);
+        EXPECT_EQ(Qx.kx2.par[0].raw[264 + 5], 0x80);
+    }
+    EXPECT_TRUE(Qx.kx2.link.image_flags.load() & IMG_PROC_DATA);
+    std::string text;
+    KX2com_text_ring_read(text);
+    EXPECT_NE(text.find("T=7\n"), std::string::npos);
+    std::ifstream f(dir.file("datdbx.txt"));
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(f)), {}), "dbg ok;");
+    Qx.cm.deb.path.clear();
 }
