@@ -436,7 +436,11 @@ TEST_F(Link, EveryQuerySubCodeAndTheDriveTextsArrive)
         std::lock_guard lk(sim.m);
         return sim.unsolicited.empty() && sim.requests.size() > 40;
     }));
-    ASSERT_TRUE(wait_for([] { return KX2com_queue_count() == 0 && Qx.cm.deb.stream == nullptr; }));
+    auto file_text = [&] {
+        std::ifstream f(dir.file("datdbx.txt"));
+        return std::string((std::istreambuf_iterator<char>(f)), {});
+    };
+    ASSERT_TRUE(wait_for([&] { return KX2com_queue_count() == 0 && file_text() == "dbg ok;"; }));
     EXPECT_EQ(Qx.kx2.link.fail_count.load(), 0u);
     {
         std::lock_guard lk(Qx.kx2.link.data_lock);
@@ -452,7 +456,7 @@ TEST_F(Link, EveryQuerySubCodeAndTheDriveTextsArrive)
     std::string text;
     KX2com_text_ring_read(text);
     EXPECT_NE(text.find("T=7\n"), std::string::npos);
-    std::ifstream f(dir.file("datdbx.txt"));
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(f)), {}), "dbg ok;");
+    KX2link_stop();
+    EXPECT_EQ(Qx.cm.deb.stream, nullptr);  // closed by the drive's sub-code 1
     Qx.cm.deb.path.clear();
 }
