@@ -228,3 +228,25 @@ TEST_F(DevList, SocketServedDriveIsListedAndAnswers)
     scan();
     EXPECT_EQ(items(), (std::vector<std::string>{"- - - - -"}));
 }
+
+TEST_F(DevList, BootDevicePipePairCarriesBytesBothWays)
+{
+    add("renesas", 0, USB_VID_BOOT, USB_PID_BOOT);
+    Qx.kx2.link.flash_state = FLASH_USB_BOOT;
+    scan();
+    _Usb_Dev dev;
+    ASSERT_TRUE(KX2usb_get_device(dev, 0));
+    KX2usb_set_selected(dev);
+    KX2usb_open_boot_pipes();
+    int err = 0;
+    std::uint32_t len = 0;
+    const std::uint8_t ident[2] = {0x02, 0x28};
+    EXPECT_EQ(KX2usb_write_file(ident, 2, &len, &err, 100), 1);
+    std::uint8_t buf[128];
+    EXPECT_EQ(KX2usb_read_file(buf, sizeof buf, &len, &err, 100), 1);
+    EXPECT_EQ(len, 59u);
+    EXPECT_EQ(KX2usb_read_file(buf, sizeof buf, &len, &err, 20), 2);
+    EXPECT_EQ(KX2usb_pipe_ioctl(0), 1);
+    KX2usb_close_boot_pipes();
+    EXPECT_EQ(KX2usb_write_file(ident, 2, &len, &err, 100), 0);  // no pipe files open
+}
