@@ -272,7 +272,7 @@ TEST(Kx2Lookup, PageFieldsResolveUnderTheirBusTypes)
         {1344, 4, false, ALL}, {1352, 2, false, ALL}, {1360, 2, false, ALL}, {1362, 2, false, ALL},
         {1392, 2, false, ALL}, {1504, 2, false, ALL},
         // Modbus pages
-        {1466, 2, false, MDB}, {1592, 2, false, MDB}, {1640, 2, false, MDB}, {1728, 4, true, MDB},
+        {1466, 2, false, MDB}, {1592, 2, false, MDB}, {1640, 2, true, MDB}, {1728, 4, true, MDB},
         {1784, 2, true, MDB}, {1786, 2, false, MDB}, {1788, 2, false, MDB}, {1792, 2, false, MDB},
         {1796, 2, false, MDB}, {6404, 2, false, MDB}, {6412, 2, true, MDB}, {3260, 2, false, MDB},
         // CANopen and EtherCAT pages
