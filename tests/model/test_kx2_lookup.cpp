@@ -62,6 +62,19 @@ TEST(Kx2Lookup, LabelsPerBusType)
     EXPECT_EQ(str(KX2get_bus_ob_str, img(0, 28), 10), "[0020h,0]");   // cut to n - 1
 }
 
+TEST(Kx2Lookup, LinearMotorUnits)
+{
+    SetDat.language = 1;
+    BusGuard g(1);
+    wr_le16(img(0, 218), 0);
+    EXPECT_EQ(str(KX2get_bus_ob_str, img(0, 1356)), "[0210h] Speed Threshold [rpm]");
+    wr_le16(img(0, 218), 1);   // linear motor: the linear unit, or none where the row has none
+    EXPECT_EQ(str(KX2get_bus_ob_str, img(0, 1356)), "[0210h] Speed Threshold [mm/s]");
+    EXPECT_EQ(str(KX2get_bus_ob_name_unit, img(0, 1358)), "Time");
+    wr_le16(img(0, 218), 0);
+    EXPECT_EQ(str(KX2get_bus_ob_name_unit, img(0, 1358)), "Time [ms]");
+}
+
 TEST(Kx2Lookup, ImageCopiesAndRanges)
 {
     BusGuard g(1);
