@@ -133,7 +133,7 @@ struct _Kx2_Fields {
     std::uint8_t res170[2];
     std::uint16_t input_func_hi[3];
     std::uint8_t res178[18];
-    std::uint32_t application_offset;
+    std::int32_t application_offset;
     std::uint32_t pole_pitch;
     std::uint32_t encoder_impulses;
     std::uint16_t bit_single_turn;
@@ -243,7 +243,7 @@ struct _Kx2_Fields {
     std::uint32_t homing_search_speed;
     std::uint32_t homing_exit_speed;
     std::uint32_t homing_accel;
-    std::uint16_t homing_method;
+    std::int16_t homing_method;
     std::uint16_t homing_current_max;
     std::uint16_t homing_time;
     std::uint8_t res1646[18];
@@ -279,7 +279,7 @@ struct _Kx2_Fields {
     std::uint32_t pos_threshold_reached;
     std::uint16_t pos_options;
     std::uint8_t res1782[2];
-    std::uint16_t pos_profile_type;
+    std::int16_t pos_profile_type;
     std::uint16_t pos_time;
     std::uint16_t pos_management;
     std::uint16_t pos_index;

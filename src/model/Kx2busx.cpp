@@ -1,6 +1,7 @@
 #include "model/Kx2busx.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -25,13 +26,17 @@ _Obj_Rec work_profibus[KX2dict_profibus_count];
 std::once_flag init_once;
 
 void default_message(const char*) {}
-KX2bus_message_fn message_fn = default_message;
+std::atomic<KX2bus_message_fn> message_fn{default_message};
+std::mutex last_mutex;
 std::string last_message;
 
 void message(const char* text)
 {
-    last_message = text;
-    message_fn(text);
+    {
+        std::lock_guard<std::mutex> lock(last_mutex);
+        last_message = text;
+    }
+    message_fn.load()(text);
 }
 
 constexpr std::uint32_t rt_loc(std::size_t off) { return OBJ_AREA_RUNTIME | std::uint32_t(off); }
@@ -67,8 +72,18 @@ static_assert(offsetof(_Kx2_Rt, pn_pad) + 1 - offsetof(_Kx2_Rt, pn_ip) == 128, "
 static_assert(offsetof(_Kx2_Rt, esc_pad) + 2 - offsetof(_Kx2_Rt, esc_al_status_code) == 124, "register mirror block");
 
 void KX2bus_set_message_handler(KX2bus_message_fn fn) { message_fn = fn ? fn : default_message; }
-const char* KX2bus_last_message() { return last_message.c_str(); }
-void KX2bus_clear_last_message() { last_message.clear(); }
+
+std::string KX2bus_last_message()
+{
+    std::lock_guard<std::mutex> lock(last_mutex);
+    return last_message;
+}
+
+void KX2bus_clear_last_message()
+{
+    std::lock_guard<std::mutex> lock(last_mutex);
+    last_message.clear();
+}
 
 // ---- sorting ----
 

@@ -4,9 +4,10 @@
 // under a fieldbus type (labels, write descriptors, object lists, access state).
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "model/KX2dict_gen.h"
-#include "model/Kx2obj.h"
+#include "model/Objrec.h"
 #include "model/Kx2rt.h"
 
 // Dictionary class: 0 general, 1 Modbus, 2 CANopen (also EtherCAT), 3 Profinet, 4 Profibus.
@@ -121,7 +122,7 @@ bool KX2get_bus_ob_color(const void* variable, std::uint8_t edit_state, std::uin
 // keeps the last text.
 using KX2bus_message_fn = void (*)(const char* text);
 void KX2bus_set_message_handler(KX2bus_message_fn fn);
-const char* KX2bus_last_message();
+std::string KX2bus_last_message();
 void KX2bus_clear_last_message();
 
 // Stable bottom-up merge sort of dictionary rows (exposed for tests).

@@ -92,8 +92,7 @@ void KX2init_drive_block(std::uint8_t* s, std::uint8_t drive_size)
 void KX2init_comm_block(std::uint8_t* s)
 {
     Sec d{s, 88};
-    d.u16(88, std::uint16_t(d.get16(88) & ~0x1Eu));
-    d.u16(88, 0);
+    d.u16(88, 0);   // fieldbus flags: no option active
     d.u16(92, 1); d.u16(94, 1); d.u16(96, 4); d.u16(98, 100); d.u16(100, 1);
     d.u16(104, 100); d.u16(106, 1); d.u16(110, 3);
     d.u32(112, 0xC0A8010Au);   // 192.168.1.10, first octet in the top byte

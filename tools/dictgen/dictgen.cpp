@@ -36,6 +36,7 @@ struct RtField {
 struct Row {
     int line = 0;
     long index = 0, sub = 0;
+    bool hex_key = false;
     std::string var;
     int size = 0;
     bool sign = false;
@@ -204,6 +205,7 @@ std::vector<Row> read_table(const std::string& path)
         long v = 0;
         if (!parse_long(f[0], r.index) || !parse_long(f[1], r.sub) || r.sub < 0 || r.sub > 255)
             fail(where, "bad index or subindex");
+        r.hex_key = f[0].rfind("0x", 0) == 0 || f[0].rfind("0X", 0) == 0;
         r.var = f[2];
         if (!parse_long(f[3], v) || (v != 0 && v != 1 && v != 2 && v != 4))
             fail(where, "size must be 0, 1, 2 or 4");
@@ -490,7 +492,10 @@ int main(int argc, char** argv)
                 ++by_field[ch];
             if (r.conf == "inferred" || r.conf == "placeholder") {
                 char key[64];
-                std::snprintf(key, sizeof key, "  %s %04lXh.%ld", name.c_str(), r.index, r.sub);
+                if (r.hex_key)
+                    std::snprintf(key, sizeof key, "  %s %04lXh.%ld", name.c_str(), r.index, r.sub);
+                else
+                    std::snprintf(key, sizeof key, "  %s %ld.%ld", name.c_str(), r.index, r.sub);
                 lists << key << "  " << r.conf << "  \"" << r.name[1] << "\"  " << r.var << "  " << r.note << "\n";
             }
         }
