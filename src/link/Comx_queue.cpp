@@ -181,8 +181,6 @@ void KX2com_queue_pop()
 void KX2com_queue_remove_cmd(std::uint8_t cmd)
 {
     auto& q = Q();
-    if (!q.count)
-        return;
     if (!lock())
         return;
     _Tx_Node* prev = nullptr;
