@@ -64,8 +64,16 @@ Kx2Sim::Kx2Sim(int l)
     wr_le16(status + 30, 100);
     wr_le16(status + 32, 200);
     wr_le16(status + 34, 300);
-    query_data[1] = {1, 0, 0, 0, 0, 0, 0, 0};
-    query_data[3] = {40, 41};
+    query_data[1] = {1, 0, 0, 0, 0, 0, 0, 0};                 // write progress
+    query_data[2] = {2, 4, 0x01, 0x68, 7};                    // calibration: phase, pole, angle, procedure
+    query_data[3] = {40, 41};                                 // temperatures
+    query_data[4] = {7, 'S', 'I', 'M', '-', 'P', 'N', '1'};   // identification texts
+    query_data[5] = {7, 'S', 'I', 'M', '-', 'P', 'N', '2'};
+    query_data[6] = {1, 2, 3, 4, 5, 6, 7, 8};
+    query_data[7] = {0x5A, 0xA5};
+    query_data[8] = {3, 7, 0x10, 0x00, 0x68, 0x01};           // encoder zeroing
+    query_data[9] = {1, 7, 0x68, 0x01, 5, 0, 0, 0, 5, 0, 0, 0, 0x80};  // cogging: one table byte at 5
+    query_data[10] = {2, 7, 0x20, 0x00, 0x68, 0x01};          // absolute-encoder zeroing
     for (int c = 0; c < 4; ++c) {
         scope_channels[c][0] = 1000u * (c + 1);
         scope_channels[c][1] = 0;
@@ -90,6 +98,21 @@ void Kx2Sim::set_name(const std::string& name)
     std::memcpy(n, name.data(), name.size() < 12 ? name.size() : 12);
     std::memcpy(image + 923, n, 12);
     std::memcpy(vendor + 60, n, 12);
+}
+
+void Kx2Sim::send_text(const std::string& format, const std::vector<std::uint8_t>& args)
+{
+    std::lock_guard lk(m);
+    unsolicited.push_back(frame(1, message(format, args)));
+}
+
+void Kx2Sim::send_debug(std::uint8_t sub, const std::string& format, const std::vector<std::uint8_t>& args)
+{
+    std::vector<std::uint8_t> p = {sub};
+    auto text = message(format, args);
+    p.insert(p.end(), text.begin(), text.end());
+    std::lock_guard lk(m);
+    unsolicited.push_back(frame(28, p));
 }
 
 void Kx2Sim::set_boot(bool on)
@@ -317,7 +340,9 @@ std::vector<Kx2Frame> Kx2Sim::handle(const std::uint8_t* req, int len, int* dela
     *delay_ms = 0;
     if (len < 2)
         return {};
-    requests.emplace_back(req, req + len);
+    ++served;
+    if (keep_requests)
+        requests.emplace_back(req, req + len);
     const std::uint8_t cmd = std::uint8_t(req[1] >> 2);
     if (fault_cmd >= 0 && cmd != fault_cmd) {
         Kx2Frame f = answer(req, len);
@@ -340,7 +365,8 @@ std::vector<Kx2Frame> Kx2Sim::handle(const std::uint8_t* req, int len, int* dela
     if (wrong_cmd) {
         if (wrong_cmd > 0)
             --wrong_cmd;
-        f[1] = std::uint8_t((f[1] & 3) | (nonfitting(cmd) << 2));
+        std::uint8_t to = wrong_cmd_to >= 0 ? std::uint8_t(wrong_cmd_to) : nonfitting(cmd);
+        f[1] = std::uint8_t((f[1] & 3) | (to << 2));
     }
     if (wrong_len) {
         if (wrong_len > 0)

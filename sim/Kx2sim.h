@@ -49,17 +49,24 @@ public:
     std::deque<std::vector<std::uint32_t>> scope_samples;        // four raw values each
     std::uint32_t written = 0;                                   // block-write bytes received
     std::vector<std::uint8_t> query_data[16];                    // data of query sub-codes 1..15
-    std::vector<Kx2Frame> requests;                              // every request received
+    std::vector<Kx2Frame> requests;                              // every request received (keep_requests)
+    bool keep_requests = true;
+    std::atomic<int> reply_delay_us{0};                          // time a reply takes, like a bus frame
+    std::atomic<std::uint64_t> served{0};                        // requests received
     std::vector<std::uint8_t> last_write;                        // descriptor of the last parameter write
 
     // Replies the drive sends on its own, in place of the answer to the next polls.
     std::deque<Kx2Frame> unsolicited;
+    // Terminal text (reply 1) and debug text (reply 28, sub-code 0 text, 1 close) for the next polls.
+    void send_text(const std::string& format, const std::vector<std::uint8_t>& args = {});
+    void send_debug(std::uint8_t sub, const std::string& format = {}, const std::vector<std::uint8_t>& args = {});
 
     // Faults (guarded by m). Counts apply to the next replies; -1 = always.
     int mute = 0;            // keep silent
     int late = 0;            // answer after late_ms
     int late_ms = 150;
     int wrong_cmd = 0;       // answer with a command the request does not accept
+    int wrong_cmd_to = -1;   // the command wrong_cmd answers with (-1: one that does not fit)
     int wrong_len = 0;       // header length 2 more than the bytes sent
     int text_instead = 0;    // drive text instead of the acknowledgement of writes and commands
     int fault_cmd = -1;      // faults apply only to requests of this command (-1 all)

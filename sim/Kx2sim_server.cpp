@@ -112,6 +112,8 @@ void Kx2SimServer::serve(int fd)
         } else if (head[0] == USBSIM_BULK_OUT) {
             int delay = 0;
             auto replies = sim_.handle(data.data(), int(n), &delay);
+            if (int us = sim_.reply_delay_us.load(); us > 0 && !replies.empty())
+                std::this_thread::sleep_for(std::chrono::microseconds(us));
             if (delay > 0) {
                 pollfd p{fd, 0, 0};
                 poll(&p, 1, delay);  // a hang-up ends the wait early

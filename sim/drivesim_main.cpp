@@ -4,7 +4,12 @@
 // simulator folder (VANTREL_DRIVESIM_DIR, else $XDG_RUNTIME_DIR/vantrel-drivesim,
 // else /tmp/vantrel-drivesim-<uid>); the program lists these sockets as USB devices.
 //
-//   vantrel-drivesim [--kx2 N] [--line 0|1|2] [--dir FOLDER]
+//   vantrel-drivesim [--kx2 N] [--line 0|1|2] [--dir FOLDER] [--reply-us N] [--if-no-drive]
+//
+// --reply-us: time each reply takes (default 1000 us, about one USB frame), so that
+// a connected program polls at the pace of a real drive.
+// --if-no-drive: serve only when no real KX2 drive is on USB (for run scripts);
+// the program also leaves at once when the folder is already served.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "platform/Devenum_usb.h"
+#include "platform/Usb.h"
 #include "sim/Kx2sim.h"
 
 namespace {
@@ -23,7 +29,7 @@ void on_signal(int) { g_stop = 1; }
 
 int usage()
 {
-    std::fprintf(stderr, "usage: vantrel-drivesim [--kx2 N] [--line 0|1|2] [--dir FOLDER]\n");
+    std::fprintf(stderr, "usage: vantrel-drivesim [--kx2 N] [--line 0|1|2] [--dir FOLDER] [--reply-us N] [--if-no-drive]\n");
     return 2;
 }
 }  // namespace
@@ -32,13 +38,19 @@ int main(int argc, char** argv)
 {
     int kx2 = 1;
     int line = 0;
+    int reply_us = 1000;
     std::string dir;
+    bool if_no_drive = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if ((a == "--kx2" || a == "--line" || a == "--dir") && i + 1 < argc) {
+        if (a == "--if-no-drive") {
+            if_no_drive = true;
+        } else if ((a == "--kx2" || a == "--line" || a == "--dir" || a == "--reply-us") && i + 1 < argc) {
             std::string v = argv[++i];
             if (a == "--dir")
                 dir = v;
+            else if (a == "--reply-us")
+                reply_us = std::atoi(v.c_str());
             else if (a == "--kx2")
                 kx2 = std::atoi(v.c_str());
             else
@@ -47,11 +59,30 @@ int main(int argc, char** argv)
             return usage();
         }
     }
-    if (kx2 < 0 || kx2 > 16 || line < 0 || line > 2)
+    if (kx2 < 0 || kx2 > 16 || line < 0 || line > 2 || reply_us < 0 || reply_us > 100000)
         return usage();
     if (!dir.empty())
         setenv("VANTREL_DRIVESIM_DIR", dir.c_str(), 1);
     dir = usb_sim_socket_dir();
+
+    std::vector<std::string> paths;
+    usb_backend_init();
+    devenum_usb_list(paths);
+    char pattern[40];
+    std::snprintf(pattern, sizeof pattern, "#vid_%04x&pid_%04x#", USB_VID_KX2, USB_PID_KX2);
+    for (auto& p : paths) {
+        if (p.find(pattern) == std::string::npos)
+            continue;
+        if (p.find("#lu.") != std::string::npos && if_no_drive) {
+            std::printf("vantrel-drivesim: a KX2 drive is attached, nothing to serve\n");
+            return 0;
+        }
+        if (p.find("#sock.") != std::string::npos) {
+            std::printf("vantrel-drivesim: %s is already served\n", dir.c_str());
+            return if_no_drive ? 0 : 1;
+        }
+    }
+    usb_backend_exit();
 
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
@@ -63,6 +94,8 @@ int main(int argc, char** argv)
         sims.push_back(std::make_unique<Kx2Sim>(line));
         std::string name = "kx2-" + std::to_string(i + 1);
         sims.back()->set_name("SIM-" + std::to_string(i + 1));
+        sims.back()->keep_requests = false;
+        sims.back()->reply_delay_us = reply_us;
         servers.push_back(std::make_unique<Kx2SimServer>(*sims.back(), name));
         if (!servers.back()->listen(dir)) {
             std::fprintf(stderr, "vantrel-drivesim: cannot listen in %s\n", dir.c_str());
@@ -72,7 +105,7 @@ int main(int argc, char** argv)
     }
     std::fflush(stdout);
     while (!g_stop)
-        pause();
+        usleep(100000);  // the signal handler only sets the flag
     servers.clear();
     return 0;
 }

@@ -20,6 +20,8 @@
 #include "kx1/KX1main.h"
 #include "kx2/fieldbus/Factor_tool.h"
 #include "kx2/main/KX2main.h"
+#include "model/Kx2busx.h"
+#include "model/Kx2init.h"
 #include "platform/Printerx.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
@@ -155,8 +157,18 @@ TFormMain::TFormMain(const QString& working_folder, QWidget* parent)
     FormCreate();
 }
 
+namespace {
+// Dictionary failures ("3 INDEX NOT EXIST!") in a modal box captioned "Attenzione".
+void show_dictionary_message(const char* text)
+{
+    ui_message_box(nullptr, QString::fromUtf8(text), "Attenzione", UI_ICON_ERROR, UI_OK);
+}
+}  // namespace
+
 void TFormMain::FormCreate()
 {
+    KX2ver_set_id_version();
+    KX2bus_set_message_handler(show_dictionary_message);
     for (_Smp_List& l : oscxset_var_lists)
         oscxset_sort_var_list(l.list, l.count);
     Qx.osc.var_list = oscxset_var_lists[0].list;

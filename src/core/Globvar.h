@@ -77,8 +77,22 @@ struct _AppCam {
 
 // KX2 application record.
 struct _App {
-    std::uint8_t main_flags = 0;      // bits 0-3 remote requests, bit 6 unsaved changes in image 0
-    std::uint8_t edit_state = 0;
+    std::uint8_t main_flags = 0;      // remote_flags: bits 0-3 remote requests, 4 PC control possible,
+                                      // 5 a fieldbus is configured, 6 unsaved changes in image 0
+    std::uint8_t edit_state = 0;      // bit 0 compatible drive, 1 powered, 2 operational, 3 PC control
+    std::uint8_t drive_state = 0;     // 0 not ready, 2 stop, 3 power on, 4 operational, 5 programming
+    std::uint8_t stat_copy[40] = {};  // drive status last shown
+    std::uint16_t bus_type_copy = 0;
+    std::int8_t ctrl_type_copy = 0;
+    std::int64_t t_com_blink = 0;     // milliseconds of the last toggles
+    std::int64_t t_alarm_blink = 0;
+    std::int64_t t_prog_second = 0;
+    std::int64_t t_list_read = 0;     // last live-value list request
+    std::uint8_t flash_marker_seen = 0;
+    std::uint32_t prog_done_shown = 0xFFFFFFFF;
+    std::uint32_t prog_seconds = 0;
+    std::uint8_t size_code = 0;       // drive size and voltage class of the last image read
+    std::uint8_t voltage_class = 0;
     std::uint16_t bus_type[2] = {};   // fieldbus type per image
     std::uint16_t tree_bus_type[2] = {0xFFFF, 0xFFFF};
     std::uint8_t option_board = 0;

@@ -243,7 +243,7 @@ struct _Kx2_Fields {
     std::uint32_t homing_search_speed;
     std::uint32_t homing_exit_speed;
     std::uint32_t homing_accel;
-    std::uint16_t homing_method;
+    std::int16_t homing_method;
     std::uint16_t homing_current_max;
     std::uint16_t homing_time;
     std::uint8_t res1646[18];

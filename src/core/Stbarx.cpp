@@ -74,6 +74,7 @@ void Stbarx::init(QWidget* p, _Stb_Cell** c, std::uint8_t grip)
         image->setAutoSize(true);
         image->setFont(panel->font());
         image->setPictureSize(QSize(1, std::max(1, panel->height())));
+        image->show();
         resize_filter_ = new ResizeFilter(this);
         panel->installEventFilter(resize_filter_);
     }

@@ -4,6 +4,15 @@
 //
 // Frame: byte 0 length bits 0-7; byte 1 bits 0-1 length bits 8-9, bits 2-7 command;
 // then the payload. The length counts the whole frame (2..1,023).
+//
+// How a main window uses it: KX2com_open() when created (set list.combo.exists and
+// its on_fill first); KX2usb_poll_devices() on its 20 ms timer; to connect,
+// KX2usb_get_device() and KX2usb_test_device() for the chosen item, then
+// KX2usb_set_selected() and KX2link_connect(1); it takes the image when image_flags
+// has IMG_READ_DONE and sets IMG_READY; KX2link_stop() or KX2link_disconnect_other()
+// and KX2usb_clear_in_use() to disconnect; KX2com_close() when it closes. Images,
+// landing fields and query data are read under Qx.kx2.link.data_lock; the status
+// through KX2com_get_status(), the terminal text through KX2com_text_ring_read().
 #include <cstdint>
 #include <string>
 
@@ -63,7 +72,8 @@ void KX2com_copy_to_shadow(const void* variable, std::uint32_t size);
 
 // ---- send queue ----------------------------------------------------------------------
 void KX2com_queue_init();
-void KX2com_queue_put(_Tx_Node* node, bool coalesce, std::uint16_t position);
+// Takes ownership of the node; false when it was refused (queue full or busy) and freed.
+bool KX2com_queue_put(_Tx_Node* node, bool coalesce, std::uint16_t position);
 _Tx_Node* KX2com_queue_next();
 void KX2com_queue_pop();
 void KX2com_queue_remove_cmd(std::uint8_t cmd);

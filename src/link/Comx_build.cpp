@@ -10,7 +10,7 @@ void (*KX2com_warning)(const char* text) = nullptr;
 namespace {
 _Kx2_Link& L() { return Qx.kx2.link; }
 
-void put(_Tx_Node* n, bool coalesce = false, std::uint16_t pos = 0) { KX2com_queue_put(n, coalesce, pos); }
+bool put(_Tx_Node* n, bool coalesce = false, std::uint16_t pos = 0) { return KX2com_queue_put(n, coalesce, pos); }
 
 // Offset of an address inside image 0, or -1.
 long image0_offset(const void* address)
@@ -303,7 +303,11 @@ bool KX2com_read_obj_list(const _Obj_Item* list, std::uint16_t count, std::uint8
     k.list_count = count;
     k.list_word = word;
     k.list_pending = list;
-    put(n);
+    if (!put(n)) {
+        // refused: nothing is pending, the page asks again on its next tick
+        k.list_pending = nullptr;
+        k.list_count = 0;
+    }
     return true;
 }
 
@@ -326,6 +330,9 @@ bool KX2com_read_obj(_Obj_Req* rec, std::uint8_t selector)
     k.obj_len = rec->length;
     k.obj_word = word;
     k.obj_pending = rec;
-    put(n);
+    if (!put(n)) {
+        k.obj_pending = nullptr;
+        k.obj_len = 0;
+    }
     return true;
 }

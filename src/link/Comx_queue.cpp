@@ -67,19 +67,19 @@ void KX2com_queue_init()
     q.transit_orphan = false;
 }
 
-void KX2com_queue_put(_Tx_Node* node, bool coalesce, std::uint16_t position)
+bool KX2com_queue_put(_Tx_Node* node, bool coalesce, std::uint16_t position)
 {
     if (!node)
-        return;
+        return false;
     auto& q = Q();
     if (!lock()) {
         delete node;
-        return;
+        return false;
     }
     if (q.count >= KX2_QUEUE_MAX) {
         delete node;
         unlock();
-        return;
+        return false;
     }
     if (coalesce && node->cmd() == 4 && q.count >= 2) {
         // the head is never changed: the link thread may be sending it
@@ -88,7 +88,7 @@ void KX2com_queue_put(_Tx_Node* node, bool coalesce, std::uint16_t position)
                 std::memcpy(n->frame.get() + 6, node->frame.get() + 6, 4);
                 delete node;
                 unlock();
-                return;
+                return true;
             }
     }
     ++q.count;
@@ -108,6 +108,7 @@ void KX2com_queue_put(_Tx_Node* node, bool coalesce, std::uint16_t position)
             q.tail = node;
     }
     unlock();
+    return true;
 }
 
 _Tx_Node* KX2com_queue_next()
@@ -180,8 +181,6 @@ void KX2com_queue_pop()
 void KX2com_queue_remove_cmd(std::uint8_t cmd)
 {
     auto& q = Q();
-    if (!q.count)
-        return;
     if (!lock())
         return;
     _Tx_Node* prev = nullptr;

@@ -98,6 +98,15 @@ int KX2str_format_drive_msg(char* out, std::size_t out_size, const std::uint8_t*
             width = "299";
         if (prec.size() > 3)
             prec = "299";
+        // keep only the flags that C defines for this conversion
+        const char* allowed = std::strchr("sc", conv) ? "-" : std::strchr("diu", conv) ? "-+ 0" : "-+ #0";
+        std::string kept;
+        for (char fl : flags)
+            if (std::strchr(allowed, fl))
+                kept += fl;
+        flags = kept;
+        if (std::strchr("sc", conv))
+            in_prec = in_prec && conv == 's';
         const bool has_prec = in_prec && !(star_prec && prec.empty());
         std::string spec = "%" + flags + width + (has_prec ? "." + prec : "");
         if (conv == '%') {
@@ -155,7 +164,7 @@ int KX2str_format_drive_msg(char* out, std::size_t out_size, const std::uint8_t*
                 put_value(o, spec + "lld", static_cast<long long>(raw));
             break;
         case 'p':
-            put_value(o, spec + "#llx", static_cast<unsigned long long>(raw));
+            put_value(o, "%#llx", static_cast<unsigned long long>(raw));
             break;
         default:  // o u x X
             if (size == 4)

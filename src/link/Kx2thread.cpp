@@ -148,7 +148,11 @@ void KX2link_transaction()
 
     int err = 0;
     std::uint32_t wlen = 0, rlen = 0;
-    KX2usb_write_pipe(node->frame.get(), node->len, &err, &wlen, 10);
+    if (KX2usb_write_pipe(node->frame.get(), node->len, &err, &wlen, 10) == 3) {
+        // a disconnect aborted the write: no reply to wait for, no failure to count
+        KX2com_queue_done(node, false);
+        return;
+    }
     bool valid;
     int r = 1;
     if (node->no_reply) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/KX2dict_gen.h"
-#include "model/Kx2obj.h"
+#include "model/Objrec.h"
 #include "model/Kx2rt.h"
 
 // Dictionary class: 0 general, 1 Modbus, 2 CANopen (also EtherCAT), 3 Profinet, 4 Profibus.

@@ -25,6 +25,22 @@ QMessageBox::Icon qt_icon(unsigned icon)
 }
 }  // namespace
 
+QColor ui_color(std::uint32_t c)
+{
+    if ((c & 0xFF000000u) == 0xFF000000u) {
+        switch (c & 0xFF) {
+        case 3: return QColor(191, 205, 219);   // inactive caption
+        case 5: return QColor(255, 255, 255);   // window
+        case 8: return QColor(0, 0, 0);         // window text
+        case 15: return QColor(240, 240, 240);  // button face
+        case 16: return QColor(160, 160, 160);  // button shadow
+        case 17: return QColor(109, 109, 109);  // grey text
+        default: return QColor(0, 0, 0);
+        }
+    }
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
 int ui_message_box(QWidget* parent, const QString& text, const QString& caption, unsigned icon, unsigned buttons)
 {
     UiMessage m{caption, text, icon, buttons};

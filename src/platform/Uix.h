@@ -50,15 +50,17 @@ QString ui_file_dialog(QWidget* parent, const UiFileRequest& request);
 using UiFileHook = std::function<QString(const UiFileRequest&)>;
 void ui_set_file_hook(UiFileHook hook);
 
-// Class-library colour 0x00BBGGRR to QColor and back.
-inline QColor ui_color(std::uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+// Class-library colour 0x00BBGGRR to QColor and back; 0xFF0000nn are the system
+// colours (window text, inactive caption, button face ...).
+QColor ui_color(std::uint32_t c);
 inline std::uint32_t ui_colorref(const QColor& c) { return std::uint32_t(c.red()) | (std::uint32_t(c.green()) << 8) | (std::uint32_t(c.blue()) << 16); }
 
 // Colours the class library names.
 enum : std::uint32_t {
     CL_BLACK = 0x000000, CL_WHITE = 0xFFFFFF, CL_GRAY = 0x808080, CL_SILVER = 0xC0C0C0,
     CL_RED = 0x0000FF, CL_LIME = 0x00FF00, CL_GREEN = 0x008000, CL_BLUE = 0xFF0000,
-    CL_YELLOW = 0x00FFFF, CL_MAROON = 0x000080, CL_BTNFACE = 0xF0F0F0
+    CL_YELLOW = 0x00FFFF, CL_MAROON = 0x000080, CL_BTNFACE = 0xF0F0F0, CL_NAVY = 0x800000,
+    CL_ORANGE = 0x4080FF, CL_WINDOWTEXT = 0xFF000008, CL_INACTIVECAPTION = 0xFF000003
 };
 
 // Decodes a JPEG held in memory with libjpeg; a null image when the data is not a JPEG.

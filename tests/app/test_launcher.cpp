@@ -21,14 +21,14 @@ struct LoopRun {
     bool both_at_once = false;
 };
 
-LoopRun run_loop(TFormMain& form, std::vector<std::function<void(TFamilyForm*)>> actions)
+LoopRun run_loop(TFormMain& form, std::vector<std::function<void(QDialog*)>> actions)
 {
     LoopRun run;
     QWidget* last = nullptr;
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* w = qobject_cast<TFamilyForm*>(QApplication::activeModalWidget());
+        auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!w || w == last)
             return;
         last = w;
@@ -45,7 +45,16 @@ LoopRun run_loop(TFormMain& form, std::vector<std::function<void(TFamilyForm*)>>
     return run;
 }
 
-auto ask_for(int family) { return [family](TFamilyForm* w) { w->request_family(family); }; }
+// What the device-type combo of each family window does to ask for the other family.
+auto ask_for(int family)
+{
+    return [family](QDialog* w) {
+        if (auto* kx2 = qobject_cast<TKX2Form_main*>(w))
+            kx2->ComboBox_DevTypeChange(family == 0 ? 0 : 1);
+        else if (auto* kx1 = qobject_cast<TFamilyForm*>(w))
+            kx1->request_family(family);
+    };
+}
 }  // namespace
 
 class Launcher : public ::testing::Test {
@@ -125,7 +134,7 @@ TEST_F(Launcher, ServiceSwitchIsTheWholeCommandLine)
         Qx.cm.access = ACCESS_REMOTE;
         SetDat.family = 1;
         std::uint16_t seen = 0xFFFF;
-        run_loop(form, {[&](TFamilyForm* w) {
+        run_loop(form, {[&](QDialog* w) {
             seen = Qx.cm.access;
             w->close();
         }});
@@ -140,7 +149,7 @@ TEST_F(Launcher, FamilyWindowResetsItsRecord)
     Qx.kx2.drive_file_name = "old.ivt";
     Qx.kx2.app.edit_state = 5;
     bool fresh = false;
-    run_loop(form, {[&](TFamilyForm* w) {
+    run_loop(form, {[&](QDialog* w) {
         fresh = Qx.kx2.drive_file_name.empty() && Qx.kx2.app.edit_state == 0;
         w->close();
     }});

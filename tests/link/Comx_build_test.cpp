@@ -182,6 +182,15 @@ TEST(Kx2Build, ListReadsWaitForTheImageAndForThePendingRead)
     EXPECT_TRUE(KX2com_read_obj(&one, 0));
     EXPECT_FALSE(KX2com_read_obj(&one, 0));
     EXPECT_EQ(KX2com_queue_count(), 2);
+
+    // a read the full queue refuses leaves nothing pending
+    kx2_test_link_up();
+    for (int i = 0; i < 200; ++i)
+        KX2com_send_cmd(1);
+    EXPECT_TRUE(KX2com_read_obj_list(list, 1, 0));
+    EXPECT_EQ(Qx.kx2.link.list_pending.load(), nullptr);
+    EXPECT_TRUE(KX2com_read_obj(&one, 0));
+    EXPECT_EQ(Qx.kx2.link.obj_pending.load(), nullptr);
 }
 
 TEST(Kx2Build, StoredWriteCopiesTheVariableIntoTheShadowImage)

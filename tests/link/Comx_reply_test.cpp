@@ -182,9 +182,10 @@ TEST(Kx2Reply, QueryDataIsBoundedByTheReplyAndItsDestination)
     set_line(0);
     Bytes st(32);
     auto query = [&](std::uint8_t sub, const Bytes& data) {
-        Bytes p = {sub};
-        p.insert(p.end(), st.begin(), st.end());
-        p.insert(p.end(), data.begin(), data.end());
+        Bytes p(1 + st.size() + data.size());
+        p[0] = sub;
+        std::copy(st.begin(), st.end(), p.begin() + 1);
+        std::copy(data.begin(), data.end(), p.begin() + 1 + std::ptrdiff_t(st.size()));
         return handle(frame(7, p));
     };
     auto& q = Qx.kx2.link.query;

@@ -66,6 +66,8 @@ TEST(Kx2Str, FormatsDriveMessages)
         {"no conversions", msg("plain text\n", {}), "plain text\n"},
         {"float without its argument", msg("a%fb", Bytes{1, 2}), "ab"},
         {"format without its zero", Bytes{'h', 'i'}, "hi"},
+        {"flags undefined for a conversion are dropped", msg("%#5s|%+.3c|%p", cat({str("ab"), le32('Q'), le32(16)})),
+         "   ab|Q|0x10"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(format(c.msg), c.text) << c.name;

@@ -26,7 +26,7 @@ GenRun run(const std::string& table, const std::string& extra_args = "", const s
     fs::create_directories(dir);
     std::ofstream(dir / "t.csv") << table;
     std::ofstream(dir / "rt.csv") << "name,type,count,land\nspeed,i32,1,1\n";
-    std::string cmd = std::string(VANTREL_DICTGEN) + " --family=KXT --include=model/Kx2obj.h --out-h=" +
+    std::string cmd = std::string(VANTREL_DICTGEN) + " --family=KXT --include=model/Objrec.h --out-h=" +
                       (dir / "o.h").string() + " --out-cpp=" + (dir / "o.cpp").string() + " --report=" +
                       (dir / "r.txt").string() + " --runtime=" + (dir / "rt.csv").string() +
                       " --rt-struct=_Rt --rt-var=Rt --out-rt=" + (dir / "rt.h").string() + " --table=t:" +

@@ -62,6 +62,19 @@ TEST(Kx2Lookup, LabelsPerBusType)
     EXPECT_EQ(str(KX2get_bus_ob_str, img(0, 28), 10), "[0020h,0]");   // cut to n - 1
 }
 
+TEST(Kx2Lookup, LinearMotorUnits)
+{
+    SetDat.language = 1;
+    BusGuard g(1);
+    wr_le16(img(0, 218), 0);
+    EXPECT_EQ(str(KX2get_bus_ob_str, img(0, 1356)), "[0210h] Speed Threshold [rpm]");
+    wr_le16(img(0, 218), 1);   // linear motor: the linear unit, or none where the row has none
+    EXPECT_EQ(str(KX2get_bus_ob_str, img(0, 1356)), "[0210h] Speed Threshold [mm/s]");
+    EXPECT_EQ(str(KX2get_bus_ob_name_unit, img(0, 1358)), "Time");
+    wr_le16(img(0, 218), 0);
+    EXPECT_EQ(str(KX2get_bus_ob_name_unit, img(0, 1358)), "Time [ms]");
+}
+
 TEST(Kx2Lookup, ImageCopiesAndRanges)
 {
     BusGuard g(1);
@@ -272,7 +285,7 @@ TEST(Kx2Lookup, PageFieldsResolveUnderTheirBusTypes)
         {1344, 4, false, ALL}, {1352, 2, false, ALL}, {1360, 2, false, ALL}, {1362, 2, false, ALL},
         {1392, 2, false, ALL}, {1504, 2, false, ALL},
         // Modbus pages
-        {1466, 2, false, MDB}, {1592, 2, false, MDB}, {1640, 2, false, MDB}, {1728, 4, true, MDB},
+        {1466, 2, false, MDB}, {1592, 2, false, MDB}, {1640, 2, true, MDB}, {1728, 4, true, MDB},
         {1784, 2, true, MDB}, {1786, 2, false, MDB}, {1788, 2, false, MDB}, {1792, 2, false, MDB},
         {1796, 2, false, MDB}, {6404, 2, false, MDB}, {6412, 2, true, MDB}, {3260, 2, false, MDB},
         // CANopen and EtherCAT pages

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -159,22 +160,29 @@ TEST_F(Link, FourthFailureDropsEvenWithValidTransactionsBetween)
 TEST_F(Link, InvalidRepliesCountAsFailuresAndTheRequestIsRepeated)
 {
     connect_and_read();
-    struct Case { const char* name; int Kx2Sim::*fault; };
-    const Case cases[] = {{"wrong command", &Kx2Sim::wrong_cmd}, {"wrong length", &Kx2Sim::wrong_len},
-                          {"late", &Kx2Sim::late}};
+    // a terminal key accepts any reply command below 35
+    struct Case { const char* name; int Kx2Sim::*fault; int request; int reply; };
+    const Case cases[] = {{"wrong command", &Kx2Sim::wrong_cmd, 8, -1},
+                          {"wrong length", &Kx2Sim::wrong_len, 8, -1},
+                          {"command 35", &Kx2Sim::wrong_cmd, 1, 35},
+                          {"late", &Kx2Sim::late, 8, -1}};  // last: its reply comes later still
     for (const auto& c : cases) {
         Qx.kx2.link.fail_count = 0;
         {
             std::lock_guard lk(sim.m);
             sim.*c.fault = 1;
-            sim.fault_cmd = 8;
+            sim.wrong_cmd_to = c.reply;
+            sim.fault_cmd = c.request;
             sim.requests.clear();
         }
-        KX2com_send_cmd_val(6, 0x4242);
+        if (c.request == 8)
+            KX2com_send_cmd_val(6, 0x4242);
+        else
+            KX2com_send_terminal_char('q');
         ASSERT_TRUE(wait_for([&] {
             int n = 0;
             for (auto& f : requests())
-                n += cmd(f) == 8 && f[2] == 6;
+                n += cmd(f) == c.request && (c.request == 1 || f[2] == 6);
             return n >= 2;
         })) << c.name;
         EXPECT_GE(Qx.kx2.link.fail_count.load(), 1u) << c.name;
@@ -248,7 +256,14 @@ TEST_F(Link, UnpluggedDriveIsDroppedAndReopenedWhenListedAgain)
     server->set_present(true);
     scan();
     ASSERT_TRUE(wait_for(image_read));
-    EXPECT_EQ(requests().front(), (Kx2Frame{0x02, 0x28}));
+    auto r = requests();
+    auto first = [&](int c) {
+        for (std::size_t i = 0; i < r.size(); ++i)
+            if (cmd(r[i]) == c)
+                return i;
+        return r.size();
+    };
+    EXPECT_LT(first(10), first(3));  // identified again before the image is read
 }
 
 TEST_F(Link, ParameterWritesAndListReadsGoThroughTheDictionary)
@@ -318,4 +333,130 @@ TEST_F(Link, ScopeStartsAndSamplesFillTheRing)
     EXPECT_EQ(OscLink.ring[69][0], 69.0);
     EXPECT_EQ(OscLink.ring[69][1], -69.0);
     EXPECT_EQ(OscLink.vars[1].scale, 2000u);
+}
+
+TEST_F(Link, BlockWritesReachTheDriveChunkByChunk)
+{
+    connect_and_read();
+    {
+        std::lock_guard lk(Qx.kx2.link.data_lock);
+        std::memset(Qx.kx2.par[0].raw + 2000, 0xC5, 500);
+    }
+    ASSERT_TRUE(KX2com_write_block_store(Qx.kx2.par[0].raw + 2000, 500));
+    ASSERT_TRUE(wait_for([] { return Qx.kx2.link.xfer.done.load() != 0; }));
+    {
+        std::lock_guard lk(sim.m);
+        EXPECT_EQ(sim.image[2000], 0xC5);
+        EXPECT_EQ(sim.image[2499], 0xC5);
+        EXPECT_NE(sim.image[2500], 0xC5);
+    }
+
+    // a whole-image send as the send dialogs set it up: 8,156 bytes from offset 28
+    auto& x = Qx.kx2.link.xfer;
+    for (int i = 0; i < 8184; ++i)
+        x.image[i] = std::uint8_t(i * 7);
+    x.flags = 3;
+    x.start = x.current = 28;
+    x.end = 8184;
+    x.total = 8156;
+    x.done = 0;
+    {
+        std::lock_guard lk(sim.m);
+        sim.requests.clear();
+    }
+    KX2com_send_block_chunk(x);
+    ASSERT_TRUE(wait_for([&] { return x.done.load() != 0; }));
+    EXPECT_EQ(count_cmd(6), 9);  // 8 x 1,014 + 44
+    KX2com_read_image_head();
+    KX2com_send_cmd(1);
+    ASSERT_TRUE(wait_for([] { return (Qx.kx2.link.image_flags.load() & (IMG_HEAD | IMG_WR_PROGRESS)) ==
+                                     (IMG_HEAD | IMG_WR_PROGRESS); }));
+    std::lock_guard lk(sim.m);
+    EXPECT_EQ(std::memcmp(sim.image + 28, x.image + 28, 8156), 0);
+    EXPECT_EQ(Qx.kx2.link.xfer.confirmed.load(), std::uint32_t(std::uint16_t(500 + 8156)));
+}
+
+TEST_F(Link, DisconnectEndsAPendingReadAndTheLinkConnectsAgain)
+{
+    connect_and_read();
+    {
+        std::lock_guard lk(sim.m);
+        sim.mute = -1;
+        sim.late_ms = 100;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto t0 = std::chrono::steady_clock::now();
+    KX2link_disconnect_other();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(90));
+    EXPECT_EQ(Qx.kx2.link.link_state.load(), 1);
+    EXPECT_FALSE(lflags() & LNK_CONNECTED);
+    EXPECT_EQ(KX2com_queue_count(), 0);
+    {
+        std::lock_guard lk(sim.m);
+        sim.mute = 0;
+    }
+    Qx.kx2.link.image_flags = 0;
+    KX2link_connect(1);
+    ASSERT_TRUE(wait_for(image_read));
+    KX2link_stop();
+    EXPECT_EQ(Qx.kx2.link.link_state.load(), 0);
+    EXPECT_FALSE(Qx.kx2.link.thread.joinable());
+}
+
+TEST_F(Link, FlashModeRunsTheFlashStepsAndEmptiesTheQueue)
+{
+    connect_and_read();
+    static std::atomic<int> steps;
+    steps = 0;
+    KX2usb_run_cdx_step = [] {
+        ++steps;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    Qx.kx2.link.req_mode = 0;
+    ASSERT_TRUE(wait_for([] { return steps.load() > 3; }));
+    EXPECT_EQ(Qx.kx2.link.link_mode.load(), 0);
+    EXPECT_EQ(Qx.kx2.link.mode_changed.load(), 1);
+    KX2com_send_cmd(3);  // builders send nothing outside the normal mode
+    EXPECT_EQ(KX2com_queue_count(), 0);
+    Qx.kx2.link.req_mode = 1;
+    ASSERT_TRUE(wait_for([] { return Qx.kx2.link.link_mode.load() == 1; }));
+    KX2usb_run_cdx_step = nullptr;
+}
+
+TEST_F(Link, EveryQuerySubCodeAndTheDriveTextsArrive)
+{
+    connect_and_read();
+    Qx.cm.deb.path = dir.file("datdbx.txt");
+    for (std::uint8_t sub = 0; sub <= 12; ++sub)
+        KX2com_send_cmd(sub);
+    sim.send_text("T=%d\n", {7, 0, 0, 0});
+    sim.send_debug(0, "dbg %s;", {'o', 'k', 0});
+    sim.send_debug(1);
+    ASSERT_TRUE(wait_for([&] {
+        std::lock_guard lk(sim.m);
+        return sim.unsolicited.empty() && sim.requests.size() > 40;
+    }));
+    auto file_text = [&] {
+        std::ifstream f(dir.file("datdbx.txt"));
+        return std::string((std::istreambuf_iterator<char>(f)), {});
+    };
+    ASSERT_TRUE(wait_for([&] { return KX2com_queue_count() == 0 && file_text() == "dbg ok;"; }));
+    EXPECT_EQ(Qx.kx2.link.fail_count.load(), 0u);
+    {
+        std::lock_guard lk(Qx.kx2.link.data_lock);
+        const auto& q = Qx.kx2.link.query;
+        EXPECT_EQ(q.temps[0], 41);
+        EXPECT_STREQ(q.text[1], "SIM-PN2");
+        EXPECT_EQ(q.two[1], 0xA5);
+        EXPECT_EQ(q.abs_step, 2);
+        EXPECT_EQ(q.enc_step, 3);
+        EXPECT_EQ(Qx.kx2.par[0].raw[264 + 5], 0x80);
+    }
+    EXPECT_TRUE(Qx.kx2.link.image_flags.load() & IMG_PROC_DATA);
+    std::string text;
+    KX2com_text_ring_read(text);
+    EXPECT_NE(text.find("T=7\n"), std::string::npos);
+    KX2link_stop();
+    EXPECT_EQ(Qx.cm.deb.stream, nullptr);  // closed by the drive's sub-code 1
+    Qx.cm.deb.path.clear();
 }

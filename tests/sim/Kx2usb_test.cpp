@@ -203,3 +203,50 @@ TEST_F(DevList, OpenDeviceCarriesRequestsToTheSimulatedDrive)
     EXPECT_FALSE(Qx.kx2.link.usb.abort.is_set());
     KX2usb_close_device();
 }
+
+TEST_F(DevList, SocketServedDriveIsListedAndAnswers)
+{
+    Kx2Sim sim(1);
+    sim.set_name("SOCK");
+    Kx2SimServer server(sim, "kx2-1");
+    ASSERT_TRUE(server.listen(empty.path()));
+    scan();
+    ASSERT_EQ(items(), (std::vector<std::string>{"01-[BRN]SOCK"}));
+    _Usb_Dev dev;
+    ASSERT_TRUE(KX2usb_get_device(dev, 0));
+    EXPECT_NE(std::string(dev.path).find("#vid_1209&pid_0001#sock.kx2-1#"), std::string::npos);
+    KX2usb_set_selected(dev);
+    KX2usb_open_device();
+    int err = 0;
+    std::uint32_t len = 0;
+    const std::uint8_t head[2] = {0x02, 0x14};
+    EXPECT_EQ(KX2usb_write_pipe(head, 2, &err, &len, 10), 1);
+    EXPECT_EQ(KX2usb_read_pipe(&len, &err, 100), 1);
+    EXPECT_EQ(len, 19u);
+    KX2usb_close_device();
+    server.set_present(false);
+    scan();
+    EXPECT_EQ(items(), (std::vector<std::string>{"- - - - -"}));
+}
+
+TEST_F(DevList, BootDevicePipePairCarriesBytesBothWays)
+{
+    add("renesas", 0, USB_VID_BOOT, USB_PID_BOOT);
+    Qx.kx2.link.flash_state = FLASH_USB_BOOT;
+    scan();
+    _Usb_Dev dev;
+    ASSERT_TRUE(KX2usb_get_device(dev, 0));
+    KX2usb_set_selected(dev);
+    KX2usb_open_boot_pipes();
+    int err = 0;
+    std::uint32_t len = 0;
+    const std::uint8_t ident[2] = {0x02, 0x28};
+    EXPECT_EQ(KX2usb_write_file(ident, 2, &len, &err, 100), 1);
+    std::uint8_t buf[128];
+    EXPECT_EQ(KX2usb_read_file(buf, sizeof buf, &len, &err, 100), 1);
+    EXPECT_EQ(len, 59u);
+    EXPECT_EQ(KX2usb_read_file(buf, sizeof buf, &len, &err, 20), 2);
+    EXPECT_EQ(KX2usb_pipe_ioctl(0), 1);
+    KX2usb_close_boot_pipes();
+    EXPECT_EQ(KX2usb_write_file(ident, 2, &len, &err, 100), 0);  // no pipe files open
+}

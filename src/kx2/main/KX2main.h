@@ -1,12 +1,230 @@
 #pragma once
-// The KX2 main window.
-#include "core/Familywin.h"
+// The KX2 main window: USB connection, page tree and the page of the selected node,
+// drive state, live values and I/O panels, status bar, remote-control toolbars,
+// menus and commands. Its units: KX2main.cpp (lifecycle, connection, timers),
+// KX2main_ui.cpp (controls and menus).
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <array>
 
-class TKX2Form_main : public TFamilyForm {
+class Uimage;
+class Upanel;
+
+class TKX2Form_main : public QDialog {
     Q_OBJECT
 public:
     explicit TKX2Form_main(QWidget* owner);
+    ~TKX2Form_main() override;
+
+    // Toolbar.
+    QToolBar* ToolBar_uno;
+    QComboBox* ComboBox_DevType;
+    QToolButton* BitBtn_connect;
+    QToolButton* BitBtn_disconnect;
+    QComboBox* ComboBox_usb_com;
+    QToolButton* BitBtn_preview;
+    QToolButton* BitBtn_print;
+    QToolButton* BitBtn_carica_default;
+    QToolButton* BitBtn_invia;
+    QToolButton* BitBtn_tar_sensor_pos;
+    QToolButton* BitBtn_open_dati_drive_def;
+    QToolButton* BitBtn_load_dati_drive;
+    QToolButton* BitBtn_salva_dati_drive;
+    QToolButton* BitBtn_open_dati_motor_def;
+    QToolButton* BitBtn_load_dati_motor;
+    QToolButton* BitBtn_salva_dati_motor;
+    QToolButton* BitBtn_oscx;
+    QToolButton* BitBtn_oscx_open;
+    QToolButton* BitBtn_stato;
+
+    // Remote-control toolbars.
+    QToolBar* ToolBar_remote;
+    QToolButton* SpeedButton_bus_remote;
+    QToolButton* SpeedButton_bus_power;
+    QToolButton* SpeedButton_bus_operative;
+    QToolButton* BitBtn_bus_reset_alarm;
+    QToolButton* SpeedButton_bus_halt;
+    QToolBar* ToolBar_inputs;
+    std::array<QToolButton*, 11> SpeedButton_io{};  // SpeedButton_io_I0 .. I10
+
+    // Page tree and page area.
+    QGroupBox* GroupBox_menu;
+    QTreeWidget* TreeView_menu;
+    QGroupBox* GroupBox_dati_drive;
+    QScrollArea* ScrollBox_Menu;
+    QWidget* ScrollBox_page;  // the page's parent inside the scroll box
+
+    // Live values.
+    QGroupBox* GroupBoxmonitor_dati;
+    QLabel* Panel_taglia_drive_str;
+    QLabel* Panel_taglia_drive;
+    QLabel* Panel_crtl_type_str;
+    QLabel* Panel_crtl_type;
+    QLabel* Panel_str_speed;
+    QLabel* Panel_speed;
+    QLabel* Panel_str_current;
+    QLabel* Panel_current;
+    QLabel* Panel_str_radtemp;
+    QLabel* Panel_radtemp;
+    QGroupBox* GroupBox_position;
+    QLabel* Panel_turns;
+    QLabel* Panel_offset;
+    QLabel* Panel_position;
+
+    // I/O images.
+    QGroupBox* GroupBox_Input;
+    Uimage* Image_Input;
+    QGroupBox* GroupBox_Output;
+    Uimage* Image_Output;
+
+    // Service panels.
+    QWidget* Panel_debug1;
+    QToolButton* BitBtn_load;
+    QToolButton* BitBtn_prog;
+    QToolButton* BitBtn_Terminal;
+    QWidget* Panel_debug2;
+    std::array<QToolButton*, 7> BitBtn_F{};  // BitBtn_F1 .. F7
+    QToolButton* BitBtn_R;
+    QWidget* Panel_filedat_flashx;
+    Uimage* Image_filedat_flashx;
+
+    // Status bar host.
+    QWidget* PanelMainStb;
+
+    // Menus.
+    QMenuBar* MainMenu;
+    QMenu* Menu_File;
+    QMenu* Menu_ArchivioDrive;
+    QAction* Menu_Carica_Drive;
+    QAction* Menu_Salva_Drive;
+    QMenu* Menu_ArchivioMotore;
+    QAction* Menu_Carica_Motore;
+    QAction* Menu_Salva_Motore;
+    QAction* Menu_Exit;
+    QMenu* Menu_Comandi;
+    QMenu* Menu_TipoDrive1;
+    QAction* Menu_KESTA;
+    QAction* Menu_BRANOL;
+    QAction* Menu_QEM;
+    QAction* Menu_CaricaDefault;
+    QAction* Menu_tar_sensor_pos;
+    QMenu* Menu_Opzioni1;
+    QAction* Menu_Autosalva1;
+    QAction* FlashWrite;
+    QAction* Menu_Password;
+    QMenu* Menu_Printx;
+    QAction* Menu_AnteprimadiStampa;
+    QAction* Menu_Stampa;
+    QMenu* Menu_lingua;
+    QAction* Menu_Italiano;
+    QAction* Menu_Inglese;
+    QAction* Menu_Francese;
+    QMenu* Menu_About;
+    QAction* Menu_Ver_Drive;
+    QMenu* Menu_Monitor;
+    QAction* Menu_MonitorI2t;
+    QAction* Menu_Terminal;
+
+    QTimer* Timer_com;   // 20 ms
+    QTimer* Timer_ctrl;  // 30 ms
+
+    // Event handlers.
+    void FormCreate();
+    void FormShow();
+    bool FormClose();  // false: the window stays open
+    void BitBtn_connectClick();
+    void BitBtn_disconnectClick();
+    void ComboBox_usb_comChange(int index);
+    void ComboBox_DevTypeChange(int index);
+    void Timer_comTimer();
+    void Timer_ctrlTimer();
+    void TreeView_menuChange();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+
+private:
+    void create_controls();
+    void create_menus();
+    bool shown_ = false;
 };
 
 // Set while the window exists.
 extern TKX2Form_main* KX2Form_main;
+
+void KX2main_connect(int mode);
+void KX2main_disconnect();
+void KX2main_disconnect_other();
+void KX2main_stop_link();
+void KX2main_enable_connect_controls();
+// The save prompt: 2 go on, 0 stay.
+int KX2main_ask_save();
+
+// Status display (KX2main_status.cpp).
+struct _Stb_Cell;
+void KX2main_draw_com_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
+void KX2main_draw_drive_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
+void KX2main_draw_dcbus_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
+void KX2main_draw_firmware_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
+void KX2main_draw_store_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
+void KX2stb_draw_com_state(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
+void KX2stb_draw_drive_state(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
+void KX2stb_draw_alarm_state(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
+extern _Stb_Cell* KX2main_stb_cells[7];
+extern const char* const alarm_name_table[29][3];
+extern const char* const drive_state_table[6][3];
+void KX2main_update_status(TKX2Form_main* form);
+void KX2main_update_status_prog(TKX2Form_main* form);
+void KX2main_redraw_status_bars(TKX2Form_main* form);
+void KX2main_redraw_main_cell(std::uint16_t cell);
+void KX2main_update_edit_state(TKX2Form_main* form, int mode);
+std::uint8_t KX2main_get_alarm();
+void KX2main_get_edit_state3(std::uint8_t edit_state, std::uint8_t& enable_a, std::uint8_t& enable_b,
+                             std::uint8_t& enable_c, std::uint32_t& colour_a, std::uint32_t& colour_b,
+                             std::uint32_t& colour_c);
+void KX2main_get_edit_state(std::uint8_t edit_state, std::uint8_t& enable_a, std::uint8_t& enable_b,
+                            std::uint32_t& colour_a, std::uint32_t& colour_b);
+void KX2main_check_unsaved(TKX2Form_main* form);
+void KX2main_poll_live_values(TKX2Form_main* form);
+// Text and colour of the alarm panel of the system-state window.
+void KX2main_set_alarm_panel(const QString& text, std::uint32_t colour);
+
+// Drive state, I/O panels and live values (KX2main_panels.cpp).
+void KX2main_update_drive_state();
+void KX2main_refresh_io_panels();
+void KX2main_update_io_images(int mode);
+void KX2main_update_live_values(int mode);
+void KX2main_show_units();
+void KX2main_reset_images();
+void KX2main_set_pid_limits();
+
+// Texts (KX2main_texts.cpp).
+void KX2main_apply_texts(unsigned language);
+void KX2main_set_title();
+void KX2main_set_position_caption(int mode);
+
+// Menus and commands (KX2main_menus.cpp).
+void KX2main_follow_product_id();
+void KX2main_set_drive_line(TKX2Form_main* form, QTreeWidget* tree);
+void KX2main_store_all();
+void KX2main_close_link_dialogs();
+
+// Parts of the window that later work fills (KX2main_standins.cpp).
+void KX2main_supervise_remote(bool compatible);
+void KX2main_clear_bus_ctrl_word();
+void KX2main_layout_remote_panel();
+void KX2main_show_control_type();
+void KX2main_update_drive_buttons(std::uint8_t edit_state);

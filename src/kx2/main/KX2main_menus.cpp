@@ -1,0 +1,351 @@
+// KX2 main window: menus, commands and the product line.
+#include <QDir>
+#include <QFileInfo>
+#include <QTreeWidget>
+#include <cstring>
+#include <mutex>
+
+#include "core/Globvar.h"
+#include "core/Stbarx.h"
+#include "core/Utx.h"
+#include "kx2/main/KX2main.h"
+#include "kx2/main/KX2main_cmd.h"
+#include "kx2/main/KX2main_msg.h"
+#include "kx2/main/Kx2treectrl.h"
+#include "kx2/main/Kx2treelist.h"
+#include "link/Comx.h"
+#include "model/Kx2init.h"
+#include "model/Kx2iofunc.h"
+#include "model/Kx2size.h"
+#include "platform/Uix.h"
+#include "scope/Oscxset.h"
+
+namespace {
+_Kx2_Link& L() { return Qx.kx2.link; }
+_App& A() { return Qx.kx2.app; }
+unsigned lang() { return set_language(); }
+QString t(Msg3& m) { return QString::fromUtf8(m[lang()]); }
+unsigned line_of_settings() { return (SetDat.kx2_flags >> 3) & 3; }
+bool answering() { return L().flags.load() & LNK_CONNECTED; }
+bool compatible() { return L().flags.load() & LNK_COMPATIBLE; }
+
+void redraw_main_bar()
+{
+    if (Qx.kx2.stb[0])
+        Qx.kx2.stb[0]->redraw();
+}
+
+QAction* line_item(TKX2Form_main* w, unsigned line)
+{
+    return line == 0 ? w->Menu_KESTA : line == 1 ? w->Menu_BRANOL : w->Menu_QEM;
+}
+
+void set_language(TKX2Form_main* w, std::uint8_t language)
+{
+    SetDat.language = language;
+    QAction* items[3] = {w->Menu_Italiano, w->Menu_Inglese, w->Menu_Francese};
+    items[language]->setChecked(true);
+    utx_save_settings();
+    KX2main_apply_texts(language);
+}
+
+QString motor_folder()
+{
+    const QString f = QString::fromStdString(Qx.cm.motor_folder);
+    return !f.isEmpty() && QDir(f).exists() ? f : QString();
+}
+}  // namespace
+
+int KX2main_standin(QWidget* parent, const QString& title)
+{
+    return ui_message_box(parent, title, title, UI_ICON_INFO, UI_OK);
+}
+
+// ---- drive line -------------------------------------------------------------------------
+
+void KX2main_set_drive_line(TKX2Form_main* form, QTreeWidget* tree)
+{
+    const unsigned line = KX2io_line(line_of_settings());
+    if (form && form->TreeView_menu->topLevelItemCount() > 0)
+        form->TreeView_menu->setCurrentItem(form->TreeView_menu->topLevelItem(0));
+    if (tree)
+        if (QTreeWidgetItem* adv = KX2tree_find_node(tree, &KX2node_setup_avanzato))
+            tree->setCurrentItem(adv);
+
+    KX2size_active = KX2size_list_of_line(line);
+    KX2drv_id_select(line);
+    Qx.osc.var_list = oscxset_var_lists[line].list;
+    Qx.osc.var_count = oscxset_var_lists[line].count;
+
+    KX2tree_apply_product_line(tree, line);
+
+    KX2main_refresh_io_panels();
+    if (form) {
+        KX2main_setup_io_image(form->Image_Input, KX2main_in_layout, "I.10", KX2io_tables[line][1], form->GroupBox_Input);
+        KX2main_setup_io_image(form->Image_Output, KX2main_out_layout, "O.0", KX2io_outputs[line], form->GroupBox_Output);
+    }
+    A().stat_copy[2] = std::uint8_t(~A().stat_copy[2]);
+    KX2main_update_io_images((L().image_flags.load() & IMG_READY) ? 1 : 0);
+    KX2main_show_current_page();
+    KX2main_set_title();
+}
+
+void KX2main_follow_product_id()
+{
+    std::uint32_t code;
+    {
+        std::lock_guard<std::mutex> g(L().data_lock);
+        code = L().product_code;
+    }
+    int line = -1;
+    if (code == 787556)
+        line = 0;
+    else if (code == 787587)
+        line = 1;
+    else if (code == 787600)
+        line = 2;
+    if (line < 0 || unsigned(line) == line_of_settings())
+        return;
+    SetDat.kx2_flags = std::uint8_t((SetDat.kx2_flags & ~0x18) | (line << 3));
+    TKX2Form_main* w = KX2Form_main;
+    if (!w)
+        return;
+    line_item(w, unsigned(line))->setChecked(true);
+    KX2main_set_drive_line(w, w->TreeView_menu);
+    if (QTreeWidget* file_tree = KX2tree_for_image(1))
+        KX2main_set_drive_line(w, file_tree);
+}
+
+// ---- whole-image send -------------------------------------------------------------------
+
+void KX2main_prepare_send_all()
+{
+    _Xfer_Rec& x = L().xfer;
+    x.flags = 0x03;
+    {
+        std::lock_guard<std::mutex> g(L().data_lock);
+        std::memcpy(x.image, Qx.kx2.par[0].raw, sizeof x.image);
+    }
+    x.start = 28;
+    x.current = 28;
+    x.end = 8184;
+    x.total = 8156;
+    x.expected = 8156;
+    x.done = 0;
+}
+
+void KX2main_after_send()
+{
+    {
+        std::lock_guard<std::mutex> g(L().data_lock);
+        Qx.kx2.par[2] = Qx.kx2.par[0];
+    }
+    A().main_flags = std::uint8_t(A().main_flags & ~0x40);
+    redraw_main_bar();
+}
+
+void KX2main_store_all()
+{
+    if (!answering())
+        return;
+    KX2main_prepare_send_all();
+    KX2main_standin(KX2Form_main, t(msgm_save_all) + "!");
+}
+
+// The EEPROM-error dialogs come with their own work; until then none is ever open.
+void KX2main_close_link_dialogs() {}
+
+// ---- commands ---------------------------------------------------------------------------
+
+void KX2main_Menu_ItalianoClick(TKX2Form_main* w) { set_language(w, 0); }
+void KX2main_Menu_IngleseClick(TKX2Form_main* w) { set_language(w, 1); }
+void KX2main_Menu_FranceseClick(TKX2Form_main* w) { set_language(w, 2); }
+
+void KX2main_Menu_PasswordClick(TKX2Form_main* w) { KX2main_standin(w, w->Menu_Password->text()); }
+
+namespace {
+void print_command(TKX2Form_main* w, bool preview)
+{
+    if (Qx.cm.prw.printer_count <= 0) {
+        ui_message_box(w, t(msgm_no_printer), t(msgm_attention), UI_ICON_WARNING, UI_OK);
+        return;
+    }
+    Qx.cm.prw.file.clear();
+    Qx.cm.prw.preview = preview ? 1 : 0;
+    if (preview ? compatible() : answering())
+        KX2com_read_image_head();
+    KX2main_standin(w, preview ? w->Menu_AnteprimadiStampa->text() : w->Menu_Stampa->text());
+}
+}  // namespace
+
+void KX2main_BitBtn_previewClick(TKX2Form_main* w) { print_command(w, true); }
+void KX2main_BitBtn_printClick(TKX2Form_main* w) { print_command(w, false); }
+void KX2main_Menu_Ver_DriveClick(TKX2Form_main* w) { KX2main_standin(w, w->Menu_Ver_Drive->text()); }
+void KX2main_Menu_MonitorI2tClick(TKX2Form_main* w) { KX2main_standin(w, w->Menu_MonitorI2t->text()); }
+void KX2main_Menu_TerminalClick(TKX2Form_main* w) { KX2main_standin(w, w->Menu_Terminal->text()); }
+
+void KX2main_BitBtn_oscxClick(TKX2Form_main* w)
+{
+    KX2main_standin(w, w->BitBtn_oscx->toolTip());
+    KX2main_show_current_page();
+}
+
+void KX2main_BitBtn_oscx_openClick(TKX2Form_main* w)
+{
+    KX2main_standin(w, w->BitBtn_oscx_open->toolTip());
+    KX2main_show_current_page();
+}
+
+void KX2main_FlashWriteClick(TKX2Form_main* w) { KX2main_standin(w, w->FlashWrite->text()); }
+
+void KX2main_BitBtn_loadClick(TKX2Form_main* w)
+{
+    UiFileRequest r;
+    r.caption = t(msgm_open);
+    r.filter = "*.mot;*.cdx (*.mot *.cdx)";
+    const QString name = ui_file_dialog(w, r);
+    if (name.isEmpty() || !QFileInfo::exists(name))
+        return;
+    const QByteArray path = name.toLocal8Bit();
+    std::memset(SetDat.kx2_fw_path, 0, sizeof SetDat.kx2_fw_path);
+    std::memcpy(SetDat.kx2_fw_path, path.constData(),
+                std::min<std::size_t>(std::size_t(path.size()), sizeof SetDat.kx2_fw_path - 1));
+    utx_save_settings();
+    KX2main_standin(w, w->BitBtn_load->text());
+}
+
+void KX2main_BitBtn_progClick(TKX2Form_main* w) { KX2main_standin(w, w->BitBtn_prog->text()); }
+
+void KX2main_BitBtn_RClick(TKX2Form_main* w)
+{
+    L().flash_flags.fetch_or(0x08);
+    KX2main_standin(w, w->BitBtn_R->text());
+}
+
+void KX2main_BitBtn_FClick(TKX2Form_main* w, int n)
+{
+    if (n == 4) {
+        Qx.cm.prw.print_set = 3;
+        Qx.cm.prw.preview = 1;
+        KX2main_standin(w, w->Menu_AnteprimadiStampa->text());
+    } else if (n == 7) {
+        if (!answering() && w->BitBtn_connect->isEnabled())
+            KX2main_connect(1);
+        else if (answering() && !w->BitBtn_connect->isEnabled())
+            KX2main_disconnect();
+    }
+}
+
+void KX2main_Menu_Autosalva1Click(TKX2Form_main* w)
+{
+    if (w->Menu_Autosalva1->isChecked())
+        SetDat.kx2_flags |= 0x02;
+    else
+        SetDat.kx2_flags = std::uint8_t(SetDat.kx2_flags & ~0x02);
+    redraw_main_bar();
+}
+
+void KX2main_Menu_LineClick(TKX2Form_main* w, unsigned line)
+{
+    SetDat.kx2_flags = std::uint8_t((SetDat.kx2_flags & ~0x18) | ((line & 3) << 3));
+    line_item(w, line)->setChecked(true);
+    utx_save_settings();
+    KX2main_set_drive_line(w, w->TreeView_menu);
+    KX2main_show_current_page();
+}
+
+void KX2main_BitBtn_open_dati_drive_defClick(TKX2Form_main* w)
+{
+    Qx.kx2.cur_image = 1;
+    KX2init_axis_blocks(&Qx.kx2.par[1], A().size_code, A().voltage_class);
+    Qx.kx2.drive_file_name.clear();
+    KX2main_standin(w, w->BitBtn_open_dati_drive_def->toolTip());
+    Qx.kx2.cur_image = 0;
+    KX2main_show_current_page();
+}
+
+void KX2main_BitBtn_open_dati_motor_defClick(TKX2Form_main* w)
+{
+    Qx.kx2.motor_file_name.clear();
+    KX2main_standin(w, w->BitBtn_open_dati_motor_def->toolTip());
+    KX2main_show_current_page();
+}
+
+void KX2main_BitBtn_salva_dati_motorClick(TKX2Form_main* w)
+{
+    UiFileRequest r;
+    r.save = true;
+    r.caption = t(msgm_save);
+    r.folder = motor_folder();
+    r.filter = "*.mot (*.mot)";
+    if (ui_file_dialog(w, r).isEmpty())
+        return;
+    // The motor file writer comes with the drive-file work; nothing is written yet, so
+    // no "Data Saved" is shown.
+    KX2main_standin(w, w->Menu_Salva_Motore->text());
+}
+
+void KX2main_BitBtn_load_dati_motorClick(TKX2Form_main* w)
+{
+    UiFileRequest r;
+    r.caption = t(msgm_open);
+    r.folder = motor_folder();
+    r.filter = "*.mot (*.mot)";
+    const QString name = ui_file_dialog(w, r);
+    if (name.isEmpty() || !QFileInfo::exists(name))
+        return;
+    KX2main_standin(w, w->Menu_Carica_Motore->text());
+    KX2main_show_current_page();
+}
+
+void KX2main_BitBtn_inviaClick(TKX2Form_main* w)
+{
+    if (!compatible())
+        return;
+    KX2main_prepare_send_all();
+    L().xfer.on_done = KX2main_after_send;
+    KX2main_standin(w, t(msgm_save_all));
+}
+
+void KX2main_connect_commands(TKX2Form_main* w)
+{
+    // Connected once per window, however often it is called.
+    if (!w || w->property("kx2_commands").toBool())
+        return;
+    w->setProperty("kx2_commands", true);
+    auto on = [w](QAction* a, void (*f)(TKX2Form_main*)) { QObject::connect(a, &QAction::triggered, w, [w, f] { f(w); }); };
+    auto click = [w](QToolButton* b, void (*f)(TKX2Form_main*)) {
+        QObject::connect(b, &QToolButton::clicked, w, [w, f] { f(w); });
+    };
+    on(w->Menu_Italiano, KX2main_Menu_ItalianoClick);
+    on(w->Menu_Inglese, KX2main_Menu_IngleseClick);
+    on(w->Menu_Francese, KX2main_Menu_FranceseClick);
+    on(w->Menu_Password, KX2main_Menu_PasswordClick);
+    on(w->Menu_AnteprimadiStampa, KX2main_BitBtn_previewClick);
+    on(w->Menu_Stampa, KX2main_BitBtn_printClick);
+    on(w->Menu_Ver_Drive, KX2main_Menu_Ver_DriveClick);
+    on(w->Menu_MonitorI2t, KX2main_Menu_MonitorI2tClick);
+    on(w->Menu_Terminal, KX2main_Menu_TerminalClick);
+    on(w->FlashWrite, KX2main_FlashWriteClick);
+    on(w->Menu_Autosalva1, KX2main_Menu_Autosalva1Click);
+    on(w->Menu_KESTA, [](TKX2Form_main* f) { KX2main_Menu_LineClick(f, 0); });
+    on(w->Menu_BRANOL, [](TKX2Form_main* f) { KX2main_Menu_LineClick(f, 1); });
+    on(w->Menu_QEM, [](TKX2Form_main* f) { KX2main_Menu_LineClick(f, 2); });
+    on(w->Menu_Salva_Motore, KX2main_BitBtn_salva_dati_motorClick);
+    on(w->Menu_Carica_Motore, KX2main_BitBtn_load_dati_motorClick);
+    click(w->BitBtn_preview, KX2main_BitBtn_previewClick);
+    click(w->BitBtn_print, KX2main_BitBtn_printClick);
+    click(w->BitBtn_Terminal, KX2main_Menu_TerminalClick);
+    click(w->BitBtn_oscx, KX2main_BitBtn_oscxClick);
+    click(w->BitBtn_oscx_open, KX2main_BitBtn_oscx_openClick);
+    click(w->BitBtn_load, KX2main_BitBtn_loadClick);
+    click(w->BitBtn_prog, KX2main_BitBtn_progClick);
+    click(w->BitBtn_R, KX2main_BitBtn_RClick);
+    click(w->BitBtn_open_dati_drive_def, KX2main_BitBtn_open_dati_drive_defClick);
+    click(w->BitBtn_open_dati_motor_def, KX2main_BitBtn_open_dati_motor_defClick);
+    click(w->BitBtn_salva_dati_motor, KX2main_BitBtn_salva_dati_motorClick);
+    click(w->BitBtn_load_dati_motor, KX2main_BitBtn_load_dati_motorClick);
+    click(w->BitBtn_invia, KX2main_BitBtn_inviaClick);
+    for (int i = 0; i < 7; ++i)
+        QObject::connect(w->BitBtn_F[i], &QToolButton::clicked, w, [w, i] { KX2main_BitBtn_FClick(w, i + 1); });
+}

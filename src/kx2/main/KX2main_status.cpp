@@ -1,0 +1,686 @@
+// KX2 main window: link and drive state in the status bars, the edit-state byte, and
+// the 20 ms status step with the work that follows a whole-image read.
+#include <QPainter>
+#include <cstring>
+
+#include "core/Globvar.h"
+#include "core/Graph_draw.h"
+#include "core/Messaggi.h"
+#include "core/Stbarx.h"
+#include "kx2/main/KX2main.h"
+#include "kx2/main/Kx2treectrl.h"
+#include "link/Busx.h"
+#include "link/Comx.h"
+#include "link/Usbtx.h"
+#include "model/Kx2busx.h"
+#include "platform/Uimage.h"
+#include "platform/Uix.h"
+#include "scope/Oscxset.h"
+
+const char* const alarm_name_table[29][3] = {
+    {"E2prom", "E2prom", "E2prom"},
+    {"Offset Corrente", "Offset Current", "Offset Curren"},
+    {"Sovracorrente", "Overcurrent", "Surintensit\xC3\xA9"},
+    {"Sovratensione", "Overvoltage", "Surtension"},
+    {"Fault Tensione", "Fault Voltage", "D\xC3\xA9" "faut Tension"},
+    {"Fault Fase", "Fault Phase", "Manque Phase"},
+    {"Errore Sonde Hall", "Hall Probes Error", "Hall Sondes Encodeur"},
+    {"Secure Disable", "Secure Disable", "Secure D\xC3\xA9sactiver"},
+    {"Sovrat. Motore", "Overtemp. motor", "Surchauffe Moteur"},
+    {"Res. Frenatura", "Braking Res.", "R\xC3\xA9sist. Freinage"},
+    {"Mancanza 24V", "Failure 24V", "D\xC3\xA9" "faillance 24V"},
+    {"Sottotensione", "Undervoltage", "Sous-tension"},
+    {"Errore Posiz.", "Position Error", "Erreur Position"},
+    {"Ricerca Home", "Home Position", "Posit. Initiale"},
+    {"WR-I2t Drive", "WR-I2t Drive", "WR-I2t Variateur"},
+    {"WR-I2t Motore", "WR-I2t motor", "WR-I2t Moteur"},
+    {"Sovravelocit\xC3\xA0", "Overspeed", "Survitesse"},
+    {"Er. Secure Dis.1", "Er. Secure Dis.1", "Er. Secure D\xC3\xA9s.1"},
+    {"-----", "-----", "-----"},
+    {"Node Guard", "Node Guard", "Node Guard"},
+    {"Errore Memoria", "Error Memory", "Erreur de M\xC3\xA9moire"},
+    {"Fasi Motore", "Motor Phases", "Phases Moteur"},
+    {"Er. Secure Dis.2", "Er. Secure Dis.2", "Er. Secure D\xC3\xA9s.2"},
+    {"Sovratemperatura", "Overtemperature", "Surchauffe"},
+    {"Seq. Sonde Hall", "Hall Probes Seq.", "Hall Sondes S\xC3\xA9q."},
+    {"Errore Velocit\xC3\xA0", "Error Speed", "Vitesse d'erreur"},
+    {"AL-I2t Drive", "AL-I2t Drive", "AL-I2t Variateur"},
+    {"AL-I2t Motore", "AL-I2t motor", "AL-I2t Moteur"},
+    {"AL-DC Bus Mezzi", "AL-DC Bus half", "AL-DC Bus moiti\xC3\xA9"},
+};
+
+const char* const drive_state_table[6][3] = {
+    {"----", "--------", ""}, {"Emerg.", "Emerg.", "Emerg."},       {"Stop", "Stop", "Stop"},
+    {"Power On", "Power On", "Power On"}, {"Operat.", "Operat.", "Operat."}, {"Prog", "Prog", "Prog"},
+};
+
+namespace {
+const char* const msg_alarm_word[3] = {"ALLARME", "ALARM", "ALARME"};
+
+// Image flags owned by the display.
+constexpr std::uint8_t IMG_ALARM_BLINK = 0x01, IMG_ALARM_SHOWN = 0x02;
+// Link flags owned by the display.
+constexpr std::uint8_t LNK_OK_SHOWN = 0x02, LNK_ER_BLINK = 0x10, LNK_SEEN_COMPATIBLE = 0x80;
+
+_Kx2_Link& L() { return Qx.kx2.link; }
+_App& A() { return Qx.kx2.app; }
+bool has(std::uint8_t flags, std::uint8_t bit) { return (flags & bit) != 0; }
+
+struct Cell {
+    QPainter p;
+    GRect r;
+    Cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index) : p(&image->picture())
+    {
+        const _Stb_Cell* c = cells[index];
+        r = GRect{c->x + 1, c->y + 1, c->x + c->width - 1, c->y + c->height - 2};
+        p.fillRect(QRect(r.left, r.top, r.width(), r.height()), ui_color(CL_BTNFACE));
+        p.setFont(image->font());
+        p.setBrush(Qt::NoBrush);
+    }
+    void text(const QString& t, std::uint32_t colour, bool bold, int align, GRect area)
+    {
+        QFont f = p.font();
+        f.setBold(bold);
+        p.setFont(f);
+        p.setPen(ui_color(colour));
+        graph_draw_text_rect(p, area, align, t);
+    }
+    void text(const QString& t, std::uint32_t colour, bool bold, int align = 0) { text(t, colour, bold, align, r); }
+    void indicator(std::uint32_t colour)
+    {
+        p.setPen(Qt::black);
+        p.setBrush(ui_color(colour));
+        p.drawRect(r.right - 12, r.top + 1, 11, r.bottom - r.top - 3);
+    }
+};
+
+_Drv_Stat status() { return KX2com_get_status(); }
+
+bool answering() { return has(L().flags.load(), LNK_CONNECTED); }
+bool compatible() { return has(L().flags.load(), LNK_COMPATIBLE); }
+bool running() { return L().link_state.load() == 2; }
+bool normal_mode() { return L().link_mode.load() == 1; }
+
+void redraw_all(TKX2Form_main* form)
+{
+    if (Qx.kx2.stb[0])
+        Qx.kx2.stb[0]->redraw();
+    KX2main_redraw_status_bars(form);
+}
+
+QString alarm_text_storage;
+std::uint32_t alarm_colour_storage = 0;
+}  // namespace
+
+static _Stb_Cell cell_com{0, 0, 0, 150, KX2main_draw_com_cell};
+static _Stb_Cell cell_drive{0, 0, 0, 198, KX2main_draw_drive_cell};
+static _Stb_Cell cell_state{0, 0, 0, 85, KX2stb_draw_drive_state};
+static _Stb_Cell cell_dcbus{0, 0, 0, 100, KX2main_draw_dcbus_cell};
+static _Stb_Cell cell_firmware{0, 0, 0, 75, KX2main_draw_firmware_cell};
+static _Stb_Cell cell_store{0, 0, 0, 20, KX2main_draw_store_cell};
+_Stb_Cell* KX2main_stb_cells[7] = {&cell_com, &cell_drive, &cell_state, &cell_dcbus, &cell_firmware, &cell_store, nullptr};
+
+void KX2main_set_alarm_panel(const QString& text, std::uint32_t colour)
+{
+    alarm_text_storage = text;
+    alarm_colour_storage = colour;
+}
+
+std::uint8_t KX2main_get_alarm() { return busx_alarm_code(status().alarms); }
+
+void KX2main_draw_com_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index)
+{
+    Cell c(image, cells, index);
+    if (running()) {
+        if (answering()) {
+            c.text("COM - OK", CL_BLACK, true);
+            c.indicator(CL_LIME);
+        } else {
+            const bool on = has(L().flags.load(), LNK_ER_BLINK);
+            c.text(on ? "COM - ER" : "", CL_RED, true);
+            c.indicator(on ? CL_RED : CL_BTNFACE);
+        }
+    } else {
+        c.text("COM - OFF", CL_BLACK, false);
+        c.indicator(CL_BTNFACE);
+    }
+}
+
+void KX2stb_draw_com_state(Uimage* image, _Stb_Cell** cells, std::uint16_t index)
+{
+    Cell c(image, cells, index);
+    if (running() && normal_mode()) {
+        if (compatible()) {
+            c.text("COM - OK", CL_BLACK, true);
+            c.indicator(CL_LIME);
+        } else {
+            const bool on = has(L().flags.load(), LNK_ER_BLINK);
+            c.text(on ? "COM - ER" : "", CL_RED, true);
+            c.indicator(on ? CL_RED : CL_BTNFACE);
+        }
+    } else {
+        c.text("COM - OFF", CL_BLACK, false);
+        c.indicator(CL_BTNFACE);
+    }
+}
+
+void KX2main_draw_drive_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index)
+{
+    const _Drv_Stat st = status();
+    if (!normal_mode()) {
+        if (running() && answering()) {
+            const _Stb_Cell* cell = cells[index];
+            QPainter p(&image->picture());
+            std::uint32_t total = Qx.kx2.link.xfer.total, done = Qx.kx2.link.xfer.confirmed.load();
+            if (total == 0 && done == 0)
+                total = 100;
+            graph_draw_progress_bar(p, GRect{cell->x + 1, cell->y + 1, cell->x + cell->width - 1, cell->y + cell->height - 2},
+                                    0, total, done, 9);
+        } else {
+            Cell c(image, cells, index);
+            c.text("- - - - - - -", CL_BLACK, false, 2);
+        }
+        return;
+    }
+    Cell c(image, cells, index);
+    if (running() && answering() && compatible()) {
+        if (st.alarms != 0) {
+            const std::uint8_t code = KX2main_get_alarm();
+            const bool stop = code & 0x80;
+            if (has(L().image_flags.load(), IMG_ALARM_BLINK)) {
+                const unsigned n = code & 0x3F;
+                const QString text = QString(stop ? " AL - " : " WR - ") + QString::fromUtf8(alarm_name_table[n][set_language()]) +
+                                     " [" + QString::number(n + 1) + "]";
+                c.text(text, CL_RED, true);
+                c.indicator(stop ? CL_RED : CL_YELLOW);
+            } else {
+                c.text("", CL_RED, true);
+                c.indicator(CL_BTNFACE);
+            }
+        } else if (st.state & DRV_BOOT) {
+            c.text("BootLoader Control", CL_BLUE, true);
+            c.indicator(CL_LIME);
+        } else {
+            c.text("Drive-OK", CL_BLACK, true);
+            c.indicator(CL_LIME);
+        }
+    } else if (answering() && !compatible() && (st.state & DRV_BOOT)) {
+        c.text("BootLoader Control", CL_BLUE, true);
+        c.indicator(CL_LIME);
+    } else {
+        c.text("", CL_BLACK, false);
+        c.indicator(CL_BTNFACE);
+    }
+}
+
+void KX2stb_draw_alarm_state(Uimage* image, _Stb_Cell** cells, std::uint16_t index)
+{
+    Cell c(image, cells, index);
+    const _Drv_Stat st = status();
+    if (running() && compatible() && normal_mode()) {
+        if (st.alarms != 0) {
+            const bool stop = KX2main_get_alarm() & 0x80;
+            if (has(L().image_flags.load(), IMG_ALARM_BLINK)) {
+                c.text(msg_qtext(msg_alarm_word, 0), stop ? CL_RED : CL_YELLOW, true);
+                c.indicator(stop ? CL_RED : CL_YELLOW);
+            } else {
+                c.text("", CL_BLACK, true);
+                c.indicator(CL_BTNFACE);
+            }
+        } else {
+            c.text("Drive-OK", CL_BLACK, true);
+            c.indicator(CL_LIME);
+        }
+    } else {
+        c.text("", CL_BLACK, false);
+        c.indicator(CL_BTNFACE);
+    }
+}
+
+void KX2stb_draw_drive_state(Uimage* image, _Stb_Cell** cells, std::uint16_t index)
+{
+    Cell c(image, cells, index);
+    const std::uint8_t state = normal_mode() ? A().drive_state : 5;
+    static constexpr std::uint32_t colours[6] = {CL_BTNFACE, CL_RED, CL_LIME, CL_ORANGE, CL_YELLOW, CL_YELLOW};
+    const bool shown = state >= 1 && state <= 5;
+    const QString text = state <= 5 ? QString::fromUtf8(drive_state_table[state][set_language()]) : QString();
+    c.text(text, CL_BLACK, shown, 0, GRect{c.r.left + 1, c.r.top, c.r.right, c.r.bottom});
+    c.indicator(shown ? colours[state] : CL_BTNFACE);
+}
+
+void KX2main_draw_dcbus_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index)
+{
+    Cell c(image, cells, index);
+    const GRect r{c.r.left, c.r.top, c.r.right - 2, c.r.bottom};
+    int lw = 0, lh = 0, uw = 0, uh = 0;
+    graph_draw_text_size("DC-Bus", c.p.font(), lw, lh);
+    graph_draw_text_size("V", c.p.font(), uw, uh);
+    const int u = uw + 4;
+    c.text("DC-Bus", CL_BLACK, false, 0, r);
+    const GRect value{r.left + lw + 1, r.top, r.right - u, r.bottom};
+    if (running() && answering() && compatible() && normal_mode()) {
+        c.text(QString::number(status().dc_bus), CL_BLUE, true, 1, value);
+        c.text("V", CL_BLACK, false, 2, GRect{r.right - u, r.top, r.right, r.bottom});
+    } else {
+        c.text("-----", CL_BLACK, false, 1, value);
+    }
+}
+
+void KX2main_draw_firmware_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index)
+{
+    Cell c(image, cells, index);
+    int lw = 0, lh = 0;
+    graph_draw_text_size("Fir.: ", c.p.font(), lw, lh);
+    c.text("Fir.: ", CL_BLACK, false, 0, GRect{c.r.left + 1, c.r.top, c.r.right, c.r.bottom});
+    const GRect value{c.r.left + 2 + lw + 2, c.r.top, c.r.right, c.r.bottom};
+    if (running() && answering() && normal_mode()) {
+        std::uint8_t major, minor;
+        {
+            std::lock_guard<std::mutex> g(L().data_lock);
+            major = L().ident[16];
+            minor = L().ident[17];
+        }
+        c.text(QStringLiteral("%1.%2").arg(major).arg(minor, 2, 10, QChar('0')), CL_NAVY, true, 2, value);
+    } else {
+        c.text("--.--", CL_GRAY, false, 2, value);
+    }
+}
+
+void KX2main_draw_store_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index)
+{
+    Cell c(image, cells, index);
+    if (running() && answering() && normal_mode()) {
+        const bool store = SetDat.kx2_flags & 0x02;
+        if (store || (A().main_flags & 0x40)) {
+            QFont f = c.p.font();
+            f.setBold(true);
+            c.p.setFont(f);
+            c.p.setPen(ui_color(store ? CL_NAVY : CL_RED));
+            _Bevel_Box box;
+            box.canvas = &c.p;
+            box.left = c.r.left;
+            box.top = c.r.top;
+            box.right = c.r.right;
+            box.bottom = c.r.bottom;
+            box.face = CL_BTNFACE;
+            box.width = 1;
+            box.raised = 1;
+            box.align = 2;
+            box.caption = store ? "A" : "S";
+            graph_draw_bevel_box(box);
+        } else {
+            c.text("S", CL_GRAY, false, 2);
+        }
+    } else {
+        c.text("-", CL_GRAY, false, 2);
+    }
+}
+
+void KX2main_redraw_main_cell(std::uint16_t cell)
+{
+    if (Qx.kx2.stb[0])
+        Qx.kx2.stb[0]->redraw_cell(cell);
+}
+
+void KX2main_redraw_status_bars(TKX2Form_main*)
+{
+    for (std::size_t i = 1; i < std::size(Qx.kx2.stb); ++i)
+        if (Qx.kx2.stb[i])
+            Qx.kx2.stb[i]->redraw();
+}
+
+void KX2main_get_edit_state3(std::uint8_t e, std::uint8_t& a, std::uint8_t& b, std::uint8_t& c, std::uint32_t& ca,
+                             std::uint32_t& cb, std::uint32_t& cc)
+{
+    if (Qx.kx2.cur_image != 0) {
+        a = b = c = 1;
+        ca = cb = cc = CL_WINDOWTEXT;
+        return;
+    }
+    if (!(e & 1)) {
+        a = b = c = 0;
+        ca = cb = cc = CL_GRAY;
+        return;
+    }
+    c = 1;
+    if (e & 2) {
+        a = 0;
+        b = (e & 4) ? 0 : 1;
+    } else {
+        a = b = 1;
+    }
+    ca = a ? CL_WINDOWTEXT : CL_GRAY;
+    cb = b ? CL_WINDOWTEXT : CL_GRAY;
+    cc = CL_WINDOWTEXT;
+}
+
+void KX2main_get_edit_state(std::uint8_t e, std::uint8_t& a, std::uint8_t& b, std::uint32_t& ca, std::uint32_t& cb)
+{
+    if (Qx.kx2.cur_image != 0) {
+        a = b = 1;
+        ca = cb = CL_WINDOWTEXT;
+        return;
+    }
+    b = e & 1;
+    a = (e & 1) && !(e & 2);
+    ca = a ? CL_WINDOWTEXT : CL_GRAY;
+    cb = b ? CL_WINDOWTEXT : CL_GRAY;
+}
+
+namespace {
+_Page_Node* current_node(int image) { return Qx.kx2.cur_node[image]; }
+
+void hand_edit_state(std::uint8_t e)
+{
+    if (_Page_Node* n = current_node(0); n && n->set_edit_state)
+        n->set_edit_state(e);
+    KX2main_update_drive_buttons(e);
+}
+}  // namespace
+
+void KX2main_update_edit_state(TKX2Form_main*, int mode)
+{
+    if (mode == 0) {
+        A().edit_state = 0;
+        hand_edit_state(0);
+        KX2main_layout_remote_panel();
+        KX2main_show_control_type();
+        return;
+    }
+    const _Drv_Stat st = status();
+    const bool bus_control = st.master & 0x02;
+    if (mode == 2) {
+        const bool same = (st.state & 0x60) == (A().stat_copy[0] & 0x60) &&
+                          bool(A().main_flags & 0x10) == !bus_control && st.ctrl_type == A().ctrl_type_copy &&
+                          A().bus_type[0] == A().bus_type_copy;
+        if (same)
+            return;
+    }
+    A().stat_copy[0] = std::uint8_t((A().stat_copy[0] & ~0x60) | (st.state & 0x60));
+    if (A().bus_type[0] != A().bus_type_copy || st.ctrl_type != A().ctrl_type_copy) {
+        A().bus_type_copy = A().bus_type[0];
+        A().ctrl_type_copy = st.ctrl_type;
+        KX2main_show_control_type();
+    }
+    A().main_flags = std::uint8_t(A().bus_type_copy ? (A().main_flags | 0x20) : (A().main_flags & ~0x20));
+    if (bus_control)
+        A().main_flags = std::uint8_t(A().main_flags & ~0x10);
+    else
+        A().main_flags = std::uint8_t(A().main_flags | 0x10);
+    KX2main_layout_remote_panel();
+    A().edit_state = std::uint8_t((compatible() ? 1 : 0) | ((A().stat_copy[0] & 0x20) ? 2 : 0) |
+                                  ((A().stat_copy[0] & 0x40) ? 4 : 0) | ((A().main_flags & 0x10) ? 8 : 0));
+    hand_edit_state(A().edit_state);
+}
+
+void KX2main_check_unsaved(TKX2Form_main* form)
+{
+    if (!form || !has(L().image_flags.load(), IMG_READY) || !answering() || (SetDat.kx2_flags & 0x02) ||
+        (A().main_flags & 0x40))
+        return;
+    bool differs;
+    {
+        std::lock_guard<std::mutex> g(L().data_lock);
+        differs = std::memcmp(&Qx.kx2.par[0], &Qx.kx2.par[2], sizeof(_Kx2_Par)) != 0;
+    }
+    if (differs) {
+        A().main_flags |= 0x40;
+        if (Qx.kx2.stb[0])
+            Qx.kx2.stb[0]->redraw();
+    }
+}
+
+namespace {
+// Live values of the main window: the image fields that the status step copies from
+// the polled image 4 into image 0, as (offset, bytes) runs of 16-bit fields.
+struct LiveRun {
+    std::uint16_t offset;
+    std::uint16_t bytes;
+};
+constexpr LiveRun live_io[] = {{1360, 2}, {1392, 8}, {1476, 6}, {6414, 16}, {6432, 6}, {1592, 2}, {1788, 2}};
+constexpr LiveRun live_can[] = {{1360, 2}, {1392, 8}, {1476, 6}, {7154, 2}, {7204, 6}};
+constexpr LiveRun live_pn[] = {{1360, 2}, {1392, 8}, {1476, 6}, {7872, 2}, {7380, 4}, {7878, 2}};
+
+_Obj_Item live_list[32];
+std::uint16_t live_count = 0;
+
+void fill_live_lists()
+{
+    const std::uint16_t bus = A().bus_type[0];
+    const LiveRun* runs = nullptr;
+    std::size_t n = 0;
+    if (bus <= 1) {
+        runs = live_io;
+        n = std::size(live_io);
+    } else if (bus <= 3) {
+        runs = live_can;
+        n = std::size(live_can);
+    } else if (bus == 4) {
+        runs = live_pn;
+        n = std::size(live_pn);
+    }
+    live_count = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::uint16_t b = 0; b < runs[i].bytes && live_count < std::size(live_list); b += 2) {
+            _Obj_Item& it = live_list[live_count++];
+            it = _Obj_Item{};
+            it.variable = Qx.kx2.par[0].raw + runs[i].offset + b;
+            it.landing = Qx.kx2.par[4].raw + runs[i].offset + b;
+        }
+    KX2get_bus_ob_list(live_list, live_count);
+}
+
+void image_loaded(TKX2Form_main* form)
+{
+    A().bus_type[0] = KX2get_bus_type(0);
+    KX2main_follow_product_id();
+    {
+        std::lock_guard<std::mutex> g(L().data_lock);
+        Qx.kx2.par[4] = Qx.kx2.par[0];
+    }
+    KX2main_set_title();
+    A().size_code = Qx.kx2.par[0].raw[1];
+    A().voltage_class = std::uint8_t((Qx.kx2.par[0].raw[56] >> 1) & 3);
+    L().flash_state.fetch_or(FLASH_MISMATCH);
+    if (form) {
+        for (QToolButton* b : {form->BitBtn_preview, form->BitBtn_print, form->BitBtn_salva_dati_drive,
+                               form->BitBtn_salva_dati_motor, form->BitBtn_oscx})
+            b->setEnabled(true);
+        for (QAction* a : {form->Menu_AnteprimadiStampa, form->Menu_Stampa, form->Menu_Salva_Drive, form->Menu_Salva_Motore})
+            a->setEnabled(true);
+    }
+    KX2main_refresh_io_panels();
+    fill_live_lists();
+    for (auto& b : A().stat_copy)
+        b = std::uint8_t(~b);
+    if (_Page_Node* n = current_node(0)) {
+        KX2tree_update_bus(0);
+        if (_Page_Node* now = current_node(0)) {
+            if (now->set_texts)
+                now->set_texts(0);
+            if (now->show_values)
+                now->show_values(0);
+        }
+        (void)n;
+    }
+    KX2main_show_units();
+    KX2main_update_live_values(1);
+    KX2main_update_edit_state(form, 1);
+    KX2main_update_io_images(1);
+    oscxset_apply_motor_scaling(Qx.osc.cfg);
+    KX2main_clear_bus_ctrl_word();
+    redraw_all(form);
+    L().image_flags.fetch_and(std::uint8_t(~IMG_READ_DONE));
+    L().image_flags.fetch_or(IMG_READY);
+}
+
+void go_offline_panels(TKX2Form_main* form)
+{
+    KX2main_update_live_values(0);
+    KX2main_update_io_images(0);
+    KX2main_update_edit_state(form, 0);
+    if (form)
+        form->BitBtn_oscx->setEnabled(false);
+}
+}  // namespace
+
+void KX2main_update_status(TKX2Form_main* form)
+{
+    const std::int64_t now = KX2usb_now_ms();
+    if (running() && answering()) {
+        if (!has(L().flags.load(), LNK_OK_SHOWN)) {
+            L().flags.fetch_or(LNK_OK_SHOWN);
+            redraw_all(form);
+            KX2main_set_alarm_panel("DRIVE - OK", CL_GREEN);
+        }
+        const _Drv_Stat st = status();
+        if ((st.state & DRV_BOOT) != (A().stat_copy[0] & DRV_BOOT)) {
+            A().stat_copy[0] = std::uint8_t((A().stat_copy[0] & ~DRV_BOOT) | (st.state & DRV_BOOT));
+            KX2main_redraw_status_bars(form);
+            KX2main_redraw_main_cell(1);
+        }
+        if (compatible()) {
+            L().flags.fetch_or(LNK_SEEN_COMPATIBLE);
+            KX2main_supervise_remote(true);
+            if (has(L().image_flags.load(), IMG_READ_DONE)) {
+                image_loaded(form);
+            } else if (has(L().image_flags.load(), IMG_READY)) {
+                KX2main_check_unsaved(form);
+                KX2main_update_io_images(2);
+                KX2main_update_edit_state(form, 2);
+                KX2main_update_live_values(2);
+                KX2main_poll_live_values(form);
+            }
+            if (st.alarms != 0) {
+                L().image_flags.fetch_or(IMG_ALARM_SHOWN);
+                if (now - A().t_alarm_blink > 500) {
+                    A().t_alarm_blink = now;
+                    const bool on = !has(L().image_flags.fetch_xor(IMG_ALARM_BLINK), IMG_ALARM_BLINK);
+                    KX2main_redraw_status_bars(form);
+                    KX2main_redraw_main_cell(1);
+                    KX2main_set_alarm_panel(on ? msg_qtext(msg_alarm_word, 0) : QString(), CL_RED);
+                }
+            } else if (has(L().image_flags.load(), IMG_ALARM_SHOWN)) {
+                L().image_flags.fetch_and(std::uint8_t(~IMG_ALARM_SHOWN));
+                KX2main_redraw_status_bars(form);
+                KX2main_redraw_main_cell(1);
+                KX2main_set_alarm_panel("DRIVE - OK", CL_GREEN);
+            }
+        }
+    } else if (running()) {
+        if (has(L().flags.load(), LNK_SEEN_COMPATIBLE | LNK_OK_SHOWN)) {
+            L().flags.fetch_and(std::uint8_t(~(LNK_SEEN_COMPATIBLE | LNK_OK_SHOWN)));
+            KX2main_close_link_dialogs();
+            redraw_all(form);
+            go_offline_panels(form);
+            L().image_flags.fetch_and(std::uint8_t(~IMG_ALARM_SHOWN));
+            redraw_all(form);
+        }
+        if (now - A().t_com_blink > 500) {
+            A().t_com_blink = now;
+            const bool on = !has(L().flags.fetch_xor(LNK_ER_BLINK), LNK_ER_BLINK);
+            KX2main_redraw_main_cell(0);
+            KX2main_redraw_status_bars(form);
+            KX2main_set_alarm_panel(on ? "COM - ER" : "", CL_RED);
+        }
+    } else if (has(L().flags.load(), LNK_STARTED)) {
+        KX2main_close_link_dialogs();
+        L().flags.fetch_and(std::uint8_t(~(LNK_CONNECTED | LNK_OK_SHOWN | LNK_STARTED | LNK_COMPATIBLE | LNK_SEEN_COMPATIBLE)));
+        L().image_flags.fetch_and(std::uint8_t(~(IMG_READY | IMG_READ_DONE)));
+        A().main_flags = std::uint8_t(A().main_flags & ~0x40);
+        if (form)
+            form->BitBtn_oscx->setEnabled(false);
+        redraw_all(form);
+        KX2main_update_live_values(0);
+        KX2main_update_io_images(0);
+        KX2main_set_alarm_panel("COM - OFF", CL_BLACK);
+        std::memset(A().stat_copy, 0xFF, sizeof A().stat_copy);
+        KX2main_update_edit_state(form, 0);
+    }
+    if (running()) {
+        const std::uint8_t marker = L().refresh_marker.load();
+        if (marker != A().flash_marker_seen) {
+            A().flash_marker_seen = marker;
+            KX2main_redraw_main_cell(0);
+            KX2main_redraw_status_bars(form);
+        }
+    }
+    KX2main_update_drive_state();
+}
+
+void KX2main_update_status_prog(TKX2Form_main* form)
+{
+    const std::int64_t now = KX2usb_now_ms();
+    if (running() && answering()) {
+        if (!has(L().flags.load(), LNK_OK_SHOWN)) {
+            KX2main_set_alarm_panel("DRIVE - OK", CL_GREEN);
+            L().flags.fetch_or(LNK_OK_SHOWN);
+            KX2main_redraw_main_cell(0);
+            KX2main_redraw_status_bars(form);
+        }
+    } else if (running()) {
+        L().flags.fetch_and(std::uint8_t(~LNK_OK_SHOWN));
+        if (now - A().t_com_blink > 500) {
+            A().t_com_blink = now;
+            const bool on = !has(L().flags.fetch_xor(LNK_ER_BLINK), LNK_ER_BLINK);
+            KX2main_redraw_main_cell(0);
+            KX2main_redraw_status_bars(form);
+            KX2main_set_alarm_panel(on ? "COM - ER" : "", CL_RED);
+        }
+    } else if (has(L().flags.load(), LNK_OK_SHOWN)) {
+        L().flags.fetch_and(std::uint8_t(~LNK_OK_SHOWN));
+        KX2main_redraw_status_bars(form);
+    }
+    const std::uint32_t done = L().xfer.confirmed.load();
+    if (done != A().prog_done_shown) {
+        A().prog_done_shown = done;
+        KX2main_redraw_main_cell(1);
+    }
+}
+
+namespace {
+// Copies the polled runs of image 4 that differ into image 0; true when any did.
+bool take_polled(std::initializer_list<LiveRun> runs)
+{
+    std::lock_guard<std::mutex> g(L().data_lock);
+    bool differs = false;
+    for (const LiveRun& r : runs)
+        differs |= std::memcmp(Qx.kx2.par[0].raw + r.offset, Qx.kx2.par[4].raw + r.offset, r.bytes) != 0;
+    if (differs)
+        for (const LiveRun& r : runs)
+            std::memcpy(Qx.kx2.par[0].raw + r.offset, Qx.kx2.par[4].raw + r.offset, r.bytes);
+    return differs;
+}
+
+// The next I/O image update finds a change and redraws.
+void force_io_redraw() { A().stat_copy[2] = std::uint8_t(~A().stat_copy[2]); }
+}  // namespace
+
+void KX2main_poll_live_values(TKX2Form_main*)
+{
+    if (take_polled({{1360, 2}})) {
+        force_io_redraw();
+        KX2main_refresh_io_panels();
+    }
+    if (take_polled({{1392, 8}, {1476, 6}}))
+        force_io_redraw();
+    const std::uint16_t bus = A().bus_type[0];
+    if (bus <= 1) {
+        if (take_polled({{6414, 16}, {6432, 6}, {1592, 2}, {1788, 2}})) {
+            force_io_redraw();
+            KX2main_refresh_io_panels();
+        }
+    } else if (bus <= 3) {
+        if (take_polled({{7154, 2}}) | take_polled({{7204, 5}}))
+            force_io_redraw();
+    } else if (bus == 4) {
+        if (take_polled({{7872, 2}}) | take_polled({{7381, 3}, {7878, 2}}))
+            force_io_redraw();
+    }
+    const std::int64_t now = KX2usb_now_ms();
+    if (now - A().t_list_read < 51)
+        return;
+    if (live_count)
+        KX2com_read_obj_list(live_list, live_count, 0);
+    A().t_list_read = now;
+}
