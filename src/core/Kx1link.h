@@ -194,4 +194,7 @@ struct _Kx1_Link {
     std::atomic<std::uint8_t> main_refresh{0};
     std::atomic<std::uint8_t> i2t_test{0};
     std::atomic<std::uint8_t> pc_ctrl{0};
+    // Remote-control request byte of the main window: bit 0 power, bit 1 operation,
+    // bit 4 fieldbus active (read by the access state of the dictionary rows).
+    std::atomic<std::uint8_t> remote_flags{0};
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Globvar.h"
+#include "model/Kx2busx.h"
 #include "model/Kx2tables.h"
 
 _Kx1_Rt KX1rt = {};
@@ -345,6 +346,40 @@ void KX1get_bus_ob_str_buf(const void* variable, char* buf, std::size_t n, std::
         label(*r, bus, true, buf, n);
     if (text)
         put(buf, n, text);
+}
+
+bool KX1get_bus_ob_color(const void* variable, std::uint8_t edit_state, std::uint32_t* caption_colour,
+                         std::uint32_t* value_colour, bool* enabled)
+{
+    std::uint8_t c = 0;
+    const _Obj_Rec* rec = find_row(bus_of_image(0), variable, &c);
+    if (!rec) {
+        message("1 INDEX NOT EXIST!");
+        return false;
+    }
+    const bool fieldbus_active = (Qx.kx1.link.remote_flags & 0x10) != 0;
+    std::uint32_t cap, val;
+    bool en;
+    if (!(edit_state & 0x01)) {
+        cap = val = KX2_CL_INACTIVECAPTION;
+        en = false;
+    } else if ((edit_state & 0x08) || !fieldbus_active || c == KX1_DICT_GENERAL) {
+        cap = KX2_CL_BLACK;
+        const unsigned lock = kx1_obj_lock(rec->flags);
+        en = lock == 0 || !(edit_state & 0x02) || (lock == 1 && !(edit_state & 0x04));
+        val = en ? KX2_CL_WINDOWTEXT : KX2_CL_INACTIVECAPTION;
+    } else {
+        cap = KX2_CL_NAVY;
+        val = KX2_CL_INACTIVECAPTION;
+        en = false;
+    }
+    if (caption_colour)
+        *caption_colour = cap;
+    if (value_colour)
+        *value_colour = val;
+    if (enabled)
+        *enabled = en;
+    return true;
 }
 
 namespace {

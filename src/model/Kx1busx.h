@@ -65,6 +65,12 @@ void KX1get_bus_ob_index_str(const void* variable, char* buf, std::size_t n, std
 void KX1get_bus_ob_str(const void* variable, char* buf, std::size_t n, std::uint16_t image_index);
 void KX1get_bus_ob_str_buf(const void* variable, char* buf, std::size_t n, std::uint16_t image_index, const char* text);
 
+// Access state of a parameter control for an edit-state byte (bit 0 editable, bit 1
+// locks, bit 2 lock kind 1 allowed, bit 3 fieldbus rows editable): caption and value
+// colours (class-library values) and enabled flag; false without a row.
+bool KX1get_bus_ob_color(const void* variable, std::uint8_t edit_state, std::uint32_t* caption_colour,
+                         std::uint32_t* value_colour, bool* enabled);
+
 // CANopen modes of operation by list position, and the EMCY codes of alarms 0..25.
 int KX1can_mode_to_index(int mode);
 int KX1can_index_to_mode(int index);

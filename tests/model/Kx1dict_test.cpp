@@ -10,6 +10,7 @@
 
 #include "core/Globvar.h"
 #include "model/Kx1busx.h"
+#include "model/Kx2busx.h"
 
 namespace {
 struct Table {
@@ -236,4 +237,27 @@ TEST_F(Kx1Dict, ModesEmcyAndControlType)
     }
     EXPECT_EQ(KX1mdb_limit_ctrl_type(3), 3);
     EXPECT_EQ(KX1mdb_limit_ctrl_type(4), 0);
+}
+
+TEST_F(Kx1Dict, AccessStateByLockKindAndFieldbusActivity)
+{
+    bus(1);
+    struct Case { void* var; std::uint8_t edit; std::uint8_t remote; std::uint32_t cap; bool en; };
+    const Case cases[] = {
+        {&Qx.kx1.par[0].mdb_decel_halt, 0x00, 0, KX2_CL_INACTIVECAPTION, false},  // nothing editable
+        {&Qx.kx1.par[0].mdb_decel_halt, 0x01, 0, KX2_CL_BLACK, true},
+        {&Qx.kx1.par[0].mdb_decel_halt, 0x01, 0x10, KX2_CL_NAVY, false},         // the fieldbus drives it
+        {&Qx.kx1.par[0].mdb_decel_halt, 0x09, 0x10, KX2_CL_BLACK, true},
+        {&Qx.kx1.par[0].ctrl_mode, 0x03, 0x10, KX2_CL_BLACK, false},             // general row, lock kind 2
+        {&Qx.kx1.par[0].can_node_id, 0x03, 0x10, KX2_CL_BLACK, true},            // general row, no lock
+    };
+    for (const Case& c : cases) {
+        Qx.kx1.link.remote_flags = c.remote;
+        std::uint32_t cap = 1, val = 1;
+        bool en = !c.en;
+        ASSERT_TRUE(KX1get_bus_ob_color(c.var, c.edit, &cap, &val, &en));
+        EXPECT_EQ(cap, c.cap);
+        EXPECT_EQ(en, c.en);
+    }
+    Qx.kx1.link.remote_flags = 0;
 }
