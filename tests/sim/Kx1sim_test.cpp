@@ -50,9 +50,11 @@ protected:
         KX1ser_stop();
         kx1sim_stop_pty(port);
     }
-    void connect()
+    // Tests that count requests around a time-out open the port at 19200 baud: the longer
+    // reply time-out (700 ms) keeps a slow machine from adding time-outs of its own.
+    void connect(std::uint32_t baud = 57600)
     {
-        ASSERT_EQ(KX1ser_open_port(57600), 1);
+        ASSERT_EQ(KX1ser_open_port(baud), 1);
         ASSERT_TRUE(wait_for([] { return (Qx.kx1.link.image_flags & KX1_IMG_COMPLETE) != 0; }));
     }
     static bool connected() { return (Qx.kx1.link.flags & KX1_LINK_CONNECTED) != 0; }
@@ -87,7 +89,7 @@ TEST_F(Kx1OverPty, IdentifiesAndReadsWholeImageSwapped)
 
 TEST_F(Kx1OverPty, ParameterWriteChangesDriveImageDespiteBadCrc)
 {
-    connect();
+    connect(19200);
     const int before = sim.seen[4];
     sim.fault_cmd = 4;
     sim.bad_crc = 1;  // the first reply is corrupt: dropped, the write goes again
@@ -97,7 +99,7 @@ TEST_F(Kx1OverPty, ParameterWriteChangesDriveImageDespiteBadCrc)
         std::lock_guard<std::mutex> g(sim.m);
         return sim.image[102] == 0x12 && sim.image[103] == 0x34;
     }));
-    EXPECT_TRUE(wait_for([&] { return sim.seen[4] == before + 2; }));
+    EXPECT_TRUE(wait_for([&] { return sim.seen[4] == before + 2; })) << "requests: " << sim.seen[4] - before;
     EXPECT_TRUE(wait_for([] { return KX1ser_queue_count() == 0; }));
     EXPECT_EQ(Qx.kx1.link.lost_count, 0u);
     EXPECT_TRUE(connected());
@@ -105,7 +107,7 @@ TEST_F(Kx1OverPty, ParameterWriteChangesDriveImageDespiteBadCrc)
 
 TEST_F(Kx1OverPty, TwoTimeoutsLoseTheLinkThenItIdentifiesAgain)
 {
-    connect();
+    connect(19200);
     const int idents = sim.seen[10];
     sim.silent = 2;
     ASSERT_TRUE(wait_for([] { return Qx.kx1.link.lost_count == 1u; }));
@@ -116,7 +118,7 @@ TEST_F(Kx1OverPty, TwoTimeoutsLoseTheLinkThenItIdentifiesAgain)
 
 TEST_F(Kx1OverPty, OneTimeoutIsRetriedWithoutLoss)
 {
-    connect();
+    connect(19200);
     const int before = sim.seen[7];
     sim.fault_cmd = 7;
     sim.silent = 1;
@@ -151,7 +153,7 @@ TEST_F(Kx1OverPty, ShortBlockReplyIsAskedForAgain)
 
 TEST_F(Kx1OverPty, PauseOver80msStartsNewFrameShorterPauseDoesNot)
 {
-    connect();
+    connect(19200);
     int before = sim.seen[7];
     sim.junk_gap_ms = 100;  // stray bytes, then the reply after a long pause
     KX1ser_send_cmd(3);
