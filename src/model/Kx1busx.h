@@ -8,7 +8,7 @@
 #include "core/Kx1link.h"
 #include "model/KX1dict_gen.h"
 #include "model/KX1rt_gen.h"
-#include "model/Kx2obj.h"
+#include "model/Objrec.h"
 
 // Runtime values of the KX1 drive that the dictionaries describe.
 extern _Kx1_Rt KX1rt;
