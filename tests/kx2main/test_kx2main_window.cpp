@@ -4,7 +4,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QTreeWidget>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
 #include <cstring>
 #include <functional>
 
@@ -19,10 +23,24 @@
 #include "link/Comx.h"
 #include "model/Kx2iofunc.h"
 #include "platform/Uimage.h"
+#include "platform/Usb.h"
 #include "platform/Uix.h"
+#include "sim/Kx2sim.h"
 #include "testutil.h"
 
 namespace {
+bool pump_until(const std::function<bool()>& done, int ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QApplication::processEvents();
+        QThread::msleep(2);
+    }
+    return true;
+}
+
 QByteArray read_file(const std::string& path)
 {
     QFile f(QString::fromStdString(path));
@@ -125,6 +143,7 @@ TEST_F(Kx2Main, IoImagesAndButtonsFollowTheLine)
     };
     for (const Case c : {Case{1, 8, 3, false}, Case{2, 11, 7, true}, Case{0, 8, 2, false}}) {
         KX2main_Menu_LineClick(w, c.line);
+        QApplication::processEvents();  // the toolbars lay out their buttons
         const int rh = KX2main_in_layout.row_height;
         ASSERT_GT(rh, 1);
         EXPECT_EQ(w->Image_Input->picture().height(), c.inputs * rh + 1) << c.line;
@@ -181,7 +200,10 @@ TEST_F(Kx2Main, InputButtonCaptions)
 TEST_F(Kx2Main, RemotePowerBarUnderModbus)
 {
     open(0);
-    auto visible = [this](QWidget* b) { return b->isVisibleTo(w); };
+    auto visible = [this](QWidget* b) {
+        QApplication::processEvents();  // the toolbars lay out their buttons
+        return b->isVisibleTo(w);
+    };
     EXPECT_FALSE(visible(w->SpeedButton_bus_power));
     Qx.kx2.app.bus_type[0] = 1;
     for (unsigned n = 0; n < 11; ++n)
@@ -446,42 +468,42 @@ TEST_F(Kx2Main, AutoStoreFlagAndSendAllGuard)
     EXPECT_EQ(std::memcmp(Qx.kx2.par[2].raw, Qx.kx2.par[0].raw, 8184), 0);
 }
 
-// Renders the window with a drive's state in each language (kept as an artifact).
+// Renders the window connected to a simulated QEM drive in each language (kept as an
+// artifact under the build folder, not compared).
 TEST_F(Kx2Main, Screenshots)
 {
+    setenv("VANTREL_DRIVESIM_DIR", dir.path().c_str(), 1);
     const QString out = QCoreApplication::applicationDirPath() + "/screenshots";
     QDir().mkpath(out);
     const char* names[3] = {"it", "en", "fr"};
+    Kx2Sim sim(2);
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.status[0] = 0x60;  // powered and operational
+        sim.status[2] = 0x05;
+        wr_le16(sim.status + 26, 0x0123);
+        wr_le16(sim.status + 12, 1500);
+        wr_le16(sim.status + 16, 237);
+        wr_le16(sim.status + 24, 412);
+    }
+    Kx2SimServer server(sim, "kx2main_shot");
+    server.attach(USB_VID_KX2, USB_PID_KX2);
     for (std::uint8_t language = 0; language < 3; ++language) {
-        open(2, language);
-        for (unsigned n = 0; n < 11; ++n)
-            input(n, std::uint16_t(n < 6 ? n + 1 : 0));
-        img()[1360] = 0x04;
-        wr_le16(img() + 1392, 5);
-        Qx.kx2.app.size_code = 1;
-        online([](_Drv_Stat& s) {
-            s.state = 0x60;
-            s.outputs = 0x05;
-            s.inputs = 0x0123;
-            s.forced_inputs = 0x0002;
-            s.speed = 1500;
-            s.current = 237;
-            s.heat_sink = 412;
-            s.position = 0x00031234;
-            s.analog[1] = -312;
-            s.analog[2] = 1024;
-        });
-        KX2main_refresh_io_panels();
-        KX2main_update_io_images(1);
-        KX2main_update_live_values(1);
-        KX2main_update_drive_state();
-        QApplication::processEvents();
+        SetDat.kx2_flags = 0;
+        SetDat.language = language;
+        utx_save_settings();
+        w = new TKX2Form_main(nullptr);
+        KX2main_connect_commands(w);
+        w->show();
+        ASSERT_TRUE(pump_until([this] { return w->ComboBox_usb_com->count() > 0; }));
+        w->BitBtn_connectClick();
+        ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }));
+        pump_until([] { return false; }, 200);  // a few status steps
+        EXPECT_EQ((SetDat.kx2_flags >> 3) & 3, 2) << "the window follows the drive's product line";
         const QString path = out + "/kx2main_" + names[language] + ".png";
         EXPECT_TRUE(w->grab().save(path)) << path.toStdString();
-        EXPECT_TRUE(QFile::exists(path));
+        w->close();
         delete w;
         w = nullptr;
-        Qx.kx2.link.flags = 0;
-        Qx.kx2.link.image_flags = 0;
     }
 }
