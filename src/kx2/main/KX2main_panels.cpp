@@ -310,7 +310,8 @@ void draw_row(QPainter& p, const _Io_Layout& lay, int y, const QString& label, b
     p.drawText(QRect(2, y, lay.label_width, rh), Qt::AlignLeft | Qt::AlignVCenter, label);
     int name_right = lamp.left() - 2;
     if (row.analog) {
-        const QRect box(lamp.left() - ANALOG_BOX - 2, y + 1, ANALOG_BOX, rh - 2);
+        // An analog terminal shows its value where a digital input has its lamp.
+        const QRect box(lay.width - ANALOG_BOX - 2, y + 1, ANALOG_BOX, rh - 2);
         p.setPen(Qt::black);
         p.setBrush(Qt::white);
         p.drawRect(box);
@@ -322,7 +323,9 @@ void draw_row(QPainter& p, const _Io_Layout& lay, int y, const QString& label, b
     p.setPen(ui_color(row.grey ? CL_GRAY : CL_BLACK));
     p.drawText(QRect(lay.label_width + 2, y, name_right - lay.label_width - 2, rh), Qt::AlignLeft | Qt::AlignVCenter,
                row.name);
-    if (row.lamp) {
+    if (row.analog) {
+        return;
+    } else if (row.lamp) {
         draw_lamp(p, lamp, ring, on, row);
     } else {
         p.setPen(ui_color(CL_GRAY));
@@ -493,6 +496,7 @@ void draw_outputs(bool offline, const _Drv_Stat& st)
 }
 }  // namespace
 
+// The output rows are drawn together; any one row's change redraws the image.
 void KX2main_draw_output_row(unsigned)
 {
     const bool online = L().image_flags.load() & IMG_READY;
