@@ -223,6 +223,50 @@ TEST_F(Kx2Main, RemotePowerBarUnderModbus)
     EXPECT_FALSE(visible(w->ToolBar_inputs));
 }
 
+// Lamp colours of the input image, and redrawing only when a drawn value changed.
+TEST_F(Kx2Main, InputLampsAndRedrawOnChange)
+{
+    open(2);
+    Qx.kx2.app.bus_type[0] = 1;  // Modbus
+    wr_le16(img() + 90, 1);
+    wr_le16(img() + 6404, 0);    // speed mode
+    wr_le16(img() + 1592, 0);
+    wr_le16(img() + 6414, 13);   // I.0 Jog+: not in the speed mode
+    wr_le16(img() + 6416, 7);    // I.1 Limit Switch CW
+    wr_le16(img() + 6418, 1);    // I.2 Switch On
+    online([](_Drv_Stat& s) {
+        s.inputs = 0x0007;
+        s.forced_inputs = 0x0004;
+    });
+    Qx.kx2.link.flags = LNK_CONNECTED;  // the image's Modbus mode word counts
+    KX2main_update_io_images(1);
+    const _Io_Layout& lay = KX2main_in_layout;
+    const int d = lay.row_height - 2;
+    auto centre = [&](int row) {
+        return w->Image_Input->picture().pixelColor(lay.width - d / 2 - 2, row * lay.row_height + lay.row_height / 2);
+    };
+    auto ring = [&](int row) {
+        return w->Image_Input->picture().pixelColor(lay.width - d - 1, row * lay.row_height + lay.row_height / 2);
+    };
+    EXPECT_EQ(centre(0), ui_color(CL_BTNFACE));  // not allowed in this mode: no lamp colour
+    EXPECT_EQ(centre(1), ui_color(CL_LIME));
+    EXPECT_EQ(centre(2), ui_color(0x4080FF));
+    // The ring is thin and its edge smoothed: it is red where the PC forces the input.
+    auto red = [](const QColor& c) { return c.red() > 120 && c.green() < 80 && c.blue() < 80; };
+    EXPECT_TRUE(red(ring(2)));
+    EXPECT_FALSE(red(ring(1)));
+
+    // Nothing drawn changed: the image stays as it is.
+    w->Image_Input->picture().setPixelColor(1, 1, Qt::blue);
+    KX2main_update_io_images(2);
+    EXPECT_EQ(w->Image_Input->picture().pixelColor(1, 1), QColor(Qt::blue));
+    online([](_Drv_Stat& s) { s.inputs = 0x0005; s.forced_inputs = 0x0004; });
+    Qx.kx2.link.flags = LNK_CONNECTED;
+    KX2main_update_io_images(2);
+    EXPECT_EQ(w->Image_Input->picture().pixelColor(1, 1), QColor(Qt::white));
+    EXPECT_EQ(centre(1), ui_color(CL_GRAY));
+}
+
 TEST_F(Kx2Main, LiveValuesTurnsAndOffset)
 {
     open(0);
