@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
-# Starts the built program in the current folder.
+# Starts the built program in the current folder. When no KX2 drive is attached, a
+# simulated drive is served for the time the program runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${VANTREL_BUILD_DIR:-$root/build}"
-exec "$build/src/app/vantrel" "$@"
+sim=""
+if [ -x "$build/sim/vantrel-drivesim" ]; then
+  "$build/sim/vantrel-drivesim" --if-no-drive &
+  sim=$!
+  trap '[ -n "$sim" ] && kill "$sim" 2>/dev/null || true' EXIT
+fi
+"$build/src/app/vantrel" "$@"

@@ -3,6 +3,7 @@
 // common application state and one record per drive family. Windows, pages and link
 // threads share it. Fields that a link thread writes while windows read them are
 // atomics or are copied under the lock of their group.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -77,7 +78,7 @@ struct _AppCam {
 
 // KX2 application record.
 struct _App {
-    std::uint8_t main_flags = 0;      // remote_flags: bits 0-3 remote requests, 4 PC control possible,
+    std::atomic<std::uint8_t> main_flags{0};  // remote_flags: bits 0-3 remote requests, 4 PC control possible,
                                       // 5 a fieldbus is configured, 6 unsaved changes in image 0
     std::uint8_t edit_state = 0;      // bit 0 compatible drive, 1 powered, 2 operational, 3 PC control
     std::uint8_t drive_state = 0;     // 0 not ready, 2 stop, 3 power on, 4 operational, 5 programming

@@ -54,7 +54,7 @@ void image_complete()
         img[2] = img[0];
         img[4] = img[0];
     }
-    std::atomic_ref<std::uint8_t>(Qx.kx2.app.main_flags).fetch_and(std::uint8_t(~0x40));
+    Qx.kx2.app.main_flags.fetch_and(std::uint8_t(~0x40));
     k.refresh_marker = 0xFF;
     k.image_flags |= IMG_READ_DONE;
     k.queue.xfer_mark = std::uint16_t(KX2com_queue_count() + 1);

@@ -143,7 +143,7 @@ bool utxgraph_update_value_hex(void* field, const void* polled, QWidget* control
     if (!take(field, polled, width))
         return false;
     if (control)
-        ui_set_caption(control, QStringLiteral("%1h").arg(read_unsigned(field, width), width * 2, 16, QChar('0')).toUpper());
+        ui_set_caption(control, QStringLiteral("%1").arg(read_unsigned(field, width), width * 2, 16, QChar('0')).toUpper() + "h");
     return true;
 }
 

@@ -190,6 +190,7 @@ void KX2main_connect(int mode)
         return;
     if (!(L().flash_state.load() & FLASH_USB_BOOT) && !L().usb.loaded.load())
         return;
+    KX2usb_set_selected(dev);
     SetDat.usb_id_word = dev.id_word();
     SetDat.usb_type_code = dev.product_code();
     std::memcpy(SetDat.usb_name, dev.name(), sizeof SetDat.usb_name);

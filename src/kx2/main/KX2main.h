@@ -175,6 +175,18 @@ int KX2main_ask_save();
 
 // Status display (KX2main_status.cpp).
 struct _Stb_Cell;
+// What a status cell shows: text, its colour and weight, and the indicator colour.
+struct KX2CellView {
+    QString text;
+    std::uint32_t colour;
+    bool bold;
+    std::uint32_t indicator;
+};
+KX2CellView KX2main_com_view();
+KX2CellView KX2stb_com_view();
+KX2CellView KX2main_drive_view();
+KX2CellView KX2stb_alarm_view();
+KX2CellView KX2stb_drive_state_view();
 void KX2main_draw_com_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
 void KX2main_draw_drive_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
 void KX2main_draw_dcbus_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index);

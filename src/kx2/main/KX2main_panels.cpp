@@ -2,6 +2,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QPainter>
+#include <QToolBar>
 #include <cstring>
 
 #include "core/Bytes.h"
@@ -50,7 +51,29 @@ struct Shown {
 } shown;
 bool linear_units = false;
 
-constexpr int LAMP_MARGIN = 2;
+constexpr int LAMP_MARGIN = 1;
+
+// A control placed on a toolbar is shown and hidden through its toolbar action.
+void show_on_bar(QWidget* control, bool visible)
+{
+    if (!control)
+        return;
+    if (auto* bar = qobject_cast<QToolBar*>(control->parentWidget()))
+        for (QAction* a : bar->actions())
+            if (bar->widgetForAction(a) == control) {
+                a->setVisible(visible);
+                return;
+            }
+    control->setVisible(visible);
+}
+
+// The power bar of the fieldbus remote control: power, operation, reset and halt.
+void show_power_bar(TKX2Form_main* w, bool visible)
+{
+    for (QWidget* b : {static_cast<QWidget*>(w->SpeedButton_bus_power), static_cast<QWidget*>(w->SpeedButton_bus_operative),
+                       static_cast<QWidget*>(w->BitBtn_bus_reset_alarm), static_cast<QWidget*>(w->SpeedButton_bus_halt)})
+        show_on_bar(b, visible);
+}
 constexpr int ANALOG_BOX = 45;
 }  // namespace
 
@@ -160,9 +183,10 @@ void KX2main_show_io_buttons()
     }
     if (has_bus())
         return;
+    show_power_bar(w, false);
     const bool qem = line_now() == 2;
     for (unsigned n = 8; n < 11; ++n)
-        w->SpeedButton_io[n]->setVisible(qem);
+        show_on_bar(w->SpeedButton_io[n], qem);
     w->ToolBar_inputs->setVisible(true);
 }
 
@@ -195,19 +219,18 @@ void KX2main_show_remote_buttons()
     QToolButton* oper = w->SpeedButton_bus_operative;
     QToolButton* reset = w->BitBtn_bus_reset_alarm;
     unsigned input = 0;
-    oper->setVisible(true);
-    reset->setVisible(true);
+    show_power_bar(w, true);
     if (KX2com_get_status().state & 0x10) {
         KX2main_caption_remote_button(power, 1);
         KX2main_caption_remote_button(oper, 2);
         KX2main_caption_remote_button(reset, 3);
     } else if (KX2main_find_input_function(input, 5)) {
         KX2main_caption_remote_button(power, 5);
-        oper->setVisible(false);
-        reset->setVisible(false);
+        show_on_bar(oper, false);
+        show_on_bar(reset, false);
     } else if (KX2main_find_input_function(input, 4)) {
         KX2main_caption_remote_button(power, 4);
-        oper->setVisible(false);
+        show_on_bar(oper, false);
         KX2main_caption_remote_button(reset, 3);
     } else {
         KX2main_caption_remote_button(power, 1);
@@ -271,7 +294,7 @@ void draw_lamp(QPainter& p, const QRect& r, bool ring, bool on, const Row& row)
     p.setBrush(ui_color(ring ? CL_RED : CL_BTNFACE));
     p.drawEllipse(r);
     p.setBrush(ui_color(on ? row.on : row.off));
-    p.drawEllipse(r.adjusted(3, 3, -3, -3));
+    p.drawEllipse(r.adjusted(2, 2, -2, -2));
 }
 
 void draw_row(QPainter& p, const _Io_Layout& lay, int y, const QString& label, bool bold_label, int name_points,
@@ -287,7 +310,8 @@ void draw_row(QPainter& p, const _Io_Layout& lay, int y, const QString& label, b
     p.drawText(QRect(2, y, lay.label_width, rh), Qt::AlignLeft | Qt::AlignVCenter, label);
     int name_right = lamp.left() - 2;
     if (row.analog) {
-        const QRect box(lamp.left() - ANALOG_BOX - 2, y + 1, ANALOG_BOX, rh - 2);
+        // An analog terminal shows its value where a digital input has its lamp.
+        const QRect box(lay.width - ANALOG_BOX - 2, y + 1, ANALOG_BOX, rh - 2);
         p.setPen(Qt::black);
         p.setBrush(Qt::white);
         p.drawRect(box);
@@ -299,7 +323,9 @@ void draw_row(QPainter& p, const _Io_Layout& lay, int y, const QString& label, b
     p.setPen(ui_color(row.grey ? CL_GRAY : CL_BLACK));
     p.drawText(QRect(lay.label_width + 2, y, name_right - lay.label_width - 2, rh), Qt::AlignLeft | Qt::AlignVCenter,
                row.name);
-    if (row.lamp) {
+    if (row.analog) {
+        return;
+    } else if (row.lamp) {
         draw_lamp(p, lamp, ring, on, row);
     } else {
         p.setPen(ui_color(CL_GRAY));
@@ -470,6 +496,7 @@ void draw_outputs(bool offline, const _Drv_Stat& st)
 }
 }  // namespace
 
+// The output rows are drawn together; any one row's change redraws the image.
 void KX2main_draw_output_row(unsigned)
 {
     const bool online = L().image_flags.load() & IMG_READY;

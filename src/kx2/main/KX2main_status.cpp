@@ -128,124 +128,124 @@ void KX2main_set_alarm_panel(const QString& text, std::uint32_t colour)
 
 std::uint8_t KX2main_get_alarm() { return busx_alarm_code(status().alarms); }
 
-void KX2main_draw_com_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index)
+namespace {
+KX2CellView view(const QString& text, std::uint32_t colour, bool bold, std::uint32_t indicator)
 {
-    Cell c(image, cells, index);
-    if (running()) {
-        if (answering()) {
-            c.text("COM - OK", CL_BLACK, true);
-            c.indicator(CL_LIME);
-        } else {
-            const bool on = has(L().flags.load(), LNK_ER_BLINK);
-            c.text(on ? "COM - ER" : "", CL_RED, true);
-            c.indicator(on ? CL_RED : CL_BTNFACE);
-        }
-    } else {
-        c.text("COM - OFF", CL_BLACK, false);
-        c.indicator(CL_BTNFACE);
-    }
+    return KX2CellView{text, colour, bold, indicator};
 }
 
-void KX2stb_draw_com_state(Uimage* image, _Stb_Cell** cells, std::uint16_t index)
+void paint(Uimage* image, _Stb_Cell** cells, std::uint16_t index, const KX2CellView& v, int inset = 0)
 {
     Cell c(image, cells, index);
-    if (running() && normal_mode()) {
-        if (compatible()) {
-            c.text("COM - OK", CL_BLACK, true);
-            c.indicator(CL_LIME);
-        } else {
-            const bool on = has(L().flags.load(), LNK_ER_BLINK);
-            c.text(on ? "COM - ER" : "", CL_RED, true);
-            c.indicator(on ? CL_RED : CL_BTNFACE);
-        }
-    } else {
-        c.text("COM - OFF", CL_BLACK, false);
-        c.indicator(CL_BTNFACE);
-    }
+    c.text(v.text, v.colour, v.bold, 0, GRect{c.r.left + inset, c.r.top, c.r.right, c.r.bottom});
+    c.indicator(v.indicator);
 }
 
-void KX2main_draw_drive_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index)
+KX2CellView com_view(bool ok)
+{
+    if (ok)
+        return view("COM - OK", CL_BLACK, true, CL_LIME);
+    const bool on = has(L().flags.load(), LNK_ER_BLINK);
+    return view(on ? "COM - ER" : "", CL_RED, true, on ? CL_RED : CL_BTNFACE);
+}
+}  // namespace
+
+KX2CellView KX2main_com_view()
+{
+    if (!running())
+        return view("COM - OFF", CL_BLACK, false, CL_BTNFACE);
+    return com_view(answering());
+}
+
+KX2CellView KX2stb_com_view()
+{
+    if (!running() || !normal_mode())
+        return view("COM - OFF", CL_BLACK, false, CL_BTNFACE);
+    return com_view(compatible());
+}
+
+KX2CellView KX2main_drive_view()
 {
     const _Drv_Stat st = status();
-    if (!normal_mode()) {
-        if (running() && answering()) {
-            const _Stb_Cell* cell = cells[index];
-            QPainter p(&image->picture());
-            std::uint32_t total = Qx.kx2.link.xfer.total, done = Qx.kx2.link.xfer.confirmed.load();
-            if (total == 0 && done == 0)
-                total = 100;
-            graph_draw_progress_bar(p, GRect{cell->x + 1, cell->y + 1, cell->x + cell->width - 1, cell->y + cell->height - 2},
-                                    0, total, done, 9);
-        } else {
-            Cell c(image, cells, index);
-            c.text("- - - - - - -", CL_BLACK, false, 2);
-        }
-        return;
-    }
-    Cell c(image, cells, index);
     if (running() && answering() && compatible()) {
         if (st.alarms != 0) {
             const std::uint8_t code = KX2main_get_alarm();
             const bool stop = code & 0x80;
-            if (has(L().image_flags.load(), IMG_ALARM_BLINK)) {
-                const unsigned n = code & 0x3F;
-                const QString text = QString(stop ? " AL - " : " WR - ") + QString::fromUtf8(alarm_name_table[n][set_language()]) +
-                                     " [" + QString::number(n + 1) + "]";
-                c.text(text, CL_RED, true);
-                c.indicator(stop ? CL_RED : CL_YELLOW);
-            } else {
-                c.text("", CL_RED, true);
-                c.indicator(CL_BTNFACE);
-            }
-        } else if (st.state & DRV_BOOT) {
-            c.text("BootLoader Control", CL_BLUE, true);
-            c.indicator(CL_LIME);
-        } else {
-            c.text("Drive-OK", CL_BLACK, true);
-            c.indicator(CL_LIME);
+            if (!has(L().image_flags.load(), IMG_ALARM_BLINK))
+                return view("", CL_RED, true, CL_BTNFACE);
+            const unsigned n = code & 0x3F;
+            const QString text = QString(stop ? " AL - " : " WR - ") +
+                                 QString::fromUtf8(alarm_name_table[n][set_language()]) + " [" + QString::number(n + 1) + "]";
+            return view(text, CL_RED, true, stop ? CL_RED : CL_YELLOW);
         }
-    } else if (answering() && !compatible() && (st.state & DRV_BOOT)) {
-        c.text("BootLoader Control", CL_BLUE, true);
-        c.indicator(CL_LIME);
+        if (st.state & DRV_BOOT)
+            return view("BootLoader Control", CL_BLUE, true, CL_LIME);
+        return view("Drive-OK", CL_BLACK, true, CL_LIME);
+    }
+    if (answering() && !compatible() && (st.state & DRV_BOOT))
+        return view("BootLoader Control", CL_BLUE, true, CL_LIME);
+    return view("", CL_BLACK, false, CL_BTNFACE);
+}
+
+KX2CellView KX2stb_alarm_view()
+{
+    if (!(running() && compatible() && normal_mode()))
+        return view("", CL_BLACK, false, CL_BTNFACE);
+    if (status().alarms == 0)
+        return view("Drive-OK", CL_BLACK, true, CL_LIME);
+    if (!has(L().image_flags.load(), IMG_ALARM_BLINK))
+        return view("", CL_BLACK, true, CL_BTNFACE);
+    const std::uint32_t c = (KX2main_get_alarm() & 0x80) ? CL_RED : CL_YELLOW;
+    return view(msg_qtext(msg_alarm_word, 0), c, true, c);
+}
+
+KX2CellView KX2stb_drive_state_view()
+{
+    const std::uint8_t state = normal_mode() ? A().drive_state : 5;
+    static constexpr std::uint32_t colours[6] = {CL_BTNFACE, CL_RED, CL_LIME, CL_ORANGE, CL_YELLOW, CL_YELLOW};
+    const bool shown = state >= 1 && state <= 5;
+    const QString text = state <= 5 ? QString::fromUtf8(drive_state_table[state][set_language()]) : QString();
+    return view(text, CL_BLACK, shown, shown ? colours[state] : CL_BTNFACE);
+}
+
+void KX2main_draw_com_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index)
+{
+    paint(image, cells, index, KX2main_com_view());
+}
+
+void KX2stb_draw_com_state(Uimage* image, _Stb_Cell** cells, std::uint16_t index)
+{
+    paint(image, cells, index, KX2stb_com_view());
+}
+
+void KX2main_draw_drive_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index)
+{
+    if (normal_mode()) {
+        paint(image, cells, index, KX2main_drive_view());
+        return;
+    }
+    if (running() && answering()) {
+        const _Stb_Cell* cell = cells[index];
+        QPainter p(&image->picture());
+        std::uint32_t total = L().xfer.total, done = L().xfer.confirmed.load();
+        if (total == 0 && done == 0)
+            total = 100;
+        graph_draw_progress_bar(p, GRect{cell->x + 1, cell->y + 1, cell->x + cell->width - 1, cell->y + cell->height - 2}, 0,
+                                total, done, 9);
     } else {
-        c.text("", CL_BLACK, false);
-        c.indicator(CL_BTNFACE);
+        Cell c(image, cells, index);
+        c.text("- - - - - - -", CL_BLACK, false, 2);
     }
 }
 
 void KX2stb_draw_alarm_state(Uimage* image, _Stb_Cell** cells, std::uint16_t index)
 {
-    Cell c(image, cells, index);
-    const _Drv_Stat st = status();
-    if (running() && compatible() && normal_mode()) {
-        if (st.alarms != 0) {
-            const bool stop = KX2main_get_alarm() & 0x80;
-            if (has(L().image_flags.load(), IMG_ALARM_BLINK)) {
-                c.text(msg_qtext(msg_alarm_word, 0), stop ? CL_RED : CL_YELLOW, true);
-                c.indicator(stop ? CL_RED : CL_YELLOW);
-            } else {
-                c.text("", CL_BLACK, true);
-                c.indicator(CL_BTNFACE);
-            }
-        } else {
-            c.text("Drive-OK", CL_BLACK, true);
-            c.indicator(CL_LIME);
-        }
-    } else {
-        c.text("", CL_BLACK, false);
-        c.indicator(CL_BTNFACE);
-    }
+    paint(image, cells, index, KX2stb_alarm_view());
 }
 
 void KX2stb_draw_drive_state(Uimage* image, _Stb_Cell** cells, std::uint16_t index)
 {
-    Cell c(image, cells, index);
-    const std::uint8_t state = normal_mode() ? A().drive_state : 5;
-    static constexpr std::uint32_t colours[6] = {CL_BTNFACE, CL_RED, CL_LIME, CL_ORANGE, CL_YELLOW, CL_YELLOW};
-    const bool shown = state >= 1 && state <= 5;
-    const QString text = state <= 5 ? QString::fromUtf8(drive_state_table[state][set_language()]) : QString();
-    c.text(text, CL_BLACK, shown, 0, GRect{c.r.left + 1, c.r.top, c.r.right, c.r.bottom});
-    c.indicator(shown ? colours[state] : CL_BTNFACE);
+    paint(image, cells, index, KX2stb_drive_state_view(), 1);
 }
 
 void KX2main_draw_dcbus_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index)

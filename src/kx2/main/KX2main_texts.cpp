@@ -49,10 +49,6 @@ void menu_texts(TKX2Form_main* w, unsigned l)
     w->Menu_MonitorI2t->setText(u(msgm_fixed_monitor_i2t));
     w->Menu_Terminal->setText(u(msgm_fixed_terminal));
 }
-
-// The open and save dialogs take their titles when they are opened.
-QString dialog_title_open;
-QString dialog_title_save;
 }  // namespace
 
 void KX2main_apply_texts(unsigned language)
@@ -62,8 +58,7 @@ void KX2main_apply_texts(unsigned language)
         return;
     const unsigned l = lang_of(language);
     menu_texts(w, l);
-    dialog_title_open = t(msgm_open, l);
-    dialog_title_save = t(msgm_save, l);
+    // The open and save dialogs take their titles (msgm_open, msgm_save) when opened.
     ui_set_caption(w->Panel_taglia_drive_str, t(msgm_size, l));
     KX2main_set_title();
 
