@@ -4,7 +4,10 @@
 // simulator folder (VANTREL_DRIVESIM_DIR, else $XDG_RUNTIME_DIR/vantrel-drivesim,
 // else /tmp/vantrel-drivesim-<uid>); the program lists these sockets as USB devices.
 //
-//   vantrel-drivesim [--kx2 N] [--line 0|1|2] [--dir FOLDER] [--reply-us N] [--if-no-drive]
+//   vantrel-drivesim [--kx2 N] [--kx1 N] [--line 0|1|2] [--dir FOLDER] [--reply-us N] [--if-no-drive]
+//
+// --kx1: simulated KX1 drives, each on a pseudo terminal that the program's serial
+// port list shows (default 1).
 //
 // --reply-us: time each reply takes (default 1000 us, about one USB frame), so that
 // a connected program polls at the pace of a real drive.
@@ -21,6 +24,7 @@
 
 #include "platform/Devenum_usb.h"
 #include "platform/Usb.h"
+#include "sim/Kx1sim.h"
 #include "sim/Kx2sim.h"
 
 namespace {
@@ -29,7 +33,7 @@ void on_signal(int) { g_stop = 1; }
 
 int usage()
 {
-    std::fprintf(stderr, "usage: vantrel-drivesim [--kx2 N] [--line 0|1|2] [--dir FOLDER] [--reply-us N] [--if-no-drive]\n");
+    std::fprintf(stderr, "usage: vantrel-drivesim [--kx2 N] [--kx1 N] [--line 0|1|2] [--dir FOLDER] [--reply-us N] [--if-no-drive]\n");
     return 2;
 }
 }  // namespace
@@ -37,6 +41,7 @@ int usage()
 int main(int argc, char** argv)
 {
     int kx2 = 1;
+    int kx1 = 1;
     int line = 0;
     int reply_us = 1000;
     std::string dir;
@@ -45,7 +50,7 @@ int main(int argc, char** argv)
         std::string a = argv[i];
         if (a == "--if-no-drive") {
             if_no_drive = true;
-        } else if ((a == "--kx2" || a == "--line" || a == "--dir" || a == "--reply-us") && i + 1 < argc) {
+        } else if ((a == "--kx2" || a == "--kx1" || a == "--line" || a == "--dir" || a == "--reply-us") && i + 1 < argc) {
             std::string v = argv[++i];
             if (a == "--dir")
                 dir = v;
@@ -53,13 +58,15 @@ int main(int argc, char** argv)
                 reply_us = std::atoi(v.c_str());
             else if (a == "--kx2")
                 kx2 = std::atoi(v.c_str());
+            else if (a == "--kx1")
+                kx1 = std::atoi(v.c_str());
             else
                 line = std::atoi(v.c_str());
         } else {
             return usage();
         }
     }
-    if (kx2 < 0 || kx2 > 16 || line < 0 || line > 2 || reply_us < 0 || reply_us > 100000)
+    if (kx2 < 0 || kx2 > 16 || kx1 < 0 || kx1 > 16 || line < 0 || line > 2 || reply_us < 0 || reply_us > 100000)
         return usage();
     if (!dir.empty())
         setenv("VANTREL_DRIVESIM_DIR", dir.c_str(), 1);
@@ -103,9 +110,23 @@ int main(int argc, char** argv)
         }
         std::printf("KX2 drive %s on %s/%s.sock\n", name.c_str(), dir.c_str(), name.c_str());
     }
+    std::vector<std::unique_ptr<Kx1Sim>> kx1sims;
+    std::vector<std::string> ptys;
+    for (int i = 0; i < kx1; ++i) {
+        kx1sims.push_back(std::make_unique<Kx1Sim>());
+        const std::string port = kx1sim_serve_pty(*kx1sims.back(), "kx1-" + std::to_string(i + 1));
+        if (port.empty()) {
+            std::fprintf(stderr, "vantrel-drivesim: cannot open a pty\n");
+            break;
+        }
+        std::printf("KX1 drive kx1-%d on /dev/%s\n", i + 1, port.c_str());
+        ptys.push_back(port);
+    }
     std::fflush(stdout);
     while (!g_stop)
         usleep(100000);  // the signal handler only sets the flag
+    for (const std::string& p : ptys)
+        kx1sim_stop_pty(p);
     servers.clear();
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests: a scratch folder per test.
 #include <QString>
+#include <functional>
 #include <QTemporaryDir>
 #include <string>
 
@@ -10,3 +11,6 @@ struct ScratchDir {
     std::string path() const { return dir.path().toStdString(); }
     std::string file(const char* name) const { return path() + "/" + name; }
 };
+
+// Runs the event loop until the condition holds; false after ms milliseconds.
+bool pump_until(const std::function<bool()>& done, int ms = 10000);

@@ -20,6 +20,8 @@
 #include "kx1/KX1main.h"
 #include "kx2/fieldbus/Factor_tool.h"
 #include "kx2/main/KX2main.h"
+#include "model/Kx1busx.h"
+#include "model/Kx1init.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2init.h"
 #include "platform/Printerx.h"
@@ -168,7 +170,9 @@ void show_dictionary_message(const char* text)
 void TFormMain::FormCreate()
 {
     KX2ver_set_id_version();
+    KX1ver_set_id_version();
     KX2bus_set_message_handler(show_dictionary_message);
+    KX1bus_set_message_handler(show_dictionary_message);
     for (_Smp_List& l : oscxset_var_lists)
         oscxset_sort_var_list(l.list, l.count);
     Qx.osc.var_list = oscxset_var_lists[0].list;

@@ -29,17 +29,6 @@
 #include "testutil.h"
 
 namespace {
-bool pump_until(const std::function<bool()>& done, int ms = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QApplication::processEvents();
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 QByteArray read_file(const std::string& path)
 {

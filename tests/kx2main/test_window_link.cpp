@@ -21,17 +21,6 @@
 #include "testutil.h"
 
 namespace {
-bool pump_until(const std::function<bool()>& done, int ms = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QApplication::processEvents();
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // The KX2 main window, shown offscreen, with a simulated drive on the USB list.
 struct Window : ::testing::Test {

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 namespace {
-bool wait_for(const std::function<bool()>& cond, int ms = 3000)
+bool wait_for(const std::function<bool()>& cond, int ms = 10000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {

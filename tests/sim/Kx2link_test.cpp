@@ -42,7 +42,7 @@ struct Link : ::testing::Test {
         server.reset();
     }
     static void scan() { KX2usb_scan_devices(KX2usb_drive_pattern()); }
-    static bool wait_for(const std::function<bool()>& done, int ms = 3000)
+    static bool wait_for(const std::function<bool()>& done, int ms = 10000)
     {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done()) {

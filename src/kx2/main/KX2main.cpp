@@ -10,6 +10,7 @@
 #include "core/Messaggi.h"
 #include "core/Stbarx.h"
 #include "core/Utx.h"
+#include "kx2/main/KX2main_cmd.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
 #include "link/Busx.h"
@@ -52,6 +53,7 @@ TKX2Form_main::TKX2Form_main(QWidget* owner) : QDialog(owner)
     connect(Timer_ctrl, &QTimer::timeout, this, &TKX2Form_main::Timer_ctrlTimer);
     connect(TreeView_menu, &QTreeWidget::itemSelectionChanged, this, &TKX2Form_main::TreeView_menuChange);
     connect(Menu_Exit, &QAction::triggered, this, &QDialog::close);
+    KX2main_connect_commands(this);
     KX2Form_main = this;
     FormCreate();
 }
