@@ -5,7 +5,11 @@
 
 #include "core/Bytes.h"
 #include "core/Globvar.h"
+#include "core/MemoUpDwx.h"
 #include "kx2/fieldbus/Utxgraph.h"
+#include "model/Kx2busx.h"
+#include "model/Kx2init.h"
+#include "platform/Ucontrols.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
 #include "platform/Uimage.h"
@@ -157,4 +161,30 @@ TEST(Utxgraph, WordBitsColours)
     utxgraph_draw_word_bits(&image, 0x8001, names, false, true);
     EXPECT_FALSE(value_cell_has(0, blue));
     EXPECT_TRUE(value_cell_has(0, grey));
+}
+
+TEST(Busx, BoundEditFollowsTheParameterAccess)
+{
+    globvar_reset(Qx.kx2);
+    SetDat = _Set_Dat{};
+    SetDat.family = 1;
+    SetDat.language = 1;
+    KX2init_axis_blocks(&Qx.kx2.par[0], 0, 0);
+    Upanel panel;
+    auto* field = reinterpret_cast<std::uint16_t*>(Qx.kx2.par[0].raw + 212);
+    MemoUpDwx<std::uint16_t> edit(&panel, field, 0, 65535, 0, 0, nullptr);
+    edit.set_caption_par(0);
+    EXPECT_FALSE(panel.caption().isEmpty());  // the parameter's label
+    edit.set_state_color(0x00);               // no drive: greyed
+    EXPECT_FALSE(edit.memo->isEnabled());
+    EXPECT_FALSE(edit.updown->isEnabled());
+    edit.set_state_color(0x01);  // a compatible drive: editable
+    EXPECT_TRUE(edit.memo->isEnabled());
+    EXPECT_EQ(panel.captionColor(), std::uint32_t(KX2_CL_BLACK));
+    // A field without a dictionary row leaves the edit as it is.
+    std::uint16_t loose = 0;
+    Upanel other;
+    MemoUpDwx<std::uint16_t> unbound(&other, &loose, 0, 10, 0, 0, nullptr);
+    unbound.set_state_color(0x00);
+    EXPECT_TRUE(unbound.memo->isEnabled());
 }
