@@ -172,7 +172,10 @@ struct _Kx2_Link {
     std::uint32_t second_code = 0;
     char type_text[32] = {};
     char version_text[32] = {};
-    std::atomic<std::uint8_t> size_list{0};    // drive-size list of the product line: 0, 1, 2
+    std::atomic<std::uint8_t> size_list{0};
+    // Product line of the settings as the link thread reads it (the status layout
+    // depends on it); the GUI thread copies it at connect and on every 20 ms cycle.
+    std::atomic<std::uint8_t> product_line{0};    // drive-size list of the product line: 0, 1, 2
     _Kx2_Query query;
     _Xfer_Rec xfer;
     _Text_Ring text;

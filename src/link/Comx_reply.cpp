@@ -14,10 +14,7 @@
 namespace {
 _Kx2_Link& L() { return Qx.kx2.link; }
 
-std::uint8_t product_line()
-{
-    return std::uint8_t((std::atomic_ref<std::uint8_t>(SetDat.kx2_flags).load(std::memory_order_relaxed) >> 3) & 3);
-}
+std::uint8_t product_line() { return L().product_line.load(std::memory_order_relaxed); }
 
 bool rx_none(const std::uint8_t*, std::uint32_t) { return true; }
 

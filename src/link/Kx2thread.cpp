@@ -260,6 +260,7 @@ void KX2link_connect(std::uint8_t mode)
         wait_idle();
     }
     KX2com_queue_clear();
+    k.product_line = std::uint8_t((SetDat.kx2_flags >> 3) & 3);
     k.link_mode = mode;
     k.req_mode = mode;
     k.usb.abort.reset();

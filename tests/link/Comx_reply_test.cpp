@@ -33,7 +33,12 @@ Bytes status40()
     return s;
 }
 
-void set_line(int line) { SetDat.kx2_flags = std::uint8_t(line << 3); }
+// The product line as the link thread reads it (copied from the settings at connect).
+void set_line(int line)
+{
+    SetDat.kx2_flags = std::uint8_t(line << 3);
+    Qx.kx2.link.product_line = std::uint8_t(line);
+}
 }  // namespace
 
 TEST(Kx2Reply, StatusOf32And40BytesAndInTheBootLoader)

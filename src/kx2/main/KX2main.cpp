@@ -299,6 +299,7 @@ void TKX2Form_main::ComboBox_DevTypeChange(int index)
 
 void TKX2Form_main::Timer_comTimer()
 {
+    L().product_line = std::uint8_t((SetDat.kx2_flags >> 3) & 3);
     if (L().link_mode.load() == 1)
         KX2main_update_status(this);
     else
