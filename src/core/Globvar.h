@@ -96,7 +96,6 @@ struct _App {
     std::uint8_t voltage_class = 0;
     std::uint16_t bus_type[2] = {};   // fieldbus type per image
     std::uint16_t tree_bus_type[2] = {0xFFFF, 0xFFFF};
-    std::uint8_t option_board = 0;
     _AppCam cam;
 };
 

@@ -12,7 +12,7 @@
 #include "core/Setdat.h"
 
 _Kx2_Rt KX2rt = {};
-std::uint32_t KX2bus_product_id = 0;
+std::atomic<std::uint32_t> KX2bus_product_id{0};
 std::uint16_t KX2bus_mapped_setpoint = 0;
 std::uint16_t KX2bus_mapped_actual = 0;
 
@@ -184,7 +184,7 @@ std::uint16_t KX2get_bus_type_drive()
     std::uint16_t flags = rd_le16(&Qx.kx2.par[0].raw[88]);
     if (!(flags & 0x08))
         return KX2_BUS_NONE;
-    switch (Qx.kx2.app.option_board) {
+    switch (Qx.kx2.link.option_board.load()) {
     case 1: return (flags & 0x10) ? KX2_BUS_CANOPEN : KX2_BUS_MODBUS;
     case 2: return KX2bus_product_id == 787600 ? KX2_BUS_PROFIBUS : KX2_BUS_NONE;
     case 3: return KX2_BUS_ETHERCAT;

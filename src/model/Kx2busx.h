@@ -3,6 +3,7 @@
 // address, and the lookups that tie an image field or runtime value to its row
 // under a fieldbus type (labels, write descriptors, object lists, access state).
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -79,7 +80,7 @@ std::uint16_t KX2get_bus_type(std::uint16_t image_index);
 // The fieldbus type the lookups use (the main window's current type of image 0).
 std::uint16_t KX2bus_current_type();
 // Drive product ID of the identification reply (787600 is the QEM line); set by the link.
-extern std::uint32_t KX2bus_product_id;
+extern std::atomic<std::uint32_t> KX2bus_product_id;  // written by the link thread
 
 // Location code of a pointer (image 0 or 1 field, runtime value, constant byte).
 std::uint32_t KX2bus_location(const void* variable);

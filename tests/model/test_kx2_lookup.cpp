@@ -231,12 +231,12 @@ TEST(Kx2Lookup, BusTypes)
     };
     for (const C& c : cases) {
         wr_le16(img(0, 88), c.flags);
-        Qx.kx2.app.option_board = c.board;
+        Qx.kx2.link.option_board = c.board;
         KX2bus_product_id = c.product;
         EXPECT_EQ(KX2get_bus_type(0), c.bus) << c.flags << " " << int(c.board);
     }
     wr_le16(img(0, 88), 0);
-    Qx.kx2.app.option_board = 0;
+    Qx.kx2.link.option_board = 0;
     KX2bus_product_id = 0;
     wr_le16(img(1, 90), 4);
     EXPECT_EQ(KX2get_bus_type(1), 4);
