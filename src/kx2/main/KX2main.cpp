@@ -91,6 +91,9 @@ void TKX2Form_main::FormCreate()
     KX2tree_set_tree(0, TreeView_menu);
     KX2tree_set_drive_line_hook(apply_drive_line);
     KX2usb_save_settings = save_settings_now;
+    KX2com_warning = [](const char* text) {
+        ui_message_box(KX2Form_main, QString::fromUtf8(text), msg_qtext(msg_caption_attention, 0), UI_ICON_WARNING);
+    };
     L().list.combo.exists = true;
     L().list.combo.on_fill = [this] {
         const QSignalBlocker block(ComboBox_usb_com);
