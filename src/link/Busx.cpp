@@ -42,19 +42,10 @@ bool kx1_color(const void* var, std::uint8_t e, std::uint32_t& cap, std::uint32_
     if (!rec || !KX1get_bus_ob_flg(var, &cls, &attr))
         return false;
     const bool bus_active = rd_le16(reinterpret_cast<const std::uint8_t*>(&Qx.kx1.par[0]) + 110) != 0;
-    if (!(e & 0x01)) {
-        cap = val = KX2_CL_INACTIVECAPTION;
-        en = false;
-    } else if (!(e & 0x08) && bus_active && cls != 0) {
-        cap = KX2_CL_NAVY;
-        val = KX2_CL_INACTIVECAPTION;
-        en = false;
-    } else {
-        const unsigned lock = kx1_obj_lock(rec->flags);
-        en = lock == 0 || !(e & 0x02) || (lock == 1 && !(e & 0x04));
-        cap = KX2_CL_BLACK;
-        val = en ? KX2_CL_WINDOWTEXT : KX2_CL_INACTIVECAPTION;
-    }
+    const _Obj_Access a = obj_access_state(e, bus_active, cls, kx1_obj_lock(rec->flags));
+    cap = a.caption;
+    val = a.value;
+    en = a.enabled;
     return true;
 }
 

@@ -616,22 +616,9 @@ bool KX2get_bus_ob_color(const void* variable, std::uint8_t edit_state, std::uin
         message("1 INDEX NOT EXIST!");
         return false;
     }
-    std::uint32_t cap, val;
-    bool en;
-    bool fieldbus_active = KX2bus_current_type() != 0;
-    if (!(edit_state & 0x01)) {
-        cap = val = KX2_CL_INACTIVECAPTION;
-        en = false;
-    } else if ((edit_state & 0x08) || !fieldbus_active || c == KX2_DICT_GENERAL) {
-        cap = KX2_CL_BLACK;
-        unsigned lock = obj_lock(rec->flags);
-        en = lock == 0 || !(edit_state & 0x02) || (lock == 1 && !(edit_state & 0x04));
-        val = en ? KX2_CL_WINDOWTEXT : KX2_CL_INACTIVECAPTION;
-    } else {
-        cap = KX2_CL_NAVY;
-        val = KX2_CL_INACTIVECAPTION;
-        en = false;
-    }
+    const _Obj_Access a = obj_access_state(edit_state, KX2bus_current_type() != 0, c, obj_lock(rec->flags));
+    const std::uint32_t cap = a.caption, val = a.value;
+    const bool en = a.enabled;
     if (caption_colour)
         *caption_colour = cap;
     if (value_colour)

@@ -44,3 +44,24 @@ enum : std::uint8_t {
 };
 constexpr unsigned obj_half(std::uint8_t flags) { return (flags >> 1) & 3u; }   // 1 high word, 2 low word
 constexpr unsigned obj_lock(std::uint8_t flags) { return (flags >> 3) & 3u; }
+
+// Access state of a parameter control, the same rule for both families: no compatible
+// drive (edit-state bit 0) greys everything; a row of a fieldbus table is owned by the
+// active fieldbus unless the PC has remote control (bit 3); otherwise the row's lock
+// kind decides: 0 always editable, 1 until the drive is operational (bit 2), 2 until it
+// is powered (bit 1). Colours are class-library values (navy, black, system colours).
+struct _Obj_Access {
+    std::uint32_t caption;
+    std::uint32_t value;
+    bool enabled;
+};
+constexpr _Obj_Access obj_access_state(std::uint8_t edit_state, bool bus_active, std::uint8_t dict_class, unsigned lock)
+{
+    constexpr std::uint32_t black = 0x000000u, navy = 0x800000u, window_text = 0xFF000008u, inactive = 0xFF000003u;
+    if (!(edit_state & 0x01))
+        return {inactive, inactive, false};
+    if (!(edit_state & 0x08) && bus_active && dict_class != 0)
+        return {navy, inactive, false};
+    const bool en = lock == 0 || !(edit_state & 0x02) || (lock == 1 && !(edit_state & 0x04));
+    return {black, en ? window_text : inactive, en};
+}
