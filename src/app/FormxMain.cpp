@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/Familywin.h"
 #include "core/Globvar.h"
 #include "core/Graph_draw.h"
 #include "core/Logo.h"
@@ -199,8 +200,7 @@ void TFormMain::FormCreate()
 
 void TFormMain::FormShow()
 {
-    const bool service = Qx.cm.command_line == "-Y" || Qx.cm.command_line == "-J";
-    if (service) {
+    if (familywin_service_switch()) {
         Timer_check->setInterval(1);
     } else {
         Timer_check->setInterval(2000);

@@ -247,20 +247,31 @@ std::uint8_t* KX2bus_var_ptr(const _Obj_Rec& rec)
 
 // ---- searches ----
 
-int KX2find_bus_ob_addr(std::uint32_t location, const _Obj_Rec* t, std::uint16_t count)
+namespace {
+// Narrows [lo, hi] of rows sorted by a key until an end holds the wanted value.
+template <class Key> void narrow(const _Obj_Rec* t, std::uint16_t count, std::uint32_t value, Key key, std::uint16_t& lo,
+                                 std::uint16_t& hi)
 {
-    if (!t || count == 0 || location == OBJ_NOT_FOUND)
-        return -1;
-    std::uint16_t lo = 0, hi = std::uint16_t(count - 1);
-    while (t[hi].variable != location && t[lo].variable != location) {
+    lo = 0;
+    hi = std::uint16_t(count - 1);
+    while (key(t[hi]) != value && key(t[lo]) != value) {
         std::uint16_t step = std::uint16_t((hi - lo) / 2);
-        if (t[lo + step].variable < location)
+        if (key(t[lo + step]) < value)
             lo = std::uint16_t(lo + step);
         else
             hi = std::uint16_t(lo + step);
         if (step == 0)
             break;
     }
+}
+}  // namespace
+
+int KX2find_bus_ob_addr(std::uint32_t location, const _Obj_Rec* t, std::uint16_t count)
+{
+    if (!t || count == 0 || location == OBJ_NOT_FOUND)
+        return -1;
+    std::uint16_t lo, hi;
+    narrow(t, count, location, [](const _Obj_Rec& r) { return r.variable; }, lo, hi);
     if (t[hi].variable == location && (t[hi].flags & OBJ_FLG_VALID))
         return hi;
     if (t[lo].variable == location && (t[lo].flags & OBJ_FLG_VALID))
@@ -272,16 +283,8 @@ int KX2find_bus_ob_index(std::uint16_t index, std::uint16_t subindex, const _Obj
 {
     if (!t || count == 0)
         return -1;
-    std::uint16_t lo = 0, hi = std::uint16_t(count - 1);
-    while (t[hi].index != index && t[lo].index != index) {
-        std::uint16_t step = std::uint16_t((hi - lo) / 2);
-        if (t[lo + step].index < index)
-            lo = std::uint16_t(lo + step);
-        else
-            hi = std::uint16_t(lo + step);
-        if (step == 0)
-            break;
-    }
+    std::uint16_t lo, hi;
+    narrow(t, count, index, [](const _Obj_Rec& r) { return std::uint32_t(r.index); }, lo, hi);
     int r = t[hi].index == index ? hi : t[lo].index == index ? lo : -1;
     if (r < 0)
         return -1;

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "core/Bytes.h"
+#include "core/Familywin.h"
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "core/Stbarx.h"
@@ -139,11 +140,10 @@ void TKX2Form_main::FormShow()
     FlashWrite->setVisible(false);
     L().flash_flags = 0;
 
-    const std::string& cmd = Qx.cm.command_line;
-    if (cmd == "-Y" || cmd == "-J") {
+    if (familywin_service_switch()) {
         Qx.cm.access = ACCESS_RESERVED | ACCESS_FLASH | ACCESS_REMOTE;
         Menu_Monitor->menuAction()->setVisible(true);
-        const bool debug = cmd == "-J";
+        const bool debug = Qx.cm.command_line == "-J";
         Qx.cm.boot_debug = debug ? 1 : 0;
         Panel_debug1->setVisible(debug);
         Panel_filedat_flashx->setVisible(debug);

@@ -493,15 +493,14 @@ void image_loaded(TKX2Form_main* form)
     fill_live_lists();
     for (auto& b : A().stat_copy)
         b = std::uint8_t(~b);
-    if (_Page_Node* n = current_node(0)) {
-        KX2tree_update_bus(0);
+    if (current_node(0)) {
+        KX2tree_update_bus(0);  // may replace the shown page
         if (_Page_Node* now = current_node(0)) {
             if (now->set_texts)
                 now->set_texts(0);
             if (now->show_values)
                 now->show_values(0);
         }
-        (void)n;
     }
     KX2main_show_units();
     KX2main_update_live_values(1);
