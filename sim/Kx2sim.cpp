@@ -10,6 +10,28 @@ namespace {
 constexpr int IMAGE = 8184;
 
 // Image offset and size of a dictionary row, or false (runtime values, unknown rows).
+bool image_field(std::uint8_t cls, std::uint16_t index, std::uint8_t sub, std::uint32_t* off, unsigned* size);
+
+// A list or single read names rows by index and subindex only: the drive answers from
+// the dictionary of its fieldbus (none and Modbus: Modbus; CANopen and EtherCAT:
+// CANopen; Profinet; Profibus), then from the general rows.
+bool list_field(const Kx2Sim& s, std::uint16_t index, std::uint8_t sub, std::uint32_t* off, unsigned* size)
+{
+    if (s.list_class >= 0)
+        return image_field(std::uint8_t(s.list_class), index, sub, off, size);
+    std::uint8_t cls = 1;
+    if (s.image[88] & 0x08) {
+        switch (s.option_board) {
+        case 1: cls = (s.image[88] & 0x10) ? 2 : 1; break;
+        case 2: cls = 4; break;
+        case 3: cls = 2; break;
+        case 4: cls = 3; break;
+        default: break;
+        }
+    }
+    return image_field(cls, index, sub, off, size) || image_field(0, index, sub, off, size);
+}
+
 bool image_field(std::uint8_t cls, std::uint16_t index, std::uint8_t sub, std::uint32_t* off, unsigned* size)
 {
     if (cls > 4)
@@ -304,7 +326,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
             unsigned size;
             if (it != objects.end()) {
                 p.insert(p.end(), it->second.begin(), it->second.end());
-            } else if (image_field(std::uint8_t(list_class), std::uint16_t(key >> 8), std::uint8_t(key), &off, &size)) {
+            } else if (list_field(*this, std::uint16_t(key >> 8), std::uint8_t(key), &off, &size)) {
                 p.insert(p.end(), image + off, image + off + size);
             } else {
                 continue;
@@ -323,7 +345,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         if (it != objects.end()) {
             wr_le16(p.data(), std::uint16_t(it->second.size()));
             p.insert(p.end(), it->second.begin(), it->second.end());
-        } else if (image_field(std::uint8_t(list_class), std::uint16_t(key >> 8), std::uint8_t(key), &off, &size)) {
+        } else if (list_field(*this, std::uint16_t(key >> 8), std::uint8_t(key), &off, &size)) {
             wr_le16(p.data(), std::uint16_t(size));
             p.insert(p.end(), image + off, image + off + size);
         }

@@ -41,7 +41,10 @@ public:
     int line = 0;
     std::uint16_t pc_flags = 0;
     std::map<std::uint32_t, std::vector<std::uint8_t>> objects;  // (index << 8 | subindex) -> value bytes
-    int list_class = 0;   // dictionary class of the rows that list and single reads answer from the image
+    // Dictionary class of the rows that list and single reads answer from the image;
+    // -1: the class of the drive's own fieldbus (its image and option board), with
+    // the general rows behind it.
+    int list_class = -1;
     std::vector<std::uint8_t> flash;                             // flash from 0x100000
     std::uint16_t flash_chunk = 1000;
     std::uint16_t scope_ring = 1000;

@@ -9,6 +9,9 @@
 #include <QVBoxLayout>
 
 #include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,9 +165,29 @@ TFormMain::TFormMain(const QString& working_folder, QWidget* parent)
 
 namespace {
 // Dictionary failures ("3 INDEX NOT EXIST!") in a modal box captioned "Attenzione".
+// The box is shown from the event loop, after the step that met the failure: a lookup
+// inside a timer step must not hold that step (and the link state it keeps) for as
+// long as the box is open. A text already waiting or shown is not queued again, so a
+// failure repeated every cycle gives one box, not an endless series.
+std::mutex dictionary_lock;
+std::set<std::string> dictionary_texts;
+
 void show_dictionary_message(const char* text)
 {
-    ui_message_box(nullptr, QString::fromUtf8(text), "Attenzione", UI_ICON_ERROR, UI_OK);
+    std::string t = text ? text : "";
+    {
+        std::lock_guard<std::mutex> g(dictionary_lock);
+        if (!dictionary_texts.insert(t).second)
+            return;
+    }
+    QMetaObject::invokeMethod(
+        qApp,
+        [t] {
+            ui_message_box(nullptr, QString::fromStdString(t), "Attenzione", UI_ICON_ERROR, UI_OK);
+            std::lock_guard<std::mutex> g(dictionary_lock);
+            dictionary_texts.erase(t);
+        },
+        Qt::QueuedConnection);
 }
 }  // namespace
 

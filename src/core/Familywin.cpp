@@ -1,6 +1,8 @@
 #include "core/Familywin.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "core/Globvar.h"
@@ -24,7 +26,25 @@ TFamilyForm::TFamilyForm(QWidget* owner, int family) : QDialog(owner), family_(f
 
     // Access granted with a password lasts until the family changes; a service switch grants it all.
     Qx.cm.access = familywin_service_switch() ? (ACCESS_RESERVED | ACCESS_FLASH | ACCESS_REMOTE) : 0;
-    resize(SetDat.main_width ? SetDat.main_width : 800, SetDat.main_height ? SetDat.main_height : 560);
+    familywin_place(this, SetDat.main_width ? SetDat.main_width : 800, SetDat.main_height ? SetDat.main_height : 560);
+}
+
+void familywin_place(QWidget* window, int width, int height)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        window->resize(width, height);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    // The frame the window system adds is known only once the window is shown.
+    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    const int w = std::max(1, std::min(width, area.width() - frame.width()));
+    const int h = std::max(1, std::min(height, area.height() - frame.height()));
+    window->resize(w, h);
+    const int x = area.left() + (area.width() - w - frame.width()) / 2;
+    const int y = area.top() + (area.height() - h - frame.height()) / 2;
+    window->move(x, y);
 }
 
 void TFamilyForm::ComboBox_DevTypeChange(int index)
@@ -52,5 +72,8 @@ void TFamilyForm::closeEvent(QCloseEvent* e)
     SetDat.main_height = std::uint16_t(height());
     SetDat.main_width = std::uint16_t(width());
     utx_save_settings();
-    QDialog::closeEvent(e);
+    // Ends the modal loop directly: the dialog's own close handling goes through
+    // reject(), which Escape must not reach.
+    e->accept();
+    QDialog::done(QDialog::Rejected);
 }

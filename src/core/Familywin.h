@@ -17,11 +17,18 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // Escape does not close a main window.
+    void reject() override {}
 
 private:
     void ComboBox_DevTypeChange(int index);
     int family_;
 };
+
+// Gives a main window the size kept in the settings, cut to the screen's available
+// area, and places it there fully visible (a size saved while maximised, or on a
+// larger screen, would otherwise leave edges off-screen).
+void familywin_place(QWidget* window, int width, int height);
 
 // True when the command line is one of the service switches "-Y" or "-J".
 bool familywin_service_switch();

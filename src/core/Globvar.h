@@ -96,6 +96,7 @@ struct _App {
     std::uint8_t voltage_class = 0;
     std::uint16_t bus_type[2] = {};   // fieldbus type per image
     std::uint16_t tree_bus_type[2] = {0xFFFF, 0xFFFF};
+    std::uint32_t followed_product = 0;  // product ID of the identification the window last followed
     _AppCam cam;
 };
 

@@ -234,6 +234,11 @@ bool rx_ident(const std::uint8_t* r, std::uint32_t len)
     k.option_board = r[58];
     const std::uint32_t code = rd_le32(id + 8);
     k.size_list = code == 787587 ? 1 : code == 787600 ? 2 : 0;
+    // The status layout follows the connected drive at once: with another line chosen
+    // in the settings every status reply would fail its length check and the drive
+    // would be dropped before the window could follow its product ID.
+    if (code == 787556 || code == 787587 || code == 787600)
+        k.product_line = k.size_list.load();
     KX2bus_product_id = code;
     if (!boot && k.link_mode.load() == 1 && id[16] == KX2_PC_VER_MAJOR) {
         k.flags |= LNK_COMPATIBLE | LNK_IDENTIFIED | LNK_NEW_IDENT;

@@ -117,7 +117,7 @@ void TKX2Form_main::showEvent(QShowEvent* e)
 
 void TKX2Form_main::FormShow()
 {
-    resize(SetDat.main_width, SetDat.main_height);
+    familywin_place(this, SetDat.main_width, SetDat.main_height);
     {
         const QSignalBlocker block(ComboBox_DevType);
         ComboBox_DevType->clear();
@@ -302,7 +302,6 @@ void TKX2Form_main::ComboBox_DevTypeChange(int index)
 
 void TKX2Form_main::Timer_comTimer()
 {
-    L().product_line = std::uint8_t((SetDat.kx2_flags >> 3) & 3);
     if (L().link_mode.load() == 1)
         KX2main_update_status(this);
     else
@@ -345,5 +344,5 @@ void TKX2Form_main::closeEvent(QCloseEvent* e)
     QDialog::done(QDialog::Rejected);
 }
 
-// Escape closes through the same path as the window's close button.
-void TKX2Form_main::reject() { close(); }
+// Escape does not close the main window (the window's close button and Exit do).
+void TKX2Form_main::reject() {}

@@ -104,16 +104,18 @@ void KX2main_follow_product_id()
         line = 1;
     else if (code == 787600)
         line = 2;
-    if (line < 0 || unsigned(line) == line_of_settings())
-        return;
-    SetDat.kx2_flags = std::uint8_t((SetDat.kx2_flags & ~0x18) | (line << 3));
-    TKX2Form_main* w = KX2Form_main;
-    if (!w)
-        return;
-    line_item(w, unsigned(line))->setChecked(true);
-    KX2main_set_drive_line(w, w->TreeView_menu);
-    if (QTreeWidget* file_tree = KX2tree_for_image(1))
-        KX2main_set_drive_line(w, file_tree);
+    if (line >= 0 && unsigned(line) != line_of_settings()) {
+        SetDat.kx2_flags = std::uint8_t((SetDat.kx2_flags & ~0x18) | (line << 3));
+        if (TKX2Form_main* w = KX2Form_main) {
+            line_item(w, unsigned(line))->setChecked(true);
+            KX2main_set_drive_line(w, w->TreeView_menu);
+            if (QTreeWidget* file_tree = KX2tree_for_image(1))
+                KX2main_set_drive_line(w, file_tree);
+        }
+    }
+    // The size list the link chose from the identification: an unknown product
+    // selects the first list.
+    KX2size_active = KX2size_list_of_line(L().size_list.load());
 }
 
 // ---- whole-image send -------------------------------------------------------------------

@@ -432,42 +432,80 @@ void KX2main_check_unsaved(TKX2Form_main* form)
 
 namespace {
 // Live values of the main window: the image fields that the status step copies from
-// the polled image 4 into image 0, as (offset, bytes) runs of 16-bit fields.
+// the polled image 4 into image 0, as (offset, bytes) runs.
 struct LiveRun {
     std::uint16_t offset;
     std::uint16_t bytes;
 };
-constexpr LiveRun live_io[] = {{1360, 2}, {1392, 8}, {1476, 6}, {6414, 16}, {6432, 6}, {1592, 2}, {1788, 2}};
-constexpr LiveRun live_can[] = {{1360, 2}, {1392, 8}, {1476, 6}, {7154, 2}, {7204, 6}};
-constexpr LiveRun live_pn[] = {{1360, 2}, {1392, 8}, {1476, 6}, {7872, 2}, {7380, 4}, {7878, 2}};
+constexpr LiveRun run_io_options{1360, 2};
+constexpr LiveRun run_outputs[] = {{1392, 8}, {1476, 6}};
+constexpr LiveRun run_modbus[] = {{6414, 16}, {6432, 6}, {1592, 2}, {1788, 2}};
+constexpr LiveRun run_can_probe{7154, 2};
+constexpr LiveRun run_can_inputs{7204, 5};
+constexpr LiveRun run_pn_probe{7872, 2};
+constexpr LiveRun run_pn_inputs[] = {{7381, 3}, {7878, 2}};
 
-_Obj_Item live_list[32];
-std::uint16_t live_count = 0;
+// The polled list: one entry per dictionary row that exists for the bus type inside
+// the runs, each with its own width. Two buffers: a list read still pending on the
+// link keeps reading the old one while the new one is built.
+struct LiveList {
+    _Obj_Item items[40];
+    LiveRun spans[40];  // the image bytes each entry lands in
+    std::uint16_t count = 0;
+};
+LiveList live_lists[2];
+int live_cur = 0;
+
+const LiveList& live() { return live_lists[live_cur]; }
+
+// Adds the rows found in a run; an offset without a row is skipped byte by byte.
+void add_run(LiveList& l, std::uint16_t bus, LiveRun run)
+{
+    for (std::uint16_t pos = run.offset; pos < run.offset + run.bytes && l.count < std::size(l.items);) {
+        int row = -1;
+        std::uint8_t cls = 0;
+        const _Obj_Rec* t = KX2bus_lookup(bus, Qx.kx2.par[0].raw + pos, &row, nullptr, &cls);
+        const unsigned width = t && row >= 0 ? (t[row].attribute >> 5) & 7u : 0;
+        if (width == 0) {
+            ++pos;
+            continue;
+        }
+        _Obj_Item& it = l.items[l.count];
+        it = _Obj_Item{};
+        it.index = t[row].index;
+        it.subindex = std::uint8_t(t[row].subindex);
+        it.cls = cls;
+        it.attribute = t[row].attribute;
+        it.flags = t[row].flags;
+        it.variable = Qx.kx2.par[0].raw + pos;
+        it.landing = Qx.kx2.par[4].raw + pos;
+        l.spans[l.count++] = LiveRun{pos, std::uint16_t(width)};
+        pos = std::uint16_t(pos + width);
+    }
+}
 
 void fill_live_lists()
 {
     const std::uint16_t bus = A().bus_type[0];
-    const LiveRun* runs = nullptr;
-    std::size_t n = 0;
-    if (bus <= 1) {
-        runs = live_io;
-        n = std::size(live_io);
-    } else if (bus <= 3) {
-        runs = live_can;
-        n = std::size(live_can);
-    } else if (bus == 4) {
-        runs = live_pn;
-        n = std::size(live_pn);
+    LiveList& l = live_lists[live_cur ^ 1];
+    l.count = 0;
+    if (bus <= 4) {
+        add_run(l, bus, run_io_options);
+        for (LiveRun r : run_outputs)
+            add_run(l, bus, r);
     }
-    live_count = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::uint16_t b = 0; b < runs[i].bytes && live_count < std::size(live_list); b += 2) {
-            _Obj_Item& it = live_list[live_count++];
-            it = _Obj_Item{};
-            it.variable = Qx.kx2.par[0].raw + runs[i].offset + b;
-            it.landing = Qx.kx2.par[4].raw + runs[i].offset + b;
-        }
-    KX2get_bus_ob_list(live_list, live_count);
+    if (bus <= 1) {
+        for (LiveRun r : run_modbus)
+            add_run(l, bus, r);
+    } else if (bus <= 3) {
+        add_run(l, bus, run_can_probe);
+        add_run(l, bus, run_can_inputs);
+    } else if (bus == 4) {
+        add_run(l, bus, run_pn_probe);
+        for (LiveRun r : run_pn_inputs)
+            add_run(l, bus, r);
+    }
+    live_cur ^= 1;
 }
 
 void image_loaded(TKX2Form_main* form)
@@ -532,6 +570,11 @@ void KX2main_update_status(TKX2Form_main* form)
             redraw_all(form);
             KX2main_set_alarm_panel("DRIVE - OK", CL_GREEN);
         }
+        // A newly identified drive selects its product line before its image arrives.
+        if (const std::uint32_t id = KX2bus_product_id.load(); has(L().flags.load(), LNK_IDENTIFIED) && id != A().followed_product) {
+            A().followed_product = id;
+            KX2main_follow_product_id();
+        }
         const _Drv_Stat st = status();
         if ((st.state & DRV_BOOT) != (A().stat_copy[0] & DRV_BOOT)) {
             A().stat_copy[0] = std::uint8_t((A().stat_copy[0] & ~DRV_BOOT) | (st.state & DRV_BOOT));
@@ -569,6 +612,7 @@ void KX2main_update_status(TKX2Form_main* form)
     } else if (running()) {
         if (has(L().flags.load(), LNK_SEEN_COMPATIBLE | LNK_OK_SHOWN)) {
             L().flags.fetch_and(std::uint8_t(~(LNK_SEEN_COMPATIBLE | LNK_OK_SHOWN)));
+            A().followed_product = 0;
             KX2main_close_link_dialogs();
             redraw_all(form);
             go_offline_panels(form);
@@ -587,6 +631,7 @@ void KX2main_update_status(TKX2Form_main* form)
         L().flags.fetch_and(std::uint8_t(~(LNK_CONNECTED | LNK_OK_SHOWN | LNK_STARTED | LNK_COMPATIBLE | LNK_SEEN_COMPATIBLE)));
         L().image_flags.fetch_and(std::uint8_t(~(IMG_READY | IMG_READ_DONE)));
         A().main_flags = std::uint8_t(A().main_flags & ~0x40);
+        A().followed_product = 0;
         if (form)
             form->BitBtn_oscx->setEnabled(false);
         redraw_all(form);
@@ -638,16 +683,22 @@ void KX2main_update_status_prog(TKX2Form_main* form)
 }
 
 namespace {
-// Copies the polled runs of image 4 that differ into image 0; true when any did.
+// Copies into image 0 the polled bytes of image 4 that lie in the runs, when any of
+// them differ; true when they did. Bytes the list does not poll stay as they are.
 bool take_polled(std::initializer_list<LiveRun> runs)
 {
+    const LiveList& l = live();
+    auto polled = [&](auto&& each) {
+        for (std::uint16_t i = 0; i < l.count; ++i)
+            for (const LiveRun& r : runs)
+                if (l.spans[i].offset >= r.offset && l.spans[i].offset + l.spans[i].bytes <= r.offset + r.bytes)
+                    each(l.spans[i]);
+    };
     std::lock_guard<std::mutex> g(L().data_lock);
     bool differs = false;
-    for (const LiveRun& r : runs)
-        differs |= std::memcmp(Qx.kx2.par[0].raw + r.offset, Qx.kx2.par[4].raw + r.offset, r.bytes) != 0;
+    polled([&](LiveRun s) { differs = differs || std::memcmp(Qx.kx2.par[0].raw + s.offset, Qx.kx2.par[4].raw + s.offset, s.bytes) != 0; });
     if (differs)
-        for (const LiveRun& r : runs)
-            std::memcpy(Qx.kx2.par[0].raw + r.offset, Qx.kx2.par[4].raw + r.offset, r.bytes);
+        polled([&](LiveRun s) { std::memcpy(Qx.kx2.par[0].raw + s.offset, Qx.kx2.par[4].raw + s.offset, s.bytes); });
     return differs;
 }
 
@@ -657,29 +708,31 @@ void force_io_redraw() { A().stat_copy[2] = std::uint8_t(~A().stat_copy[2]); }
 
 void KX2main_poll_live_values(TKX2Form_main*)
 {
-    if (take_polled({{1360, 2}})) {
+    if (take_polled({run_io_options})) {
         force_io_redraw();
         KX2main_refresh_io_panels();
     }
-    if (take_polled({{1392, 8}, {1476, 6}}))
+    if (take_polled({run_outputs[0], run_outputs[1]}))
         force_io_redraw();
     const std::uint16_t bus = A().bus_type[0];
     if (bus <= 1) {
-        if (take_polled({{6414, 16}, {6432, 6}, {1592, 2}, {1788, 2}})) {
+        if (take_polled({run_modbus[0], run_modbus[1], run_modbus[2], run_modbus[3]})) {
             force_io_redraw();
             KX2main_refresh_io_panels();
         }
     } else if (bus <= 3) {
-        if (take_polled({{7154, 2}}) | take_polled({{7204, 5}}))
+        const bool probe = take_polled({run_can_probe});
+        if (take_polled({run_can_inputs}) || probe)
             force_io_redraw();
     } else if (bus == 4) {
-        if (take_polled({{7872, 2}}) | take_polled({{7381, 3}, {7878, 2}}))
+        const bool probe = take_polled({run_pn_probe});
+        if (take_polled({run_pn_inputs[0], run_pn_inputs[1]}) || probe)
             force_io_redraw();
     }
     const std::int64_t now = KX2usb_now_ms();
     if (now - A().t_list_read < 51)
         return;
-    if (live_count)
-        KX2com_read_obj_list(live_list, live_count, 0);
+    if (live().count)
+        KX2com_read_obj_list(live().items, live().count, 0);
     A().t_list_read = now;
 }
