@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QThread>
 #include <QTreeWidget>
 #include <chrono>
@@ -132,13 +133,14 @@ TEST_F(Kx2Main, IoImagesAndButtonsFollowTheLine)
     };
     for (const Case c : {Case{1, 8, 3, false}, Case{2, 11, 7, true}, Case{0, 8, 2, false}}) {
         KX2main_Menu_LineClick(w, c.line);
-        QApplication::processEvents();  // the toolbars lay out their buttons
         const int rh = KX2main_in_layout.row_height;
         ASSERT_GT(rh, 1);
         EXPECT_EQ(w->Image_Input->picture().height(), c.inputs * rh + 1) << c.line;
         EXPECT_EQ(w->Image_Output->picture().height(), c.outputs * KX2main_out_layout.row_height + 1) << c.line;
-        EXPECT_EQ(w->SpeedButton_io[10]->isVisibleTo(w), c.extra_buttons) << c.line;
-        EXPECT_EQ(w->SpeedButton_io[7]->isVisibleTo(w), true);
+        // Whether the buttons belong on the bar; a narrow window may move them to the
+        // overflow menu.
+        EXPECT_EQ(w->ToolBar_inputs->isItemVisible(w->SpeedButton_io[10]), c.extra_buttons) << c.line;
+        EXPECT_EQ(w->ToolBar_inputs->isItemVisible(w->SpeedButton_io[7]), true);
     }
 }
 
@@ -189,10 +191,7 @@ TEST_F(Kx2Main, InputButtonCaptions)
 TEST_F(Kx2Main, RemotePowerBarUnderModbus)
 {
     open(0);
-    auto visible = [this](QWidget* b) {
-        QApplication::processEvents();  // the toolbars lay out their buttons
-        return b->isVisibleTo(w);
-    };
+    auto visible = [this](QWidget* b) { return w->ToolBar_remote->isItemVisible(b); };
     EXPECT_FALSE(visible(w->SpeedButton_bus_power));
     Qx.kx2.app.bus_type[0] = 1;
     for (unsigned n = 0; n < 11; ++n)
@@ -209,7 +208,46 @@ TEST_F(Kx2Main, RemotePowerBarUnderModbus)
     EXPECT_EQ(w->SpeedButton_bus_halt->text(), "[I.5]Halt");
     EXPECT_FALSE(visible(w->SpeedButton_bus_operative));
     EXPECT_FALSE(visible(w->BitBtn_bus_reset_alarm));
-    EXPECT_FALSE(visible(w->ToolBar_inputs));
+    EXPECT_FALSE(w->ToolBar_inputs->isVisibleTo(w));
+}
+
+// A window narrower than its toolbar keeps every button reachable through the
+// overflow menu, and an entry acts like a click on the button.
+TEST_F(Kx2Main, NarrowWindowOffersTheHiddenToolbarButtons)
+{
+    open(0);
+    w->resize(1, w->height());  // as narrow as the window goes
+    QApplication::processEvents();
+    Utoolbar* bar = w->ToolBar_uno;
+    ASSERT_LT(bar->width(), bar->sizeHint().width());
+    EXPECT_FALSE(w->BitBtn_salva_dati_motor->isVisibleTo(w));
+    ASSERT_TRUE(bar->overflowButton()->isVisibleTo(w));
+    w->BitBtn_oscx->setEnabled(false);
+    w->BitBtn_oscx_open->setEnabled(true);
+    QMenu* menu = bar->overflowButton()->menu();
+    menu->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    QAction* entry = menu->findChild<QAction*>("BitBtn_salva_dati_motor");
+    QAction* oscx = menu->findChild<QAction*>("BitBtn_oscx");
+    QAction* oscx_open = menu->findChild<QAction*>("BitBtn_oscx_open");
+    menu->hide();
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(oscx, nullptr);
+    ASSERT_NE(oscx_open, nullptr);
+    EXPECT_EQ(entry->text(), w->BitBtn_salva_dati_motor->text());
+    EXPECT_EQ(entry->toolTip(), w->BitBtn_salva_dati_motor->toolTip());
+    QSignalSpy oscx_clicked(w->BitBtn_oscx, &QToolButton::clicked);
+    QSignalSpy open_clicked(w->BitBtn_oscx_open, &QToolButton::clicked);
+    EXPECT_FALSE(oscx->isEnabled());
+    oscx->trigger();
+    oscx_open->trigger();
+    EXPECT_EQ(oscx_clicked.count(), 0);
+    EXPECT_EQ(open_clicked.count(), 1);
+    // Wide again: all of the row is back and the overflow button goes.
+    w->resize(1600, w->height());
+    QApplication::processEvents();
+    EXPECT_TRUE(w->BitBtn_salva_dati_motor->isVisibleTo(w));
+    EXPECT_FALSE(bar->overflowButton()->isVisibleTo(w));
 }
 
 // Lamp colours of the input image, and redrawing only when a drawn value changed.

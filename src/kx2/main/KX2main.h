@@ -13,10 +13,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <array>
+
+#include "platform/Utoolbar.h"
 
 class Uimage;
 class Upanel;
@@ -28,7 +29,7 @@ public:
     ~TKX2Form_main() override;
 
     // Toolbar.
-    QToolBar* ToolBar_uno;
+    Utoolbar* ToolBar_uno;
     QComboBox* ComboBox_DevType;
     QToolButton* BitBtn_connect;
     QToolButton* BitBtn_disconnect;
@@ -49,13 +50,13 @@ public:
     QToolButton* BitBtn_stato;
 
     // Remote-control toolbars.
-    QToolBar* ToolBar_remote;
+    Utoolbar* ToolBar_remote;
     QToolButton* SpeedButton_bus_remote;
     QToolButton* SpeedButton_bus_power;
     QToolButton* SpeedButton_bus_operative;
     QToolButton* BitBtn_bus_reset_alarm;
     QToolButton* SpeedButton_bus_halt;
-    QToolBar* ToolBar_inputs;
+    Utoolbar* ToolBar_inputs;
     std::array<QToolButton*, 11> SpeedButton_io{};  // SpeedButton_io_I0 .. I10
 
     // Page tree and page area.

@@ -2,7 +2,6 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QPainter>
-#include <QToolBar>
 #include <cstring>
 
 #include "core/Bytes.h"
@@ -53,18 +52,16 @@ bool linear_units = false;
 
 constexpr int LAMP_MARGIN = 1;
 
-// A control placed on a toolbar is shown and hidden through its toolbar action.
+// A control placed on a toolbar is shown and hidden through the toolbar, which
+// also decides whether it fits on the row or goes to the overflow menu.
 void show_on_bar(QWidget* control, bool visible)
 {
     if (!control)
         return;
-    if (auto* bar = qobject_cast<QToolBar*>(control->parentWidget()))
-        for (QAction* a : bar->actions())
-            if (bar->widgetForAction(a) == control) {
-                a->setVisible(visible);
-                return;
-            }
-    control->setVisible(visible);
+    if (auto* bar = qobject_cast<Utoolbar*>(control->parentWidget()))
+        bar->setItemVisible(control, visible);
+    else
+        control->setVisible(visible);
 }
 
 // The power bar of the fieldbus remote control: power, operation, reset and halt.

@@ -54,7 +54,7 @@ void TKX2Form_main::create_controls()
     MainMenu->setObjectName("MainMenu");
     root->setMenuBar(MainMenu);
 
-    ToolBar_uno = new QToolBar(this);
+    ToolBar_uno = new Utoolbar(this);
     ToolBar_uno->setObjectName("ToolBar_uno");
     ComboBox_DevType = new QComboBox(ToolBar_uno);
     ComboBox_DevType->setObjectName("ComboBox_DevType");
@@ -94,7 +94,7 @@ void TKX2Form_main::create_controls()
     root->addWidget(ToolBar_uno);
 
     auto* remote_row = new QHBoxLayout;
-    ToolBar_remote = new QToolBar(this);
+    ToolBar_remote = new Utoolbar(this);
     ToolBar_remote->setObjectName("ToolBar_remote");
     SpeedButton_bus_remote = tool(ToolBar_remote, "SpeedButton_bus_remote", "Remote");
     SpeedButton_bus_remote->setCheckable(true);
@@ -108,7 +108,7 @@ void TKX2Form_main::create_controls()
     for (QToolButton* b : {SpeedButton_bus_remote, SpeedButton_bus_power, SpeedButton_bus_operative,
                            BitBtn_bus_reset_alarm, SpeedButton_bus_halt})
         ToolBar_remote->addWidget(b);
-    ToolBar_inputs = new QToolBar(this);
+    ToolBar_inputs = new Utoolbar(this);
     ToolBar_inputs->setObjectName("ToolBar_inputs");
     for (int i = 0; i < 11; ++i) {
         const QByteArray name = "SpeedButton_io_I" + QByteArray::number(i);
