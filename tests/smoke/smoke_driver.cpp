@@ -278,6 +278,11 @@ private:
         if (busy_)
             return;  // an action that runs the event loop itself
         busy_ = true;
+        // The steps use the main window: it may go only when the walk closes it.
+        if (W())
+            window_seen_ = true;
+        else if (window_seen_ && !finished)
+            abort_walk("the KX2 main window closed during \"" + at + "\"");
         watch_link();
         if (!running_) {
             if (pending.empty()) {
@@ -321,6 +326,7 @@ private:
     Step current_;
     bool running_ = false;
     bool busy_ = false;
+    bool window_seen_ = false;
     qint64 started_ = 0;
     int done_ = 0;
 };
@@ -357,8 +363,9 @@ Step connect_drive(int line)
     return {QStringLiteral("connect and read the whole image (line %1)").arg(line), 20000,
             [] { W()->BitBtn_connect->click(); },
             [line](qint64) {
-                return link_up() && KX2main_com_view().text == "COM - OK" && settings_line() == unsigned(line) &&
-                       !W()->BitBtn_connect->isEnabled();
+                // From here on a drop or a new identification is a problem.
+                return walk->expect_link = link_up() && KX2main_com_view().text == "COM - OK" &&
+                                           settings_line() == unsigned(line) && !W()->BitBtn_connect->isEnabled();
             },
             [] {
                 return link_text() + ", status \"" + KX2main_com_view().text + "\", product line " +
@@ -510,7 +517,7 @@ std::vector<Step> simulator_restart()
              if (!sim.start(sim.line))
                  walk->abort_walk("cannot start the simulator");
          },
-         [](qint64) { return link_up() && KX2main_com_view().text == "COM - OK"; },
+         [](qint64) { return walk->expect_link = link_up() && KX2main_com_view().text == "COM - OK"; },
          [] { return link_text() + ", status \"" + KX2main_com_view().text + "\""; }},
     };
 }
