@@ -366,6 +366,8 @@ std::vector<Kx2Frame> Kx2Sim::handle(const std::uint8_t* req, int len, int* dela
     if (keep_requests)
         requests.emplace_back(req, req + len);
     const std::uint8_t cmd = std::uint8_t(req[1] >> 2);
+    if (cmd == 10)
+        ++ident_requests;
     if (fault_cmd >= 0 && cmd != fault_cmd) {
         Kx2Frame f = answer(req, len);
         return {f};

@@ -56,6 +56,7 @@ public:
     bool keep_requests = true;
     std::atomic<int> reply_delay_us{0};                          // time a reply takes, like a bus frame
     std::atomic<std::uint64_t> served{0};                        // requests received
+    std::atomic<std::uint64_t> ident_requests{0};                // identification requests (command 10)
     std::vector<std::uint8_t> last_write;                        // descriptor of the last parameter write
 
     // Replies the drive sends on its own, in place of the answer to the next polls.

@@ -2,7 +2,13 @@
 
 #include <QApplication>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
+#include <gtest/gtest.h>
+#include <mutex>
+
+#include "model/Kx1busx.h"
+#include "model/Kx2busx.h"
 
 bool pump_until(const std::function<bool()>& done, int ms)
 {
@@ -14,4 +20,106 @@ bool pump_until(const std::function<bool()>& done, int ms)
         QThread::msleep(2);
     }
     return true;
+}
+
+namespace {
+// The declarations alive, newest last. Boxes may come from the link thread.
+std::recursive_mutex guard_lock;
+std::vector<ExpectMessages*> declared;
+
+int default_answer(unsigned buttons)
+{
+    switch (buttons) {
+    case UI_OK: return UI_ID_OK;
+    case UI_YES_NO: return UI_ID_NO;
+    default: return UI_ID_CANCEL;
+    }
+}
+
+int guard(const UiMessage& m)
+{
+    {
+        std::lock_guard<std::recursive_mutex> g(guard_lock);
+        for (auto it = declared.rbegin(); it != declared.rend(); ++it) {
+            int answer = 0;
+            if ((*it)->take(m, &answer))
+                return answer;
+        }
+    }
+    ADD_FAILURE() << "unexpected message box \"" << m.caption.toStdString() << "\": " << m.text.toStdString();
+    return default_answer(m.buttons);
+}
+}  // namespace
+
+ExpectMessages::ExpectMessages(QStringList texts, int answer, Check check)
+    : texts_(std::move(texts)), answer_(answer), check_(check)
+{
+    std::lock_guard<std::recursive_mutex> g(guard_lock);
+    declared.push_back(this);
+}
+
+ExpectMessages::ExpectMessages(Match match, int answer, Check check)
+    : match_(std::move(match)), answer_(answer), check_(check)
+{
+    std::lock_guard<std::recursive_mutex> g(guard_lock);
+    declared.push_back(this);
+}
+
+ExpectMessages::~ExpectMessages()
+{
+    std::lock_guard<std::recursive_mutex> g(guard_lock);
+    declared.erase(std::remove(declared.begin(), declared.end(), this), declared.end());
+    if (check_ != Required)
+        return;
+    if (match_) {
+        EXPECT_FALSE(seen_.empty()) << "the expected message box did not appear";
+        return;
+    }
+    for (const QString& t : texts_) {
+        const bool shown = std::any_of(seen_.begin(), seen_.end(), [&](const UiMessage& m) { return m.text == t; });
+        EXPECT_TRUE(shown) << "the expected message box \"" << t.toStdString() << "\" did not appear";
+    }
+}
+
+void ExpectMessages::set_answer(int answer)
+{
+    std::lock_guard<std::recursive_mutex> g(guard_lock);
+    answer_ = answer;
+}
+
+std::vector<UiMessage> ExpectMessages::seen() const
+{
+    std::lock_guard<std::recursive_mutex> g(guard_lock);
+    return seen_;
+}
+
+void ExpectMessages::clear_seen()
+{
+    std::lock_guard<std::recursive_mutex> g(guard_lock);
+    seen_.clear();
+}
+
+bool ExpectMessages::take(const UiMessage& m, int* answer)
+{
+    if (match_ ? !match_(m) : !texts_.contains(m.text))
+        return false;
+    seen_.push_back(m);
+    *answer = answer_;
+    return true;
+}
+
+namespace {
+// Dictionary errors reach the user as the program shows them: a box captioned "Attenzione".
+void dictionary_message(const char* text)
+{
+    ui_message_box(nullptr, QString::fromUtf8(text), "Attenzione", UI_ICON_ERROR, UI_OK);
+}
+}  // namespace
+
+void test_install_message_guard()
+{
+    ui_set_base_message_hook(guard);
+    ui_set_message_hook(nullptr);
+    KX2bus_set_message_handler(dictionary_message);
+    KX1bus_set_message_handler(dictionary_message);
 }

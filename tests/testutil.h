@@ -1,9 +1,14 @@
 #pragma once
-// Helpers shared by the tests: a scratch folder per test.
+// Helpers shared by the tests: a scratch folder per test, an event pump, and the
+// declaration of the message boxes a test expects.
 #include <QString>
-#include <functional>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "platform/Uix.h"
 
 // A fresh empty folder, removed when the object goes.
 struct ScratchDir {
@@ -14,3 +19,48 @@ struct ScratchDir {
 
 // Runs the event loop until the condition holds; false after ms milliseconds.
 bool pump_until(const std::function<bool()>& done, int ms = 10000);
+
+// Under test every message box, and every dictionary error (shown as a box captioned
+// "Attenzione", as the program shows it), fails the running test with its caption and
+// text, unless the test declares it. A box that fails is still answered (OK, else No,
+// else Cancel) so that nothing waits for a user.
+//
+// A test declares what it expects for as long as an ExpectMessages lives:
+//
+//   ExpectMessages save({"Save the data?"}, UI_ID_NO);                     // may appear, answered No
+//   ExpectMessages denied({"Access denied"}, UI_ID_OK, ExpectMessages::Required);  // must appear
+//   ExpectMessages range([](const UiMessage& m) { return m.text.startsWith("Value must"); });
+//
+// With Required, each listed text (or, for a predicate, at least one box) must have
+// appeared by the time the object goes. Declarations nest: the newest one that
+// accepts a box answers it. seen() lists the boxes this declaration answered.
+class ExpectMessages
+{
+public:
+    enum Check { Optional, Required };
+    using Match = std::function<bool(const UiMessage&)>;
+
+    ExpectMessages(QStringList texts, int answer = UI_ID_OK, Check check = Optional);
+    explicit ExpectMessages(Match match, int answer = UI_ID_OK, Check check = Optional);
+    ~ExpectMessages();
+    ExpectMessages(const ExpectMessages&) = delete;
+    ExpectMessages& operator=(const ExpectMessages&) = delete;
+
+    void set_answer(int answer);
+    std::vector<UiMessage> seen() const;
+    void clear_seen();
+
+    // Used by the harness: true when this declaration takes the box (its answer in *answer).
+    bool take(const UiMessage& m, int* answer);
+
+private:
+    QStringList texts_;
+    Match match_;
+    int answer_;
+    Check check_;
+    std::vector<UiMessage> seen_;
+};
+
+// Installs the harness (testmain does it for every test program, and again before
+// each test, since a test may change the dictionary-error handlers).
+void test_install_message_guard();

@@ -6,10 +6,13 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <mutex>
 #include <jpeglib.h>
 
 namespace {
+std::mutex message_lock;  // guards the hooks and the record of boxes
 UiMessageHook message_hook;
+UiMessageHook base_hook;
 UiFileHook file_hook;
 std::vector<UiMessage> shown;
 
@@ -44,9 +47,14 @@ QColor ui_color(std::uint32_t c)
 int ui_message_box(QWidget* parent, const QString& text, const QString& caption, unsigned icon, unsigned buttons)
 {
     UiMessage m{caption, text, icon, buttons};
-    shown.push_back(m);
-    if (message_hook)
-        return message_hook(m);
+    UiMessageHook hook;
+    {
+        std::lock_guard<std::mutex> g(message_lock);
+        shown.push_back(m);
+        hook = message_hook ? message_hook : base_hook;
+    }
+    if (hook)
+        return hook(m);
 
     QMessageBox box(qt_icon(icon), caption, text, QMessageBox::NoButton, parent);
     struct Pair { QMessageBox::StandardButton b; int id; };
@@ -66,7 +74,18 @@ int ui_message_box(QWidget* parent, const QString& text, const QString& caption,
     return buttons == UI_OK ? UI_ID_OK : UI_ID_CANCEL;
 }
 
-void ui_set_message_hook(UiMessageHook hook) { message_hook = std::move(hook); }
+void ui_set_message_hook(UiMessageHook hook)
+{
+    std::lock_guard<std::mutex> g(message_lock);
+    message_hook = std::move(hook);
+}
+
+void ui_set_base_message_hook(UiMessageHook hook)
+{
+    std::lock_guard<std::mutex> g(message_lock);
+    base_hook = std::move(hook);
+}
+
 std::vector<UiMessage>& ui_messages() { return shown; }
 
 QString ui_file_dialog(QWidget* parent, const UiFileRequest& r)

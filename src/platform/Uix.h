@@ -33,9 +33,14 @@ struct UiMessage {
 int ui_message_box(QWidget* parent, const QString& text, const QString& caption, unsigned icon, unsigned buttons = UI_OK);
 
 // Tests: answer every message box with the hook instead of showing it. Every box
-// shown (or answered) is recorded in ui_messages() either way.
+// shown (or answered) is recorded in ui_messages() either way. The base hook answers
+// when no hook is set: the test harness puts there the one that fails the running
+// test on a box it did not expect, so that clearing a test's own hook never brings
+// up a real modal box. Boxes may be raised on any thread (dictionary errors of the
+// link thread); the hooks are then called on that thread.
 using UiMessageHook = std::function<int(const UiMessage&)>;
 void ui_set_message_hook(UiMessageHook hook);
+void ui_set_base_message_hook(UiMessageHook hook);
 std::vector<UiMessage>& ui_messages();
 
 // File dialog: open (save = false) or save; returns the chosen path or empty.

@@ -59,16 +59,8 @@ auto ask_for(int family)
 
 class Launcher : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ui_set_message_hook([](const UiMessage&) { return int(UI_ID_OK); });
-        Qx.cm.command_line.clear();
-    }
-    void TearDown() override
-    {
-        ui_set_message_hook(nullptr);
-        Qx.cm.settings_path.clear();
-    }
+    void SetUp() override { Qx.cm.command_line.clear(); }
+    void TearDown() override { Qx.cm.settings_path.clear(); }
     ScratchDir dir;
 };
 

@@ -51,16 +51,10 @@ class Settings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ui_messages().clear();
-        ui_set_message_hook([](const UiMessage&) { return int(UI_ID_OK); });
         Qx.osc.var_list = oscxset_var_lists[0].list;
         Qx.osc.var_count = oscxset_var_lists[0].count;
     }
-    void TearDown() override
-    {
-        ui_set_message_hook(nullptr);
-        Qx.cm.settings_path.clear();
-    }
+    void TearDown() override { Qx.cm.settings_path.clear(); }
     std::string settings() const { return dir.file("set_dat.dat"); }
     ScratchDir dir;
 };
@@ -190,6 +184,8 @@ TEST_F(Settings, FoldersAreCreatedAgain)
 TEST_F(Settings, UnreadableFileStopsTheStart)
 {
     QDir().mkpath(QString::fromStdString(settings()));  // cannot be opened as a file
+    ExpectMessages error([](const UiMessage& m) { return m.text.startsWith("Cannot open file") && m.text.contains("set_dat.dat"); },
+                         UI_ID_OK, ExpectMessages::Required);
     TFormMain form(QString::fromStdString(dir.path()));
     EXPECT_EQ(Qx.cm.launch, 0);
     ASSERT_EQ(ui_messages().size(), 1u);

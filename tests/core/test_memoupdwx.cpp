@@ -8,6 +8,7 @@
 #include "core/MemoUpDwx.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
+#include "testutil.h"
 
 namespace {
 std::vector<void*> changes;
@@ -22,18 +23,12 @@ protected:
     {
         changes.clear();
         refused_candidate = 1e300;
-        ui_messages().clear();
-        ui_set_message_hook([](const UiMessage&) { return int(UI_ID_OK); });
         SetDat.language = 1;
         QLocale::setDefault(QLocale::c());
         panel.setCaption("Speed");
         panel.resize(300, 30);
     }
-    void TearDown() override
-    {
-        ui_set_message_hook(nullptr);
-        QLocale::setDefault(QLocale::c());
-    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
     std::vector<QString> shown() const
     {
         std::vector<QString> t;
@@ -82,6 +77,8 @@ TEST_F(MemoTest, ShowsTypedValuesAndWarnsOutOfRange)
     EXPECT_EQ(changes.size(), std::size(steps));  // every exit notifies, also without change
 
     // Enter keeps the typed text; leaving afterwards restores the old value.
+    ExpectMessages warnings({"Speed must be between : [0.00  and  50.00] !", "Value must be between : [0.00  and  50.00] !"},
+                            UI_ID_OK, ExpectMessages::Required);
     e.memo->setText("60");
     QTest::keyClick(e.memo, Qt::Key_Return);
     EXPECT_EQ(e.memo->text(), "60");
@@ -109,6 +106,10 @@ TEST_F(MemoTest, WarningsInEveryLanguage)
         {"Zero excluded", "Value must be between : [-10  and  10] !"},
         {"Z\xC3\xA9ro exclus!", "La valeur doit \xC3\xAAtre comprise entre: [-10  et  10] !"},
     };
+    QStringList all;
+    for (const auto& texts : expected)
+        all << QString::fromUtf8(texts[0]) << QString::fromUtf8(texts[1]);
+    ExpectMessages warnings(all, UI_ID_OK, ExpectMessages::Required);
     for (int lang = 0; lang < 3; ++lang) {
         SetDat.language = std::uint8_t(lang);
         ui_messages().clear();
@@ -191,6 +192,7 @@ TEST_F(MemoTest, WideTextNeverWrapsIntoRange)
     std::uint32_t v = 1;
     MemoUpDwx<std::uint32_t> e(&panel, &v, 0, 2147483647.0, 0, 0, 0, 0, on_change);
     e.memo->setMaxLength(32767);
+    ExpectMessages warning({"Value must be between : [0  and  2147483647] !"}, UI_ID_OK, ExpectMessages::Required);
     e.memo->setText("9999999999");
     e.on_memo_exit();
     EXPECT_EQ(v, 1u);

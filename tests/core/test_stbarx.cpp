@@ -7,6 +7,7 @@
 #include "core/Stbarx.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
+#include "testutil.h"
 
 namespace {
 std::vector<int> drawn;
@@ -24,12 +25,9 @@ protected:
     void SetUp() override
     {
         drawn.clear();
-        ui_messages().clear();
-        ui_set_message_hook([](const UiMessage&) { return int(UI_ID_OK); });
         panel.resize(600, 22);
         panel.show();
     }
-    void TearDown() override { ui_set_message_hook(nullptr); }
     QWidget panel;
 };
 
@@ -93,6 +91,7 @@ TEST_F(StbarxTest, GrowingRepaintsWhatWasUncoveredAndTheGrip)
 
 TEST_F(StbarxTest, MissingPanelIsReported)
 {
+    ExpectMessages error({"Code Error: 00000001"}, UI_ID_OK, ExpectMessages::Required);
     _Stb_Cell* table[] = {nullptr};
     Stbarx bar(nullptr, table, 0);
     ASSERT_EQ(ui_messages().size(), 1u);

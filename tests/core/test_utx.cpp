@@ -155,13 +155,8 @@ TEST(Messaggi, LanguageOutOfRangeReadsEnglish)
 
 class UtxFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ui_messages().clear();
-        ui_set_message_hook([](const UiMessage&) { return int(UI_ID_OK); });
-    }
-    void TearDown() override { ui_set_message_hook(nullptr); }
     ScratchDir dir;
+    QString cannot_create(const std::string& path) const { return msg_file_write_error(QString::fromStdString(path)); }
 };
 
 TEST_F(UtxFiles, CreateMakesFoldersAndReplacesWhole)
@@ -184,6 +179,7 @@ TEST_F(UtxFiles, ReadWriteChangesInPlaceAndNeedsTheFile)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("0123ab6789"));
 
+    ExpectMessages error({cannot_create(dir.file("missing.dat"))}, UI_ID_OK, ExpectMessages::Required);
     EXPECT_FALSE(utx_write_file_at(dir.file("missing.dat"), "ab", 2, 0, UTX_FM_READWRITE));
     ASSERT_EQ(ui_messages().size(), 1u);
     EXPECT_TRUE(ui_messages()[0].text.contains("missing.dat"));
@@ -193,10 +189,11 @@ TEST_F(UtxFiles, FailedCreateKeepsTheOldFile)
 {
     // A folder where the file's parent should be: nothing can be written, nothing is lost.
     const std::string blocker = dir.file("blocker");
+    const std::string target = dir.file("target");
+    ExpectMessages errors({cannot_create(blocker + "/inner.dat"), cannot_create(target)}, UI_ID_OK, ExpectMessages::Required);
     ASSERT_TRUE(utx_write_file_at(blocker, "keep", 4, 0, UTX_FM_CREATE));
     EXPECT_FALSE(utx_write_file_at(blocker + "/inner.dat", "x", 1, 0, UTX_FM_CREATE));
     // A folder in place of the target: the rename fails and no stray file stays.
-    const std::string target = dir.file("target");
     QDir().mkpath(QString::fromStdString(target));
     EXPECT_FALSE(utx_write_file_at(target, "x", 1, 0, UTX_FM_CREATE));
     EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files), QStringList({"blocker"}));

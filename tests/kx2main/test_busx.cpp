@@ -14,6 +14,7 @@
 #include "link/Comx.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
+#include "testutil.h"
 
 namespace {
 // A KX2 link that accepts requests into its queue, with no thread sending them.
@@ -181,7 +182,8 @@ TEST(Busx, BoundEditFollowsTheParameterAccess)
     edit.set_state_color(0x01);  // a compatible drive: editable
     EXPECT_TRUE(edit.memo->isEnabled());
     EXPECT_EQ(panel.captionColor(), std::uint32_t(KX2_CL_BLACK));
-    // A field without a dictionary row leaves the edit as it is.
+    // A field without a dictionary row leaves the edit as it is; the user is told.
+    ExpectMessages missing({"1 INDEX NOT EXIST!"}, UI_ID_OK, ExpectMessages::Required);
     std::uint16_t loose = 0;
     Upanel other;
     MemoUpDwx<std::uint16_t> unbound(&other, &loose, 0, 10, 0, 0, nullptr);

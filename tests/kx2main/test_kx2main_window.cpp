@@ -41,8 +41,6 @@ class Kx2Main : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ui_messages().clear();
-        ui_set_message_hook([](const UiMessage&) { return int(UI_ID_OK); });
         ui_set_file_hook([](const UiFileRequest&) { return QString(); });
         Qx.cm.working_folder = dir.path();
         Qx.cm.settings_path = dir.file("set_dat.dat");
@@ -61,7 +59,6 @@ protected:
     {
         delete w;
         w = nullptr;
-        ui_set_message_hook(nullptr);
         ui_set_file_hook(nullptr);
         Qx.cm.settings_path.clear();
     }
@@ -498,6 +495,7 @@ TEST_F(Kx2Main, NoPrinterWarning)
 {
     open(0);
     Qx.cm.prw.printer_count = 0;
+    ExpectMessages none({"No Printer Present !"}, UI_ID_OK, ExpectMessages::Required);
     w->BitBtn_preview->click();
     w->Menu_Stampa->trigger();
     ASSERT_EQ(ui_messages().size(), 2u);
@@ -509,6 +507,8 @@ TEST_F(Kx2Main, NoPrinterWarning)
     // With a printer the command goes on to its print-set dialog.
     ui_messages().clear();
     Qx.cm.prw.printer_count = 1;
+    ExpectMessages dialog([](const UiMessage& m) { return m.icon == UI_ICON_INFO && m.caption == m.text; }, UI_ID_OK,
+                          ExpectMessages::Required);  // the stand-in of the print-set dialog
     w->BitBtn_print->click();
     ASSERT_EQ(ui_messages().size(), 1u);
     EXPECT_NE(ui_messages()[0].text, "No Printer Present !");
@@ -526,6 +526,7 @@ TEST_F(Kx2Main, AutoStoreFlagAndSendAllGuard)
     EXPECT_TRUE(ui_messages().empty());
     online();
     img()[100] = 0x5A;
+    ExpectMessages send({"Saves all data"}, UI_ID_OK, ExpectMessages::Required);  // the stand-in of the send dialog
     w->BitBtn_invia->click();
     const _Xfer_Rec& x = Qx.kx2.link.xfer;
     EXPECT_EQ(x.flags, 0x03);

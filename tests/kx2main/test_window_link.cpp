@@ -28,8 +28,6 @@ struct Window : ::testing::Test {
     Kx2Sim sim;
     std::unique_ptr<Kx2SimServer> server;
     TKX2Form_main* w = nullptr;
-    std::vector<UiMessage> answered;
-    int answer = UI_ID_NO;
 
     void SetUp() override
     {
@@ -42,11 +40,6 @@ struct Window : ::testing::Test {
         Qx.cm.command_line.clear();
         Qx.cm.working_folder = dir.path();
         Qx.cm.settings_path = dir.file("set_dat.dat");
-        ui_messages().clear();
-        ui_set_message_hook([this](const UiMessage& m) {
-            answered.push_back(m);
-            return answer;
-        });
     }
     void attach()
     {
@@ -74,7 +67,6 @@ struct Window : ::testing::Test {
     {
         delete w;
         server.reset();
-        ui_set_message_hook(nullptr);
         Qx.cm.settings_path.clear();
     }
 };
@@ -102,6 +94,25 @@ TEST_F(Window, ConnectReadsTheDriveAndDisconnectStopsTheLink)
     EXPECT_EQ(Qx.kx2.app.edit_state, 0);
 }
 
+// After the whole image the link keeps polling the same drive: no drop, no second
+// identification, for a couple of seconds of the window's own timers.
+TEST_F(Window, LinkStaysUpAfterTheImageWasRead)
+{
+    attach();
+    open();
+    connect_and_load();
+    const std::uint64_t idents = sim.ident_requests.load();
+    const std::uint64_t served = sim.served.load();
+    ASSERT_GE(idents, 1u);
+    pump_until([] { return false; }, 2000);
+    EXPECT_EQ(sim.ident_requests.load(), idents);
+    EXPECT_GE(sim.served.load(), served + 20);  // the drive is still polled
+    EXPECT_TRUE(Qx.kx2.link.flags.load() & LNK_CONNECTED);
+    EXPECT_TRUE(Qx.kx2.link.image_flags.load() & IMG_READY);
+    EXPECT_EQ(Qx.kx2.link.link_state.load(), 2);
+    EXPECT_FALSE(w->BitBtn_connect->isEnabled());
+}
+
 TEST_F(Window, OtherDisconnectLeavesTheThreadIdle)
 {
     attach();
@@ -117,9 +128,10 @@ TEST_F(Window, NoDeviceMeansAccessDenied)
 {
     open();
     pump_until([] { return false; }, 50);
+    ExpectMessages denied({"Access denied"}, UI_ID_OK, ExpectMessages::Required);
     w->BitBtn_connectClick();
+    const std::vector<UiMessage> answered = denied.seen();
     ASSERT_EQ(answered.size(), 1u);
-    EXPECT_EQ(answered[0].text, "Access denied");
     EXPECT_EQ(answered[0].caption, "Attention");
     EXPECT_EQ(Qx.kx2.link.link_state.load() == 2, false);
 }
@@ -133,17 +145,16 @@ TEST_F(Window, SavePromptDecision)
         {true, false, false, UI_ID_CANCEL, 2, false}, {true, false, true, UI_ID_CANCEL, 0, true},
         {true, false, true, UI_ID_NO, 2, true},       {true, false, true, UI_ID_YES, 2, true},
     };
+    ExpectMessages save({"Save the data?"});
+    ExpectMessages store({"Saves all data!"});  // "Yes" stores: the stand-in of the send dialog
     for (const Case& c : cases) {
-        answered.clear();
-        answer = c.answer;
+        save.clear_seen();
+        save.set_answer(c.answer);
         Qx.kx2.link.flags = c.answering ? LNK_CONNECTED : 0;
         SetDat.kx2_flags = c.autosave ? 0x02 : 0;
         Qx.kx2.app.main_flags = c.changed ? 0x40 : 0;
         EXPECT_EQ(KX2main_ask_save(), c.result);
-        ASSERT_EQ(answered.empty(), !c.asked);
-        if (c.asked) {
-            EXPECT_EQ(answered[0].text, "Save the data?");
-        }
+        EXPECT_EQ(save.seen().size(), c.asked ? 1u : 0u);
     }
     Qx.kx2.link.flags = 0;
 }
@@ -161,11 +172,9 @@ TEST_F(Window, EndToEndPagesAndClose)
     // An unsaved change asks on close; "No" closes and the settings keep the size.
     SetDat.kx2_flags = 0;
     Qx.kx2.app.main_flags = 0x40;
-    answer = UI_ID_NO;
+    ExpectMessages save({"Save the data?"}, UI_ID_NO, ExpectMessages::Required);
     w->resize(820, 610);
     EXPECT_TRUE(w->close());
-    ASSERT_FALSE(answered.empty());
-    EXPECT_EQ(answered.back().text, "Save the data?");
     QFile f(QString::fromStdString(dir.file("set_dat.dat")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();

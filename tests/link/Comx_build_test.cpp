@@ -5,6 +5,7 @@
 
 #include "Kx2_testutil.h"
 #include "core/Bytes.h"
+#include "testutil.h"
 #include "link/Kx2scope.h"
 
 namespace {
@@ -159,6 +160,7 @@ TEST(Kx2Build, PreconditionsQueueNothing)
         {"poll while idle", [] { Qx.kx2.link.link_state = 1; }, [] { KX2com_queue_poll(); }},
         {"write without a dictionary row", [] {}, [] { KX2com_write_par_cfg(Qx.kx2.par[0].raw + 8); }},
     };
+    ExpectMessages missing({"3 INDEX NOT EXIST!"}, UI_ID_OK, ExpectMessages::Required);  // the write without a row
     for (const auto& c : cases) {
         kx2_test_link_up();
         c.state();

@@ -12,6 +12,7 @@
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "model/Kx1init.h"
+#include "testutil.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;
@@ -184,6 +185,7 @@ TEST_F(Kx1Frames, BuildersRefuseWithoutCompatibleLink)
     KX1ser_write_par(&Qx.kx1.par[0].can_node_id, 1, 0);
     Qx.kx1.cur_image = 0;
     KX1bus_clear_last_message();
+    ExpectMessages missing({"1 INDEX NOT EXIST!"}, UI_ID_OK, ExpectMessages::Required);
     KX1ser_write_par(kx1par_bytes(Qx.kx1.par[0]) + 22, 1, 0);  // no dictionary row
     EXPECT_STREQ(KX1bus_last_message(), "1 INDEX NOT EXIST!");
     EXPECT_EQ(KX1ser_queue_count(), 0);

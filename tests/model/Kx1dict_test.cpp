@@ -11,6 +11,7 @@
 #include "core/Globvar.h"
 #include "model/Kx1busx.h"
 #include "model/Kx2busx.h"
+#include "testutil.h"
 
 namespace {
 struct Table {
@@ -167,6 +168,7 @@ TEST_F(Kx1Dict, ModbusPairWritesFirstRegisterWithFourBytes)
     EXPECT_EQ(std::memcmp(desc + 4, "\x04\x03\x02\x01", 4), 0);
     // The same field under CANopen has no row; under CANopen the DS402 field does.
     bus(2);
+    ExpectMessages missing({"1 INDEX NOT EXIST!"}, UI_ID_OK, ExpectMessages::Required);
     EXPECT_EQ(KX1get_bus_wr_desc(&Qx.kx1.par[0].mdb_decel_operat, desc), 0);
     EXPECT_STREQ(KX1bus_last_message(), "1 INDEX NOT EXIST!");
     ASSERT_EQ(KX1get_bus_wr_desc(&Qx.kx1.par[0].ds_pos_factor_feed, desc), 1);
@@ -178,17 +180,13 @@ TEST_F(Kx1Dict, ModbusPairWritesFirstRegisterWithFourBytes)
 TEST_F(Kx1Dict, ObjectListGoesOnPastAMissingField)
 {
     bus(2);
-    int shown = 0;
-    static int* counter;
-    counter = &shown;
-    KX1bus_set_message_handler([](const char*) { ++*counter; });
+    ExpectMessages missing({"2 INDEX NOT EXIST!"}, UI_ID_OK, ExpectMessages::Required);
     _Kx1_Obj_Item items[3];
     items[0].var = &Qx.kx1.par[0].ds_profile_velocity;
     items[1].var = image0(22);
     items[2].var = &Qx.kx1.par[0].can_guard_time;
     KX1get_bus_ob_list(items, 3);
-    KX1bus_set_message_handler(nullptr);
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(missing.seen().size(), 1u);
     EXPECT_EQ(items[0].index, 0x6081);
     EXPECT_EQ(obj_size(items[0].attr), 4u);
     EXPECT_EQ(items[1].index, 0);

@@ -9,6 +9,7 @@
 #include "core/Setdat.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2tables.h"
+#include "testutil.h"
 
 namespace {
 std::uint8_t* img(int image, unsigned off) { return &Qx.kx2.par[image].raw[off]; }
@@ -83,6 +84,7 @@ TEST(Kx2Lookup, ImageCopiesAndRanges)
     EXPECT_EQ(row_of(1, img(1, 204)), a);   // image 1 resolves to the image-0 row
     EXPECT_EQ(row_of(1, img(2, 204)), nullptr);
     char buf[50];
+    ExpectMessages missing({"1 INDEX NOT EXIST!"}, UI_ID_OK, ExpectMessages::Required);
     KX2get_bus_ob_str(img(2, 204), buf, sizeof buf, 0);
     EXPECT_STREQ(buf, "");
     EXPECT_EQ(KX2bus_last_message(), "1 INDEX NOT EXIST!");
@@ -160,6 +162,7 @@ TEST(Kx2Lookup, WriteDescriptors)
         EXPECT_EQ(d.index, 0x0044);
         EXPECT_EQ(d.flags, (2 << 3) | 0);
         EXPECT_EQ(rd_le16(d.value), 7);
+        ExpectMessages missing({"3 INDEX NOT EXIST!"}, UI_ID_OK, ExpectMessages::Required);
         EXPECT_FALSE(KX2get_bus_wr_desc(img(2, 100), &d));
         EXPECT_EQ(KX2bus_last_message(), "3 INDEX NOT EXIST!");
     }
@@ -172,6 +175,7 @@ TEST(Kx2Lookup, ObjectListsStopAtTheFirstUnknownField)
     items[0].variable = img(0, 7128);
     items[1].variable = img(2, 7128);
     items[2].variable = img(0, 212);
+    ExpectMessages missing({"4 INDEX NOT EXIST!"}, UI_ID_OK, ExpectMessages::Required);
     KX2get_bus_ob_list(items, 3);
     EXPECT_EQ(items[0].index, 0x6060);
     EXPECT_EQ(items[0].cls, 2);

@@ -1,0 +1,618 @@
+// End-to-end walk of the running program. main() loads this module when
+// VANTREL_TEST_DRIVER names it and calls vantrel_test_driver_start() once the
+// application exists. The walk drives the real windows by their controls and
+// handlers, the way a user would, against drives served by vantrel-drivesim, which
+// the walk starts, stops and restarts itself (VANTREL_DRIVESIM names the program,
+// VANTREL_DRIVESIM_DIR its socket folder, which the program scans as well).
+//
+// Every message box (dictionary errors included) that a step did not declare, every
+// Qt critical message, a link that drops or identifies again while the walk expects
+// it up, and a step that does not reach its goal in time are problems. Each step is
+// printed as it runs; the program's end prints "smoke: PASSED" only when the whole
+// walk ran without a problem. A step that does not reach its goal ends the program.
+//
+// Adding a window to the walk: write its steps (name, time-out, action, goal) and
+// append them in build_walk().
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/Globvar.h"
+#include "core/Kx2link.h"
+#include "core/Pagenode.h"
+#include "kx2/main/KX2main.h"
+#include "kx2/main/Kx2treectrl.h"
+#include "platform/Uix.h"
+
+namespace {
+
+// ---- output and problems -------------------------------------------------------------
+
+std::mutex out_lock;
+
+void say(const QString& text)
+{
+    std::lock_guard<std::mutex> g(out_lock);
+    std::fprintf(stdout, "smoke: %s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+struct Problems {
+    std::mutex lock;
+    int count = 0;
+    int boxes_printed = 0;
+    std::map<std::string, int> box_texts;  // message-box text -> times shown
+    std::vector<std::string> others;
+};
+Problems problems;
+
+void problem(const QString& text)
+{
+    {
+        std::lock_guard<std::mutex> g(problems.lock);
+        ++problems.count;
+        problems.others.push_back(text.toStdString());
+    }
+    say("PROBLEM " + text);
+}
+
+// ---- message boxes and Qt messages -----------------------------------------------------
+
+// Texts a step declares (the save question on exit); answered with `allowed_answer`.
+std::mutex allowed_lock;
+QStringList allowed_texts;
+int allowed_answer = UI_ID_NO;
+
+int default_answer(unsigned buttons)
+{
+    return buttons == UI_OK ? UI_ID_OK : buttons == UI_YES_NO ? UI_ID_NO : UI_ID_CANCEL;
+}
+
+int on_message_box(const UiMessage& m)
+{
+    {
+        std::lock_guard<std::mutex> g(allowed_lock);
+        if (allowed_texts.contains(m.text)) {
+            say(QStringLiteral("expected message box \"%1\": %2").arg(m.caption, m.text));
+            return allowed_answer;
+        }
+    }
+    bool print = false;
+    {
+        std::lock_guard<std::mutex> g(problems.lock);
+        ++problems.count;
+        int& seen = problems.box_texts[m.text.toStdString()];
+        // A flood of boxes prints its first ones and then each new text once.
+        print = problems.boxes_printed < 20 || seen == 0;
+        ++seen;
+        if (print)
+            ++problems.boxes_printed;
+    }
+    if (print)
+        say(QStringLiteral("PROBLEM message box \"%1\": %2").arg(m.caption, m.text));
+    return default_answer(m.buttons);
+}
+
+QtMessageHandler previous_qt_handler = nullptr;
+
+void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        problem("Qt critical message: " + text);
+    else if (previous_qt_handler)
+        previous_qt_handler(type, context, text);
+}
+
+// ---- the simulator ---------------------------------------------------------------------
+
+struct Simulator {
+    std::string program;
+    std::string folder;
+    pid_t pid = -1;
+    int line = 0;
+
+    bool start(int product_line)
+    {
+        line = product_line;
+        const std::string line_arg = std::to_string(product_line);
+        const pid_t parent = getpid();
+        const pid_t child = fork();
+        if (child < 0)
+            return false;
+        if (child == 0) {
+            // The simulator never outlives the program, whatever way it ends.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(1);
+            execl(program.c_str(), program.c_str(), "--kx2", "1", "--kx1", "0", "--line", line_arg.c_str(), "--dir",
+                  folder.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        pid = child;
+        return true;
+    }
+    // Ends the simulator: SIGTERM lets it close its sockets, SIGKILL is a crash.
+    void stop(int signal = SIGTERM)
+    {
+        if (pid <= 0)
+            return;
+        kill(pid, signal);
+        for (int i = 0; i < 300; ++i) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                pid = -1;
+                break;
+            }
+            usleep(10000);
+        }
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+        if (signal == SIGKILL)  // a killed simulator leaves its socket file behind
+            unlink((folder + "/kx2-1.sock").c_str());
+    }
+    bool socket_present() const
+    {
+        struct stat st {};
+        return stat((folder + "/kx2-1.sock").c_str(), &st) == 0;
+    }
+};
+Simulator sim;
+
+// ---- the program's state as the walk reads it --------------------------------------------
+
+_Kx2_Link& L() { return Qx.kx2.link; }
+TKX2Form_main* W() { return KX2Form_main; }
+
+unsigned settings_line() { return (SetDat.kx2_flags >> 3) & 3; }
+
+bool link_up()
+{
+    const std::uint8_t f = L().flags.load();
+    return L().link_state.load() == 2 && (f & LNK_CONNECTED) && (f & LNK_IDENTIFIED) &&
+           (L().image_flags.load() & IMG_READY);
+}
+
+QString link_text()
+{
+    return QStringLiteral("link state %1, flags %2h, image flags %3h")
+        .arg(L().link_state.load())
+        .arg(L().flags.load(), 2, 16, QChar('0'))
+        .arg(L().image_flags.load(), 2, 16, QChar('0'));
+}
+
+const char* const line_tags[3] = {"[KST]", "[BRN]", "[QEM]"};
+
+QString first_drive()
+{
+    return W() && W()->ComboBox_usb_com->count() > 0 ? W()->ComboBox_usb_com->itemText(0) : QString();
+}
+
+// The texts a user reads that follow the language: window title, menus, tree.
+QStringList visible_texts()
+{
+    QStringList t;
+    if (!W())
+        return t;
+    t << W()->windowTitle();
+    for (QMenu* m : W()->findChildren<QMenu*>())
+        t << m->title();
+    for (int i = 0; i < W()->TreeView_menu->topLevelItemCount(); ++i)
+        t << W()->TreeView_menu->topLevelItem(i)->text(0);
+    return t;
+}
+
+// ---- the walk --------------------------------------------------------------------------
+
+struct Step {
+    QString name;
+    int timeout_ms;
+    std::function<void()> action;
+    std::function<bool(qint64 elapsed_ms)> goal;
+    std::function<QString()> why = nullptr;  // what is missing, printed on time-out
+};
+
+class Walk : public QObject
+{
+public:
+    std::deque<Step> pending;
+    bool expect_link = false;  // a drop or a new identification is a problem
+    bool finished = false;
+    QString at;
+
+    void start()
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+        timer_.start(20);
+    }
+    // Steps that run next, before the rest of the walk (a step that finds its work).
+    void then(std::vector<Step> steps)
+    {
+        for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+            pending.push_front(std::move(*it));
+    }
+
+    [[noreturn]] void abort_walk(const QString& why)
+    {
+        problem(why);
+        summary();
+        sim.stop();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(1);
+    }
+
+    void summary()
+    {
+        std::lock_guard<std::mutex> g(problems.lock);
+        for (const auto& [text, n] : problems.box_texts)
+            say(QStringLiteral("message box shown %1 times: %2").arg(n).arg(QString::fromStdString(text)));
+        say(QStringLiteral("%1 steps done, %2 problems").arg(done_).arg(problems.count));
+    }
+
+private:
+    void tick()
+    {
+        if (busy_)
+            return;  // an action that runs the event loop itself
+        busy_ = true;
+        // The steps use the main window: it may go only when the walk closes it.
+        if (W())
+            window_seen_ = true;
+        else if (window_seen_ && !finished)
+            abort_walk("the KX2 main window closed during \"" + at + "\"");
+        watch_link();
+        if (!running_) {
+            if (pending.empty()) {
+                timer_.stop();
+                busy_ = false;
+                return;
+            }
+            current_ = std::move(pending.front());
+            pending.pop_front();
+            at = current_.name;
+            say(QStringLiteral("[%1] %2").arg(done_ + 1, 3).arg(current_.name));
+            started_ = QDateTime::currentMSecsSinceEpoch();
+            running_ = true;
+            if (current_.action)
+                current_.action();
+        } else {
+            const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - started_;
+            if (current_.goal(elapsed)) {
+                say(QStringLiteral("      ok (%1 ms)").arg(elapsed));
+                running_ = false;
+                ++done_;
+            } else if (elapsed > current_.timeout_ms) {
+                abort_walk(QStringLiteral("step \"%1\" did not reach its goal in %2 ms%3")
+                               .arg(current_.name)
+                               .arg(current_.timeout_ms)
+                               .arg(current_.why ? ": " + current_.why() : QString()));
+            }
+        }
+        busy_ = false;
+    }
+
+    void watch_link()
+    {
+        if (expect_link && !link_up()) {
+            expect_link = false;
+            problem("the link dropped or identified the drive again during \"" + at + "\" (" + link_text() + ")");
+        }
+    }
+
+    QTimer timer_;
+    Step current_;
+    bool running_ = false;
+    bool busy_ = false;
+    bool window_seen_ = false;
+    qint64 started_ = 0;
+    int done_ = 0;
+};
+Walk* walk = nullptr;
+
+void append(std::vector<Step>& to, std::vector<Step> steps)
+{
+    for (Step& s : steps)
+        to.push_back(std::move(s));
+}
+
+// ---- steps -----------------------------------------------------------------------------
+
+Step wait_step(const QString& name, int ms)
+{
+    return {name, ms + 5000, nullptr, [ms](qint64 t) { return t >= ms; }};
+}
+
+Step main_window()
+{
+    return {"the KX2 main window opens", 20000, nullptr, [](qint64) { return W() && W()->isVisible(); }};
+}
+
+Step drive_listed(int line)
+{
+    return {QStringLiteral("the simulated drive of line %1 is listed").arg(line), 10000, nullptr,
+            [line](qint64) { return first_drive().startsWith(QStringLiteral("01-") + line_tags[line]); },
+            [] { return "the list shows \"" + first_drive() + "\""; }};
+}
+
+// Connect, then the whole image: link up, "COM - OK", the product line of the drive.
+Step connect_drive(int line)
+{
+    return {QStringLiteral("connect and read the whole image (line %1)").arg(line), 20000,
+            [] { W()->BitBtn_connect->click(); },
+            [line](qint64) {
+                // From here on a drop or a new identification is a problem.
+                return walk->expect_link = link_up() && KX2main_com_view().text == "COM - OK" &&
+                                           settings_line() == unsigned(line) && !W()->BitBtn_connect->isEnabled();
+            },
+            [] {
+                return link_text() + ", status \"" + KX2main_com_view().text + "\", product line " +
+                       QString::number(settings_line());
+            }};
+}
+
+// The link stays up, without a new identification, for a while.
+Step steady(int ms)
+{
+    Step s = wait_step(QStringLiteral("the link stays up for %1 ms").arg(ms), ms);
+    s.action = [] { walk->expect_link = true; };
+    return s;
+}
+
+Step disconnect_drive()
+{
+    return {"disconnect", 10000,
+            [] {
+                walk->expect_link = false;
+                W()->BitBtn_disconnect->click();
+            },
+            [](qint64) {
+                return L().link_state.load() != 2 && W()->BitBtn_connect->isEnabled() &&
+                       KX2main_com_view().text == "COM - OFF";
+            },
+            [] { return link_text() + ", status \"" + KX2main_com_view().text + "\""; }};
+}
+
+// Another drive on the same socket: unplugged until the program's list no longer
+// shows it, then the drive of the line plugged in.
+std::vector<Step> serve_line(int line)
+{
+    return {
+        {"unplug the simulated drive", 10000,
+         [] {
+             walk->expect_link = false;
+             sim.stop();
+         },
+         [](qint64) { return !first_drive().startsWith("01-"); },  // "- - - - -" when empty
+         [] { return "the list shows \"" + first_drive() + "\""; }},
+        {QStringLiteral("plug in a simulated drive of line %1").arg(line), 10000,
+         [line] {
+             if (!sim.start(line))
+                 walk->abort_walk("cannot start the simulator");
+         },
+         [line](qint64) { return sim.socket_present() && first_drive().startsWith(QStringLiteral("01-") + line_tags[line]); },
+         [] { return "the list shows \"" + first_drive() + "\""; }},
+    };
+}
+
+Step choose_line(int line)
+{
+    return {QStringLiteral("product line menu: line %1").arg(line), 5000,
+            [line] {
+                QAction* items[3] = {W()->Menu_KESTA, W()->Menu_BRANOL, W()->Menu_QEM};
+                items[line]->trigger();
+            },
+            [line](qint64) {
+                QAction* items[3] = {W()->Menu_KESTA, W()->Menu_BRANOL, W()->Menu_QEM};
+                return settings_line() == unsigned(line) && items[line]->isChecked();
+            }};
+}
+
+// Every node of the page tree: expanded, selected, its page shown for a few cycles.
+Step open_every_page()
+{
+    return {"collect the page tree", 1000,
+            [] {
+                std::vector<Step> pages;
+                std::function<void(QTreeWidgetItem*, const QString&)> visit = [&](QTreeWidgetItem* item, const QString& path) {
+                    const _Page_Node* node = KX2tree_item_node(item);
+                    const QString name = path.isEmpty() ? item->text(0) : path + " / " + item->text(0);
+                    pages.push_back({"page " + name, 5000,
+                                     [node, name] {
+                                         QTreeWidgetItem* it = KX2tree_find_node(W()->TreeView_menu, node);
+                                         if (!it) {
+                                             problem("the page tree lost the node of \"" + name + "\"");
+                                             return;
+                                         }
+                                         for (QTreeWidgetItem* p = it->parent(); p; p = p->parent())
+                                             p->setExpanded(true);
+                                         it->setExpanded(true);
+                                         W()->TreeView_menu->scrollToItem(it);
+                                         W()->TreeView_menu->setCurrentItem(it);
+                                     },
+                                     [node](qint64 t) { return Qx.kx2.cur_node[0] == node && t >= 100; },
+                                     [] {
+                                         const _Page_Node* n = Qx.kx2.cur_node[0];
+                                         return QStringLiteral("the page shown is \"%1\"")
+                                             .arg(n ? QString::fromUtf8(page_node_title(n, 1)) : QString());
+                                     }});
+                    for (int i = 0; i < item->childCount(); ++i)
+                        visit(item->child(i), name);
+                };
+                QTreeWidget* tree = W()->TreeView_menu;
+                for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                    visit(tree->topLevelItem(i), QString());
+                say(QStringLiteral("      %1 pages").arg(pages.size()));
+                walk->then(std::move(pages));
+            },
+            [](qint64) { return true; }};
+}
+
+// The three languages by their menu items; each switch changes what the user reads.
+std::vector<Step> switch_languages()
+{
+    auto before = std::make_shared<QStringList>();
+    std::vector<Step> steps;
+    steps.push_back({"collect the language order", 1000,
+                     [before] {
+                         const int first = SetDat.language <= 2 ? SetDat.language : 1;
+                         std::vector<Step> s;
+                         for (int k = 1; k <= 3; ++k) {
+                             const int lang = (first + k) % 3;
+                             const char* names[3] = {"Italiano", "English", "Fran\xC3\xA7" "ais"};
+                             s.push_back({QStringLiteral("language menu: %1").arg(QString::fromUtf8(names[lang])), 5000,
+                                          [before, lang] {
+                                              *before = visible_texts();
+                                              QAction* items[3] = {W()->Menu_Italiano, W()->Menu_Inglese, W()->Menu_Francese};
+                                              items[lang]->trigger();
+                                          },
+                                          [before, lang](qint64) {
+                                              return SetDat.language == lang && visible_texts() != *before;
+                                          },
+                                          [] { return "the texts read: " + visible_texts().join(" | "); }});
+                         }
+                         walk->then(std::move(s));
+                     },
+                     [](qint64) { return true; }});
+    return steps;
+}
+
+// Kill the simulator while connected and start it again: the program finds the drive,
+// identifies it and reads the whole image again by itself.
+std::vector<Step> simulator_restart()
+{
+    auto dropped = std::make_shared<bool>(false);
+    return {
+        {"kill the simulator while connected", 10000,
+         [dropped] {
+             walk->expect_link = false;
+             *dropped = false;
+             sim.stop(SIGKILL);
+         },
+         [dropped](qint64) { return *dropped = !link_up(); }, [] { return link_text(); }},
+        {"start the simulator again and wait for the reconnect", 30000,
+         [] {
+             if (!sim.start(sim.line))
+                 walk->abort_walk("cannot start the simulator");
+         },
+         [](qint64) { return walk->expect_link = link_up() && KX2main_com_view().text == "COM - OK"; },
+         [] { return link_text() + ", status \"" + KX2main_com_view().text + "\""; }},
+    };
+}
+
+std::vector<Step> exit_program()
+{
+    return {
+        {"Exit from the File menu", 15000,
+         [] {
+             walk->expect_link = false;
+             {
+                 std::lock_guard<std::mutex> g(allowed_lock);
+                 allowed_texts = {QString::fromUtf8("Salvare i dati?"), "Save the data?",
+                                  QString::fromUtf8("Enregistrer les donn\xC3\xA9" "es?")};
+                 allowed_answer = UI_ID_NO;
+             }
+             // After this handler returns, so that the window's modal loop can end. The
+             // program may quit before the next tick: the walk is complete from here.
+             walk->finished = true;
+             QTimer::singleShot(0, W()->Menu_Exit, &QAction::trigger);
+         },
+         [](qint64) { return W() == nullptr; }},
+        {"the program ends", 15000, nullptr, [](qint64) { return false; }},
+    };
+}
+
+std::vector<Step> build_walk()
+{
+    std::vector<Step> w;
+    w.push_back({"simulator serves a drive of line 0", 5000,
+                 [] {
+                     if (!sim.start(0))
+                         walk->abort_walk("cannot start the simulator");
+                 },
+                 [](qint64) { return sim.socket_present(); }});
+    w.push_back(main_window());
+    w.push_back(drive_listed(0));
+    w.push_back(connect_drive(0));
+    w.push_back(steady(2000));
+    w.push_back(open_every_page());
+    w.push_back(steady(500));
+    append(w, switch_languages());
+    // Product lines: chosen in the menu before connecting (1 and 0), or followed from
+    // the drive's product identifier (2).
+    for (int line : {1, 2, 0}) {
+        w.push_back(disconnect_drive());
+        append(w, serve_line(line));
+        if (line != 2)
+            w.push_back(choose_line(line));
+        w.push_back(connect_drive(line));
+        w.push_back(steady(1000));
+    }
+    w.push_back(disconnect_drive());
+    w.push_back(connect_drive(0));
+    w.push_back(steady(1000));
+    append(w, simulator_restart());
+    w.push_back(steady(1500));
+    append(w, exit_program());
+    return w;
+}
+
+void at_quit()
+{
+    if (!walk)
+        return;
+    if (!walk->finished)
+        problem("the program ended before the walk finished (at \"" + walk->at + "\")");
+    walk->summary();
+    sim.stop();
+    int n;
+    {
+        std::lock_guard<std::mutex> g(problems.lock);
+        n = problems.count;
+    }
+    say(n == 0 ? "PASSED" : "FAILED");
+}
+}  // namespace
+
+extern "C" Q_DECL_EXPORT int vantrel_test_driver_start()
+{
+    const char* program = std::getenv("VANTREL_DRIVESIM");
+    const char* folder = std::getenv("VANTREL_DRIVESIM_DIR");
+    if (!program || !folder || !qApp) {
+        std::fprintf(stderr, "smoke: VANTREL_DRIVESIM and VANTREL_DRIVESIM_DIR must name the simulator and its folder\n");
+        return 1;
+    }
+    sim.program = program;
+    sim.folder = folder;
+    ui_set_message_hook(on_message_box);
+    previous_qt_handler = qInstallMessageHandler(on_qt_message);
+    walk = new Walk;
+    for (Step& s : build_walk())
+        walk->pending.push_back(std::move(s));
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { at_quit(); });
+    walk->start();
+    say("walk started");
+    return 0;
+}
