@@ -236,6 +236,8 @@ TEST_F(Kx2Main, NarrowWindowOffersTheHiddenToolbarButtons)
     QSignalSpy oscx_clicked(w->BitBtn_oscx, &QToolButton::clicked);
     QSignalSpy open_clicked(w->BitBtn_oscx_open, &QToolButton::clicked);
     EXPECT_FALSE(oscx->isEnabled());
+    // the trace viewer is not built yet: its command shows a box with its title
+    ExpectMessages viewer({"Open File Oscilloscope"}, UI_ID_OK, ExpectMessages::Required);
     oscx->trigger();
     oscx_open->trigger();
     EXPECT_EQ(oscx_clicked.count(), 0);
