@@ -8,6 +8,7 @@
 
 #include "link/Comx.h"
 #include "link/Kx2scope.h"
+#include "link/Linkdeb.h"
 #include "link/Usbcom.h"
 #include "link/Usbtx.h"
 
@@ -265,6 +266,7 @@ void KX2link_connect(std::uint8_t mode)
     k.req_mode = mode;
     k.usb.abort.reset();
     clear_pending();
+    KX2com_deb.reset();
     k.fail_count = 0;
     k.flags &= std::uint8_t(0x30);
     k.image_flags &= std::uint8_t(~0x0E);

@@ -9,6 +9,7 @@
 #include "core/Globvar.h"
 #include "link/Kx1queue_priv.h"
 #include "link/Kx1str.h"
+#include "link/Linkdeb.h"
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "model/Kx1init.h"
@@ -405,12 +406,48 @@ TEST_F(Kx1Frames, ObjectListValuesLandAsReceived)
     EXPECT_FALSE(KX1ser_read_obj_list(items, 3));  // one list at a time
     const Bytes f = head_frame();
     EXPECT_EQ(f, with_crc({14, 30, 1 * 64 + 3, 0, 0x40, 0, 0, 0x41, 0, 0, 0x42, 0}));
-    // Entries 0 and 2 answered; entry 2 declares more bytes than the frame holds.
-    EXPECT_TRUE(feed(30, {0, 0, 0, 5, 0x12, 0x34}));
+    // Entries 0 and 2 answered, 2 + 1 bytes.
+    EXPECT_TRUE(feed(30, {0, 0, 0, 5, 0x12, 0x34, 0x56}));
     EXPECT_EQ(land[0][0], 0x12);
     EXPECT_EQ(land[0][1], 0x34);
-    EXPECT_EQ(land[2][0], 0);
+    EXPECT_EQ(land[1][0], 0);
+    EXPECT_EQ(land[2][0], 0x56);
+    EXPECT_EQ(KX1ser_deb.list_mismatches.load(), 0u);
     EXPECT_TRUE(KX1ser_read_obj_list(items, 3));  // no longer pending
+}
+
+TEST_F(Kx1Frames, ObjectListReplyOfAnotherLengthLandsNothingAndIsNotedOnce)
+{
+    Qx.kx1.link.image_flags = KX1_IMG_READY;
+    KX1ser_deb.reset();
+    std::uint8_t land[3][4] = {};
+    _Kx1_Obj_Item items[3];
+    const std::uint8_t attrs[3] = {2 << 5, 4 << 5, 1 << 5};
+    for (int i = 0; i < 3; ++i) {
+        items[i].index = std::uint16_t(0x40 + i);
+        items[i].landing = land[i];
+        items[i].attr = attrs[i];
+    }
+    // Entries 0 and 2 answered: the rows ask for 3 value bytes.
+    struct Case { const char* name; Bytes payload; unsigned received; };
+    const Case cases[] = {
+        {"one byte short", {0, 0, 0, 5, 0x12, 0x34}, 6 + 2},
+        {"one byte more", {0, 0, 0, 5, 0x12, 0x34, 0x56, 0x78}, 6 + 4},
+        {"no mask", {0, 0}, 4},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(KX1ser_read_obj_list(items, 3)) << c.name;
+        KX1ser_queue_clear();
+        EXPECT_TRUE(feed(30, c.payload)) << c.name;
+        for (auto& l : land)
+            EXPECT_EQ(l[0], 0) << c.name;
+        EXPECT_EQ(Qx.kx1.link.list_pending, nullptr) << c.name;  // the page may ask again
+    }
+    EXPECT_EQ(KX1ser_deb.list_mismatches.load(), 3u);
+    EXPECT_EQ(KX1ser_deb.list_first_count.load(), 3);  // the first mismatch is the one kept
+    EXPECT_EQ(KX1ser_deb.list_first_expected.load(), 6 + 3);
+    EXPECT_EQ(KX1ser_deb.list_first_received.load(), 6 + 2);
+    KX1ser_deb.reset();
 
     // A list read that the full queue refuses is not left pending.
     KX1ser_queue_clear();
