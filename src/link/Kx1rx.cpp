@@ -291,7 +291,10 @@ void rx_scope_data()
     const unsigned ssz = std::min<unsigned>(l.stat_size, sizeof s.stat_asm);
     unsigned piece = 4 * k < ssz ? std::min(4u, ssz - 4 * k) : 0;
     piece = std::min(piece, avail_from(3));
-    std::memcpy(s.stat_asm + 4 * k, frame() + 3, piece);
+    // Pieces 8..15 lie past the status (28 bytes, buffer 32): no address inside the
+    // buffer is formed for them.
+    if (piece)
+        std::memcpy(s.stat_asm + 4 * k, frame() + 3, piece);
     if (piece && 4 * k + piece == ssz)
         KX1ser_decode_status(s.stat_asm, ssz);
     const unsigned pos = 3 + piece;

@@ -491,6 +491,34 @@ TEST_F(Kx1Frames, IdentificationSetsCompatibilityAndDriveData)
     EXPECT_EQ(Qx.kx1.link.stat_flags & 1, 1);
 }
 
+TEST_F(Kx1Frames, ScopeStatusPieceOfEveryNibbleStaysInTheAssembly)
+{
+    // Pieces 0..6 fill the 28-byte status, 4 bytes each; 7..15 carry no status
+    // bytes (the buffer holds 32), so all their bytes are samples.
+    _Kx1_Scope& s = Qx.kx1.link.scope;
+    Qx.kx1.link.stat_size = 28;
+    for (std::uint8_t k = 0; k < 16; ++k) {
+        SCOPED_TRACE(int(k));
+        std::memset(s.stat_asm, 0, sizeof s.stat_asm);
+        s.ring_size = 1000;
+        s.read_index = 0;
+        s.capturing = 0;
+        const Bytes bytes = {std::uint8_t(0xA0 + k), 0xB1, 0xC2, 0xD3, 0xE4, 0xF5};
+        Bytes payload = {k};
+        payload.insert(payload.end(), bytes.begin(), bytes.end());
+        EXPECT_TRUE(feed(11, payload));
+        const unsigned piece = k < 7 ? 4 : 0;
+        for (unsigned i = 0; i < sizeof s.stat_asm; ++i) {
+            const bool in_piece = i >= 4u * k && i < 4u * k + piece;
+            EXPECT_EQ(s.stat_asm[i], in_piece ? bytes[i - 4u * k] : 0) << i;
+        }
+        EXPECT_EQ(s.read_index.load(), 6 - piece);
+        if (k == 6) {  // the last piece completes the status, which is decoded
+            EXPECT_EQ(KX1ser_stat().heatsink, std::int16_t(((0xA0 + 6) << 8) | 0xB1));
+        }
+    }
+}
+
 TEST_F(Kx1Frames, ScopeStreamRebuildsSamplesFromResiduals)
 {
     // A test decoder: one byte per channel value.
