@@ -429,15 +429,22 @@ TEST_F(Link, BlockWritesReachTheDriveChunkByChunk)
 TEST_F(Link, DisconnectEndsAPendingReadAndTheLinkConnectsAgain)
 {
     connect_and_read();
+    std::uint64_t before;
     {
         std::lock_guard lk(sim.m);
         sim.mute = -1;
-        sim.late_ms = 100;
+        before = sim.served.load();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // the link thread has sent a request that gets no answer: its read is pending
+    ASSERT_TRUE(wait_for([&] { return sim.served.load() > before; }));
+    const std::uint32_t fails = Qx.kx2.link.fail_count.load();
     auto t0 = std::chrono::steady_clock::now();
     KX2link_disconnect_other();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(90));
+    // Had the thread started another transaction after the disconnect began, the
+    // disconnect would have waited out that transaction's 100 ms read time-out:
+    // a time-out never ends early, so this bound holds however loaded the machine is.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+    EXPECT_LE(Qx.kx2.link.fail_count.load(), fails + 1);  // an aborted read is no failure
     EXPECT_EQ(Qx.kx2.link.link_state.load(), 1);
     EXPECT_FALSE(lflags() & LNK_CONNECTED);
     EXPECT_EQ(KX2com_queue_count(), 0);
