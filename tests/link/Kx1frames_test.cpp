@@ -304,8 +304,8 @@ TEST_F(Kx1Frames, DriveTextArgumentsHighByteFirst)
     EXPECT_EQ(fmt({'%', 's', '/', '%', 's', 0, 'a', 'b', 0, 'c', 0}), "ab/c");
     EXPECT_EQ(fmt({'x', '%', 'n', '%', '%', 0}), "x%");
     EXPECT_EQ(fmt({'p', 'l', 'a', 'i', 'n', 0}), "plain");
-    // Arguments missing from the message read as zero; nothing is read beyond it.
-    EXPECT_EQ(fmt({'%', 'x', '%', 's', 0, 0, 0}), "0");
+    // Arguments missing from the message print nothing; nothing is read beyond it.
+    EXPECT_EQ(fmt({'%', 'x', '|', '%', 's', 0, 0, 0}), "|");
     // A width from the drive cannot make the output outgrow its buffer.
     char small[8];
     const Bytes wide = {'%', '9', '9', '9', '9', 'd', 0, 0, 0, 0, 1};
