@@ -454,7 +454,11 @@ TEST_F(Link, DisconnectEndsAPendingReadAndTheLinkConnectsAgain)
     }
     Qx.kx2.link.image_flags = 0;
     KX2link_connect(1);
-    ASSERT_TRUE(wait_for(image_read));
+    ASSERT_TRUE(wait_for(image_read)) << "flags " << int(lflags()) << " image " << int(Qx.kx2.link.image_flags.load())
+                                      << " fails " << Qx.kx2.link.fail_count.load() << " state "
+                                      << int(Qx.kx2.link.link_state.load()) << " served " << sim.served.load()
+                                      << " read_pos " << Qx.kx2.link.read_pos.load() << " queue "
+                                      << KX2com_queue_count() << " open " << KX2usb_device_open();
     KX2link_stop();
     EXPECT_EQ(Qx.kx2.link.link_state.load(), 0);
     EXPECT_FALSE(Qx.kx2.link.thread.joinable());
