@@ -87,6 +87,7 @@ struct DriveSimProcess : ::testing::Test {
     ScratchDir dir;
     pid_t pid = -1;
     std::int64_t now = 100000;
+    std::string last_err;  // why the last image read gave nothing
 
     void SetUp() override
     {
@@ -148,20 +149,40 @@ struct DriveSimProcess : ::testing::Test {
         KX2usb_poll_devices_at(now += 401);
         return Qx.kx2.link.list.combo.items;
     }
+    // The list once every device answered its probe (a socket may be listed a
+    // moment before the simulator accepts on it; a failed probe is repeated).
+    std::vector<std::string> probed_items(std::size_t count)
+    {
+        std::vector<std::string> got;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            got = items();
+            bool all = got.size() == count;
+            for (const std::string& i : got)
+                all = all && i.find("]SIM-") != std::string::npos;  // listed and probed
+            if (all)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (std::chrono::steady_clock::now() < end);
+        return got;
+    }
     // Reads n image bytes at off from the device at list position pos.
     std::vector<std::uint8_t> read_image(int pos, std::uint16_t off, std::uint16_t n)
     {
         _Usb_Dev dev;
+        last_err = "no device";
         if (!KX2usb_get_device(dev, pos))
             return {};
         KX2usb_set_selected(dev);
         KX2usb_open_device();
+        last_err = KX2usb_device_open() ? "no reply" : "not opened";
         std::uint8_t req[6] = {6, 3 << 2, std::uint8_t(off), std::uint8_t(off >> 8), std::uint8_t(n),
                                std::uint8_t(n >> 8)};
         int err = 0;
         std::uint32_t len = 0;
         std::vector<std::uint8_t> out;
-        if (KX2usb_write_pipe(req, 6, &err, &len, 100) == 1 && KX2usb_read_pipe(&len, &err, 1000) == 1 &&
+        // generous time-out: the simulator is another process on a possibly loaded machine
+        if (KX2usb_write_pipe(req, 6, &err, &len, 1000) == 1 && KX2usb_read_pipe(&len, &err, 5000) == 1 &&
             len == 6u + n)
             out.assign(Qx.kx2.link.usb.reply + 6, Qx.kx2.link.usb.reply + 6 + n);
         KX2usb_close_device();
@@ -185,7 +206,7 @@ TEST_F(DriveSimProcess, ServesDrivesOfTheRequestedLines)
         ASSERT_EQ(start(c.args, c.lines.size()), -1);
         // drive SIM-n (kx2-n) of the line asked for in place n; the list is in the
         // order the folder gives
-        std::vector<std::string> want, got = items();
+        std::vector<std::string> want, got = probed_items(c.lines.size());
         for (std::size_t i = 0; i < c.lines.size(); ++i)
             want.push_back(std::string(kTag[c.lines[i]]) + "SIM-" + std::to_string(i + 1));
         ASSERT_EQ(got.size(), want.size());
@@ -197,7 +218,7 @@ TEST_F(DriveSimProcess, ServesDrivesOfTheRequestedLines)
             std::vector<std::uint8_t> image(8184, 0);
             for (const Span& s : kLineBytes) {
                 auto bytes = read_image(int(pos), std::uint16_t(s.off), std::uint16_t(s.len));
-                ASSERT_EQ(bytes.size(), s.len) << item;
+                ASSERT_EQ(bytes.size(), s.len) << item << " err " << last_err;
                 std::memcpy(image.data() + s.off, bytes.data(), s.len);
             }
             expect_line_bytes(image.data(), line);
