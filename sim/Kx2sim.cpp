@@ -61,12 +61,6 @@ std::uint8_t nonfitting(std::uint8_t req)
 
 Kx2Sim::Kx2Sim(int l)
 {
-    static _Kx2_Par defaults;  // the program's own defaults, as a drive would hold them
-    KX2init_axis_blocks(&defaults, 0, 0);
-    std::memcpy(image, defaults.raw, IMAGE);
-    image[2] = 4;        // data version
-    image[3] = 11;
-    set_name("KX2-SIM");
     wr_le32(ident + 0, 0x12345678);
     wr_le32(ident + 12, 0x00010002);
     ident[16] = 4;
@@ -74,6 +68,7 @@ Kx2Sim::Kx2Sim(int l)
     std::memcpy(ident + 20, "KX2 SIM DRIVE", 14);
     ident[51] = 'S';
     set_line(l);
+    set_name("KX2-SIM");
     status[0] = 0x20;
     wr_le32(status + 4, 0);
     wr_le32(status + 12, 1500);
@@ -108,6 +103,16 @@ Kx2Sim::Kx2Sim(int l)
 void Kx2Sim::set_line(int l)
 {
     line = l < 0 || l > 2 ? 0 : l;
+    // The program's defaults of this line, as a drive of the line holds them; the
+    // drive name stays.
+    _Kx2_Par defaults;
+    KX2init_axis_blocks_line(&defaults, 0, 0, unsigned(line));
+    std::uint8_t name[12];
+    std::memcpy(name, image + 923, 12);
+    std::memcpy(image, defaults.raw, IMAGE);
+    std::memcpy(image + 923, name, 12);
+    image[2] = 4;  // data version
+    image[3] = 11;
     wr_le32(ident + 8, product_code());
     std::memcpy(vendor + 4, ident, 56);
 }

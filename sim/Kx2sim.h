@@ -17,7 +17,8 @@ class Kx2Sim
 {
 public:
     // Product line 0, 1 or 2 (product codes 787556, 787587, 787600; line 2 sends a
-    // 40-byte status, the others 32 bytes).
+    // 40-byte status, the others 32 bytes). The image holds the program's defaults
+    // of that line (bus-voltage limits, station name ...).
     explicit Kx2Sim(int line = 0);
 
     // The answers of the drive. handle() returns no frame when the drive keeps silent.
@@ -80,6 +81,8 @@ public:
 
     void set_boot(bool on);
     void set_major(std::uint8_t major);
+    // Becomes a drive of another line: identification and the line's default image
+    // (the drive name is kept).
     void set_line(int l);
     std::uint32_t product_code() const;
     int status_size() const { return line == 2 ? 40 : 32; }

@@ -4,7 +4,14 @@
 // simulator folder (VANTREL_DRIVESIM_DIR, else $XDG_RUNTIME_DIR/vantrel-drivesim,
 // else /tmp/vantrel-drivesim-<uid>); the program lists these sockets as USB devices.
 //
-//   vantrel-drivesim [--kx2 N] [--kx1 N] [--line 0|1|2] [--dir FOLDER] [--reply-us N] [--if-no-drive]
+//   vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]
+//                    [--reply-us N] [--if-no-drive]
+//
+// --kx2: simulated KX2 drives kx2-1 .. kx2-N (default 1), all of the product line
+// given by --line (0 KESTA, 1 BRANOL, 2 QEM; default 0). Each reports its line's
+// product code and holds that line's default image.
+// --lines: one KX2 drive per listed line instead, in order: "--lines 0,1,2" serves
+// kx2-1 of line 0, kx2-2 of line 1 and kx2-3 of line 2. Not with --kx2 or --line.
 //
 // --kx1: simulated KX1 drives, each on a pseudo terminal that the program's serial
 // port list shows (default 1).
@@ -33,8 +40,34 @@ void on_signal(int) { g_stop = 1; }
 
 int usage()
 {
-    std::fprintf(stderr, "usage: vantrel-drivesim [--kx2 N] [--kx1 N] [--line 0|1|2] [--dir FOLDER] [--reply-us N] [--if-no-drive]\n");
+    std::fprintf(stderr,
+                 "usage: vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]\n"
+                 "                        [--reply-us N] [--if-no-drive]\n"
+                 "  --kx2 N       KX2 drives kx2-1..kx2-N (default 1) of the line of --line (default 0)\n"
+                 "  --lines L,..  one KX2 drive per listed line (0 KESTA, 1 BRANOL, 2 QEM), e.g. 0,1,2\n"
+                 "  --kx1 N       KX1 drives on pseudo terminals (default 1)\n"
+                 "  --dir FOLDER  folder of the drive sockets\n"
+                 "  --reply-us N  time each KX2 reply takes (default 1000)\n"
+                 "  --if-no-drive serve only when no real KX2 drive is attached\n");
     return 2;
+}
+
+// "0,1,2" -> {0, 1, 2}; false for anything but 1..16 lines of 0, 1 or 2.
+bool parse_lines(const std::string& text, std::vector<int>& lines)
+{
+    lines.clear();
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t comma = text.find(',', at);
+        if (comma == std::string::npos)
+            comma = text.size();
+        const std::string item = text.substr(at, comma - at);
+        if (item.size() != 1 || item[0] < '0' || item[0] > '2')
+            return false;
+        lines.push_back(item[0] - '0');
+        at = comma + 1;
+    }
+    return !lines.empty() && lines.size() <= 16;
 }
 }  // namespace
 
@@ -46,28 +79,42 @@ int main(int argc, char** argv)
     int reply_us = 1000;
     std::string dir;
     bool if_no_drive = false;
+    bool kx2_given = false, line_given = false;
+    std::vector<int> lines;  // product line of each KX2 drive (--lines)
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--if-no-drive") {
             if_no_drive = true;
-        } else if ((a == "--kx2" || a == "--kx1" || a == "--line" || a == "--dir" || a == "--reply-us") && i + 1 < argc) {
+        } else if ((a == "--kx2" || a == "--kx1" || a == "--line" || a == "--lines" || a == "--dir" ||
+                    a == "--reply-us") &&
+                   i + 1 < argc) {
             std::string v = argv[++i];
-            if (a == "--dir")
+            if (a == "--dir") {
                 dir = v;
-            else if (a == "--reply-us")
+            } else if (a == "--reply-us") {
                 reply_us = std::atoi(v.c_str());
-            else if (a == "--kx2")
+            } else if (a == "--kx2") {
                 kx2 = std::atoi(v.c_str());
-            else if (a == "--kx1")
+                kx2_given = true;
+            } else if (a == "--kx1") {
                 kx1 = std::atoi(v.c_str());
-            else
+            } else if (a == "--lines") {
+                if (!parse_lines(v, lines))
+                    return usage();
+            } else {
                 line = std::atoi(v.c_str());
+                line_given = true;
+            }
         } else {
             return usage();
         }
     }
     if (kx2 < 0 || kx2 > 16 || kx1 < 0 || kx1 > 16 || line < 0 || line > 2 || reply_us < 0 || reply_us > 100000)
         return usage();
+    if (!lines.empty() && (kx2_given || line_given))
+        return usage();
+    if (lines.empty())
+        lines.assign(std::size_t(kx2), line);
     if (!dir.empty())
         setenv("VANTREL_DRIVESIM_DIR", dir.c_str(), 1);
     dir = usb_sim_socket_dir();
@@ -97,8 +144,8 @@ int main(int argc, char** argv)
 
     std::vector<std::unique_ptr<Kx2Sim>> sims;
     std::vector<std::unique_ptr<Kx2SimServer>> servers;
-    for (int i = 0; i < kx2; ++i) {
-        sims.push_back(std::make_unique<Kx2Sim>(line));
+    for (int i = 0; i < int(lines.size()); ++i) {
+        sims.push_back(std::make_unique<Kx2Sim>(lines[std::size_t(i)]));
         std::string name = "kx2-" + std::to_string(i + 1);
         sims.back()->set_name("SIM-" + std::to_string(i + 1));
         sims.back()->keep_requests = false;
@@ -108,7 +155,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "vantrel-drivesim: cannot listen in %s\n", dir.c_str());
             return 1;
         }
-        std::printf("KX2 drive %s on %s/%s.sock\n", name.c_str(), dir.c_str(), name.c_str());
+        std::printf("KX2 drive %s (line %d, product %u) on %s/%s.sock\n", name.c_str(), sims.back()->line,
+                    unsigned(sims.back()->product_code()), dir.c_str(), name.c_str());
     }
     std::vector<std::unique_ptr<Kx1Sim>> kx1sims;
     std::vector<std::string> ptys;

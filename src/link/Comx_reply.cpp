@@ -10,6 +10,9 @@
 #include "link/Comx.h"
 #include "link/Kx2scope.h"
 #include "link/Kx2str.h"
+#include "link/Linkdeb.h"
+
+_Deb_Link KX2com_deb;
 
 namespace {
 _Kx2_Link& L() { return Qx.kx2.link; }
@@ -393,8 +396,15 @@ bool rx_obj_list(const std::uint8_t* r, std::uint32_t len)
         for (int i = 0; i < count; ++i)
             if (mask & (1u << (i % 32)))
                 need += (list[i].attribute >> 5) & 7;
-        if (need != len)
-            return false;  // the values do not fill the reply exactly
+        if (need != len) {
+            // A row's width disagrees with the drive's answer: the values cannot be
+            // placed, so none lands. The reply itself is sound and the link stays up;
+            // the list read is over and the page asks again.
+            KX2com_deb.note_list_mismatch(count, need, len);
+            k.list_pending = nullptr;
+            k.list_count = 0;
+            return true;
+        }
         std::lock_guard lk(k.data_lock);
         std::uint32_t pos = 6;
         for (int i = 0; i < count; ++i) {

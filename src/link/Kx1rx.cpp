@@ -9,8 +9,11 @@
 #include "core/Globvar.h"
 #include "link/Kx1queue_priv.h"
 #include "link/Kx1str.h"
+#include "link/Linkdeb.h"
 #include "link/Sercom.h"
 #include "model/Kx1init.h"
+
+_Deb_Link KX1ser_deb;
 
 namespace {
 _Kx1_Link& L() { return Qx.kx1.link; }
@@ -288,7 +291,10 @@ void rx_scope_data()
     const unsigned ssz = std::min<unsigned>(l.stat_size, sizeof s.stat_asm);
     unsigned piece = 4 * k < ssz ? std::min(4u, ssz - 4 * k) : 0;
     piece = std::min(piece, avail_from(3));
-    std::memcpy(s.stat_asm + 4 * k, frame() + 3, piece);
+    // Pieces 8..15 lie past the status (28 bytes, buffer 32): no address inside the
+    // buffer is formed for them.
+    if (piece)
+        std::memcpy(s.stat_asm + 4 * k, frame() + 3, piece);
     if (piece && 4 * k + piece == ssz)
         KX1ser_decode_status(s.stat_asm, ssz);
     const unsigned pos = 3 + piece;
@@ -361,20 +367,28 @@ void rx_obj_list()
 {
     _Kx1_Link& l = L();
     std::lock_guard<std::mutex> g(l.list_lock);
-    if (l.list_pending && avail_from(2) >= 4) {
-        const std::uint32_t mask = rd_be32(frame() + 2);
-        unsigned pos = 6;
-        const unsigned end = frame_len() - 2;
-        for (unsigned i = 0; i < l.list_count; ++i) {
-            if (!(mask & (1u << (i % 32))))
-                continue;
-            _Kx1_Obj_Item& it = l.list_pending[i];
-            const unsigned cnt = (it.attr >> 5) & 7;
-            if (pos + cnt > end)
-                break;
-            if (it.landing)
-                std::memcpy(it.landing, frame() + pos, cnt);
-            pos += cnt;
+    if (l.list_pending) {
+        const std::uint32_t mask = avail_from(2) >= 4 ? rd_be32(frame() + 2) : 0;
+        unsigned need = 6;
+        for (unsigned i = 0; i < l.list_count; ++i)
+            if (mask & (1u << (i % 32)))
+                need += (l.list_pending[i].attr >> 5) & 7;
+        const unsigned end = frame_len() >= 2 ? frame_len() - 2 : 0;
+        if (need != end) {
+            // A row's width disagrees with the drive's answer (or the mask is
+            // missing): the values cannot be placed, so none lands.
+            KX1ser_deb.note_list_mismatch(l.list_count, need, end);
+        } else {
+            unsigned pos = 6;
+            for (unsigned i = 0; i < l.list_count; ++i) {
+                if (!(mask & (1u << (i % 32))))
+                    continue;
+                _Kx1_Obj_Item& it = l.list_pending[i];
+                const unsigned cnt = (it.attr >> 5) & 7;
+                if (it.landing)
+                    std::memcpy(it.landing, frame() + pos, cnt);
+                pos += cnt;
+            }
         }
     }
     l.list_pending = nullptr;

@@ -1,8 +1,9 @@
 #pragma once
 // Text messages of KX1 drives: a printf-style format followed by its arguments, integers
 // as 4 bytes and floating values as 8-byte doubles, high byte first, strings with their
-// zero. The message is formatted one conversion at a time, never handed to the C
-// library as a format of its own, so a message can neither read nor write outside itself.
+// zero; no length modifiers. Formatted by the bounded interpreter of Drvstr.h, never
+// handed to the C library as a format, so a message can neither read nor write outside
+// itself.
 #include <cstddef>
 
 // Formats `msg` (`len` bytes) into `out` (always terminated). Returns the characters written.

@@ -3,15 +3,10 @@
 // packed arguments (little-endian; 4 bytes per integer, 8 with a length modifier;
 // 4-byte floats, 8-byte doubles with a modifier; strings inline with their zero).
 //
-// The message is formatted by a bounded interpreter, never handed to the C library
-// as a format: only the conversions "cdieEfgGosuxXpn%" are known, '*' widths are
-// ignored, %n prints and writes nothing, every argument is read only within the
-// message, %s prints at most 49 characters, the whole text at most 299.
+// Formatted by the bounded interpreter of Drvstr.h (its limits apply), never handed
+// to the C library as a format.
 #include <cstddef>
 #include <cstdint>
-
-constexpr std::size_t KX2STR_MAX_TEXT = 299;
-constexpr std::size_t KX2STR_MAX_STRING = 49;
 
 // Formats msg (len bytes) into out (capacity out_size, at least 1); returns the
 // number of characters written, without the terminating zero.

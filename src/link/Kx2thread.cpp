@@ -8,6 +8,7 @@
 
 #include "link/Comx.h"
 #include "link/Kx2scope.h"
+#include "link/Linkdeb.h"
 #include "link/Usbcom.h"
 #include "link/Usbtx.h"
 
@@ -160,6 +161,11 @@ void KX2link_transaction()
         valid = true;
     } else {
         r = KX2usb_read_pipe(&rlen, &err, 100);
+        if (r == 3) {
+            // a disconnect aborted the read: the drive did nothing wrong
+            KX2com_queue_done(node, false);
+            return;
+        }
         valid = r == 1 && rlen >= 2 && KX2link_reply_fits(req, std::uint8_t(u.reply[1] >> 2)) &&
                 KX2com_frame_len(u.reply) == rlen && (u.reply[1] >> 2) < 35;
     }
@@ -215,7 +221,12 @@ void KX2usb_stop_thread()
 {
     auto& k = L();
     if (k.thread.joinable()) {
+        // State first, then the abort: an aborted pipe call clears the abort event,
+        // and the thread must not take the old state for a reason to start another
+        // transaction that nothing would abort.
         k.terminate = true;
+        if (k.link_state.load() == 2)
+            k.link_state = 1;
         k.usb.abort.set();  // ends a pending pipe call at once
         k.thread.join();
         k.terminate = false;
@@ -265,6 +276,7 @@ void KX2link_connect(std::uint8_t mode)
     k.req_mode = mode;
     k.usb.abort.reset();
     clear_pending();
+    KX2com_deb.reset();
     k.fail_count = 0;
     k.flags &= std::uint8_t(0x30);
     k.image_flags &= std::uint8_t(~0x0E);
@@ -304,8 +316,10 @@ void KX2link_stop()
 void KX2link_disconnect_other()
 {
     auto& k = L();
-    k.usb.abort.set();
+    // State first, then the abort (see KX2usb_stop_thread): a step that began before
+    // the change ends with its aborted pipe call, and no new step begins.
     k.link_state = 1;
+    k.usb.abort.set();
     wait_idle();
     k.usb.abort.reset();
     KX2com_queue_clear();

@@ -1,5 +1,6 @@
 // KX1 serial link: the port, the two threads and the ports present.
 #include "link/Sercom.h"
+#include "link/Linkdeb.h"
 
 #include <QComboBox>
 #include <chrono>
@@ -250,6 +251,7 @@ int KX1ser_open_port(std::uint32_t baud)
         return 0;
     }
     KX1ser_reply_timeout(baud);
+    KX1ser_deb.reset();
     port = h;
     stop_event.reset();
     comm_mask = SER_EV_ERR | SER_EV_RXCHAR;

@@ -59,11 +59,48 @@ void KX2init_head(std::uint8_t* s)
     s[4] = 0;
 }
 
-void KX2init_voltage_limits(std::uint8_t* s)
+namespace {
+unsigned valid_line(unsigned line) { return line < 3 ? line : 0; }
+
+void drive_block(std::uint8_t* s, std::uint8_t drive_size, unsigned line, const _Size_List& l);
+void can_block(std::uint8_t* s, std::uint8_t n);
+void prfdrv_block(std::uint8_t* s, unsigned line);
+
+// The whole image of a line with the given size list; the CANopen identity values
+// outside the image are left alone.
+void fill_image(_Kx2_Par* p, std::uint8_t drive_size, std::uint8_t voltage_class, unsigned line,
+                const _Size_List& sizes)
+{
+    std::uint8_t* b = p->raw;
+    std::memset(b, 0, sizeof(_Kx2_Par));
+    b[1] = drive_size;
+    b[56] = std::uint8_t((b[56] & ~0x06u) | ((voltage_class & 3u) << 1));
+    KX2init_head(b);
+    drive_block(b + 28, drive_size, line, sizes);
+    KX2init_comm_block(b + 88);
+    KX2init_control_block(b + 140);
+    KX2init_motor_block(b + 196);
+    KX2init_axis_block(b + 1280, voltage_class);
+    KX2init_speed_block(b + 1544);
+    KX2init_homing_block(b + 1624);
+    KX2init_gear_block(b + 1664);
+    KX2init_pos_block(b + 1728);
+    KX2init_cam_block(b + 3108);
+    KX2init_torque_block(b + 5364);
+    KX2mdb_init_block(b + 6384);
+    can_block(b + 6472, b[100]);
+    KX2can_init_ds402(b + 7084);
+    prfdrv_block(b + 7328, line);
+}
+}  // namespace
+
+void KX2init_voltage_limits(std::uint8_t* s) { KX2init_voltage_limits(s, KX2init_product_line()); }
+
+void KX2init_voltage_limits(std::uint8_t* s, unsigned line)
 {
     Sec d{s, 28};
     unsigned cls = (d.get8(56) >> 1) & 3u;
-    if (KX2init_product_line() == 0) {
+    if (valid_line(line) == 0) {
         d.u16(38, 80); d.u16(40, 5); d.u16(42, 15); d.u16(44, 5);
     } else if (cls == 0) {
         d.u16(38, 410); d.u16(40, 10); d.u16(42, 225); d.u16(44, 10);
@@ -74,20 +111,31 @@ void KX2init_voltage_limits(std::uint8_t* s)
 
 void KX2init_drive_block(std::uint8_t* s, std::uint8_t drive_size)
 {
+    drive_block(s, drive_size, KX2init_product_line(), KX2size_active);
+}
+
+void KX2init_drive_block(std::uint8_t* s, std::uint8_t drive_size, unsigned line)
+{
+    drive_block(s, drive_size, valid_line(line), KX2size_list_of_line(valid_line(line)));
+}
+
+namespace {
+void drive_block(std::uint8_t* s, std::uint8_t drive_size, unsigned line, const _Size_List& l)
+{
     Sec d{s, 28};
     d.u16(28, 1000); d.u16(30, 500); d.u16(32, 1); d.u16(34, 8); d.u16(36, 20);
-    KX2init_voltage_limits(s);
+    KX2init_voltage_limits(s, line);
     d.u16(46, 10);
     // Over-temperature threshold of the size record for the voltage class; a class
     // above 1 takes the class-1 value, a size outside the list the first record's.
     unsigned cls = (d.get8(56) >> 1) & 3u;
-    const _Size_List& l = KX2size_active;
     const _Size_Rec& r = l.table[drive_size < l.count ? drive_size : 0];
     d.u16(48, r.t_max[cls == 0 ? 0 : 1]);
     d.u16(50, 600); d.u16(52, 100); d.u16(54, 100);
     d.u16(56, std::uint16_t((d.get16(56) | 1u) & 7u));
     d.u16(60, 50); d.u16(62, 50); d.u16(64, 50); d.u16(66, 50);
 }
+}  // namespace
 
 void KX2init_comm_block(std::uint8_t* s)
 {
@@ -258,6 +306,13 @@ void KX2can_init_ident()
 
 void KX2can_init_block(std::uint8_t* s, std::uint8_t n)
 {
+    can_block(s, n);
+    KX2can_init_ident();
+}
+
+namespace {
+void can_block(std::uint8_t* s, std::uint8_t n)
+{
     Sec d{s, 6472};
     d.u8(6472, 0);
     d.clear(6476, 36);
@@ -297,8 +352,8 @@ void KX2can_init_block(std::uint8_t* s, std::uint8_t n)
     d.u16(6920, 0); d.u32(6924, 1000000); d.u16(6928, 7); d.u32(6932, 500000);
     d.u32(6936, 100000); d.u32(6940, 20000); d.u32(6944, 1000000); d.u32(6948, 0);
     std::memcpy(s + (6952 - 6472), s + (6920 - 6472), 32);
-    KX2can_init_ident();
 }
+}  // namespace
 
 void KX2can_init_ds402(std::uint8_t* s)
 {
@@ -318,7 +373,12 @@ void KX2can_init_ds402(std::uint8_t* s)
     d.u8(7204, 0); d.u8(7205, 1); d.u8(7206, 2); d.u8(7207, 0); d.u8(7208, 0);
 }
 
-void KX2prfdrv_init_block(std::uint8_t* s)
+void KX2prfdrv_init_block(std::uint8_t* s) { prfdrv_block(s, KX2init_product_line()); }
+
+void KX2prfdrv_init_block(std::uint8_t* s, unsigned line) { prfdrv_block(s, valid_line(line)); }
+
+namespace {
+void prfdrv_block(std::uint8_t* s, unsigned line)
 {
     Sec d{s, 7328};
     d.u16(7328, 1); d.u16(7332, 7); d.u16(7334, 1); d.u16(7336, 0); d.u16(7338, 0);
@@ -329,7 +389,7 @@ void KX2prfdrv_init_block(std::uint8_t* s)
     d.bits_set(7378, 0x03); d.u8(7380, 0x5A);
     d.u8(7381, 0); d.u8(7382, 1); d.u8(7383, 2);
     static const char* const station[3] = {"kestavex", "branolvex", "QEM"};
-    const char* name = station[KX2init_product_line()];
+    const char* name = station[valid_line(line)];
     d.clear(7740, 32);
     std::memcpy(s + (7740 - 7328), name, std::strlen(name) + 1);
     const _Prf_Telegram& t = KX2prfdrv_telegrams;
@@ -346,27 +406,16 @@ void KX2prfdrv_init_block(std::uint8_t* s)
     d.u16(7890, 250);
     d.bits_set(7892, 0x1C);
 }
+}  // namespace
 
 void KX2init_axis_blocks(_Kx2_Par* p, std::uint8_t drive_size, std::uint8_t voltage_class)
 {
-    std::uint8_t* b = p->raw;
-    std::memset(b, 0, sizeof(_Kx2_Par));
-    b[1] = drive_size;
-    b[56] = std::uint8_t((b[56] & ~0x06u) | ((voltage_class & 3u) << 1));
-    KX2init_head(b);
-    KX2init_drive_block(b + 28, drive_size);
-    KX2init_comm_block(b + 88);
-    KX2init_control_block(b + 140);
-    KX2init_motor_block(b + 196);
-    KX2init_axis_block(b + 1280, voltage_class);
-    KX2init_speed_block(b + 1544);
-    KX2init_homing_block(b + 1624);
-    KX2init_gear_block(b + 1664);
-    KX2init_pos_block(b + 1728);
-    KX2init_cam_block(b + 3108);
-    KX2init_torque_block(b + 5364);
-    KX2mdb_init_block(b + 6384);
-    KX2can_init_block(b + 6472, b[100]);
-    KX2can_init_ds402(b + 7084);
-    KX2prfdrv_init_block(b + 7328);
+    fill_image(p, drive_size, voltage_class, KX2init_product_line(), KX2size_active);
+    KX2can_init_ident();
+}
+
+void KX2init_axis_blocks_line(_Kx2_Par* p, std::uint8_t drive_size, std::uint8_t voltage_class, unsigned line)
+{
+    line = valid_line(line);
+    fill_image(p, drive_size, voltage_class, line, KX2size_list_of_line(line));
 }

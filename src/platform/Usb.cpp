@@ -23,10 +23,15 @@ UsbAbortEvent::~UsbAbortEvent()
         close(fd_);
 }
 
+// Without the lock, a reset() that ran between the flag and the write of a set()
+// found nothing to read, and the write then left the descriptor readable with the
+// flag clear: every later wait woke at once and spun.
 void UsbAbortEvent::set()
 {
-    if (set_.exchange(true))
+    std::lock_guard lk(lock_);
+    if (set_.load())
         return;
+    set_ = true;  // before the descriptor: a waiter woken by it sees the flag
     std::uint64_t one = 1;
     if (fd_ >= 0 && write(fd_, &one, sizeof one) < 0) {
         // the flag alone still ends the wait at its next slice
@@ -35,12 +40,14 @@ void UsbAbortEvent::set()
 
 void UsbAbortEvent::reset()
 {
-    if (!set_.exchange(false))
+    std::lock_guard lk(lock_);
+    if (!set_.load())
         return;
     std::uint64_t v;
     if (fd_ >= 0 && read(fd_, &v, sizeof v) < 0) {
         // nothing was pending
     }
+    set_ = false;  // after the descriptor: it is never readable with the flag clear
 }
 
 bool UsbAbortEvent::is_set() const { return set_.load(); }

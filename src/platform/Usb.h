@@ -12,6 +12,7 @@
 // error code through the err out parameter).
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 // The USB vendor identifier of the KX2 drives, the one place it is kept.
 constexpr std::uint16_t USB_VID_KX2 = 0x1209;
@@ -31,7 +32,10 @@ struct UsbPipeInfo {
     std::uint8_t interval = 0;
 };
 
-// Manual-reset event that ends a pending pipe call with result 3.
+// Manual-reset event that ends a pending pipe call with result 3. The flag and the
+// descriptor change together under a lock, so the descriptor is readable exactly
+// while the event is set (a wait that polls it can neither miss a set nor spin on
+// a stale one).
 class UsbAbortEvent
 {
 public:
@@ -47,6 +51,7 @@ public:
 private:
     int fd_ = -1;
     std::atomic<bool> set_{false};
+    std::mutex lock_;  // set() and reset()
 };
 
 struct UsbDev;  // an open device interface

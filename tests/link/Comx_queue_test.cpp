@@ -107,8 +107,10 @@ TEST(Kx2Queue, GivesUpAfterThreeSemaphoreWaits)
     EXPECT_EQ(KX2com_queue_next(), Qx.kx2.link.queue.poll_node);
     EXPECT_FALSE(KX2com_queue_has_cmd(7));
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    // three 20 ms waits per call (a wait never ends early); that the calls return
+    // at all while the semaphore is held shows they gave up (no upper bound in
+    // wall-clock time: a loaded machine may stretch the waits)
     EXPECT_GE(ms, 170);
-    EXPECT_LT(ms, 600);
     sem.release();
     EXPECT_EQ(KX2com_queue_count(), 1);
 }

@@ -8,6 +8,7 @@
 #include "Kx2_testutil.h"
 #include "core/Bytes.h"
 #include "link/Kx2scope.h"
+#include "link/Linkdeb.h"
 #include "testutil.h"
 
 namespace {
@@ -137,9 +138,10 @@ TEST(Kx2Reply, IdentificationSetsBitsByVersionAndBootLoader)
     EXPECT_FALSE(handle(frame(10, Bytes(56))));  // without the option byte
 }
 
-TEST(Kx2Reply, ListReadUsesMaskBitsModulo32AndRefusesMisfits)
+TEST(Kx2Reply, ListReadUsesMaskBitsModulo32AndDropsMisfits)
 {
     kx2_test_link_up();
+    KX2com_deb.reset();
     std::uint16_t landing[40] = {};
     _Obj_Item list[40];
     for (int i = 0; i < 40; ++i) {
@@ -155,10 +157,23 @@ TEST(Kx2Reply, ListReadUsesMaskBitsModulo32AndRefusesMisfits)
         p.push_back(std::uint8_t(v));
         p.push_back(std::uint8_t(v >> 8));
     }
-    Bytes shorter = p;
+    // a reply of another length is sound but its values cannot be placed: none
+    // lands, the list read is over, the first misfit is noted
+    Bytes shorter = p, longer = p;
     shorter.pop_back();
-    EXPECT_FALSE(handle(frame(30, shorter)));
-    EXPECT_EQ(landing[0], 0);
+    longer.push_back(0);
+    for (const Bytes* misfit : {&shorter, &longer}) {
+        EXPECT_TRUE(handle(frame(30, *misfit)));
+        EXPECT_EQ(Qx.kx2.link.list_pending.load(), nullptr);
+        ASSERT_TRUE(KX2com_read_obj_list(list, 40, 0));
+        KX2com_queue_clear();
+    }
+    for (std::uint16_t v : landing)
+        EXPECT_EQ(v, 0);
+    EXPECT_EQ(KX2com_deb.list_mismatches.load(), 2u);
+    EXPECT_EQ(KX2com_deb.list_first_count.load(), 40);
+    EXPECT_EQ(KX2com_deb.list_first_expected.load(), 6 + 8);
+    EXPECT_EQ(KX2com_deb.list_first_received.load(), 6 + 7);
     ASSERT_TRUE(handle(frame(30, p)));
     EXPECT_EQ(landing[0], 100);
     EXPECT_EQ(landing[3], 103);

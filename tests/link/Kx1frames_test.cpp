@@ -9,6 +9,7 @@
 #include "core/Globvar.h"
 #include "link/Kx1queue_priv.h"
 #include "link/Kx1str.h"
+#include "link/Linkdeb.h"
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "model/Kx1init.h"
@@ -305,8 +306,8 @@ TEST_F(Kx1Frames, DriveTextArgumentsHighByteFirst)
     EXPECT_EQ(fmt({'%', 's', '/', '%', 's', 0, 'a', 'b', 0, 'c', 0}), "ab/c");
     EXPECT_EQ(fmt({'x', '%', 'n', '%', '%', 0}), "x%");
     EXPECT_EQ(fmt({'p', 'l', 'a', 'i', 'n', 0}), "plain");
-    // Arguments missing from the message read as zero; nothing is read beyond it.
-    EXPECT_EQ(fmt({'%', 'x', '%', 's', 0, 0, 0}), "0");
+    // Arguments missing from the message print nothing; nothing is read beyond it.
+    EXPECT_EQ(fmt({'%', 'x', '|', '%', 's', 0, 0, 0}), "|");
     // A width from the drive cannot make the output outgrow its buffer.
     char small[8];
     const Bytes wide = {'%', '9', '9', '9', '9', 'd', 0, 0, 0, 0, 1};
@@ -407,12 +408,48 @@ TEST_F(Kx1Frames, ObjectListValuesLandAsReceived)
     EXPECT_FALSE(KX1ser_read_obj_list(items, 3));  // one list at a time
     const Bytes f = head_frame();
     EXPECT_EQ(f, with_crc({14, 30, 1 * 64 + 3, 0, 0x40, 0, 0, 0x41, 0, 0, 0x42, 0}));
-    // Entries 0 and 2 answered; entry 2 declares more bytes than the frame holds.
-    EXPECT_TRUE(feed(30, {0, 0, 0, 5, 0x12, 0x34}));
+    // Entries 0 and 2 answered, 2 + 1 bytes.
+    EXPECT_TRUE(feed(30, {0, 0, 0, 5, 0x12, 0x34, 0x56}));
     EXPECT_EQ(land[0][0], 0x12);
     EXPECT_EQ(land[0][1], 0x34);
-    EXPECT_EQ(land[2][0], 0);
+    EXPECT_EQ(land[1][0], 0);
+    EXPECT_EQ(land[2][0], 0x56);
+    EXPECT_EQ(KX1ser_deb.list_mismatches.load(), 0u);
     EXPECT_TRUE(KX1ser_read_obj_list(items, 3));  // no longer pending
+}
+
+TEST_F(Kx1Frames, ObjectListReplyOfAnotherLengthLandsNothingAndIsNotedOnce)
+{
+    Qx.kx1.link.image_flags = KX1_IMG_READY;
+    KX1ser_deb.reset();
+    std::uint8_t land[3][4] = {};
+    _Kx1_Obj_Item items[3];
+    const std::uint8_t attrs[3] = {2 << 5, 4 << 5, 1 << 5};
+    for (int i = 0; i < 3; ++i) {
+        items[i].index = std::uint16_t(0x40 + i);
+        items[i].landing = land[i];
+        items[i].attr = attrs[i];
+    }
+    // Entries 0 and 2 answered: the rows ask for 3 value bytes.
+    struct Case { const char* name; Bytes payload; unsigned received; };
+    const Case cases[] = {
+        {"one byte short", {0, 0, 0, 5, 0x12, 0x34}, 6 + 2},
+        {"one byte more", {0, 0, 0, 5, 0x12, 0x34, 0x56, 0x78}, 6 + 4},
+        {"no mask", {0, 0}, 4},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(KX1ser_read_obj_list(items, 3)) << c.name;
+        KX1ser_queue_clear();
+        EXPECT_TRUE(feed(30, c.payload)) << c.name;
+        for (auto& l : land)
+            EXPECT_EQ(l[0], 0) << c.name;
+        EXPECT_EQ(Qx.kx1.link.list_pending, nullptr) << c.name;  // the page may ask again
+    }
+    EXPECT_EQ(KX1ser_deb.list_mismatches.load(), 3u);
+    EXPECT_EQ(KX1ser_deb.list_first_count.load(), 3);  // the first mismatch is the one kept
+    EXPECT_EQ(KX1ser_deb.list_first_expected.load(), 6 + 3);
+    EXPECT_EQ(KX1ser_deb.list_first_received.load(), 6 + 2);
+    KX1ser_deb.reset();
 
     // A list read that the full queue refuses is not left pending.
     KX1ser_queue_clear();
@@ -454,6 +491,34 @@ TEST_F(Kx1Frames, IdentificationSetsCompatibilityAndDriveData)
     EXPECT_TRUE(feed(10, ident(3, 9, 1, 787544)));  // boot loader
     EXPECT_FALSE(Qx.kx1.link.flags & KX1_LINK_COMPATIBLE);
     EXPECT_EQ(Qx.kx1.link.stat_flags & 1, 1);
+}
+
+TEST_F(Kx1Frames, ScopeStatusPieceOfEveryNibbleStaysInTheAssembly)
+{
+    // Pieces 0..6 fill the 28-byte status, 4 bytes each; 7..15 carry no status
+    // bytes (the buffer holds 32), so all their bytes are samples.
+    _Kx1_Scope& s = Qx.kx1.link.scope;
+    Qx.kx1.link.stat_size = 28;
+    for (std::uint8_t k = 0; k < 16; ++k) {
+        SCOPED_TRACE(int(k));
+        std::memset(s.stat_asm, 0, sizeof s.stat_asm);
+        s.ring_size = 1000;
+        s.read_index = 0;
+        s.capturing = 0;
+        const Bytes bytes = {std::uint8_t(0xA0 + k), 0xB1, 0xC2, 0xD3, 0xE4, 0xF5};
+        Bytes payload = {k};
+        payload.insert(payload.end(), bytes.begin(), bytes.end());
+        EXPECT_TRUE(feed(11, payload));
+        const unsigned piece = k < 7 ? 4 : 0;
+        for (unsigned i = 0; i < sizeof s.stat_asm; ++i) {
+            const bool in_piece = i >= 4u * k && i < 4u * k + piece;
+            EXPECT_EQ(s.stat_asm[i], in_piece ? bytes[i - 4u * k] : 0) << i;
+        }
+        EXPECT_EQ(s.read_index.load(), 6 - piece);
+        if (k == 6) {  // the last piece completes the status, which is decoded
+            EXPECT_EQ(KX1ser_stat().heatsink, std::int16_t(((0xA0 + 6) << 8) | 0xB1));
+        }
+    }
 }
 
 TEST_F(Kx1Frames, ScopeStreamRebuildsSamplesFromResiduals)

@@ -89,6 +89,7 @@ TEST(Kx2Defaults, GoldenOffsets)
     EXPECT_EQ(KX2rt.can_device_type, 0x00020192u);
     EXPECT_EQ(KX2rt.can_cob_sync, 0x80u);
     EXPECT_EQ(KX2rt.can_product_code, 0u);
+    EXPECT_EQ(KX2rt.can_vendor_id, 0u);  // no vendor number assigned
     set_line(0);
 }
 
@@ -207,4 +208,25 @@ TEST(Kx2Size, ListsSortStablyAndFindByStaticIndex)
     const std::uint8_t order[] = {1, 3, 6, 5, 2, 0, 4};
     for (std::size_t i = 0; i < w.size(); ++i)
         EXPECT_EQ(w[i].index, order[i]) << i;
+}
+
+TEST(Kx2Defaults, LineVariantEqualsTheSettingsPathAndReadsNoSettings)
+{
+    for (unsigned line = 0; line < 3; ++line)
+        for (std::uint8_t size : {0, 2})
+            for (std::uint8_t cls : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "line " << line << " size " << unsigned(size) << " class "
+                                                << unsigned(cls));
+                const _Kx2_Par want = defaults(line, size, cls);
+                // the settings name another line: the variant must not look at them
+                set_line((line + 1) % 3);
+                KX2rt.can_store[0] = 0x77;
+                _Kx2_Par p;
+                std::memset(&p, 0xEE, sizeof p);
+                KX2init_axis_blocks_line(&p, size, cls, line);
+                EXPECT_TRUE(diff(p, want).empty());
+                EXPECT_EQ((SetDat.kx2_flags >> 3) & 3u, (line + 1) % 3);
+                EXPECT_EQ(KX2rt.can_store[0], 0x77);  // the identity values outside the image are left alone
+            }
+    set_line(0);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -133,5 +135,36 @@ TEST(Usb, RealBackendEnumeratesWithoutFailing)
         EXPECT_EQ(p.find("#vid_1209&pid_0001#lu."), std::string::npos) << "a KX2 drive is attached: " << p;
         for (char c : p)
             EXPECT_FALSE(c >= 'A' && c <= 'Z') << p;
+    }
+}
+
+TEST(UsbAbort, DescriptorIsReadableExactlyWhileSetWhateverTheInterleaving)
+{
+    // One thread sets, another resets, as a disconnect and an aborted pipe call do.
+    // Whenever both rest, a wait on the descriptor must agree with the flag.
+    UsbAbortEvent ev;
+    auto readable = [&] {
+        pollfd p{ev.fd(), POLLIN, 0};
+        return poll(&p, 1, 0) == 1;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        std::atomic<bool> go{false};
+        std::thread setter([&] {
+            while (!go.load()) {
+            }
+            ev.set();
+        });
+        std::thread resetter([&] {
+            while (!go.load()) {
+            }
+            for (int i = 0; i < 3; ++i)
+                ev.reset();
+        });
+        go = true;
+        setter.join();
+        resetter.join();
+        ASSERT_EQ(readable(), ev.is_set()) << round;
+        ev.reset();
+        ASSERT_FALSE(readable()) << round;
     }
 }

@@ -11,6 +11,7 @@
 #include "core/Bytes.h"
 #include "link/Comx.h"
 #include "link/Kx2scope.h"
+#include "link/Linkdeb.h"
 #include "link/Usbtx.h"
 #include "platform/Devenum_usb.h"
 #include "sim/Kx2sim.h"
@@ -305,6 +306,55 @@ TEST_F(Link, ParameterWritesAndListReadsGoThroughTheDictionary)
     EXPECT_EQ(landing, 0x1234);
 }
 
+TEST_F(Link, ListWhoseWidthsDisagreeWithTheDriveNeitherDropsTheLinkNorLands)
+{
+    connect_and_read();
+    Qx.kx2.link.image_flags |= IMG_READY;
+    // two general rows of 2 bytes that live in the image; the page's list claims 4
+    // bytes for the first, as a wrongly sized dictionary row would
+    const _Bus_Dict& d = KX2bus_dicts[0];
+    std::vector<const _Obj_Rec*> rows;
+    for (int i = 0; i < d.count && rows.size() < 2; ++i)
+        if ((d.tpl[i].variable & OBJ_AREA_MASK) == OBJ_AREA_IMAGE && obj_size(d.tpl[i].attribute) == 2)
+            rows.push_back(&d.tpl[i]);
+    ASSERT_EQ(rows.size(), 2u);
+    std::uint32_t landing[2] = {0xDEADBEEF, 0xDEADBEEF};
+    _Obj_Item items[2];
+    for (int i = 0; i < 2; ++i) {
+        items[i].index = rows[std::size_t(i)]->index;
+        items[i].subindex = std::uint8_t(rows[std::size_t(i)]->subindex);
+        items[i].attribute = std::uint8_t((rows[std::size_t(i)]->attribute & ~0xE0) | ((i == 0 ? 4 : 2) << 5));
+        items[i].landing = &landing[i];
+    }
+    KX2com_deb.reset();
+    const std::uint64_t idents = count_cmd(10);
+    constexpr int polls = 12;  // three times the failures that drop a device
+    for (int n = 0; n < polls; ++n) {
+        ASSERT_TRUE(KX2com_read_obj_list(items, 2, 0)) << n;
+        ASSERT_TRUE(wait_for([] { return Qx.kx2.link.list_pending.load() == nullptr; })) << n;
+    }
+    EXPECT_TRUE(lflags() & LNK_CONNECTED);
+    EXPECT_TRUE(lflags() & LNK_IDENTIFIED);
+    EXPECT_EQ(Qx.kx2.link.fail_count.load(), 0u);
+    EXPECT_EQ(count_cmd(10), idents);  // never dropped and identified again
+    {
+        std::lock_guard lk(Qx.kx2.link.data_lock);
+        EXPECT_EQ(landing[0], 0xDEADBEEFu);
+        EXPECT_EQ(landing[1], 0xDEADBEEFu);
+    }
+    EXPECT_EQ(KX2com_deb.list_mismatches.load(), std::uint32_t(polls));
+    EXPECT_EQ(KX2com_deb.list_first_count.load(), 2);
+    EXPECT_EQ(KX2com_deb.list_first_expected.load(), 6 + 4 + 2);
+    EXPECT_EQ(KX2com_deb.list_first_received.load(), 6 + 2 + 2);
+
+    // a connect starts a new record
+    KX2link_disconnect_other();
+    Qx.kx2.link.image_flags = 0;
+    KX2link_connect(1);
+    EXPECT_EQ(KX2com_deb.list_mismatches.load(), 0u);
+    ASSERT_TRUE(wait_for(image_read));
+}
+
 TEST_F(Link, ScopeStartsAndSamplesFillTheRing)
 {
     connect_and_read();
@@ -379,15 +429,22 @@ TEST_F(Link, BlockWritesReachTheDriveChunkByChunk)
 TEST_F(Link, DisconnectEndsAPendingReadAndTheLinkConnectsAgain)
 {
     connect_and_read();
+    std::uint64_t before;
     {
         std::lock_guard lk(sim.m);
         sim.mute = -1;
-        sim.late_ms = 100;
+        before = sim.served.load();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // the link thread has sent a request that gets no answer: its read is pending
+    ASSERT_TRUE(wait_for([&] { return sim.served.load() > before; }));
+    const std::uint32_t fails = Qx.kx2.link.fail_count.load();
     auto t0 = std::chrono::steady_clock::now();
     KX2link_disconnect_other();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(90));
+    // Had the thread started another transaction after the disconnect began, the
+    // disconnect would have waited out that transaction's 100 ms read time-out:
+    // a time-out never ends early, so this bound holds however loaded the machine is.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+    EXPECT_LE(Qx.kx2.link.fail_count.load(), fails + 1);  // an aborted read is no failure
     EXPECT_EQ(Qx.kx2.link.link_state.load(), 1);
     EXPECT_FALSE(lflags() & LNK_CONNECTED);
     EXPECT_EQ(KX2com_queue_count(), 0);
@@ -397,7 +454,11 @@ TEST_F(Link, DisconnectEndsAPendingReadAndTheLinkConnectsAgain)
     }
     Qx.kx2.link.image_flags = 0;
     KX2link_connect(1);
-    ASSERT_TRUE(wait_for(image_read));
+    ASSERT_TRUE(wait_for(image_read)) << "flags " << int(lflags()) << " image " << int(Qx.kx2.link.image_flags.load())
+                                      << " fails " << Qx.kx2.link.fail_count.load() << " state "
+                                      << int(Qx.kx2.link.link_state.load()) << " served " << sim.served.load()
+                                      << " read_pos " << Qx.kx2.link.read_pos.load() << " queue "
+                                      << KX2com_queue_count() << " open " << KX2usb_device_open();
     KX2link_stop();
     EXPECT_EQ(Qx.kx2.link.link_state.load(), 0);
     EXPECT_FALSE(Qx.kx2.link.thread.joinable());
