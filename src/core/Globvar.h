@@ -34,9 +34,41 @@ struct _Prw_Dat {
 };
 
 // Path of the drive's debug text file and the stream open on it.
+// What a link noticed about the drive's replies without failing the transaction. The
+// link thread writes it, anyone reads. Object-list replies whose length disagrees with
+// the rows of the pending list (a dictionary row whose width differs from what the
+// drive answers) are dropped; the record counts them since the last connect and keeps
+// the first one's list count, the length the rows ask for and the length received.
+struct _Deb_Link {
+    std::atomic<std::uint32_t> list_mismatches{0};
+    std::atomic<std::uint16_t> list_first_count{0};     // entries of the pending list
+    std::atomic<std::uint16_t> list_first_expected{0};  // reply length the rows ask for
+    std::atomic<std::uint16_t> list_first_received{0};  // reply length that arrived
+
+    void reset()
+    {
+        list_first_count = 0;
+        list_first_expected = 0;
+        list_first_received = 0;
+        list_mismatches = 0;
+    }
+    // Link thread only.
+    void note_list_mismatch(std::uint16_t count, std::uint32_t expected, std::uint32_t received)
+    {
+        if (list_mismatches.load() == 0) {
+            list_first_count = count;
+            list_first_expected = std::uint16_t(expected > 0xFFFF ? 0xFFFF : expected);
+            list_first_received = std::uint16_t(received > 0xFFFF ? 0xFFFF : received);
+        }
+        list_mismatches.fetch_add(1);
+    }
+};
+
 struct _DebQx {
     std::string path;
     std::FILE* stream = nullptr;
+    _Deb_Link kx2;  // KX2 link
+    _Deb_Link kx1;  // KX1 link
 };
 
 // Common application state.

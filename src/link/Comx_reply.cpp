@@ -10,9 +10,6 @@
 #include "link/Comx.h"
 #include "link/Kx2scope.h"
 #include "link/Kx2str.h"
-#include "link/Linkdeb.h"
-
-_Deb_Link KX2com_deb;
 
 namespace {
 _Kx2_Link& L() { return Qx.kx2.link; }
@@ -400,7 +397,7 @@ bool rx_obj_list(const std::uint8_t* r, std::uint32_t len)
             // A row's width disagrees with the drive's answer: the values cannot be
             // placed, so none lands. The reply itself is sound and the link stays up;
             // the list read is over and the page asks again.
-            KX2com_deb.note_list_mismatch(count, need, len);
+            Qx.cm.deb.kx2.note_list_mismatch(count, need, len);
             k.list_pending = nullptr;
             k.list_count = 0;
             return true;

@@ -9,11 +9,8 @@
 #include "core/Globvar.h"
 #include "link/Kx1queue_priv.h"
 #include "link/Kx1str.h"
-#include "link/Linkdeb.h"
 #include "link/Sercom.h"
 #include "model/Kx1init.h"
-
-_Deb_Link KX1ser_deb;
 
 namespace {
 _Kx1_Link& L() { return Qx.kx1.link; }
@@ -377,7 +374,7 @@ void rx_obj_list()
         if (need != end) {
             // A row's width disagrees with the drive's answer (or the mask is
             // missing): the values cannot be placed, so none lands.
-            KX1ser_deb.note_list_mismatch(l.list_count, need, end);
+            Qx.cm.deb.kx1.note_list_mismatch(l.list_count, need, end);
         } else {
             unsigned pos = 6;
             for (unsigned i = 0; i < l.list_count; ++i) {

@@ -8,7 +8,6 @@
 
 #include "link/Comx.h"
 #include "link/Kx2scope.h"
-#include "link/Linkdeb.h"
 #include "link/Usbcom.h"
 #include "link/Usbtx.h"
 
@@ -276,7 +275,7 @@ void KX2link_connect(std::uint8_t mode)
     k.req_mode = mode;
     k.usb.abort.reset();
     clear_pending();
-    KX2com_deb.reset();
+    Qx.cm.deb.kx2.reset();
     k.fail_count = 0;
     k.flags &= std::uint8_t(0x30);
     k.image_flags &= std::uint8_t(~0x0E);

@@ -1,6 +1,5 @@
 // KX1 serial link: the port, the two threads and the ports present.
 #include "link/Sercom.h"
-#include "link/Linkdeb.h"
 
 #include <QComboBox>
 #include <chrono>
@@ -251,7 +250,7 @@ int KX1ser_open_port(std::uint32_t baud)
         return 0;
     }
     KX1ser_reply_timeout(baud);
-    KX1ser_deb.reset();
+    Qx.cm.deb.kx1.reset();
     port = h;
     stop_event.reset();
     comm_mask = SER_EV_ERR | SER_EV_RXCHAR;

@@ -8,7 +8,6 @@
 #include "Kx2_testutil.h"
 #include "core/Bytes.h"
 #include "link/Kx2scope.h"
-#include "link/Linkdeb.h"
 #include "testutil.h"
 
 namespace {
@@ -141,7 +140,7 @@ TEST(Kx2Reply, IdentificationSetsBitsByVersionAndBootLoader)
 TEST(Kx2Reply, ListReadUsesMaskBitsModulo32AndDropsMisfits)
 {
     kx2_test_link_up();
-    KX2com_deb.reset();
+    Qx.cm.deb.kx2.reset();
     std::uint16_t landing[40] = {};
     _Obj_Item list[40];
     for (int i = 0; i < 40; ++i) {
@@ -170,10 +169,10 @@ TEST(Kx2Reply, ListReadUsesMaskBitsModulo32AndDropsMisfits)
     }
     for (std::uint16_t v : landing)
         EXPECT_EQ(v, 0);
-    EXPECT_EQ(KX2com_deb.list_mismatches.load(), 2u);
-    EXPECT_EQ(KX2com_deb.list_first_count.load(), 40);
-    EXPECT_EQ(KX2com_deb.list_first_expected.load(), 6 + 8);
-    EXPECT_EQ(KX2com_deb.list_first_received.load(), 6 + 7);
+    EXPECT_EQ(Qx.cm.deb.kx2.list_mismatches.load(), 2u);
+    EXPECT_EQ(Qx.cm.deb.kx2.list_first_count.load(), 40);
+    EXPECT_EQ(Qx.cm.deb.kx2.list_first_expected.load(), 6 + 8);
+    EXPECT_EQ(Qx.cm.deb.kx2.list_first_received.load(), 6 + 7);
     ASSERT_TRUE(handle(frame(30, p)));
     EXPECT_EQ(landing[0], 100);
     EXPECT_EQ(landing[3], 103);

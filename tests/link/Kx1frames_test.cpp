@@ -9,7 +9,6 @@
 #include "core/Globvar.h"
 #include "link/Kx1queue_priv.h"
 #include "link/Kx1str.h"
-#include "link/Linkdeb.h"
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "model/Kx1init.h"
@@ -414,14 +413,14 @@ TEST_F(Kx1Frames, ObjectListValuesLandAsReceived)
     EXPECT_EQ(land[0][1], 0x34);
     EXPECT_EQ(land[1][0], 0);
     EXPECT_EQ(land[2][0], 0x56);
-    EXPECT_EQ(KX1ser_deb.list_mismatches.load(), 0u);
+    EXPECT_EQ(Qx.cm.deb.kx1.list_mismatches.load(), 0u);
     EXPECT_TRUE(KX1ser_read_obj_list(items, 3));  // no longer pending
 }
 
 TEST_F(Kx1Frames, ObjectListReplyOfAnotherLengthLandsNothingAndIsNotedOnce)
 {
     Qx.kx1.link.image_flags = KX1_IMG_READY;
-    KX1ser_deb.reset();
+    Qx.cm.deb.kx1.reset();
     std::uint8_t land[3][4] = {};
     _Kx1_Obj_Item items[3];
     const std::uint8_t attrs[3] = {2 << 5, 4 << 5, 1 << 5};
@@ -445,11 +444,11 @@ TEST_F(Kx1Frames, ObjectListReplyOfAnotherLengthLandsNothingAndIsNotedOnce)
             EXPECT_EQ(l[0], 0) << c.name;
         EXPECT_EQ(Qx.kx1.link.list_pending, nullptr) << c.name;  // the page may ask again
     }
-    EXPECT_EQ(KX1ser_deb.list_mismatches.load(), 3u);
-    EXPECT_EQ(KX1ser_deb.list_first_count.load(), 3);  // the first mismatch is the one kept
-    EXPECT_EQ(KX1ser_deb.list_first_expected.load(), 6 + 3);
-    EXPECT_EQ(KX1ser_deb.list_first_received.load(), 6 + 2);
-    KX1ser_deb.reset();
+    EXPECT_EQ(Qx.cm.deb.kx1.list_mismatches.load(), 3u);
+    EXPECT_EQ(Qx.cm.deb.kx1.list_first_count.load(), 3);  // the first mismatch is the one kept
+    EXPECT_EQ(Qx.cm.deb.kx1.list_first_expected.load(), 6 + 3);
+    EXPECT_EQ(Qx.cm.deb.kx1.list_first_received.load(), 6 + 2);
+    Qx.cm.deb.kx1.reset();
 
     // A list read that the full queue refuses is not left pending.
     KX1ser_queue_clear();

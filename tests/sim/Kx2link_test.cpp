@@ -11,7 +11,6 @@
 #include "core/Bytes.h"
 #include "link/Comx.h"
 #include "link/Kx2scope.h"
-#include "link/Linkdeb.h"
 #include "link/Usbtx.h"
 #include "platform/Devenum_usb.h"
 #include "sim/Kx2sim.h"
@@ -326,7 +325,7 @@ TEST_F(Link, ListWhoseWidthsDisagreeWithTheDriveNeitherDropsTheLinkNorLands)
         items[i].attribute = std::uint8_t((rows[std::size_t(i)]->attribute & ~0xE0) | ((i == 0 ? 4 : 2) << 5));
         items[i].landing = &landing[i];
     }
-    KX2com_deb.reset();
+    Qx.cm.deb.kx2.reset();
     const std::uint64_t idents = count_cmd(10);
     constexpr int polls = 12;  // three times the failures that drop a device
     for (int n = 0; n < polls; ++n) {
@@ -342,16 +341,16 @@ TEST_F(Link, ListWhoseWidthsDisagreeWithTheDriveNeitherDropsTheLinkNorLands)
         EXPECT_EQ(landing[0], 0xDEADBEEFu);
         EXPECT_EQ(landing[1], 0xDEADBEEFu);
     }
-    EXPECT_EQ(KX2com_deb.list_mismatches.load(), std::uint32_t(polls));
-    EXPECT_EQ(KX2com_deb.list_first_count.load(), 2);
-    EXPECT_EQ(KX2com_deb.list_first_expected.load(), 6 + 4 + 2);
-    EXPECT_EQ(KX2com_deb.list_first_received.load(), 6 + 2 + 2);
+    EXPECT_EQ(Qx.cm.deb.kx2.list_mismatches.load(), std::uint32_t(polls));
+    EXPECT_EQ(Qx.cm.deb.kx2.list_first_count.load(), 2);
+    EXPECT_EQ(Qx.cm.deb.kx2.list_first_expected.load(), 6 + 4 + 2);
+    EXPECT_EQ(Qx.cm.deb.kx2.list_first_received.load(), 6 + 2 + 2);
 
     // a connect starts a new record
     KX2link_disconnect_other();
     Qx.kx2.link.image_flags = 0;
     KX2link_connect(1);
-    EXPECT_EQ(KX2com_deb.list_mismatches.load(), 0u);
+    EXPECT_EQ(Qx.cm.deb.kx2.list_mismatches.load(), 0u);
     ASSERT_TRUE(wait_for(image_read));
 }
 
