@@ -1,6 +1,7 @@
 // What a user meets at the first connect: the live values the main window polls,
 // a drive of another product line than the one chosen, a message box left open,
-// Escape and the window's place on the screen.
+// Escape and the window's place on the screen. A dictionary error or a box that a
+// test does not declare fails it (the harness in testmain).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -26,9 +27,6 @@
 #include "testutil.h"
 
 namespace {
-std::vector<std::string> dictionary_errors;
-void record_dictionary_error(const char* text) { dictionary_errors.emplace_back(text); }
-
 // The status step without a link thread: the image-loaded processing and the polls.
 struct LiveValues : ::testing::Test {
     void SetUp() override
@@ -38,12 +36,9 @@ struct LiveValues : ::testing::Test {
         SetDat.family = 1;
         SetDat.language = 1;
         KX2com_queue_init();
-        dictionary_errors.clear();
-        KX2bus_set_message_handler(record_dictionary_error);
     }
     void TearDown() override
     {
-        KX2bus_set_message_handler(nullptr);
         KX2com_queue_clear();
         globvar_reset(Qx.kx2);
         KX2bus_product_id = 0;
@@ -117,7 +112,6 @@ TEST_F(LiveValues, EveryBusTypePollsOnlyRowsItHasWithTheirOwnWidths)
         Qx.kx2.link.list_count = 0;
         KX2com_queue_clear();
     }
-    EXPECT_TRUE(dictionary_errors.empty()) << dictionary_errors.front();
 }
 
 TEST_F(LiveValues, ProfibusPollsNothing)
@@ -125,7 +119,6 @@ TEST_F(LiveValues, ProfibusPollsNothing)
     loaded(5);
     KX2main_poll_live_values(nullptr);
     EXPECT_TRUE(polled().empty());
-    EXPECT_TRUE(dictionary_errors.empty());
 }
 
 TEST_F(LiveValues, OnlyPolledBytesAreCopiedBack)
@@ -200,14 +193,11 @@ struct FirstConnect : ::testing::Test {
         Qx.cm.working_folder = dir.path();
         Qx.cm.settings_path = dir.file("set_dat.dat");
         ui_messages().clear();
-        dictionary_errors.clear();
-        KX2bus_set_message_handler(record_dictionary_error);
     }
     void TearDown() override
     {
         delete w;
         server.reset();
-        KX2bus_set_message_handler(nullptr);
         ui_set_message_hook(nullptr);
         Qx.cm.settings_path.clear();
     }
@@ -257,7 +247,6 @@ TEST_F(FirstConnect, DriveOfAnotherLineIsFollowedAndStaysConnected)
         EXPECT_EQ((SetDat.kx2_flags >> 3) & 3, unsigned(c.drive_line));
         EXPECT_EQ(Qx.kx2.link.product_line.load(), c.drive_line);
         EXPECT_TRUE(stays_connected(600));
-        EXPECT_TRUE(dictionary_errors.empty()) << dictionary_errors.front();
         delete w;
         w = nullptr;
         server.reset();
@@ -279,7 +268,6 @@ TEST_F(FirstConnect, AMessageBoxLeftOpenDoesNotDisturbTheLink)
     ui_message_box(w, "read me", "Attenzione", UI_ICON_WARNING);
     EXPECT_GT(sim->served.load(), before + 20);  // the link kept polling the drive
     EXPECT_TRUE(stays_connected(300));
-    EXPECT_TRUE(dictionary_errors.empty());
 }
 
 TEST_F(FirstConnect, EscapeKeepsTheWindowOpen)
