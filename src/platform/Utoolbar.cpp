@@ -49,6 +49,9 @@ void Utoolbar::addWidget(QWidget* w)
         return;
     if (w->parentWidget() != this)
         w->setParent(this);
+    // Flat buttons that raise under the mouse, as on a toolbar.
+    if (auto* b = qobject_cast<QToolButton*>(w))
+        b->setAutoRaise(true);
     items_.push_back(Item{w, false, true, false});
     updateGeometry();
     relayout();
