@@ -246,3 +246,17 @@ TEST(Busdict, SortKeepsTemplateOrderOfEqualKeys)
             EXPECT_EQ(rows[i].index, want[i].index) << i;
     }
 }
+
+// The named offsets of the generated headers agree with the rows they come from.
+TEST(Busdict, NamedOffsets)
+{
+    EXPECT_EQ(KX2off::modbus_0210, 1356);
+    EXPECT_EQ(KX2off::canopen_6060, 7128);
+    EXPECT_EQ(KX2off::general_0044, 100);
+    EXPECT_EQ(KX1off::general_0044, offsetof(_Kx1_Par, can_node_id));
+    EXPECT_EQ(KX1off::canopen_6093_2, offsetof(_Kx1_Par, ds_pos_factor_feed));
+    const _Bus_Dict& can = KX2bus_dicts[2];
+    const int r = KX2find_bus_ob_index(0x1600, 3, can.tpl, can.count);
+    ASSERT_GE(r, 0);
+    EXPECT_EQ(can.tpl[r].variable, KX2off::canopen_1600_3);
+}
