@@ -1,14 +1,12 @@
-// KX1 dictionary lookups.
+// KX1 object dictionaries: the table set of the dictionary core and the family's
+// entry points over it.
 #include "model/Kx1busx.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
-#include <string>
 
 #include "core/Globvar.h"
-#include "model/Kx2busx.h"
 #include "model/Kx2tables.h"
 
 _Kx1_Rt KX1rt = {};
@@ -19,28 +17,21 @@ _Obj_Rec work_general[KX1dict_general_count];
 _Obj_Rec work_modbus[KX1dict_modbus_count];
 _Obj_Rec work_canopen[KX1dict_canopen_count];
 
-struct Range {
-    std::uint32_t first, last;
+const _Bus_Dict dicts[3] = {
+    {KX1dict_general, work_general, KX1dict_general_count},
+    {KX1dict_modbus, work_modbus, KX1dict_modbus_count},
+    {KX1dict_canopen, work_canopen, KX1dict_canopen_count},
 };
+
 // Image offsets looked up in the general table whatever the fieldbus type.
-Range ranges[3];
+_Bus_Range ranges[3] = {
+    {0, 0, 28, KX1dict_general, work_general, KX1dict_general_count, KX1_DICT_GENERAL},
+    {28, 0, 26, KX1dict_general, work_general, KX1dict_general_count, KX1_DICT_GENERAL},
+    {64, 0, 56, KX1dict_general, work_general, KX1dict_general_count, KX1_DICT_GENERAL},
+};
 
 std::once_flag init_once;
-std::mutex msg_lock;
-void default_message(const char*) {}
-KX1bus_message_fn message_fn = default_message;
-std::string last_message;
-
-void message(const char* text)
-{
-    KX1bus_message_fn fn;
-    {
-        std::lock_guard<std::mutex> g(msg_lock);
-        last_message = text;
-        fn = message_fn;
-    }
-    fn(text);
-}
+_Bus_Sink sink;
 
 void ensure_init()
 {
@@ -50,94 +41,61 @@ void ensure_init()
     });
 }
 
-std::uint16_t bus_of_image(std::uint16_t image_index)
-{
-    return Qx.kx1.par[image_index < 7 ? image_index : 0].bus_type;
-}
+const _Kx1_Par& image(std::uint16_t image_index) { return Qx.kx1.par[image_index < 7 ? image_index : 0]; }
+std::uint16_t bus_of_image(std::uint16_t image_index) { return image(image_index).bus_type; }
+std::uint16_t current_bus() { return Qx.kx1.par[0].bus_type; }
+bool linear_motor(std::uint16_t image_index) { return image(image_index).type_motor == 1; }
+// The main window's request byte carries the fieldbus-active flag in bit 4.
+bool bus_active() { return (Qx.kx1.link.remote_flags & 0x10) != 0; }
 
-int find_addr(std::uint32_t loc, const _Obj_Rec* t, std::uint16_t n)
+std::uint8_t* value_of(const _Obj_Rec& rec, std::size_t* avail)
 {
-    if (loc == OBJ_NOT_FOUND)
-        return -1;
-    const _Obj_Rec* p = std::lower_bound(t, t + n, loc, [](const _Obj_Rec& r, std::uint32_t v) { return r.variable < v; });
-    return p < t + n && p->variable == loc ? int(p - t) : -1;
-}
-
-const _Obj_Rec* find_row(std::uint16_t bus_type, const void* var, std::uint8_t* cls = nullptr)
-{
-    int row = -1;
-    const _Obj_Rec* t = KX1bus_lookup(bus_type, var, &row, nullptr, cls);
-    return t && row >= 0 ? &t[row] : nullptr;
-}
-
-void put(char* buf, std::size_t n, const char* s)
-{
-    if (!buf || n == 0)
-        return;
-    const std::size_t have = std::strlen(buf);
-    std::snprintf(buf + have, n - have, "%s", s);
-}
-
-// "[Xh] ", "[Xh,X+1h] " or "[Xh,S] " by the fieldbus type of the image.
-void label(const _Obj_Rec& r, std::uint16_t bus_type, bool canopen_plain, char* buf, std::size_t n)
-{
-    char t[32] = "";
-    if (bus_type == 1) {
-        if (kx1_obj_half(r.flags) == 1)
-            std::snprintf(t, sizeof t, "[%04Xh,%04Xh] ", r.index, unsigned(r.index + 1) & 0xFFFF);
-        else
-            std::snprintf(t, sizeof t, "[%04Xh] ", r.index);
-    } else if (bus_type == 2) {
-        if (canopen_plain)
-            std::snprintf(t, sizeof t, "[%04Xh] ", r.index);
-        else
-            std::snprintf(t, sizeof t, "[%04Xh,%u] ", r.index, unsigned(r.subindex & 0xFF));
+    const std::uint32_t off = rec.variable & ~OBJ_AREA_MASK;
+    std::uint8_t* base = nullptr;
+    std::size_t size = 0;
+    switch (rec.variable & OBJ_AREA_MASK) {
+    case OBJ_AREA_IMAGE: base = kx1par_bytes(Qx.kx1.par[0]); size = sizeof(_Kx1_Par); break;
+    case OBJ_AREA_RUNTIME: base = reinterpret_cast<std::uint8_t*>(&KX1rt); size = sizeof KX1rt; break;
+    case OBJ_AREA_CONST: base = const_cast<std::uint8_t*>(KX1dict_const); size = sizeof KX1dict_const; break;
+    default: break;
     }
-    put(buf, n, t);
+    if (!base || off >= size)
+        return nullptr;
+    if (avail)
+        *avail = size - off;
+    return base + off;
 }
-} // namespace
+}  // namespace
 
-void KX1bus_set_message_handler(KX1bus_message_fn fn)
-{
-    std::lock_guard<std::mutex> g(msg_lock);
-    message_fn = fn ? fn : default_message;
-}
-const char* KX1bus_last_message()
-{
-    std::lock_guard<std::mutex> g(msg_lock);
-    return last_message.c_str();
-}
-void KX1bus_clear_last_message()
-{
-    std::lock_guard<std::mutex> g(msg_lock);
-    last_message.clear();
-}
+// KX1 rows: flags bits 0-1 Modbus half, 2-3 lock kind, 4 signed, no valid bit; the image
+// is big-endian in the drive (the first register of a 32-bit Modbus value is its high
+// word and the row at the variable). An object list goes on past a missing entry.
+const _Bus_Family KX1bus_family = {
+    dicts, 3, ranges, 3,
+    {KX1_DICT_MODBUS, KX1_DICT_MODBUS, KX1_DICT_CANOPEN, 0, 0, 0, 0, 0},
+    0, 2, 0x10, 0,
+    true, true,
+    {"2 INDEX NOT EXIST!", "2 INDEX NOT EXIST!", "KX1get_bus_ob_flg: INDEX PAR Not EXIST!", "1 INDEX NOT EXIST!",
+     "2 INDEX NOT EXIST!", "2 INDEX NOT EXIST!", "1 INDEX NOT EXIST!"},
+    ensure_init, KX1bus_location, value_of, current_bus, bus_of_image, linear_motor, bus_active,
+    &sink,
+};
+
+void KX1bus_set_message_handler(KX1bus_message_fn fn) { busdict_set_message_handler(KX1bus_family, fn); }
+std::string KX1bus_last_message() { return busdict_last_message(KX1bus_family); }
+void KX1bus_clear_last_message() { busdict_clear_last_message(KX1bus_family); }
 
 void KX1bus_init_ranges()
 {
-    ranges[0] = {0, 27};
-    ranges[1] = {28, 53};
-    ranges[2] = {64, 119};
+    busdict_init_ranges(KX1bus_family);
     for (int n = 0; n < 26; ++n)
         KX1can_emcy_codes[n + 1] = KX2can_emcy_codes[0][n + 1];
     KX1can_emcy_codes[0] = 0;
 }
 
-void KX1bus_sort_tables()
-{
-    auto sort = [](const _Obj_Rec* tpl, _Obj_Rec* work, std::uint16_t n) {
-        std::copy(tpl, tpl + n, work);
-        std::stable_sort(work, work + n, [](const _Obj_Rec& a, const _Obj_Rec& b) { return a.variable < b.variable; });
-    };
-    sort(KX1dict_general, work_general, KX1dict_general_count);
-    sort(KX1dict_modbus, work_modbus, KX1dict_modbus_count);
-    sort(KX1dict_canopen, work_canopen, KX1dict_canopen_count);
-}
+void KX1bus_sort_tables() { busdict_init_dicts(KX1bus_family); }
 
-std::uint8_t KX1get_bus_dict(std::uint16_t bus_type)
-{
-    return bus_type <= 1 ? KX1_DICT_MODBUS : bus_type == 2 ? KX1_DICT_CANOPEN : KX1_DICT_GENERAL;
-}
+std::uint8_t KX1get_bus_dict(std::uint16_t bus_type) { return busdict_dict_of_bus(KX1bus_family, bus_type); }
 
 std::uint32_t KX1bus_location(const void* variable)
 {
@@ -156,149 +114,84 @@ std::uint32_t KX1bus_location(const void* variable)
     return OBJ_NOT_FOUND;
 }
 
-std::uint8_t* KX1bus_var_ptr(const _Obj_Rec& rec)
-{
-    const std::uint32_t off = rec.variable & ~OBJ_AREA_MASK;
-    switch (rec.variable & OBJ_AREA_MASK) {
-    case OBJ_AREA_IMAGE: return off < sizeof(_Kx1_Par) ? kx1par_bytes(Qx.kx1.par[0]) + off : nullptr;
-    case OBJ_AREA_RUNTIME: return off < sizeof KX1rt ? reinterpret_cast<std::uint8_t*>(&KX1rt) + off : nullptr;
-    case OBJ_AREA_CONST: return off < sizeof KX1dict_const ? const_cast<std::uint8_t*>(&KX1dict_const[off]) : nullptr;
-    default: return nullptr;
-    }
-}
+std::uint8_t* KX1bus_var_ptr(const _Obj_Rec& rec) { return value_of(rec, nullptr); }
 
 const _Obj_Rec* KX1bus_lookup(std::uint16_t bus_type, const void* variable, int* row, std::uint16_t* count, std::uint8_t* cls)
 {
-    ensure_init();
-    const std::uint32_t loc = KX1bus_location(variable);
-    const _Obj_Rec* table = nullptr;
-    std::uint16_t n = 0;
-    std::uint8_t c = 0;
-    bool general = false;
-    for (const Range& r : ranges)
-        general |= loc >= r.first && loc <= r.last;
-    if (general) {
-        table = work_general;
-        n = KX1dict_general_count;
-        c = KX1_DICT_GENERAL;
-    } else if (bus_type <= 1) {
-        table = work_modbus;
-        n = KX1dict_modbus_count;
-        c = KX1_DICT_MODBUS;
-    } else if (bus_type == 2) {
-        table = work_canopen;
-        n = KX1dict_canopen_count;
-        c = KX1_DICT_CANOPEN;
-    }
-    if (row)
-        *row = table ? find_addr(loc, table, n) : -1;
-    if (count)
-        *count = n;
-    if (cls)
-        *cls = c;
-    return table;
+    return busdict_lookup(KX1bus_family, bus_type, variable, row, count, cls);
 }
 
 const _Obj_Rec* KX1get_bus_ob_rec(const void* variable, int* row, std::uint16_t image_index)
 {
-    return KX1get_bus_ob(variable, row, bus_of_image(image_index));
+    return busdict_rec(KX1bus_family, bus_of_image(image_index), variable, row, KX1bus_family.texts.rec);
 }
 
 const _Obj_Rec* KX1get_bus_ob(const void* variable, int* row, std::uint16_t bus_type)
 {
-    int r = -1;
-    const _Obj_Rec* t = KX1bus_lookup(bus_type, variable, &r, nullptr, nullptr);
-    if (row)
-        *row = r;
-    if (!t || r < 0) {
-        message("2 INDEX NOT EXIST!");
-        return nullptr;
-    }
-    return t;
+    return busdict_rec(KX1bus_family, bus_type, variable, row, KX1bus_family.texts.rec_bus);
 }
 
 bool KX1get_bus_ob_flg(const void* variable, std::uint8_t* cls, std::uint16_t* attr_flags)
 {
-    std::uint8_t c = 0;
-    const _Obj_Rec* r = find_row(bus_of_image(0), variable, &c);
-    if (!r) {
-        message("KX1get_bus_ob_flg: INDEX PAR Not EXIST!");
-        return false;
-    }
-    if (cls)
-        *cls = c;
-    if (attr_flags)
-        *attr_flags = std::uint16_t(r->attribute | (r->flags << 8));
-    return true;
+    return busdict_flags(KX1bus_family, variable, cls, attr_flags);
 }
 
 int KX1get_bus_wr_desc(const void* variable, std::uint8_t desc[8])
 {
     std::memset(desc, 0, 8);
-    std::uint8_t c = 0;
-    const _Obj_Rec* r = find_row(bus_of_image(0), variable, &c);
-    if (!r) {
-        message("1 INDEX NOT EXIST!");
+    _Wr_Desc d{};
+    if (!busdict_wr_desc(KX1bus_family, variable, &d))
         return 0;
-    }
-    // A Modbus row of the first register of a 32-bit value keeps its own index and
-    // carries all four bytes.
-    const bool pair = c == KX1_DICT_MODBUS && kx1_obj_half(r->flags) == 1;
-    unsigned size = pair ? 4 : obj_size(r->attribute);
-    if (size > 4)
-        size = 4;
-    desc[0] = std::uint8_t(r->index);
-    desc[1] = std::uint8_t(r->index >> 8);
-    desc[2] = std::uint8_t(r->subindex);
-    desc[3] = std::uint8_t((c & 7) | ((size & 7) << 3) | (pair ? 0x40 : 0));
-    const std::uint8_t* v = KX1bus_var_ptr(*r);
-    const std::uint32_t off = r->variable & ~OBJ_AREA_MASK;
-    const std::size_t area = (r->variable & OBJ_AREA_MASK) == OBJ_AREA_IMAGE ? sizeof(_Kx1_Par)
-                             : (r->variable & OBJ_AREA_MASK) == OBJ_AREA_RUNTIME ? sizeof KX1rt
-                                                                                 : sizeof KX1dict_const;
-    if (v && off + size <= area)
-        std::memcpy(desc + 4, v, size);
+    // Index low byte first, as the link expects before it puts the frame in drive order.
+    desc[0] = std::uint8_t(d.index);
+    desc[1] = std::uint8_t(d.index >> 8);
+    desc[2] = d.subindex;
+    desc[3] = d.flags;
+    std::memcpy(desc + 4, d.value, 4);
     return 1;
 }
 
 void KX1get_bus_ob_list(_Kx1_Obj_Item* items, std::size_t count)
 {
-    const std::uint16_t bus = bus_of_image(0);
-    for (std::size_t i = 0; i < count; ++i) {
-        const _Obj_Rec* r = find_row(bus, items[i].var);
-        if (!r) {
-            message("2 INDEX NOT EXIST!");
-            continue;
-        }
-        items[i].index = r->index;
-        items[i].subindex = std::uint8_t(r->subindex);
-        items[i].attr = r->attribute;
-        items[i].flags = r->flags;
-    }
+    busdict_fill_list(
+        KX1bus_family, count, [items](std::size_t i) -> const void* { return items[i].var; },
+        [items](std::size_t i, const _Bus_Item& it) {
+            items[i].index = it.index;
+            items[i].subindex = it.subindex;
+            items[i].attr = it.attribute;
+            items[i].flags = it.flags;
+        });
 }
+
+namespace {
+_Kx1_Row_Ref ref_of(const _Obj_Rec& r, std::uint8_t cls)
+{
+    const bool img = (r.variable & OBJ_AREA_MASK) == OBJ_AREA_IMAGE;
+    return {r.index, std::uint8_t(r.subindex), cls, std::uint8_t(obj_size(r.attribute)), r.flags,
+            std::uint16_t(img ? r.variable : 0xFFFF)};
+}
+}  // namespace
 
 int KX1bus_find(std::uint16_t bus_type, const void* variable, _Kx1_Row_Ref* out)
 {
     std::uint8_t c = 0;
-    const _Obj_Rec* r = find_row(bus_type, variable, &c);
+    const _Obj_Rec* r = busdict_row(KX1bus_family, bus_type, variable, &c);
     if (!r)
         return 0;
-    const bool img = (r->variable & OBJ_AREA_MASK) == OBJ_AREA_IMAGE;
-    *out = {r->index, std::uint8_t(r->subindex), c, std::uint8_t(obj_size(r->attribute)), r->flags,
-            std::uint16_t(img ? r->variable : 0xFFFF)};
+    *out = ref_of(*r, c);
     return 1;
 }
 
 int KX1bus_find_key(std::uint8_t cls, std::uint16_t index, std::uint8_t subindex, _Kx1_Row_Ref* out)
 {
-    const _Obj_Rec* t = cls == 0 ? KX1dict_general : cls == 1 ? KX1dict_modbus : cls == 2 ? KX1dict_canopen : nullptr;
-    const std::uint16_t n = cls == 0 ? KX1dict_general_count : cls == 1 ? KX1dict_modbus_count : KX1dict_canopen_count;
-    for (std::uint16_t i = 0; t && i < n; ++i) {
-        const _Obj_Rec& r = t[i];
+    if (cls >= std::size(dicts))
+        return 0;
+    const _Bus_Dict& d = dicts[cls];
+    for (std::uint16_t i = 0; i < d.count; ++i) {
+        const _Obj_Rec& r = d.tpl[i];
         if (r.index != index || (r.subindex & 0xFF) != subindex)
             continue;
-        const bool img = (r.variable & OBJ_AREA_MASK) == OBJ_AREA_IMAGE;
-        *out = {r.index, subindex, cls, std::uint8_t(obj_size(r.attribute)), r.flags, std::uint16_t(img ? r.variable : 0xFFFF)};
+        *out = ref_of(r, cls);
         return 1;
     }
     return 0;
@@ -306,80 +199,23 @@ int KX1bus_find_key(std::uint8_t cls, std::uint16_t index, std::uint8_t subindex
 
 void KX1get_bus_ob_index_str(const void* variable, char* buf, std::size_t n, std::uint16_t image_index)
 {
-    if (!buf || n == 0)
-        return;
-    buf[0] = 0;
-    const std::uint16_t bus = bus_of_image(image_index);
-    if (const _Obj_Rec* r = find_row(bus, variable))
-        label(*r, bus, false, buf, n);
+    busdict_text(KX1bus_family, variable, buf, n, image_index, BUSDICT_LABEL);
 }
 
 void KX1get_bus_ob_str(const void* variable, char* buf, std::size_t n, std::uint16_t image_index)
 {
-    if (!buf || n == 0)
-        return;
-    buf[0] = 0;
-    const std::uint16_t bus = bus_of_image(image_index);
-    const _Obj_Rec* r = find_row(bus, variable);
-    if (!r)
-        return;
-    label(*r, bus, false, buf, n);
-    const unsigned lang = set_language();
-    if (r->name[lang])
-        put(buf, n, r->name[lang]);
-    const bool linear = Qx.kx1.par[image_index < 7 ? image_index : 0].type_motor == 1;
-    const char* unit = linear && r->lin_unit ? r->lin_unit : r->unit;
-    if (unit && *unit) {
-        put(buf, n, " (");
-        put(buf, n, unit);
-        put(buf, n, ")");
-    }
+    busdict_text(KX1bus_family, variable, buf, n, image_index, BUSDICT_LABEL | BUSDICT_NAME | BUSDICT_UNIT);
 }
 
 void KX1get_bus_ob_str_buf(const void* variable, char* buf, std::size_t n, std::uint16_t image_index, const char* text)
 {
-    if (!buf || n == 0)
-        return;
-    buf[0] = 0;
-    const std::uint16_t bus = bus_of_image(image_index);
-    if (const _Obj_Rec* r = find_row(bus, variable))
-        label(*r, bus, true, buf, n);
-    if (text)
-        put(buf, n, text);
+    busdict_text_buf(KX1bus_family, variable, buf, n, image_index, text);
 }
 
 bool KX1get_bus_ob_color(const void* variable, std::uint8_t edit_state, std::uint32_t* caption_colour,
                          std::uint32_t* value_colour, bool* enabled)
 {
-    std::uint8_t c = 0;
-    const _Obj_Rec* rec = find_row(bus_of_image(0), variable, &c);
-    if (!rec) {
-        message("1 INDEX NOT EXIST!");
-        return false;
-    }
-    const bool fieldbus_active = (Qx.kx1.link.remote_flags & 0x10) != 0;
-    std::uint32_t cap, val;
-    bool en;
-    if (!(edit_state & 0x01)) {
-        cap = val = KX2_CL_INACTIVECAPTION;
-        en = false;
-    } else if ((edit_state & 0x08) || !fieldbus_active || c == KX1_DICT_GENERAL) {
-        cap = KX2_CL_BLACK;
-        const unsigned lock = kx1_obj_lock(rec->flags);
-        en = lock == 0 || !(edit_state & 0x02) || (lock == 1 && !(edit_state & 0x04));
-        val = en ? KX2_CL_WINDOWTEXT : KX2_CL_INACTIVECAPTION;
-    } else {
-        cap = KX2_CL_NAVY;
-        val = KX2_CL_INACTIVECAPTION;
-        en = false;
-    }
-    if (caption_colour)
-        *caption_colour = cap;
-    if (value_colour)
-        *value_colour = val;
-    if (enabled)
-        *enabled = en;
-    return true;
+    return busdict_color(KX1bus_family, variable, edit_state, caption_colour, value_colour, enabled);
 }
 
 namespace {

@@ -4,8 +4,10 @@
 // its row under the image's fieldbus type (labels, write payloads, object lists).
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/Kx1link.h"
+#include "model/Busdict.h"
 #include "model/KX1dict_gen.h"
 #include "model/KX1rt_gen.h"
 #include "model/Objrec.h"
@@ -21,6 +23,9 @@ enum : std::uint8_t { KX1_DICT_GENERAL = 0, KX1_DICT_MODBUS = 1, KX1_DICT_CANOPE
 constexpr unsigned kx1_obj_half(std::uint8_t flags) { return flags & 3u; }
 constexpr unsigned kx1_obj_lock(std::uint8_t flags) { return (flags >> 2) & 3u; }
 constexpr bool kx1_obj_signed(std::uint8_t flags) { return (flags & 0x10) != 0; }
+
+// The KX1 table set of the dictionary core.
+extern const _Bus_Family KX1bus_family;
 
 // Start-up: the tables sorted by address (stable), the general address ranges and the
 // EMCY table. The lookups run them when nobody has yet.
@@ -80,7 +85,7 @@ int KX1can_emcy_to_alarm(std::uint16_t code);
 std::uint16_t KX1mdb_limit_ctrl_type(std::uint16_t value);
 
 // Failures ("1 INDEX NOT EXIST!" ...) go to this handler; the default keeps the text only.
-using KX1bus_message_fn = void (*)(const char* text);
+using KX1bus_message_fn = Busdict_message_fn;
 void KX1bus_set_message_handler(KX1bus_message_fn fn);
-const char* KX1bus_last_message();
+std::string KX1bus_last_message();
 void KX1bus_clear_last_message();

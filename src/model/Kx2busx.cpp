@@ -1,15 +1,13 @@
+// KX2 object dictionaries: the table set of the dictionary core and the family's
+// entry points over it.
 #include "model/Kx2busx.h"
 
-#include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <string>
 
 #include "core/Bytes.h"
 #include "core/Globvar.h"
-#include "core/Setdat.h"
 
 _Kx2_Rt KX2rt = {};
 std::atomic<std::uint32_t> KX2bus_product_id{0};
@@ -24,20 +22,8 @@ _Obj_Rec work_profinet[KX2dict_profinet_count];
 _Obj_Rec work_profibus[KX2dict_profibus_count];
 
 std::once_flag init_once;
-
-void default_message(const char*) {}
-std::atomic<KX2bus_message_fn> message_fn{default_message};
-std::mutex last_mutex;
-std::string last_message;
-
-void message(const char* text)
-{
-    {
-        std::lock_guard<std::mutex> lock(last_mutex);
-        last_message = text;
-    }
-    message_fn.load()(text);
-}
+std::atomic<std::uint16_t> current_type{0};
+_Bus_Sink sink;
 
 constexpr std::uint32_t rt_loc(std::size_t off) { return OBJ_AREA_RUNTIME | std::uint32_t(off); }
 
@@ -48,7 +34,21 @@ void ensure_init()
         KX2bus_init_dicts();
     });
 }
+
+std::uint8_t* value_of(const _Obj_Rec& rec, std::size_t* avail);
+
+std::uint16_t bus_of_image(std::uint16_t image_index)
+{
+    return image_index == 0 ? KX2bus_current_type() : KX2get_bus_type(image_index);
 }
+
+bool linear_motor(std::uint16_t image_index)
+{
+    return image_index < 6 && rd_le16(&Qx.kx2.par[image_index].raw[218]) == 1;
+}
+
+bool bus_active() { return KX2bus_current_type() != 0; }
+}  // namespace
 
 const _Bus_Dict KX2bus_dicts[5] = {
     {KX2dict_general, work_general, KX2dict_general_count},
@@ -71,85 +71,30 @@ _Bus_Range KX2bus_ranges[8] = {
 static_assert(offsetof(_Kx2_Rt, pn_pad) + 1 - offsetof(_Kx2_Rt, pn_ip) == 128, "Profinet identification block");
 static_assert(offsetof(_Kx2_Rt, esc_pad) + 2 - offsetof(_Kx2_Rt, esc_al_status_code) == 124, "register mirror block");
 
-void KX2bus_set_message_handler(KX2bus_message_fn fn) { message_fn = fn ? fn : default_message; }
+// KX2 rows: flags bit 0 setpoint, 1-2 Modbus half, 3-4 lock kind, 5 signed, 6 valid; the
+// image is little-endian (the low word of a 32-bit Modbus value is the row at the variable).
+const _Bus_Family KX2bus_family = {
+    KX2bus_dicts, 5, KX2bus_ranges, 8,
+    {KX2_DICT_MODBUS, KX2_DICT_MODBUS, KX2_DICT_CANOPEN, KX2_DICT_CANOPEN, KX2_DICT_PROFINET, KX2_DICT_PROFIBUS, 0, 0},
+    1, 3, OBJ_FLG_SIGNED, OBJ_FLG_VALID,
+    false, false,
+    {"1 INDEX NOT EXIST!", "2 INDEX NOT EXIST!", "KX2get_bus_ob_flg: INDEX PAR Not EXIST!", "3 INDEX NOT EXIST!",
+     "4 INDEX NOT EXIST!", "5 INDEX NOT EXIST!", "1 INDEX NOT EXIST!"},
+    ensure_init, KX2bus_location, value_of, KX2bus_current_type, bus_of_image, linear_motor, bus_active,
+    &sink,
+};
 
-std::string KX2bus_last_message()
-{
-    std::lock_guard<std::mutex> lock(last_mutex);
-    return last_message;
-}
+void KX2bus_set_message_handler(KX2bus_message_fn fn) { busdict_set_message_handler(KX2bus_family, fn); }
+std::string KX2bus_last_message() { return busdict_last_message(KX2bus_family); }
+void KX2bus_clear_last_message() { busdict_clear_last_message(KX2bus_family); }
 
-void KX2bus_clear_last_message()
-{
-    std::lock_guard<std::mutex> lock(last_mutex);
-    last_message.clear();
-}
-
-// ---- sorting ----
-
-namespace {
-template <class Less> void merge_runs(_Obj_Rec* r, unsigned a, unsigned b, unsigned c, Less less)
-{
-    // Whenever the first row of the right run is strictly smaller than the
-    // current row of the left run, lift it out and put it in front.
-    while (a < b && b < c) {
-        if (less(r[b], r[a])) {
-            _Obj_Rec saved = r[b];
-            std::memmove(&r[a + 1], &r[a], (b - a) * sizeof(_Obj_Rec));
-            r[a] = saved;
-            ++b;
-        }
-        ++a;
-    }
-}
-
-template <class Less> void merge_sort(_Obj_Rec* r, unsigned n, Less less)
-{
-    for (unsigned w = 1; w < n; w *= 2) {
-        for (unsigned lo = 0; lo < n; lo += 2 * w) {
-            unsigned mid = lo + w;
-            if (mid >= n)
-                break;
-            unsigned hi = std::min(mid + w, n);
-            // A trailing run shorter than the width joins the last full pair.
-            if (hi < n && hi + w >= n) {
-                merge_runs(r, mid, hi, n, less);
-                hi = n;
-            }
-            merge_runs(r, lo, mid, hi, less);
-        }
-    }
-}
-}
-
-void KX2bus_sort_by_address(_Obj_Rec* rows, std::uint16_t n)
-{
-    merge_sort(rows, n, [](const _Obj_Rec& x, const _Obj_Rec& y) { return x.variable < y.variable; });
-}
-
-void KX2bus_sort_by_index(_Obj_Rec* rows, std::uint16_t n)
-{
-    merge_sort(rows, n, [](const _Obj_Rec& x, const _Obj_Rec& y) {
-        return x.index != y.index ? x.index < y.index : std::uint8_t(x.subindex) < std::uint8_t(y.subindex);
-    });
-}
+void KX2bus_sort_by_address(_Obj_Rec* rows, std::uint16_t n) { busdict_sort_by_address(rows, n); }
+void KX2bus_sort_by_index(_Obj_Rec* rows, std::uint16_t n) { busdict_sort_by_index(rows, n); }
 
 // ---- start-up ----
 
-void KX2bus_init_ranges()
-{
-    for (_Bus_Range& r : KX2bus_ranges)
-        r.end = r.first + r.size;
-}
-
-void KX2bus_init_dicts()
-{
-    // The templates are generated in index order; only the working copies need sorting.
-    for (const _Bus_Dict& d : KX2bus_dicts) {
-        std::copy(d.tpl, d.tpl + d.count, d.work);
-        KX2bus_sort_by_address(d.work, d.count);
-    }
-}
+void KX2bus_init_ranges() { busdict_init_ranges(KX2bus_family); }
+void KX2bus_init_dicts() { busdict_init_dicts(KX2bus_family); }
 
 void KX2bus_count_mapped()
 {
@@ -168,16 +113,7 @@ void KX2bus_count_mapped()
 
 // ---- bus types ----
 
-std::uint8_t KX2get_bus_dict(std::uint16_t bus_type)
-{
-    switch (bus_type) {
-    case 0: case 1: return KX2_DICT_MODBUS;
-    case 2: case 3: return KX2_DICT_CANOPEN;
-    case 4: return KX2_DICT_PROFINET;
-    case 5: return KX2_DICT_PROFIBUS;
-    default: return KX2_DICT_GENERAL;
-    }
-}
+std::uint8_t KX2get_bus_dict(std::uint16_t bus_type) { return busdict_dict_of_bus(KX2bus_family, bus_type); }
 
 std::uint16_t KX2get_bus_type_drive()
 {
@@ -202,14 +138,8 @@ std::uint16_t KX2get_bus_type(std::uint16_t image_index)
     return rd_le16(&Qx.kx2.par[image_index].raw[90]);
 }
 
-std::uint16_t KX2bus_current_type() { return Qx.kx2.app.bus_type[0]; }
-
-namespace {
-std::uint16_t bus_of_image(std::uint16_t image_index)
-{
-    return image_index == 0 ? KX2bus_current_type() : KX2get_bus_type(image_index);
-}
-}
+std::uint16_t KX2bus_current_type() { return current_type.load(); }
+void KX2bus_set_current_type(std::uint16_t bus_type) { current_type.store(bus_type); }
 
 // ---- locations ----
 
@@ -230,382 +160,128 @@ std::uint32_t KX2bus_location(const void* variable)
     return OBJ_NOT_FOUND;
 }
 
-std::uint8_t* KX2bus_var_ptr(const _Obj_Rec& rec)
-{
-    std::uint32_t off = rec.variable & ~OBJ_AREA_MASK;
-    switch (rec.variable & OBJ_AREA_MASK) {
-    case OBJ_AREA_IMAGE:
-        return off < sizeof(_Kx2_Par) ? &Qx.kx2.par[0].raw[off] : nullptr;
-    case OBJ_AREA_RUNTIME:
-        return off < sizeof KX2rt ? reinterpret_cast<std::uint8_t*>(&KX2rt) + off : nullptr;
-    case OBJ_AREA_CONST:
-        return off < sizeof KX2dict_const ? const_cast<std::uint8_t*>(&KX2dict_const[off]) : nullptr;
-    default:
-        return nullptr;
-    }
-}
-
-// ---- searches ----
-
 namespace {
-// Narrows [lo, hi] of rows sorted by a key until an end holds the wanted value.
-template <class Key> void narrow(const _Obj_Rec* t, std::uint16_t count, std::uint32_t value, Key key, std::uint16_t& lo,
-                                 std::uint16_t& hi)
+std::uint8_t* value_of(const _Obj_Rec& rec, std::size_t* avail)
 {
-    lo = 0;
-    hi = std::uint16_t(count - 1);
-    while (key(t[hi]) != value && key(t[lo]) != value) {
-        std::uint16_t step = std::uint16_t((hi - lo) / 2);
-        if (key(t[lo + step]) < value)
-            lo = std::uint16_t(lo + step);
-        else
-            hi = std::uint16_t(lo + step);
-        if (step == 0)
-            break;
+    const std::uint32_t off = rec.variable & ~OBJ_AREA_MASK;
+    std::uint8_t* base = nullptr;
+    std::size_t size = 0;
+    switch (rec.variable & OBJ_AREA_MASK) {
+    case OBJ_AREA_IMAGE: base = Qx.kx2.par[0].raw; size = sizeof(_Kx2_Par); break;
+    case OBJ_AREA_RUNTIME: base = reinterpret_cast<std::uint8_t*>(&KX2rt); size = sizeof KX2rt; break;
+    case OBJ_AREA_CONST: base = const_cast<std::uint8_t*>(KX2dict_const); size = sizeof KX2dict_const; break;
+    default: break;
     }
+    if (!base || off >= size)
+        return nullptr;
+    if (avail)
+        *avail = size - off;
+    return base + off;
 }
 }  // namespace
 
+std::uint8_t* KX2bus_var_ptr(const _Obj_Rec& rec) { return value_of(rec, nullptr); }
+
+// ---- lookups ----
+
 int KX2find_bus_ob_addr(std::uint32_t location, const _Obj_Rec* t, std::uint16_t count)
 {
-    if (!t || count == 0 || location == OBJ_NOT_FOUND)
-        return -1;
-    std::uint16_t lo, hi;
-    narrow(t, count, location, [](const _Obj_Rec& r) { return r.variable; }, lo, hi);
-    if (t[hi].variable == location && (t[hi].flags & OBJ_FLG_VALID))
-        return hi;
-    if (t[lo].variable == location && (t[lo].flags & OBJ_FLG_VALID))
-        return lo;
-    return -1;
+    return busdict_find_addr(location, t, count, OBJ_FLG_VALID);
 }
 
 int KX2find_bus_ob_index(std::uint16_t index, std::uint16_t subindex, const _Obj_Rec* t, std::uint16_t count)
 {
-    if (!t || count == 0)
-        return -1;
-    std::uint16_t lo, hi;
-    narrow(t, count, index, [](const _Obj_Rec& r) { return std::uint32_t(r.index); }, lo, hi);
-    int r = t[hi].index == index ? hi : t[lo].index == index ? lo : -1;
-    if (r < 0)
-        return -1;
-    int base = r - std::uint8_t(t[r].subindex);
-    if (base < 0)
-        return -1;
-    unsigned s = std::uint8_t(subindex);
-    if (s == 0)
-        return base;
-    if (t[base].maximum < std::int32_t(s))
-        return -1;
-    // The rows of an object are consecutive; a subindex past the object's last
-    // row is refused rather than answered with a row of the next object.
-    int want = base + int(s);
-    if (want >= count || t[want].index != index || std::uint8_t(t[want].subindex) != s)
-        return -1;
-    return want;
+    return busdict_find_index(index, subindex, t, count);
 }
 
 const _Obj_Rec* KX2bus_lookup_loc(std::uint16_t bus_type, std::uint32_t loc, int* row, std::uint16_t* count, std::uint8_t* cls)
 {
-    ensure_init();
-    const _Obj_Rec* table = nullptr;
-    std::uint16_t n = 0;
-    std::uint8_t c = 0;
-    bool ranged = false;
-    if (loc != OBJ_NOT_FOUND) {
-        for (const _Bus_Range& r : KX2bus_ranges) {
-            if (loc >= r.first && loc < r.end) {
-                table = r.work;
-                n = r.count;
-                c = r.cls;
-                if (c == 3 && bus_type == 5) {
-                    table = work_profibus;
-                    n = KX2dict_profibus_count;
-                    c = 4;
-                }
-                ranged = true;
-                break;
-            }
-        }
-    }
-    if (!ranged) {
-        switch (bus_type) {
-        case 0: case 1: table = work_modbus; n = KX2dict_modbus_count; c = 1; break;
-        case 2: case 3: table = work_canopen; n = KX2dict_canopen_count; c = 2; break;
-        case 4: table = work_profinet; n = KX2dict_profinet_count; c = 3; break;
-        case 5: table = work_profibus; n = KX2dict_profibus_count; c = 4; break;
-        default: table = nullptr; n = 0; c = 0; break;
-        }
-    }
-    int r = table && n ? KX2find_bus_ob_addr(loc, table, n) : -1;
-    if (row)
-        *row = r;
-    if (count)
-        *count = n;
-    if (cls)
-        *cls = c;
-    return table;
+    return busdict_lookup_loc(KX2bus_family, bus_type, loc, row, count, cls);
 }
 
 const _Obj_Rec* KX2bus_lookup(std::uint16_t bus_type, const void* variable, int* row, std::uint16_t* count, std::uint8_t* cls)
 {
-    return KX2bus_lookup_loc(bus_type, KX2bus_location(variable), row, count, cls);
-}
-
-namespace {
-// Row of a variable under a bus type, or null; no message.
-const _Obj_Rec* find_row(std::uint16_t bus_type, const void* variable, std::uint8_t* cls = nullptr)
-{
-    int row = -1;
-    const _Obj_Rec* t = KX2bus_lookup(bus_type, variable, &row, nullptr, cls);
-    return t && row >= 0 ? &t[row] : nullptr;
-}
+    return busdict_lookup(KX2bus_family, bus_type, variable, row, count, cls);
 }
 
 const _Obj_Rec* KX2get_bus_ob_rec(const void* variable, int* row, std::uint16_t image_index)
 {
-    int r = -1;
-    const _Obj_Rec* t = KX2bus_lookup(bus_of_image(image_index), variable, &r, nullptr, nullptr);
-    if (row)
-        *row = r;
-    if (!t || r < 0) {
-        message("1 INDEX NOT EXIST!");
-        return nullptr;
-    }
-    return t;
+    return busdict_rec(KX2bus_family, bus_of_image(image_index), variable, row, KX2bus_family.texts.rec);
 }
 
 const _Obj_Rec* KX2get_bus_ob_rec2(const void* variable, int* row, std::uint16_t bus_type)
 {
-    int r = -1;
-    const _Obj_Rec* t = KX2bus_lookup(bus_type, variable, &r, nullptr, nullptr);
-    if (row)
-        *row = r;
-    if (!t || r < 0) {
-        message("2 INDEX NOT EXIST!");
-        return nullptr;
-    }
-    return t;
+    return busdict_rec(KX2bus_family, bus_type, variable, row, KX2bus_family.texts.rec_bus);
 }
 
 bool KX2get_bus_ob_flg(const void* variable, std::uint8_t* cls, std::uint16_t* attr_flags)
 {
-    std::uint8_t c = 0;
-    const _Obj_Rec* rec = find_row(KX2bus_current_type(), variable, &c);
-    if (!rec) {
-        message("KX2get_bus_ob_flg: INDEX PAR Not EXIST!");
-        return false;
-    }
-    if (cls)
-        *cls = c;
-    if (attr_flags)
-        *attr_flags = std::uint16_t(rec->attribute | (rec->flags << 8));
-    return true;
+    return busdict_flags(KX2bus_family, variable, cls, attr_flags);
 }
 
-bool KX2get_bus_wr_desc(const void* variable, _Wr_Desc* desc)
-{
-    std::uint8_t c = 0;
-    const _Obj_Rec* rec = find_row(KX2bus_current_type(), variable, &c);
-    if (!rec || !desc) {
-        message("3 INDEX NOT EXIST!");
-        return false;
-    }
-    unsigned size = obj_size(rec->attribute);
-    desc->subindex = std::uint8_t(rec->subindex);
-    desc->flags = std::uint8_t((desc->flags & 0x80) | ((size & 7u) << 3) | (c & 7u));
-    std::memset(desc->value, 0, sizeof desc->value);
-    const std::uint8_t* src = KX2bus_var_ptr(*rec);
-    if (c == KX2_DICT_MODBUS && obj_half(rec->flags) == 2) {
-        desc->index = std::uint16_t(rec->index - 1);
-        desc->flags |= 0x40;
-        size = 4;
-    } else {
-        desc->index = rec->index;
-        size = std::min(size, 4u);
-    }
-    if (src)
-        std::memcpy(desc->value, src, size);
-    return true;
-}
+bool KX2get_bus_wr_desc(const void* variable, _Wr_Desc* desc) { return busdict_wr_desc(KX2bus_family, variable, desc); }
 
 void KX2get_bus_ob_list(_Obj_Item* items, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t c = 0;
-        const _Obj_Rec* rec = find_row(KX2bus_current_type(), items[i].variable, &c);
-        if (!rec) {
-            message("4 INDEX NOT EXIST!");
-            return;
-        }
-        items[i].index = rec->index;
-        items[i].subindex = std::uint8_t(rec->subindex);
-        items[i].cls = c;
-        items[i].attribute = rec->attribute;
-        items[i].flags = rec->flags;
-    }
+    busdict_fill_list(
+        KX2bus_family, count, [items](std::size_t i) -> const void* { return items[i].variable; },
+        [items](std::size_t i, const _Bus_Item& it) {
+            items[i].index = it.index;
+            items[i].subindex = it.subindex;
+            items[i].cls = it.cls;
+            items[i].attribute = it.attribute;
+            items[i].flags = it.flags;
+        });
 }
 
 bool KX2get_bus_ob(_Obj_Req* item)
 {
-    std::uint8_t c = 0;
-    const _Obj_Rec* rec = item ? find_row(KX2bus_current_type(), item->variable, &c) : nullptr;
-    if (!rec) {
-        message("5 INDEX NOT EXIST!");
+    _Bus_Item it{};
+    if (!busdict_item(KX2bus_family, item ? item->variable : nullptr, item ? &it : nullptr))
         return false;
-    }
-    item->index = rec->index;
-    item->subindex = std::uint8_t(rec->subindex);
-    item->cls = c;
-    item->attribute = rec->attribute;
-    item->flags = rec->flags;
+    item->index = it.index;
+    item->subindex = it.subindex;
+    item->cls = it.cls;
+    item->attribute = it.attribute;
+    item->flags = it.flags;
     return true;
 }
 
 // ---- texts ----
 
-namespace {
-const char* const DIVIDE = "\xC3\xB7";   // the division sign between the first and last key of a range
-
-void put(char* buf, std::size_t n, const std::string& s)
-{
-    if (!buf || n == 0)
-        return;
-    std::memset(buf, 0, n);
-    std::memcpy(buf, s.data(), std::min(s.size(), n - 1));
-}
-
-bool put_if_fits(char* buf, std::size_t n, const std::string& s)
-{
-    if (!buf || n == 0)
-        return false;
-    std::memset(buf, 0, n);
-    if (s.size() > n - 1)
-        return false;
-    std::memcpy(buf, s.data(), s.size());
-    return true;
-}
-
-std::string hex4(unsigned v)
-{
-    char b[8];
-    std::snprintf(b, sizeof b, "%04X", v & 0xFFFFu);
-    return b;
-}
-
-std::string label(const _Obj_Rec& r, std::uint16_t bus)
-{
-    unsigned s = std::uint8_t(r.subindex);
-    switch (bus) {
-    case 1:
-        if (obj_half(r.flags) == 2)
-            return "[" + hex4(r.index - 1u) + "h," + hex4(r.index) + "h] ";
-        return "[" + hex4(r.index) + "h] ";
-    case 2: case 3:
-        return "[" + hex4(r.index) + "h," + std::to_string(s) + "] ";
-    case 4: case 5:
-        return "[" + std::to_string(r.index) + "," + std::to_string(s) + "]";
-    default:
-        return "";
-    }
-}
-
-std::string name_of(const _Obj_Rec& r)
-{
-    const char* n = r.name[set_language()];
-    return n ? n : "";
-}
-
-std::string unit_of(const _Obj_Rec& r, std::uint16_t image_index)
-{
-    bool linear = image_index < 6 && rd_le16(&Qx.kx2.par[image_index].raw[218]) == 1;
-    const char* u = linear ? r.lin_unit : r.unit;
-    return u ? std::string(" [") + u + "]" : std::string();
-}
-
-const _Obj_Rec* rec_of(const void* variable, std::uint16_t image_index)
-{
-    int row = -1;
-    const _Obj_Rec* t = KX2get_bus_ob_rec(variable, &row, image_index);
-    return t ? &t[row] : nullptr;
-}
-}
-
 void KX2get_bus_ob_str(const void* variable, char* buf, std::size_t n, std::uint16_t image_index)
 {
-    put(buf, n, "");
-    if (const _Obj_Rec* r = rec_of(variable, image_index))
-        put(buf, n, label(*r, bus_of_image(image_index)) + name_of(*r) + unit_of(*r, image_index));
+    busdict_text(KX2bus_family, variable, buf, n, image_index, BUSDICT_LABEL | BUSDICT_NAME | BUSDICT_UNIT);
 }
 
 void KX2get_bus_ob_index_str(const void* variable, char* buf, std::size_t n, std::uint16_t image_index)
 {
-    put(buf, n, "");
-    if (const _Obj_Rec* r = rec_of(variable, image_index))
-        put(buf, n, label(*r, bus_of_image(image_index)));
+    busdict_text(KX2bus_family, variable, buf, n, image_index, BUSDICT_LABEL);
 }
 
 void KX2get_bus_ob_name(const void* variable, char* buf, std::size_t n, std::uint16_t image_index)
 {
-    put(buf, n, "");
-    if (const _Obj_Rec* r = rec_of(variable, image_index))
-        put(buf, n, name_of(*r));
+    busdict_text(KX2bus_family, variable, buf, n, image_index, BUSDICT_NAME);
 }
 
 void KX2get_bus_ob_name_unit(const void* variable, char* buf, std::size_t n, std::uint16_t image_index)
 {
-    put(buf, n, "");
-    if (const _Obj_Rec* r = rec_of(variable, image_index))
-        put(buf, n, name_of(*r) + unit_of(*r, image_index));
+    busdict_text(KX2bus_family, variable, buf, n, image_index, BUSDICT_NAME | BUSDICT_UNIT);
 }
 
 void KX2get_bus_ob_str_buf(const void* variable, char* buf, std::size_t n, std::uint16_t image_index, const char* text)
 {
-    put(buf, n, "");
-    const _Obj_Rec* r = rec_of(variable, image_index);
-    if (!r)
-        return;
-    std::string l;
-    switch (std::uint16_t bus = bus_of_image(image_index)) {
-    case 1: l = label(*r, bus); break;
-    case 2: case 3: l = "[" + hex4(r->index) + "h] "; break;
-    case 4: case 5: l = "[" + std::to_string(r->index) + "] "; break;
-    default: break;
-    }
-    put_if_fits(buf, n, l + (text ? text : ""));
+    busdict_text_buf(KX2bus_family, variable, buf, n, image_index, text);
 }
 
-void KX2get_bus_ob_elem_str(const void* variable, char* buf, std::size_t n, std::uint16_t image_index, unsigned e)
+void KX2get_bus_ob_elem_str(const void* variable, char* buf, std::size_t n, std::uint16_t image_index, unsigned last)
 {
-    put(buf, n, "");
-    const _Obj_Rec* r = rec_of(variable, image_index);
-    if (!r)
-        return;
-    unsigned s = std::uint8_t(r->subindex);
-    std::string l;
-    switch (bus_of_image(image_index)) {
-    case 0: case 1: l = "[" + hex4(r->index) + "h" + DIVIDE + hex4(r->index + e / 2) + "h] "; break;
-    case 2: case 3: l = "[" + hex4(r->index) + "h," + std::to_string(s) + DIVIDE + std::to_string(e) + "]"; break;
-    case 4: case 5: l = "[" + std::to_string(r->index) + "," + std::to_string(s) + DIVIDE + std::to_string(int(e) - 1) + "]"; break;
-    default: break;
-    }
-    put(buf, n, l + name_of(*r));
+    busdict_elem_text(KX2bus_family, variable, buf, n, image_index, last);
 }
 
-void KX2bus_array_text(const void* variable, char* buf, std::size_t n, std::uint16_t image_index, unsigned e)
+void KX2bus_array_text(const void* variable, char* buf, std::size_t n, std::uint16_t image_index, unsigned last)
 {
-    put(buf, n, "");
-    const _Obj_Rec* r = rec_of(variable, image_index);
-    if (!r)
-        return;
-    unsigned s = std::uint8_t(r->subindex);
-    std::string l;
-    switch (bus_of_image(image_index)) {
-    case 0: case 1: l = "[" + hex4(r->index) + "h" + DIVIDE + hex4(r->index + e) + "h]"; break;
-    case 2: case 3: l = "[" + hex4(r->index) + "h," + std::to_string(s) + DIVIDE + std::to_string(s + e) + "]"; break;
-    case 4: case 5: l = "[" + std::to_string(r->index) + "," + std::to_string(s) + DIVIDE + std::to_string(s + e) + "]"; break;
-    default: break;
-    }
-    put_if_fits(buf, n, l);
+    busdict_array_text(KX2bus_family, variable, buf, n, image_index, last);
 }
 
 // ---- access state ----
@@ -613,20 +289,5 @@ void KX2bus_array_text(const void* variable, char* buf, std::size_t n, std::uint
 bool KX2get_bus_ob_color(const void* variable, std::uint8_t edit_state, std::uint32_t* caption_colour,
                          std::uint32_t* value_colour, bool* enabled)
 {
-    std::uint8_t c = 0;
-    const _Obj_Rec* rec = find_row(KX2bus_current_type(), variable, &c);
-    if (!rec) {
-        message("1 INDEX NOT EXIST!");
-        return false;
-    }
-    const _Obj_Access a = obj_access_state(edit_state, KX2bus_current_type() != 0, c, obj_lock(rec->flags));
-    const std::uint32_t cap = a.caption, val = a.value;
-    const bool en = a.enabled;
-    if (caption_colour)
-        *caption_colour = cap;
-    if (value_colour)
-        *value_colour = val;
-    if (enabled)
-        *enabled = en;
-    return true;
+    return busdict_color(KX2bus_family, variable, edit_state, caption_colour, value_colour, enabled);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/Busdict.h"
 #include "model/KX2dict_gen.h"
 #include "model/Objrec.h"
 #include "model/Kx2rt.h"
@@ -15,17 +16,6 @@
 enum : std::uint8_t { KX2_DICT_GENERAL = 0, KX2_DICT_MODBUS = 1, KX2_DICT_CANOPEN = 2, KX2_DICT_PROFINET = 3, KX2_DICT_PROFIBUS = 4 };
 // Fieldbus type: 0 none, 1 Modbus, 2 CANopen, 3 EtherCAT, 4 Profinet, 5 Profibus.
 enum : std::uint16_t { KX2_BUS_NONE = 0, KX2_BUS_MODBUS = 1, KX2_BUS_CANOPEN = 2, KX2_BUS_ETHERCAT = 3, KX2_BUS_PROFINET = 4, KX2_BUS_PROFIBUS = 5 };
-
-#pragma pack(push, 1)
-// Payload of a parameter write, 8 bytes.
-struct _Wr_Desc {
-    std::uint16_t index;
-    std::uint8_t subindex;
-    std::uint8_t flags;     // bits 0-2 class, 3-5 size, 6 32-bit Modbus value, 7 store permanently
-    std::uint8_t value[4];
-};
-#pragma pack(pop)
-static_assert(sizeof(_Wr_Desc) == 8);
 
 // One entry of a page's object list.
 struct _Obj_Item {
@@ -43,25 +33,11 @@ struct _Obj_Req : _Obj_Item {
     std::uint16_t length = 0;
 };
 
-// Address range of the general dictionary (location codes).
-struct _Bus_Range {
-    std::uint32_t first;
-    std::uint32_t end;
-    std::uint32_t size;
-    const _Obj_Rec* tpl;
-    _Obj_Rec* work;
-    std::uint16_t count;
-    std::uint8_t cls;
-};
+// Address ranges of the general dictionary, and the five tables by dictionary class.
 extern _Bus_Range KX2bus_ranges[8];
-
-// Templates (sorted by index and subindex) and their row counts.
-struct _Bus_Dict {
-    const _Obj_Rec* tpl;
-    _Obj_Rec* work;       // working copy sorted by variable address
-    std::uint16_t count;
-};
-extern const _Bus_Dict KX2bus_dicts[5];   // by dictionary class
+extern const _Bus_Dict KX2bus_dicts[5];
+// The KX2 table set of the dictionary core.
+extern const _Bus_Family KX2bus_family;
 
 // Counters of the mappable Profinet rows (setpoint and actual-value rows).
 extern std::uint16_t KX2bus_mapped_setpoint;
@@ -77,8 +53,10 @@ void KX2bus_count_mapped();
 std::uint8_t KX2get_bus_dict(std::uint16_t bus_type);
 std::uint16_t KX2get_bus_type_drive();
 std::uint16_t KX2get_bus_type(std::uint16_t image_index);
-// The fieldbus type the lookups use (the main window's current type of image 0).
+// The fieldbus type the lookups use for the connected drive (image 0). The model
+// owns it; the main window sets it whenever it settles the type of image 0.
 std::uint16_t KX2bus_current_type();
+void KX2bus_set_current_type(std::uint16_t bus_type);
 // Drive product ID of the identification reply (787600 is the QEM line); set by the link.
 extern std::atomic<std::uint32_t> KX2bus_product_id;  // written by the link thread
 
@@ -121,7 +99,7 @@ bool KX2get_bus_ob_color(const void* variable, std::uint8_t edit_state, std::uin
 // Dictionary failures ("1 INDEX NOT EXIST!" ...) go to this handler, shown as a
 // modal error box captioned "Attenzione" by the application. The default only
 // keeps the last text.
-using KX2bus_message_fn = void (*)(const char* text);
+using KX2bus_message_fn = Busdict_message_fn;
 void KX2bus_set_message_handler(KX2bus_message_fn fn);
 std::string KX2bus_last_message();
 void KX2bus_clear_last_message();

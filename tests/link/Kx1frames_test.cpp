@@ -187,7 +187,7 @@ TEST_F(Kx1Frames, BuildersRefuseWithoutCompatibleLink)
     KX1bus_clear_last_message();
     ExpectMessages missing({"1 INDEX NOT EXIST!"}, UI_ID_OK, ExpectMessages::Required);
     KX1ser_write_par(kx1par_bytes(Qx.kx1.par[0]) + 22, 1, 0);  // no dictionary row
-    EXPECT_STREQ(KX1bus_last_message(), "1 INDEX NOT EXIST!");
+    EXPECT_EQ(KX1bus_last_message(), "1 INDEX NOT EXIST!");
     EXPECT_EQ(KX1ser_queue_count(), 0);
 }
 

@@ -170,7 +170,7 @@ TEST_F(Kx1Dict, ModbusPairWritesFirstRegisterWithFourBytes)
     bus(2);
     ExpectMessages missing({"1 INDEX NOT EXIST!"}, UI_ID_OK, ExpectMessages::Required);
     EXPECT_EQ(KX1get_bus_wr_desc(&Qx.kx1.par[0].mdb_decel_operat, desc), 0);
-    EXPECT_STREQ(KX1bus_last_message(), "1 INDEX NOT EXIST!");
+    EXPECT_EQ(KX1bus_last_message(), "1 INDEX NOT EXIST!");
     ASSERT_EQ(KX1get_bus_wr_desc(&Qx.kx1.par[0].ds_pos_factor_feed, desc), 1);
     EXPECT_EQ(desc[0] | desc[1] << 8, 0x6093);
     EXPECT_EQ(desc[2], 2);

@@ -15,8 +15,8 @@ namespace {
 std::uint8_t* img(int image, unsigned off) { return &Qx.kx2.par[image].raw[off]; }
 
 struct BusGuard {
-    explicit BusGuard(std::uint16_t bus) { Qx.kx2.app.bus_type[0] = bus; KX2bus_clear_last_message(); }
-    ~BusGuard() { Qx.kx2.app.bus_type[0] = 0; }
+    explicit BusGuard(std::uint16_t bus) { KX2bus_set_current_type(bus); KX2bus_clear_last_message(); }
+    ~BusGuard() { KX2bus_set_current_type(0); }
 };
 
 std::string str(void (*fn)(const void*, char*, std::size_t, std::uint16_t), const void* var, std::size_t n = 50)

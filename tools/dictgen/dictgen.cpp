@@ -449,7 +449,7 @@ int main(int argc, char** argv)
         << "width, parallels between dictionaries); placeholder = not established, kept so the key exists.\n"
         << "Stated letters: v variable, w width, s sign, r range, u unit, i Italian/French names,\n"
         << "a access, d data type, m mappable, l lock kind, e elements.\n\n";
-    std::ostringstream lists;
+    std::ostringstream lists, offsets;
     for (auto& [name, path] : o.tables) {
         std::vector<Row> rows = read_table(path);
         std::string id = o.family + "dict_" + ident(name);
@@ -469,6 +469,26 @@ int main(int argc, char** argv)
             fail(path, "first row must have subindex 0");
         h << "extern const _Obj_Rec " << id << "[" << rows.size() << "];\n"
           << "constexpr std::uint16_t " << id << "_count = " << rows.size() << ";\n";
+        // Named image offsets: <table>_<key>, with _<sub> for objects of several rows.
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const Row& r = rows[i];
+            long off = 0;
+            if (r.var.size() < 2 || r.var[0] != '@' || !parse_long(r.var.substr(1), off))
+                continue;
+            const bool multi = (i > 0 && rows[i - 1].index == r.index) || (i + 1 < rows.size() && rows[i + 1].index == r.index);
+            char key[64];
+            if (r.hex_key)
+                std::snprintf(key, sizeof key, "%s_%04lX", name.c_str(), r.index);
+            else
+                std::snprintf(key, sizeof key, "%s_%ld", name.c_str(), r.index);
+            std::string ident_name = key;
+            if (multi)
+                ident_name += "_" + std::to_string(r.sub);
+            offsets << "constexpr std::uint16_t " << ident_name << " = " << off << ";";
+            if (!r.name[1].empty())
+                offsets << "  // " << r.name[1];
+            offsets << "\n";
+        }
         body << "constexpr _Obj_Rec " << id << "[" << rows.size() << "] = {\n";
         std::map<std::string, int> by_conf;
         std::map<char, int> by_field;
@@ -516,6 +536,8 @@ int main(int argc, char** argv)
     cpp << "};\n\n" << body.str();
     h << "// Constant bytes of the sub-index-0 rows (location area 2).\nextern const std::uint8_t " << o.family
       << "dict_const[" << std::max<size_t>(c.consts.size(), 1) << "];\n";
+    h << "\n// Image offsets of the rows that describe image fields, named by table and key.\nnamespace "
+      << o.family << "off {\n" << offsets.str() << "}\n";
     rep << "Inferred and placeholder rows (table key.sub, confidence, English name, variable, how):\n" << lists.str();
 
     if (g_errors) {

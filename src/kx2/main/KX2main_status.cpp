@@ -511,6 +511,7 @@ void fill_live_lists()
 void image_loaded(TKX2Form_main* form)
 {
     A().bus_type[0] = KX2get_bus_type(0);
+    KX2bus_set_current_type(A().bus_type[0]);
     KX2main_follow_product_id();
     {
         std::lock_guard<std::mutex> g(L().data_lock);
