@@ -30,33 +30,39 @@ Kx1Sim::Kx1Sim()
     std::memcpy(image, &p, sizeof image);
 }
 
+namespace {
+// Status reply of firmware before version 7.77: the inputs come before the two status
+// words and the speed is 16-bit; the other fields sit as in _Ser_Stat.
+constexpr std::size_t OLD_IO = 8, OLD_WORD8 = 10, OLD_WORD10 = 12, OLD_SPEED = 14;
+}  // namespace
+
 void Kx1Sim::status_image(std::uint8_t s[28]) const
 {
-    std::memset(s, 0, 28);
-    wr_be16(s, stat_flags);
+    std::memset(s, 0, sizeof(_Ser_Stat));
+    wr_be16(s + offsetof(_Ser_Stat, flags), stat_flags);
     if (stat_flags & 1)
         return;
-    s[2] = state[0];
-    s[3] = state[1];
-    wr_be32(s + 4, alarm);
+    s[offsetof(_Ser_Stat, state)] = state[0];
+    s[offsetof(_Ser_Stat, state) + 1] = state[1];
+    wr_be32(s + offsetof(_Ser_Stat, alarm), alarm);
     if (version() < 777) {
-        s[8] = io[0];
-        s[9] = io[1];
-        wr_be16(s + 10, word8);
-        wr_be16(s + 12, word10);
-        wr_be16(s + 14, std::uint16_t(speed));
+        s[OLD_IO] = io[0];
+        s[OLD_IO + 1] = io[1];
+        wr_be16(s + OLD_WORD8, word8);
+        wr_be16(s + OLD_WORD10, word10);
+        wr_be16(s + OLD_SPEED, std::uint16_t(speed));
     } else {
-        wr_be16(s + 8, word8);
-        wr_be16(s + 10, word10);
-        wr_be32(s + 12, std::uint32_t(speed));
-        s[26] = io[0];
-        s[27] = io[1];
+        wr_be16(s + offsetof(_Ser_Stat, word8), word8);
+        wr_be16(s + offsetof(_Ser_Stat, word10), word10);
+        wr_be32(s + offsetof(_Ser_Stat, speed), std::uint32_t(speed));
+        s[offsetof(_Ser_Stat, io)] = io[0];
+        s[offsetof(_Ser_Stat, io) + 1] = io[1];
     }
-    wr_be16(s + 16, std::uint16_t(current));
-    wr_be16(s + 18, bar_value);
-    wr_be16(s + 20, std::uint16_t(turns));
-    wr_be16(s + 22, turn_pos);
-    wr_be16(s + 24, std::uint16_t(heatsink));
+    wr_be16(s + offsetof(_Ser_Stat, current), std::uint16_t(current));
+    wr_be16(s + offsetof(_Ser_Stat, bar_value), bar_value);
+    wr_be16(s + offsetof(_Ser_Stat, turns), std::uint16_t(turns));
+    wr_be16(s + offsetof(_Ser_Stat, turn_pos), turn_pos);
+    wr_be16(s + offsetof(_Ser_Stat, heatsink), std::uint16_t(heatsink));
 }
 
 void Kx1Sim::msg_int(std::vector<std::uint8_t>& m, std::int32_t v)
@@ -145,10 +151,10 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
             return {};
         const unsigned off = rd_be16(p);
         unsigned cnt = p[2];
-        cnt = std::min(cnt, 2412u - std::min(off, 2412u));
+        cnt = std::min(cnt, unsigned(KX1_PAR_SIZE) - std::min(off, unsigned(KX1_PAR_SIZE)));
         if (faults && take(short_block) && cnt > 0)
             --cnt;
-        out.assign(image + std::min(off, 2412u), image + std::min(off, 2412u) + cnt);
+        out.assign(image + std::min(off, unsigned(KX1_PAR_SIZE)), image + std::min(off, unsigned(KX1_PAR_SIZE)) + cnt);
         break;
     }
     case 4: {
@@ -160,21 +166,21 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         _Kx1_Row_Ref r{};
         if (KX1bus_find_key(fl & 7, index, sub, &r)) {
             const unsigned size = (fl >> 3) & 7;
-            for (unsigned i = 0; i < size && i < 4 && r.offset + i < 2412; ++i)
+            for (unsigned i = 0; i < size && i < 4 && r.offset + i < KX1_PAR_SIZE; ++i)
                 image[r.offset + i] = std::uint8_t(value >> (8 * (size - 1 - i)));
         }
         break;
     }
     case 5:
-        out.assign(image + 4, image + 20);
-        out.push_back(image[3]);
+        out.assign(image + KX1_OFF(head_text), image + KX1_OFF(head_text) + sizeof(_Kx1_Par::head_text));
+        out.push_back(image[KX1_OFF(head_byte3)]);
         break;
     case 6:
     case 18: {
         if (n < 4)
             return {};
         const unsigned off = rd_be16(p), cnt = p[2];
-        if (cnt <= n - 4 && off + cnt <= 2412)
+        if (cnt <= n - 4 && off + cnt <= KX1_PAR_SIZE)
             std::memcpy(image + off, p + 4, cnt);
         break;
     }

@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "core/Bytes.h"
+#include "core/Kx2stat.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2init.h"
 
 namespace {
-constexpr int IMAGE = 8184;
+constexpr int IMAGE = sizeof(_Kx2_Par);
 
 // Image offset and size of a dictionary row, or false (runtime values, unknown rows).
 bool image_field(std::uint8_t cls, std::uint16_t index, std::uint8_t sub, std::uint32_t* off, unsigned* size);
@@ -20,9 +21,10 @@ bool list_field(const Kx2Sim& s, std::uint16_t index, std::uint8_t sub, std::uin
     if (s.list_class >= 0)
         return image_field(std::uint8_t(s.list_class), index, sub, off, size);
     std::uint8_t cls = 1;
-    if (s.image[88] & 0x08) {
+    const std::uint16_t bus_flags = rd_le16(s.image + KX2_OFF(fieldbus_flags));
+    if (bus_flags & 0x08) {
         switch (s.option_board) {
-        case 1: cls = (s.image[88] & 0x10) ? 2 : 1; break;
+        case 1: cls = (bus_flags & 0x10) ? 2 : 1; break;
         case 2: cls = 4; break;
         case 3: cls = 2; break;
         case 4: cls = 3; break;
@@ -69,18 +71,18 @@ Kx2Sim::Kx2Sim(int l)
     ident[51] = 'S';
     set_line(l);
     set_name("KX2-SIM");
-    status[0] = 0x20;
-    wr_le32(status + 4, 0);
-    wr_le32(status + 12, 1500);
-    wr_le16(status + 16, 123);
-    wr_le16(status + 18, 325);
-    wr_le32(status + 20, 0x00010200);
-    wr_le16(status + 24, 312);
-    wr_le16(status + 26, 0x0005);
-    wr_le16(status + 28, 0x0001);
-    wr_le16(status + 30, 100);
-    wr_le16(status + 32, 200);
-    wr_le16(status + 34, 300);
+    status[offsetof(_Drv_Stat, state)] = 0x20;
+    wr_le32(status + offsetof(_Drv_Stat, alarms), 0);
+    wr_le32(status + offsetof(_Drv_Stat, speed), 1500);
+    wr_le16(status + offsetof(_Drv_Stat, current), 123);
+    wr_le16(status + offsetof(_Drv_Stat, dc_bus), 325);
+    wr_le32(status + offsetof(_Drv_Stat, position), 0x00010200);
+    wr_le16(status + offsetof(_Drv_Stat, heat_sink), 312);
+    wr_le16(status + offsetof(_Drv_Stat, inputs), 0x0005);
+    wr_le16(status + offsetof(_Drv_Stat, forced_inputs), 0x0001);
+    wr_le16(status + offsetof(_Drv_Stat, analog[0]), 100);
+    wr_le16(status + offsetof(_Drv_Stat, analog[1]), 200);
+    wr_le16(status + offsetof(_Drv_Stat, analog[2]), 300);
     query_data[1] = {1, 0, 0, 0, 0, 0, 0, 0};                 // write progress
     query_data[2] = {2, 4, 0x01, 0x68, 7};                    // calibration: phase, pole, angle, procedure
     query_data[3] = {40, 41};                                 // temperatures
@@ -107,12 +109,12 @@ void Kx2Sim::set_line(int l)
     // drive name stays.
     _Kx2_Par defaults;
     KX2init_axis_blocks_line(&defaults, 0, 0, unsigned(line));
-    std::uint8_t name[12];
-    std::memcpy(name, image + 923, 12);
+    std::uint8_t name[KX2_SIZE(drive_name)];
+    std::memcpy(name, image + KX2_OFF(drive_name), sizeof name);
     std::memcpy(image, defaults.raw, IMAGE);
-    std::memcpy(image + 923, name, 12);
-    image[2] = 4;  // data version
-    image[3] = 11;
+    std::memcpy(image + KX2_OFF(drive_name), name, sizeof name);
+    image[KX2_OFF(ver_major)] = 4;  // data version
+    image[KX2_OFF(ver_minor)] = 11;
     wr_le32(ident + 8, product_code());
     std::memcpy(vendor + 4, ident, 56);
 }
@@ -121,10 +123,10 @@ std::uint32_t Kx2Sim::product_code() const { return line == 1 ? 787587 : line ==
 
 void Kx2Sim::set_name(const std::string& name)
 {
-    char n[12] = {};
-    std::memcpy(n, name.data(), name.size() < 12 ? name.size() : 12);
-    std::memcpy(image + 923, n, 12);
-    std::memcpy(vendor + 60, n, 12);
+    char n[KX2_SIZE(drive_name)] = {};
+    std::memcpy(n, name.data(), name.size() < sizeof n ? name.size() : sizeof n);
+    std::memcpy(image + KX2_OFF(drive_name), n, sizeof n);
+    std::memcpy(vendor + 60, n, sizeof n);
 }
 
 void Kx2Sim::send_text(const std::string& format, const std::vector<std::uint8_t>& args)
@@ -145,11 +147,11 @@ void Kx2Sim::send_debug(std::uint8_t sub, const std::string& format, const std::
 void Kx2Sim::set_boot(bool on)
 {
     if (on) {
-        status[0] |= 1;
+        status[offsetof(_Drv_Stat, state)] |= DRV_BOOT;
         ident[18] |= 1;
         vendor[0] |= 1;
     } else {
-        status[0] &= std::uint8_t(~1);
+        status[offsetof(_Drv_Stat, state)] &= std::uint8_t(~DRV_BOOT);
         ident[18] &= std::uint8_t(~1);
         vendor[0] &= std::uint8_t(~1);
     }
@@ -182,12 +184,13 @@ std::vector<std::uint8_t> Kx2Sim::message(const std::string& format, const std::
 
 std::vector<std::uint8_t> Kx2Sim::packed_status() const
 {
-    if (status_size() == 40)
-        return std::vector<std::uint8_t>(status, status + 40);
-    std::vector<std::uint8_t> s(status, status + 26);
-    s.push_back(status[26]);     // inputs as one byte
-    s.push_back(status[28]);     // forced inputs as one byte
-    s.insert(s.end(), status + 30, status + 34);
+    if (std::size_t(status_size()) == sizeof(_Drv_Stat))
+        return std::vector<std::uint8_t>(status, status + sizeof(_Drv_Stat));
+    constexpr std::size_t in = offsetof(_Drv_Stat, inputs), analog = offsetof(_Drv_Stat, analog);
+    std::vector<std::uint8_t> s(status, status + in);
+    s.push_back(status[in]);                                      // inputs as one byte
+    s.push_back(status[offsetof(_Drv_Stat, forced_inputs)]);      // forced inputs as one byte
+    s.insert(s.end(), status + analog, status + analog + 2 * sizeof(std::int16_t));
     return s;
 }
 
@@ -251,7 +254,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         }
         return frame(4, {});
     case 5:
-        return frame(5, std::vector<std::uint8_t>(image + 4, image + 21));
+        return frame(5, std::vector<std::uint8_t>(image + KX2_OFF(head_byte), image + KX2_OFF(res21)));
     case 6: {
         if (len >= 7) {
             std::uint16_t off = rd_be16(req + 2), n = rd_be16(req + 4);

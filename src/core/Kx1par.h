@@ -436,3 +436,6 @@ inline std::uint8_t* kx1par_bytes(_Kx1_Par& p) { return reinterpret_cast<std::ui
 inline const std::uint8_t* kx1par_bytes(const _Kx1_Par& p) { return reinterpret_cast<const std::uint8_t*>(&p); }
 
 constexpr std::size_t KX1_PAR_SIZE = sizeof(_Kx1_Par);
+
+// Byte offset of a named image field, for code that has to stay on the bytes of an image.
+#define KX1_OFF(field) offsetof(_Kx1_Par, field)

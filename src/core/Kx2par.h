@@ -5,6 +5,7 @@
 // the object dictionaries address them by offset.
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #pragma pack(push, 1)
 
@@ -79,6 +80,13 @@ struct _Kx2_Sync_Par {
     std::uint32_t value28;
 };
 static_assert(sizeof(_Kx2_Sync_Par) == 32 && offsetof(_Kx2_Sync_Par, delay_time) == 20);
+
+// Master and slave module of one cam, 8 bytes.
+struct _Kx2_Cam_Module {
+    std::uint32_t master_module;
+    std::uint32_t slave_module;
+};
+static_assert(sizeof(_Kx2_Cam_Module) == 8);
 
 // The layout fields of the image, in byte order.
 struct _Kx2_Fields {
@@ -155,10 +163,13 @@ struct _Kx2_Fields {
     std::uint16_t current_kd;
     std::uint16_t feedback_type;
     std::uint16_t magnet_flow;
-    std::uint8_t res246[18];
+    std::uint8_t res246[2];
+    std::uint8_t motor_248[16];
     std::int8_t cogging[256];
     std::uint16_t motor_foc[51];
-    std::uint8_t res622[658];
+    std::uint8_t res622[301];
+    char drive_name[12];        // 12 characters, not terminated
+    std::uint8_t res935[345];
     char axis_name[12];
     std::uint16_t braking_resistor;
     std::uint16_t braking_nominal_power;
@@ -239,7 +250,8 @@ struct _Kx2_Fields {
     std::uint16_t speed_ref_type;
     std::uint8_t res1594[4];
     std::uint16_t max_torque_limit;
-    std::uint8_t res1600[28];
+    std::uint8_t res1600[24];
+    std::int32_t home_shift;
     std::uint32_t homing_search_speed;
     std::uint32_t homing_exit_speed;
     std::uint32_t homing_accel;
@@ -294,10 +306,24 @@ struct _Kx2_Fields {
     std::uint8_t res3116[8];
     std::uint32_t cam_master_space;
     std::uint32_t cam_slave_space;
-    std::uint8_t res3132[32];
+    std::int32_t cam_position;
+    std::uint32_t cam_velocity;
+    std::uint32_t cam_accel_decel;
+    std::int32_t cam_position2;
+    std::uint32_t cam_velocity2;
+    std::uint32_t cam_accel_decel2;
+    std::uint32_t cam_deceleration;
+    std::uint32_t cam_deceleration2;
     std::uint16_t cam_options;
     std::uint8_t cam_3166;
-    std::uint8_t res3167[93];
+    std::uint8_t res3167[3];
+    std::uint16_t cam_diseng_type;
+    std::uint8_t res3172[2];
+    std::uint16_t cam_numerator;
+    std::uint16_t cam_denominator;
+    std::uint8_t res3178[2];
+    _Kx2_Cam_Module cam_module[8];
+    std::uint16_t cam_number[8];
     _Cam_Blk cam;
     std::uint8_t res5324[40];
     std::uint16_t torque_options;
@@ -307,13 +333,19 @@ struct _Kx2_Fields {
     std::uint8_t res5372[1012];
     std::uint32_t mdb_decel_operat;
     std::uint32_t mdb_decel_halt;
-    std::uint8_t res6392[8];
+    std::uint32_t mdb_deceleration;
+    std::uint32_t mdb_deceleration2;
     std::uint16_t mdb_fault_torque_limit;
     std::uint16_t mdb_fault_reaction;
     std::uint16_t mdb_control;
-    std::uint8_t res6406[6];
+    std::uint16_t mdb_6406;
+    std::uint16_t mdb_setting_inputs;
+    std::uint16_t mdb_com_mode_timeout;
     std::int16_t mdb_halt_option;
-    std::uint8_t res6414[58];
+    std::uint16_t mdb_input_func[8];
+    std::uint16_t mdb_6430;
+    std::uint16_t mdb_input_func_hi[3];
+    std::uint8_t res6438[34];
     std::uint8_t can_error_register;
     std::uint8_t res6473[3];
     std::uint32_t can_error_field[8];
@@ -506,8 +538,10 @@ static_assert(offsetof(_Kx2_Fields, current_ki) == 238);
 static_assert(offsetof(_Kx2_Fields, current_kd) == 240);
 static_assert(offsetof(_Kx2_Fields, feedback_type) == 242);
 static_assert(offsetof(_Kx2_Fields, magnet_flow) == 244);
+static_assert(offsetof(_Kx2_Fields, motor_248) == 248);
 static_assert(offsetof(_Kx2_Fields, cogging) == 264);
 static_assert(offsetof(_Kx2_Fields, motor_foc) == 520);
+static_assert(offsetof(_Kx2_Fields, drive_name) == 923);
 static_assert(offsetof(_Kx2_Fields, axis_name) == 1280);
 static_assert(offsetof(_Kx2_Fields, braking_resistor) == 1292);
 static_assert(offsetof(_Kx2_Fields, braking_nominal_power) == 1294);
@@ -582,6 +616,7 @@ static_assert(offsetof(_Kx2_Fields, speed_pulses_revolution) == 1588);
 static_assert(offsetof(_Kx2_Fields, speed_options) == 1590);
 static_assert(offsetof(_Kx2_Fields, speed_ref_type) == 1592);
 static_assert(offsetof(_Kx2_Fields, max_torque_limit) == 1598);
+static_assert(offsetof(_Kx2_Fields, home_shift) == 1624);
 static_assert(offsetof(_Kx2_Fields, homing_search_speed) == 1628);
 static_assert(offsetof(_Kx2_Fields, homing_exit_speed) == 1632);
 static_assert(offsetof(_Kx2_Fields, homing_accel) == 1636);
@@ -629,8 +664,21 @@ static_assert(offsetof(_Kx2_Fields, cam_phase_sync) == 3108);
 static_assert(offsetof(_Kx2_Fields, cam_correc_sync) == 3112);
 static_assert(offsetof(_Kx2_Fields, cam_master_space) == 3124);
 static_assert(offsetof(_Kx2_Fields, cam_slave_space) == 3128);
+static_assert(offsetof(_Kx2_Fields, cam_position) == 3132);
+static_assert(offsetof(_Kx2_Fields, cam_velocity) == 3136);
+static_assert(offsetof(_Kx2_Fields, cam_accel_decel) == 3140);
+static_assert(offsetof(_Kx2_Fields, cam_position2) == 3144);
+static_assert(offsetof(_Kx2_Fields, cam_velocity2) == 3148);
+static_assert(offsetof(_Kx2_Fields, cam_accel_decel2) == 3152);
+static_assert(offsetof(_Kx2_Fields, cam_deceleration) == 3156);
+static_assert(offsetof(_Kx2_Fields, cam_deceleration2) == 3160);
 static_assert(offsetof(_Kx2_Fields, cam_options) == 3164);
 static_assert(offsetof(_Kx2_Fields, cam_3166) == 3166);
+static_assert(offsetof(_Kx2_Fields, cam_diseng_type) == 3170);
+static_assert(offsetof(_Kx2_Fields, cam_numerator) == 3174);
+static_assert(offsetof(_Kx2_Fields, cam_denominator) == 3176);
+static_assert(offsetof(_Kx2_Fields, cam_module) == 3180);
+static_assert(offsetof(_Kx2_Fields, cam_number) == 3244);
 static_assert(offsetof(_Kx2_Fields, cam) == 3260);
 static_assert(offsetof(_Kx2_Fields, torque_options) == 5364);
 static_assert(offsetof(_Kx2_Fields, torque_max_value) == 5366);
@@ -638,10 +686,18 @@ static_assert(offsetof(_Kx2_Fields, torque_offset) == 5368);
 static_assert(offsetof(_Kx2_Fields, torque_inside) == 5370);
 static_assert(offsetof(_Kx2_Fields, mdb_decel_operat) == 6384);
 static_assert(offsetof(_Kx2_Fields, mdb_decel_halt) == 6388);
+static_assert(offsetof(_Kx2_Fields, mdb_deceleration) == 6392);
+static_assert(offsetof(_Kx2_Fields, mdb_deceleration2) == 6396);
 static_assert(offsetof(_Kx2_Fields, mdb_fault_torque_limit) == 6400);
 static_assert(offsetof(_Kx2_Fields, mdb_fault_reaction) == 6402);
 static_assert(offsetof(_Kx2_Fields, mdb_control) == 6404);
+static_assert(offsetof(_Kx2_Fields, mdb_6406) == 6406);
+static_assert(offsetof(_Kx2_Fields, mdb_setting_inputs) == 6408);
+static_assert(offsetof(_Kx2_Fields, mdb_com_mode_timeout) == 6410);
 static_assert(offsetof(_Kx2_Fields, mdb_halt_option) == 6412);
+static_assert(offsetof(_Kx2_Fields, mdb_input_func) == 6414);
+static_assert(offsetof(_Kx2_Fields, mdb_6430) == 6430);
+static_assert(offsetof(_Kx2_Fields, mdb_input_func_hi) == 6432);
 static_assert(offsetof(_Kx2_Fields, can_error_register) == 6472);
 static_assert(offsetof(_Kx2_Fields, can_error_field) == 6476);
 static_assert(offsetof(_Kx2_Fields, can_error_count) == 6508);
@@ -738,3 +794,10 @@ static_assert(offsetof(_Kx2_Fields, pb_vel_window_time) == 7886);
 static_assert(offsetof(_Kx2_Fields, pb_profile_type) == 7888);
 static_assert(offsetof(_Kx2_Fields, pb_current_limit) == 7890);
 static_assert(offsetof(_Kx2_Fields, pb_7892) == 7892);
+
+// Byte offset and size of a named image field, for code that has to stay on the bytes
+// of an image (section writers, byte-wise copies, runs of polled fields).
+#define KX2_OFF(field) offsetof(_Kx2_Fields, field)
+#define KX2_SIZE(field) sizeof(_Kx2_Fields::field)
+// Element count of a named array field.
+#define KX2_COUNT(field) std::extent_v<decltype(_Kx2_Fields::field)>

@@ -41,7 +41,7 @@ bool kx1_color(const void* var, std::uint8_t e, std::uint32_t& cap, std::uint32_
     std::uint16_t attr = 0;
     if (!rec || !KX1get_bus_ob_flg(var, &cls, &attr))
         return false;
-    const bool bus_active = rd_le16(reinterpret_cast<const std::uint8_t*>(&Qx.kx1.par[0]) + 110) != 0;
+    const bool bus_active = Qx.kx1.par[0].bus_type != 0;
     const _Obj_Access a = obj_access_state(e, bus_active, cls, kx1_obj_lock(rec->flags));
     cap = a.caption;
     val = a.value;
@@ -264,8 +264,8 @@ void busx_set_pid_limits()
 std::uint16_t busx_get_unit_variant()
 {
     switch (family()) {
-    case KX1: return rd_le16(reinterpret_cast<const std::uint8_t*>(&Qx.kx1.par[0]) + 132);
-    case KX2: return rd_le16(Qx.kx2.par[0].raw + 218);
+    case KX1: return Qx.kx1.par[0].type_motor;
+    case KX2: return Qx.kx2.par[0].f.type_motor;
     default: return 0;
     }
 }
@@ -273,8 +273,8 @@ std::uint16_t busx_get_unit_variant()
 std::uint16_t busx_get_wave_scale()
 {
     switch (family()) {
-    case KX1: return rd_le16(reinterpret_cast<const std::uint8_t*>(&Qx.kx1.par[0]) + 136);
-    case KX2: return rd_le16(Qx.kx2.par[0].raw + 222);
+    case KX1: return Qx.kx1.par[0].nominal_current;
+    case KX2: return Qx.kx2.par[0].f.nominal_current;
     default: return 0;
     }
 }
@@ -293,6 +293,6 @@ std::uint32_t busx_get_enc_resolution(int image)
     if (image < 0)
         return 0;
     if (SetDat.family == 0)
-        return image < 7 ? rd_le32(reinterpret_cast<const std::uint8_t*>(&Qx.kx1.par[image]) + 124) : 0;
-    return image < 6 ? rd_le32(Qx.kx2.par[image].raw + 200) : 0;
+        return image < 7 ? Qx.kx1.par[image].pole_pitch : 0;
+    return image < 6 ? Qx.kx2.par[image].f.pole_pitch : 0;
 }

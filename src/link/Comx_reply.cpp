@@ -41,12 +41,12 @@ void image_complete()
     auto* img = Qx.kx2.par;
     {
         std::lock_guard lk(k.data_lock);
-        if (img[5].raw[2] == 0) {
-            img[5].raw[2] = KX2_PC_VER_MAJOR;
-            img[5].raw[3] = KX2_PC_VER_MINOR;
+        if (img[5].f.ver_major == 0) {
+            img[5].f.ver_major = KX2_PC_VER_MAJOR;
+            img[5].f.ver_minor = KX2_PC_VER_MINOR;
         }
-        if (rd_le16(img[5].raw + 140) > 4)
-            wr_le16(img[5].raw + 140, 0);
+        if (img[5].f.control_mode > 4)
+            img[5].f.control_mode = 0;
         img[0] = img[5];
         img[2] = img[0];
         img[4] = img[0];
@@ -90,12 +90,14 @@ bool rx_block(const std::uint8_t* r, std::uint32_t len)
 
 bool rx_image_head(const std::uint8_t* r, std::uint32_t len)
 {
-    if (len < 19)
+    // The drive head block: its first byte and its text.
+    constexpr std::size_t head = KX2_OFF(head_byte), head_len = KX2_SIZE(head_byte) + KX2_SIZE(head_text);
+    if (len < 2 + head_len)
         return false;
     {
         std::lock_guard lk(L().data_lock);
-        std::memcpy(Qx.kx2.par[0].raw + 4, r + 2, 17);
-        std::memcpy(Qx.kx2.par[2].raw + 4, r + 2, 17);
+        std::memcpy(Qx.kx2.par[0].raw + head, r + 2, head_len);
+        std::memcpy(Qx.kx2.par[2].raw + head, r + 2, head_len);
     }
     L().image_flags |= IMG_HEAD;
     return true;
@@ -192,7 +194,7 @@ bool rx_query(const std::uint8_t* r, std::uint32_t len)
         q.proc_code = d[1];
         q.angle = rd_le16(d + 2);
         q.cog_counter = rd_le32(d + 4);
-        std::uint8_t* table = Qx.kx2.par[0].raw + 264;
+        std::uint8_t* table = Qx.kx2.par[0].raw + KX2_OFF(cogging);
         std::uint16_t idx = std::uint16_t(i % 256);
         for (std::uint32_t b = 0; b <= n; ++b) {
             table[idx] = d[12 + b];
@@ -454,10 +456,13 @@ int KX2com_unpack_status(const std::uint8_t* raw, std::uint32_t avail, _Drv_Stat
     if (size == 40) {
         std::memcpy(s, raw, 40);
     } else {
-        std::memcpy(s, raw, 26);
-        s[26] = raw[26];       // inputs, widened
-        s[28] = raw[27];       // forced inputs, widened
-        std::memcpy(s + 30, raw + 28, 4);
+        // The short record: the same fields up to the inputs, the inputs and forced inputs
+        // as one byte each, then the first two analog values.
+        constexpr std::size_t in = offsetof(_Drv_Stat, inputs);
+        std::memcpy(s, raw, in);
+        s[in] = raw[in];                                      // inputs, widened
+        s[offsetof(_Drv_Stat, forced_inputs)] = raw[in + 1];  // forced inputs, widened
+        std::memcpy(s + offsetof(_Drv_Stat, analog), raw + in + 2, 2 * sizeof(std::int16_t));
     }
     std::memcpy(&out, s, 40);
     return size;

@@ -94,14 +94,15 @@ void rx_write_ack() {}
 
 void rx_image_head()
 {
-    if (avail_from(2) < 17)
+    // The head text, then the head byte.
+    constexpr unsigned text_len = sizeof(_Kx1_Par::head_text);
+    if (avail_from(2) < text_len + 1)
         return;
     {
         std::lock_guard<std::mutex> g(L().par_lock);
         for (int k : {0, 2}) {
-            std::uint8_t* b = kx1par_bytes(Qx.kx1.par[k]);
-            std::memcpy(b + 4, frame() + 2, 16);
-            b[3] = frame()[18];
+            std::memcpy(Qx.kx1.par[k].head_text, frame() + 2, text_len);
+            Qx.kx1.par[k].head_byte3 = frame()[2 + text_len];
         }
     }
     L().image_flags |= KX1_IMG_HEAD;
@@ -203,7 +204,7 @@ void rx_query()
                 // n + 1 table bytes as declared, but no more than the frame holds and the
                 // 256-byte table can take.
                 const unsigned k = std::min({n + 1, av - 12, 256u});
-                std::uint8_t* tab = kx1par_bytes(Qx.kx1.par[0]) + 876;
+                std::uint8_t* tab = Qx.kx1.par[0].cogging;
                 {
                     std::lock_guard<std::mutex> pg(l.par_lock);
                     for (unsigned t = 0; t < k; ++t)
@@ -234,8 +235,8 @@ void rx_query()
 void rx_ident()
 {
     _Kx1_Link& l = L();
-    std::uint8_t raw[52] = {};
-    std::memcpy(raw, frame() + 2, std::min(52u, avail_from(2)));
+    std::uint8_t raw[sizeof(_Kx1_Ident)] = {};
+    std::memcpy(raw, frame() + 2, std::min(unsigned(sizeof raw), avail_from(2)));
     const _Kx1_Ver pc = KX1ver_pc_version();
     bool boot;
     std::uint8_t major;
@@ -243,16 +244,16 @@ void rx_ident()
         std::lock_guard<std::mutex> g(l.rec_lock);
         _Kx1_Ident& id = l.ident;
         std::memcpy(&id, raw, sizeof id);
-        id.code = rd_be32(raw);
-        id.product = rd_be32(raw + 4);
-        id.code2 = rd_be32(raw + 8);
-        id.flags = rd_be16(raw + 14);
+        id.code = rd_be32(raw + offsetof(_Kx1_Ident, code));
+        id.product = rd_be32(raw + offsetof(_Kx1_Ident, product));
+        id.code2 = rd_be32(raw + offsetof(_Kx1_Ident, code2));
+        id.flags = rd_be16(raw + offsetof(_Kx1_Ident, flags));
         id.type_name[sizeof id.type_name - 1] = 0;
-        l.drive_version = std::uint16_t(raw[12] * 256 + raw[13]);
+        l.drive_version = std::uint16_t(id.ver_major * 256 + id.ver_minor);
         _Kx1_Drv_Data& v = l.drv;
         v.product = id.product;
         v.code2 = id.code2;
-        std::memcpy(v.text1, raw + 16, 32);
+        std::memcpy(v.text1, raw + offsetof(_Kx1_Ident, type_name), sizeof v.text1 - 1);
         v.text1[32] = 0;
         boot = (id.flags & 1) != 0;
         major = id.ver_major;
@@ -402,6 +403,12 @@ KX1ser_handler KX1ser_reply_handlers[40] = {
     rx_discard, rx_discard,    rx_discard,     rx_discard, rx_discard,   rx_discard,    rx_discard,    rx_discard,
 };
 
+namespace {
+// Status reply of firmware before version 7.77: the inputs come before the two status
+// words and the speed is 16-bit; the other fields sit as in _Ser_Stat.
+constexpr std::size_t OLD_IO = 8, OLD_WORD8 = 10, OLD_WORD10 = 12, OLD_SPEED = 14;
+}  // namespace
+
 void KX1ser_decode_status(const std::uint8_t* img, std::size_t len)
 {
     if (len < sizeof(_Ser_Stat))
@@ -415,28 +422,28 @@ void KX1ser_decode_status(const std::uint8_t* img, std::size_t len)
         s.flags = flags;
     } else {
         s.flags = flags;
-        s.state[0] = img[2];
-        s.state[1] = img[3];
-        s.alarm = rd_be32(img + 4);
+        s.state[0] = img[offsetof(_Ser_Stat, state)];
+        s.state[1] = img[offsetof(_Ser_Stat, state) + 1];
+        s.alarm = rd_be32(img + offsetof(_Ser_Stat, alarm));
         const bool old = l.drive_version < 777;
         if (old) {
-            s.word8 = rd_be16(img + 10);
-            s.word10 = rd_be16(img + 12);
-            s.speed = std::int16_t(rd_be16(img + 14));
-            s.io[0] = img[8];
-            s.io[1] = img[9];
+            s.word8 = rd_be16(img + OLD_WORD8);
+            s.word10 = rd_be16(img + OLD_WORD10);
+            s.speed = std::int16_t(rd_be16(img + OLD_SPEED));
+            s.io[0] = img[OLD_IO];
+            s.io[1] = img[OLD_IO + 1];
         } else {
-            s.word8 = rd_be16(img + 8);
-            s.word10 = rd_be16(img + 10);
-            s.speed = std::int32_t(rd_be32(img + 12));
-            s.io[0] = img[26];
-            s.io[1] = img[27];
+            s.word8 = rd_be16(img + offsetof(_Ser_Stat, word8));
+            s.word10 = rd_be16(img + offsetof(_Ser_Stat, word10));
+            s.speed = std::int32_t(rd_be32(img + offsetof(_Ser_Stat, speed)));
+            s.io[0] = img[offsetof(_Ser_Stat, io)];
+            s.io[1] = img[offsetof(_Ser_Stat, io) + 1];
         }
-        s.current = std::int16_t(rd_be16(img + 16));
-        s.bar_value = rd_be16(img + 18);
-        s.turns = std::int16_t(rd_be16(img + 20));
-        s.turn_pos = rd_be16(img + 22);
-        s.heatsink = std::int16_t(rd_be16(img + 24));
+        s.current = std::int16_t(rd_be16(img + offsetof(_Ser_Stat, current)));
+        s.bar_value = rd_be16(img + offsetof(_Ser_Stat, bar_value));
+        s.turns = std::int16_t(rd_be16(img + offsetof(_Ser_Stat, turns)));
+        s.turn_pos = rd_be16(img + offsetof(_Ser_Stat, turn_pos));
+        s.heatsink = std::int16_t(rd_be16(img + offsetof(_Ser_Stat, heatsink)));
     }
     l.stat_flags = s.flags;
 }

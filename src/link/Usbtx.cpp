@@ -391,7 +391,7 @@ int KX2usb_sync_open_device(const _Usb_Dev& rec)
             st = k.stat;
             std::memcpy(ident, k.ident, 56);
             code = k.product_code;
-            std::memcpy(name, Qx.kx2.par[0].raw + 923, 12);
+            std::memcpy(name, Qx.kx2.par[0].f.drive_name, sizeof name);
         }
         const bool boot = st.state & DRV_BOOT;
         if (bool(n.flags_word() & 1) == boot && n.product_code() == code) {

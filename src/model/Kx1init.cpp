@@ -173,9 +173,8 @@ void KX1init_motor_data(_Kx1_Par& p)
 
 void KX1init_loop_block(_Kx1_Par& p)
 {
-    std::uint8_t* b = kx1par_bytes(p);
-    b[184] = 0x0A;
-    b[182] &= std::uint8_t(~0x03u);
+    p.loop_flags = std::uint16_t((p.loop_flags & 0xFF00u) | 0x0Au);
+    p.loop_cfg &= std::uint16_t(~0x0003u);
     p.speed_kp = 1000;
     p.speed_ki = 300;
     p.speed_kd = 20;
@@ -252,7 +251,7 @@ void KX1mdb_init_block(_Kx1_Par& p)
     p.mdb_decel_ccw = 1000;
     p.mdb_jerk = 100;
     p.mdb_pulses_rev = 1024;
-    b[594] &= std::uint8_t(~0x0Fu);
+    p.mdb_594 &= std::uint16_t(~0x000Fu);
     p.mdb_max_torque_limit = 1000;
     p.mdb_pos_accel = 10000;
     p.mdb_pos_decel = 10000;
@@ -266,13 +265,13 @@ void KX1mdb_init_block(_Kx1_Par& p)
     p.mdb_jog_velocity = 1000;
     p.mdb_velocity_664 = 100;
     p.mdb_type_668 = 1;
-    b[670] &= std::uint8_t(~0x07u);
+    p.mdb_670 &= std::uint16_t(~0x0007u);
     p.mdb_time_672 = 100;
     p.mdb_pos_input1 = 65536;
     p.mdb_search_speed = 100;
     p.mdb_exit_speed = 10;
     p.mdb_home_accel = 1000;
-    b[728] |= 0x01;
+    p.mdb_gear_flags |= 0x0001u;
     p.mdb_num_ratio = 1;
     p.mdb_den_ratio = 1;
     p.mdb_engage_type = 1;
@@ -382,7 +381,7 @@ void KX1can_init_ds402(_Kx1_Par& p)
     p.ds_velocity_reference = 3000;
     p.ds_jerk = 100000;
     p.ds_pos_input1 = 65536;
-    b[2265] &= std::uint8_t(~0x07u);
+    p.ds_2265 &= std::uint8_t(~0x07u);
     p.ds_setting_inputs = 0x5A;
     p.ds_num_ratio = 1;
     p.ds_den_ratio = 1;

@@ -1,6 +1,8 @@
 #include "model/Kx2init.h"
 
 #include <cstring>
+#include <iterator>
+#include <type_traits>
 
 #include "core/Bytes.h"
 #include "core/Setdat.h"
@@ -37,10 +39,12 @@ unsigned KX2init_product_line()
 }
 
 namespace {
-// Writers relative to a section that starts at image offset `base`.
+// Writers relative to a section that starts at image offset `base`; offsets are those
+// of the named image fields (KX2_OFF).
 struct Sec {
     std::uint8_t* s;
     unsigned base;
+    std::uint8_t* at(unsigned off) const { return s + off - base; }
     void u8(unsigned off, std::uint8_t v) const { s[off - base] = v; }
     void u16(unsigned off, std::uint16_t v) const { wr_le16(s + off - base, v); }
     void u32(unsigned off, std::uint32_t v) const { wr_le32(s + off - base, v); }
@@ -49,14 +53,19 @@ struct Sec {
     void bits_set(unsigned off, std::uint8_t mask) const { s[off - base] |= mask; }
     std::uint8_t get8(unsigned off) const { return s[off - base]; }
     std::uint16_t get16(unsigned off) const { return rd_le16(s + off - base); }
+    void bits16(unsigned off, std::uint16_t clear, std::uint16_t set) const
+    {
+        u16(off, std::uint16_t((get16(off) & ~clear) | set));
+    }
 };
 }
 
 void KX2init_head(std::uint8_t* s)
 {
-    s[2] = KX2par_version[0];
-    s[3] = KX2par_version[1];
-    s[4] = 0;
+    Sec d{s, KX2_OFF(reserved0)};
+    d.u8(KX2_OFF(ver_major), KX2par_version[0]);
+    d.u8(KX2_OFF(ver_minor), KX2par_version[1]);
+    d.u8(KX2_OFF(head_byte), 0);
 }
 
 namespace {
@@ -73,24 +82,24 @@ void fill_image(_Kx2_Par* p, std::uint8_t drive_size, std::uint8_t voltage_class
 {
     std::uint8_t* b = p->raw;
     std::memset(b, 0, sizeof(_Kx2_Par));
-    b[1] = drive_size;
-    b[56] = std::uint8_t((b[56] & ~0x06u) | ((voltage_class & 3u) << 1));
+    p->f.drive_size = drive_size;
+    p->f.drive_options = std::uint16_t((p->f.drive_options & ~0x0006u) | ((voltage_class & 3u) << 1));
     KX2init_head(b);
-    drive_block(b + 28, drive_size, line, sizes);
-    KX2init_comm_block(b + 88);
-    KX2init_control_block(b + 140);
-    KX2init_motor_block(b + 196);
-    KX2init_axis_block(b + 1280, voltage_class);
-    KX2init_speed_block(b + 1544);
-    KX2init_homing_block(b + 1624);
-    KX2init_gear_block(b + 1664);
-    KX2init_pos_block(b + 1728);
-    KX2init_cam_block(b + 3108);
-    KX2init_torque_block(b + 5364);
-    KX2mdb_init_block(b + 6384);
-    can_block(b + 6472, b[100]);
-    KX2can_init_ds402(b + 7084);
-    prfdrv_block(b + 7328, line);
+    drive_block(b + KX2_OFF(high_current), drive_size, line, sizes);
+    KX2init_comm_block(b + KX2_OFF(fieldbus_flags));
+    KX2init_control_block(b + KX2_OFF(control_mode));
+    KX2init_motor_block(b + KX2_OFF(application_offset));
+    KX2init_axis_block(b + KX2_OFF(axis_name), voltage_class);
+    KX2init_speed_block(b + KX2_OFF(speed_maximum));
+    KX2init_homing_block(b + KX2_OFF(home_shift));
+    KX2init_gear_block(b + KX2_OFF(gear_position_type));
+    KX2init_pos_block(b + KX2_OFF(pos_position));
+    KX2init_cam_block(b + KX2_OFF(cam_phase_sync));
+    KX2init_torque_block(b + KX2_OFF(torque_options));
+    KX2mdb_init_block(b + KX2_OFF(mdb_decel_operat));
+    can_block(b + KX2_OFF(can_error_register), std::uint8_t(p->f.can_node_id));
+    KX2can_init_ds402(b + KX2_OFF(abort_con_option));
+    prfdrv_block(b + KX2_OFF(prf_operating_mode), line);
 }
 }  // namespace
 
@@ -98,15 +107,20 @@ void KX2init_voltage_limits(std::uint8_t* s) { KX2init_voltage_limits(s, KX2init
 
 void KX2init_voltage_limits(std::uint8_t* s, unsigned line)
 {
-    Sec d{s, 28};
-    unsigned cls = (d.get8(56) >> 1) & 3u;
+    Sec d{s, KX2_OFF(high_current)};
+    unsigned cls = (d.get8(KX2_OFF(drive_options)) >> 1) & 3u;
+    std::uint16_t over, over_hyst, under, under_hyst;
     if (valid_line(line) == 0) {
-        d.u16(38, 80); d.u16(40, 5); d.u16(42, 15); d.u16(44, 5);
+        over = 80; over_hyst = 5; under = 15; under_hyst = 5;
     } else if (cls == 0) {
-        d.u16(38, 410); d.u16(40, 10); d.u16(42, 225); d.u16(44, 10);
+        over = 410; over_hyst = 10; under = 225; under_hyst = 10;
     } else {
-        d.u16(38, 825); d.u16(40, 10); d.u16(42, 450); d.u16(44, 10);
+        over = 825; over_hyst = 10; under = 450; under_hyst = 10;
     }
+    d.u16(KX2_OFF(max_over_voltage), over);
+    d.u16(KX2_OFF(over_voltage_hyst), over_hyst);
+    d.u16(KX2_OFF(max_under_voltage), under);
+    d.u16(KX2_OFF(under_voltage_hyst), under_hyst);
 }
 
 void KX2init_drive_block(std::uint8_t* s, std::uint8_t drive_size)
@@ -122,175 +136,281 @@ void KX2init_drive_block(std::uint8_t* s, std::uint8_t drive_size, unsigned line
 namespace {
 void drive_block(std::uint8_t* s, std::uint8_t drive_size, unsigned line, const _Size_List& l)
 {
-    Sec d{s, 28};
-    d.u16(28, 1000); d.u16(30, 500); d.u16(32, 1); d.u16(34, 8); d.u16(36, 20);
+    Sec d{s, KX2_OFF(high_current)};
+    d.u16(KX2_OFF(high_current), 1000);
+    d.u16(KX2_OFF(low_current), 500);
+    d.u16(KX2_OFF(high_current_time), 1);
+    d.u16(KX2_OFF(low_current_time), 8);
+    d.u16(KX2_OFF(i2t_freq_limit), 20);
     KX2init_voltage_limits(s, line);
-    d.u16(46, 10);
+    d.u16(KX2_OFF(i2t_time_drive), 10);
     // Over-temperature threshold of the size record for the voltage class; a class
     // above 1 takes the class-1 value, a size outside the list the first record's.
-    unsigned cls = (d.get8(56) >> 1) & 3u;
+    unsigned cls = (d.get8(KX2_OFF(drive_options)) >> 1) & 3u;
     const _Size_Rec& r = l.table[drive_size < l.count ? drive_size : 0];
-    d.u16(48, r.t_max[cls == 0 ? 0 : 1]);
-    d.u16(50, 600); d.u16(52, 100); d.u16(54, 100);
-    d.u16(56, std::uint16_t((d.get16(56) | 1u) & 7u));
-    d.u16(60, 50); d.u16(62, 50); d.u16(64, 50); d.u16(66, 50);
+    d.u16(KX2_OFF(over_temp_alarm), r.t_max[cls == 0 ? 0 : 1]);
+    d.u16(KX2_OFF(temp_fan_on), 600);
+    d.u16(KX2_OFF(temp_fan_hyst), 100);
+    d.u16(KX2_OFF(freq_pwm), 100);
+    d.u16(KX2_OFF(drive_options), std::uint16_t((d.get16(KX2_OFF(drive_options)) | 1u) & 7u));
+    d.u16(KX2_OFF(transf_ratio), 50);
+    d.u16(KX2_OFF(balancing_sincos), 50);
+    d.u16(KX2_OFF(freq_resolver), 50);
+    d.u16(KX2_OFF(dc_half_delta_thr), 50);
 }
 }  // namespace
 
 void KX2init_comm_block(std::uint8_t* s)
 {
-    Sec d{s, 88};
-    d.u16(88, 0);   // fieldbus flags: no option active
-    d.u16(92, 1); d.u16(94, 1); d.u16(96, 4); d.u16(98, 100); d.u16(100, 1);
-    d.u16(104, 100); d.u16(106, 1); d.u16(110, 3);
-    d.u32(112, 0xC0A8010Au);   // 192.168.1.10, first octet in the top byte
+    Sec d{s, KX2_OFF(fieldbus_flags)};
+    d.u16(KX2_OFF(fieldbus_flags), 0);   // no option active
+    d.u16(KX2_OFF(ser_address), 1);
+    d.u16(KX2_OFF(ser_parity), 1);
+    d.u16(KX2_OFF(ser_bitrate), 4);
+    d.u16(KX2_OFF(ser_timeout), 100);
+    d.u16(KX2_OFF(can_node_id), 1);
+    d.u16(KX2_OFF(can_timeout), 100);
+    d.u16(KX2_OFF(ecat_station_alias), 1);
+    d.u16(KX2_OFF(profibus_address), 3);
+    d.u32(KX2_OFF(ip_address), 0xC0A8010Au);   // 192.168.1.10, first octet in the top byte
 }
 
 void KX2init_control_block(std::uint8_t* s)
 {
-    Sec d{s, 140};
-    d.u16(140, 0);
-    for (unsigned off = 142; off <= 156; off += 2)
-        d.u16(off, 0);
-    for (unsigned off = 172; off <= 176; off += 2)
-        d.u16(off, 0);
-    d.u16(142, 1); d.u16(144, 3); d.u16(152, 4);
-    d.u16(158, 0xFFFF);
-    d.u32(164, 32768);
-    d.u16(168, 5);
+    Sec d{s, KX2_OFF(control_mode)};
+    d.u16(KX2_OFF(control_mode), 0);
+    d.clear(KX2_OFF(input_func), KX2_SIZE(input_func));
+    d.clear(KX2_OFF(input_func_hi), KX2_SIZE(input_func_hi));
+    d.u16(KX2_OFF(input_func[0]), 1);
+    d.u16(KX2_OFF(input_func[1]), 3);
+    d.u16(KX2_OFF(input_func[5]), 4);
+    d.u16(KX2_OFF(control_0059), 0xFFFF);
+    d.u32(KX2_OFF(pos_test_value), 32768);
+    d.u16(KX2_OFF(pos_test_value2), 5);
 }
 
 void KX2init_motor_block(std::uint8_t* s)
 {
-    Sec d{s, 196};
-    d.u32(200, 10000); d.u32(204, 1024); d.u16(208, 12); d.u16(212, 3);
-    d.bits_set(216, 0x80); d.bits_clear(216, 0x42);
-    d.u8(217, std::uint8_t((d.get8(217) & ~3u) | 2u));
-    d.u16(220, 3000); d.u16(222, 100); d.u16(224, 200); d.u16(226, 100); d.u16(228, 60);
-    d.u16(230, 20); d.u16(232, 2); d.u16(234, 120); d.u16(236, 1200); d.u16(238, 200);
-    d.u16(240, 20); d.u16(244, 80);
-    d.clear(248, 272);
+    Sec d{s, KX2_OFF(application_offset)};
+    d.u32(KX2_OFF(pole_pitch), 10000);
+    d.u32(KX2_OFF(encoder_impulses), 1024);
+    d.u16(KX2_OFF(bit_single_turn), 12);
+    d.u16(KX2_OFF(motor_poles), 3);
+    d.bits16(KX2_OFF(motor_options), 0x0342, 0x0280);
+    d.u16(KX2_OFF(nominal_speed), 3000);
+    d.u16(KX2_OFF(nominal_current), 100);
+    d.u16(KX2_OFF(peak_current), 200);
+    d.u16(KX2_OFF(stall_current), 100);
+    d.u16(KX2_OFF(nominal_voltage), 60);
+    d.u16(KX2_OFF(phase_resistor), 20);
+    d.u16(KX2_OFF(sync_inductance), 2);
+    d.u16(KX2_OFF(i2t_time), 120);
+    d.u16(KX2_OFF(current_kp), 1200);
+    d.u16(KX2_OFF(current_ki), 200);
+    d.u16(KX2_OFF(current_kd), 20);
+    d.u16(KX2_OFF(magnet_flow), 80);
+    d.clear(KX2_OFF(motor_248), KX2_OFF(motor_foc) - KX2_OFF(motor_248));   // with the cogging table
+    // Sensorless start, asynchronous-motor and flux data, in field order.
     static const std::uint16_t foc[] = {
-        /*520*/ 1000, 100, 80, 100, 0, 1000, 400, 500, 100, 20, 1000, 2000, 200, 1, 500, 850, 1000,
-        /*554*/ 100, 200, 400, 600, 0, 0, 0, 0,
-        /*570*/ 0, 250, 500, 750, 1000, 0, 250, 500, 750, 1000,
-        /*590*/ 9200, 2000, 300, 500, 100, 100, 500, 500, 1200, 200, 1200, 200, 1200, 100, 1000, 50};
-    static_assert(sizeof(foc) / 2 == 51);
-    for (unsigned i = 0; i < 51; ++i) {
-        if (i == 4)   // 528 is not among the defaults
+        1000, 100, 80, 100, 0, 1000, 400, 500, 100, 20, 1000, 2000, 200, 1, 500, 850, 1000,
+        100, 200, 400, 600, 0, 0, 0, 0,
+        0, 250, 500, 750, 1000, 0, 250, 500, 750, 1000,
+        9200, 2000, 300, 500, 100, 100, 500, 500, 1200, 200, 1200, 200, 1200, 100, 1000, 50};
+    static_assert(sizeof(foc) == KX2_SIZE(motor_foc));
+    for (unsigned i = 0; i < std::size(foc); ++i) {
+        if (i == 4)   // the fifth word is not among the defaults
             continue;
-        d.u16(520 + 2 * i, foc[i]);
+        d.u16(KX2_OFF(motor_foc) + 2 * i, foc[i]);
     }
 }
 
 void KX2init_axis_block(std::uint8_t* s, std::uint8_t voltage_class)
 {
-    Sec d{s, 1280};
-    std::memcpy(s, "Axis 1", 7);
-    d.bits_clear(1360, 0x03);
-    d.u16(1292, 100); d.u16(1294, 90); d.u16(1296, 1);
+    Sec d{s, KX2_OFF(axis_name)};
+    std::memcpy(d.at(KX2_OFF(axis_name)), "Axis 1", 7);
+    d.bits16(KX2_OFF(io_options), 0x0003, 0);
+    d.u16(KX2_OFF(braking_resistor), 100);
+    d.u16(KX2_OFF(braking_nominal_power), 90);
+    d.u16(KX2_OFF(overload_time), 1);
     bool c0 = (voltage_class & 3u) == 0;
-    d.u16(1298, c0 ? 390 : 790); d.u16(1300, c0 ? 30 : 50);
-    d.u32(1304, 1); d.u32(1308, 1); d.u32(1312, 65536); d.u32(1316, 60);
-    d.u32(1320, 65536); d.u32(1324, 60);
-    d.u32(1328, 100); d.u32(1332, std::uint32_t(-100));
-    d.u32(1336, 10000); d.u32(1340, 10000); d.u32(1344, 910); d.u32(1348, 100);
-    d.u16(1352, 200); d.u16(1354, 200); d.u16(1356, 10); d.u16(1358, 200);
-    d.bits_set(1362, 0x4A); d.bits_clear(1362, 0x85);
-    d.bits_set(1363, 0x02); d.bits_clear(1363, 0x01);
+    d.u16(KX2_OFF(max_braking_voltage), c0 ? 390 : 790);
+    d.u16(KX2_OFF(braking_voltage_hyst), c0 ? 30 : 50);
+    d.u32(KX2_OFF(pos_factor_num), 1);
+    d.u32(KX2_OFF(pos_factor_den), 1);
+    d.u32(KX2_OFF(vel_factor_num), 65536);
+    d.u32(KX2_OFF(vel_factor_den), 60);
+    d.u32(KX2_OFF(acc_factor_num), 65536);
+    d.u32(KX2_OFF(acc_factor_den), 60);
+    d.u32(KX2_OFF(jog1_velocity), 100);
+    d.u32(KX2_OFF(jog2_velocity), std::uint32_t(-100));
+    d.u32(KX2_OFF(jog_accel), 10000);
+    d.u32(KX2_OFF(jog_decel), 10000);
+    d.u32(KX2_OFF(max_pos_error), 910);
+    d.u32(KX2_OFF(velocity_window), 100);
+    d.u16(KX2_OFF(time_error), 200);
+    d.u16(KX2_OFF(vel_window_time), 200);
+    d.u16(KX2_OFF(speed_threshold), 10);
+    d.u16(KX2_OFF(speed_threshold_time), 200);
+    d.bits16(KX2_OFF(loop_options), 0x0185, 0x024A);
+    // Speed Kp up to Speed at 1KHz, in field order.
     static const std::uint16_t loop[] = {
-        /*1364*/ 1000, 300, 20, 200, 100, 5000, 2000, 220, 9500, 20, 200, 200, 1000, 4,
-        /*1392*/ 5, 0, 1, 2, 3000};
-    for (unsigned i = 0; i < sizeof(loop) / 2; ++i)
-        d.u16(1364 + 2 * i, loop[i]);
-    d.clear(1402, 16);
-    d.u16(1418, 0); d.u16(1420, 2000); d.u16(1422, 2000);
-    d.clear(1424, 32);
-    d.u32(1456, 0); d.u16(1460, 50); d.u16(1462, 100);
-    d.u32(1468, 1); d.u32(1472, 1);
-    d.u16(1480, 5);
-    for (unsigned off = 1490; off <= 1502; off += 2)
-        d.u16(off, 1);
-    d.u16(1504, 0); d.u16(1506, 1000); d.u16(1508, 1000);
-    d.u32(1512, 1024);
+        1000, 300, 20, 200, 100, 5000, 2000, 220, 9500, 20, 200, 200, 1000, 4,
+        5, 0, 1, 2, 3000};
+    static_assert(sizeof(loop) == KX2_OFF(speed_at_1khz) + KX2_SIZE(speed_at_1khz) - KX2_OFF(speed_kp));
+    for (unsigned i = 0; i < std::size(loop); ++i)
+        d.u16(KX2_OFF(speed_kp) + 2 * i, loop[i]);
+    d.clear(KX2_OFF(filter_time_input), KX2_SIZE(filter_time_input));
+    d.u16(KX2_OFF(divisor_count_encoder), 0);
+    d.u16(KX2_OFF(current_limit1), 2000);
+    d.u16(KX2_OFF(current_limit2), 2000);
+    d.clear(KX2_OFF(generic_data), KX2_SIZE(generic_data));
+    d.u32(KX2_OFF(phase_shift), 0);
+    d.u16(KX2_OFF(axis_velocity), 50);
+    d.u16(KX2_OFF(axis_ramp), 100);
+    d.u32(KX2_OFF(gear_ratio_num), 1);
+    d.u32(KX2_OFF(gear_ratio_den), 1);
+    d.u16(KX2_OFF(setting_out6), 5);
+    for (unsigned i = 0; i < KX2_COUNT(time_output); ++i)
+        d.u16(KX2_OFF(time_output) + 2 * i, 1);
+    d.u16(KX2_OFF(axis_1504), 0);
+    d.u16(KX2_OFF(gain), 1000);
+    d.u16(KX2_OFF(bandwith), 1000);
+    d.u32(KX2_OFF(pulses_revolution), 1024);
 }
 
 void KX2init_speed_block(std::uint8_t* s)
 {
-    Sec d{s, 1544};
-    d.u32(1544, 3000); d.u32(1556, 3000);
-    for (unsigned off = 1568; off <= 1580; off += 4)
-        d.u32(off, 1000);
-    d.u32(1584, 100); d.u16(1588, 1024); d.u16(1598, 1000);
-    d.bits_clear(1590, 0x1F);
+    Sec d{s, KX2_OFF(speed_maximum)};
+    d.u32(KX2_OFF(speed_maximum), 3000);
+    d.u32(KX2_OFF(speed_maximum2), 3000);
+    d.u32(KX2_OFF(accel_cw), 1000);
+    d.u32(KX2_OFF(decel_cw), 1000);
+    d.u32(KX2_OFF(accel_ccw), 1000);
+    d.u32(KX2_OFF(decel_ccw), 1000);
+    d.u32(KX2_OFF(speed_jerk), 100);
+    d.u16(KX2_OFF(speed_pulses_revolution), 1024);
+    d.u16(KX2_OFF(max_torque_limit), 1000);
+    d.bits16(KX2_OFF(speed_options), 0x001F, 0);
 }
 
 void KX2init_homing_block(std::uint8_t* s)
 {
-    Sec d{s, 1624};
-    d.u32(1628, 100); d.u32(1632, 10); d.u32(1636, 1000); d.u16(1640, 0);
-    d.u16(1642, 700); d.u16(1644, 1000);
+    Sec d{s, KX2_OFF(home_shift)};
+    d.u32(KX2_OFF(homing_search_speed), 100);
+    d.u32(KX2_OFF(homing_exit_speed), 10);
+    d.u32(KX2_OFF(homing_accel), 1000);
+    d.u16(KX2_OFF(homing_method), 0);
+    d.u16(KX2_OFF(homing_current_max), 700);
+    d.u16(KX2_OFF(homing_time), 1000);
 }
 
 void KX2init_gear_block(std::uint8_t* s)
 {
-    Sec d{s, 1664};
-    d.bits_set(1664, 0x01);
-    d.u16(1666, 1); d.u16(1668, 1); d.u16(1670, 1); d.u16(1672, 1);
-    d.u32(1676, 1024); d.u32(1680, 5000); d.u32(1684, 30000); d.u32(1688, 65536);
-    d.u32(1692, 5000); d.u32(1696, 30000); d.u16(1700, 1000); d.u16(1702, 2000);
-    d.u32(1704, 65536); d.u16(1708, 500);
+    Sec d{s, KX2_OFF(gear_position_type)};
+    d.bits16(KX2_OFF(gear_position_type), 0, 0x0001);
+    d.u16(KX2_OFF(gear_num), 1);
+    d.u16(KX2_OFF(gear_den), 1);
+    d.u16(KX2_OFF(gear_engage_type), 1);
+    d.u16(KX2_OFF(gear_disengage_type), 1);
+    d.u32(KX2_OFF(gear_encoder_impulses), 1024);
+    d.u32(KX2_OFF(gear_acceleration), 5000);
+    d.u32(KX2_OFF(gear_jerk), 30000);
+    d.u32(KX2_OFF(gear_position), 65536);
+    d.u32(KX2_OFF(gear_deceleration), 5000);
+    d.u32(KX2_OFF(gear_jerk2), 30000);
+    d.u16(KX2_OFF(gear_velocity), 1000);
+    d.u16(KX2_OFF(gear_accel_decel), 2000);
+    d.u32(KX2_OFF(gear_position2), 65536);
+    d.u16(KX2_OFF(gear_pulse_pos_reached), 500);
 }
 
 void KX2init_pos_block(std::uint8_t* s)
 {
-    Sec d{s, 1728};
-    d.u32(1732, 1000); d.u32(1736, 10000); d.u32(1740, 10000); d.u32(1744, 10000);
-    d.u32(1748, 65536); d.u32(1756, 0x80000000u); d.u32(1760, 0x7FFFFFFFu);
-    d.u32(1764, 65536); d.u32(1772, 3000); d.u32(1776, 910);
-    d.u16(1784, 1); d.u16(1786, 100); d.u16(1790, 2); d.u16(1792, 1);
-    for (unsigned e = 0; e < 64; ++e) {
-        unsigned o = 1800 + 20 * e;
-        d.u32(o, 0); d.u32(o + 4, 1000); d.u32(o + 8, 10000); d.u32(o + 12, 10000);
-        d.u16(o + 16, 0); d.u16(o + 18, 0);
+    Sec d{s, KX2_OFF(pos_position)};
+    d.u32(KX2_OFF(pos_velocity), 1000);
+    d.u32(KX2_OFF(pos_acceleration), 10000);
+    d.u32(KX2_OFF(pos_deceleration), 10000);
+    d.u32(KX2_OFF(pos_jerk), 10000);
+    d.u32(KX2_OFF(pos_input_x), 65536);
+    d.u32(KX2_OFF(min_limit_pos), 0x80000000u);
+    d.u32(KX2_OFF(max_limit_pos), 0x7FFFFFFFu);
+    d.u32(KX2_OFF(pos_analog_max), 65536);
+    d.u32(KX2_OFF(pos_maximum_speed), 3000);
+    d.u32(KX2_OFF(pos_threshold_reached), 910);
+    d.u16(KX2_OFF(pos_profile_type), 1);
+    d.u16(KX2_OFF(pos_time), 100);
+    d.u16(KX2_OFF(pos_index), 2);
+    d.u16(KX2_OFF(pos_max_cycles), 1);
+    for (unsigned e = 0; e < KX2_COUNT(pos_table); ++e) {
+        const unsigned o = KX2_OFF(pos_table) + e * sizeof(_Kx2_Pos_Entry);
+        d.u32(o + offsetof(_Kx2_Pos_Entry, position), 0);
+        d.u32(o + offsetof(_Kx2_Pos_Entry, velocity), 1000);
+        d.u32(o + offsetof(_Kx2_Pos_Entry, accel), 10000);
+        d.u32(o + offsetof(_Kx2_Pos_Entry, decel), 10000);
+        d.u16(o + offsetof(_Kx2_Pos_Entry, time), 0);
+        d.u16(o + offsetof(_Kx2_Pos_Entry, flags), 0);
     }
-    d.bits_clear(1780, 0x03);
+    d.bits16(KX2_OFF(pos_options), 0x0003, 0);
 }
 
 void KX2init_cam_block(std::uint8_t* s)
 {
-    Sec d{s, 3108};
-    d.u32(3112, 10000); d.u32(3124, 65536); d.u32(3128, 65536);
-    d.u32(3132, 65536); d.u32(3136, 500); d.u32(3140, 10000);
-    d.u32(3144, 65536); d.u32(3148, 500); d.u32(3152, 10000);
-    d.u32(3156, 10000); d.u32(3160, 10000);
-    d.bits_clear(3164, 0x1F);
-    d.u8(3166, 0xFF);
-    d.u16(3170, 2); d.u16(3174, 1); d.u16(3176, 1);
-    for (unsigned off = 3180; off <= 3240; off += 4)
-        d.u32(off, 10000);
-    for (unsigned off = 3244; off <= 3258; off += 2)
-        d.u16(off, 1);
-    for (unsigned off = 3260; off <= 3274; off += 2)
-        d.u16(off, 64);
-    d.clear(3276, 2048);
+    Sec d{s, KX2_OFF(cam_phase_sync)};
+    d.u32(KX2_OFF(cam_correc_sync), 10000);
+    d.u32(KX2_OFF(cam_master_space), 65536);
+    d.u32(KX2_OFF(cam_slave_space), 65536);
+    d.u32(KX2_OFF(cam_position), 65536);
+    d.u32(KX2_OFF(cam_velocity), 500);
+    d.u32(KX2_OFF(cam_accel_decel), 10000);
+    d.u32(KX2_OFF(cam_position2), 65536);
+    d.u32(KX2_OFF(cam_velocity2), 500);
+    d.u32(KX2_OFF(cam_accel_decel2), 10000);
+    d.u32(KX2_OFF(cam_deceleration), 10000);
+    d.u32(KX2_OFF(cam_deceleration2), 10000);
+    d.bits16(KX2_OFF(cam_options), 0x001F, 0);
+    d.u8(KX2_OFF(cam_3166), 0xFF);
+    d.u16(KX2_OFF(cam_diseng_type), 2);
+    d.u16(KX2_OFF(cam_numerator), 1);
+    d.u16(KX2_OFF(cam_denominator), 1);
+    for (unsigned c = 0; c < KX2_COUNT(cam_module); ++c) {
+        const unsigned o = KX2_OFF(cam_module) + c * sizeof(_Kx2_Cam_Module);
+        d.u32(o + offsetof(_Kx2_Cam_Module, master_module), 10000);
+        d.u32(o + offsetof(_Kx2_Cam_Module, slave_module), 10000);
+    }
+    for (unsigned c = 0; c < KX2_COUNT(cam_number); ++c)
+        d.u16(KX2_OFF(cam_number) + 2 * c, 1);
+    for (unsigned c = 0; c < std::extent_v<decltype(_Cam_Blk::count)>; ++c)
+        d.u16(KX2_OFF(cam.count) + 2 * c, 64);
+    d.clear(KX2_OFF(cam.point), sizeof(_Cam_Blk::point));
 }
 
 void KX2init_torque_block(std::uint8_t* s)
 {
-    Sec d{s, 5364};
-    d.u16(5364, 1); d.u16(5366, 1000); d.u16(5368, 0); d.u16(5370, 0);
+    Sec d{s, KX2_OFF(torque_options)};
+    d.u16(KX2_OFF(torque_options), 1);
+    d.u16(KX2_OFF(torque_max_value), 1000);
+    d.u16(KX2_OFF(torque_offset), 0);
+    d.u16(KX2_OFF(torque_inside), 0);
 }
 
 void KX2mdb_init_block(std::uint8_t* s)
 {
-    Sec d{s, 6384};
-    d.u32(6384, 1000); d.u32(6388, 1000); d.u32(6392, 1000); d.u32(6396, 1000);
-    d.u16(6400, 1000); d.u16(6402, 0); d.u16(6404, 0);
-    d.bits_clear(6406, 0x01); d.bits_set(6408, 0x20);
-    d.u16(6410, 1); d.u16(6412, 1);
-    d.u16(6418, 7); d.u16(6420, 8); d.u16(6422, 9);
-    d.u16(6430, 0xFFFF);
+    Sec d{s, KX2_OFF(mdb_decel_operat)};
+    d.u32(KX2_OFF(mdb_decel_operat), 1000);
+    d.u32(KX2_OFF(mdb_decel_halt), 1000);
+    d.u32(KX2_OFF(mdb_deceleration), 1000);
+    d.u32(KX2_OFF(mdb_deceleration2), 1000);
+    d.u16(KX2_OFF(mdb_fault_torque_limit), 1000);
+    d.u16(KX2_OFF(mdb_fault_reaction), 0);
+    d.u16(KX2_OFF(mdb_control), 0);
+    d.bits16(KX2_OFF(mdb_6406), 0x0001, 0);
+    d.bits16(KX2_OFF(mdb_setting_inputs), 0, 0x0020);
+    d.u16(KX2_OFF(mdb_com_mode_timeout), 1);
+    d.u16(KX2_OFF(mdb_halt_option), 1);
+    d.u16(KX2_OFF(mdb_input_func[2]), 7);
+    d.u16(KX2_OFF(mdb_input_func[3]), 8);
+    d.u16(KX2_OFF(mdb_input_func[4]), 9);
+    d.u16(KX2_OFF(mdb_6430), 0xFFFF);
 }
 
 void KX2can_init_ident()
@@ -313,17 +433,24 @@ void KX2can_init_block(std::uint8_t* s, std::uint8_t n)
 namespace {
 void can_block(std::uint8_t* s, std::uint8_t n)
 {
-    Sec d{s, 6472};
-    d.u8(6472, 0);
-    d.clear(6476, 36);
-    d.u16(6512, 1000); d.u8(6514, 5);
-    d.u32(6516, 0x80u + n); d.u32(6520, 0x600u + n); d.u32(6524, 0x580u + n);
+    Sec d{s, KX2_OFF(can_error_register)};
+    d.u8(KX2_OFF(can_error_register), 0);
+    d.clear(KX2_OFF(can_error_field), KX2_OFF(can_guard_time) - KX2_OFF(can_error_field));
+    d.u16(KX2_OFF(can_guard_time), 1000);
+    d.u8(KX2_OFF(can_life_time_factor), 5);
+    d.u32(KX2_OFF(can_cobid_emcy), 0x80u + n);
+    d.u32(KX2_OFF(can_cobid_sdo_client), 0x600u + n);
+    d.u32(KX2_OFF(can_cobid_sdo_server), 0x580u + n);
     for (unsigned i = 0; i < 4; ++i) {
-        d.u32(6528 + 8 * i, 0x200u + 0x100u * i + n);
-        d.u8(6532 + 8 * i, 0);
-        unsigned t = 6704 + 12 * i;
-        d.u32(t, 0x180u + 0x100u * i + n);
-        d.u16(t + 4, 0); d.u16(t + 6, 0); d.u8(t + 8, 0); d.u8(t + 9, 0);
+        const unsigned r = KX2_OFF(rpdo_com) + i * sizeof(_Kx2_Rpdo_Com);
+        d.u32(r + offsetof(_Kx2_Rpdo_Com, cob_id), 0x200u + 0x100u * i + n);
+        d.u8(r + offsetof(_Kx2_Rpdo_Com, trans_type), 0);
+        const unsigned t = KX2_OFF(tpdo_com) + i * sizeof(_Kx2_Tpdo_Com);
+        d.u32(t + offsetof(_Kx2_Tpdo_Com, cob_id), 0x180u + 0x100u * i + n);
+        d.u16(t + offsetof(_Kx2_Tpdo_Com, inhibit_time), 0);
+        d.u16(t + offsetof(_Kx2_Tpdo_Com, event_timer), 0);
+        d.u8(t + offsetof(_Kx2_Tpdo_Com, trans_type), 0);
+        d.u8(t + offsetof(_Kx2_Tpdo_Com, sub4), 0);
     }
     struct Map {
         unsigned at;
@@ -331,46 +458,78 @@ void can_block(std::uint8_t* s, std::uint8_t n)
         std::uint8_t count;
     };
     static const Map maps[] = {
-        {6560, {0x60400010, 0x60420010, 0x607C0020}, 3},
-        {6596, {0x607A0020, 0x60810020, 0}, 2},
-        {6632, {0x60830020, 0, 0}, 0},
-        {6668, {0x60C10120, 0x60840020, 0}, 1},
-        {6752, {0x60410010, 0x60610008, 0x10010008}, 3},
-        {6788, {0x60620020, 0x60640020, 0}, 2},
-        {6824, {0x60430010, 0x60440010, 0}, 2},
-        {6860, {0x60FD0020, 0, 0}, 1},
+        {KX2_OFF(rpdo_map[0]), {0x60400010, 0x60420010, 0x607C0020}, 3},
+        {KX2_OFF(rpdo_map[1]), {0x607A0020, 0x60810020, 0}, 2},
+        {KX2_OFF(rpdo_map[2]), {0x60830020, 0, 0}, 0},
+        {KX2_OFF(rpdo_map[3]), {0x60C10120, 0x60840020, 0}, 1},
+        {KX2_OFF(tpdo_map[0]), {0x60410010, 0x60610008, 0x10010008}, 3},
+        {KX2_OFF(tpdo_map[1]), {0x60620020, 0x60640020, 0}, 2},
+        {KX2_OFF(tpdo_map[2]), {0x60430010, 0x60440010, 0}, 2},
+        {KX2_OFF(tpdo_map[3]), {0x60FD0020, 0, 0}, 1},
     };
     for (const Map& m : maps) {
-        d.clear(m.at, 32);
+        d.clear(m.at + offsetof(_Kx2_Pdo_Map, entry), sizeof(_Kx2_Pdo_Map::entry));
         for (unsigned k = 0; k < 3; ++k)
-            d.u32(m.at + 4 * k, m.e[k]);
-        d.u8(m.at + 32, m.count);
+            d.u32(m.at + offsetof(_Kx2_Pdo_Map, entry) + 4 * k, m.e[k]);
+        d.u8(m.at + offsetof(_Kx2_Pdo_Map, count), m.count);
     }
-    d.u8(6896, 1); d.u8(6897, 2); d.u8(6898, 3); d.u8(6899, 4);
-    d.u16(6900, 0x1600); d.u8(6908, 1);
-    d.u16(6910, 0x1A00); d.u8(6918, 1);
-    d.u16(6920, 0); d.u32(6924, 1000000); d.u16(6928, 7); d.u32(6932, 500000);
-    d.u32(6936, 100000); d.u32(6940, 20000); d.u32(6944, 1000000); d.u32(6948, 0);
-    std::memcpy(s + (6952 - 6472), s + (6920 - 6472), 32);
+    for (unsigned i = 0; i < KX2_SIZE(sm_type); ++i)
+        d.u8(KX2_OFF(sm_type) + i, std::uint8_t(i + 1));
+    d.u16(KX2_OFF(sm_rpdo_assign[0]), 0x1600);
+    d.u8(KX2_OFF(sm_rpdo_count), 1);
+    d.u16(KX2_OFF(sm_tpdo_assign[0]), 0x1A00);
+    d.u8(KX2_OFF(sm_tpdo_count), 1);
+    d.u16(KX2_OFF(sync_out.sync_type), 0);
+    d.u32(KX2_OFF(sync_out.cycle_time), 1000000);
+    d.u16(KX2_OFF(sync_out.types_supported), 7);
+    d.u32(KX2_OFF(sync_out.min_cycle_time), 500000);
+    d.u32(KX2_OFF(sync_out.calc_copy_time), 100000);
+    d.u32(KX2_OFF(sync_out.delay_time), 20000);
+    d.u32(KX2_OFF(sync_out.value24), 1000000);
+    d.u32(KX2_OFF(sync_out.value28), 0);
+    std::memcpy(d.at(KX2_OFF(sync_in)), d.at(KX2_OFF(sync_out)), sizeof(_Kx2_Sync_Par));
 }
 }  // namespace
 
 void KX2can_init_ds402(std::uint8_t* s)
 {
-    Sec d{s, 7084};
-    d.u16(7084, 1); d.u16(7086, 0);
-    d.u32(7092, 0); d.u32(7096, 5000); d.u32(7100, 1000); d.u16(7104, 1);
-    d.u32(7108, 1000); d.u16(7112, 1); d.u32(7116, 1000); d.u32(7120, 1000);
-    d.u8(7128, 2);
-    d.u16(7130, 20); d.u16(7132, 500); d.u16(7134, 20); d.u16(7136, 500);
-    d.u16(7138, 3); d.u32(7140, 1000);
-    d.u8(7147, 0xAC); d.u8(7149, 0xA4); d.u8(7151, 0xA3);
-    d.u8(7168, 20); d.u8(7169, std::uint8_t(-3));
-    d.u32(7172, 1); d.u32(7176, 1); d.u32(7180, 3000);
-    d.bits_clear(7185, 0x07); d.u8(7186, 0x5A);
-    d.u16(7190, 1000); d.u32(7196, 20); d.u16(7200, 200);
-    d.bits_set(7202, 0x0F);
-    d.u8(7204, 0); d.u8(7205, 1); d.u8(7206, 2); d.u8(7207, 0); d.u8(7208, 0);
+    Sec d{s, KX2_OFF(abort_con_option)};
+    d.u16(KX2_OFF(abort_con_option), 1);
+    d.u16(KX2_OFF(ds402_error_code), 0);
+    d.u32(KX2_OFF(velocity_min_amount), 0);
+    d.u32(KX2_OFF(velocity_max_amount), 5000);
+    d.u32(KX2_OFF(acc_delta_speed), 1000);
+    d.u16(KX2_OFF(acc_delta_time), 1);
+    d.u32(KX2_OFF(dec_delta_speed), 1000);
+    d.u16(KX2_OFF(dec_delta_time), 1);
+    d.u32(KX2_OFF(slow_down_time), 1000);
+    d.u32(KX2_OFF(quick_down_time), 1000);
+    d.u8(KX2_OFF(modes_of_operation), 2);
+    d.u16(KX2_OFF(ds402_velocity_window), 20);
+    d.u16(KX2_OFF(ds402_vel_window_time), 500);
+    d.u16(KX2_OFF(ds402_velocity_threshold), 20);
+    d.u16(KX2_OFF(ds402_vel_threshold_time), 500);
+    d.u16(KX2_OFF(ds402_profile_type), 3);
+    d.u32(KX2_OFF(torque_slope), 1000);
+    d.u8(KX2_OFF(pos_dim_index), 0xAC);
+    d.u8(KX2_OFF(vel_dim_index), 0xA4);
+    d.u8(KX2_OFF(acc_dim_index), 0xA3);
+    d.u8(KX2_OFF(interpol_time_units), 20);
+    d.u8(KX2_OFF(interpol_time_index), std::uint8_t(-3));
+    d.u32(KX2_OFF(dim_factor_num), 1);
+    d.u32(KX2_OFF(dim_factor_den), 1);
+    d.u32(KX2_OFF(velocity_reference), 3000);
+    d.bits_clear(KX2_OFF(ds402_7185), 0x07);
+    d.u8(KX2_OFF(ds402_7186), 0x5A);
+    d.u16(KX2_OFF(ds402_fault_torque_limit), 1000);
+    d.u32(KX2_OFF(velocity_error), 20);
+    d.u16(KX2_OFF(time_vel_error), 200);
+    d.bits_set(KX2_OFF(ds402_7202), 0x0F);
+    // Setting I.0, I.1, I.5, I.6, I.7.
+    static const std::uint8_t setting_in[] = {0, 1, 2, 0, 0};
+    static_assert(sizeof(setting_in) == KX2_SIZE(can_setting_in));
+    for (unsigned i = 0; i < sizeof(setting_in); ++i)
+        d.u8(KX2_OFF(can_setting_in) + i, setting_in[i]);
 }
 
 void KX2prfdrv_init_block(std::uint8_t* s) { prfdrv_block(s, KX2init_product_line()); }
@@ -380,31 +539,48 @@ void KX2prfdrv_init_block(std::uint8_t* s, unsigned line) { prfdrv_block(s, vali
 namespace {
 void prfdrv_block(std::uint8_t* s, unsigned line)
 {
-    Sec d{s, 7328};
-    d.u16(7328, 1); d.u16(7332, 7); d.u16(7334, 1); d.u16(7336, 0); d.u16(7338, 0);
-    for (unsigned off = 7340; off <= 7360; off += 4)
-        d.u32(off, 100000);
-    d.u16(7364, 0); d.u16(7366, 100); d.u16(7368, 3000); d.u16(7370, 0);
-    d.u32(7372, 0); d.u16(7376, 0);
-    d.bits_set(7378, 0x03); d.u8(7380, 0x5A);
-    d.u8(7381, 0); d.u8(7382, 1); d.u8(7383, 2);
+    Sec d{s, KX2_OFF(prf_operating_mode)};
+    d.u16(KX2_OFF(prf_operating_mode), 1);
+    d.u16(KX2_OFF(prf_moving_average), 7);
+    d.u16(KX2_OFF(prf_active_telegram), 1);
+    d.u16(KX2_OFF(prf_com_mode_timeout), 0);
+    d.u16(KX2_OFF(prf_mode_ctrl_plc), 0);
+    for (unsigned i = 0; i < KX2_COUNT(prf_decel); ++i)
+        d.u32(KX2_OFF(prf_decel) + 4 * i, 100000);
+    d.u16(KX2_OFF(prf_digital_torque), 0);
+    d.u16(KX2_OFF(prf_max_analog_torque), 100);
+    d.u16(KX2_OFF(prf_max_analog_speed), 3000);
+    d.u16(KX2_OFF(prf_speed_reference), 0);
+    d.u32(KX2_OFF(prf_inhibit_space_input), 0);
+    d.u16(KX2_OFF(prf_flag), 0);
+    d.bits_set(KX2_OFF(prf_7378), 0x03);
+    d.u8(KX2_OFF(prf_7380), 0x5A);
+    d.u8(KX2_OFF(prf_setting_in[0]), 0);
+    d.u8(KX2_OFF(prf_setting_in[1]), 1);
+    d.u8(KX2_OFF(prf_setting_in[2]), 2);
     static const char* const station[3] = {"kestavex", "branolvex", "QEM"};
     const char* name = station[valid_line(line)];
-    d.clear(7740, 32);
-    std::memcpy(s + (7740 - 7328), name, std::strlen(name) + 1);
+    d.clear(KX2_OFF(station_name), KX2_SIZE(station_name));
+    std::memcpy(d.at(KX2_OFF(station_name)), name, std::strlen(name) + 1);
     const _Prf_Telegram& t = KX2prfdrv_telegrams;
-    d.clear(7772, 96);
+    d.clear(KX2_OFF(prf_setpoint_refs), KX2_SIZE(prf_setpoint_refs) + KX2_SIZE(prf_actual_refs));
     for (unsigned i = 0; i < t.setpoint_bytes / 2u; ++i)
-        d.u16(7772 + 2 * i, t.setpoint[i]);
+        d.u16(KX2_OFF(prf_setpoint_refs) + 2 * i, t.setpoint[i]);
     for (unsigned i = 0; i < t.actual_bytes / 2u; ++i)
-        d.u16(7820 + 2 * i, t.actual[i]);
-    d.u16(7868, std::uint16_t(t.setpoint_bytes / 2u));
-    d.u16(7870, std::uint16_t(t.actual_bytes / 2u));
-    d.u16(7874, 14745); d.u16(7876, 200);
-    d.u8(7878, 0); d.u8(7879, 0);
-    d.u16(7880, 20); d.u16(7882, 50); d.u16(7884, 20); d.u16(7886, 50); d.u16(7888, 1);
-    d.u16(7890, 250);
-    d.bits_set(7892, 0x1C);
+        d.u16(KX2_OFF(prf_actual_refs) + 2 * i, t.actual[i]);
+    d.u16(KX2_OFF(prf_setpoint_count), std::uint16_t(t.setpoint_bytes / 2u));
+    d.u16(KX2_OFF(prf_actual_count), std::uint16_t(t.actual_bytes / 2u));
+    d.u16(KX2_OFF(prf_velocity_threshold), 14745);
+    d.u16(KX2_OFF(prf_vel_threshold_time), 200);
+    d.u8(KX2_OFF(prf_setting_in6), 0);
+    d.u8(KX2_OFF(prf_setting_in7), 0);
+    d.u16(KX2_OFF(pb_speed_threshold), 20);
+    d.u16(KX2_OFF(pb_time), 50);
+    d.u16(KX2_OFF(pb_velocity_window), 20);
+    d.u16(KX2_OFF(pb_vel_window_time), 50);
+    d.u16(KX2_OFF(pb_profile_type), 1);
+    d.u16(KX2_OFF(pb_current_limit), 250);
+    d.bits_set(KX2_OFF(pb_7892), 0x1C);
 }
 }  // namespace
 

@@ -180,9 +180,13 @@ const _Bit_Tab& KX2output_table(unsigned line, unsigned output)
 std::uint16_t KX2output_func(const _Kx2_Par& p, unsigned output)
 {
     if (output <= 3)
-        return rd_le16(p.raw + 1392 + 2 * output);
-    if (output <= 6)
-        return rd_le16(p.raw + 1476 + 2 * (output - 4));
+        return p.f.setting_out[output];
+    if (output == 4)
+        return p.f.setting_out4;
+    if (output == 5)
+        return p.f.setting_out5;
+    if (output == 6)
+        return p.f.setting_out6;
     return 0xFFFF;
 }
 
@@ -198,9 +202,9 @@ int KX2io_optional_index(unsigned line, unsigned n)
 bool KX2io_optional_present(const _Kx2_Par& p, unsigned k)
 {
     switch (k) {
-    case 0: return p.raw[1360] & 0x04;
-    case 1: return p.raw[1360] & 0x08;
-    case 2: return p.raw[1361] & 0x08;
+    case 0: return p.f.io_options & 0x0004;
+    case 1: return p.f.io_options & 0x0008;
+    case 2: return p.f.io_options & 0x0800;
     default: return false;
     }
 }
@@ -215,24 +219,24 @@ bool KX2io_input_exists(const _Kx2_Par& p, unsigned line, unsigned n)
 
 bool KX2io_input_blocked(const _Kx2_Par& p, unsigned line, unsigned n)
 {
-    return n == 7 && line == 1 && (p.raw[1466] & 0x40);
+    return n == 7 && line == 1 && (p.f.input_options & 0x0040);
 }
 
 std::uint16_t KX2io_input_func(const _Kx2_Par& p, unsigned n)
 {
     if (n < 8)
-        return rd_le16(p.raw + 142 + 2 * n);
+        return p.f.input_func[n];
     if (n < 11)
-        return rd_le16(p.raw + 172 + 2 * (n - 8));
+        return p.f.input_func_hi[n - 8];
     return 0;
 }
 
 std::uint16_t KX2io_input_func_mdb(const _Kx2_Par& p, unsigned n)
 {
     if (n < 8)
-        return rd_le16(p.raw + 6414 + 2 * n);
+        return p.f.mdb_input_func[n];
     if (n < 11)
-        return rd_le16(p.raw + 6432 + 2 * (n - 8));
+        return p.f.mdb_input_func_hi[n - 8];
     return 0;
 }
 
@@ -242,17 +246,17 @@ unsigned KX2get_ctrl_mode(const _Kx2_Par& p)
     if (&p == &Qx.kx2.par[0] && (Qx.kx2.link.flags.load() & LNK_COMPATIBLE)) {
         std::lock_guard<std::mutex> g(Qx.kx2.link.data_lock);
         mode = Qx.kx2.link.stat.ctrl_type;
-    } else if (rd_le16(p.raw + 90) == 1) {
-        mode = std::int16_t(rd_le16(p.raw + 6404));
+    } else if (p.f.fieldbus_type == 1) {
+        mode = std::int16_t(p.f.mdb_control);
     } else {
-        mode = std::int16_t(rd_le16(p.raw + 140));
+        mode = std::int16_t(p.f.control_mode);
     }
     switch (mode) {
-    case 0: return rd_le16(p.raw + 1592) == 3 ? 9 : 0;
+    case 0: return p.f.speed_ref_type == 3 ? 9 : 0;
     case 1: return 1;
     case 2: return 2;
     case 3: {
-        const unsigned sub = rd_le16(p.raw + 1788);
+        const unsigned sub = p.f.pos_management;
         return sub <= 4 ? 3 + sub : 0;
     }
     case 4: return 8;

@@ -229,9 +229,9 @@ void oscxset_set_current_wave_config(_Osc_Cfg& cfg) { apply_preset(cfg, {0x0C, t
 
 void oscxset_scale_var_list(_Smp_Var* list, std::uint16_t count)
 {
-    const std::uint8_t* image = Qx.kx2.par[0].raw;
-    const bool linear = rd_le16(image + 218) == 1;
-    const std::uint32_t p = rd_le32(image + 200);
+    const _Kx2_Fields& image = Qx.kx2.par[0].f;
+    const bool linear = image.type_motor == 1;
+    const std::uint32_t p = image.pole_pitch;
     struct Scale { std::uint16_t code; std::uint32_t lin_num, lin_den; std::uint8_t lin_dec; std::uint32_t num, den; };
     const Scale scales[] = {
         {1, 1, 10, 1, 1, 1},

@@ -405,12 +405,12 @@ Row can_row(unsigned n)
     if (n < 8 && byte_of[n] < 0)
         e = n + 3;  // inputs 2, 3, 4: limit switches and home switch
     else if (n < 8)
-        e = P0().raw[7204 + byte_of[n]];
+        e = P0().f.can_setting_in[byte_of[n]];
     else
         return dashes();
     Row r = bit_row(KX2can_input_funcs, e);
     if (e == 3 || e == 4) {
-        const bool encoder = P0().raw[e == 3 ? 7154 : 7155] & 0x04;
+        const bool encoder = P0().f.can_touch_probe_function & (e == 3 ? 0x0004 : 0x0400);
         r.name += encoder ? " [Encod]" : " [Input]";
     }
     return r;
@@ -459,13 +459,13 @@ void draw_inputs(bool offline, const _Drv_Stat& st, std::uint16_t bus)
 Row output_row(unsigned n)
 {
     const unsigned line = line_now();
-    if (line == 1 && n == 2 && !(P0().raw[1466] & 0x40)) {
+    if (line == 1 && n == 2 && !(P0().f.input_options & 0x0040)) {
         Row r;
         r.name = u(msgm_analog_input);
         r.grey = true;
         return r;
     }
-    if (has_bus() && (rd_le16(P0().raw + 1360) >> (n + 4)) & 1)
+    if (has_bus() && (P0().f.io_options >> (n + 4)) & 1)
         return bit_row(_Bit_Tab{&KX2output_bus, 1}, 0);
     Row r = bit_row(KX2output_table(line, n), KX2output_func(P0(), n));
     if (r.name == "-----")
@@ -567,16 +567,16 @@ namespace {
 std::int64_t counts_per_turn()
 {
     const _Kx2_Par& p = P0();
-    const unsigned kind = rd_le16(p.raw + 1510);
+    const unsigned kind = p.f.ext_pos_sensor;
     if (kind == 1 || kind == 2) {
-        const std::uint32_t pulses = rd_le32(p.raw + 1512);
-        const bool quad = (p.raw[1466] & 0x03) == 0;
+        const std::uint32_t pulses = p.f.pulses_revolution;
+        const bool quad = (p.f.input_options & 0x0003) == 0;
         if (pulses == 0)
             return quad ? 4096 : 1024;
         return quad ? std::int64_t(pulses) * 4 : std::int64_t(pulses);
     }
     if (kind == 3) {
-        const unsigned bits = rd_le16(p.raw + 208);
+        const unsigned bits = p.f.bit_single_turn;
         return bits >= 16 ? 65536 : (std::int64_t(1) << bits);
     }
     return 65536;

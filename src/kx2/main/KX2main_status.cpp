@@ -437,13 +437,21 @@ struct LiveRun {
     std::uint16_t offset;
     std::uint16_t bytes;
 };
-constexpr LiveRun run_io_options{1360, 2};
-constexpr LiveRun run_outputs[] = {{1392, 8}, {1476, 6}};
-constexpr LiveRun run_modbus[] = {{6414, 16}, {6432, 6}, {1592, 2}, {1788, 2}};
-constexpr LiveRun run_can_probe{7154, 2};
-constexpr LiveRun run_can_inputs{7204, 5};
-constexpr LiveRun run_pn_probe{7872, 2};
-constexpr LiveRun run_pn_inputs[] = {{7381, 3}, {7878, 2}};
+// The run of one named field.
+#define LIVE_RUN(field) LiveRun{std::uint16_t(KX2_OFF(field)), std::uint16_t(KX2_SIZE(field))}
+// The run from the first byte of `first` to the last byte of `last`.
+#define LIVE_RUN_TO(first, last) \
+    LiveRun{std::uint16_t(KX2_OFF(first)), std::uint16_t(KX2_OFF(last) + KX2_SIZE(last) - KX2_OFF(first))}
+constexpr LiveRun run_io_options = LIVE_RUN(io_options);
+constexpr LiveRun run_outputs[] = {LIVE_RUN(setting_out), LIVE_RUN_TO(setting_out4, setting_out6)};
+constexpr LiveRun run_modbus[] = {LIVE_RUN(mdb_input_func), LIVE_RUN(mdb_input_func_hi), LIVE_RUN(speed_ref_type),
+                                  LIVE_RUN(pos_management)};
+constexpr LiveRun run_can_probe = LIVE_RUN(can_touch_probe_function);
+constexpr LiveRun run_can_inputs = LIVE_RUN(can_setting_in);
+constexpr LiveRun run_pn_probe = LIVE_RUN(prf_touch_probe_function);
+constexpr LiveRun run_pn_inputs[] = {LIVE_RUN(prf_setting_in), LIVE_RUN_TO(prf_setting_in6, prf_setting_in7)};
+#undef LIVE_RUN_TO
+#undef LIVE_RUN
 
 // The polled list: one entry per dictionary row that exists for the bus type inside
 // the runs, each with its own width. Two buffers: a list read still pending on the
@@ -518,8 +526,8 @@ void image_loaded(TKX2Form_main* form)
         Qx.kx2.par[4] = Qx.kx2.par[0];
     }
     KX2main_set_title();
-    A().size_code = Qx.kx2.par[0].raw[1];
-    A().voltage_class = std::uint8_t((Qx.kx2.par[0].raw[56] >> 1) & 3);
+    A().size_code = Qx.kx2.par[0].f.drive_size;
+    A().voltage_class = std::uint8_t((Qx.kx2.par[0].f.drive_options >> 1) & 3);
     L().flash_state.fetch_or(FLASH_MISMATCH);
     if (form) {
         for (QToolButton* b : {form->BitBtn_preview, form->BitBtn_print, form->BitBtn_salva_dati_drive,
