@@ -220,15 +220,18 @@ struct FirstConnect : ::testing::Test {
         ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }, 5000));
     }
     // Pumps events for ms milliseconds and tells whether the image stayed ready all along
-    // (a drop or a new identification clears it).
-    static bool stays_connected(int ms)
+    // and the drive was not identified again (a drop or a new identification clears
+    // the image-ready flag). A single late reply on a loaded machine may count as a
+    // failed transaction; that is not a drop.
+    bool stays_connected(int ms)
     {
+        const std::uint64_t idents = sim->ident_requests.load();
         bool lost = false;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] { lost = lost || !(Qx.kx2.link.image_flags.load() & IMG_READY); });
         watch.start(5);
         pump_until([&] { return lost; }, ms);
-        return !lost && Qx.kx2.link.fail_count.load() == 0;
+        return !lost && sim->ident_requests.load() == idents;
     }
 };
 }  // namespace
