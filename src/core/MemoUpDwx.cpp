@@ -6,6 +6,19 @@
 #include <QTableWidget>
 
 namespace memoupdwx {
+namespace {
+ParLabelFn label_lookup = nullptr;
+ParColorFn color_lookup = nullptr;
+}  // namespace
+
+void set_par_lookups(ParLabelFn label, ParColorFn color)
+{
+    label_lookup = label;
+    color_lookup = color;
+}
+ParLabelFn par_label_lookup() { return label_lookup; }
+ParColorFn par_color_lookup() { return color_lookup; }
+
 const char* const msg_zero_excluded[3] = {"Zero escluso!", "Zero excluded", "Z\xC3\xA9ro exclus!"};
 const char* const msg_exit_range[3] = {"Il valore deve essere compreso tra : ", "Value must be between : ",
                                        "La valeur doit \xC3\xAAtre comprise entre: "};

@@ -4,6 +4,8 @@
 // It shows the raw value divided by 10^decimals, checks typed values against a raw
 // range, and for image index 0 calls a change callback that sends the value to the
 // drive. Only the user's edits call it; values set by the program never do.
+// The parameter's label and access colours come from the family dispatch, which sits
+// above the core: it hands its lookups in through memoupdwx::set_par_lookups.
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QObject>
@@ -17,7 +19,6 @@
 #include "core/Globvar.h"
 #include "core/Graph_draw.h"
 #include "core/Messaggi.h"
-#include "link/Busx.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
 
@@ -43,6 +44,19 @@ QString format_value(double shown, unsigned decimals);
 QChar decimal_separator();
 // Raw value of a decimal text (the digits read from the right, '-' negates).
 double text_to_raw(const QString& text, unsigned decimals);
+
+// Lookups of the parameter behind a bound field. Label: writes the label of the image
+// field's parameter into buf ("" without a dictionary row) and returns buf. Colour:
+// caption colour, value colour and enabled flag for a window's edit-state byte, false
+// (outputs untouched) without a dictionary row.
+using ParLabelFn = const char* (*)(const void* var, int image_index, char* buf, unsigned size);
+using ParColorFn = bool (*)(const void* var, std::uint8_t edit_state, std::uint32_t& caption, std::uint32_t& value,
+                            bool& enabled);
+// Set by the layer that owns the family dispatch before any edit asks; until then an
+// edit gets no label and keeps its colours.
+void set_par_lookups(ParLabelFn label, ParColorFn color);
+ParLabelFn par_label_lookup();
+ParColorFn par_color_lookup();
 }  // namespace memoupdwx
 
 // Moves the grid's current cell one step for Tab (backwards with Shift).
@@ -122,8 +136,11 @@ public:
 
     void set_caption_par(int image)
     {
+        const memoupdwx::ParLabelFn label = memoupdwx::par_label_lookup();
+        if (!label)
+            return;
         char buf[50];
-        busx_get_bus_ob_str(bound, image, buf, sizeof buf);
+        label(bound, image, buf, sizeof buf);
         ui_set_caption(parent, QString::fromUtf8(buf));
     }
 
@@ -131,7 +148,8 @@ public:
     {
         std::uint32_t cap = 0, val = 0;
         bool enabled = false;
-        if (!busx_get_bus_ob_color(bound, edit_state, cap, val, enabled))
+        const memoupdwx::ParColorFn color = memoupdwx::par_color_lookup();
+        if (!color || !color(bound, edit_state, cap, val, enabled))
             return;
         ui_set_font_color(parent, cap);
         ui_set_font_color(memo, val);

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QTableWidget>
 #include <QTest>
+#include <cstdio>
 #include <vector>
 
 #include "core/MemoUpDwx.h"
@@ -238,4 +239,72 @@ TEST_F(MemoTest, TabWalksTheGrid)
     QTest::keyClick(e.memo, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(grid.currentRow(), 2);
     EXPECT_EQ(grid.currentColumn(), 2);
+}
+
+// The label and access colours come from lookups handed in from above the core; the
+// edit asks them about its bound field and applies their answer.
+namespace {
+const void* lookup_var = nullptr;  // the field the lookups know
+const void* asked_var = nullptr;
+int asked_image = -1;
+int asked_state = -1;
+const char* fake_label(const void* var, int image, char* buf, unsigned size)
+{
+    asked_var = var;
+    asked_image = image;
+    std::snprintf(buf, size, "%s", var == lookup_var ? "Max speed" : "");
+    return buf;
+}
+bool fake_color(const void* var, std::uint8_t state, std::uint32_t& cap, std::uint32_t& val, bool& en)
+{
+    asked_var = var;
+    asked_state = state;
+    if (var != lookup_var)
+        return false;  // no dictionary row
+    cap = state ? CL_BLACK : CL_GRAY;
+    val = state ? CL_BLACK : CL_RED;
+    en = state != 0;
+    return true;
+}
+}  // namespace
+
+TEST_F(MemoTest, LabelAndColoursComeFromTheHandedInLookups)
+{
+    struct Restore {
+        memoupdwx::ParLabelFn label = memoupdwx::par_label_lookup();
+        memoupdwx::ParColorFn color = memoupdwx::par_color_lookup();
+        ~Restore() { memoupdwx::set_par_lookups(label, color); }
+    } restore;
+    std::uint16_t v = 5;
+    MemoUpDwx<std::uint16_t> e(&panel, &v, 0, 100, 0, 0, on_change);
+
+    memoupdwx::set_par_lookups(nullptr, nullptr);  // nothing handed in: the edit stays as it is
+    e.set_caption_par(0);
+    e.set_state_color(0x00);
+    EXPECT_EQ(panel.caption(), "Speed");
+    EXPECT_TRUE(e.memo->isEnabled());
+
+    lookup_var = &v;
+    memoupdwx::set_par_lookups(fake_label, fake_color);
+    e.set_caption_par(2);
+    EXPECT_EQ(asked_var, &v);
+    EXPECT_EQ(asked_image, 2);
+    EXPECT_EQ(panel.caption(), "Max speed");
+    e.set_state_color(0x00);
+    EXPECT_EQ(asked_state, 0x00);
+    EXPECT_EQ(panel.captionColor(), std::uint32_t(CL_GRAY));
+    EXPECT_EQ(ui_font_color(e.memo), std::uint32_t(CL_RED));
+    EXPECT_FALSE(e.memo->isEnabled());
+    EXPECT_FALSE(e.updown->isEnabled());
+    e.set_state_color(0x01);
+    EXPECT_TRUE(e.memo->isEnabled());
+    EXPECT_TRUE(e.updown->isEnabled());
+
+    // A field the lookups do not know keeps its state.
+    std::uint16_t loose = 0;
+    Upanel other;
+    MemoUpDwx<std::uint16_t> unbound(&other, &loose, 0, 10, 0, 0, on_change);
+    unbound.set_state_color(0x00);
+    EXPECT_EQ(asked_var, &loose);
+    EXPECT_TRUE(unbound.memo->isEnabled());
 }

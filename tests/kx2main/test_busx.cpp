@@ -6,7 +6,7 @@
 #include "core/Bytes.h"
 #include "core/Globvar.h"
 #include "core/MemoUpDwx.h"
-#include "kx2/fieldbus/Utxgraph.h"
+#include "controls/Utxgraph.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2init.h"
 #include "platform/Ucontrols.h"
@@ -171,6 +171,7 @@ TEST(Busx, BoundEditFollowsTheParameterAccess)
     SetDat.family = 1;
     SetDat.language = 1;
     KX2init_axis_blocks(&Qx.kx2.par[0], 0, 0);
+    busx_install_edit_lookups();  // as the family main windows do
     Upanel panel;
     auto* field = reinterpret_cast<std::uint16_t*>(Qx.kx2.par[0].raw + 212);
     MemoUpDwx<std::uint16_t> edit(&panel, field, 0, 65535, 0, 0, nullptr);

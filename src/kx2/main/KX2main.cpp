@@ -89,6 +89,7 @@ void TKX2Form_main::FormCreate()
     L().fail_count = 0;
     KX2main_reset_images();
     KX2main_set_pid_limits_fn = KX2main_set_pid_limits;
+    busx_install_edit_lookups();
     KX2tree_set_tree(0, TreeView_menu);
     KX2tree_set_drive_line_hook(apply_drive_line);
     KX2usb_save_settings = save_settings_now;

@@ -1,4 +1,4 @@
-#include "kx2/fieldbus/Utxgraph.h"
+#include "controls/Utxgraph.h"
 
 #include <QPainter>
 #include <cstring>
