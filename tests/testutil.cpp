@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
 
+#include "core/Clock.h"
+#include "core/Globvar.h"
 #include "model/Kx1busx.h"
 #include "model/Kx2busx.h"
 
@@ -21,6 +24,29 @@ bool pump_until(const std::function<bool()>& done, int ms)
     }
     return true;
 }
+
+void test_reset_globals()
+{
+    globvar_reset(Qx);
+    SetDat = _Set_Dat{};
+}
+
+namespace {
+std::atomic<std::int64_t> test_clock_ms{0};
+std::int64_t test_clock() { return test_clock_ms.load(); }
+}  // namespace
+
+TestClock::TestClock(std::int64_t start_ms)
+{
+    test_clock_ms = start_ms;
+    clock_set_source(test_clock);
+}
+
+TestClock::~TestClock() { clock_set_source(nullptr); }
+
+void TestClock::advance(std::int64_t ms) { test_clock_ms += ms; }
+
+std::int64_t TestClock::now() const { return test_clock_ms.load(); }
 
 namespace {
 // The declarations alive, newest last. Boxes may come from the link thread.

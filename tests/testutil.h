@@ -1,9 +1,10 @@
 #pragma once
-// Helpers shared by the tests: a scratch folder per test, an event pump, and the
-// declaration of the message boxes a test expects.
+// Helpers shared by the tests: a scratch folder per test, an event pump, a clock the
+// test sets, and the declaration of the message boxes a test expects.
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,28 @@ struct ScratchDir {
 
 // Runs the event loop until the condition holds; false after ms milliseconds.
 bool pump_until(const std::function<bool()>& done, int ms = 10000);
+
+// Returns the global records (Qx and SetDat) to their state at program start. The
+// harness does it before every test, so that no test finds what another left behind;
+// a test sets up from there what it needs.
+void test_reset_globals();
+
+// A clock the test sets: while it lives, the program's millisecond clock
+// (clock_now_ms) stands still and moves only when the test moves it. Timing logic
+// under test then sees exactly the intervals the test chooses, however loaded the
+// machine. Not for tests whose link thread must see time pass (read time-outs are
+// the operating system's and keep running).
+class TestClock
+{
+public:
+    explicit TestClock(std::int64_t start_ms = 1'000'000);
+    ~TestClock();
+    TestClock(const TestClock&) = delete;
+    TestClock& operator=(const TestClock&) = delete;
+
+    void advance(std::int64_t ms);
+    std::int64_t now() const;
+};
 
 // Under test every message box, and every dictionary error (shown as a box captioned
 // "Attenzione", as the program shows it), fails the running test with its caption and

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Clock.h"
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "link/Kx1queue_priv.h"
@@ -176,11 +177,7 @@ void kx1_reply_drain()
     reply_count = 0;
 }
 
-std::int64_t kx1_now_ms()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+std::int64_t kx1_now_ms() { return clock_now_ms(); }
 
 bool KX1ser_port_open() { return port != SER_INVALID; }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Bytes.h"
+#include "core/Clock.h"
 #include "platform/Devenum_usb.h"
 
 void (*KX2usb_save_settings)() = nullptr;
@@ -49,11 +50,7 @@ std::uint32_t _Usb_Dev::product_code() const { return rd_le32(vendor + 12); }
 void _Usb_Dev::set_product_code(std::uint32_t code) { wr_le32(vendor + 12, code); }
 void _Usb_Dev::set_name(const char* text12) { std::memcpy(vendor + 60, text12, 12); }
 
-std::int64_t KX2usb_now_ms()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+std::int64_t KX2usb_now_ms() { return clock_now_ms(); }
 
 void KX2usb_devlist_init()
 {

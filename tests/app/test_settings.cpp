@@ -51,6 +51,10 @@ class Settings : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The default scope presets take their channels from the regrouped list, as
+        // the main form leaves it at start-up (regrouping again changes nothing).
+        for (_Smp_List& l : oscxset_var_lists)
+            oscxset_sort_var_list(l.list, l.count);
         Qx.osc.var_list = oscxset_var_lists[0].list;
         Qx.osc.var_count = oscxset_var_lists[0].count;
     }

@@ -220,10 +220,12 @@ struct FirstConnect : ::testing::Test {
         ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }, 5000));
     }
     // Pumps events for ms milliseconds and tells whether the image stayed ready all along
-    // and the drive was not identified again (a drop or a new identification clears
-    // the image-ready flag). A single late reply on a loaded machine may count as a
-    // failed transaction; that is not a drop.
-    bool stays_connected(int ms)
+    // and the drive was not identified again: a drop or a new identification clears the
+    // image-ready flag. A rejected reply that repeats (a status of the wrong size, a list
+    // the drive does not have) fails every poll and drops the link within the window; a
+    // single reply that came late on a loaded machine does not, and is no fault of the
+    // program.
+    ::testing::AssertionResult stays_connected(int ms)
     {
         const std::uint64_t idents = sim->ident_requests.load();
         bool lost = false;
@@ -231,7 +233,11 @@ struct FirstConnect : ::testing::Test {
         QObject::connect(&watch, &QTimer::timeout, [&] { lost = lost || !(Qx.kx2.link.image_flags.load() & IMG_READY); });
         watch.start(5);
         pump_until([&] { return lost; }, ms);
-        return !lost && sim->ident_requests.load() == idents;
+        if (!lost && (Qx.kx2.link.flags.load() & LNK_CONNECTED) && sim->ident_requests.load() == idents)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "image ready lost " << lost << ", failures " << Qx.kx2.link.fail_count.load()
+                                             << ", link flags " << int(Qx.kx2.link.flags.load()) << ", identifications "
+                                             << sim->ident_requests.load() - idents;
     }
 };
 }  // namespace

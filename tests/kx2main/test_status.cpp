@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QThread>
 #include <cstring>
 
 #include "core/Globvar.h"
 #include "kx2/main/KX2main.h"
 #include "link/Comx.h"
 #include "platform/Uix.h"
+#include "testutil.h"
 
 namespace {
 // Link and drive records as the link thread leaves them, without a thread.
@@ -158,15 +158,21 @@ TEST_F(Status, UnsavedChangesFlag)
 
 TEST_F(Status, AlarmBlinksEvery500Ms)
 {
+    TestClock clock;
     link(2, OK, IMG_READY);
     drive(0, 0x4);
+    auto phase = [] { return bool(Qx.kx2.link.image_flags.load() & 0x01); };
     KX2main_update_status(nullptr);
-    const bool first = Qx.kx2.link.image_flags.load() & 0x01;
+    const bool first = phase();
+    clock.advance(500);
     KX2main_update_status(nullptr);
-    EXPECT_EQ(bool(Qx.kx2.link.image_flags.load() & 0x01), first);  // too early to toggle
-    QThread::msleep(520);
+    EXPECT_EQ(phase(), first);  // too early to toggle
+    clock.advance(1);
     KX2main_update_status(nullptr);
-    EXPECT_NE(bool(Qx.kx2.link.image_flags.load() & 0x01), first);
+    EXPECT_NE(phase(), first);
+    clock.advance(501);
+    KX2main_update_status(nullptr);
+    EXPECT_EQ(phase(), first);
     drive(0, 0);
     KX2main_update_status(nullptr);
     EXPECT_FALSE(Qx.kx2.link.image_flags.load() & 0x02);  // alarm no longer shown
@@ -174,15 +180,17 @@ TEST_F(Status, AlarmBlinksEvery500Ms)
 
 TEST_F(Status, LiveValuesAreAskedAtMostEvery51Ms)
 {
+    TestClock clock;
     link(2, OK, IMG_READ_DONE);
     KX2main_update_status(nullptr);  // fills the live-value list
     KX2main_poll_live_values(nullptr);
     ASSERT_EQ(queued(30), 1);
     Qx.kx2.link.list_pending = nullptr;  // as if the reply had come
     Qx.kx2.link.list_count = 0;
+    clock.advance(50);
     KX2main_poll_live_values(nullptr);
     EXPECT_EQ(queued(30), 1);
-    QThread::msleep(55);
+    clock.advance(1);
     KX2main_poll_live_values(nullptr);
     EXPECT_EQ(queued(30), 2);
 }

@@ -122,6 +122,8 @@ TEST(Kx2Dict, NoTwoValidRowsShareAnAddress)
 {
     // Except the measured speed, which two register pairs of the Modbus table show.
     const std::set<std::uint16_t> aliases = {0x051D, 0x051E};
+    KX2bus_init_ranges();
+    KX2bus_init_dicts();  // the working copies
     for (const TableCase& tc : kTables) {
         const _Bus_Dict& d = KX2bus_dicts[tc.cls];
         for (std::uint16_t i = 1; i < d.count; ++i) {

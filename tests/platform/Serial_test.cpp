@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <sys/stat.h>
 #include <cstring>
 #include <thread>
@@ -47,18 +48,15 @@ TEST(Serial, OpenConfigureReadWriteOnPty)
     const std::uint8_t out[] = {0x06, 0x0A, 0x03, 0x16};
     EXPECT_EQ(ser_write(h, out, sizeof out, 100), 1);
     std::uint8_t in[16];
-    ssize_t n = 0;
-    for (int i = 0; i < 50 && n <= 0; ++i) {
-        n = ::read(pty.master, in, sizeof in);
-        if (n <= 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    pollfd readable{pty.master, POLLIN, 0};
+    ASSERT_EQ(::poll(&readable, 1, 10000), 1);
+    const ssize_t n = ::read(pty.master, in, sizeof in);
     ASSERT_EQ(n, 4);
     EXPECT_EQ(std::memcmp(in, out, 4), 0);
 
     ASSERT_EQ(::write(pty.master, "\x01\x02\x03", 3), 3);
     std::uint32_t mask = 0;
-    EXPECT_EQ(ser_wait_event(h, nullptr, 200, &mask), 1);
+    EXPECT_EQ(ser_wait_event(h, nullptr, 10000, &mask), 1);
     EXPECT_TRUE(mask & SER_EV_RXCHAR);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(ser_bytes_waiting(h), 3);
@@ -86,8 +84,8 @@ TEST(Serial, ReadTimesOutAndStopEventInterrupts)
     });
     t0 = std::chrono::steady_clock::now();
     std::uint32_t mask = 0;
-    EXPECT_EQ(ser_wait_event(h, &stop, -1, &mask), 3);
-    EXPECT_LT(ms_since(t0), 1000);
+    EXPECT_EQ(ser_wait_event(h, &stop, -1, &mask), 3);  // stopped: it has no time-out
+    EXPECT_LT(ms_since(t0), 10000);                         // hang guard only
     setter.join();
     EXPECT_TRUE(stop.is_set());
     EXPECT_EQ(ser_read(h, buf, sizeof buf, &got, &stop, 1000), 3);

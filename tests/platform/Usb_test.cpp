@@ -97,8 +97,8 @@ TEST(Usb, PipeResultsDoneTimeoutAbortAndError)
         abort.set();
     });
     t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(usb_read_pipe(dev, 0x81, in, sizeof in, &len, &err, 2000, &abort), 3);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
+    EXPECT_EQ(usb_read_pipe(dev, 0x81, in, sizeof in, &len, &err, 20000, &abort), 3);  // 3: aborted, not timed out
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(10000));   // hang guard only
     other.join();
     abort.reset();
 

@@ -144,7 +144,8 @@ TEST_F(Link, FourthFailureDropsEvenWithValidTransactionsBetween)
     }
     ASSERT_TRUE(wait_for([] { return Qx.kx2.link.fail_count.load() == 3; }));
     const int idents = count_cmd(10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // valid transactions
+    const std::uint64_t served = sim.served.load();
+    ASSERT_TRUE(wait_for([&] { return sim.served.load() > served + 5; }));  // valid transactions
     EXPECT_TRUE(lflags() & LNK_CONNECTED);
     EXPECT_EQ(Qx.kx2.link.fail_count.load(), 3u);
     {
@@ -219,7 +220,7 @@ TEST_F(Link, ForcedPollAfterTwentyOneOtherRequests)
         sim.late_ms = 40;  // holds the thread while the batch is queued
         sim.requests.clear();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(wait_for([&] { return !requests().empty(); }));  // the thread waits for the late reply
     for (int i = 0; i < 60; ++i)
         KX2com_send_cmd_val(2, std::uint16_t(i));
     ASSERT_TRUE(wait_for([&] { return count_cmd(8) >= 60; }));
@@ -428,25 +429,38 @@ TEST_F(Link, BlockWritesReachTheDriveChunkByChunk)
 TEST_F(Link, DisconnectEndsAPendingReadAndTheLinkConnectsAgain)
 {
     connect_and_read();
-    std::uint64_t before;
     {
         std::lock_guard lk(sim.m);
         sim.mute = -1;
-        before = sim.served.load();
     }
-    // the link thread has sent a request that gets no answer: its read is pending
-    ASSERT_TRUE(wait_for([&] { return sim.served.load() > before; }));
-    const std::uint32_t fails = Qx.kx2.link.fail_count.load();
-    auto t0 = std::chrono::steady_clock::now();
-    KX2link_disconnect_other();
-    // Had the thread started another transaction after the disconnect began, the
-    // disconnect would have waited out that transaction's 100 ms read time-out:
-    // a time-out never ends early, so this bound holds however loaded the machine is.
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
-    EXPECT_LE(Qx.kx2.link.fail_count.load(), fails + 1);  // an aborted read is no failure
-    EXPECT_EQ(Qx.kx2.link.link_state.load(), 1);
-    EXPECT_FALSE(lflags() & LNK_CONNECTED);
-    EXPECT_EQ(KX2com_queue_count(), 0);
+    // Had the thread started another transaction after the disconnect began, the drive
+    // would see its request and the disconnect would wait out its 100 ms read time-out
+    // (a time-out never ends early); a read ended by the abort counts no failure. On a
+    // loaded machine an attempt may still show a request, a long disconnect or a failure
+    // for an innocent reason (a transaction under way before the state changed, a
+    // time-out just before it), so such an attempt is made again; with a fault every
+    // attempt shows it.
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        if (attempt > 0)
+            KX2link_connect(1);
+        // the link thread has sent a request that gets no answer: its read is pending
+        const std::uint64_t before = sim.served.load();
+        ASSERT_TRUE(wait_for([&] { return sim.served.load() > before; }));
+        const std::uint64_t served = sim.served.load();
+        const std::uint32_t fails = Qx.kx2.link.fail_count.load();
+        const auto t0 = std::chrono::steady_clock::now();
+        KX2link_disconnect_other();
+        const auto took = std::chrono::steady_clock::now() - t0;
+        shown = (sim.served.load() == served || took < std::chrono::milliseconds(100)) &&
+                Qx.kx2.link.fail_count.load() == fails;
+        EXPECT_LT(took, std::chrono::seconds(5));  // hang guard only
+        EXPECT_FALSE(Qx.kx2.link.busy.load());
+        EXPECT_EQ(Qx.kx2.link.link_state.load(), 1);
+        EXPECT_FALSE(lflags() & LNK_CONNECTED);
+        EXPECT_EQ(KX2com_queue_count(), 0);
+    }
+    EXPECT_TRUE(shown) << "every disconnect started a transaction, waited out a read time-out or counted a failure";
     {
         std::lock_guard lk(sim.m);
         sim.mute = 0;

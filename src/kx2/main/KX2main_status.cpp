@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <cstring>
 
+#include "core/Clock.h"
 #include "core/Globvar.h"
 #include "core/Graph_draw.h"
 #include "core/Messaggi.h"
@@ -572,7 +573,7 @@ void go_offline_panels(TKX2Form_main* form)
 
 void KX2main_update_status(TKX2Form_main* form)
 {
-    const std::int64_t now = KX2usb_now_ms();
+    const std::int64_t now = clock_now_ms();
     if (running() && answering()) {
         if (!has(L().flags.load(), LNK_OK_SHOWN)) {
             L().flags.fetch_or(LNK_OK_SHOWN);
@@ -663,7 +664,7 @@ void KX2main_update_status(TKX2Form_main* form)
 
 void KX2main_update_status_prog(TKX2Form_main* form)
 {
-    const std::int64_t now = KX2usb_now_ms();
+    const std::int64_t now = clock_now_ms();
     if (running() && answering()) {
         if (!has(L().flags.load(), LNK_OK_SHOWN)) {
             KX2main_set_alarm_panel("DRIVE - OK", CL_GREEN);
@@ -738,7 +739,7 @@ void KX2main_poll_live_values(TKX2Form_main*)
         if (take_polled({run_pn_inputs[0], run_pn_inputs[1]}) || probe)
             force_io_redraw();
     }
-    const std::int64_t now = KX2usb_now_ms();
+    const std::int64_t now = clock_now_ms();
     if (now - A().t_list_read < 51)
         return;
     if (live().count)
