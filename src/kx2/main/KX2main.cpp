@@ -24,7 +24,7 @@
 TKX2Form_main* KX2Form_main = nullptr;
 
 namespace {
-const char* const msg_save_data[3] = {"Salvare i dati?", "Save the data?", "Enregistrer les donn\xC3\xA9" "es?"};
+const char* const msg_save_data[3] = {"Salvare i dati?", "Save the data?", "Enregistrer les donn\u00e9es?"};
 const char* const devtype_items[2] = {"1)Kesta/Branol", "2)Ks/Brn Vex - QEM"};
 
 _Kx2_Link& L() { return Qx.kx2.link; }
