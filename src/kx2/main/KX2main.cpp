@@ -61,8 +61,9 @@ TKX2Form_main::TKX2Form_main(QWidget* owner) : QDialog(owner)
 
 TKX2Form_main::~TKX2Form_main()
 {
-    // A window deleted without closing still leaves the link stopped and the bar freed.
-    if (Timer_com->isActive() || L().link_state.load() != 0)
+    // A window deleted without closing (or never shown) still leaves the link stopped,
+    // its nodes and device list freed and the bar freed.
+    if (link_open_)
         KX2com_close();
     stbar_delete_bar(&Qx.kx2.stb[0]);
     KX2tree_set_tree(0, nullptr);
@@ -104,6 +105,7 @@ void TKX2Form_main::FormCreate()
         ComboBox_usb_com->setCurrentIndex(L().list.combo.sel);
     };
     KX2com_open();
+    link_open_ = true;
 }
 
 void TKX2Form_main::showEvent(QShowEvent* e)
@@ -324,6 +326,7 @@ bool TKX2Form_main::FormClose()
     Timer_com->stop();
     Timer_ctrl->stop();
     KX2com_close();
+    link_open_ = false;
     SetDat.main_height = std::uint16_t(height());
     SetDat.main_width = std::uint16_t(width());
     SetDat.osc_kx2 = Qx.osc.cfg;
