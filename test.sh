@@ -1,8 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Vantrel and runs every test.
+# Installs what is missing, builds Vantrel and runs every test twice: first the normal
+# build (g++, build/), then a clang build under AddressSanitizer and
+# UndefinedBehaviorSanitizer with leak detection (build-asan/, no benchmarks).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
+build=${VANTREL_BUILD_DIR:-$root/build}
+asan_build=${VANTREL_ASAN_BUILD_DIR:-$root/build-asan}
+
+run_suite() {
+  (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+}
+
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh"
-cd "${VANTREL_BUILD_DIR:-$root/build}"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+
+VANTREL_BUILD_DIR=$build "$root/scripts/build.sh"
+run_suite "$build"
+
+echo "== clang, AddressSanitizer + UndefinedBehaviorSanitizer, leak detection =="
+VANTREL_BUILD_DIR=$asan_build "$root/scripts/build.sh" \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_ASAN=ON -DVANTREL_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 run_suite "$asan_build"

@@ -2,7 +2,9 @@
 # Installs the Debian 12 packages Vantrel needs to build, run and test, when missing.
 set -euo pipefail
 
-pkgs=(build-essential cmake ninja-build pkg-config ccache
+# clang and its sanitizer runtime (not pulled in without recommends) build the
+# second, sanitized test suite.
+pkgs=(build-essential cmake ninja-build pkg-config ccache clang libclang-rt-dev
       qt6-base-dev libusb-1.0-0-dev libjpeg62-turbo-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       fonts-dejavu-core fonts-liberation2)

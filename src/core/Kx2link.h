@@ -89,7 +89,24 @@ struct _Tx_Node {
     std::uint8_t cmd() const { return std::uint8_t(frame[1] >> 2); }
 };
 
+// The queue owns its nodes, the standing poll node and a node that was removed while
+// in transit: resetting the link record (a new window, a test) frees them.
 struct _Tx_Queue {
+    _Tx_Queue() = default;
+    _Tx_Queue(const _Tx_Queue&) = delete;
+    _Tx_Queue& operator=(const _Tx_Queue&) = delete;
+    ~_Tx_Queue()
+    {
+        while (head) {
+            _Tx_Node* n = head;
+            head = n->next;
+            delete n;
+        }
+        if (transit_orphan)
+            delete in_transit;
+        delete poll_node;
+    }
+
     _Tx_Node* head = nullptr;
     _Tx_Node* tail = nullptr;
     std::uint16_t count = 0;

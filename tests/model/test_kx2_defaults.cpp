@@ -85,11 +85,12 @@ TEST(Kx2Defaults, GoldenOffsets)
     // Bytes the defaults do not name are zero.
     EXPECT_EQ(p.raw[8183], 0);
     EXPECT_EQ(p.raw[6472 + 600], 0);
-    // Identity values kept outside the image.
-    EXPECT_EQ(KX2rt.can_device_type, 0x00020192u);
-    EXPECT_EQ(KX2rt.can_cob_sync, 0x80u);
-    EXPECT_EQ(KX2rt.can_product_code, 0u);
-    EXPECT_EQ(KX2rt.can_vendor_id, 0u);  // no vendor number assigned
+    // Identity values kept outside the image (packed fields: compared as copies, as
+    // EXPECT_EQ would bind a reference to a misaligned field).
+    EXPECT_EQ(std::uint32_t(KX2rt.can_device_type), 0x00020192u);
+    EXPECT_EQ(std::uint32_t(KX2rt.can_cob_sync), 0x80u);
+    EXPECT_EQ(std::uint32_t(KX2rt.can_product_code), 0u);
+    EXPECT_EQ(std::uint32_t(KX2rt.can_vendor_id), 0u);  // no vendor number assigned
     set_line(0);
 }
 

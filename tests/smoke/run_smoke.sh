@@ -9,11 +9,9 @@
 # message, link drop, step time-out), a crash or non-zero exit, a sanitizer report,
 # a walk that did not end with "smoke: PASSED", or the time limit.
 #
-# Under AddressSanitizer and UndefinedBehaviorSanitizer (a separate build, not in CI):
-#   cmake -S . -B build-asan -G Ninja -DVANTREL_ASAN=ON -DVANTREL_BENCH=OFF
-#   cmake --build build-asan --target vantrel vantrel-drivesim vantrel_smoke_driver
-#   (cd build-asan && ctest -R '^smoke$' --output-on-failure)
-# Leak checking is off unless ASAN_OPTIONS asks for it.
+# Under AddressSanitizer and UndefinedBehaviorSanitizer it runs in the second suite of
+# test.sh (build-asan/), with leak detection; run by hand, leak checking is off unless
+# ASAN_OPTIONS asks for it.
 set -u
 program=$(realpath "$1") drivesim=$(realpath "$2") driver=$(realpath "$3") limit=${4:-300}
 work=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-smoke.XXXXXX")

@@ -481,7 +481,7 @@ std::vector<Step> switch_languages()
                          std::vector<Step> s;
                          for (int k = 1; k <= 3; ++k) {
                              const int lang = (first + k) % 3;
-                             const char* names[3] = {"Italiano", "English", "Fran\xC3\xA7" "ais"};
+                             const char* names[3] = {"Italiano", "English", "Fran\u00e7ais"};
                              s.push_back({QStringLiteral("language menu: %1").arg(QString::fromUtf8(names[lang])), 5000,
                                           [before, lang] {
                                               *before = visible_texts();

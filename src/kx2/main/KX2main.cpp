@@ -24,7 +24,7 @@
 TKX2Form_main* KX2Form_main = nullptr;
 
 namespace {
-const char* const msg_save_data[3] = {"Salvare i dati?", "Save the data?", "Enregistrer les donn\xC3\xA9" "es?"};
+const char* const msg_save_data[3] = {"Salvare i dati?", "Save the data?", "Enregistrer les donn\u00e9es?"};
 const char* const devtype_items[2] = {"1)Kesta/Branol", "2)Ks/Brn Vex - QEM"};
 
 _Kx2_Link& L() { return Qx.kx2.link; }
@@ -61,8 +61,9 @@ TKX2Form_main::TKX2Form_main(QWidget* owner) : QDialog(owner)
 
 TKX2Form_main::~TKX2Form_main()
 {
-    // A window deleted without closing still leaves the link stopped and the bar freed.
-    if (Timer_com->isActive() || L().link_state.load() != 0)
+    // A window deleted without closing (or never shown) still leaves the link stopped,
+    // its nodes and device list freed and the bar freed.
+    if (link_open_)
         KX2com_close();
     stbar_delete_bar(&Qx.kx2.stb[0]);
     KX2tree_set_tree(0, nullptr);
@@ -105,6 +106,7 @@ void TKX2Form_main::FormCreate()
         ComboBox_usb_com->setCurrentIndex(L().list.combo.sel);
     };
     KX2com_open();
+    link_open_ = true;
 }
 
 void TKX2Form_main::showEvent(QShowEvent* e)
@@ -325,6 +327,7 @@ bool TKX2Form_main::FormClose()
     Timer_com->stop();
     Timer_ctrl->stop();
     KX2com_close();
+    link_open_ = false;
     SetDat.main_height = std::uint16_t(height());
     SetDat.main_width = std::uint16_t(width());
     SetDat.osc_kx2 = Qx.osc.cfg;

@@ -161,6 +161,7 @@ private:
     void create_controls();
     void create_menus();
     bool shown_ = false;
+    bool link_open_ = false;  // FormCreate opened the link; FormClose or the destructor closes it
 };
 
 // Set while the window exists.

@@ -10,17 +10,17 @@ Msg3 msgm_exit = {"Esci", "Exit", "Sortir"};
 Msg3 msgm_commands = {"Comandi", "Commands", "Commandes"};
 Msg3 msgm_drive_type = {"Tipo drive", "Type drive", "Type variateur"};
 Msg3 msgm_load_default = {"Carica i dati drive default", "Load the default drive",
-                          "Charge les donn\xC3\xA9" "es drive par d\xC3\xA9" "faut"};
-Msg3 msgm_sensor_tuning = {"Taratura Sensore Pos.", "Pos. Sensor Tuning", "R\xC3\xA9gl. Capteur de Pos."};
+                          "Charge les donn\u00e9es drive par d\u00e9faut"};
+Msg3 msgm_sensor_tuning = {"Taratura Sensore Pos.", "Pos. Sensor Tuning", "R\u00e9gl. Capteur de Pos."};
 Msg3 msgm_options = {"Opzioni", "Options", "Les options"};
 Msg3 msgm_autosave = {"Auto salva", "Auto save", "Sauver automatique"};
 Msg3 msgm_print_menu = {"Stampa", "Print", "Imprimer"};
-Msg3 msgm_preview = {"Anteprima Stampa", "Print Preview", "Aper\xC3\xA7u avant Impression"};
+Msg3 msgm_preview = {"Anteprima Stampa", "Print Preview", "Aper\u00e7u avant Impression"};
 Msg3 msgm_print = {"Stampa", "Print", "Imprimer"};
 Msg3 msgm_language = {"Lingua", "Language", "Langue"};
 Msg3 msgm_italian = {"Italiano", "Italian", "Italien"};
 Msg3 msgm_english = {"Inglese", "Enghish", "Anglais"};
-Msg3 msgm_french = {"Francese", "French", "Fran\xC3\xA7" "aise"};
+Msg3 msgm_french = {"Francese", "French", "Fran\u00e7aise"};
 
 const char* const msgm_fixed_file = "File";
 const char* const msgm_fixed_kesta = "KESTA VEX";
@@ -39,40 +39,40 @@ Msg3 msgm_save = {"Salva", "Save", "Enregist."};
 
 Msg3 msgm_size = {"Taglia", "Drive", "Taille"};
 Msg3 msgm_hint_drive_def = {"Carica i dati drive default", "Load the default drive",
-                            "Charge les donn\xC3\xA9" "es drive par d\xC3\xA9" "faut"};
+                            "Charge les donn\u00e9es drive par d\u00e9faut"};
 Msg3 msgm_hint_drive_load = {"Carica i dati drive da file", "Load the drive data from file",
-                             "Chargez les donn\xC3\xA9" "es du drive \xC3\xA0 partir du fichier"};
+                             "Chargez les donn\u00e9es du drive \u00e0 partir du fichier"};
 Msg3 msgm_hint_drive_save = {"Salva i dati drive su file", "Save the drive data on file",
-                             "Enregistrer les donn\xC3\xA9" "es du drive sur fichier"};
-Msg3 msgm_hint_motor_def = {"Carica i dati motore default", "Load the default motor", "Charge le moteur par d\xC3\xA9" "faut"};
+                             "Enregistrer les donn\u00e9es du drive sur fichier"};
+Msg3 msgm_hint_motor_def = {"Carica i dati motore default", "Load the default motor", "Charge le moteur par d\u00e9faut"};
 Msg3 msgm_hint_motor_load = {"Carica i dati motore da file", "Load the motor data from file",
-                             "Chargez les donn\xC3\xA9" "es du moteur \xC3\xA0 partir du fichier"};
+                             "Chargez les donn\u00e9es du moteur \u00e0 partir du fichier"};
 Msg3 msgm_hint_motor_save = {"Salva i dati motore su file", "Save the motor data on file",
-                             "Enregistrer les donn\xC3\xA9" "es du moteur sur fichier"};
+                             "Enregistrer les donn\u00e9es du moteur sur fichier"};
 Msg3 msgm_hint_scope = {"Oscilloscopio", "Scope", "Oscilloscope"};
 Msg3 msgm_hint_scope_open = {"Apri File Oscilloscopio", "Open File Oscilloscope", "Ouvrir Fichier Oscilloscope"};
-Msg3 msgm_hint_state = {"Stato", "State", "\xC3\x89tat"};
+Msg3 msgm_hint_state = {"Stato", "State", "\u00c9tat"};
 Msg3 msgm_hint_connect = {"Connetti", "Connect", "Connecter"};
-Msg3 msgm_hint_disconnect = {"Disconnetti", "Disconnect", "D\xC3\xA9" "connecter"};
-Msg3 msgm_hint_usb = {"Dispositivi USB", "USB devices", "P\xC3\xA9riph\xC3\xA9riques USB"};
+Msg3 msgm_hint_disconnect = {"Disconnetti", "Disconnect", "D\u00e9connecter"};
+Msg3 msgm_hint_usb = {"Dispositivi USB", "USB devices", "P\u00e9riph\u00e9riques USB"};
 Msg3 msgm_hint_send_default = {"Invia dati drive default", "Send the default drive",
-                               "Envoie les donn\xC3\xA9" "es drive par d\xC3\xA9" "faut"};
-Msg3 msgm_hint_send = {"Invia dati drive", "Send data to the drive", "Envoyer des donn\xC3\xA9" "es \xC3\xA0 l'unit\xC3\xA9"};
-Msg3 msgm_data_monitor = {"Monitor Dati", "Data Monitor", "Monit. Donn\xC3\xA9" "es"};
+                               "Envoie les donn\u00e9es drive par d\u00e9faut"};
+Msg3 msgm_hint_send = {"Invia dati drive", "Send data to the drive", "Envoyer des donn\u00e9es \u00e0 l'unit\u00e9"};
+Msg3 msgm_data_monitor = {"Monitor Dati", "Data Monitor", "Monit. Donn\u00e9es"};
 Msg3 msgm_mode = {"Modo", "Mode", "Mode"};
 Msg3 msgm_current = {"Corrente", "Current", "Courant"};
 Msg3 msgm_temp = {"Temp.", "Temp.", "Temp."};
 Msg3 msgm_speed = {"Vel. [Mot]", "Speed [Mot]", "Vites. [Mot]"};
-Msg3 msgm_menu_group = {"Men\xC3\xB9", "Menu", "Menu"};
-Msg3 msgm_drive_data = {"Dati Azionamento", "Drive Data", "Donn\xC3\xA9" "es Variateur"};
-Msg3 msgm_hint_remote = {"Controllo locale", "Local control", "Contr\xC3\xB4le local"};
+Msg3 msgm_menu_group = {"Men\u00f9", "Menu", "Menu"};
+Msg3 msgm_drive_data = {"Dati Azionamento", "Drive Data", "Donn\u00e9es Variateur"};
+Msg3 msgm_hint_remote = {"Controllo locale", "Local control", "Contr\u00f4le local"};
 Msg3 msgm_hint_power = {"Abilita potenza", "Switched on", "Switched on"};
 Msg3 msgm_hint_operation = {"Abilita operazioni", "Operation enable", "Operation enable"};
-Msg3 msgm_hint_reset = {"Reset Allarmi", "Alarms Reset", "R\xC3\xA9initialis. Alarmes"};
+Msg3 msgm_hint_reset = {"Reset Allarmi", "Alarms Reset", "R\u00e9initialis. Alarmes"};
 Msg3 msgm_hint_halt = {"Halt", "Halt", "Halt"};
 
 Msg3 msgm_version = {"Versione", "Version", "Version"};
-Msg3 msgm_specific_firmware = {"Firmware specifico", "Specific firmware", "Firmware sp\xC3\xA9" "cifique"};
+Msg3 msgm_specific_firmware = {"Firmware specifico", "Specific firmware", "Firmware sp\u00e9cifique"};
 const char* const msgm_special_firmware[1] = {"GearBox with return to back position"};
 const char* const msgm_title_line[3] = {"[KESTA VEX] ", "[BRANOL VEX]", "[QEM]"};
 
@@ -85,9 +85,9 @@ Msg3 msgm_counts = {"Counts", "Counts", "Counts"};
 Msg3 msgm_output_word = {"Output", "Output", "Sortie"};
 const char* const msgm_analog_input = "Analog-Input";
 
-Msg3 msgm_no_printer = {"Nessuna Stampante Rilevata !", "No Printer Present !", "Pas d\xE2\x80\x99Imprimante D\xC3\xA9tect\xC3\xA9" "e"};
+Msg3 msgm_no_printer = {"Nessuna Stampante Rilevata !", "No Printer Present !", "Pas d\u2019Imprimante D\u00e9tect\u00e9e"};
 Msg3 msgm_attention = {"Attenzione", "Attention", "Attention"};
-Msg3 msgm_data_saved = {"Dati Salvati", "Data Saved", "Donn\xC3\xA9" "es Enregistr\xC3\xA9" "es"};
-Msg3 msgm_save_all = {"salva tutti dati", "Saves all data", "Enregistre toutes les donn\xC3\xA9" "es"};
+Msg3 msgm_data_saved = {"Dati Salvati", "Data Saved", "Donn\u00e9es Enregistr\u00e9es"};
+Msg3 msgm_save_all = {"salva tutti dati", "Saves all data", "Enregistre toutes les donn\u00e9es"};
 Msg3 msgm_rewrite_all = {"Tutti i dati saranno riscritti!", "All data will be rewritten!",
-                         "Toutes les donn\xC3\xA9" "es vont \xC3\xAAtre r\xC3\xA9\xC3\xA9" "crites!"};
+                         "Toutes les donn\u00e9es vont \u00eatre r\u00e9\u00e9crites!"};
