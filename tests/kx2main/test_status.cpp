@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include "core/Globvar.h"
 #include "kx2/main/KX2main.h"
 #include "link/Comx.h"
+#include "model/Kx2busx.h"
+#include "model/Kx2size.h"
 #include "platform/Uix.h"
 #include "testutil.h"
 
@@ -47,6 +50,33 @@ struct Status : ::testing::Test {
 };
 
 constexpr std::uint8_t OK = LNK_CONNECTED | LNK_COMPATIBLE;
+
+// A compatible drive with the given fieldbus whose whole image has just been read.
+void loaded(std::uint16_t bus)
+{
+    struct Board {
+        std::uint8_t code, flags;
+        std::uint32_t product;
+    };
+    const Board boards[] = {{0, 0, 787556}, {1, 0x08, 787556}, {1, 0x18, 787556}, {3, 0x08, 787556}, {4, 0x08, 787556}, {2, 0x08, 787600}};
+    Qx.kx2.par[0].raw[88] = boards[bus].flags;
+    Qx.kx2.link.option_board = boards[bus].code;
+    KX2bus_product_id = boards[bus].product;
+    Qx.kx2.link.link_state = 2;
+    Qx.kx2.link.flags = LNK_CONNECTED | LNK_COMPATIBLE;
+    Qx.kx2.link.image_flags = IMG_READ_DONE;
+    KX2main_update_status(nullptr);
+    ASSERT_EQ(Qx.kx2.app.bus_type[0], bus);
+}
+// Offsets in image 0 of the entries of the list read just queued, with their widths.
+std::map<int, int> polled()
+{
+    std::map<int, int> out;
+    const _Obj_Item* list = Qx.kx2.link.list_pending.load();
+    for (int i = 0; list && i < Qx.kx2.link.list_count.load(); ++i)
+        out[int(static_cast<std::uint8_t*>(list[i].variable) - Qx.kx2.par[0].raw)] = (list[i].attribute >> 5) & 7;
+    return out;
+}
 }  // namespace
 
 TEST_F(Status, CellViews)
@@ -193,4 +223,105 @@ TEST_F(Status, LiveValuesAreAskedAtMostEvery51Ms)
     clock.advance(1);
     KX2main_poll_live_values(nullptr);
     EXPECT_EQ(queued(30), 2);
+}
+
+TEST_F(Status, LiveEveryBusTypePollsOnlyRowsItHasWithTheirOwnWidths)
+{
+    struct Case {
+        std::uint16_t bus;
+        std::vector<int> must;  // offsets that must be polled
+    };
+    const Case cases[] = {
+        {0, {1360, 1392, 1476, 1592, 1788}},
+        {1, {1360, 1392, 1592, 1788}},
+        {2, {1360, 7154, 7204, 7205, 7206, 7207, 7208}},
+        {3, {1360, 7154, 7205, 7207}},
+        {4, {1360, 7872, 7381, 7382, 7383, 7878, 7879}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bus);
+        loaded(c.bus);
+        Qx.kx2.app.t_list_read = 0;
+        KX2main_poll_live_values(nullptr);
+        const std::map<int, int> list = polled();
+        ASSERT_FALSE(list.empty());
+        for (int off : c.must)
+            EXPECT_TRUE(list.count(off)) << "offset " << off << " not polled";
+        for (auto [off, width] : list) {
+            // the entry is the row of its own field under the bus type, at its width
+            int row = -1;
+            const _Obj_Rec* t = KX2bus_lookup(c.bus, Qx.kx2.par[0].raw + off, &row, nullptr, nullptr);
+            ASSERT_TRUE(t && row >= 0) << off;
+            EXPECT_EQ(width, (t[row].attribute >> 5) & 7) << off;
+            EXPECT_GT(width, 0) << off;
+        }
+        // no two entries cover the same byte
+        int end = 0;
+        for (auto [off, width] : list) {
+            EXPECT_GE(off, end) << off;
+            end = off + width;
+        }
+        Qx.kx2.link.list_pending = nullptr;
+        Qx.kx2.link.list_count = 0;
+        KX2com_queue_clear();
+    }
+}
+
+TEST_F(Status, LiveProfibusPollsNothing)
+{
+    loaded(5);
+    KX2main_poll_live_values(nullptr);
+    EXPECT_TRUE(polled().empty());
+}
+
+TEST_F(Status, LiveOnlyPolledBytesAreCopiedBack)
+{
+    loaded(0);
+    Qx.kx2.app.t_list_read = 0;
+    KX2main_poll_live_values(nullptr);
+    const std::map<int, int> list = polled();
+    // a byte of the input-function run that the list does not poll
+    int unpolled = -1;
+    for (int off = 6414; off < 6430 && unpolled < 0; ++off) {
+        bool covered = false;
+        for (auto [o, w] : list)
+            covered = covered || (off >= o && off < o + w);
+        if (!covered)
+            unpolled = off;
+    }
+    ASSERT_TRUE(list.count(1592));
+    Qx.kx2.par[0].raw[1592] = 1;
+    Qx.kx2.par[4].raw[1592] = 2;  // the drive's new value
+    if (unpolled >= 0) {
+        Qx.kx2.par[0].raw[unpolled] = 5;  // the user's edit
+        Qx.kx2.par[4].raw[unpolled] = 6;  // stale bytes of the last whole-image copy
+    }
+    KX2main_poll_live_values(nullptr);
+    EXPECT_EQ(Qx.kx2.par[0].raw[1592], 2);
+    if (unpolled >= 0) {
+        EXPECT_EQ(Qx.kx2.par[0].raw[unpolled], 5) << unpolled;
+    }
+}
+
+TEST_F(Status, SizeListFollowsTheIdentification)
+{
+    struct Case {
+        std::uint32_t product;
+        std::uint8_t size_list;
+        unsigned line_before, line_after;
+    };
+    // An unknown product keeps the chosen line but takes the first size list.
+    for (const Case c : {Case{787587, 1, 0, 1}, Case{787600, 2, 0, 2}, Case{123456, 0, 2, 2}}) {
+        SetDat.kx2_flags = std::uint8_t(c.line_before << 3);
+        KX2size_active = KX2size_list_of_line(c.line_before);
+        {
+            std::lock_guard<std::mutex> g(Qx.kx2.link.data_lock);
+            Qx.kx2.link.product_code = c.product;
+        }
+        Qx.kx2.link.size_list = c.size_list;
+        KX2main_follow_product_id();
+        EXPECT_EQ((SetDat.kx2_flags >> 3) & 3, c.line_after) << c.product;
+        EXPECT_EQ(KX2size_active.count, KX2size_list_of_line(c.size_list).count) << c.product;
+        EXPECT_EQ(KX2size_active.table, KX2size_list_of_line(c.size_list).table) << c.product;
+    }
 }

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
+#include <QScreen>
+#include <QKeyEvent>
+#include <QGuiApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QThread>
 #include <chrono>
@@ -62,6 +67,26 @@ struct Window : ::testing::Test {
         ASSERT_TRUE(listed());
         w->BitBtn_connectClick();
         ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }));
+    }
+    // Pumps events for ms milliseconds and tells whether the image stayed ready all along
+    // and the drive was not identified again: a drop or a new identification clears the
+    // image-ready flag. A rejected reply that repeats (a status of the wrong size, a list
+    // the drive does not have) fails every poll and drops the link within the window; a
+    // single reply that came late on a loaded machine does not, and is no fault of the
+    // program.
+    ::testing::AssertionResult stays_connected(int ms)
+    {
+        const std::uint64_t idents = sim.ident_requests.load();
+        bool lost = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] { lost = lost || !(Qx.kx2.link.image_flags.load() & IMG_READY); });
+        watch.start(5);
+        pump_until([&] { return lost; }, ms);
+        if (!lost && (Qx.kx2.link.flags.load() & LNK_CONNECTED) && sim.ident_requests.load() == idents)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "image ready lost " << lost << ", failures " << Qx.kx2.link.fail_count.load()
+                                             << ", link flags " << int(Qx.kx2.link.flags.load()) << ", identifications "
+                                             << sim.ident_requests.load() - idents;
     }
     void TearDown() override
     {
@@ -181,4 +206,66 @@ TEST_F(Window, EndToEndPagesAndClose)
     ASSERT_EQ(bytes.size(), 1521);
     EXPECT_EQ(std::uint8_t(bytes[1 + 576]) | (std::uint8_t(bytes[1 + 577]) << 8), 820);
     EXPECT_EQ(Qx.kx2.link.link_state.load(), 0);
+}
+
+TEST_F(Window, DriveOfAnotherLineIsFollowedAndStaysConnected)
+{
+    struct Case {
+        unsigned chosen;
+        int drive_line;
+    };
+    for (const Case c : {Case{2, 0}, Case{0, 2}, Case{0, 1}}) {
+        SCOPED_TRACE(c.chosen * 10 + c.drive_line);
+        sim.set_line(c.drive_line);
+        SetDat.kx2_flags = std::uint8_t(c.chosen << 3);
+        attach();
+        open();
+        connect_and_load();
+        EXPECT_EQ((SetDat.kx2_flags >> 3) & 3, unsigned(c.drive_line));
+        EXPECT_EQ(Qx.kx2.link.product_line.load(), c.drive_line);
+        EXPECT_TRUE(stays_connected(600));
+        delete w;
+        w = nullptr;
+        server.reset();
+    }
+}
+
+TEST_F(Window, AMessageBoxLeftOpenDoesNotDisturbTheLink)
+{
+    attach();
+    open();
+    connect_and_load();
+    // The user reads a box for a while: its own event loop runs meanwhile.
+    const std::uint64_t before = sim.served.load();
+    ::testing::AssertionResult while_open = ::testing::AssertionFailure();
+    ExpectMessages box(
+        [&](const UiMessage& m) {
+            while_open = stays_connected(800);
+            return m.text == "read me";
+        },
+        UI_ID_OK, ExpectMessages::Required);
+    ui_message_box(w, "read me", "Attenzione", UI_ICON_WARNING);
+    EXPECT_TRUE(while_open);
+    EXPECT_GT(sim.served.load(), before + 20);  // the link kept polling the drive
+    EXPECT_TRUE(stays_connected(300));
+}
+
+TEST_F(Window, EscapeKeepsTheWindowOpen)
+{
+    open();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w, &esc);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->result(), 0);
+}
+
+TEST_F(Window, WindowOpensInsideTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    SetDat.main_width = std::uint16_t(area.width() + 900);
+    SetDat.main_height = std::uint16_t(area.height() + 500);
+    open();
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(w->frameGeometry())) << w->frameGeometry().width() << "x" << w->frameGeometry().height();
 }
