@@ -474,3 +474,21 @@ bool busdict_color(const _Bus_Family& f, const void* variable, std::uint8_t edit
         *enabled = a.enabled;
     return true;
 }
+
+std::uint8_t* busdict_area_value(const _Obj_Rec& rec, _Bus_Area image, _Bus_Area runtime, _Bus_Area constants,
+                                 std::size_t* avail)
+{
+    const std::uint32_t off = rec.variable & ~OBJ_AREA_MASK;
+    _Bus_Area a{nullptr, 0};
+    switch (rec.variable & OBJ_AREA_MASK) {
+    case OBJ_AREA_IMAGE: a = image; break;
+    case OBJ_AREA_RUNTIME: a = runtime; break;
+    case OBJ_AREA_CONST: a = constants; break;
+    default: break;
+    }
+    if (!a.base || off >= a.size)
+        return nullptr;
+    if (avail)
+        *avail = a.size - off;
+    return a.base + off;
+}

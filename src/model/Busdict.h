@@ -111,6 +111,15 @@ inline std::uint16_t busdict_pair_first(const _Bus_Family& f, const _Obj_Rec& r)
 }
 
 // Start-up: range ends; working copies from the templates, sorted by address.
+// The value of a row in its memory area (image 0 of the family, runtime values or
+// constants), with the bytes left in that area in *avail; null past its end.
+struct _Bus_Area {
+    std::uint8_t* base;
+    std::size_t size;
+};
+std::uint8_t* busdict_area_value(const _Obj_Rec& rec, _Bus_Area image, _Bus_Area runtime, _Bus_Area constants,
+                                 std::size_t* avail);
+
 void busdict_init_ranges(const _Bus_Family& f);
 void busdict_init_dicts(const _Bus_Family& f);
 

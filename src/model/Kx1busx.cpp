@@ -50,20 +50,9 @@ bool bus_active() { return (Qx.kx1.link.remote_flags & 0x10) != 0; }
 
 std::uint8_t* value_of(const _Obj_Rec& rec, std::size_t* avail)
 {
-    const std::uint32_t off = rec.variable & ~OBJ_AREA_MASK;
-    std::uint8_t* base = nullptr;
-    std::size_t size = 0;
-    switch (rec.variable & OBJ_AREA_MASK) {
-    case OBJ_AREA_IMAGE: base = kx1par_bytes(Qx.kx1.par[0]); size = sizeof(_Kx1_Par); break;
-    case OBJ_AREA_RUNTIME: base = reinterpret_cast<std::uint8_t*>(&KX1rt); size = sizeof KX1rt; break;
-    case OBJ_AREA_CONST: base = const_cast<std::uint8_t*>(KX1dict_const); size = sizeof KX1dict_const; break;
-    default: break;
-    }
-    if (!base || off >= size)
-        return nullptr;
-    if (avail)
-        *avail = size - off;
-    return base + off;
+    return busdict_area_value(rec, {kx1par_bytes(Qx.kx1.par[0]), sizeof(_Kx1_Par)},
+                              {reinterpret_cast<std::uint8_t*>(&KX1rt), sizeof KX1rt},
+                              {const_cast<std::uint8_t*>(KX1dict_const), sizeof KX1dict_const}, avail);
 }
 }  // namespace
 

@@ -163,20 +163,8 @@ std::uint32_t KX2bus_location(const void* variable)
 namespace {
 std::uint8_t* value_of(const _Obj_Rec& rec, std::size_t* avail)
 {
-    const std::uint32_t off = rec.variable & ~OBJ_AREA_MASK;
-    std::uint8_t* base = nullptr;
-    std::size_t size = 0;
-    switch (rec.variable & OBJ_AREA_MASK) {
-    case OBJ_AREA_IMAGE: base = Qx.kx2.par[0].raw; size = sizeof(_Kx2_Par); break;
-    case OBJ_AREA_RUNTIME: base = reinterpret_cast<std::uint8_t*>(&KX2rt); size = sizeof KX2rt; break;
-    case OBJ_AREA_CONST: base = const_cast<std::uint8_t*>(KX2dict_const); size = sizeof KX2dict_const; break;
-    default: break;
-    }
-    if (!base || off >= size)
-        return nullptr;
-    if (avail)
-        *avail = size - off;
-    return base + off;
+    return busdict_area_value(rec, {Qx.kx2.par[0].raw, sizeof(_Kx2_Par)}, {reinterpret_cast<std::uint8_t*>(&KX2rt), sizeof KX2rt},
+                              {const_cast<std::uint8_t*>(KX2dict_const), sizeof KX2dict_const}, avail);
 }
 }  // namespace
 
