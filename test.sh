@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Vantrel and runs every test twice: first the normal
+# Installs what is missing, checks the formatting, builds Vantrel and runs every test twice: first the normal
 # build (g++, build/), then a clang build under AddressSanitizer and
 # UndefinedBehaviorSanitizer with leak detection (build-asan/, no benchmarks).
 set -euo pipefail
@@ -12,6 +12,11 @@ run_suite() {
 }
 
 "$root/scripts/deps.sh"
+
+# The sources follow the formatting configuration at the root (checked in a git checkout).
+if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+  (cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror --style=file)
+fi
 
 VANTREL_BUILD_DIR=$build "$root/scripts/build.sh"
 run_suite "$build"

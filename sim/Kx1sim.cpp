@@ -79,10 +79,7 @@ void Kx1Sim::msg_double(std::vector<std::uint8_t>& m, double v)
         m.push_back(std::uint8_t(b >> (8 * i)));
 }
 
-void Kx1Sim::msg_str(std::vector<std::uint8_t>& m, const char* s)
-{
-    m.insert(m.end(), s, s + std::strlen(s) + 1);
-}
+void Kx1Sim::msg_str(std::vector<std::uint8_t>& m, const char* s) { m.insert(m.end(), s, s + std::strlen(s) + 1); }
 
 std::vector<std::uint8_t> kx1sim_frame(std::uint8_t cmd, const std::vector<std::uint8_t>& payload)
 {
@@ -106,7 +103,7 @@ bool take(std::atomic<int>& n)
             return true;
     return false;
 }
-} // namespace
+}  // namespace
 
 std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len, std::vector<std::uint8_t>* pre)
 {
@@ -245,7 +242,8 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         out.insert(out.end(), st, st + 4);
         break;
     case 12:
-        out = {std::uint8_t(ring_size), std::uint8_t(ring_size >> 8), std::uint8_t(scale_base), std::uint8_t(scale_base >> 8)};
+        out = {std::uint8_t(ring_size), std::uint8_t(ring_size >> 8), std::uint8_t(scale_base),
+               std::uint8_t(scale_base >> 8)};
         break;
     case 30: {
         if (n < 1)
@@ -267,8 +265,7 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         out.insert(out.end(), vals.begin(), vals.end());
         break;
     }
-    default:
-        break;
+    default: break;
     }
     std::vector<std::uint8_t> r = kx1sim_frame(rcmd, out);
     if (faults && take(bad_crc))
@@ -353,7 +350,7 @@ struct PtyServer {
 
 std::mutex servers_lock;
 std::map<std::string, std::unique_ptr<PtyServer>> servers;
-} // namespace
+}  // namespace
 
 std::string kx1sim_serve_pty(Kx1Sim& sim, const std::string& announce_as)
 {

@@ -10,25 +10,25 @@
 #include <string>
 #include <vector>
 
-class Kx1Sim
-{
+class Kx1Sim {
 public:
     Kx1Sim();
 
     // Answers one whole request frame; returns the reply bytes (empty: no reply). When a
     // fault asks for an echo, `pre` gets the bytes sent before the reply.
-    std::vector<std::uint8_t> handle(const std::uint8_t* frame, std::size_t len, std::vector<std::uint8_t>* pre = nullptr);
+    std::vector<std::uint8_t> handle(const std::uint8_t* frame, std::size_t len,
+                                     std::vector<std::uint8_t>* pre = nullptr);
 
     // Drive state; lock `m` when changing it while a server runs.
     std::mutex m;
-    std::uint8_t image[2412];        // drive byte order (high byte first)
+    std::uint8_t image[2412];  // drive byte order (high byte first)
     std::uint8_t ver_major = 3, ver_minor = 22;
     std::uint32_t product = 787544;
     std::uint32_t code = 0x4B583120, code2 = 7;
-    std::uint16_t ident_flags = 0;   // bit 0 boot loader
+    std::uint16_t ident_flags = 0;  // bit 0 boot loader
     std::string type_name = "KX1 SIM";
-    int boot_polls = 0;              // polls answered in the boot loader before leaving it
-    std::uint16_t stat_flags = 0;        // bits 0 and 2 while in the boot loader
+    int boot_polls = 0;            // polls answered in the boot loader before leaving it
+    std::uint16_t stat_flags = 0;  // bits 0 and 2 while in the boot loader
     std::uint32_t alarm = 0;
     std::uint16_t word8 = 0x1234, word10 = 0x5678;
     std::int32_t speed = -1000;
@@ -46,7 +46,7 @@ public:
     std::atomic<int> silent{0};
     std::atomic<int> echo_ident{0};
     std::atomic<int> short_block{0};
-    std::atomic<int> delay_ms{0};    // each reply comes this late
+    std::atomic<int> delay_ms{0};  // each reply comes this late
     // On a pty, the next reply is preceded by three stray bytes and a pause of this many ms.
     std::atomic<int> junk_gap_ms{0};
     // On a pty, the next reply comes in two parts with a pause of this many ms between them.

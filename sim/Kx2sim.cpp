@@ -53,8 +53,16 @@ bool image_field(std::uint8_t cls, std::uint16_t index, std::uint8_t sub, std::u
 std::uint8_t nonfitting(std::uint8_t req)
 {
     switch (req) {
-    case 4: case 8: case 14: return 3;
-    case 3: case 6: case 7: case 10: case 11: case 12: case 13: return 5;
+    case 4:
+    case 8:
+    case 14: return 3;
+    case 3:
+    case 6:
+    case 7:
+    case 10:
+    case 11:
+    case 12:
+    case 13: return 5;
     case 5: return 3;
     default: return 40;  // beyond the handler table
     }
@@ -83,16 +91,16 @@ Kx2Sim::Kx2Sim(int l)
     wr_le16(status + offsetof(_Drv_Stat, analog[0]), 100);
     wr_le16(status + offsetof(_Drv_Stat, analog[1]), 200);
     wr_le16(status + offsetof(_Drv_Stat, analog[2]), 300);
-    query_data[1] = {1, 0, 0, 0, 0, 0, 0, 0};                 // write progress
-    query_data[2] = {2, 4, 0x01, 0x68, 7};                    // calibration: phase, pole, angle, procedure
-    query_data[3] = {40, 41};                                 // temperatures
-    query_data[4] = {7, 'S', 'I', 'M', '-', 'P', 'N', '1'};   // identification texts
+    query_data[1] = {1, 0, 0, 0, 0, 0, 0, 0};                // write progress
+    query_data[2] = {2, 4, 0x01, 0x68, 7};                   // calibration: phase, pole, angle, procedure
+    query_data[3] = {40, 41};                                // temperatures
+    query_data[4] = {7, 'S', 'I', 'M', '-', 'P', 'N', '1'};  // identification texts
     query_data[5] = {7, 'S', 'I', 'M', '-', 'P', 'N', '2'};
     query_data[6] = {1, 2, 3, 4, 5, 6, 7, 8};
     query_data[7] = {0x5A, 0xA5};
-    query_data[8] = {3, 7, 0x10, 0x00, 0x68, 0x01};           // encoder zeroing
+    query_data[8] = {3, 7, 0x10, 0x00, 0x68, 0x01};                    // encoder zeroing
     query_data[9] = {1, 7, 0x68, 0x01, 5, 0, 0, 0, 5, 0, 0, 0, 0x80};  // cogging: one table byte at 5
-    query_data[10] = {2, 7, 0x20, 0x00, 0x68, 0x01};          // absolute-encoder zeroing
+    query_data[10] = {2, 7, 0x20, 0x00, 0x68, 0x01};                   // absolute-encoder zeroing
     for (int c = 0; c < 4; ++c) {
         scope_channels[c][0] = 1000u * (c + 1);
         scope_channels[c][1] = 0;
@@ -188,8 +196,8 @@ std::vector<std::uint8_t> Kx2Sim::packed_status() const
         return std::vector<std::uint8_t>(status, status + sizeof(_Drv_Stat));
     constexpr std::size_t in = offsetof(_Drv_Stat, inputs), analog = offsetof(_Drv_Stat, analog);
     std::vector<std::uint8_t> s(status, status + in);
-    s.push_back(status[in]);                                      // inputs as one byte
-    s.push_back(status[offsetof(_Drv_Stat, forced_inputs)]);      // forced inputs as one byte
+    s.push_back(status[in]);                                  // inputs as one byte
+    s.push_back(status[offsetof(_Drv_Stat, forced_inputs)]);  // forced inputs as one byte
     s.insert(s.end(), status + analog, status + analog + 2 * sizeof(std::int16_t));
     return s;
 }
@@ -253,8 +261,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
                 objects[(std::uint32_t(rd_le16(req + 2)) << 8) | req[4]].assign(req + 6, req + 6 + size);
         }
         return frame(4, {});
-    case 5:
-        return frame(5, std::vector<std::uint8_t>(image + KX2_OFF(head_byte), image + KX2_OFF(res21)));
+    case 5: return frame(5, std::vector<std::uint8_t>(image + KX2_OFF(head_byte), image + KX2_OFF(res21)));
     case 6: {
         if (len >= 7) {
             std::uint16_t off = rd_be16(req + 2), n = rd_be16(req + 4);
@@ -359,8 +366,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         }
         return frame(31, p);
     }
-    default:
-        return status_reply(0, {}, {});
+    default: return status_reply(0, {}, {});
     }
 }
 

@@ -13,8 +13,7 @@
 
 using Kx2Frame = std::vector<std::uint8_t>;
 
-class Kx2Sim
-{
+class Kx2Sim {
 public:
     // Product line 0, 1 or 2 (product codes 787556, 787587, 787600; line 2 sends a
     // 40-byte status, the others 32 bytes). The image holds the program's defaults
@@ -46,19 +45,19 @@ public:
     // -1: the class of the drive's own fieldbus (its image and option board), with
     // the general rows behind it.
     int list_class = -1;
-    std::vector<std::uint8_t> flash;                             // flash from 0x100000
+    std::vector<std::uint8_t> flash;  // flash from 0x100000
     std::uint16_t flash_chunk = 1000;
     std::uint16_t scope_ring = 1000;
-    std::uint32_t scope_channels[4][2] = {};                     // scale, format per channel
-    std::deque<std::vector<std::uint32_t>> scope_samples;        // four raw values each
-    std::uint32_t written = 0;                                   // block-write bytes received
-    std::vector<std::uint8_t> query_data[16];                    // data of query sub-codes 1..15
-    std::vector<Kx2Frame> requests;                              // every request received (keep_requests)
+    std::uint32_t scope_channels[4][2] = {};               // scale, format per channel
+    std::deque<std::vector<std::uint32_t>> scope_samples;  // four raw values each
+    std::uint32_t written = 0;                             // block-write bytes received
+    std::vector<std::uint8_t> query_data[16];              // data of query sub-codes 1..15
+    std::vector<Kx2Frame> requests;                        // every request received (keep_requests)
     bool keep_requests = true;
-    std::atomic<int> reply_delay_us{0};                          // time a reply takes, like a bus frame
-    std::atomic<std::uint64_t> served{0};                        // requests received
-    std::atomic<std::uint64_t> ident_requests{0};                // identification requests (command 10)
-    std::vector<std::uint8_t> last_write;                        // descriptor of the last parameter write
+    std::atomic<int> reply_delay_us{0};            // time a reply takes, like a bus frame
+    std::atomic<std::uint64_t> served{0};          // requests received
+    std::atomic<std::uint64_t> ident_requests{0};  // identification requests (command 10)
+    std::vector<std::uint8_t> last_write;          // descriptor of the last parameter write
 
     // Replies the drive sends on its own, in place of the answer to the next polls.
     std::deque<Kx2Frame> unsolicited;
@@ -67,15 +66,15 @@ public:
     void send_debug(std::uint8_t sub, const std::string& format = {}, const std::vector<std::uint8_t>& args = {});
 
     // Faults (guarded by m). Counts apply to the next replies; -1 = always.
-    int mute = 0;            // keep silent
-    int late = 0;            // answer after late_ms
+    int mute = 0;  // keep silent
+    int late = 0;  // answer after late_ms
     int late_ms = 150;
-    int wrong_cmd = 0;       // answer with a command the request does not accept
-    int wrong_cmd_to = -1;   // the command wrong_cmd answers with (-1: one that does not fit)
-    int wrong_len = 0;       // header length 2 more than the bytes sent
-    int text_instead = 0;    // drive text instead of the acknowledgement of writes and commands
-    int fault_cmd = -1;      // faults apply only to requests of this command (-1 all)
-    int bad_chunk_at = -1;   // block read of this offset: answered once with a wrong offset
+    int wrong_cmd = 0;      // answer with a command the request does not accept
+    int wrong_cmd_to = -1;  // the command wrong_cmd answers with (-1: one that does not fit)
+    int wrong_len = 0;      // header length 2 more than the bytes sent
+    int text_instead = 0;   // drive text instead of the acknowledgement of writes and commands
+    int fault_cmd = -1;     // faults apply only to requests of this command (-1 all)
+    int bad_chunk_at = -1;  // block read of this offset: answered once with a wrong offset
     bool short_vendor = false;
     bool stall_vendor = false;
 
@@ -98,8 +97,7 @@ private:
 
 // Serves a simulated drive to the USB stand-in: in this process (the device appears
 // in the enumeration under "sim.<name>") or on a Unix-domain socket "<name>.sock".
-class Kx2SimServer
-{
+class Kx2SimServer {
 public:
     Kx2SimServer(Kx2Sim& sim, const std::string& name);
     ~Kx2SimServer();

@@ -40,15 +40,14 @@ void on_signal(int) { g_stop = 1; }
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]\n"
-                 "                        [--reply-us N] [--if-no-drive]\n"
-                 "  --kx2 N       KX2 drives kx2-1..kx2-N (default 1) of the line of --line (default 0)\n"
-                 "  --lines L,..  one KX2 drive per listed line (0 KESTA, 1 BRANOL, 2 QEM), e.g. 0,1,2\n"
-                 "  --kx1 N       KX1 drives on pseudo terminals (default 1)\n"
-                 "  --dir FOLDER  folder of the drive sockets\n"
-                 "  --reply-us N  time each KX2 reply takes (default 1000)\n"
-                 "  --if-no-drive serve only when no real KX2 drive is attached\n");
+    std::fprintf(stderr, "usage: vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]\n"
+                         "                        [--reply-us N] [--if-no-drive]\n"
+                         "  --kx2 N       KX2 drives kx2-1..kx2-N (default 1) of the line of --line (default 0)\n"
+                         "  --lines L,..  one KX2 drive per listed line (0 KESTA, 1 BRANOL, 2 QEM), e.g. 0,1,2\n"
+                         "  --kx1 N       KX1 drives on pseudo terminals (default 1)\n"
+                         "  --dir FOLDER  folder of the drive sockets\n"
+                         "  --reply-us N  time each KX2 reply takes (default 1000)\n"
+                         "  --if-no-drive serve only when no real KX2 drive is attached\n");
     return 2;
 }
 

@@ -21,14 +21,16 @@ class MessageGuard : public ::testing::EmptyTestEventListener {
     void OnTestIterationEnd(const ::testing::UnitTest& unit, int) override
     {
         if (unit.Failed() && ::testing::GTEST_FLAG(shuffle))
-            std::printf("Failed in shuffled order: repeat with --gtest_shuffle --gtest_random_seed=%d\n", unit.random_seed());
+            std::printf("Failed in shuffled order: repeat with --gtest_shuffle --gtest_random_seed=%d\n",
+                        unit.random_seed());
     }
 };
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     test_install_message_guard();

@@ -31,8 +31,7 @@ void test_reset_globals();
 // under test then sees exactly the intervals the test chooses, however loaded the
 // machine. Not for tests whose link thread must see time pass (read time-outs are
 // the operating system's and keep running).
-class TestClock
-{
+class TestClock {
 public:
     explicit TestClock(std::int64_t start_ms = 1'000'000);
     ~TestClock();
@@ -57,8 +56,7 @@ public:
 // With Required, each listed text (or, for a predicate, at least one box) must have
 // appeared by the time the object goes. Declarations nest: the newest one that
 // accepts a box answers it. seen() lists the boxes this declaration answered.
-class ExpectMessages
-{
+class ExpectMessages {
 public:
     enum Check { Optional, Required };
     using Match = std::function<bool(const UiMessage&)>;

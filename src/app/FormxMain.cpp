@@ -108,7 +108,7 @@ bool formxmain_load_settings(const QString& working_folder)
     QDir().mkpath(QString::fromStdString(Qx.cm.motor_folder));
 
     const std::string& path = Qx.cm.settings_path;
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         formxmain_write_default_settings();
         return true;
@@ -205,7 +205,8 @@ void TFormMain::FormCreate()
     Qx.osc.view_count = oscxset_var_lists[0].count;
 
     if (!formxmain_load_settings(working_folder_)) {
-        ui_message_box(nullptr, QStringLiteral("Cannot open file \"%1\".").arg(QString::fromStdString(Qx.cm.settings_path)),
+        ui_message_box(nullptr,
+                       QStringLiteral("Cannot open file \"%1\".").arg(QString::fromStdString(Qx.cm.settings_path)),
                        QString::fromUtf8(msg_program_title[0]), UI_ICON_ERROR);
         return;  // the launch flag stays clear: no main window opens
     }

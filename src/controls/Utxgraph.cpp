@@ -37,8 +37,16 @@ std::int64_t read_signed(const void* p, int width)
 {
     switch (width) {
     case 1: return *static_cast<const std::int8_t*>(p);
-    case 2: { std::int16_t v; std::memcpy(&v, p, 2); return v; }
-    default: { std::int32_t v; std::memcpy(&v, p, 4); return v; }
+    case 2: {
+        std::int16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    default: {
+        std::int32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
     }
 }
 
@@ -143,7 +151,8 @@ bool utxgraph_update_value_hex(void* field, const void* polled, QWidget* control
     if (!take(field, polled, width))
         return false;
     if (control)
-        ui_set_caption(control, QStringLiteral("%1").arg(read_unsigned(field, width), width * 2, 16, QChar('0')).toUpper() + "h");
+        ui_set_caption(
+            control, QStringLiteral("%1").arg(read_unsigned(field, width), width * 2, 16, QChar('0')).toUpper() + "h");
     return true;
 }
 
@@ -188,7 +197,8 @@ void box(QPainter& p, int l, int t, int r, int b, std::uint32_t face, int bevel,
     graph_draw_bevel_box(bb);
 }
 
-void draw_bits(Uimage* image, std::uint16_t word, const _Bit_Name* names, bool enabled, bool names_active, int h, int col)
+void draw_bits(Uimage* image, std::uint16_t word, const _Bit_Name* names, bool enabled, bool names_active, int h,
+               int col)
 {
     if (!image)
         return;
@@ -216,8 +226,9 @@ void draw_bits(Uimage* image, std::uint16_t word, const _Bit_Name* names, bool e
         if (grey)
             colour = CL_GRAY;
         box(p, col, y, 2 * col, y + h, face, 1, false, false, 2, set ? "1" : "0", colour, bold);
-        const QString name = names ? QString::fromUtf8(names[i].name[set_language()], int(strnlen(names[i].name[set_language()], 40)))
-                                   : QString();
+        const QString name =
+            names ? QString::fromUtf8(names[i].name[set_language()], int(strnlen(names[i].name[set_language()], 40)))
+                  : QString();
         box(p, 2 * col, y, pic.width(), y + h, CL_BTNFACE, 1, true, false, 0, name, colour, false);
     }
     p.end();

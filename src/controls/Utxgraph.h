@@ -12,8 +12,8 @@ class Uimage;
 // One bit of a drawn word.
 #pragma pack(push, 1)
 struct _Bit_Name {
-    char name[3][40];    // Italian, English, French
-    std::uint8_t used;   // 0: the bit has no meaning (drawn grey)
+    char name[3][40];   // Italian, English, French
+    std::uint8_t used;  // 0: the bit has no meaning (drawn grey)
 };
 #pragma pack(pop)
 static_assert(sizeof(_Bit_Name) == 121);
@@ -24,7 +24,8 @@ void utxgraph_set_par_state_label(const void* var, QWidget* control, QWidget* la
 void utxgraph_set_par_state(const void* var, QWidget* control, std::uint8_t edit_state);
 bool utxgraph_set_par_enabled(const void* var, QWidget* control, std::uint8_t edit_state);
 void utxgraph_set_par_label(const void* var, QWidget* control, int image_index);
-void utxgraph_set_par_index_text(const void* var, QWidget* control, const char* text, const char* unit, int image_index);
+void utxgraph_set_par_index_text(const void* var, QWidget* control, const char* text, const char* unit,
+                                 int image_index);
 void utxgraph_set_par_item_text(const void* var, std::uint16_t element, QWidget* panel, int image_index);
 
 // Copy a polled value of width 1, 2 or 4 into the image field when it differs; when it
@@ -37,5 +38,6 @@ bool utxgraph_update_value_hex(void* image_field, const void* polled, QWidget* c
 bool utxgraph_update_pdo_type(std::uint8_t* image_byte, const std::uint8_t* polled, QWidget* control);
 QString utxgraph_pdo_type_text(std::uint8_t type);
 
-void utxgraph_draw_word_bits(Uimage* image, std::uint16_t word, const _Bit_Name* names, bool enabled, bool names_active);
+void utxgraph_draw_word_bits(Uimage* image, std::uint16_t word, const _Bit_Name* names, bool enabled,
+                             bool names_active);
 void utxgraph_draw_probe_bits(Uimage* image, std::uint16_t word, const _Bit_Name* names, bool enabled);

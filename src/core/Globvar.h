@@ -79,10 +79,10 @@ struct _QxCm {
     std::string motor_folder;
     std::string settings_path;
     std::uint8_t factor_file[108] = {};
-    std::uint8_t launch = 0;          // 1 = run (again) a family main window
+    std::uint8_t launch = 0;  // 1 = run (again) a family main window
     std::uint8_t requested_family = 0;
-    std::uint8_t boot_debug = 0;      // second service switch
-    std::uint16_t access = 0;         // bit 0 reserved pages, bit 1 flash, bit 2 remote control
+    std::uint8_t boot_debug = 0;  // second service switch
+    std::uint16_t access = 0;     // bit 0 reserved pages, bit 1 flash, bit 2 remote control
     _Prw_Dat prw;
     std::string command_line;
     _DebQx deb;
@@ -93,11 +93,11 @@ enum : std::uint16_t { ACCESS_RESERVED = 1, ACCESS_FLASH = 2, ACCESS_REMOTE = 4 
 
 // Oscilloscope state: only what the start-up and the main windows use so far.
 struct _OscxVar {
-    const _Smp_Var* var_list = nullptr;   // selected variable list
+    const _Smp_Var* var_list = nullptr;  // selected variable list
     std::uint16_t var_count = 0;
     const _Smp_Var* view_list = nullptr;  // trace viewer's list
     std::uint16_t view_count = 0;
-    _Osc_Cfg cfg{};                       // live configuration
+    _Osc_Cfg cfg{};  // live configuration
     std::string text1;
     std::string text2;
     _Prw_Dat prw;
@@ -111,22 +111,22 @@ struct _AppCam {
 // KX2 application record.
 struct _App {
     std::atomic<std::uint8_t> main_flags{0};  // remote_flags: bits 0-3 remote requests, 4 PC control possible,
-                                      // 5 a fieldbus is configured, 6 unsaved changes in image 0
-    std::uint8_t edit_state = 0;      // bit 0 compatible drive, 1 powered, 2 operational, 3 PC control
-    std::uint8_t drive_state = 0;     // 0 not ready, 2 stop, 3 power on, 4 operational, 5 programming
-    std::uint8_t stat_copy[40] = {};  // drive status last shown
+                                              // 5 a fieldbus is configured, 6 unsaved changes in image 0
+    std::uint8_t edit_state = 0;              // bit 0 compatible drive, 1 powered, 2 operational, 3 PC control
+    std::uint8_t drive_state = 0;             // 0 not ready, 2 stop, 3 power on, 4 operational, 5 programming
+    std::uint8_t stat_copy[40] = {};          // drive status last shown
     std::uint16_t bus_type_copy = 0;
     std::int8_t ctrl_type_copy = 0;
-    std::int64_t t_com_blink = 0;     // milliseconds of the last toggles
+    std::int64_t t_com_blink = 0;  // milliseconds of the last toggles
     std::int64_t t_alarm_blink = 0;
     std::int64_t t_prog_second = 0;
-    std::int64_t t_list_read = 0;     // last live-value list request
+    std::int64_t t_list_read = 0;  // last live-value list request
     std::uint8_t flash_marker_seen = 0;
     std::uint32_t prog_done_shown = 0xFFFFFFFF;
     std::uint32_t prog_seconds = 0;
-    std::uint8_t size_code = 0;       // drive size and voltage class of the last image read
+    std::uint8_t size_code = 0;  // drive size and voltage class of the last image read
     std::uint8_t voltage_class = 0;
-    std::uint16_t bus_type[2] = {};   // fieldbus type per image
+    std::uint16_t bus_type[2] = {};  // fieldbus type per image
     std::uint16_t tree_bus_type[2] = {0xFFFF, 0xFFFF};
     std::uint32_t followed_product = 0;  // product ID of the identification the window last followed
     _AppCam cam;
@@ -134,11 +134,11 @@ struct _App {
 
 // KX2 family state. The member groups follow the order the program keeps them in.
 struct _KX2 {
-    Stbarx* stb[10] = {};             // status bars: main, terminal, file, motor, pos test, send, calib, flash, cam
+    Stbarx* stb[10] = {};  // status bars: main, terminal, file, motor, pos test, send, calib, flash, cam
     std::string drive_file_name;
     std::string motor_file_name;
     _Page_Node* cur_node[2] = {};
-    _Kx2_Par par[6] = {};             // 0 drive, 1 file, 2 last read/stored, 3 scratch, 4 copy, 5 receive
+    _Kx2_Par par[6] = {};  // 0 drive, 1 file, 2 last read/stored, 3 scratch, 4 copy, 5 receive
     std::uint16_t cur_image = 0;
     _App app;
     _Kx2_Link link;
@@ -148,8 +148,8 @@ struct _KX2 {
 struct _KX1 {
     std::string drive_file_name;
     std::string motor_file_name;
-    _Kx1_Par par[7] = {};             // 0 drive, 1 file, 2 last read/stored, 3-4 scratch, 5 receive, 6 send copy
-    std::uint16_t cur_image = 0;      // image index of the visible page: 0 drive, 1 file
+    _Kx1_Par par[7] = {};         // 0 drive, 1 file, 2 last read/stored, 3-4 scratch, 5 receive, 6 send copy
+    std::uint16_t cur_image = 0;  // image index of the visible page: 0 drive, 1 file
     _Kx1_Link link;
 };
 
@@ -163,7 +163,8 @@ struct _Qx {
 extern _Qx Qx;
 
 // Returns a family record to its initial state (all zero, texts empty).
-template <class T> void globvar_reset(T& record)
+template <class T>
+void globvar_reset(T& record)
 {
     std::destroy_at(&record);
     std::construct_at(&record);

@@ -57,7 +57,8 @@ void graph_draw_text_size(const QString& text, const QFont& font, int& width, in
     height = fm.height();
 }
 
-void graph_draw_text_size_font(const QString& text, const QString& font_name, int font_size, int ppi, int& width, int& height)
+void graph_draw_text_size_font(const QString& text, const QString& font_name, int font_size, int ppi, int& width,
+                               int& height)
 {
     QFont f(font_name);
     f.setPixelSize(std::max(1, (font_size * ppi + 36) / 72));
@@ -71,8 +72,8 @@ void graph_draw_fill_canvas(QPainter& c, std::uint32_t colour)
     c.fillRect(area, ui_color(colour));
 }
 
-void graph_draw_block_rect(QPainter& c, const GRect& r, int w, std::uint32_t left, std::uint32_t top, std::uint32_t right,
-                           std::uint32_t bottom)
+void graph_draw_block_rect(QPainter& c, const GRect& r, int w, std::uint32_t left, std::uint32_t top,
+                           std::uint32_t right, std::uint32_t bottom)
 {
     const int L = r.left, T = r.top, R = r.right, B = r.bottom;
     const QBrush old = c.brush();
@@ -233,12 +234,14 @@ void graph_draw_dial(QPainter& c, const GRect& r, double value, double limit, do
         const GRect seg{col.left + 2, seg_top, col.right - 2, seg_bottom};
         const double rise = col.bottom - seg_top;  // distance from the column bottom to the segment top
         if (rise < value_h) {
-            graph_draw_bevel_frame(c, seg.left, seg.top, seg.right, seg.bottom, 0, CL_WHITE, CL_WHITE, CL_GRAY, CL_GRAY);
+            graph_draw_bevel_frame(c, seg.left, seg.top, seg.right, seg.bottom, 0, CL_WHITE, CL_WHITE, CL_GRAY,
+                                   CL_GRAY);
             const std::uint32_t lit = (warning_band && rise >= warn_h) ? CL_YELLOW : CL_GREEN;
             c.fillRect(QRect(seg.left + 1, seg.top + 1, seg.width() - 2, seg.height() - 2), ui_color(lit));
         } else {
             c.fillRect(QRect(seg.left, seg.top, seg.width(), seg.height()), ui_color(CL_SILVER));
-            graph_draw_bevel_frame(c, seg.left, seg.top, seg.right, seg.bottom, 0, CL_WHITE, CL_WHITE, CL_GRAY, CL_GRAY);
+            graph_draw_bevel_frame(c, seg.left, seg.top, seg.right, seg.bottom, 0, CL_WHITE, CL_WHITE, CL_GRAY,
+                                   CL_GRAY);
         }
         seg_bottom = seg_top - 1;
     }

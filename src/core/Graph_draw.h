@@ -43,10 +43,11 @@ struct GRect {
 // alignment 0 left (1 px in), 1 right, 2 centred; vertically centred.
 void graph_draw_text_rect(QPainter& c, const GRect& r, int alignment, const QString& text);
 void graph_draw_text_size(const QString& text, const QFont& font, int& width, int& height);
-void graph_draw_text_size_font(const QString& text, const QString& font_name, int font_size, int ppi, int& width, int& height);
+void graph_draw_text_size_font(const QString& text, const QString& font_name, int font_size, int ppi, int& width,
+                               int& height);
 void graph_draw_fill_canvas(QPainter& c, std::uint32_t colour);
-void graph_draw_block_rect(QPainter& c, const GRect& r, int w, std::uint32_t left, std::uint32_t top, std::uint32_t right,
-                           std::uint32_t bottom);
+void graph_draw_block_rect(QPainter& c, const GRect& r, int w, std::uint32_t left, std::uint32_t top,
+                           std::uint32_t right, std::uint32_t bottom);
 void graph_draw_bevel_frame(QPainter& c, int x1, int y1, int x2, int y2, int w, std::uint32_t left, std::uint32_t top,
                             std::uint32_t right, std::uint32_t bottom);
 void graph_draw_bevel_box(const _Bevel_Box& box);

@@ -16,18 +16,18 @@
 
 // KX1 drive status, 28 bytes, native order.
 struct _Ser_Stat {
-    std::uint16_t flags;      // bit 0 boot loader, bit 2 loader check, bit 3 writes held back, bits 4-5 state
-    std::uint8_t state[2];    // as received
+    std::uint16_t flags;    // bit 0 boot loader, bit 2 loader check, bit 3 writes held back, bits 4-5 state
+    std::uint8_t state[2];  // as received
     std::uint32_t alarm;
-    std::uint16_t word8;      // status words of the fieldbus pages
+    std::uint16_t word8;  // status words of the fieldbus pages
     std::uint16_t word10;
     std::int32_t speed;
     std::int16_t current;     // hundredths
     std::uint16_t bar_value;  // value of the status bar
     std::int16_t turns;
     std::uint16_t turn_pos;
-    std::int16_t heatsink;    // tenths of a degree
-    std::uint8_t io[2];       // as received
+    std::int16_t heatsink;  // tenths of a degree
+    std::uint8_t io[2];     // as received
 };
 static_assert(sizeof(_Ser_Stat) == 28);
 static_assert(offsetof(_Ser_Stat, alarm) == 4 && offsetof(_Ser_Stat, speed) == 12 && offsetof(_Ser_Stat, io) == 26);
@@ -35,11 +35,11 @@ static_assert(offsetof(_Ser_Stat, alarm) == 4 && offsetof(_Ser_Stat, speed) == 1
 // KX1 identification record, 52 bytes (native order once received).
 struct _Kx1_Ident {
     std::uint32_t code;
-    std::uint32_t product;    // 787544 selects the first drive-size list
+    std::uint32_t product;  // 787544 selects the first drive-size list
     std::uint32_t code2;
     std::uint8_t ver_major;
     std::uint8_t ver_minor;
-    std::uint16_t flags;      // bit 0 boot loader, bit 1 read by the firmware prompt
+    std::uint16_t flags;  // bit 0 boot loader, bit 1 read by the firmware prompt
     char type_name[36];
 };
 static_assert(sizeof(_Kx1_Ident) == 52 && offsetof(_Kx1_Ident, flags) == 14 && offsetof(_Kx1_Ident, type_name) == 16);
@@ -57,23 +57,23 @@ struct _Kx1_Can_Rec {
 struct _Kx1_Drv_Data {
     std::uint32_t product = 0;
     std::uint32_t code2 = 0;
-    char text1[33] = {};          // drive type name, query 4
-    char text2[33] = {};          // "Software Vers: ", query 5
+    char text1[33] = {};  // drive type name, query 4
+    char text2[33] = {};  // "Software Vers: ", query 5
     std::uint16_t wr_progress[2] = {};
     std::uint8_t wr_progress_raw[8] = {};
-    std::int32_t psc_value = 0;   // position-sensor calibration (query 2)
-    std::uint8_t proc_code = 0;   // the drive's procedure code of the last monitor reply
-    std::uint8_t temp[2] = {};    // query 3, in received order
-    _Kx1_Can_Rec can_tab[3] = {}; // query 6
-    std::uint8_t q7_byte = 0;     // query 7
-    std::uint8_t enc_step = 0;    // incremental-encoder zeroing (query 8)
+    std::int32_t psc_value = 0;    // position-sensor calibration (query 2)
+    std::uint8_t proc_code = 0;    // the drive's procedure code of the last monitor reply
+    std::uint8_t temp[2] = {};     // query 3, in received order
+    _Kx1_Can_Rec can_tab[3] = {};  // query 6
+    std::uint8_t q7_byte = 0;      // query 7
+    std::uint8_t enc_step = 0;     // incremental-encoder zeroing (query 8)
     std::uint16_t enc_mon[2] = {};
-    std::uint8_t cog_phase = 0;   // cogging (query 9)
+    std::uint8_t cog_phase = 0;  // cogging (query 9)
     std::uint16_t cog_angle = 0;
     std::uint32_t cog_zero_count = 0;
-    std::uint8_t cog_flags = 0;   // bit 3 new table data
+    std::uint8_t cog_flags = 0;  // bit 3 new table data
     std::uint16_t cog_end_mark = 0;
-    std::uint8_t abs_step = 0;    // absolute-encoder zeroing (query 10)
+    std::uint8_t abs_step = 0;  // absolute-encoder zeroing (query 10)
     std::uint16_t abs_mon[2] = {};
 };
 
@@ -97,28 +97,28 @@ struct _Kx1_Xfer {
     std::atomic<std::uint16_t> confirmed{0};  // second field of the write-progress report
     std::atomic<std::uint32_t> total2{0};     // bytes of a command-18 data write
     std::atomic<std::uint8_t> chunk_sent{0};
-    std::atomic<std::uint16_t> queue_mark{0}; // queue length + 1 when the image read completed
-    std::uint8_t data[4096] = {};             // indexed by image offset
+    std::atomic<std::uint16_t> queue_mark{0};  // queue length + 1 when the image read completed
+    std::uint8_t data[4096] = {};              // indexed by image offset
 };
 
 // KX1 side of the oscilloscope stream.
 struct _Kx1_Scope {
-    std::atomic<std::uint8_t> flags{0};          // last stream flags (reply 11)
+    std::atomic<std::uint8_t> flags{0};  // last stream flags (reply 11)
     std::atomic<std::uint8_t> capturing{0};
     std::atomic<std::uint8_t> sampling_req{0};
     std::atomic<std::uint16_t> read_index{0};
-    std::atomic<std::uint16_t> ring_size{0};     // the drive's sample ring (reply 12)
+    std::atomic<std::uint16_t> ring_size{0};  // the drive's sample ring (reply 12)
     std::atomic<std::uint16_t> scale_base{0};
     std::atomic<std::uint16_t> gauge_shown{0};
-    std::uint8_t stat_asm[32] = {};              // status pieces
-    std::uint8_t asm_buf[1024] = {};             // sample assembly
+    std::uint8_t stat_asm[32] = {};   // status pieces
+    std::uint8_t asm_buf[1024] = {};  // sample assembly
     std::uint16_t asm_len = 0;
     std::uint16_t cur_byte = 0;
     std::uint8_t cur_bit = 0;
-    std::int32_t hist[4][3] = {};                // t0, t1, t2 per channel
-    std::atomic<std::uint8_t> gen_on{0};         // waveform generator
+    std::int32_t hist[4][3] = {};         // t0, t1, t2 per channel
+    std::atomic<std::uint8_t> gen_on{0};  // waveform generator
     std::atomic<std::uint8_t> gen_live{0};
-    std::uint16_t gen_sent[5] = {};              // copies last sent: on, form, values 3..5
+    std::uint16_t gen_sent[5] = {};  // copies last sent: on, form, values 3..5
 };
 
 // Ports present (names as under /dev without the prefix).
@@ -128,23 +128,35 @@ struct _Kx1_Port_Set {
 };
 
 // Link flags.
-enum : std::uint8_t { KX1_LINK_CONNECTED = 0x01, KX1_LINK_ERROR = 0x08, KX1_LINK_IDENTIFIED = 0x04, KX1_LINK_COMPATIBLE = 0x20, KX1_LINK_ALARM = 0x80 };
+enum : std::uint8_t {
+    KX1_LINK_CONNECTED = 0x01,
+    KX1_LINK_ERROR = 0x08,
+    KX1_LINK_IDENTIFIED = 0x04,
+    KX1_LINK_COMPATIBLE = 0x20,
+    KX1_LINK_ALARM = 0x80
+};
 // Image flags.
-enum : std::uint8_t { KX1_IMG_COMPLETE = 0x02, KX1_IMG_READY = 0x04, KX1_IMG_HEAD = 0x08, KX1_IMG_WR_PROGRESS = 0x10, KX1_IMG_PROC_DATA = 0x40 };
+enum : std::uint8_t {
+    KX1_IMG_COMPLETE = 0x02,
+    KX1_IMG_READY = 0x04,
+    KX1_IMG_HEAD = 0x08,
+    KX1_IMG_WR_PROGRESS = 0x10,
+    KX1_IMG_PROC_DATA = 0x40
+};
 
 constexpr std::size_t KX1_RX_BUF = 4000;
 constexpr std::size_t KX1_RX_USABLE = 3990;
 constexpr std::size_t KX1_TERM_SIZE = 4200;
 
 struct _Kx1_Link {
-    std::atomic<std::uint8_t> tx_state{0};       // 0 not running, 1 stop, 2 running
+    std::atomic<std::uint8_t> tx_state{0};  // 0 not running, 1 stop, 2 running
     std::atomic<std::uint8_t> rx_state{0};
-    std::atomic<std::uint8_t> link_mode{1};      // 1 normal, 0 firmware download, 2 firmware check
+    std::atomic<std::uint8_t> link_mode{1};  // 1 normal, 0 firmware download, 2 firmware check
     std::atomic<std::uint8_t> req_mode{1};
     std::atomic<std::uint8_t> mode_changed{0};
-    std::atomic<std::uint8_t> flags{0};          // KX1_LINK_*
-    std::atomic<std::uint8_t> image_flags{0};    // KX1_IMG_*
-    std::atomic<std::uint8_t> flash_state{0};    // bit 0 enciphered image, bit 3 set by identification
+    std::atomic<std::uint8_t> flags{0};        // KX1_LINK_*
+    std::atomic<std::uint8_t> image_flags{0};  // KX1_IMG_*
+    std::atomic<std::uint8_t> flash_state{0};  // bit 0 enciphered image, bit 3 set by identification
     std::atomic<std::uint32_t> reply_timeout{1000};
     std::atomic<std::uint8_t> tries{0};
     std::atomic<std::uint16_t> reply_count{0};
@@ -165,7 +177,7 @@ struct _Kx1_Link {
     // Drive records.
     std::mutex rec_lock;
     _Ser_Stat stat{};
-    std::atomic<std::uint16_t> stat_flags{0};     // copy of stat.flags for the queue and the builders
+    std::atomic<std::uint16_t> stat_flags{0};  // copy of stat.flags for the queue and the builders
     _Kx1_Ident ident{};
     _Kx1_Drv_Data drv;
     std::atomic<std::uint16_t> stat_size{28};

@@ -351,84 +351,162 @@ struct _Kx1_Par {
 #pragma pack(pop)
 
 static_assert(sizeof(_Kx1_Par) == 2412);
-static_assert(offsetof(_Kx1_Par, check) == 0 && offsetof(_Kx1_Par, marker55) == 1 && offsetof(_Kx1_Par, drive_size) == 2);
-static_assert(offsetof(_Kx1_Par, head_byte3) == 3 && offsetof(_Kx1_Par, head_text) == 4 && offsetof(_Kx1_Par, ver_major) == 20);
-static_assert(offsetof(_Kx1_Par, ver_minor) == 21 && offsetof(_Kx1_Par, high_current) == 28 && offsetof(_Kx1_Par, low_current) == 30);
-static_assert(offsetof(_Kx1_Par, high_current_time) == 32 && offsetof(_Kx1_Par, low_current_time) == 34 && offsetof(_Kx1_Par, i2t_freq_limit) == 36);
-static_assert(offsetof(_Kx1_Par, max_over_voltage) == 38 && offsetof(_Kx1_Par, over_voltage_hyst) == 40 && offsetof(_Kx1_Par, max_under_voltage) == 42);
-static_assert(offsetof(_Kx1_Par, under_voltage_hyst) == 44 && offsetof(_Kx1_Par, i2t_time_drive) == 46 && offsetof(_Kx1_Par, over_temp_alarm) == 48);
-static_assert(offsetof(_Kx1_Par, temp_fan_on) == 50 && offsetof(_Kx1_Par, temp_fan_hyst) == 52 && offsetof(_Kx1_Par, braking_resistor) == 54);
-static_assert(offsetof(_Kx1_Par, nominal_power) == 56 && offsetof(_Kx1_Par, overload_time) == 58 && offsetof(_Kx1_Par, max_braking_voltage) == 60);
-static_assert(offsetof(_Kx1_Par, braking_voltage_hyst) == 62 && offsetof(_Kx1_Par, drive_options) == 64 && offsetof(_Kx1_Par, mdb_address) == 94);
-static_assert(offsetof(_Kx1_Par, mdb_parity) == 96 && offsetof(_Kx1_Par, mdb_bitrate) == 98 && offsetof(_Kx1_Par, mdb_timeout) == 100);
-static_assert(offsetof(_Kx1_Par, can_node_id) == 102 && offsetof(_Kx1_Par, can_bitrate) == 104 && offsetof(_Kx1_Par, can_timeout) == 106);
-static_assert(offsetof(_Kx1_Par, comm_flags) == 108 && offsetof(_Kx1_Par, bus_type) == 110 && offsetof(_Kx1_Par, ctrl_mode) == 118);
-static_assert(offsetof(_Kx1_Par, app_offset) == 120 && offsetof(_Kx1_Par, pole_pitch) == 124 && offsetof(_Kx1_Par, motor_128) == 128);
-static_assert(offsetof(_Kx1_Par, motor_flags) == 130 && offsetof(_Kx1_Par, type_motor) == 132 && offsetof(_Kx1_Par, nominal_speed) == 134);
-static_assert(offsetof(_Kx1_Par, nominal_current) == 136 && offsetof(_Kx1_Par, peak_current) == 138 && offsetof(_Kx1_Par, stall_current) == 140);
-static_assert(offsetof(_Kx1_Par, nominal_voltage) == 142 && offsetof(_Kx1_Par, phase_resistor) == 144 && offsetof(_Kx1_Par, sync_inductance) == 146);
-static_assert(offsetof(_Kx1_Par, motor_i2t_time) == 148 && offsetof(_Kx1_Par, motor_poles) == 150 && offsetof(_Kx1_Par, encoder_impulses) == 152);
-static_assert(offsetof(_Kx1_Par, current_kp) == 156 && offsetof(_Kx1_Par, current_ki) == 158 && offsetof(_Kx1_Par, current_kd) == 160);
-static_assert(offsetof(_Kx1_Par, motor_162) == 162 && offsetof(_Kx1_Par, bit_single_turn) == 164 && offsetof(_Kx1_Par, motor_166) == 166);
-static_assert(offsetof(_Kx1_Par, magnet_flow) == 168 && offsetof(_Kx1_Par, loop_cfg) == 182 && offsetof(_Kx1_Par, loop_flags) == 184);
-static_assert(offsetof(_Kx1_Par, speed_kp) == 186 && offsetof(_Kx1_Par, speed_ki) == 188 && offsetof(_Kx1_Par, speed_kd) == 190);
-static_assert(offsetof(_Kx1_Par, position_kp) == 192 && offsetof(_Kx1_Par, speed_limit) == 194 && offsetof(_Kx1_Par, current_limit) == 196);
-static_assert(offsetof(_Kx1_Par, notch_freq) == 198 && offsetof(_Kx1_Par, r_notch) == 200 && offsetof(_Kx1_Par, time_filter_iq) == 202);
-static_assert(offsetof(_Kx1_Par, time_brake_enable) == 204 && offsetof(_Kx1_Par, time_brake_disable) == 206 && offsetof(_Kx1_Par, brake_deceleration) == 208);
-static_assert(offsetof(_Kx1_Par, speed_brake_enable) == 210 && offsetof(_Kx1_Par, speed_threshold) == 212 && offsetof(_Kx1_Par, speed_threshold_time) == 214);
-static_assert(offsetof(_Kx1_Par, out_setting) == 216 && offsetof(_Kx1_Par, speed_1khz) == 222 && offsetof(_Kx1_Par, cov_current) == 224);
-static_assert(offsetof(_Kx1_Par, cov_speed) == 226 && offsetof(_Kx1_Par, cov_phase) == 228 && offsetof(_Kx1_Par, current_noise) == 230);
-static_assert(offsetof(_Kx1_Par, loop_232) == 232 && offsetof(_Kx1_Par, starting_current) == 234 && offsetof(_Kx1_Par, current_ramp) == 236);
-static_assert(offsetof(_Kx1_Par, stationing_current) == 238 && offsetof(_Kx1_Par, initial_speed_max) == 240 && offsetof(_Kx1_Par, speed_hyst) == 242);
-static_assert(offsetof(_Kx1_Par, speed_ramp) == 244 && offsetof(_Kx1_Par, fault_meas_speed) == 246 && offsetof(_Kx1_Par, initial_delay) == 248);
-static_assert(offsetof(_Kx1_Par, loop_250) == 250 && offsetof(_Kx1_Par, pos_table) == 304 && offsetof(_Kx1_Par, pos_threshold) == 404);
-static_assert(offsetof(_Kx1_Par, pos_mode) == 408 && offsetof(_Kx1_Par, mdb_464) == 464 && offsetof(_Kx1_Par, mdb_decel_operat) == 468);
-static_assert(offsetof(_Kx1_Par, mdb_decel_halt) == 472 && offsetof(_Kx1_Par, mdb_vel_factor_num) == 476 && offsetof(_Kx1_Par, mdb_vel_factor_den) == 480);
-static_assert(offsetof(_Kx1_Par, mdb_acc_factor_num) == 484 && offsetof(_Kx1_Par, mdb_acc_factor_den) == 488 && offsetof(_Kx1_Par, mdb_max_pos_error) == 492);
-static_assert(offsetof(_Kx1_Par, mdb_time_error) == 496 && offsetof(_Kx1_Par, mdb_com_timeout) == 498 && offsetof(_Kx1_Par, mdb_deceleration) == 500);
-static_assert(offsetof(_Kx1_Par, mdb_setting_inputs) == 504 && offsetof(_Kx1_Par, mdb_505) == 505 && offsetof(_Kx1_Par, mdb_506) == 506);
-static_assert(offsetof(_Kx1_Par, mdb_deceleration2) == 508 && offsetof(_Kx1_Par, mdb_fault_torque_limit) == 512 && offsetof(_Kx1_Par, mdb_halt_option) == 514);
-static_assert(offsetof(_Kx1_Par, mdb_velocity_window) == 516 && offsetof(_Kx1_Par, mdb_vel_window_time) == 520 && offsetof(_Kx1_Par, mdb_max_analog_speed1) == 548);
-static_assert(offsetof(_Kx1_Par, mdb_max_analog_speed2) == 560 && offsetof(_Kx1_Par, mdb_accel_cw) == 572 && offsetof(_Kx1_Par, mdb_decel_cw) == 576);
-static_assert(offsetof(_Kx1_Par, mdb_accel_ccw) == 580 && offsetof(_Kx1_Par, mdb_decel_ccw) == 584 && offsetof(_Kx1_Par, mdb_jerk) == 588);
-static_assert(offsetof(_Kx1_Par, mdb_pulses_rev) == 592 && offsetof(_Kx1_Par, mdb_594) == 594 && offsetof(_Kx1_Par, mdb_max_torque_limit) == 602);
-static_assert(offsetof(_Kx1_Par, mdb_pos_accel) == 620 && offsetof(_Kx1_Par, mdb_pos_decel) == 624 && offsetof(_Kx1_Par, mdb_pos_jerk) == 628);
-static_assert(offsetof(_Kx1_Par, mdb_pos_factor_num) == 632 && offsetof(_Kx1_Par, mdb_pos_factor_den) == 636 && offsetof(_Kx1_Par, mdb_min_limit_pos) == 644);
-static_assert(offsetof(_Kx1_Par, mdb_max_limit_pos) == 648 && offsetof(_Kx1_Par, mdb_jog_accel) == 652 && offsetof(_Kx1_Par, mdb_jog_decel) == 656);
-static_assert(offsetof(_Kx1_Par, mdb_jog_velocity) == 660 && offsetof(_Kx1_Par, mdb_velocity_664) == 664 && offsetof(_Kx1_Par, mdb_type_668) == 668);
-static_assert(offsetof(_Kx1_Par, mdb_670) == 670 && offsetof(_Kx1_Par, mdb_time_672) == 672 && offsetof(_Kx1_Par, mdb_pos_input1) == 676);
-static_assert(offsetof(_Kx1_Par, mdb_search_speed) == 700 && offsetof(_Kx1_Par, mdb_exit_speed) == 704 && offsetof(_Kx1_Par, mdb_home_accel) == 708);
-static_assert(offsetof(_Kx1_Par, mdb_gear_flags) == 728 && offsetof(_Kx1_Par, mdb_num_ratio) == 730 && offsetof(_Kx1_Par, mdb_den_ratio) == 732);
-static_assert(offsetof(_Kx1_Par, mdb_engage_type) == 734 && offsetof(_Kx1_Par, mdb_disengage_type) == 736 && offsetof(_Kx1_Par, mdb_enc_impulses) == 740);
-static_assert(offsetof(_Kx1_Par, mdb_cam_accel) == 744 && offsetof(_Kx1_Par, mdb_cam_jerk) == 748 && offsetof(_Kx1_Par, mdb_cam_position) == 752);
-static_assert(offsetof(_Kx1_Par, mdb_cam_decel) == 756 && offsetof(_Kx1_Par, mdb_cam_jerk2) == 760 && offsetof(_Kx1_Par, mdb_cam_velocity) == 764);
-static_assert(offsetof(_Kx1_Par, mdb_cam_accel_decel) == 766 && offsetof(_Kx1_Par, mdb_cam_position2) == 768 && offsetof(_Kx1_Par, mdb_pulse_pos_reached) == 772);
-static_assert(offsetof(_Kx1_Par, mdb_velocity_774) == 774 && offsetof(_Kx1_Par, mdb_ramp) == 780 && offsetof(_Kx1_Par, mdb_792) == 792);
-static_assert(offsetof(_Kx1_Par, mdb_max_torque_value) == 794 && offsetof(_Kx1_Par, cogging) == 876 && offsetof(_Kx1_Par, can_guard_time) == 1576);
-static_assert(offsetof(_Kx1_Par, can_life_time_factor) == 1578 && offsetof(_Kx1_Par, can_cob_emcy) == 1580 && offsetof(_Kx1_Par, can_sdo_client) == 1584);
-static_assert(offsetof(_Kx1_Par, can_sdo_server) == 1588 && offsetof(_Kx1_Par, can_sdo_count) == 1592 && offsetof(_Kx1_Par, can_rpdo_com) == 1596);
-static_assert(offsetof(_Kx1_Par, can_rpdo_map) == 1628 && offsetof(_Kx1_Par, can_tpdo_com) == 1772 && offsetof(_Kx1_Par, can_tpdo_map) == 1836);
-static_assert(offsetof(_Kx1_Par, ds_abort_option) == 2000 && offsetof(_Kx1_Par, ds_vel_max_amount) == 2020 && offsetof(_Kx1_Par, ds_acc_delta_speed) == 2024);
-static_assert(offsetof(_Kx1_Par, ds_acc_delta_time) == 2028 && offsetof(_Kx1_Par, ds_dec_delta_speed) == 2032 && offsetof(_Kx1_Par, ds_dec_delta_time) == 2036);
-static_assert(offsetof(_Kx1_Par, ds_slow_down_time) == 2040 && offsetof(_Kx1_Par, ds_quick_down_time) == 2044 && offsetof(_Kx1_Par, ds_modes_of_operation) == 2052);
-static_assert(offsetof(_Kx1_Par, ds_pos_error_win) == 2068 && offsetof(_Kx1_Par, ds_timeout_error) == 2072 && offsetof(_Kx1_Par, ds_velocity_window) == 2088);
-static_assert(offsetof(_Kx1_Par, ds_vel_window_time) == 2090 && offsetof(_Kx1_Par, ds_velocity_threshold) == 2092 && offsetof(_Kx1_Par, ds_vel_threshold_time) == 2094);
-static_assert(offsetof(_Kx1_Par, ds_min_limit_pos) == 2104 && offsetof(_Kx1_Par, ds_max_limit_pos) == 2108 && offsetof(_Kx1_Par, ds_profile_velocity) == 2116);
-static_assert(offsetof(_Kx1_Par, ds_profile_accel) == 2120 && offsetof(_Kx1_Par, ds_profile_decel) == 2124 && offsetof(_Kx1_Par, ds_profile_type) == 2128);
-static_assert(offsetof(_Kx1_Par, ds_torque_slope) == 2132 && offsetof(_Kx1_Par, ds_pos_dim_index) == 2139 && offsetof(_Kx1_Par, ds_vel_dim_index) == 2141);
-static_assert(offsetof(_Kx1_Par, ds_acc_dim_index) == 2143 && offsetof(_Kx1_Par, ds_pos_factor_num) == 2144 && offsetof(_Kx1_Par, ds_pos_factor_feed) == 2148);
-static_assert(offsetof(_Kx1_Par, ds_vel_factor_num) == 2156 && offsetof(_Kx1_Par, ds_vel_factor_div) == 2160 && offsetof(_Kx1_Par, ds_acc_factor_num) == 2168);
-static_assert(offsetof(_Kx1_Par, ds_acc_factor_div) == 2172 && offsetof(_Kx1_Par, ds_speed_switch_search) == 2188 && offsetof(_Kx1_Par, ds_speed_zero_search) == 2192);
-static_assert(offsetof(_Kx1_Par, ds_homing_accel) == 2200 && offsetof(_Kx1_Par, ds_interp_time_units) == 2221 && offsetof(_Kx1_Par, ds_interp_time_index) == 2222);
-static_assert(offsetof(_Kx1_Par, ds_dim_factor_num) == 2240 && offsetof(_Kx1_Par, ds_dim_factor_den) == 2244 && offsetof(_Kx1_Par, ds_velocity_reference) == 2252);
-static_assert(offsetof(_Kx1_Par, ds_jerk) == 2256 && offsetof(_Kx1_Par, ds_pos_input1) == 2260 && offsetof(_Kx1_Par, ds_2265) == 2265);
-static_assert(offsetof(_Kx1_Par, ds_setting_inputs) == 2266 && offsetof(_Kx1_Par, ds_num_ratio) == 2268 && offsetof(_Kx1_Par, ds_den_ratio) == 2270);
-static_assert(offsetof(_Kx1_Par, ds_engage_type) == 2272 && offsetof(_Kx1_Par, ds_disengage_type) == 2273 && offsetof(_Kx1_Par, ds_position_type) == 2275);
-static_assert(offsetof(_Kx1_Par, ds_cam_accel) == 2276 && offsetof(_Kx1_Par, ds_cam_jerk) == 2280 && offsetof(_Kx1_Par, ds_cam_position) == 2284);
-static_assert(offsetof(_Kx1_Par, ds_cam_decel) == 2288 && offsetof(_Kx1_Par, ds_cam_jerk2) == 2292 && offsetof(_Kx1_Par, ds_cam_velocity) == 2296);
-static_assert(offsetof(_Kx1_Par, ds_cam_accel_decel) == 2298 && offsetof(_Kx1_Par, ds_cam_position2) == 2300 && offsetof(_Kx1_Par, ds_enc_impulses) == 2304);
-static_assert(offsetof(_Kx1_Par, ds_fault_torque_limit) == 2310 && offsetof(_Kx1_Par, ds_time_2312) == 2312 && offsetof(_Kx1_Par, ds_velocity_error) == 2316);
-static_assert(offsetof(_Kx1_Par, ds_time_vel_error) == 2320 && offsetof(_Kx1_Par, ds_velocity_2322) == 2322 && offsetof(_Kx1_Par, ds_ramp) == 2328);
+static_assert(offsetof(_Kx1_Par, check) == 0 && offsetof(_Kx1_Par, marker55) == 1 &&
+              offsetof(_Kx1_Par, drive_size) == 2);
+static_assert(offsetof(_Kx1_Par, head_byte3) == 3 && offsetof(_Kx1_Par, head_text) == 4 &&
+              offsetof(_Kx1_Par, ver_major) == 20);
+static_assert(offsetof(_Kx1_Par, ver_minor) == 21 && offsetof(_Kx1_Par, high_current) == 28 &&
+              offsetof(_Kx1_Par, low_current) == 30);
+static_assert(offsetof(_Kx1_Par, high_current_time) == 32 && offsetof(_Kx1_Par, low_current_time) == 34 &&
+              offsetof(_Kx1_Par, i2t_freq_limit) == 36);
+static_assert(offsetof(_Kx1_Par, max_over_voltage) == 38 && offsetof(_Kx1_Par, over_voltage_hyst) == 40 &&
+              offsetof(_Kx1_Par, max_under_voltage) == 42);
+static_assert(offsetof(_Kx1_Par, under_voltage_hyst) == 44 && offsetof(_Kx1_Par, i2t_time_drive) == 46 &&
+              offsetof(_Kx1_Par, over_temp_alarm) == 48);
+static_assert(offsetof(_Kx1_Par, temp_fan_on) == 50 && offsetof(_Kx1_Par, temp_fan_hyst) == 52 &&
+              offsetof(_Kx1_Par, braking_resistor) == 54);
+static_assert(offsetof(_Kx1_Par, nominal_power) == 56 && offsetof(_Kx1_Par, overload_time) == 58 &&
+              offsetof(_Kx1_Par, max_braking_voltage) == 60);
+static_assert(offsetof(_Kx1_Par, braking_voltage_hyst) == 62 && offsetof(_Kx1_Par, drive_options) == 64 &&
+              offsetof(_Kx1_Par, mdb_address) == 94);
+static_assert(offsetof(_Kx1_Par, mdb_parity) == 96 && offsetof(_Kx1_Par, mdb_bitrate) == 98 &&
+              offsetof(_Kx1_Par, mdb_timeout) == 100);
+static_assert(offsetof(_Kx1_Par, can_node_id) == 102 && offsetof(_Kx1_Par, can_bitrate) == 104 &&
+              offsetof(_Kx1_Par, can_timeout) == 106);
+static_assert(offsetof(_Kx1_Par, comm_flags) == 108 && offsetof(_Kx1_Par, bus_type) == 110 &&
+              offsetof(_Kx1_Par, ctrl_mode) == 118);
+static_assert(offsetof(_Kx1_Par, app_offset) == 120 && offsetof(_Kx1_Par, pole_pitch) == 124 &&
+              offsetof(_Kx1_Par, motor_128) == 128);
+static_assert(offsetof(_Kx1_Par, motor_flags) == 130 && offsetof(_Kx1_Par, type_motor) == 132 &&
+              offsetof(_Kx1_Par, nominal_speed) == 134);
+static_assert(offsetof(_Kx1_Par, nominal_current) == 136 && offsetof(_Kx1_Par, peak_current) == 138 &&
+              offsetof(_Kx1_Par, stall_current) == 140);
+static_assert(offsetof(_Kx1_Par, nominal_voltage) == 142 && offsetof(_Kx1_Par, phase_resistor) == 144 &&
+              offsetof(_Kx1_Par, sync_inductance) == 146);
+static_assert(offsetof(_Kx1_Par, motor_i2t_time) == 148 && offsetof(_Kx1_Par, motor_poles) == 150 &&
+              offsetof(_Kx1_Par, encoder_impulses) == 152);
+static_assert(offsetof(_Kx1_Par, current_kp) == 156 && offsetof(_Kx1_Par, current_ki) == 158 &&
+              offsetof(_Kx1_Par, current_kd) == 160);
+static_assert(offsetof(_Kx1_Par, motor_162) == 162 && offsetof(_Kx1_Par, bit_single_turn) == 164 &&
+              offsetof(_Kx1_Par, motor_166) == 166);
+static_assert(offsetof(_Kx1_Par, magnet_flow) == 168 && offsetof(_Kx1_Par, loop_cfg) == 182 &&
+              offsetof(_Kx1_Par, loop_flags) == 184);
+static_assert(offsetof(_Kx1_Par, speed_kp) == 186 && offsetof(_Kx1_Par, speed_ki) == 188 &&
+              offsetof(_Kx1_Par, speed_kd) == 190);
+static_assert(offsetof(_Kx1_Par, position_kp) == 192 && offsetof(_Kx1_Par, speed_limit) == 194 &&
+              offsetof(_Kx1_Par, current_limit) == 196);
+static_assert(offsetof(_Kx1_Par, notch_freq) == 198 && offsetof(_Kx1_Par, r_notch) == 200 &&
+              offsetof(_Kx1_Par, time_filter_iq) == 202);
+static_assert(offsetof(_Kx1_Par, time_brake_enable) == 204 && offsetof(_Kx1_Par, time_brake_disable) == 206 &&
+              offsetof(_Kx1_Par, brake_deceleration) == 208);
+static_assert(offsetof(_Kx1_Par, speed_brake_enable) == 210 && offsetof(_Kx1_Par, speed_threshold) == 212 &&
+              offsetof(_Kx1_Par, speed_threshold_time) == 214);
+static_assert(offsetof(_Kx1_Par, out_setting) == 216 && offsetof(_Kx1_Par, speed_1khz) == 222 &&
+              offsetof(_Kx1_Par, cov_current) == 224);
+static_assert(offsetof(_Kx1_Par, cov_speed) == 226 && offsetof(_Kx1_Par, cov_phase) == 228 &&
+              offsetof(_Kx1_Par, current_noise) == 230);
+static_assert(offsetof(_Kx1_Par, loop_232) == 232 && offsetof(_Kx1_Par, starting_current) == 234 &&
+              offsetof(_Kx1_Par, current_ramp) == 236);
+static_assert(offsetof(_Kx1_Par, stationing_current) == 238 && offsetof(_Kx1_Par, initial_speed_max) == 240 &&
+              offsetof(_Kx1_Par, speed_hyst) == 242);
+static_assert(offsetof(_Kx1_Par, speed_ramp) == 244 && offsetof(_Kx1_Par, fault_meas_speed) == 246 &&
+              offsetof(_Kx1_Par, initial_delay) == 248);
+static_assert(offsetof(_Kx1_Par, loop_250) == 250 && offsetof(_Kx1_Par, pos_table) == 304 &&
+              offsetof(_Kx1_Par, pos_threshold) == 404);
+static_assert(offsetof(_Kx1_Par, pos_mode) == 408 && offsetof(_Kx1_Par, mdb_464) == 464 &&
+              offsetof(_Kx1_Par, mdb_decel_operat) == 468);
+static_assert(offsetof(_Kx1_Par, mdb_decel_halt) == 472 && offsetof(_Kx1_Par, mdb_vel_factor_num) == 476 &&
+              offsetof(_Kx1_Par, mdb_vel_factor_den) == 480);
+static_assert(offsetof(_Kx1_Par, mdb_acc_factor_num) == 484 && offsetof(_Kx1_Par, mdb_acc_factor_den) == 488 &&
+              offsetof(_Kx1_Par, mdb_max_pos_error) == 492);
+static_assert(offsetof(_Kx1_Par, mdb_time_error) == 496 && offsetof(_Kx1_Par, mdb_com_timeout) == 498 &&
+              offsetof(_Kx1_Par, mdb_deceleration) == 500);
+static_assert(offsetof(_Kx1_Par, mdb_setting_inputs) == 504 && offsetof(_Kx1_Par, mdb_505) == 505 &&
+              offsetof(_Kx1_Par, mdb_506) == 506);
+static_assert(offsetof(_Kx1_Par, mdb_deceleration2) == 508 && offsetof(_Kx1_Par, mdb_fault_torque_limit) == 512 &&
+              offsetof(_Kx1_Par, mdb_halt_option) == 514);
+static_assert(offsetof(_Kx1_Par, mdb_velocity_window) == 516 && offsetof(_Kx1_Par, mdb_vel_window_time) == 520 &&
+              offsetof(_Kx1_Par, mdb_max_analog_speed1) == 548);
+static_assert(offsetof(_Kx1_Par, mdb_max_analog_speed2) == 560 && offsetof(_Kx1_Par, mdb_accel_cw) == 572 &&
+              offsetof(_Kx1_Par, mdb_decel_cw) == 576);
+static_assert(offsetof(_Kx1_Par, mdb_accel_ccw) == 580 && offsetof(_Kx1_Par, mdb_decel_ccw) == 584 &&
+              offsetof(_Kx1_Par, mdb_jerk) == 588);
+static_assert(offsetof(_Kx1_Par, mdb_pulses_rev) == 592 && offsetof(_Kx1_Par, mdb_594) == 594 &&
+              offsetof(_Kx1_Par, mdb_max_torque_limit) == 602);
+static_assert(offsetof(_Kx1_Par, mdb_pos_accel) == 620 && offsetof(_Kx1_Par, mdb_pos_decel) == 624 &&
+              offsetof(_Kx1_Par, mdb_pos_jerk) == 628);
+static_assert(offsetof(_Kx1_Par, mdb_pos_factor_num) == 632 && offsetof(_Kx1_Par, mdb_pos_factor_den) == 636 &&
+              offsetof(_Kx1_Par, mdb_min_limit_pos) == 644);
+static_assert(offsetof(_Kx1_Par, mdb_max_limit_pos) == 648 && offsetof(_Kx1_Par, mdb_jog_accel) == 652 &&
+              offsetof(_Kx1_Par, mdb_jog_decel) == 656);
+static_assert(offsetof(_Kx1_Par, mdb_jog_velocity) == 660 && offsetof(_Kx1_Par, mdb_velocity_664) == 664 &&
+              offsetof(_Kx1_Par, mdb_type_668) == 668);
+static_assert(offsetof(_Kx1_Par, mdb_670) == 670 && offsetof(_Kx1_Par, mdb_time_672) == 672 &&
+              offsetof(_Kx1_Par, mdb_pos_input1) == 676);
+static_assert(offsetof(_Kx1_Par, mdb_search_speed) == 700 && offsetof(_Kx1_Par, mdb_exit_speed) == 704 &&
+              offsetof(_Kx1_Par, mdb_home_accel) == 708);
+static_assert(offsetof(_Kx1_Par, mdb_gear_flags) == 728 && offsetof(_Kx1_Par, mdb_num_ratio) == 730 &&
+              offsetof(_Kx1_Par, mdb_den_ratio) == 732);
+static_assert(offsetof(_Kx1_Par, mdb_engage_type) == 734 && offsetof(_Kx1_Par, mdb_disengage_type) == 736 &&
+              offsetof(_Kx1_Par, mdb_enc_impulses) == 740);
+static_assert(offsetof(_Kx1_Par, mdb_cam_accel) == 744 && offsetof(_Kx1_Par, mdb_cam_jerk) == 748 &&
+              offsetof(_Kx1_Par, mdb_cam_position) == 752);
+static_assert(offsetof(_Kx1_Par, mdb_cam_decel) == 756 && offsetof(_Kx1_Par, mdb_cam_jerk2) == 760 &&
+              offsetof(_Kx1_Par, mdb_cam_velocity) == 764);
+static_assert(offsetof(_Kx1_Par, mdb_cam_accel_decel) == 766 && offsetof(_Kx1_Par, mdb_cam_position2) == 768 &&
+              offsetof(_Kx1_Par, mdb_pulse_pos_reached) == 772);
+static_assert(offsetof(_Kx1_Par, mdb_velocity_774) == 774 && offsetof(_Kx1_Par, mdb_ramp) == 780 &&
+              offsetof(_Kx1_Par, mdb_792) == 792);
+static_assert(offsetof(_Kx1_Par, mdb_max_torque_value) == 794 && offsetof(_Kx1_Par, cogging) == 876 &&
+              offsetof(_Kx1_Par, can_guard_time) == 1576);
+static_assert(offsetof(_Kx1_Par, can_life_time_factor) == 1578 && offsetof(_Kx1_Par, can_cob_emcy) == 1580 &&
+              offsetof(_Kx1_Par, can_sdo_client) == 1584);
+static_assert(offsetof(_Kx1_Par, can_sdo_server) == 1588 && offsetof(_Kx1_Par, can_sdo_count) == 1592 &&
+              offsetof(_Kx1_Par, can_rpdo_com) == 1596);
+static_assert(offsetof(_Kx1_Par, can_rpdo_map) == 1628 && offsetof(_Kx1_Par, can_tpdo_com) == 1772 &&
+              offsetof(_Kx1_Par, can_tpdo_map) == 1836);
+static_assert(offsetof(_Kx1_Par, ds_abort_option) == 2000 && offsetof(_Kx1_Par, ds_vel_max_amount) == 2020 &&
+              offsetof(_Kx1_Par, ds_acc_delta_speed) == 2024);
+static_assert(offsetof(_Kx1_Par, ds_acc_delta_time) == 2028 && offsetof(_Kx1_Par, ds_dec_delta_speed) == 2032 &&
+              offsetof(_Kx1_Par, ds_dec_delta_time) == 2036);
+static_assert(offsetof(_Kx1_Par, ds_slow_down_time) == 2040 && offsetof(_Kx1_Par, ds_quick_down_time) == 2044 &&
+              offsetof(_Kx1_Par, ds_modes_of_operation) == 2052);
+static_assert(offsetof(_Kx1_Par, ds_pos_error_win) == 2068 && offsetof(_Kx1_Par, ds_timeout_error) == 2072 &&
+              offsetof(_Kx1_Par, ds_velocity_window) == 2088);
+static_assert(offsetof(_Kx1_Par, ds_vel_window_time) == 2090 && offsetof(_Kx1_Par, ds_velocity_threshold) == 2092 &&
+              offsetof(_Kx1_Par, ds_vel_threshold_time) == 2094);
+static_assert(offsetof(_Kx1_Par, ds_min_limit_pos) == 2104 && offsetof(_Kx1_Par, ds_max_limit_pos) == 2108 &&
+              offsetof(_Kx1_Par, ds_profile_velocity) == 2116);
+static_assert(offsetof(_Kx1_Par, ds_profile_accel) == 2120 && offsetof(_Kx1_Par, ds_profile_decel) == 2124 &&
+              offsetof(_Kx1_Par, ds_profile_type) == 2128);
+static_assert(offsetof(_Kx1_Par, ds_torque_slope) == 2132 && offsetof(_Kx1_Par, ds_pos_dim_index) == 2139 &&
+              offsetof(_Kx1_Par, ds_vel_dim_index) == 2141);
+static_assert(offsetof(_Kx1_Par, ds_acc_dim_index) == 2143 && offsetof(_Kx1_Par, ds_pos_factor_num) == 2144 &&
+              offsetof(_Kx1_Par, ds_pos_factor_feed) == 2148);
+static_assert(offsetof(_Kx1_Par, ds_vel_factor_num) == 2156 && offsetof(_Kx1_Par, ds_vel_factor_div) == 2160 &&
+              offsetof(_Kx1_Par, ds_acc_factor_num) == 2168);
+static_assert(offsetof(_Kx1_Par, ds_acc_factor_div) == 2172 && offsetof(_Kx1_Par, ds_speed_switch_search) == 2188 &&
+              offsetof(_Kx1_Par, ds_speed_zero_search) == 2192);
+static_assert(offsetof(_Kx1_Par, ds_homing_accel) == 2200 && offsetof(_Kx1_Par, ds_interp_time_units) == 2221 &&
+              offsetof(_Kx1_Par, ds_interp_time_index) == 2222);
+static_assert(offsetof(_Kx1_Par, ds_dim_factor_num) == 2240 && offsetof(_Kx1_Par, ds_dim_factor_den) == 2244 &&
+              offsetof(_Kx1_Par, ds_velocity_reference) == 2252);
+static_assert(offsetof(_Kx1_Par, ds_jerk) == 2256 && offsetof(_Kx1_Par, ds_pos_input1) == 2260 &&
+              offsetof(_Kx1_Par, ds_2265) == 2265);
+static_assert(offsetof(_Kx1_Par, ds_setting_inputs) == 2266 && offsetof(_Kx1_Par, ds_num_ratio) == 2268 &&
+              offsetof(_Kx1_Par, ds_den_ratio) == 2270);
+static_assert(offsetof(_Kx1_Par, ds_engage_type) == 2272 && offsetof(_Kx1_Par, ds_disengage_type) == 2273 &&
+              offsetof(_Kx1_Par, ds_position_type) == 2275);
+static_assert(offsetof(_Kx1_Par, ds_cam_accel) == 2276 && offsetof(_Kx1_Par, ds_cam_jerk) == 2280 &&
+              offsetof(_Kx1_Par, ds_cam_position) == 2284);
+static_assert(offsetof(_Kx1_Par, ds_cam_decel) == 2288 && offsetof(_Kx1_Par, ds_cam_jerk2) == 2292 &&
+              offsetof(_Kx1_Par, ds_cam_velocity) == 2296);
+static_assert(offsetof(_Kx1_Par, ds_cam_accel_decel) == 2298 && offsetof(_Kx1_Par, ds_cam_position2) == 2300 &&
+              offsetof(_Kx1_Par, ds_enc_impulses) == 2304);
+static_assert(offsetof(_Kx1_Par, ds_fault_torque_limit) == 2310 && offsetof(_Kx1_Par, ds_time_2312) == 2312 &&
+              offsetof(_Kx1_Par, ds_velocity_error) == 2316);
+static_assert(offsetof(_Kx1_Par, ds_time_vel_error) == 2320 && offsetof(_Kx1_Par, ds_velocity_2322) == 2322 &&
+              offsetof(_Kx1_Par, ds_ramp) == 2328);
 static_assert(offsetof(_Kx1_Par, marker_a5a5) == 2408 && offsetof(_Kx1_Par, tail_res) == 2410);
 
 // Byte view of an image.

@@ -28,8 +28,8 @@ struct _Obj_Req;
 
 // One device of the list.
 struct _Usb_Dev {
-    char path[261] = {};          // device interface path, lower case
-    std::uint8_t vendor[76] = {}; // vendor record as read from the drive
+    char path[261] = {};           // device interface path, lower case
+    std::uint8_t vendor[76] = {};  // vendor record as read from the drive
     std::uint8_t seen = 0;
     std::uint8_t in_use = 0;
     std::uint8_t probed = 0;
@@ -55,9 +55,9 @@ struct _Usb_List {
     std::vector<_Usb_Dev> nodes;
     std::uint16_t count_at_fill = 0;
     std::binary_semaphore sem{1};
-    std::uint8_t flags = 0;           // bit 0 combo filled once, bit 1 saved selection found
-    _Usb_Combo combo;                 // device combo of the KX2 main window
-    _Usb_Combo flash_combo;           // device combo of the firmware window (while it is open)
+    std::uint8_t flags = 0;  // bit 0 combo filled once, bit 1 saved selection found
+    _Usb_Combo combo;        // device combo of the KX2 main window
+    _Usb_Combo flash_combo;  // device combo of the firmware window (while it is open)
 };
 
 // USB access of the link (one per program).
@@ -70,7 +70,7 @@ struct _Usb_Link {
     std::uint8_t pipe_int = 0;
     std::int64_t last_scan_ms = -1000000;
     UsbAbortEvent abort;
-    UsbDev* boot_dev = nullptr;       // the boot device's pipe pair
+    UsbDev* boot_dev = nullptr;  // the boot device's pipe pair
     std::uint8_t boot_write_pipe = 0;
     std::uint8_t boot_read_pipe = 0;
     std::atomic<std::uint32_t> last_len{0};  // length of the last valid reply
@@ -111,9 +111,9 @@ struct _Tx_Queue {
     _Tx_Node* tail = nullptr;
     std::uint16_t count = 0;
     std::binary_semaphore sem{1};
-    _Tx_Node* poll_node = nullptr;    // standing poll node, never queued
-    _Tx_Node* in_transit = nullptr;   // node the link thread is sending
-    bool transit_orphan = false;      // it was removed meanwhile: the link thread frees it
+    _Tx_Node* poll_node = nullptr;   // standing poll node, never queued
+    _Tx_Node* in_transit = nullptr;  // node the link thread is sending
+    bool transit_orphan = false;     // it was removed meanwhile: the link thread frees it
     // rate statistics
     std::int64_t win_start_ms = 0;
     std::atomic<std::uint32_t> transactions{0};
@@ -121,7 +121,7 @@ struct _Tx_Queue {
     std::atomic<float> rate_smooth{0};
     std::atomic<float> len_smooth{0};
     std::atomic<float> rate_shown{-1.0f};
-    std::atomic<std::uint16_t> xfer_mark{0}; // queue length + 1 at image-read completion
+    std::atomic<std::uint16_t> xfer_mark{0};  // queue length + 1 at image-read completion
 };
 
 // ---- link flags ----------------------------------------------------------------------
@@ -146,24 +146,24 @@ enum : std::uint8_t { FLASH_USB_BOOT = 0x01, FLASH_MISMATCH = 0x08 };
 
 struct _Kx2_Link {
     // thread and modes
-    std::atomic<std::uint8_t> link_state{0};   // 0 no thread, 1 idle, 2 running
-    std::atomic<std::uint8_t> link_mode{1};    // 1 normal, 0 firmware flash
+    std::atomic<std::uint8_t> link_state{0};  // 0 no thread, 1 idle, 2 running
+    std::atomic<std::uint8_t> link_mode{1};   // 1 normal, 0 firmware flash
     std::atomic<std::uint8_t> req_mode{1};
     std::atomic<std::uint8_t> mode_changed{0};
     std::atomic<std::uint8_t> flags{0};        // LNK_*
     std::atomic<std::uint8_t> image_flags{0};  // IMG_*
     std::atomic<std::uint32_t> fail_count{0};
-    std::uint8_t nonpoll_count = 0;            // link thread only
+    std::uint8_t nonpoll_count = 0;  // link thread only
     std::atomic<std::uint16_t> read_pos{0};
     std::atomic<std::uint16_t> read_remaining{0};
     std::atomic<std::uint16_t> read_chunk{0};  // chunk length asked for
     std::thread thread;
     std::atomic<bool> terminate{false};
-    std::atomic<bool> busy{false};             // the thread is inside a step
+    std::atomic<bool> busy{false};  // the thread is inside a step
 
     // USB
     _Usb_List list;
-    std::mutex sel_lock;                       // guards the selected device
+    std::mutex sel_lock;  // guards the selected device
     _Usb_Dev selected;
     _Usb_Link usb;
 
@@ -182,7 +182,7 @@ struct _Kx2_Link {
     std::mutex data_lock;
     _Drv_Stat stat{};
     _Drv_Stat stat_prev{};
-    std::atomic<std::uint8_t> stat_flags{0};   // copy of stat.state for lock-free readers
+    std::atomic<std::uint8_t> stat_flags{0};  // copy of stat.state for lock-free readers
     std::uint8_t ident[56] = {};
     std::atomic<std::uint8_t> option_board{0};
     std::uint32_t product_code = 0;
@@ -192,7 +192,7 @@ struct _Kx2_Link {
     std::atomic<std::uint8_t> size_list{0};
     // Product line of the settings as the link thread reads it (the status layout
     // depends on it); the GUI thread copies it at connect and on every 20 ms cycle.
-    std::atomic<std::uint8_t> product_line{0};    // drive-size list of the product line: 0, 1, 2
+    std::atomic<std::uint8_t> product_line{0};  // drive-size list of the product line: 0, 1, 2
     _Kx2_Query query;
     _Xfer_Rec xfer;
     _Text_Ring text;

@@ -11,11 +11,11 @@
 
 // Drive identification, 25 bytes; bytes 1..25 of every file the program writes.
 struct _Drv_Id {
-    std::uint8_t line_code;     // drive-line code
+    std::uint8_t line_code;  // drive-line code
     char type_name[15];
-    std::uint8_t ver_major;     // data version
+    std::uint8_t ver_major;  // data version
     std::uint8_t ver_minor;
-    std::uint8_t file_kind;     // 1 drive, 2 motor, 3 factor, 4 cam file
+    std::uint8_t file_kind;  // 1 drive, 2 motor, 3 factor, 4 cam file
     std::uint8_t reserved[6];
 };
 static_assert(sizeof(_Drv_Id) == 25);
@@ -168,7 +168,7 @@ struct _Kx2_Fields {
     std::int8_t cogging[256];
     std::uint16_t motor_foc[51];
     std::uint8_t res622[301];
-    char drive_name[12];        // 12 characters, not terminated
+    char drive_name[12];  // 12 characters, not terminated
     std::uint8_t res935[345];
     char axis_name[12];
     std::uint16_t braking_resistor;

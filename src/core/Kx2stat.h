@@ -9,13 +9,14 @@
 #pragma pack(push, 1)
 // KX2 drive status, 40 bytes, little-endian.
 struct _Drv_Stat {
-    std::uint8_t state;       // bit 0 boot loader, 1 external encoder, 3 writes held back, 4 PC inputs, 5 powered, 6 operational
-    std::uint8_t pos_row;     // bits 1-3 positioning row, bits 4-6 hall inputs
+    std::uint8_t
+        state;  // bit 0 boot loader, 1 external encoder, 3 writes held back, 4 PC inputs, 5 powered, 6 operational
+    std::uint8_t pos_row;  // bits 1-3 positioning row, bits 4-6 hall inputs
     std::uint8_t outputs;
     std::int8_t ctrl_type;
     std::uint32_t alarms;
-    std::uint8_t fault;       // bit 3
-    std::uint8_t master;      // bit 1 the fieldbus master controls the drive
+    std::uint8_t fault;   // bit 3
+    std::uint8_t master;  // bit 1 the fieldbus master controls the drive
     std::uint16_t bus_status;
     std::int32_t speed;
     std::int16_t current;
@@ -38,21 +39,21 @@ enum : std::uint8_t { DRV_BOOT = 0x01, DRV_EXT_ENC = 0x02, DRV_HOLD_WRITES = 0x0
 
 // Data of the query replies (command 7) besides the status.
 struct _Kx2_Query {
-    std::uint8_t progress[8] = {};    // sub-code 1: write-progress report
-    std::uint8_t phase = 0;           // sub-code 2 / 9
-    std::uint8_t pole = 0;            // sub-code 2
-    std::uint16_t angle = 0;          // sub-codes 2, 8, 9, 10: electrical angle
-    std::uint8_t proc_code = 0;       // sub-codes 2, 8, 9, 10
-    std::uint8_t temps[2] = {};       // sub-code 3, stored in reverse order
-    char text[2][33] = {};            // sub-codes 4 and 5
-    std::uint8_t rec8[8] = {};        // sub-code 6
-    std::uint8_t two[2] = {};         // sub-code 7
-    std::uint8_t enc_step = 0;        // sub-code 8
-    std::uint16_t offset = 0;         // sub-codes 8 and 10: sensor offset
-    std::uint8_t abs_step = 0;        // sub-code 10
-    std::uint32_t cog_counter = 0;    // sub-code 9: zero-search counter
-    std::uint16_t cog_end = 0;        // sub-code 9: end mark of the cogging dialog
-    std::uint8_t cog_flags = 0;       // bit 3 new table data
+    std::uint8_t progress[8] = {};  // sub-code 1: write-progress report
+    std::uint8_t phase = 0;         // sub-code 2 / 9
+    std::uint8_t pole = 0;          // sub-code 2
+    std::uint16_t angle = 0;        // sub-codes 2, 8, 9, 10: electrical angle
+    std::uint8_t proc_code = 0;     // sub-codes 2, 8, 9, 10
+    std::uint8_t temps[2] = {};     // sub-code 3, stored in reverse order
+    char text[2][33] = {};          // sub-codes 4 and 5
+    std::uint8_t rec8[8] = {};      // sub-code 6
+    std::uint8_t two[2] = {};       // sub-code 7
+    std::uint8_t enc_step = 0;      // sub-code 8
+    std::uint16_t offset = 0;       // sub-codes 8 and 10: sensor offset
+    std::uint8_t abs_step = 0;      // sub-code 10
+    std::uint32_t cog_counter = 0;  // sub-code 9: zero-search counter
+    std::uint16_t cog_end = 0;      // sub-code 9: end mark of the cogging dialog
+    std::uint8_t cog_flags = 0;     // bit 3 new table data
 };
 
 // Block write in progress (send dialogs and the block-write builders).
@@ -65,9 +66,9 @@ struct _Xfer_Rec {
     void (*on_done)() = nullptr;
     std::atomic<std::uint32_t> confirmed{0};
     std::uint32_t expected = 0;
-    std::uint8_t flags = 0;           // bit 0 store, bit 1 option, bit 2 whole-image send
+    std::uint8_t flags = 0;  // bit 0 store, bit 1 option, bit 2 whole-image send
     std::atomic<std::uint8_t> done{0};
-    std::uint8_t image[8184] = {};    // transmit image
+    std::uint8_t image[8184] = {};  // transmit image
 };
 
 // Terminal text ring: written by the link, read by the terminal window.

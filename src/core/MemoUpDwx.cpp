@@ -20,9 +20,10 @@ ParLabelFn par_label_lookup() { return label_lookup; }
 ParColorFn par_color_lookup() { return color_lookup; }
 
 const char* const msg_zero_excluded[3] = {"Zero escluso!", "Zero excluded", "Z\xC3\xA9ro exclus!"};
-const char* const msg_exit_range[3] = {"Il valore deve essere compreso tra : ", "Value must be between : ",
-                                       "La valeur doit \xC3\xAAtre comprise entre: "};
-const char* const msg_enter_range[3] = {" deve essere tra : ", " must be between : ", " doit \xC3\xAAtre compris entre : "};
+const char* const msg_exit_range[3] = {
+    "Il valore deve essere compreso tra : ", "Value must be between : ", "La valeur doit \xC3\xAAtre comprise entre: "};
+const char* const msg_enter_range[3] = {
+    " deve essere tra : ", " must be between : ", " doit \xC3\xAAtre compris entre : "};
 const char* const msg_and[3] = {"  e  ", "  and  ", "  et  "};
 
 QChar decimal_separator()
@@ -94,8 +95,7 @@ bool MemoUpDwxEvents::eventFilter(QObject* o, QEvent* e)
         if (on_key_up)
             on_key_up(static_cast<QKeyEvent*>(e));
         break;
-    default:
-        break;
+    default: break;
     }
     return QObject::eventFilter(o, e);
 }

@@ -62,9 +62,11 @@ ParColorFn par_color_lookup();
 // Moves the grid's current cell one step for Tab (backwards with Shift).
 void memoupdwx_grid_tab(QTableWidget* grid, bool back);
 
-template <class T> class MemoUpDwx {
-    static_assert(std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::uint16_t> ||
-                  std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::uint32_t>);
+template <class T>
+class MemoUpDwx {
+    static_assert(std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::int16_t> ||
+                  std::is_same_v<T, std::uint16_t> || std::is_same_v<T, std::int32_t> ||
+                  std::is_same_v<T, std::uint32_t>);
 
 public:
     using ChangeFn = void (*)(void* bound);
@@ -72,7 +74,8 @@ public:
     using Hook = std::function<void()>;
 
     // basic
-    MemoUpDwx(QWidget* parent, T* bound, std::int16_t image_index, double max, double min, unsigned decimals, ChangeFn change)
+    MemoUpDwx(QWidget* parent, T* bound, std::int16_t image_index, double max, double min, unsigned decimals,
+              ChangeFn change)
     {
         create_controls(parent, bound, image_index, max, min, decimals, 0, 0, change, nullptr, 0);
     }
@@ -335,8 +338,8 @@ public:
 private:
     MemoUpDwxEvents* events_ = nullptr;
 
-    void create_controls(QWidget* p, T* b, std::int16_t image, double max, double min, unsigned dec, int width, int height,
-                         ChangeFn change, RangeFn range, std::uint8_t zero)
+    void create_controls(QWidget* p, T* b, std::int16_t image, double max, double min, unsigned dec, int width,
+                         int height, ChangeFn change, RangeFn range, std::uint8_t zero)
     {
         parent = p;
         bound = b;
@@ -448,7 +451,8 @@ private:
     }
 };
 
-template <class T> bool MemoUpDwx<T>::on_memo_key_press(QKeyEvent* e)
+template <class T>
+bool MemoUpDwx<T>::on_memo_key_press(QKeyEvent* e)
 {
     const int key = e->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -16,10 +16,10 @@ struct _Page_Size {
 };
 
 struct _Page_Node {
-    const char* const* title;        // Italian, English, French
-    _Page_Node* const* children;     // null-terminated, or null without children
-    std::uint16_t icon;              // index in the tree's image list
-    std::uint16_t flags;             // PAGE_RESERVED, kind in bits 1-2
+    const char* const* title;     // Italian, English, French
+    _Page_Node* const* children;  // null-terminated, or null without children
+    std::uint16_t icon;           // index in the tree's image list
+    std::uint16_t flags;          // PAGE_RESERVED, kind in bits 1-2
     void (*create)(int image, QWidget* parent);
     void (*destroy)(int image);
     void (*show_values)(int image);

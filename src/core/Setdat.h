@@ -8,10 +8,10 @@
 
 // One oscilloscope channel, 20 bytes.
 struct _Osc_Chn {
-    std::int32_t scale_max;   // display units x 10^decimals
+    std::int32_t scale_max;  // display units x 10^decimals
     std::int32_t scale_min;
-    std::uint32_t colour;     // 0x00BBGGRR
-    std::uint8_t flags;       // bit 0 shown, bit 1 fixed scale
+    std::uint32_t colour;  // 0x00BBGGRR
+    std::uint8_t flags;    // bit 0 shown, bit 1 fixed scale
     std::uint8_t res13;
     std::uint16_t var_index;  // index in the selected variable list
     std::uint16_t var_code;   // code sent to the drive
@@ -23,17 +23,17 @@ static_assert(sizeof(_Osc_Chn) == 20);
 // Oscilloscope configuration, 112 bytes (settings, live copy, trace files).
 struct _Osc_Cfg {
     _Osc_Chn chn[4];
-    float trig_pos;            // fraction of the capture before the trigger
-    float trig_level;          // fraction of the trigger range
+    float trig_pos;    // fraction of the capture before the trigger
+    float trig_level;  // fraction of the trigger range
     std::int32_t trig_max;
     std::int32_t trig_min;
     std::uint8_t trig_decimals;
     std::uint8_t res97[3];
-    std::uint32_t length;      // capture length in samples
-    std::uint8_t flags;        // bit 0 trigger marks, bit 1 dynamic, bit 2 rising, bits 3-4 unit variant
+    std::uint32_t length;  // capture length in samples
+    std::uint8_t flags;    // bit 0 trigger marks, bit 1 dynamic, bit 2 rising, bits 3-4 unit variant
     std::uint8_t res105;
     std::uint8_t trig_channel;
-    std::uint8_t trig_type;    // 0 rolling, 1 automatic, 2 one shot
+    std::uint8_t trig_type;  // 0 rolling, 1 automatic, 2 one shot
     std::uint8_t axis_left;
     std::uint8_t axis_right;
     std::uint16_t period_index;
@@ -54,9 +54,9 @@ struct _Fct_Set {
     std::uint32_t hollow_screw_pitch;  // kind 7
     std::uint16_t gear_motor;
     std::uint16_t gear_load;
-    std::uint16_t belt_teeth;          // kind 3
-    std::uint16_t n1;                  // kind 5
-    std::uint16_t n2;                  // kind 5
+    std::uint16_t belt_teeth;  // kind 3
+    std::uint16_t n1;          // kind 5
+    std::uint16_t n2;          // kind 5
     std::uint16_t label_units;
     std::uint16_t label_turns;
     std::uint8_t pos_kind_rot;
@@ -75,7 +75,8 @@ struct _Fct_Set {
 };
 static_assert(sizeof(_Fct_Set) == 80);
 static_assert(offsetof(_Fct_Set, gear_motor) == 28 && offsetof(_Fct_Set, pos_kind_rot) == 42);
-static_assert(offsetof(_Fct_Set, app_kind) == 48 && offsetof(_Fct_Set, label) == 53 && offsetof(_Fct_Set, reserved) == 59);
+static_assert(offsetof(_Fct_Set, app_kind) == 48 && offsetof(_Fct_Set, label) == 53 &&
+              offsetof(_Fct_Set, reserved) == 59);
 
 // Cam graph curve of the settings, 16 bytes.
 struct _Cam_Curve_Set {
@@ -101,18 +102,18 @@ static_assert(sizeof(_Pos_Test_Row) == 20);
 struct _Set_Dat {
     char kx1_fw_path[260];
     char kx2_fw_path[260];
-    std::uint8_t kx1_flags;      // bit 0 verify, bit 1 store permanently, bits 3-4 drive line
+    std::uint8_t kx1_flags;  // bit 0 verify, bit 1 store permanently, bits 3-4 drive line
     std::uint8_t res521;
-    std::uint8_t kx2_flags;      // bit 1 automatic store, bit 2 overwrite generic data, bits 3-4 product line
+    std::uint8_t kx2_flags;  // bit 1 automatic store, bit 2 overwrite generic data, bits 3-4 product line
     std::uint8_t res523;
-    std::uint8_t family;         // 0 KX1, 1 or 2 KX2
+    std::uint8_t family;  // 0 KX1, 1 or 2 KX2
     char com_port[11];
     std::uint32_t usb_id_word;
     std::uint32_t usb_type_code;
     char usb_name[12];
     std::uint8_t res556[12];
     std::uint32_t baud_rate;
-    std::uint8_t language;       // 0 Italian, 1 English, 2 French
+    std::uint8_t language;  // 0 Italian, 1 English, 2 French
     std::uint8_t res573;
     std::uint16_t main_height;
     std::uint16_t main_width;
@@ -121,8 +122,8 @@ struct _Set_Dat {
     std::uint8_t generic_display[2];
     _Osc_Cfg osc_kx1;
     _Osc_Cfg osc_kx2;
-    _Osc_Cfg osc_wave_current;   // current square-wave test
-    _Osc_Cfg osc_wave_speed;     // speed square-wave test
+    _Osc_Cfg osc_wave_current;  // current square-wave test
+    _Osc_Cfg osc_wave_speed;    // speed square-wave test
     std::uint8_t res1032[112];
     std::uint16_t gen_speed_amp;
     std::uint16_t gen_current_amp;

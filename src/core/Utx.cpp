@@ -19,7 +19,7 @@
 
 namespace {
 bool keep_control(char key) { return key == 8 || key == 13; }
-}
+}  // namespace
 
 void utx_filter_key_digits(char& key)
 {
@@ -49,7 +49,11 @@ QString utx_format_date(const QDateTime& t)
             break;
         }
     const QDate d = t.date();
-    return QStringLiteral("%1%2%3%2%4").arg(d.day(), 2, 10, QChar('0')).arg(sep).arg(d.month(), 2, 10, QChar('0')).arg(d.year());
+    return QStringLiteral("%1%2%3%2%4")
+        .arg(d.day(), 2, 10, QChar('0'))
+        .arg(sep)
+        .arg(d.month(), 2, 10, QChar('0'))
+        .arg(d.year());
 }
 
 bool utx_format_datetime(const QDateTime& t, char* buf, std::size_t size)
@@ -58,7 +62,8 @@ bool utx_format_datetime(const QDateTime& t, char* buf, std::size_t size)
         return false;
     const QDate d = t.date();
     const QTime h = t.time();
-    std::snprintf(buf, size, " %d:%02d:%02d [%02d-%02d-%04d]", h.hour(), h.minute(), h.second(), d.day(), d.month(), d.year());
+    std::snprintf(buf, size, " %d:%02d:%02d [%02d-%02d-%04d]", h.hour(), h.minute(), h.second(), d.day(), d.month(),
+                  d.year());
     return true;
 }
 
@@ -240,15 +245,17 @@ bool write_in_place(const std::string& path, const void* data, std::size_t lengt
 }
 }  // namespace
 
-bool utx_write_file_at(const std::string& path, const void* data, std::size_t length, std::size_t position, unsigned mode)
+bool utx_write_file_at(const std::string& path, const void* data, std::size_t length, std::size_t position,
+                       unsigned mode)
 {
     const QString folder = QFileInfo(QString::fromStdString(path)).absolutePath();
     bool ok = QDir().mkpath(folder);
     if (ok)
-        ok = mode == UTX_FM_CREATE ? write_create(path, data, length, position) : write_in_place(path, data, length, position);
+        ok = mode == UTX_FM_CREATE ? write_create(path, data, length, position)
+                                   : write_in_place(path, data, length, position);
     if (!ok)
-        ui_message_box(nullptr, msg_file_write_error(QString::fromStdString(path)), QString::fromUtf8(msg_program_title[0]),
-                       UI_ICON_ERROR);
+        ui_message_box(nullptr, msg_file_write_error(QString::fromStdString(path)),
+                       QString::fromUtf8(msg_program_title[0]), UI_ICON_ERROR);
     return ok;
 }
 

@@ -53,7 +53,8 @@ enum : unsigned { UTX_FM_READWRITE = 2, UTX_FM_CREATE = 0xFFFF };
 // the file is replaced whole and atomically (written beside it, then renamed over
 // it), so a failure never leaves a truncated file; in read-write mode an existing
 // file is changed in place. On failure the error is shown and false returned.
-bool utx_write_file_at(const std::string& path, const void* data, std::size_t length, std::size_t position, unsigned mode);
+bool utx_write_file_at(const std::string& path, const void* data, std::size_t length, std::size_t position,
+                       unsigned mode);
 
 // Writes set_dat.dat (check byte and record) in one atomic write; nothing when the
 // settings path is not set yet.

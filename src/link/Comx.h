@@ -19,7 +19,6 @@
 #include "core/Globvar.h"
 #include "model/Kx2busx.h"
 
-
 constexpr int KX2_IMAGE_SIZE = 8184;
 constexpr int KX2_MAX_FRAME = 1023;
 constexpr int KX2_REPLY_BUF = 1123;

@@ -116,10 +116,7 @@ bool KX2com_write_par(const void* variable, bool coalesce, bool store)
     return KX2com_write_par_desc(d, variable, coalesce, store);
 }
 
-bool KX2com_write_par_cfg(const void* variable)
-{
-    return KX2com_write_par(variable, true, SetDat.kx2_flags & 2);
-}
+bool KX2com_write_par_cfg(const void* variable) { return KX2com_write_par(variable, true, SetDat.kx2_flags & 2); }
 
 bool KX2com_write_par_nostore(const void* variable) { return KX2com_write_par(variable, true, false); }
 

@@ -206,8 +206,7 @@ bool rx_query(const std::uint8_t* r, std::uint32_t len)
         k.image_flags |= IMG_PROC_DATA;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return true;
 }
@@ -440,11 +439,11 @@ bool rx_obj(const std::uint8_t* r, std::uint32_t len)
 }  // namespace
 
 const Kx2ReplyHandler KX2com_reply_handlers[35] = {
-    rx_status,     rx_text,       rx_none,       rx_block,      rx_none,     rx_image_head, rx_block_next,
-    rx_query,      rx_none,       rx_none,       rx_ident,      rx_scope_data, rx_scope_start, rx_scope_chan,
-    rx_none,       rx_none,       rx_none,       rx_none,       rx_none,     rx_none,       rx_none,
-    rx_none,       rx_none,       rx_none,       rx_none,       rx_none,     rx_none,       rx_none,
-    rx_dbg_text,   rx_flash_dump, rx_obj_list,   rx_obj,        rx_none,     rx_none,       rx_none,
+    rx_status,   rx_text,       rx_none,     rx_block, rx_none,       rx_image_head,  rx_block_next,
+    rx_query,    rx_none,       rx_none,     rx_ident, rx_scope_data, rx_scope_start, rx_scope_chan,
+    rx_none,     rx_none,       rx_none,     rx_none,  rx_none,       rx_none,        rx_none,
+    rx_none,     rx_none,       rx_none,     rx_none,  rx_none,       rx_none,        rx_none,
+    rx_dbg_text, rx_flash_dump, rx_obj_list, rx_obj,   rx_none,       rx_none,        rx_none,
 };
 
 int KX2com_unpack_status(const std::uint8_t* raw, std::uint32_t avail, _Drv_Stat& out)
@@ -486,10 +485,8 @@ void KX2com_store_status(const _Drv_Stat& in)
 double KX2com_convert_sample(std::uint32_t raw, std::uint16_t format, double previous)
 {
     switch ((format >> 4) & 3) {
-    case 0:
-        return (format & 0x40) ? double(raw) : double(std::int32_t(raw));
-    case 1:
-        return ((raw >> ((format / 128) & 31)) & 1) ? 1.0 : 0.0;
+    case 0: return (format & 0x40) ? double(raw) : double(std::int32_t(raw));
+    case 1: return ((raw >> ((format / 128) & 31)) & 1) ? 1.0 : 0.0;
     case 2: {
         if (((raw >> 23) & 0xFF) == 0xFF)
             raw = (raw & 0x807FFFFFu) | (0xFEu << 23);
@@ -497,8 +494,7 @@ double KX2com_convert_sample(std::uint32_t raw, std::uint16_t format, double pre
         std::memcpy(&f, &raw, 4);
         return double(f);
     }
-    default:
-        return previous;
+    default: return previous;
     }
 }
 

@@ -21,7 +21,8 @@ struct Out {
 };
 
 // Formats one value with a conversion spec we assembled ourselves.
-template <class T> void put_value(Out& o, const std::string& spec, T value)
+template <class T>
+void put_value(Out& o, const std::string& spec, T value)
 {
     char tmp[DRVSTR_MAX_TEXT + 1];
     int k = std::snprintf(tmp, sizeof tmp, spec.c_str(), value);
@@ -142,9 +143,7 @@ int drvstr_format(char* out, std::size_t out_size, const std::uint8_t* msg, std:
             continue;
         }
         switch (conv) {
-        case 'c':
-            put_value(o, spec + "c", int(std::uint8_t(raw)));
-            break;
+        case 'c': put_value(o, spec + "c", int(std::uint8_t(raw))); break;
         case 'd':
         case 'i':
             if (size == 4)
@@ -152,9 +151,7 @@ int drvstr_format(char* out, std::size_t out_size, const std::uint8_t* msg, std:
             else
                 put_value(o, spec + "lld", static_cast<long long>(raw));
             break;
-        case 'p':
-            put_value(o, "%#llx", static_cast<unsigned long long>(raw));
-            break;
+        case 'p': put_value(o, "%#llx", static_cast<unsigned long long>(raw)); break;
         default:  // o u x X
             if (size == 4)
                 put_value(o, spec + conv, std::uint32_t(raw));

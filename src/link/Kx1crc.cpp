@@ -2,7 +2,4 @@
 #include "link/Sercom.h"
 #include "link/Usbcom.h"
 
-std::uint16_t kx1_crc16(const std::uint8_t* p, std::size_t n)
-{
-    return usbcom_calc_crc16(p, int(n));
-}
+std::uint16_t kx1_crc16(const std::uint8_t* p, std::size_t n) { return usbcom_calc_crc16(p, int(n)); }

@@ -34,7 +34,7 @@ void free_all()
     tail = nullptr;
     count = 0;
 }
-} // namespace
+}  // namespace
 
 _Kx1_Tx_Node kx1_poll_node;
 _Kx1_Tx_Node kx1_ident_node;

@@ -23,10 +23,7 @@ unsigned avail_from(unsigned from) { return frame_len() >= from + 2 ? frame_len(
 
 void rx_discard() {}
 
-void rx_status()
-{
-    KX1ser_decode_status(frame() + 2, avail_from(2));
-}
+void rx_status() { KX1ser_decode_status(frame() + 2, avail_from(2)); }
 
 void rx_text()
 {
@@ -258,7 +255,8 @@ void rx_ident()
         boot = (id.flags & 1) != 0;
         major = id.ver_major;
         if (!boot)
-            std::snprintf(v.text2, sizeof v.text2, "Software Vers: %u.%02u", unsigned(id.ver_major), unsigned(id.ver_minor));
+            std::snprintf(v.text2, sizeof v.text2, "Software Vers: %u.%02u", unsigned(id.ver_major),
+                          unsigned(id.ver_minor));
         if (id.product == 787544) {
             l.size_list = 0;
             if (id.flags & 3)
@@ -393,14 +391,14 @@ void rx_obj_list()
     l.list_count = 0;
 }
 
-} // namespace
+}  // namespace
 
 KX1ser_handler KX1ser_reply_handlers[40] = {
-    rx_status,  rx_text,       rx_cdx,         rx_block,   rx_write_ack, rx_image_head, rx_block_next, rx_query,
-    rx_discard, rx_discard,    rx_ident,       rx_scope_data, rx_scope_start, rx_discard, rx_discard, rx_discard,
-    rx_discard, rx_discard,    rx_data_next,   rx_block_next, rx_discard, rx_discard, rx_discard, rx_discard,
-    rx_discard, rx_discard,    rx_discard,     rx_discard, rx_discard,   rx_discard,    rx_obj_list,   rx_discard,
-    rx_discard, rx_discard,    rx_discard,     rx_discard, rx_discard,   rx_discard,    rx_discard,    rx_discard,
+    rx_status,  rx_text,    rx_cdx,       rx_block,      rx_write_ack,   rx_image_head, rx_block_next, rx_query,
+    rx_discard, rx_discard, rx_ident,     rx_scope_data, rx_scope_start, rx_discard,    rx_discard,    rx_discard,
+    rx_discard, rx_discard, rx_data_next, rx_block_next, rx_discard,     rx_discard,    rx_discard,    rx_discard,
+    rx_discard, rx_discard, rx_discard,   rx_discard,    rx_discard,     rx_discard,    rx_obj_list,   rx_discard,
+    rx_discard, rx_discard, rx_discard,   rx_discard,    rx_discard,     rx_discard,    rx_discard,    rx_discard,
 };
 
 namespace {

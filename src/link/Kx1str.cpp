@@ -4,10 +4,7 @@
 
 #include "link/Drvstr.h"
 
-bool KX1str_is_conversion(char c)
-{
-    return c != 0 && std::strchr("cdieEfgGosuxXpn%", c) != nullptr;
-}
+bool KX1str_is_conversion(char c) { return c != 0 && std::strchr("cdieEfgGosuxXpn%", c) != nullptr; }
 
 int KX1str_format_drive_msg(char* out, std::size_t out_size, const unsigned char* msg, std::size_t len)
 {

@@ -13,7 +13,7 @@ namespace {
 _Kx1_Link& L() { return Qx.kx1.link; }
 
 bool connected() { return (L().flags & KX1_LINK_CONNECTED) != 0; }
-} // namespace
+}  // namespace
 
 _Kx1_Tx_Node* kx1_make_node(std::uint8_t cmd, const std::uint8_t* payload, std::size_t n)
 {
@@ -28,10 +28,7 @@ _Kx1_Tx_Node* kx1_make_node(std::uint8_t cmd, const std::uint8_t* payload, std::
     return node;
 }
 
-bool KX1ser_link_ready()
-{
-    return (L().flags & KX1_LINK_COMPATIBLE) && !(L().stat_flags & 0x01) && L().link_mode == 1;
-}
+bool KX1ser_link_ready() { return (L().flags & KX1_LINK_COMPATIBLE) && !(L().stat_flags & 0x01) && L().link_mode == 1; }
 
 void KX1ser_queue_poll()
 {
@@ -90,7 +87,8 @@ void KX1ser_read_image_head()
 }
 
 namespace {
-void send_chunk(std::uint8_t cmd, _Kx1_Xfer& rec, unsigned max, std::uint8_t more, std::uint8_t last, std::uint8_t extra)
+void send_chunk(std::uint8_t cmd, _Kx1_Xfer& rec, unsigned max, std::uint8_t more, std::uint8_t last,
+                std::uint8_t extra)
 {
     const unsigned cur = rec.current, end = rec.end;
     if (end <= cur || end > sizeof rec.data)
@@ -107,7 +105,7 @@ void send_chunk(std::uint8_t cmd, _Kx1_Xfer& rec, unsigned max, std::uint8_t mor
     rec.chunk = std::uint16_t(n);
     KX1ser_queue_put(kx1_make_node(cmd, p, 4 + n), 0, 0);
 }
-} // namespace
+}  // namespace
 
 void KX1ser_write_block(_Kx1_Xfer& rec, int option)
 {
@@ -151,7 +149,7 @@ std::uint16_t gen_value(unsigned k)
     default: return SetDat.gen_period;
     }
 }
-} // namespace
+}  // namespace
 
 void KX1ser_read_scope(int position)
 {
@@ -293,7 +291,7 @@ bool send_and_wait(_Kx1_Tx_Node& node, std::uint32_t ms)
     KX1ser_write_frame(node);
     return kx1_reply_wait(ms);
 }
-} // namespace
+}  // namespace
 
 void KX1ser_check_boot()
 {

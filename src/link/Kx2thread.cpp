@@ -78,14 +78,18 @@ void run_loop()
 bool KX2link_reply_fits(std::uint8_t req, std::uint8_t rep)
 {
     switch (req) {
-    case 3: case 5: case 6: case 7: case 10: case 11: case 12: case 13:
-        return rep == req;
-    case 4:
-        return rep == 0 || rep == 1 || rep == 4;
-    case 8: case 14:
-        return rep == 0 || rep == 1;
-    default:
-        return true;
+    case 3:
+    case 5:
+    case 6:
+    case 7:
+    case 10:
+    case 11:
+    case 12:
+    case 13: return rep == req;
+    case 4: return rep == 0 || rep == 1 || rep == 4;
+    case 8:
+    case 14: return rep == 0 || rep == 1;
+    default: return true;
     }
 }
 

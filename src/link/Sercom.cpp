@@ -24,8 +24,7 @@ _Kx1_Link_Hooks KX1ser_hooks;
 namespace {
 
 // A link thread that can park itself and be resumed, like a suspended thread.
-class Kx1Thread
-{
+class Kx1Thread {
 public:
     void start(void (*loop)(Kx1Thread&))
     {
@@ -149,7 +148,7 @@ void rx_loop(Kx1Thread& t)
 
 std::mutex enum_lock;
 
-} // namespace
+}  // namespace
 
 SerHandle kx1_port() { return port; }
 SerStopEvent& kx1_stop_event() { return stop_event; }

@@ -123,7 +123,8 @@ struct _Kx1_Link_Hooks {
     void (*check_boot_reply)() = nullptr;
     void (*on_cdx_reply)() = nullptr;  // reply 2
     // Decodes one packed sample at the cursor: 1 and four raw values, or 0.
-    int (*unpack_sample)(const std::uint8_t* buf, std::uint16_t* byte, std::uint8_t* bit, std::int32_t out[4], int len) = nullptr;
+    int (*unpack_sample)(const std::uint8_t* buf, std::uint16_t* byte, std::uint8_t* bit, std::int32_t out[4],
+                         int len) = nullptr;
     // Stores one sample in the oscilloscope ring and advances it.
     void (*store_sample)(const double v[4]) = nullptr;
     // Reply 12: the drive's scale base for the oscilloscope's variable table.

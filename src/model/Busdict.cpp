@@ -36,7 +36,8 @@ void busdict_clear_last_message(const _Bus_Family& f)
 // ---- sorting ----
 
 namespace {
-template <class Less> void merge_runs(_Obj_Rec* r, unsigned a, unsigned b, unsigned c, Less less)
+template <class Less>
+void merge_runs(_Obj_Rec* r, unsigned a, unsigned b, unsigned c, Less less)
 {
     // Whenever the first row of the right run is strictly smaller than the
     // current row of the left run, lift it out and put it in front.
@@ -51,7 +52,8 @@ template <class Less> void merge_runs(_Obj_Rec* r, unsigned a, unsigned b, unsig
     }
 }
 
-template <class Less> void merge_sort(_Obj_Rec* r, unsigned n, Less less)
+template <class Less>
+void merge_sort(_Obj_Rec* r, unsigned n, Less less)
 {
     for (unsigned w = 1; w < n; w *= 2) {
         for (unsigned lo = 0; lo < n; lo += 2 * w) {
@@ -104,8 +106,8 @@ void busdict_init_dicts(const _Bus_Family& f)
 
 namespace {
 // Narrows [lo, hi] of rows sorted by a key until an end holds the wanted value.
-template <class Key> void narrow(const _Obj_Rec* t, std::uint16_t count, std::uint32_t value, Key key, std::uint16_t& lo,
-                                 std::uint16_t& hi)
+template <class Key>
+void narrow(const _Obj_Rec* t, std::uint16_t count, std::uint32_t value, Key key, std::uint16_t& lo, std::uint16_t& hi)
 {
     lo = 0;
     hi = std::uint16_t(count - 1);
@@ -126,7 +128,8 @@ int busdict_find_addr(std::uint32_t location, const _Obj_Rec* t, std::uint16_t c
     if (!t || count == 0 || location == OBJ_NOT_FOUND)
         return -1;
     std::uint16_t lo, hi;
-    narrow(t, count, location, [](const _Obj_Rec& r) { return r.variable; }, lo, hi);
+    narrow(
+        t, count, location, [](const _Obj_Rec& r) { return r.variable; }, lo, hi);
     auto holds = [&](std::uint16_t i) { return t[i].variable == location && (t[i].flags & valid_mask) == valid_mask; };
     if (holds(hi))
         return hi;
@@ -140,7 +143,8 @@ int busdict_find_index(std::uint16_t index, std::uint16_t subindex, const _Obj_R
     if (!t || count == 0)
         return -1;
     std::uint16_t lo, hi;
-    narrow(t, count, index, [](const _Obj_Rec& r) { return std::uint32_t(r.index); }, lo, hi);
+    narrow(
+        t, count, index, [](const _Obj_Rec& r) { return std::uint32_t(r.index); }, lo, hi);
     int r = t[hi].index == index ? hi : t[lo].index == index ? lo : -1;
     if (r < 0)
         return -1;
@@ -224,7 +228,8 @@ const _Obj_Rec* busdict_row(const _Bus_Family& f, std::uint16_t bus_type, const 
     return t && row >= 0 ? &t[row] : nullptr;
 }
 
-const _Obj_Rec* busdict_rec(const _Bus_Family& f, std::uint16_t bus_type, const void* variable, int* row, const char* text)
+const _Obj_Rec* busdict_rec(const _Bus_Family& f, std::uint16_t bus_type, const void* variable, int* row,
+                            const char* text)
 {
     int r = -1;
     const _Obj_Rec* t = busdict_lookup(f, bus_type, variable, &r, nullptr, nullptr);
@@ -312,7 +317,7 @@ bool busdict_item(const _Bus_Family& f, const void* variable, _Bus_Item* out)
 // ---- texts ----
 
 namespace {
-const char* const DIVIDE = "\xC3\xB7";   // the division sign between the first and last key of a range
+const char* const DIVIDE = "\xC3\xB7";  // the division sign between the first and last key of a range
 
 void put(char* buf, std::size_t n, const std::string& s)
 {
@@ -380,12 +385,14 @@ std::string busdict_label(const _Bus_Family& f, const _Obj_Rec& r, std::uint16_t
     switch (style_of(f, bus_type, true)) {
     case 1: return modbus_label(f, r);
     case 2: return "[" + hex4(r.index) + "h," + s + "] ";
-    case 3: case 4: return "[" + std::to_string(r.index) + "," + s + "]";
+    case 3:
+    case 4: return "[" + std::to_string(r.index) + "," + s + "]";
     default: return "";
     }
 }
 
-void busdict_text(const _Bus_Family& f, const void* variable, char* buf, std::size_t n, std::uint16_t image_index, unsigned parts)
+void busdict_text(const _Bus_Family& f, const void* variable, char* buf, std::size_t n, std::uint16_t image_index,
+                  unsigned parts)
 {
     put(buf, n, "");
     const _Obj_Rec* r = rec_of(f, variable, image_index);
@@ -412,7 +419,8 @@ void busdict_text_buf(const _Bus_Family& f, const void* variable, char* buf, std
     switch (style_of(f, f.bus_of_image(image_index), true)) {
     case 1: l = modbus_label(f, *r); break;
     case 2: l = "[" + hex4(r->index) + "h] "; break;
-    case 3: case 4: l = "[" + std::to_string(r->index) + "] "; break;
+    case 3:
+    case 4: l = "[" + std::to_string(r->index) + "] "; break;
     default: break;
     }
     put_if_fits(buf, n, l + (text ? text : ""));
@@ -430,7 +438,10 @@ void busdict_elem_text(const _Bus_Family& f, const void* variable, char* buf, st
     switch (style_of(f, f.bus_of_image(image_index), false)) {
     case 1: l = "[" + hex4(r->index) + "h" + DIVIDE + hex4(r->index + e / 2) + "h] "; break;
     case 2: l = "[" + hex4(r->index) + "h," + std::to_string(s) + DIVIDE + std::to_string(e) + "]"; break;
-    case 3: case 4: l = "[" + std::to_string(r->index) + "," + std::to_string(s) + DIVIDE + std::to_string(int(e) - 1) + "]"; break;
+    case 3:
+    case 4:
+        l = "[" + std::to_string(r->index) + "," + std::to_string(s) + DIVIDE + std::to_string(int(e) - 1) + "]";
+        break;
     default: break;
     }
     put(buf, n, l + name_of(*r));
@@ -448,7 +459,8 @@ void busdict_array_text(const _Bus_Family& f, const void* variable, char* buf, s
     switch (style_of(f, f.bus_of_image(image_index), false)) {
     case 1: l = "[" + hex4(r->index) + "h" + DIVIDE + hex4(r->index + e) + "h]"; break;
     case 2: l = "[" + hex4(r->index) + "h," + std::to_string(s) + DIVIDE + std::to_string(s + e) + "]"; break;
-    case 3: case 4: l = "[" + std::to_string(r->index) + "," + std::to_string(s) + DIVIDE + std::to_string(s + e) + "]"; break;
+    case 3:
+    case 4: l = "[" + std::to_string(r->index) + "," + std::to_string(s) + DIVIDE + std::to_string(s + e) + "]"; break;
     default: break;
     }
     put_if_fits(buf, n, l);

@@ -20,7 +20,7 @@
 struct _Wr_Desc {
     std::uint16_t index;
     std::uint8_t subindex;
-    std::uint8_t flags;     // bits 0-2 class, 3-5 size, 6 32-bit Modbus value, 7 store permanently
+    std::uint8_t flags;  // bits 0-2 class, 3-5 size, 6 32-bit Modbus value, 7 store permanently
     std::uint8_t value[4];
 };
 #pragma pack(pop)
@@ -49,13 +49,13 @@ using Busdict_message_fn = void (*)(const char* text);
 
 // Failure texts of a family, shown as they stand (they are not translated).
 struct _Bus_Texts {
-    const char* rec;       // row of a variable under an image's fieldbus type
-    const char* rec_bus;   // row of a variable under a given fieldbus type (print lists)
-    const char* flg;       // class, attribute and flags
-    const char* wr_desc;   // write payload
-    const char* list;      // entry of an object list
-    const char* single;    // single-object request
-    const char* color;     // access state
+    const char* rec;      // row of a variable under an image's fieldbus type
+    const char* rec_bus;  // row of a variable under a given fieldbus type (print lists)
+    const char* flg;      // class, attribute and flags
+    const char* wr_desc;  // write payload
+    const char* list;     // entry of an object list
+    const char* single;   // single-object request
+    const char* color;    // access state
 };
 
 // Where a family's failures go: the handler (swapped atomically; lookups also run on
@@ -67,31 +67,31 @@ struct _Bus_Sink {
 };
 
 struct _Bus_Family {
-    const _Bus_Dict* dicts;            // by dictionary class (0 general)
+    const _Bus_Dict* dicts;  // by dictionary class (0 general)
     std::uint8_t dict_count;
     _Bus_Range* ranges;
     std::uint8_t range_count;
-    std::uint8_t dict_of_bus[8];       // dictionary class per fieldbus type; 0: no table
+    std::uint8_t dict_of_bus[8];  // dictionary class per fieldbus type; 0: no table
     // Layout of the flags byte of a row.
-    std::uint8_t half_shift;           // 2-bit Modbus half of a 32-bit value
-    std::uint8_t lock_shift;           // 2-bit lock kind
+    std::uint8_t half_shift;  // 2-bit Modbus half of a 32-bit value
+    std::uint8_t lock_shift;  // 2-bit lock kind
     std::uint8_t signed_mask;
-    std::uint8_t valid_mask;           // rows found by address need it; 0: every row is found
+    std::uint8_t valid_mask;  // rows found by address need it; 0: every row is found
     // Byte order of the drive's image. The register row of a 32-bit value that points
     // at the variable itself is the low word (half 2, the high word being the register
     // before it) in a little-endian image, and the high word (half 1, the low word the
     // register after it) in a big-endian one.
     bool big_endian;
-    bool list_goes_on;                 // an object list skips a missing entry instead of stopping
+    bool list_goes_on;  // an object list skips a missing entry instead of stopping
     _Bus_Texts texts;
     // Hooks into the family's state.
-    void (*ensure_init)();                                          // ranges and working copies, once
-    std::uint32_t (*location)(const void* variable);                // location code of a pointer
+    void (*ensure_init)();                                            // ranges and working copies, once
+    std::uint32_t (*location)(const void* variable);                  // location code of a pointer
     std::uint8_t* (*value)(const _Obj_Rec& rec, std::size_t* avail);  // the row's bytes (image 0), or null
-    std::uint16_t (*current_bus)();                                 // fieldbus type of the connected drive
-    std::uint16_t (*bus_of_image)(std::uint16_t image_index);       // fieldbus type labels of an image use
-    bool (*linear_motor)(std::uint16_t image_index);                // Type Motor of the image is 1
-    bool (*bus_active)();                                           // a fieldbus owns its parameters
+    std::uint16_t (*current_bus)();                                   // fieldbus type of the connected drive
+    std::uint16_t (*bus_of_image)(std::uint16_t image_index);         // fieldbus type labels of an image use
+    bool (*linear_motor)(std::uint16_t image_index);                  // Type Motor of the image is 1
+    bool (*bus_active)();                                             // a fieldbus owns its parameters
     _Bus_Sink* sink;
 };
 
@@ -141,9 +141,11 @@ const _Obj_Rec* busdict_lookup_loc(const _Bus_Family& f, std::uint16_t bus_type,
 const _Obj_Rec* busdict_lookup(const _Bus_Family& f, std::uint16_t bus_type, const void* variable, int* row,
                                std::uint16_t* count, std::uint8_t* cls);
 // The row itself, or null; no message.
-const _Obj_Rec* busdict_row(const _Bus_Family& f, std::uint16_t bus_type, const void* variable, std::uint8_t* cls = nullptr);
+const _Obj_Rec* busdict_row(const _Bus_Family& f, std::uint16_t bus_type, const void* variable,
+                            std::uint8_t* cls = nullptr);
 // Table and row, or null after the message `text`.
-const _Obj_Rec* busdict_rec(const _Bus_Family& f, std::uint16_t bus_type, const void* variable, int* row, const char* text);
+const _Obj_Rec* busdict_rec(const _Bus_Family& f, std::uint16_t bus_type, const void* variable, int* row,
+                            const char* text);
 
 // Class, attribute (low byte) and flags (high byte) under the current fieldbus type.
 bool busdict_flags(const _Bus_Family& f, const void* variable, std::uint8_t* cls, std::uint16_t* attr_flags);
@@ -169,7 +171,8 @@ bool busdict_item(const _Bus_Family& f, const void* variable, _Bus_Item* out);
 // Texts into a caller's buffer of n bytes (cleared first, NUL-terminated); the row is
 // looked up under the image's fieldbus type with the `rec` text on failure.
 enum : unsigned { BUSDICT_LABEL = 1, BUSDICT_NAME = 2, BUSDICT_UNIT = 4 };
-void busdict_text(const _Bus_Family& f, const void* variable, char* buf, std::size_t n, std::uint16_t image_index, unsigned parts);
+void busdict_text(const _Bus_Family& f, const void* variable, char* buf, std::size_t n, std::uint16_t image_index,
+                  unsigned parts);
 // A shorter label and the caller's text; empty when it does not fit.
 void busdict_text_buf(const _Bus_Family& f, const void* variable, char* buf, std::size_t n, std::uint16_t image_index,
                       const char* text);

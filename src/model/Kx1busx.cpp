@@ -60,13 +60,26 @@ std::uint8_t* value_of(const _Obj_Rec& rec, std::size_t* avail)
 // is big-endian in the drive (the first register of a 32-bit Modbus value is its high
 // word and the row at the variable). An object list goes on past a missing entry.
 const _Bus_Family KX1bus_family = {
-    dicts, 3, ranges, 3,
+    dicts,
+    3,
+    ranges,
+    3,
     {KX1_DICT_MODBUS, KX1_DICT_MODBUS, KX1_DICT_CANOPEN, 0, 0, 0, 0, 0},
-    0, 2, 0x10, 0,
-    true, true,
+    0,
+    2,
+    0x10,
+    0,
+    true,
+    true,
     {"2 INDEX NOT EXIST!", "2 INDEX NOT EXIST!", "KX1get_bus_ob_flg: INDEX PAR Not EXIST!", "1 INDEX NOT EXIST!",
      "2 INDEX NOT EXIST!", "2 INDEX NOT EXIST!", "1 INDEX NOT EXIST!"},
-    ensure_init, KX1bus_location, value_of, current_bus, bus_of_image, linear_motor, bus_active,
+    ensure_init,
+    KX1bus_location,
+    value_of,
+    current_bus,
+    bus_of_image,
+    linear_motor,
+    bus_active,
     &sink,
 };
 
@@ -105,7 +118,8 @@ std::uint32_t KX1bus_location(const void* variable)
 
 std::uint8_t* KX1bus_var_ptr(const _Obj_Rec& rec) { return value_of(rec, nullptr); }
 
-const _Obj_Rec* KX1bus_lookup(std::uint16_t bus_type, const void* variable, int* row, std::uint16_t* count, std::uint8_t* cls)
+const _Obj_Rec* KX1bus_lookup(std::uint16_t bus_type, const void* variable, int* row, std::uint16_t* count,
+                              std::uint8_t* cls)
 {
     return busdict_lookup(KX1bus_family, bus_type, variable, row, count, cls);
 }
@@ -156,8 +170,9 @@ namespace {
 _Kx1_Row_Ref ref_of(const _Obj_Rec& r, std::uint8_t cls)
 {
     const bool img = (r.variable & OBJ_AREA_MASK) == OBJ_AREA_IMAGE;
-    return {r.index, std::uint8_t(r.subindex), cls, std::uint8_t(obj_size(r.attribute)), r.flags,
-            std::uint16_t(img ? r.variable : 0xFFFF)};
+    return {r.index, std::uint8_t(r.subindex),
+            cls,     std::uint8_t(obj_size(r.attribute)),
+            r.flags, std::uint16_t(img ? r.variable : 0xFFFF)};
 }
 }  // namespace
 

@@ -42,7 +42,8 @@ std::uint8_t* KX1bus_var_ptr(const _Obj_Rec& rec);
 
 // Table (sorted by address) and row of a variable under a fieldbus type; null for a
 // type without a table. *row is -1 when the variable has no row.
-const _Obj_Rec* KX1bus_lookup(std::uint16_t bus_type, const void* variable, int* row, std::uint16_t* count, std::uint8_t* cls);
+const _Obj_Rec* KX1bus_lookup(std::uint16_t bus_type, const void* variable, int* row, std::uint16_t* count,
+                              std::uint8_t* cls);
 
 // Lookups that show their message when the variable has no row.
 const _Obj_Rec* KX1get_bus_ob_rec(const void* variable, int* row, std::uint16_t image_index);
@@ -57,7 +58,7 @@ struct _Kx1_Row_Ref {
     std::uint16_t index;
     std::uint8_t subindex;
     std::uint8_t cls;
-    std::uint8_t size;     // bytes of the row (a Modbus register: 2)
+    std::uint8_t size;  // bytes of the row (a Modbus register: 2)
     std::uint8_t flags;
     std::uint16_t offset;  // image offset; 0xFFFF for runtime and constant rows
 };

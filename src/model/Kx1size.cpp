@@ -16,11 +16,8 @@ constexpr _Size_Rec second_line[5] = {
     {{1225, 564, 1128, 200, 500, 100, 200, 100, 800, 800}, "4,0-8,0"},
     {{1838, 846, 1692, 200, 500, 100, 200, 100, 850, 850}, "6,0-12,0"},
 };
-} // namespace
+}  // namespace
 
 const _Kx1_Size_List KX1size_tables[2] = {{first_line, 6}, {second_line, 5}};
 
-const _Kx1_Size_List& kx1size_list_of_line(unsigned line)
-{
-    return KX1size_tables[line == 0 ? 0 : 1];
-}
+const _Kx1_Size_List& kx1size_list_of_line(unsigned line) { return KX1size_tables[line == 0 ? 0 : 1]; }

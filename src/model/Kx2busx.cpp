@@ -74,13 +74,26 @@ static_assert(offsetof(_Kx2_Rt, esc_pad) + 2 - offsetof(_Kx2_Rt, esc_al_status_c
 // KX2 rows: flags bit 0 setpoint, 1-2 Modbus half, 3-4 lock kind, 5 signed, 6 valid; the
 // image is little-endian (the low word of a 32-bit Modbus value is the row at the variable).
 const _Bus_Family KX2bus_family = {
-    KX2bus_dicts, 5, KX2bus_ranges, 8,
+    KX2bus_dicts,
+    5,
+    KX2bus_ranges,
+    8,
     {KX2_DICT_MODBUS, KX2_DICT_MODBUS, KX2_DICT_CANOPEN, KX2_DICT_CANOPEN, KX2_DICT_PROFINET, KX2_DICT_PROFIBUS, 0, 0},
-    1, 3, OBJ_FLG_SIGNED, OBJ_FLG_VALID,
-    false, false,
+    1,
+    3,
+    OBJ_FLG_SIGNED,
+    OBJ_FLG_VALID,
+    false,
+    false,
     {"1 INDEX NOT EXIST!", "2 INDEX NOT EXIST!", "KX2get_bus_ob_flg: INDEX PAR Not EXIST!", "3 INDEX NOT EXIST!",
      "4 INDEX NOT EXIST!", "5 INDEX NOT EXIST!", "1 INDEX NOT EXIST!"},
-    ensure_init, KX2bus_location, value_of, KX2bus_current_type, bus_of_image, linear_motor, bus_active,
+    ensure_init,
+    KX2bus_location,
+    value_of,
+    KX2bus_current_type,
+    bus_of_image,
+    linear_motor,
+    bus_active,
     &sink,
 };
 
@@ -163,7 +176,8 @@ std::uint32_t KX2bus_location(const void* variable)
 namespace {
 std::uint8_t* value_of(const _Obj_Rec& rec, std::size_t* avail)
 {
-    return busdict_area_value(rec, {Qx.kx2.par[0].raw, sizeof(_Kx2_Par)}, {reinterpret_cast<std::uint8_t*>(&KX2rt), sizeof KX2rt},
+    return busdict_area_value(rec, {Qx.kx2.par[0].raw, sizeof(_Kx2_Par)},
+                              {reinterpret_cast<std::uint8_t*>(&KX2rt), sizeof KX2rt},
                               {const_cast<std::uint8_t*>(KX2dict_const), sizeof KX2dict_const}, avail);
 }
 }  // namespace
@@ -182,12 +196,14 @@ int KX2find_bus_ob_index(std::uint16_t index, std::uint16_t subindex, const _Obj
     return busdict_find_index(index, subindex, t, count);
 }
 
-const _Obj_Rec* KX2bus_lookup_loc(std::uint16_t bus_type, std::uint32_t loc, int* row, std::uint16_t* count, std::uint8_t* cls)
+const _Obj_Rec* KX2bus_lookup_loc(std::uint16_t bus_type, std::uint32_t loc, int* row, std::uint16_t* count,
+                                  std::uint8_t* cls)
 {
     return busdict_lookup_loc(KX2bus_family, bus_type, loc, row, count, cls);
 }
 
-const _Obj_Rec* KX2bus_lookup(std::uint16_t bus_type, const void* variable, int* row, std::uint16_t* count, std::uint8_t* cls)
+const _Obj_Rec* KX2bus_lookup(std::uint16_t bus_type, const void* variable, int* row, std::uint16_t* count,
+                              std::uint8_t* cls)
 {
     return busdict_lookup(KX2bus_family, bus_type, variable, row, count, cls);
 }

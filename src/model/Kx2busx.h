@@ -13,16 +13,29 @@
 #include "model/Kx2rt.h"
 
 // Dictionary class: 0 general, 1 Modbus, 2 CANopen (also EtherCAT), 3 Profinet, 4 Profibus.
-enum : std::uint8_t { KX2_DICT_GENERAL = 0, KX2_DICT_MODBUS = 1, KX2_DICT_CANOPEN = 2, KX2_DICT_PROFINET = 3, KX2_DICT_PROFIBUS = 4 };
+enum : std::uint8_t {
+    KX2_DICT_GENERAL = 0,
+    KX2_DICT_MODBUS = 1,
+    KX2_DICT_CANOPEN = 2,
+    KX2_DICT_PROFINET = 3,
+    KX2_DICT_PROFIBUS = 4
+};
 // Fieldbus type: 0 none, 1 Modbus, 2 CANopen, 3 EtherCAT, 4 Profinet, 5 Profibus.
-enum : std::uint16_t { KX2_BUS_NONE = 0, KX2_BUS_MODBUS = 1, KX2_BUS_CANOPEN = 2, KX2_BUS_ETHERCAT = 3, KX2_BUS_PROFINET = 4, KX2_BUS_PROFIBUS = 5 };
+enum : std::uint16_t {
+    KX2_BUS_NONE = 0,
+    KX2_BUS_MODBUS = 1,
+    KX2_BUS_CANOPEN = 2,
+    KX2_BUS_ETHERCAT = 3,
+    KX2_BUS_PROFINET = 4,
+    KX2_BUS_PROFIBUS = 5
+};
 
 // One entry of a page's object list.
 struct _Obj_Item {
     std::uint16_t index = 0;
     std::uint8_t subindex = 0;
-    void* variable = nullptr;   // field whose row is looked up (set by the page)
-    void* landing = nullptr;    // where the polled value is stored (set by the page)
+    void* variable = nullptr;  // field whose row is looked up (set by the page)
+    void* landing = nullptr;   // where the polled value is stored (set by the page)
     std::uint8_t cls = 0;
     std::uint8_t attribute = 0;
     std::uint8_t flags = 0;
@@ -66,8 +79,10 @@ std::uint32_t KX2bus_location(const void* variable);
 std::uint8_t* KX2bus_var_ptr(const _Obj_Rec& rec);
 
 // Lookups. Tables returned are working copies (sorted by address).
-const _Obj_Rec* KX2bus_lookup(std::uint16_t bus_type, const void* variable, int* row, std::uint16_t* count, std::uint8_t* cls);
-const _Obj_Rec* KX2bus_lookup_loc(std::uint16_t bus_type, std::uint32_t location, int* row, std::uint16_t* count, std::uint8_t* cls);
+const _Obj_Rec* KX2bus_lookup(std::uint16_t bus_type, const void* variable, int* row, std::uint16_t* count,
+                              std::uint8_t* cls);
+const _Obj_Rec* KX2bus_lookup_loc(std::uint16_t bus_type, std::uint32_t location, int* row, std::uint16_t* count,
+                                  std::uint8_t* cls);
 const _Obj_Rec* KX2get_bus_ob_rec(const void* variable, int* row, std::uint16_t image_index);
 const _Obj_Rec* KX2get_bus_ob_rec2(const void* variable, int* row, std::uint16_t bus_type);
 bool KX2get_bus_ob_flg(const void* variable, std::uint8_t* cls, std::uint16_t* attr_flags);

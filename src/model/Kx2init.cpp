@@ -27,10 +27,7 @@ void KX2ver_set_id_version()
     }
 }
 
-void KX2drv_id_select(unsigned line)
-{
-    KX2drv_id_cur = &KX2drv_id[line < 3 ? line : 0];
-}
+void KX2drv_id_select(unsigned line) { KX2drv_id_cur = &KX2drv_id[line < 3 ? line : 0]; }
 
 unsigned KX2init_product_line()
 {
@@ -58,7 +55,7 @@ struct Sec {
         u16(off, std::uint16_t((get16(off) & ~clear) | set));
     }
 };
-}
+}  // namespace
 
 void KX2init_head(std::uint8_t* s)
 {
@@ -111,11 +108,20 @@ void KX2init_voltage_limits(std::uint8_t* s, unsigned line)
     unsigned cls = (d.get8(KX2_OFF(drive_options)) >> 1) & 3u;
     std::uint16_t over, over_hyst, under, under_hyst;
     if (valid_line(line) == 0) {
-        over = 80; over_hyst = 5; under = 15; under_hyst = 5;
+        over = 80;
+        over_hyst = 5;
+        under = 15;
+        under_hyst = 5;
     } else if (cls == 0) {
-        over = 410; over_hyst = 10; under = 225; under_hyst = 10;
+        over = 410;
+        over_hyst = 10;
+        under = 225;
+        under_hyst = 10;
     } else {
-        over = 825; over_hyst = 10; under = 450; under_hyst = 10;
+        over = 825;
+        over_hyst = 10;
+        under = 450;
+        under_hyst = 10;
     }
     d.u16(KX2_OFF(max_over_voltage), over);
     d.u16(KX2_OFF(over_voltage_hyst), over_hyst);
@@ -163,7 +169,7 @@ void drive_block(std::uint8_t* s, std::uint8_t drive_size, unsigned line, const 
 void KX2init_comm_block(std::uint8_t* s)
 {
     Sec d{s, KX2_OFF(fieldbus_flags)};
-    d.u16(KX2_OFF(fieldbus_flags), 0);   // no option active
+    d.u16(KX2_OFF(fieldbus_flags), 0);  // no option active
     d.u16(KX2_OFF(ser_address), 1);
     d.u16(KX2_OFF(ser_parity), 1);
     d.u16(KX2_OFF(ser_bitrate), 4);
@@ -172,7 +178,7 @@ void KX2init_comm_block(std::uint8_t* s)
     d.u16(KX2_OFF(can_timeout), 100);
     d.u16(KX2_OFF(ecat_station_alias), 1);
     d.u16(KX2_OFF(profibus_address), 3);
-    d.u32(KX2_OFF(ip_address), 0xC0A8010Au);   // 192.168.1.10, first octet in the top byte
+    d.u32(KX2_OFF(ip_address), 0xC0A8010Au);  // 192.168.1.10, first octet in the top byte
 }
 
 void KX2init_control_block(std::uint8_t* s)
@@ -209,16 +215,15 @@ void KX2init_motor_block(std::uint8_t* s)
     d.u16(KX2_OFF(current_ki), 200);
     d.u16(KX2_OFF(current_kd), 20);
     d.u16(KX2_OFF(magnet_flow), 80);
-    d.clear(KX2_OFF(motor_248), KX2_OFF(motor_foc) - KX2_OFF(motor_248));   // with the cogging table
+    d.clear(KX2_OFF(motor_248), KX2_OFF(motor_foc) - KX2_OFF(motor_248));  // with the cogging table
     // Sensorless start, asynchronous-motor and flux data, in field order.
-    static const std::uint16_t foc[] = {
-        1000, 100, 80, 100, 0, 1000, 400, 500, 100, 20, 1000, 2000, 200, 1, 500, 850, 1000,
-        100, 200, 400, 600, 0, 0, 0, 0,
-        0, 250, 500, 750, 1000, 0, 250, 500, 750, 1000,
-        9200, 2000, 300, 500, 100, 100, 500, 500, 1200, 200, 1200, 200, 1200, 100, 1000, 50};
+    static const std::uint16_t foc[] = {1000, 100, 80,  100,  0,    1000, 400,  500, 100,  20,   1000, 2000, 200,
+                                        1,    500, 850, 1000, 100,  200,  400,  600, 0,    0,    0,    0,    0,
+                                        250,  500, 750, 1000, 0,    250,  500,  750, 1000, 9200, 2000, 300,  500,
+                                        100,  100, 500, 500,  1200, 200,  1200, 200, 1200, 100,  1000, 50};
     static_assert(sizeof(foc) == KX2_SIZE(motor_foc));
     for (unsigned i = 0; i < std::size(foc); ++i) {
-        if (i == 4)   // the fifth word is not among the defaults
+        if (i == 4)  // the fifth word is not among the defaults
             continue;
         d.u16(KX2_OFF(motor_foc) + 2 * i, foc[i]);
     }
@@ -253,9 +258,8 @@ void KX2init_axis_block(std::uint8_t* s, std::uint8_t voltage_class)
     d.u16(KX2_OFF(speed_threshold_time), 200);
     d.bits16(KX2_OFF(loop_options), 0x0185, 0x024A);
     // Speed Kp up to Speed at 1KHz, in field order.
-    static const std::uint16_t loop[] = {
-        1000, 300, 20, 200, 100, 5000, 2000, 220, 9500, 20, 200, 200, 1000, 4,
-        5, 0, 1, 2, 3000};
+    static const std::uint16_t loop[] = {1000, 300, 20,   200, 100, 5000, 2000, 220, 9500, 20,
+                                         200,  200, 1000, 4,   5,   0,    1,    2,   3000};
     static_assert(sizeof(loop) == KX2_OFF(speed_at_1khz) + KX2_SIZE(speed_at_1khz) - KX2_OFF(speed_kp));
     for (unsigned i = 0; i < std::size(loop); ++i)
         d.u16(KX2_OFF(speed_kp) + 2 * i, loop[i]);

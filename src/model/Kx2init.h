@@ -31,29 +31,29 @@ void KX2init_axis_blocks(_Kx2_Par* p, std::uint8_t drive_size, std::uint8_t volt
 void KX2init_axis_blocks_line(_Kx2_Par* p, std::uint8_t drive_size, std::uint8_t voltage_class, unsigned line);
 
 // Section routines; each takes the first byte of its section and writes only there.
-void KX2init_head(std::uint8_t* s);                        // image bytes 2..4, s = image + 0
+void KX2init_head(std::uint8_t* s);  // image bytes 2..4, s = image + 0
 // Reads the over-temperature threshold of the size record and the class in byte 56.
 // Without a line: the product line of the settings and the active size list.
-void KX2init_drive_block(std::uint8_t* s, std::uint8_t drive_size); // 28..87
+void KX2init_drive_block(std::uint8_t* s, std::uint8_t drive_size);  // 28..87
 void KX2init_drive_block(std::uint8_t* s, std::uint8_t drive_size, unsigned line);
-void KX2init_voltage_limits(std::uint8_t* s);              // 38..44, s = image + 28
+void KX2init_voltage_limits(std::uint8_t* s);  // 38..44, s = image + 28
 void KX2init_voltage_limits(std::uint8_t* s, unsigned line);
-void KX2init_comm_block(std::uint8_t* s);                  // 88..139
-void KX2init_control_block(std::uint8_t* s);               // 140..195
-void KX2init_motor_block(std::uint8_t* s);                 // 196..1279
-void KX2init_axis_block(std::uint8_t* s, std::uint8_t voltage_class); // 1280..1543
-void KX2init_speed_block(std::uint8_t* s);                 // 1544..1623
-void KX2init_homing_block(std::uint8_t* s);                // 1624..1663
-void KX2init_gear_block(std::uint8_t* s);                  // 1664..1727
-void KX2init_pos_block(std::uint8_t* s);                   // 1728..3107
-void KX2init_cam_block(std::uint8_t* s);                   // 3108..5363
-void KX2init_torque_block(std::uint8_t* s);                // 5364..5371
-void KX2mdb_init_block(std::uint8_t* s);                   // 6384..6471
-void KX2can_init_block(std::uint8_t* s, std::uint8_t node);// 6472..7083 and the CANopen identity values
+void KX2init_comm_block(std::uint8_t* s);                              // 88..139
+void KX2init_control_block(std::uint8_t* s);                           // 140..195
+void KX2init_motor_block(std::uint8_t* s);                             // 196..1279
+void KX2init_axis_block(std::uint8_t* s, std::uint8_t voltage_class);  // 1280..1543
+void KX2init_speed_block(std::uint8_t* s);                             // 1544..1623
+void KX2init_homing_block(std::uint8_t* s);                            // 1624..1663
+void KX2init_gear_block(std::uint8_t* s);                              // 1664..1727
+void KX2init_pos_block(std::uint8_t* s);                               // 1728..3107
+void KX2init_cam_block(std::uint8_t* s);                               // 3108..5363
+void KX2init_torque_block(std::uint8_t* s);                            // 5364..5371
+void KX2mdb_init_block(std::uint8_t* s);                               // 6384..6471
+void KX2can_init_block(std::uint8_t* s, std::uint8_t node);            // 6472..7083 and the CANopen identity values
 void KX2can_init_ident();
-void KX2can_init_ds402(std::uint8_t* s);                   // 7084..7327
-void KX2prfdrv_init_block(std::uint8_t* s);                // 7328..8183
-void KX2prfdrv_init_block(std::uint8_t* s, unsigned line); // station name of the line
+void KX2can_init_ds402(std::uint8_t* s);                    // 7084..7327
+void KX2prfdrv_init_block(std::uint8_t* s);                 // 7328..8183
+void KX2prfdrv_init_block(std::uint8_t* s, unsigned line);  // station name of the line
 
 // The CANopen vendor number reported in 1018h.1: 0 (no number assigned) until a
 // configuration supplies one, as on KX1.

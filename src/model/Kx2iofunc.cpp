@@ -13,14 +13,15 @@ constexpr std::uint32_t GREY = 0x808080, LIME = 0x00FF00, ORANGE = 0x4080FF, YEL
 constexpr std::uint16_t ALL = 0x03FF;
 
 // Copies a text into a fixed field, cut to leave the terminating zero.
-template <std::size_t N> constexpr void put(char (&dst)[N], const char* src)
+template <std::size_t N>
+constexpr void put(char (&dst)[N], const char* src)
 {
     for (std::size_t k = 0; k + 1 < N && src[k]; ++k)
         dst[k] = src[k];
 }
 
-constexpr _In_Func in(std::uint16_t mask, const char* i, const char* e, const char* f, const char* si,
-                      const char* se, const char* sf, std::uint32_t width, std::uint32_t colour)
+constexpr _In_Func in(std::uint16_t mask, const char* i, const char* e, const char* f, const char* si, const char* se,
+                      const char* sf, std::uint32_t width, std::uint32_t colour)
 {
     _In_Func r{};
     r.mask = mask;
@@ -44,38 +45,79 @@ constexpr _In_Func in(std::uint16_t mask, const char* i, const char* e, const ch
 const _In_Func KX2input_funcs[33] = {
     in(ALL, "Null-Off", "Null-Off", "Null-Off", "---", "---", "---", 60, GREY),
     in(ALL, "Power on", "Power on", "Power on", "Power", "Power", "Power", 90, ORANGE),
-    in(ALL, "Power on / Reset", "Power on / Reset", "Power on / Reset", "Power/Res", "Power/Res", "Power/Res", 115, ORANGE),
-    in(0x037F, "Abilita Rif.", "Enable Ref.", "Activer R\xC3\xA9" "f.", "Abilta Rif.", "Enable Ref.", "Activer R\xC3\xA9" "f.", 105, YELLOW),
+    in(ALL, "Power on / Reset", "Power on / Reset", "Power on / Reset", "Power/Res", "Power/Res", "Power/Res", 115,
+       ORANGE),
+    in(0x037F, "Abilita Rif.", "Enable Ref.",
+       "Activer R\xC3\xA9"
+       "f.",
+       "Abilta Rif.", "Enable Ref.",
+       "Activer R\xC3\xA9"
+       "f.",
+       105, YELLOW),
     in(ALL, "Reset Allarmi", "Reset Alarm", "R\xC3\xA9initialis. Alarmes", "Reset", "Reset", "Reset", 80, LIME),
     in(0x03FD, "Fine Corsa CW", "Limit Switch CW", "Fin Course CW", "CW", "CW", "CW", 75, LIME),
     in(0x03FD, "Fine Corsa CCW", "Limit Switch CCW", "Fin Course CCW", "CCW", "CCW", "CCW", 75, LIME),
     in(0x03FD, "Sensore Home", "Home Switch", "Home Switch", "Home", "Home", "Home", 85, LIME),
-    in(ALL, "Limite Corrente 1", "Current Limit 1", "Limite Courant 1", "Limit-Cor 1", "Limit-Cur 1", "Limit-Cur 1", 105, LIME),
-    in(ALL, "Limite Corrente 2", "Current Limit 2", "Limite Courant 2", "Limit-Cor 2", "Limit-Cur 1", "Limit-Cur 1", 105, LIME),
-    in(0x0001, "Inverte Velocit\xC3\xA0", "Reverse Speed", "Inverser vitesse", "Inv.-Vel.", "Rev.-Vel.", "Inv.-Vites.", 105, LIME),
+    in(ALL, "Limite Corrente 1", "Current Limit 1", "Limite Courant 1", "Limit-Cor 1", "Limit-Cur 1", "Limit-Cur 1",
+       105, LIME),
+    in(ALL, "Limite Corrente 2", "Current Limit 2", "Limite Courant 2", "Limit-Cor 2", "Limit-Cur 1", "Limit-Cur 1",
+       105, LIME),
+    in(0x0001, "Inverte Velocit\xC3\xA0", "Reverse Speed", "Inverser vitesse", "Inv.-Vel.", "Rev.-Vel.", "Inv.-Vites.",
+       105, LIME),
     in(0x01FC, "Ricerca Home", "Home Position", "Posit. Initiale", "Ricer. Home", "Home Pos.", "Pos. Init.", 115, LIME),
     in(0x01FC, "Jog+", "Jog+", "Jog+", "Jog+", "Jog+", "Jog+", 80, LIME),
     in(0x01FC, "Jog-", "Jog-", "Jog-", "Jog-", "Jog-", "Jog-", 80, LIME),
     in(0x02A0, "Selez./Start", "Selec./Start", "S\xC3\xA9lec./Start", "Sel/St", "Sel/St", "S\xC3\xA9l/St", 100, LIME),
     in(0x0040, "Reset Index", "Reset Index", "Reset Index", "Res-Index", "Res-Index", "Res-Index", 105, LIME),
-    in(0x00F8, "Posiz. su Input x", "Position on Input x", "Position sur Entr\xC3\xA9" "e x", "Pos-Input", "Pos-Input", "Pos-Entr\xC3\xA9" "e", 105, LIME),
-    in(0x0100, "Selezione Cam", "Selection Cam", "S\xC3\xA9lection Cam", "Selez.", "Select.", "S\xC3\xA9lect.", 105, LIME),
+    in(0x00F8, "Posiz. su Input x", "Position on Input x",
+       "Position sur Entr\xC3\xA9"
+       "e x",
+       "Pos-Input", "Pos-Input",
+       "Pos-Entr\xC3\xA9"
+       "e",
+       105, LIME),
+    in(0x0100, "Selezione Cam", "Selection Cam", "S\xC3\xA9lection Cam", "Selez.", "Select.", "S\xC3\xA9lect.", 105,
+       LIME),
     in(0x0100, "Input Sync Camma", "Input Sync Cam", "Input Sync Cam", "Cam-Sync", "Cam-Sync", "Cam-Sync", 105, LIME),
-    in(0x0100, "Input Sync Slave", "Input Sync Slave", "Input Sync Slave", "Slave-Sync", "Slave-Sync", "Slave-Sync", 105, LIME),
-    in(0x0004, "Sfasamento Pos.", "Pos. Phase Shift", "Pos. D\xC3\xA9phasage", "Sfasa Pos.", "Phase Shift", "D\xC3\xA9phasage", 105, LIME),
-    in(0x0104, "Sfasamento Vel+", "Velocity Shift+", "D\xC3\xA9" "calage Vitesse+", "Sfasa Vel+", "Vel Shift+", "D\xC3\xA9" "cal. Vel+", 105, LIME),
-    in(0x0104, "Sfasamento Vel-", "Velocity Shift-", "D\xC3\xA9" "calage Vitesse-", "Sfasa Vel-", "Vel Shift-", "D\xC3\xA9" "cal. Vel-", 105, LIME),
+    in(0x0100, "Input Sync Slave", "Input Sync Slave", "Input Sync Slave", "Slave-Sync", "Slave-Sync", "Slave-Sync",
+       105, LIME),
+    in(0x0004, "Sfasamento Pos.", "Pos. Phase Shift", "Pos. D\xC3\xA9phasage", "Sfasa Pos.", "Phase Shift",
+       "D\xC3\xA9phasage", 105, LIME),
+    in(0x0104, "Sfasamento Vel+", "Velocity Shift+",
+       "D\xC3\xA9"
+       "calage Vitesse+",
+       "Sfasa Vel+", "Vel Shift+",
+       "D\xC3\xA9"
+       "cal. Vel+",
+       105, LIME),
+    in(0x0104, "Sfasamento Vel-", "Velocity Shift-",
+       "D\xC3\xA9"
+       "calage Vitesse-",
+       "Sfasa Vel-", "Vel Shift-",
+       "D\xC3\xA9"
+       "cal. Vel-",
+       105, LIME),
     in(ALL, "Halt", "Halt", "Halt", "Halt", "Halt", "Halt", 70, LIME),
-    NULLOFF_IO, NULLOFF_IO, NULLOFF_IO, NULLOFF_IO, NULLOFF_IO, NULLOFF_IO, NULLOFF_IO, NULLOFF_IO, NULLOFF_IO,
+    NULLOFF_IO,
+    NULLOFF_IO,
+    NULLOFF_IO,
+    NULLOFF_IO,
+    NULLOFF_IO,
+    NULLOFF_IO,
+    NULLOFF_IO,
+    NULLOFF_IO,
+    NULLOFF_IO,
 };
 
 const _In_Func KX2mdb_input_funcs[43] = {
     in(ALL, "Null-Off", "Null-Off", "Null-Off", "---", "---", "---", 60, GREY),
     in(ALL, "Potenza On/Off", "Switch On", "Switch On", "Power", "Power", "Power", 90, ORANGE),
-    in(ALL, "Modo Operativo On/Off", "Enable Operation", "Enable Operation", "Operat.", "Operat.", "Operat.", 90, ORANGE),
+    in(ALL, "Modo Operativo On/Off", "Enable Operation", "Enable Operation", "Operat.", "Operat.", "Operat.", 90,
+       ORANGE),
     in(ALL, "Fault reset", "Fault reset", "Fault reset", "Reset", "Reset", "Reset", 80, LIME),
     in(ALL, "Power/Operat.", "Power/Operat.", "Power/Operat.", "Pw/Op", "Pw/Op", "Pw/Op", 90, ORANGE),
-    in(ALL, "Power/Operat./Reset", "Power/Operat./Reset", "Power/Operat./Reset", "Pw/Op/Rs", "Pw/Op/Rs", "Pw/Op/Rs", 105, ORANGE),
+    in(ALL, "Power/Operat./Reset", "Power/Operat./Reset", "Power/Operat./Reset", "Pw/Op/Rs", "Pw/Op/Rs", "Pw/Op/Rs",
+       105, ORANGE),
     in(ALL, "Halt", "Halt", "Halt", "Halt", "Halt", "Halt", 70, LIME),
     in(0x03FD, "Fine Corsa CW", "Limit Switch CW", "Fin Course CW", "CW", "CW", "CW", 75, LIME),
     in(0x03FD, "Fine Corsa CCW", "Limit Switch CCW", "Fin Course CCW", "CCW", "CCW", "CCW", 75, LIME),
@@ -92,18 +134,42 @@ const _In_Func KX2mdb_input_funcs[43] = {
     in(0x0220, "Rif Selez-In. 4", "Rif Select-In. 4", "Rif S\xC3\xA9lect-In. 4", "B4", "B4", "B4", 60, LIME),
     in(0x0220, "Rif Selez-In. 5", "Rif Select-In. 5", "Rif S\xC3\xA9lect-In. 5", "B5", "B5", "B5", 60, LIME),
     in(0x0040, "Reset Index", "Reset Index", "Reset Index", "Res-Index", "Res-Index", "Res-Index", 105, LIME),
-    in(0x00F8, "Posiz. su Input x", "Position on Input x", "Position sur Entr\xC3\xA9" "e x", "Pos-Input", "Pos-Input", "Pos-Entr\xC3\xA9" "e", 105, LIME),
-    in(ALL, "Misura Pos. In x", "Meas. Position In x", "Pos. de Mesure In x", "Mis-Pos", "Meas-Pos", "Mes-Pos", 105, LIME),
+    in(0x00F8, "Posiz. su Input x", "Position on Input x",
+       "Position sur Entr\xC3\xA9"
+       "e x",
+       "Pos-Input", "Pos-Input",
+       "Pos-Entr\xC3\xA9"
+       "e",
+       105, LIME),
+    in(ALL, "Misura Pos. In x", "Meas. Position In x", "Pos. de Mesure In x", "Mis-Pos", "Meas-Pos", "Mes-Pos", 105,
+       LIME),
     in(0x0100, "Cam Selez-In. 0", "Cam Select-In. 0", "Cam S\xC3\xA9lect-In. 0", "C0", "C0", "C0", 60, LIME),
     in(0x0100, "Cam Selez-In. 1", "Cam Select-In. 1", "Cam S\xC3\xA9lect-In. 1", "C1", "C1", "C1", 60, LIME),
     in(0x0100, "Cam Selez-In. 2", "Cam Select-In. 2", "Cam S\xC3\xA9lect-In. 2", "C2", "C2", "C2", 60, LIME),
     in(0x0100, "Input Sync Camma", "Input Sync Cam", "Input Sync Cam", "Cam-Sync", "Cam-Sync", "Cam-Sync", 105, LIME),
-    in(0x0100, "Input Sync Slave", "Input Sync Slave", "Input Sync Slave", "Slave-Sync", "Slave-Sync", "Slave-Sync", 105, LIME),
-    in(0x0004, "Sfasamento Pos.", "Pos. Phase Shift", "Pos. D\xC3\xA9phasage", "Sfasa p", "Sfasa p", "Sfasa p", 80, LIME),
-    in(0x0104, "Sfasamento Vel+", "Velocity Shift+", "D\xC3\xA9" "calage Vitesse+", "Sfasa v+", "Sfasa v+", "Sfasa v+", 80, LIME),
-    in(0x0104, "Sfasamento Vel-", "Velocity Shift-", "D\xC3\xA9" "calage Vitesse-", "Sfasa v-", "Sfasa v-", "Sfasa v-", 80, LIME),
+    in(0x0100, "Input Sync Slave", "Input Sync Slave", "Input Sync Slave", "Slave-Sync", "Slave-Sync", "Slave-Sync",
+       105, LIME),
+    in(0x0004, "Sfasamento Pos.", "Pos. Phase Shift", "Pos. D\xC3\xA9phasage", "Sfasa p", "Sfasa p", "Sfasa p", 80,
+       LIME),
+    in(0x0104, "Sfasamento Vel+", "Velocity Shift+",
+       "D\xC3\xA9"
+       "calage Vitesse+",
+       "Sfasa v+", "Sfasa v+", "Sfasa v+", 80, LIME),
+    in(0x0104, "Sfasamento Vel-", "Velocity Shift-",
+       "D\xC3\xA9"
+       "calage Vitesse-",
+       "Sfasa v-", "Sfasa v-", "Sfasa v-", 80, LIME),
     in(0x0080, "Selez./Start", "Selec./Start", "S\xC3\xA9lec./Start", "Sel/St", "Sel/St", "S\xC3\xA9l/St", 100, LIME),
-    NULLOFF_IO, NULLOFF_IO, NULLOFF_IO, NULLOFF_IO, NULLOFF_IO, NULLOFF_IO, NULLOFF_IO, NULLOFF_IO, NULLOFF_IO, NULLOFF_IO,
+    NULLOFF_IO,
+    NULLOFF_IO,
+    NULLOFF_IO,
+    NULLOFF_IO,
+    NULLOFF_IO,
+    NULLOFF_IO,
+    NULLOFF_IO,
+    NULLOFF_IO,
+    NULLOFF_IO,
+    NULLOFF_IO,
 };
 
 const _In_Func_Tab KX2input_tab{KX2input_funcs, 33, 24};
@@ -132,18 +198,25 @@ constexpr _Bit_Rec bit(const char* i, const char* e, const char* f, std::uint8_t
 #define OUT_POSOUT bit("Pos output", "Pos output", "Pos output", 1, LIME)
 #define OUT_HOMING bit("Home eseguita", "Homing attained", "Homing atteint", 1, LIME)
 #define OUT_SECURE bit("Secure Disable", "Secure Disable", "Secure D\xC3\xA9sact.", 1, RED)
-#define OUT_RESERVED bit("Riservato", "Reserved", "R\xC3\xA9serv\xC3\xA9" "e", 0, LIME)
+#define OUT_RESERVED                                                                                                   \
+    bit("Riservato", "Reserved",                                                                                       \
+        "R\xC3\xA9serv\xC3\xA9"                                                                                        \
+        "e",                                                                                                           \
+        0, LIME)
 
-const _Bit_Rec out9[9] = {OUT_TORQUE, OUT_I2T, OUT_SPEED0, OUT_POSREACH, OUT_BRAKE,
+const _Bit_Rec out9[9] = {OUT_TORQUE,  OUT_I2T,     OUT_SPEED0, OUT_POSREACH, OUT_BRAKE,
                           OUT_DRIVEOK, OUT_POSFREQ, OUT_POSOUT, OUT_HOMING};
-const _Bit_Rec out10[10] = {OUT_TORQUE, OUT_I2T, OUT_SPEED0, OUT_POSREACH, OUT_BRAKE,
-                            OUT_DRIVEOK, OUT_SECURE, OUT_POSFREQ, OUT_POSOUT, OUT_HOMING};
-const _Bit_Rec out_relay[9] = {OUT_TORQUE, OUT_I2T, OUT_SPEED0, OUT_POSREACH, OUT_BRAKE,
+const _Bit_Rec out10[10] = {OUT_TORQUE,  OUT_I2T,    OUT_SPEED0,  OUT_POSREACH, OUT_BRAKE,
+                            OUT_DRIVEOK, OUT_SECURE, OUT_POSFREQ, OUT_POSOUT,   OUT_HOMING};
+const _Bit_Rec out_relay[9] = {OUT_TORQUE,  OUT_I2T,    OUT_SPEED0,   OUT_POSREACH, OUT_BRAKE,
                                OUT_DRIVEOK, OUT_SECURE, OUT_RESERVED, OUT_POSOUT};
 
 const _Bit_Rec can_in[8] = {
     bit("Null-Off", "Null-Off", "Null-Off", 0, LIME),
-    bit("Posiz. su Input x", "Position on Input x", "Position sur Entr\xC3\xA9" "e x", 1, LIME),
+    bit("Posiz. su Input x", "Position on Input x",
+        "Position sur Entr\xC3\xA9"
+        "e x",
+        1, LIME),
     bit("Misura posizione", "Measuring position", "Position de mesure", 1, LIME),
     bit("Touch probe 1", "Touch probe 1", "Touch probe 1", 1, LIME),
     bit("Touch probe 2", "Touch probe 2", "Touch probe 2", 1, LIME),
@@ -163,9 +236,15 @@ const std::uint8_t KX2io_tables[3][5] = {{6, 8, 6, 7, 255}, {6, 8, 6, 7, 255}, {
 const std::uint8_t KX2io_outputs[3] = {2, 3, 7};
 
 const char* const KX2io_analog_names[3][3] = {
-    {"In. Analogico 1", "Analog Input 1", "Entr\xC3\xA9" "e Analog. 1"},
-    {"In. Analogico 2", "Analog Input 2", "Entr\xC3\xA9" "e Analog. 2"},
-    {"In. Analogico 3", "Analog Input 3", "Entr\xC3\xA9" "e Analog. 3"},
+    {"In. Analogico 1", "Analog Input 1",
+     "Entr\xC3\xA9"
+     "e Analog. 1"},
+    {"In. Analogico 2", "Analog Input 2",
+     "Entr\xC3\xA9"
+     "e Analog. 2"},
+    {"In. Analogico 3", "Analog Input 3",
+     "Entr\xC3\xA9"
+     "e Analog. 3"},
 };
 
 const _Bit_Tab& KX2output_table(unsigned line, unsigned output)

@@ -14,10 +14,10 @@ struct _In_Func {
     std::uint16_t mask;
     char name[3][30];
     char short_name[3][20];
-    std::uint32_t width;         // button width, pixels
-    std::uint32_t colour;        // lamp colour when the input is on (class-library value)
-    std::uint32_t colour_off;    // lamp colour when off
-    const std::uint8_t* glyph;   // small button picture, or null
+    std::uint32_t width;        // button width, pixels
+    std::uint32_t colour;       // lamp colour when the input is on (class-library value)
+    std::uint32_t colour_off;   // lamp colour when off
+    const std::uint8_t* glyph;  // small button picture, or null
     std::uint32_t glyph_size;
 };
 
@@ -37,9 +37,9 @@ extern const _In_Func_Tab KX2mdb_input_tab;
 // Bit record of the fieldbus input functions and the output functions.
 struct _Bit_Rec {
     char name[3][40];
-    std::uint8_t available;      // 0: the name is drawn grey
-    std::uint32_t colour;        // on
-    std::uint32_t colour_off;    // off
+    std::uint8_t available;    // 0: the name is drawn grey
+    std::uint32_t colour;      // on
+    std::uint32_t colour_off;  // off
 };
 struct _Bit_Tab {
     const _Bit_Rec* rec;

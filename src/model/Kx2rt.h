@@ -6,7 +6,8 @@
 
 // Copy-out helpers for the link code and the pages.
 #include <cstring>
-template <class T> T KX2rt_get(const void* field)
+template <class T>
+T KX2rt_get(const void* field)
 {
     T v;
     std::memcpy(&v, field, sizeof v);

@@ -13,7 +13,11 @@ const _Size_Rec KX2size_tables_0[11] = {
     {2987, 1414, 2828, {850, 850}, "10,0-20,0"},
     {4247, 1830, 3666, {850, 850}, "13,0-26,0"},
     {5900, 2828, 5650, {650, 650}, "20,0-40,0"},
-    filler, filler, filler, filler, filler,
+    filler,
+    filler,
+    filler,
+    filler,
+    filler,
 };
 
 const _Size_Rec KX2size_tables_1[10] = {
@@ -22,7 +26,11 @@ const _Size_Rec KX2size_tables_1[10] = {
     {918, 424, 848, {750, 750}, "3,0-6,0"},
     {1225, 564, 1128, {800, 800}, "4,0-8,0"},
     {1838, 846, 1692, {850, 850}, "6,0-12,0"},
-    filler, filler, filler, filler, filler,
+    filler,
+    filler,
+    filler,
+    filler,
+    filler,
 };
 
 const _Size_Rec KX2size_tables_2[14] = {
@@ -35,14 +43,18 @@ const _Size_Rec KX2size_tables_2[14] = {
     {10890, 4950, 9899, {700, 750}, "35-70"},
     {14559, 6364, 12728, {700, 750}, "45-90"},
     {23016, 10607, 21213, {700, 750}, "70-14"},
-    filler, filler, filler, filler, filler,
+    filler,
+    filler,
+    filler,
+    filler,
+    filler,
 };
 
 namespace {
 _Size_Work sorted_0[6] = {};
 _Size_Work sorted_1[5] = {};
 _Size_Work sorted_2[9] = {};
-}
+}  // namespace
 
 const _Size_List KX2size_lists[3] = {
     {KX2size_tables_0, sorted_0, 6},
@@ -52,10 +64,7 @@ const _Size_List KX2size_lists[3] = {
 
 _Size_List KX2size_active = {KX2size_tables_0, sorted_0, 6};
 
-const _Size_List& KX2size_list_of_line(unsigned line)
-{
-    return KX2size_lists[line < 3 ? line : 0];
-}
+const _Size_List& KX2size_list_of_line(unsigned line) { return KX2size_lists[line < 3 ? line : 0]; }
 
 namespace {
 // Merges the sorted runs [a, b) and [b, c) in place; an entry of the right run
@@ -72,7 +81,7 @@ void size_merge(_Size_Work* e, unsigned a, unsigned b, unsigned c)
         ++a;
     }
 }
-}
+}  // namespace
 
 void KX2size_merge_sort(_Size_Work* e, std::uint16_t n)
 {

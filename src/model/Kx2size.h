@@ -8,11 +8,11 @@
 
 // One drive size, 22 bytes.
 struct _Size_Rec {
-    std::uint16_t probe;        // current-probe full scale, 0.01 A
-    std::uint16_t nominal;      // nominal current, 0.01 A (sort key)
-    std::uint16_t peak;         // peak current, 0.01 A
-    std::uint16_t t_max[2];     // over-temperature threshold per voltage class, 0.1 degree
-    char name[12];              // NUL-terminated size name
+    std::uint16_t probe;     // current-probe full scale, 0.01 A
+    std::uint16_t nominal;   // nominal current, 0.01 A (sort key)
+    std::uint16_t peak;      // peak current, 0.01 A
+    std::uint16_t t_max[2];  // over-temperature threshold per voltage class, 0.1 degree
+    char name[12];           // NUL-terminated size name
 };
 static_assert(sizeof(_Size_Rec) == 22);
 static_assert(offsetof(_Size_Rec, t_max) == 6 && offsetof(_Size_Rec, name) == 10);

@@ -13,24 +13,24 @@ enum : std::uint32_t {
     OBJ_AREA_CONST = 0x02000000u,    // index into the family's constant bytes (sub-index-0 rows)
     OBJ_AREA_NONE = 0xFF000000u,     // no variable: the row is never found by address
     OBJ_AREA_MASK = 0xFF000000u,
-    OBJ_NOT_FOUND = 0xFFFFFFFFu,     // location of a pointer that is in none of the areas
+    OBJ_NOT_FOUND = 0xFFFFFFFFu,  // location of a pointer that is in none of the areas
 };
 
 // One dictionary row.
 struct _Obj_Rec {
-    std::uint16_t index;       // register number, CANopen index or PNU
-    std::uint16_t subindex;    // only the low byte is significant
-    std::uint32_t variable;    // location code of the field or runtime value
-    std::int32_t maximum;      // on the first row of an array or record: the highest subindex
+    std::uint16_t index;     // register number, CANopen index or PNU
+    std::uint16_t subindex;  // only the low byte is significant
+    std::uint32_t variable;  // location code of the field or runtime value
+    std::int32_t maximum;    // on the first row of an array or record: the highest subindex
     std::int32_t minimum;
     _Obj_Callback callback;
-    std::uint8_t elements;     // element count of an array or text, else 0
-    std::uint8_t data_type;    // CANopen/Profidrive data-type code
-    std::uint8_t attribute;    // bits 5-7 size, 3-4 access, 2 mappable, 0-1 structure
-    std::uint8_t flags;        // KX2: bit 0 setpoint, 1-2 Modbus half, 3-4 lock, 5 signed, 6 valid
-    const char* name[3];       // Italian, English, French, or all null
+    std::uint8_t elements;   // element count of an array or text, else 0
+    std::uint8_t data_type;  // CANopen/Profidrive data-type code
+    std::uint8_t attribute;  // bits 5-7 size, 3-4 access, 2 mappable, 0-1 structure
+    std::uint8_t flags;      // KX2: bit 0 setpoint, 1-2 Modbus half, 3-4 lock, 5 signed, 6 valid
+    const char* name[3];     // Italian, English, French, or all null
     const char* unit;
-    const char* lin_unit;      // unit when the axis has a linear motor
+    const char* lin_unit;  // unit when the axis has a linear motor
 };
 
 // Attribute and flag fields.
@@ -42,7 +42,7 @@ enum : std::uint8_t {
     OBJ_FLG_SIGNED = 0x20,
     OBJ_FLG_VALID = 0x40,
 };
-constexpr unsigned obj_half(std::uint8_t flags) { return (flags >> 1) & 3u; }   // 1 high word, 2 low word
+constexpr unsigned obj_half(std::uint8_t flags) { return (flags >> 1) & 3u; }  // 1 high word, 2 low word
 constexpr unsigned obj_lock(std::uint8_t flags) { return (flags >> 3) & 3u; }
 
 // Access state of a parameter control, the same rule for both families: no compatible

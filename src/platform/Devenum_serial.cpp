@@ -39,7 +39,7 @@ bool real_uart(const std::string& dir)
     struct stat st;
     return ::stat((dir + "/device/driver").c_str(), &st) == 0;
 }
-} // namespace
+}  // namespace
 
 bool devenum_serial_name_ok(const std::string& name)
 {

@@ -106,7 +106,7 @@ int wait_port(SerHandle h, short events, const SerStopEvent* stop, int timeout_m
     }
 }
 
-} // namespace
+}  // namespace
 
 SerStopEvent::SerStopEvent() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
@@ -246,7 +246,8 @@ int ser_wait_event(SerHandle h, const SerStopEvent* stop, int timeout_ms, std::u
     return 1;
 }
 
-int ser_read(SerHandle h, std::uint8_t* buf, std::size_t count, std::size_t* got, const SerStopEvent* stop, int timeout_ms)
+int ser_read(SerHandle h, std::uint8_t* buf, std::size_t count, std::size_t* got, const SerStopEvent* stop,
+             int timeout_ms)
 {
     *got = 0;
     if (h < 0)

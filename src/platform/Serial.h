@@ -14,8 +14,7 @@ constexpr SerHandle SER_INVALID = -1;
 enum : std::uint32_t { SER_EV_RXCHAR = 0x0001, SER_EV_BREAK = 0x0040, SER_EV_ERR = 0x0080 };
 
 // Manual-reset event on an eventfd: set wakes every wait until reset.
-class SerStopEvent
-{
+class SerStopEvent {
 public:
     SerStopEvent();
     ~SerStopEvent();
@@ -60,7 +59,8 @@ int ser_wait_event(SerHandle h, const SerStopEvent* stop, int timeout_ms, std::u
 
 // Reads up to `count` bytes, waiting at most timeout_ms for the first. 1 done (got > 0),
 // 2 time-out, 3 stop event, 0 error.
-int ser_read(SerHandle h, std::uint8_t* buf, std::size_t count, std::size_t* got, const SerStopEvent* stop, int timeout_ms);
+int ser_read(SerHandle h, std::uint8_t* buf, std::size_t count, std::size_t* got, const SerStopEvent* stop,
+             int timeout_ms);
 
 // Writes all bytes within timeout_ms. 1 done, 2 time-out, 0 error.
 int ser_write(SerHandle h, const std::uint8_t* buf, std::size_t count, int timeout_ms);

@@ -12,7 +12,11 @@ public:
     // The bitmap, sized to the control; drawing into it and calling update() shows it.
     QImage& picture();
     // Centre the bitmap in the control when it is smaller (instead of top-left).
-    void setCenter(bool on) { center_ = on; update(); }
+    void setCenter(bool on)
+    {
+        center_ = on;
+        update();
+    }
     // Auto-size: the control takes the size of its bitmap, whose size the owner sets.
     void setAutoSize(bool on) { auto_size_ = on; }
     void setPictureSize(QSize size);

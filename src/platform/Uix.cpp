@@ -57,11 +57,16 @@ int ui_message_box(QWidget* parent, const QString& text, const QString& caption,
         return hook(m);
 
     QMessageBox box(qt_icon(icon), caption, text, QMessageBox::NoButton, parent);
-    struct Pair { QMessageBox::StandardButton b; int id; };
+    struct Pair {
+        QMessageBox::StandardButton b;
+        int id;
+    };
     std::vector<Pair> pairs;
     switch (buttons) {
     case UI_OK_CANCEL: pairs = {{QMessageBox::Ok, UI_ID_OK}, {QMessageBox::Cancel, UI_ID_CANCEL}}; break;
-    case UI_YES_NO_CANCEL: pairs = {{QMessageBox::Yes, UI_ID_YES}, {QMessageBox::No, UI_ID_NO}, {QMessageBox::Cancel, UI_ID_CANCEL}}; break;
+    case UI_YES_NO_CANCEL:
+        pairs = {{QMessageBox::Yes, UI_ID_YES}, {QMessageBox::No, UI_ID_NO}, {QMessageBox::Cancel, UI_ID_CANCEL}};
+        break;
     case UI_YES_NO: pairs = {{QMessageBox::Yes, UI_ID_YES}, {QMessageBox::No, UI_ID_NO}}; break;
     default: pairs = {{QMessageBox::Ok, UI_ID_OK}}; break;
     }
@@ -104,10 +109,7 @@ struct JpegError {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
 };
-void jpeg_fail(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
-}
+void jpeg_fail(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
 void jpeg_quiet(j_common_ptr) {}
 }  // namespace
 

@@ -17,7 +17,13 @@
 class QWidget;
 
 // Icons and buttons of the message box (the class-library flag values).
-enum UiIcon : unsigned { UI_ICON_NONE = 0, UI_ICON_ERROR = 0x10, UI_ICON_QUESTION = 0x20, UI_ICON_WARNING = 0x30, UI_ICON_INFO = 0x40 };
+enum UiIcon : unsigned {
+    UI_ICON_NONE = 0,
+    UI_ICON_ERROR = 0x10,
+    UI_ICON_QUESTION = 0x20,
+    UI_ICON_WARNING = 0x30,
+    UI_ICON_INFO = 0x40
+};
 enum UiButtons : unsigned { UI_OK = 0, UI_OK_CANCEL = 1, UI_YES_NO_CANCEL = 3, UI_YES_NO = 4 };
 // Results, as the class library numbers them.
 enum UiResult : int { UI_ID_OK = 1, UI_ID_CANCEL = 2, UI_ID_YES = 6, UI_ID_NO = 7 };
@@ -30,7 +36,8 @@ struct UiMessage {
 };
 
 // Shows a modal message box and returns the button pressed (UiResult).
-int ui_message_box(QWidget* parent, const QString& text, const QString& caption, unsigned icon, unsigned buttons = UI_OK);
+int ui_message_box(QWidget* parent, const QString& text, const QString& caption, unsigned icon,
+                   unsigned buttons = UI_OK);
 
 // Tests: answer every message box with the hook instead of showing it. Every box
 // shown (or answered) is recorded in ui_messages() either way. The base hook answers
@@ -58,14 +65,28 @@ void ui_set_file_hook(UiFileHook hook);
 // Class-library colour 0x00BBGGRR to QColor and back; 0xFF0000nn are the system
 // colours (window text, inactive caption, button face ...).
 QColor ui_color(std::uint32_t c);
-inline std::uint32_t ui_colorref(const QColor& c) { return std::uint32_t(c.red()) | (std::uint32_t(c.green()) << 8) | (std::uint32_t(c.blue()) << 16); }
+inline std::uint32_t ui_colorref(const QColor& c)
+{
+    return std::uint32_t(c.red()) | (std::uint32_t(c.green()) << 8) | (std::uint32_t(c.blue()) << 16);
+}
 
 // Colours the class library names.
 enum : std::uint32_t {
-    CL_BLACK = 0x000000, CL_WHITE = 0xFFFFFF, CL_GRAY = 0x808080, CL_SILVER = 0xC0C0C0,
-    CL_RED = 0x0000FF, CL_LIME = 0x00FF00, CL_GREEN = 0x008000, CL_BLUE = 0xFF0000,
-    CL_YELLOW = 0x00FFFF, CL_MAROON = 0x000080, CL_BTNFACE = 0xF0F0F0, CL_NAVY = 0x800000,
-    CL_ORANGE = 0x4080FF, CL_WINDOWTEXT = 0xFF000008, CL_INACTIVECAPTION = 0xFF000003
+    CL_BLACK = 0x000000,
+    CL_WHITE = 0xFFFFFF,
+    CL_GRAY = 0x808080,
+    CL_SILVER = 0xC0C0C0,
+    CL_RED = 0x0000FF,
+    CL_LIME = 0x00FF00,
+    CL_GREEN = 0x008000,
+    CL_BLUE = 0xFF0000,
+    CL_YELLOW = 0x00FFFF,
+    CL_MAROON = 0x000080,
+    CL_BTNFACE = 0xF0F0F0,
+    CL_NAVY = 0x800000,
+    CL_ORANGE = 0x4080FF,
+    CL_WINDOWTEXT = 0xFF000008,
+    CL_INACTIVECAPTION = 0xFF000003
 };
 
 // Decodes a JPEG held in memory with libjpeg; a null image when the data is not a JPEG.

@@ -111,8 +111,8 @@ static void sim_parse(UsbDev* dev)
 }
 
 // Waits for a message of one queue; 1 with the message, 2 time-out, 3 abort, 0 error.
-static int sim_wait(UsbDev* dev, std::deque<std::vector<std::uint8_t>>& queue, std::vector<std::uint8_t>& out,
-                    int* err, int timeout_ms, UsbAbortEvent* abort)
+static int sim_wait(UsbDev* dev, std::deque<std::vector<std::uint8_t>>& queue, std::vector<std::uint8_t>& out, int* err,
+                    int timeout_ms, UsbAbortEvent* abort)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {

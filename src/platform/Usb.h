@@ -26,8 +26,8 @@ constexpr std::uint16_t USB_PID_BOOT = 0x0025;
 enum : std::uint8_t { USB_PIPE_CONTROL = 0, USB_PIPE_ISO = 1, USB_PIPE_BULK = 2, USB_PIPE_INTERRUPT = 3 };
 
 struct UsbPipeInfo {
-    std::uint8_t type = 0;        // USB_PIPE_*
-    std::uint8_t id = 0;          // endpoint address, bit 7 = IN
+    std::uint8_t type = 0;  // USB_PIPE_*
+    std::uint8_t id = 0;    // endpoint address, bit 7 = IN
     std::uint16_t max_packet = 0;
     std::uint8_t interval = 0;
 };
@@ -36,8 +36,7 @@ struct UsbPipeInfo {
 // descriptor change together under a lock, so the descriptor is readable exactly
 // while the event is set (a wait that polls it can neither miss a set nor spin on
 // a stale one).
-class UsbAbortEvent
-{
+class UsbAbortEvent {
 public:
     UsbAbortEvent();
     ~UsbAbortEvent();

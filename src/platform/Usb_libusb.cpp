@@ -202,10 +202,10 @@ int usb_lu_transfer(UsbDev* dev, std::uint8_t pipe, std::uint8_t* buf, int count
         *len = t->actual_length;
         result = t->actual_length > 0 ? 1 : 0;
     } else if (!cancelled || t->status != LIBUSB_TRANSFER_CANCELLED) {
-        *err = t->status == LIBUSB_TRANSFER_NO_DEVICE ? ENODEV
-             : t->status == LIBUSB_TRANSFER_STALL     ? EPIPE
-             : t->status == LIBUSB_TRANSFER_OVERFLOW  ? EOVERFLOW
-                                                      : EIO;
+        *err = t->status == LIBUSB_TRANSFER_NO_DEVICE  ? ENODEV
+               : t->status == LIBUSB_TRANSFER_STALL    ? EPIPE
+               : t->status == LIBUSB_TRANSFER_OVERFLOW ? EOVERFLOW
+                                                       : EIO;
         result = 0;
     }
     libusb_free_transfer(t);

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 enum : std::uint8_t {
-    USBSIM_CONTROL_IN = 'C',   // host -> device: 8-byte setup packet
-    USBSIM_CONTROL_REPLY = 'c',// device -> host: the data (empty = stall)
-    USBSIM_BULK_OUT = 'W',     // host -> device: one bulk OUT transfer
-    USBSIM_BULK_IN = 'R',      // device -> host: one bulk IN transfer
+    USBSIM_CONTROL_IN = 'C',     // host -> device: 8-byte setup packet
+    USBSIM_CONTROL_REPLY = 'c',  // device -> host: the data (empty = stall)
+    USBSIM_BULK_OUT = 'W',       // host -> device: one bulk OUT transfer
+    USBSIM_BULK_IN = 'R',        // device -> host: one bulk IN transfer
 };
 
 constexpr int USBSIM_HEADER = 3;

@@ -13,7 +13,7 @@
 // Names are kept in English in all three languages until their translations exist.
 const char* const oscxset_group_names[6][3] = {
     {"Common", "Common", "Common"}, {"In Out", "In Out", "In Out"}, {"CanOpen", "CanOpen", "CanOpen"},
-    {"ModBus", "ModBus", "ModBus"}, {"-----", "-----", "-----"},   {"Debug", "Debug", "Debug"},
+    {"ModBus", "ModBus", "ModBus"}, {"-----", "-----", "-----"},    {"Debug", "Debug", "Debug"},
 };
 
 namespace {
@@ -93,7 +93,8 @@ void build_list(_Smp_Var* out, std::uint16_t& count, int line)
     b.add({"Meas. Voltage", 0, "V", "V", 1, 1, 0, I32_MAX, I32_MIN, later ? 400 : 100, 0, 0});
     b.add({"Position Rif.", 0, "Counts", "mm", 1, 1, 0, I32_MAX, I32_MIN, 1000000, -1000000, 0});
     b.add({"Meas. Position", 0, "Counts", "mm", 1, 1, 0, I32_MAX, I32_MIN, 1000000, -1000000, 0});
-    b.add({"Cam Module", std::uint16_t(later ? 4 : 0), "Counts", "mm", 1, 1, 0, I32_MAX, I32_MIN, 1000000, -1000000, 0});
+    b.add(
+        {"Cam Module", std::uint16_t(later ? 4 : 0), "Counts", "mm", 1, 1, 0, I32_MAX, I32_MIN, 1000000, -1000000, 0});
     b.add({"Position Error", 0, "Counts", "mm", 1, 1, 0, I32_MAX, I32_MIN, 1000000, -1000000, 0});
     b.add({"Torque limit", 0, "%", "%", 1, 10, 0, 10000, -10000, 3500, -3500, 1});
     b.add({"Radiator temp.", 0, "\xC2\xB0", "\xC2\xB0", 1, 10, 0, 2000, -2000, 1500, -200, 1});
@@ -232,12 +233,15 @@ void oscxset_scale_var_list(_Smp_Var* list, std::uint16_t count)
     const _Kx2_Fields& image = Qx.kx2.par[0].f;
     const bool linear = image.type_motor == 1;
     const std::uint32_t p = image.pole_pitch;
-    struct Scale { std::uint16_t code; std::uint32_t lin_num, lin_den; std::uint8_t lin_dec; std::uint32_t num, den; };
+    struct Scale {
+        std::uint16_t code;
+        std::uint32_t lin_num, lin_den;
+        std::uint8_t lin_dec;
+        std::uint32_t num, den;
+    };
     const Scale scales[] = {
-        {1, 1, 10, 1, 1, 1},
-        {2, std::uint32_t(std::uint64_t(p) * 100), 655360, 1, 600000, 65536},
-        {6, p, 65536000, 2, 1, 1},
-        {7, p, 65536000, 2, 1, 1},
+        {1, 1, 10, 1, 1, 1},       {2, std::uint32_t(std::uint64_t(p) * 100), 655360, 1, 600000, 65536},
+        {6, p, 65536000, 2, 1, 1}, {7, p, 65536000, 2, 1, 1},
         {9, p, 65536000, 2, 1, 1},
     };
     for (const Scale& s : scales) {

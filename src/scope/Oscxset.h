@@ -7,19 +7,19 @@
 
 // One scope variable.
 struct _Smp_Var {
-    std::uint16_t code;           // number sent to the drive
-    std::uint16_t group;          // 0 common, 1 in/out, 2 CANopen, 3 Modbus, other: removed at start-up
+    std::uint16_t code;             // number sent to the drive
+    std::uint16_t group;            // 0 common, 1 in/out, 2 CANopen, 3 Modbus, other: removed at start-up
     const char* const* group_name;  // three languages
     const char* name[3];
-    char unit[10];                // rotary motors
-    char unit_lin[10];            // linear motors
+    char unit[10];      // rotary motors
+    char unit_lin[10];  // linear motors
     std::uint32_t num;
     std::uint32_t den;
-    float factor;                 // 0 = not used
-    std::uint16_t kind;           // filled by the drive's answer to the scope set-up
+    float factor;        // 0 = not used
+    std::uint16_t kind;  // filled by the drive's answer to the scope set-up
     std::int32_t range_max;
     std::int32_t range_min;
-    std::int32_t def_max;         // default scale, display units x 10^decimals
+    std::int32_t def_max;  // default scale, display units x 10^decimals
     std::int32_t def_min;
     std::uint8_t decimals;
 };

@@ -66,13 +66,12 @@ protected:
 
 TEST_F(Launcher, FamilyByteChoosesTheWindow)
 {
-    struct Case { std::uint8_t family; std::vector<std::string> opened; };
+    struct Case {
+        std::uint8_t family;
+        std::vector<std::string> opened;
+    };
     const Case cases[] = {
-        {0, {"TKX1Form_main"}},
-        {1, {"TKX2Form_main"}},
-        {2, {"TKX2Form_main"}},
-        {3, {}},
-        {7, {}},
+        {0, {"TKX1Form_main"}}, {1, {"TKX2Form_main"}}, {2, {"TKX2Form_main"}}, {3, {}}, {7, {}},
     };
     for (const Case& c : cases) {
         TFormMain form(QString::fromStdString(dir.path()));
@@ -114,7 +113,11 @@ TEST_F(Launcher, KeptFamilyAfterSwitchReachesTheFile)
 
 TEST_F(Launcher, ServiceSwitchIsTheWholeCommandLine)
 {
-    struct Case { const char* line; int interval; std::uint16_t access; };
+    struct Case {
+        const char* line;
+        int interval;
+        std::uint16_t access;
+    };
     const Case cases[] = {{"-Y", 1, 7}, {"-J", 1, 7}, {"-Y x", 2000, 0}, {"-y", 2000, 0}, {"", 2000, 0}};
     for (const Case& c : cases) {
         Qx.cm.command_line = c.line;
@@ -127,9 +130,9 @@ TEST_F(Launcher, ServiceSwitchIsTheWholeCommandLine)
         SetDat.family = 1;
         std::uint16_t seen = 0xFFFF;
         run_loop(form, {[&](QDialog* w) {
-            seen = Qx.cm.access;
-            w->close();
-        }});
+                     seen = Qx.cm.access;
+                     w->close();
+                 }});
         EXPECT_EQ(seen, c.access) << c.line;
     }
 }
@@ -142,8 +145,8 @@ TEST_F(Launcher, FamilyWindowResetsItsRecord)
     Qx.kx2.app.edit_state = 5;
     bool fresh = false;
     run_loop(form, {[&](QDialog* w) {
-        fresh = Qx.kx2.drive_file_name.empty() && Qx.kx2.app.edit_state == 0;
-        w->close();
-    }});
+                 fresh = Qx.kx2.drive_file_name.empty() && Qx.kx2.app.edit_state == 0;
+                 w->close();
+             }});
     EXPECT_TRUE(fresh);
 }

@@ -79,7 +79,8 @@ TEST(GraphDraw, ProgressBarShowsPercentageInverted)
         for (int x = 0; x < w; ++x) {
             const bool in_text = mask.pixelColor(x, y) == QColor(Qt::white);
             ASSERT_TRUE(in_text || mask.pixelColor(x, y) == QColor(Qt::black));
-            const QColor expect = x < w / 2 ? (in_text ? yellow : blue) : (in_text ? QColor(Qt::black) : QColor(Qt::white));
+            const QColor expect =
+                x < w / 2 ? (in_text ? yellow : blue) : (in_text ? QColor(Qt::black) : QColor(Qt::white));
             ASSERT_EQ(img.pixelColor(x, y), expect) << x << "," << y;
             text_pixels += in_text;
         }
@@ -91,13 +92,13 @@ TEST(GraphDraw, ProgressBarLimitsAndEmptyCases)
     QImage full = blank(120, 20);
     QPainter p(&full);
     graph_draw_progress_bar(p, GRect{0, 0, 120, 20}, CL_GREEN, 10, 25, 12);  // done above total
-    graph_draw_progress_bar(p, GRect{0, 0, 0, 20}, CL_RED, 10, 5, 12);      // empty rectangle
+    graph_draw_progress_bar(p, GRect{0, 0, 0, 20}, CL_RED, 10, 5, 12);       // empty rectangle
     p.end();
     EXPECT_EQ(count(full, QColor(Qt::white)), 0);
     EXPECT_EQ(count(full, ui_color(CL_RED)), 0);
     EXPECT_GT(count(full, ui_color(CL_GREEN)), 0);
     const QImage mask = text_mask(120, 20, "100%", 12);
-    EXPECT_EQ(count(full, ui_color(CL_GREEN) .rgb() ^ 0xFFFFFF), count(mask, Qt::white));
+    EXPECT_EQ(count(full, ui_color(CL_GREEN).rgb() ^ 0xFFFFFF), count(mask, Qt::white));
 
     QImage none = blank(50, 20);
     QPainter q(&none);
@@ -117,7 +118,8 @@ TEST(GraphDraw, ProgressPanelWithNothingReadsZero)
     const QImage mask = text_mask(150, 22, "0%", 12);
     for (int y = 0; y < 22; ++y)
         for (int x = 0; x < 150; ++x)
-            ASSERT_EQ(img.pixelColor(x, y), mask.pixelColor(x, y) == QColor(Qt::white) ? QColor(Qt::black) : QColor(Qt::white));
+            ASSERT_EQ(img.pixelColor(x, y),
+                      mask.pixelColor(x, y) == QColor(Qt::white) ? QColor(Qt::black) : QColor(Qt::white));
 }
 
 TEST(GraphDraw, LevelBarColourBands)
@@ -130,7 +132,9 @@ TEST(GraphDraw, LevelBarColourBands)
         graph_draw_dial(p, GRect{0, 0, 60, 220}, value, 100, 1.2, 0.8, "0.0", "%");
         return img;
     };
-    struct Band { int top = 1 << 30, bottom = -1, n = 0; };
+    struct Band {
+        int top = 1 << 30, bottom = -1, n = 0;
+    };
     auto band = [](const QImage& img, QColor c) {
         Band b;
         for (int y = 0; y < img.height(); ++y)

@@ -43,11 +43,26 @@ protected:
 
 TEST(MemoText, TextToRaw)
 {
-    struct Case { const char* text; unsigned dec; double raw; };
+    struct Case {
+        const char* text;
+        unsigned dec;
+        double raw;
+    };
     const Case cases[] = {
-        {"1.5", 2, 150},   {"1.239", 2, 123}, {"-0.5", 1, -5},   {"7", 2, 700},       {"7.567", 2, 756},
-        {"12.34", 2, 1234}, {"0", 0, 0},      {"1.5", 3, 1500},  {"-2.0001", 4, -20001}, {"0.123456", 5, 12345},
-        {"3", 6, 3000000},      {"-32768", 0, -32768}, {"9999999999", 0, 9999999999.0}, {".5", 1, 5},
+        {"1.5", 2, 150},
+        {"1.239", 2, 123},
+        {"-0.5", 1, -5},
+        {"7", 2, 700},
+        {"7.567", 2, 756},
+        {"12.34", 2, 1234},
+        {"0", 0, 0},
+        {"1.5", 3, 1500},
+        {"-2.0001", 4, -20001},
+        {"0.123456", 5, 12345},
+        {"3", 6, 3000000},
+        {"-32768", 0, -32768},
+        {"9999999999", 0, 9999999999.0},
+        {".5", 1, 5},
     };
     for (const Case& c : cases)
         EXPECT_EQ(memoupdwx::text_to_raw(c.text, c.dec), c.raw) << c.text;
@@ -64,10 +79,14 @@ TEST_F(MemoTest, ShowsTypedValuesAndWarnsOutOfRange)
     EXPECT_EQ(e.memo->text(), "12.34");
     EXPECT_EQ(e.memo->toolTip(), QString::fromUtf8("Range: [0.00 \xC3\xB7 50.00]"));
 
-    struct Step { const char* typed; std::uint16_t stored; const char* text; };
-    const Step steps[] = {{"7", 700, "7.00"}, {"7.5", 750, "7.50"}, {"7.567", 756, "7.56"},
+    struct Step {
+        const char* typed;
+        std::uint16_t stored;
+        const char* text;
+    };
+    const Step steps[] = {{"7", 700, "7.00"},     {"7.5", 750, "7.50"}, {"7.567", 756, "7.56"},
                           {"1.2.3", 756, "7.56"},  // invalid: kept, no warning
-                          {"", 756, "7.56"},       {"-", 756, "7.56"}, {".", 756, "7.56"}};
+                          {"", 756, "7.56"},      {"-", 756, "7.56"},   {".", 756, "7.56"}};
     for (const Step& s : steps) {
         e.memo->setText(s.typed);
         e.on_memo_exit();
@@ -78,8 +97,9 @@ TEST_F(MemoTest, ShowsTypedValuesAndWarnsOutOfRange)
     EXPECT_EQ(changes.size(), std::size(steps));  // every exit notifies, also without change
 
     // Enter keeps the typed text; leaving afterwards restores the old value.
-    ExpectMessages warnings({"Speed must be between : [0.00  and  50.00] !", "Value must be between : [0.00  and  50.00] !"},
-                            UI_ID_OK, ExpectMessages::Required);
+    ExpectMessages warnings(
+        {"Speed must be between : [0.00  and  50.00] !", "Value must be between : [0.00  and  50.00] !"}, UI_ID_OK,
+        ExpectMessages::Required);
     e.memo->setText("60");
     QTest::keyClick(e.memo, Qt::Key_Return);
     EXPECT_EQ(e.memo->text(), "60");

@@ -68,8 +68,8 @@ TEST_F(StbarxTest, EmptyTableIsOneFiller)
 
 TEST_F(StbarxTest, GrowingRepaintsWhatWasUncoveredAndTheGrip)
 {
-    _Stb_Cell c0{0, 0, 0, 150, record}, c1{0, 0, 0, 198, record}, c2{0, 0, 0, 240, record},
-        c3{0, 0, 0, 100, record}, c4{0, 0, 0, 120, record}, c5{0, 0, 0, 50, record};
+    _Stb_Cell c0{0, 0, 0, 150, record}, c1{0, 0, 0, 198, record}, c2{0, 0, 0, 240, record}, c3{0, 0, 0, 100, record},
+        c4{0, 0, 0, 120, record}, c5{0, 0, 0, 50, record};
     _Stb_Cell* table[] = {&c0, &c1, &c2, &c3, &c4, &c5, nullptr};
     Stbarx bar(&panel, table, 1);
     ASSERT_EQ(c2.x, 352);  // 352..592 crosses 582

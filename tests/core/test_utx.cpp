@@ -12,10 +12,13 @@
 
 TEST(Utx, KeyFilters)
 {
-    struct Case { char key; bool digits, hex, letters; };
+    struct Case {
+        char key;
+        bool digits, hex, letters;
+    };
     const Case cases[] = {
-        {'0', true, true, false}, {'9', true, true, false}, {'a', false, true, true}, {'F', false, true, true},
-        {'g', false, false, true}, {'Z', false, false, true}, {8, true, true, true}, {13, true, true, true},
+        {'0', true, true, false},   {'9', true, true, false},   {'a', false, true, true},   {'F', false, true, true},
+        {'g', false, false, true},  {'Z', false, false, true},  {8, true, true, true},      {13, true, true, true},
         {' ', false, false, false}, {'-', false, false, false}, {'.', false, false, false},
     };
     for (const Case& c : cases) {
@@ -50,12 +53,17 @@ TEST(Utx, DateTimeNeedsTwentySixBytes)
 
 TEST(Utx, Bits)
 {
-    struct Case { std::uint32_t v; unsigned n; std::size_t size; const char* text; };
+    struct Case {
+        std::uint32_t v;
+        unsigned n;
+        std::size_t size;
+        const char* text;
+    };
     const Case cases[] = {
         {0xA5, 8, 32, "1010 0101"},
         {0x5, 3, 32, "101"},
         {0xFFFF, 16, 32, "1111 1111 1111 1111"},
-        {0xA5, 8, 5, "1010"},  // buffer full: stops, stays terminated
+        {0xA5, 8, 5, "1010"},                                             // buffer full: stops, stays terminated
         {0x80000001, 40, 64, "1000 0000 0000 0000 0000 0000 0000 0001"},  // at most 32 bits
         {1, 0, 8, ""},
     };
@@ -70,7 +78,10 @@ TEST(Utx, Bits)
 
 TEST(Utx, IpAddress)
 {
-    struct Case { std::uint16_t a, b, c, d; const char* text; };
+    struct Case {
+        std::uint16_t a, b, c, d;
+        const char* text;
+    };
     const Case cases[] = {
         {192, 168, 1, 10, "192.168.  1. 10"},
         {0, 0, 0, 0, "  0.  0.  0.  0"},
@@ -100,10 +111,13 @@ TEST(Utx, CopyStringEndsOnLastCopiedByte)
 
 TEST(Utx, Ds402Mappings)
 {
-    struct Case { int v; int profile, zero, opt_idx, idx_opt; };
+    struct Case {
+        int v;
+        int profile, zero, opt_idx, idx_opt;
+    };
     const Case cases[] = {
         {-1, 0, 0, 0, 0}, {0, 1, 1, 0, 0}, {1, 0, 0, 1, 1}, {2, 0, 0, 2, 2}, {3, 2, 0, 0, 5},
-        {4, 0, 0, 0, 6}, {5, 0, 0, 3, 0}, {6, 0, 0, 4, 0}, {7, 0, 0, 0, 0},
+        {4, 0, 0, 0, 6},  {5, 0, 0, 3, 0}, {6, 0, 0, 4, 0}, {7, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(utx_profile_type_to_index(c.v), c.profile) << c.v;
@@ -134,7 +148,9 @@ TEST(Utx, Swaps)
 
 TEST(Messaggi, PdoTypeClass)
 {
-    struct Case { unsigned type, cls; };
+    struct Case {
+        unsigned type, cls;
+    };
     const Case cases[] = {{0, 0}, {1, 1}, {240, 1}, {241, 2}, {251, 2}, {252, 3}, {253, 4}, {254, 5}, {255, 6}};
     for (const Case& c : cases)
         EXPECT_EQ(messaggi_get_pdo_type_class(c.type), c.cls) << c.type;
@@ -190,7 +206,8 @@ TEST_F(UtxFiles, FailedCreateKeepsTheOldFile)
     // A folder where the file's parent should be: nothing can be written, nothing is lost.
     const std::string blocker = dir.file("blocker");
     const std::string target = dir.file("target");
-    ExpectMessages errors({cannot_create(blocker + "/inner.dat"), cannot_create(target)}, UI_ID_OK, ExpectMessages::Required);
+    ExpectMessages errors({cannot_create(blocker + "/inner.dat"), cannot_create(target)}, UI_ID_OK,
+                          ExpectMessages::Required);
     ASSERT_TRUE(utx_write_file_at(blocker, "keep", 4, 0, UTX_FM_CREATE));
     EXPECT_FALSE(utx_write_file_at(blocker + "/inner.dat", "x", 1, 0, UTX_FM_CREATE));
     // A folder in place of the target: the rename fails and no stray file stays.

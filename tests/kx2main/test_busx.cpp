@@ -34,7 +34,9 @@ struct QueuedKx2 : ::testing::Test {
         globvar_reset(Qx.kx2);
     }
     // (command, code, value) of the queued frames, in order.
-    struct Req { int cmd, code, value; };
+    struct Req {
+        int cmd, code, value;
+    };
     static std::vector<Req> queued()
     {
         std::vector<Req> out;
@@ -50,8 +52,11 @@ struct QueuedKx2 : ::testing::Test {
 
 TEST(Busx, AlarmCodes)
 {
-    struct Case { std::uint32_t word; std::uint8_t code; };
-    const Case cases[] = {{0, 0},           {0x00000001, 0x80}, {0x00004000, 14}, {0x00020000, 0x91},
+    struct Case {
+        std::uint32_t word;
+        std::uint8_t code;
+    };
+    const Case cases[] = {{0, 0},           {0x00000001, 0x80}, {0x00004000, 14},   {0x00020000, 0x91},
                           {0x30000000, 28}, {0x80000000, 28},   {0x00008004, 0x82}, {0x00008000, 15}};
     for (const Case& c : cases)
         EXPECT_EQ(busx_alarm_code(c.word), c.code) << std::hex << c.word;
@@ -125,8 +130,12 @@ TEST(Utxgraph, PdoTypeText)
 {
     SetDat.language = 1;
     QLabel label;
-    struct Case { std::uint8_t type; const char* text; };
-    const Case cases[] = {{1, "1 - (Cyclic-Sync)"}, {245, "245 - ---"}, {0, "0 - (Acyclic-Sync)"}, {255, "255 - (Async-Device)"}};
+    struct Case {
+        std::uint8_t type;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, "1 - (Cyclic-Sync)"}, {245, "245 - ---"}, {0, "0 - (Acyclic-Sync)"}, {255, "255 - (Async-Device)"}};
     for (const Case& c : cases) {
         std::uint8_t image = std::uint8_t(c.type + 1), polled = c.type;
         EXPECT_TRUE(utxgraph_update_pdo_type(&image, &polled, &label));

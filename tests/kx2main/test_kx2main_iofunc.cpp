@@ -43,15 +43,11 @@ TEST_F(IoImage, DigitalInputsPerLine)
         bool in7_blocked;
     };
     const Case cases[] = {
-        {0, 0x00, 0x00, 0x00, 0x003F, 8, 2, false},
-        {0, 0x04, 0x00, 0x00, 0x007F, 8, 2, false},
+        {0, 0x00, 0x00, 0x00, 0x003F, 8, 2, false},  {0, 0x04, 0x00, 0x00, 0x007F, 8, 2, false},
         {0, 0x0C, 0x00, 0x40, 0x00FF, 8, 2, false},  // the shared terminal is BRANOL's only
-        {1, 0x08, 0x00, 0x00, 0x00BF, 8, 3, false},
-        {1, 0x0C, 0x00, 0x40, 0x00FF, 8, 3, true},
-        {2, 0x00, 0x00, 0x00, 0x00FF, 11, 7, false},
-        {2, 0x0C, 0x00, 0x00, 0x03FF, 11, 7, false},
-        {2, 0x0C, 0x08, 0x00, 0x07FF, 11, 7, false},
-        {2, 0x00, 0x08, 0x00, 0x04FF, 11, 7, false},
+        {1, 0x08, 0x00, 0x00, 0x00BF, 8, 3, false},  {1, 0x0C, 0x00, 0x40, 0x00FF, 8, 3, true},
+        {2, 0x00, 0x00, 0x00, 0x00FF, 11, 7, false}, {2, 0x0C, 0x00, 0x00, 0x03FF, 11, 7, false},
+        {2, 0x0C, 0x08, 0x00, 0x07FF, 11, 7, false}, {2, 0x00, 0x08, 0x00, 0x04FF, 11, 7, false},
     };
     for (const Case& c : cases) {
         p.raw[1360] = c.b1360;
@@ -73,8 +69,8 @@ TEST_F(IoImage, ControlModeNumber)
         std::uint16_t ctrl, pos_sub, speed_type;
         unsigned number;
     };
-    const Case cases[] = {{0, 0, 0, 0}, {0, 0, 3, 9}, {1, 0, 0, 1}, {2, 0, 0, 2}, {3, 0, 0, 3}, {3, 4, 0, 7},
-                          {3, 5, 0, 0}, {4, 0, 0, 8}, {5, 0, 0, 0}, {0xFFFF, 0, 0, 0}};
+    const Case cases[] = {{0, 0, 0, 0}, {0, 0, 3, 9}, {1, 0, 0, 1}, {2, 0, 0, 2}, {3, 0, 0, 3},
+                          {3, 4, 0, 7}, {3, 5, 0, 0}, {4, 0, 0, 8}, {5, 0, 0, 0}, {0xFFFF, 0, 0, 0}};
     for (const Case& c : cases) {
         mode(c.ctrl, c.pos_sub, c.speed_type);
         EXPECT_EQ(KX2get_ctrl_mode(p), c.number) << c.ctrl << "/" << c.pos_sub << "/" << c.speed_type;
@@ -127,7 +123,8 @@ TEST_F(IoImage, InputCaptions)
     // QEM: the third analog input and French texts.
     line(2);
     SetDat.language = 2;
-    EXPECT_EQ(text(10, c), "Entr\xC3\xA9" "e Analog. 3");
+    EXPECT_EQ(text(10, c), "Entr\xC3\xA9"
+                           "e Analog. 3");
     // Modbus: the bit suffix belongs to Selec./Start (32) only.
     SetDat.language = 1;
     mode(3, 4);  // number 7

@@ -255,11 +255,11 @@ TEST_F(Kx2Main, InputLampsAndRedrawOnChange)
     open(2);
     Qx.kx2.app.bus_type[0] = 1;  // Modbus
     wr_le16(img() + 90, 1);
-    wr_le16(img() + 6404, 0);    // speed mode
+    wr_le16(img() + 6404, 0);  // speed mode
     wr_le16(img() + 1592, 0);
-    wr_le16(img() + 6414, 13);   // I.0 Jog+: not in the speed mode
-    wr_le16(img() + 6416, 7);    // I.1 Limit Switch CW
-    wr_le16(img() + 6418, 1);    // I.2 Switch On
+    wr_le16(img() + 6414, 13);  // I.0 Jog+: not in the speed mode
+    wr_le16(img() + 6416, 7);   // I.1 Limit Switch CW
+    wr_le16(img() + 6418, 1);   // I.2 Switch On
     online([](_Drv_Stat& s) {
         s.inputs = 0x0007;
         s.forced_inputs = 0x0004;
@@ -286,7 +286,10 @@ TEST_F(Kx2Main, InputLampsAndRedrawOnChange)
     w->Image_Input->picture().setPixelColor(1, 1, Qt::blue);
     KX2main_update_io_images(2);
     EXPECT_EQ(w->Image_Input->picture().pixelColor(1, 1), QColor(Qt::blue));
-    online([](_Drv_Stat& s) { s.inputs = 0x0005; s.forced_inputs = 0x0004; });
+    online([](_Drv_Stat& s) {
+        s.inputs = 0x0005;
+        s.forced_inputs = 0x0004;
+    });
     Qx.kx2.link.flags = LNK_CONNECTED;
     KX2main_update_io_images(2);
     EXPECT_EQ(w->Image_Input->picture().pixelColor(1, 1), QColor(Qt::white));
@@ -377,7 +380,9 @@ TEST_F(Kx2Main, TitleWithVersionAndSpecialFirmware)
         {2, 2, 0, "Vantrel[QEM] Version: 4.11"},
         {1, 0, 1, "Vantrel[KESTA VEX] Version: 4.11 [ 1 - GearBox with return to back position]"},
         {0, 0, 5, "Vantrel[KESTA VEX] Versione: 4.11 [ 5 - Firmware specifico]"},
-        {2, 1, 5, "Vantrel[BRANOL VEX] Version: 4.11 [ 5 - Firmware sp\xC3\xA9" "cifique]"},
+        {2, 1, 5,
+         "Vantrel[BRANOL VEX] Version: 4.11 [ 5 - Firmware sp\xC3\xA9"
+         "cifique]"},
     };
     for (const Case& c : cases) {
         SetDat.language = c.language;
@@ -394,8 +399,9 @@ TEST_F(Kx2Main, EveryMenuCaptionInEachLanguage)
     open(0);
     Qx.cm.access = ACCESS_RESERVED | ACCESS_FLASH;
     // Captions that are the same in every language.
-    const QStringList fixed = {"Menu_File", "Menu_KESTA", "Menu_BRANOL", "Menu_QEM", "FlashWrite", "Menu_Password",
-                               "Menu_About", "Menu_Ver_Drive", "Menu_Monitor", "Menu_MonitorI2t", "Menu_Terminal"};
+    const QStringList fixed = {"Menu_File",    "Menu_KESTA",      "Menu_BRANOL",  "Menu_QEM",
+                               "FlashWrite",   "Menu_Password",   "Menu_About",   "Menu_Ver_Drive",
+                               "Menu_Monitor", "Menu_MonitorI2t", "Menu_Terminal"};
     w->Menu_Inglese->trigger();
     const auto english = menu_captions(w);
     ASSERT_GT(english.size(), 30u);
@@ -419,8 +425,10 @@ TEST_F(Kx2Main, EveryMenuCaptionInEachLanguage)
     w->Menu_Francese->trigger();
     EXPECT_EQ(w->Menu_Salva_Drive->text(), "Enregist.");
     EXPECT_EQ(w->Menu_Salva_Motore->text(), "Enregistrer");
-    EXPECT_EQ(ui_caption(w->GroupBox_dati_drive), QString::fromUtf8("Donn\xC3\xA9" "es Variateur"));
-    EXPECT_EQ(w->BitBtn_invia->toolTip(), QString::fromUtf8("Envoyer des donn\xC3\xA9" "es \xC3\xA0 l'unit\xC3\xA9"));
+    EXPECT_EQ(ui_caption(w->GroupBox_dati_drive), QString::fromUtf8("Donn\xC3\xA9"
+                                                                    "es Variateur"));
+    EXPECT_EQ(w->BitBtn_invia->toolTip(), QString::fromUtf8("Envoyer des donn\xC3\xA9"
+                                                            "es \xC3\xA0 l'unit\xC3\xA9"));
 }
 
 TEST_F(Kx2Main, LanguageSwitchWritesTheSettingsAtOnce)

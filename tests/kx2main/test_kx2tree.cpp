@@ -290,7 +290,13 @@ TEST_F(Kx2TreeTest, TitlesFollowLanguage)
     };
     const Row rows[] = {
         {0, "Dati Motore", "Setup Riservato", "Dati Comunicazione"},
-        {2, "Donn\xC3\xA9" "es Moteur", "Configuration R\xC3\xA9serv\xC3\xA9" "e", "Communicat. de donn\xC3\xA9" "es"},
+        {2,
+         "Donn\xC3\xA9"
+         "es Moteur",
+         "Configuration R\xC3\xA9serv\xC3\xA9"
+         "e",
+         "Communicat. de donn\xC3\xA9"
+         "es"},
         {1, "Motor Data", "Reserved Setup", "Comunication Data"},
     };
     for (const Row& row : rows) {
@@ -320,18 +326,10 @@ TEST_F(Kx2TreeTest, ProductLinePages)
         int braking, analog, fan;
     };
     const Row rows[] = {
-        {{0}, true, 0, 0, 0},
-        {{1}, true, 1, 0, 1},
-        {{2}, true, 1, 1, 1},
-        {{2, 2}, true, 1, 1, 1},
-        {{2, 1}, true, 1, 0, 1},
-        {{2, 0}, true, 0, 0, 0},
-        {{0, 1}, true, 1, 0, 1},
-        {{0, 2}, true, 1, 1, 1},
-        {{0}, false, 0, 0, 0},
-        {{1}, false, 1, 0, 0},
-        {{2}, false, 1, 1, 0},
-        {{2, 3}, true, 1, 1, 1},  // no such line: unchanged
+        {{0}, true, 0, 0, 0},    {{1}, true, 1, 0, 1},    {{2}, true, 1, 1, 1},
+        {{2, 2}, true, 1, 1, 1}, {{2, 1}, true, 1, 0, 1}, {{2, 0}, true, 0, 0, 0},
+        {{0, 1}, true, 1, 0, 1}, {{0, 2}, true, 1, 1, 1}, {{0}, false, 0, 0, 0},
+        {{1}, false, 1, 0, 0},   {{2}, false, 1, 1, 0},   {{2, 3}, true, 1, 1, 1},  // no such line: unchanged
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "first line " << row.lines[0] << " access " << row.access);

@@ -58,7 +58,8 @@ void loaded(std::uint16_t bus)
         std::uint8_t code, flags;
         std::uint32_t product;
     };
-    const Board boards[] = {{0, 0, 787556}, {1, 0x08, 787556}, {1, 0x18, 787556}, {3, 0x08, 787556}, {4, 0x08, 787556}, {2, 0x08, 787600}};
+    const Board boards[] = {{0, 0, 787556},    {1, 0x08, 787556}, {1, 0x18, 787556},
+                            {3, 0x08, 787556}, {4, 0x08, 787556}, {2, 0x08, 787600}};
     Qx.kx2.par[0].raw[88] = boards[bus].flags;
     Qx.kx2.link.option_board = boards[bus].code;
     KX2bus_product_id = boards[bus].product;
@@ -92,14 +93,14 @@ TEST_F(Status, CellViews)
     const Case cases[] = {
         {0, 0, 0, 0, 0, "COM - OFF", CL_BTNFACE, "", CL_BLACK, CL_BTNFACE},
         {2, OK, 0, 0, 0, "COM - OK", CL_LIME, "Drive-OK", CL_BLACK, CL_LIME},
-        {2, 0, 0, 0, 0, "", CL_BTNFACE, "", CL_BLACK, CL_BTNFACE},                            // lost, blink off
-        {2, 0x10, 0, 0, 0, "COM - ER", CL_RED, "", CL_BLACK, CL_BTNFACE},                     // lost, blink on
+        {2, 0, 0, 0, 0, "", CL_BTNFACE, "", CL_BLACK, CL_BTNFACE},         // lost, blink off
+        {2, 0x10, 0, 0, 0, "COM - ER", CL_RED, "", CL_BLACK, CL_BTNFACE},  // lost, blink on
         {2, LNK_CONNECTED, 0, 0x01, 0, "COM - OK", CL_LIME, "BootLoader Control", CL_BLUE, CL_LIME},
         {2, OK, 0x01, 0, 0x00000004, "COM - OK", CL_LIME, " AL - Overcurrent [3]", CL_RED, CL_RED},
         {2, OK, 0x01, 0, 0x00008004, "COM - OK", CL_LIME, " AL - Overcurrent [3]", CL_RED, CL_RED},
         {2, OK, 0x01, 0, 0x00008000, "COM - OK", CL_LIME, " WR - WR-I2t motor [16]", CL_RED, CL_YELLOW},
         {2, OK, 0x01, 0, 0x80000000, "COM - OK", CL_LIME, " WR - AL-DC Bus half [29]", CL_RED, CL_YELLOW},
-        {2, OK, 0x00, 0, 0x80000000, "COM - OK", CL_LIME, "", CL_RED, CL_BTNFACE},            // blink phase off
+        {2, OK, 0x00, 0, 0x80000000, "COM - OK", CL_LIME, "", CL_RED, CL_BTNFACE},  // blink phase off
     };
     for (const Case& c : cases) {
         link(c.link_state, c.flags, c.image_flags);
@@ -134,7 +135,10 @@ TEST_F(Status, DriveStateCellInEveryLanguage)
 
 TEST_F(Status, EditStateFlags)
 {
-    struct Case { std::uint8_t e; std::uint8_t a, b, c; };
+    struct Case {
+        std::uint8_t e;
+        std::uint8_t a, b, c;
+    };
     const Case cases[] = {{0x00, 0, 0, 0}, {0x01, 1, 1, 1}, {0x03, 0, 1, 1}, {0x07, 0, 0, 1}, {0x05, 1, 1, 1}};
     for (const Case& c : cases) {
         std::uint8_t a, b, cc;

@@ -59,7 +59,8 @@ struct Window : ::testing::Test {
     // The drive is listed once it was probed: "01-[KST]" and its name.
     bool listed()
     {
-        const bool ok = pump_until([&] { return w->ComboBox_usb_com->count() > 0 && w->ComboBox_usb_com->itemText(0).startsWith("01-"); });
+        const bool ok = pump_until(
+            [&] { return w->ComboBox_usb_com->count() > 0 && w->ComboBox_usb_com->itemText(0).startsWith("01-"); });
         return ok;
     }
     void connect_and_load()
@@ -79,14 +80,15 @@ struct Window : ::testing::Test {
         const std::uint64_t idents = sim.ident_requests.load();
         bool lost = false;
         QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] { lost = lost || !(Qx.kx2.link.image_flags.load() & IMG_READY); });
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&] { lost = lost || !(Qx.kx2.link.image_flags.load() & IMG_READY); });
         watch.start(5);
         pump_until([&] { return lost; }, ms);
         if (!lost && (Qx.kx2.link.flags.load() & LNK_CONNECTED) && sim.ident_requests.load() == idents)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "image ready lost " << lost << ", failures " << Qx.kx2.link.fail_count.load()
-                                             << ", link flags " << int(Qx.kx2.link.flags.load()) << ", identifications "
-                                             << sim.ident_requests.load() - idents;
+        return ::testing::AssertionFailure()
+               << "image ready lost " << lost << ", failures " << Qx.kx2.link.fail_count.load() << ", link flags "
+               << int(Qx.kx2.link.flags.load()) << ", identifications " << sim.ident_requests.load() - idents;
     }
     void TearDown() override
     {
@@ -164,7 +166,12 @@ TEST_F(Window, NoDeviceMeansAccessDenied)
 TEST_F(Window, SavePromptDecision)
 {
     open();
-    struct Case { bool answering, autosave, changed; int answer; int result; bool asked; };
+    struct Case {
+        bool answering, autosave, changed;
+        int answer;
+        int result;
+        bool asked;
+    };
     const Case cases[] = {
         {false, false, true, UI_ID_CANCEL, 2, false}, {true, true, true, UI_ID_CANCEL, 2, false},
         {true, false, false, UI_ID_CANCEL, 2, false}, {true, false, true, UI_ID_CANCEL, 0, true},

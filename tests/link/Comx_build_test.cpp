@@ -50,11 +50,17 @@ TEST(Kx2Build, RequestFramesByte4Byte)
     const BuildCase cases[] = {
         {"poll", [] { KX2com_queue_poll(); }, {0x02, 0x00}},
         {"terminal key", [] { KX2com_send_terminal_char('A'); }, {0x03, 0x04, 0x41}},
-        {"block read", [] { std::uint16_t n = 100; KX2com_read_block(0x1234, n); },
+        {"block read",
+         [] {
+             std::uint16_t n = 100;
+             KX2com_read_block(0x1234, n);
+         },
          {0x06, 0x0C, 0x34, 0x12, 0x64, 0x00}},
-        {"parameter write, stored", [&] { KX2com_write_par_desc(d, nullptr, false, true); },
+        {"parameter write, stored",
+         [&] { KX2com_write_par_desc(d, nullptr, false, true); },
          {0x0A, 0x10, 0x10, 0x20, 0x02, 0xA2, 0x44, 0x33, 0x22, 0x11}},
-        {"parameter write", [&] { KX2com_write_par_desc(d, nullptr, false, false); },
+        {"parameter write",
+         [&] { KX2com_write_par_desc(d, nullptr, false, false); },
          {0x0A, 0x10, 0x10, 0x20, 0x02, 0x22, 0x44, 0x33, 0x22, 0x11}},
         {"image head", [] { KX2com_read_image_head(); }, {0x02, 0x14}},
         {"query", [] { KX2com_send_cmd(3); }, {0x03, 0x1C, 0x03}},
@@ -63,15 +69,18 @@ TEST(Kx2Build, RequestFramesByte4Byte)
         {"scope read", [] { KX2com_read_scope(0); }, {0x04, 0x2C, 0x01, 0x02}},
         {"scope setup", [] { KX2com_scope_setup(); }, {0x08, 0x30, 0x05, 0x22, 0x33, 0x44, 0x12, 0x34}},
         {"scope update", [] { KX2com_scope_update(); }, {0x08, 0x34, 0x05, 0x22, 0x33, 0x44, 0x12, 0x34}},
-        {"waveform, all", [] { KX2com_send_wave_set(0); },
+        {"waveform, all",
+         [] { KX2com_send_wave_set(0); },
          {0x0B, 0x38, 0x00, 0x01, 0x02, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06}},
         {"waveform, on flag", [] { KX2com_send_wave_set(1); }, {0x05, 0x38, 0x01, 0x00, 0x01}},
         {"waveform, form", [] { KX2com_send_wave_set(2); }, {0x05, 0x38, 0x02, 0x00, 0x02}},
         {"waveform, period", [] { KX2com_send_wave_set(5); }, {0x05, 0x38, 0x05, 0x05, 0x06}},
         {"flash read", [] { KX2com_read_flash(0x100000); }, {0x06, 0x74, 0x00, 0x00, 0x10, 0x00}},
-        {"object list", [] { KX2com_read_obj_list(g_list, 2, 1); },
+        {"object list",
+         [] { KX2com_read_obj_list(g_list, 2, 1); },
          {0x0A, 0x78, 0x42, 0x00, 0x10, 0x20, 0x01, 0x11, 0x20, 0x02}},
-        {"single object", [] { KX2com_read_obj(&g_single, 2); },
+        {"single object",
+         [] { KX2com_read_obj(&g_single, 2); },
          {0x09, 0x7C, 0x80, 0x00, 0x10, 0x20, 0x01, 0x04, 0x00}},
     };
     for (const auto& c : cases) {
@@ -119,7 +128,8 @@ TEST(Kx2Build, BlockWriteChunksFlagsAndLimits)
     EXPECT_FALSE(KX2com_write_block(Qx.kx2.par[0].raw, 1014));
     EXPECT_FALSE(KX2com_write_block(Qx.kx2.par[1].raw, 4));
     EXPECT_FALSE(KX2com_write_block(Qx.kx2.par[0].raw + 8180, 10));
-    EXPECT_EQ(warnings, (std::vector<std::string>{"Size out of range", "Address out of range", "Address out of range"}));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"Size out of range", "Address out of range", "Address out of range"}));
     EXPECT_EQ(KX2com_queue_count(), 0);
     KX2com_warning = nullptr;
 

@@ -20,13 +20,13 @@ std::uint32_t value_of(const std::vector<std::uint8_t>& f) { return rd_le32(f.da
 TEST(Kx2Queue, CoalescesOnlyBehindTheHeadAndWithTheSameStoreFlag)
 {
     kx2_test_link_up();
-    write_par(7, 1, false);   // head: may be in transit, never changed
+    write_par(7, 1, false);  // head: may be in transit, never changed
     write_par(7, 2, false);
     EXPECT_EQ(KX2com_queue_count(), 2);
-    write_par(7, 3, false);   // replaces the value of the second
+    write_par(7, 3, false);  // replaces the value of the second
     EXPECT_EQ(KX2com_queue_count(), 2);
-    write_par(7, 4, true);    // other store flag: a node of its own
-    write_par(8, 5, false);   // other object
+    write_par(7, 4, true);   // other store flag: a node of its own
+    write_par(8, 5, false);  // other object
     EXPECT_EQ(KX2com_queue_count(), 4);
     EXPECT_EQ(value_of(kx2_test_take()), 1u);
     EXPECT_EQ(value_of(kx2_test_take()), 3u);

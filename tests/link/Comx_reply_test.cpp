@@ -55,8 +55,8 @@ TEST(Kx2Reply, StatusOf32And40BytesAndInTheBootLoader)
     st = KX2com_get_status();
     auto* b = reinterpret_cast<const std::uint8_t*>(&st);
     EXPECT_EQ(std::memcmp(b, s.data(), 26), 0);
-    EXPECT_EQ(rd_le16(b + 26), s[26]);   // inputs widened
-    EXPECT_EQ(rd_le16(b + 28), s[27]);   // forced inputs widened
+    EXPECT_EQ(rd_le16(b + 26), s[26]);  // inputs widened
+    EXPECT_EQ(rd_le16(b + 28), s[27]);  // forced inputs widened
     EXPECT_EQ(rd_le16(b + 30), rd_le16(s.data() + 28));
     EXPECT_EQ(rd_le16(b + 32), rd_le16(s.data() + 30));
     EXPECT_EQ(rd_le16(b + 34), 0);
@@ -75,11 +75,14 @@ TEST(Kx2Reply, StatusOf32And40BytesAndInTheBootLoader)
 
 TEST(Kx2Reply, AcceptanceTable)
 {
-    struct Case { std::uint8_t req; std::vector<std::uint8_t> ok, bad; };
+    struct Case {
+        std::uint8_t req;
+        std::vector<std::uint8_t> ok, bad;
+    };
     const Case cases[] = {
-        {3, {3}, {0, 1, 5}}, {5, {5}, {0, 3}}, {6, {6}, {0}}, {7, {7}, {0, 1}}, {10, {10}, {0}},
-        {11, {11}, {12}}, {12, {12}, {11}}, {13, {13}, {0}}, {4, {0, 1, 4}, {3, 7}}, {8, {0, 1}, {8, 4}},
-        {14, {0, 1}, {14}}, {0, {0, 1, 31, 63}, {}}, {1, {5, 28}, {}}, {29, {29, 0}, {}}, {30, {30, 2}, {}},
+        {3, {3}, {0, 1, 5}}, {5, {5}, {0, 3}},        {6, {6}, {0}},    {7, {7}, {0, 1}},       {10, {10}, {0}},
+        {11, {11}, {12}},    {12, {12}, {11}},        {13, {13}, {0}},  {4, {0, 1, 4}, {3, 7}}, {8, {0, 1}, {8, 4}},
+        {14, {0, 1}, {14}},  {0, {0, 1, 31, 63}, {}}, {1, {5, 28}, {}}, {29, {29, 0}, {}},      {30, {30, 2}, {}},
     };
     for (const auto& c : cases) {
         for (auto r : c.ok)
@@ -91,7 +94,11 @@ TEST(Kx2Reply, AcceptanceTable)
 
 TEST(Kx2Reply, SampleConversion)
 {
-    auto bits = [](float f) { std::uint32_t b; std::memcpy(&b, &f, 4); return b; };
+    auto bits = [](float f) {
+        std::uint32_t b;
+        std::memcpy(&b, &f, 4);
+        return b;
+    };
     const float inf = std::numeric_limits<float>::infinity();
     EXPECT_EQ(KX2com_convert_sample(0xFFFFFFFE, 0x00, 9), -2.0);
     EXPECT_EQ(KX2com_convert_sample(0xFFFFFFFE, 0x40, 9), 4294967294.0);
@@ -109,7 +116,10 @@ TEST(Kx2Reply, SampleConversion)
 
 TEST(Kx2Reply, IdentificationSetsBitsByVersionAndBootLoader)
 {
-    struct Case { std::uint8_t major, flags, mode; bool identified; };
+    struct Case {
+        std::uint8_t major, flags, mode;
+        bool identified;
+    };
     const Case cases[] = {{4, 0, 1, true}, {3, 0, 1, false}, {4, 1, 1, false}, {4, 0, 0, false}};
     for (const auto& c : cases) {
         kx2_test_link_up();
@@ -187,8 +197,8 @@ TEST(Kx2Reply, ListReadUsesMaskBitsModulo32AndDropsMisfits)
     one.landing = &value;
     one.length = 4;
     ASSERT_TRUE(KX2com_read_obj(&one, 0));
-    EXPECT_FALSE(handle(frame(31, {4, 0, 1, 2, 3})));       // count says 4, 3 came
-    ASSERT_TRUE(handle(frame(31, {2, 0, 1, 2})));           // other length: not copied
+    EXPECT_FALSE(handle(frame(31, {4, 0, 1, 2, 3})));  // count says 4, 3 came
+    ASSERT_TRUE(handle(frame(31, {2, 0, 1, 2})));      // other length: not copied
     EXPECT_EQ(value, 0u);
     ASSERT_TRUE(KX2com_read_obj(&one, 0));
     ASSERT_TRUE(handle(frame(31, {4, 0, 1, 2, 3, 4})));

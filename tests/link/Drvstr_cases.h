@@ -31,8 +31,8 @@ struct DrvCase {
     const char* name;
     const char* format;
     std::vector<DrvArg> args;
-    const char* text;               // expected output
-    const char* kx1_text = nullptr; // KX1's when it differs (doubles where KX2 has singles)
+    const char* text;                // expected output
+    const char* kx1_text = nullptr;  // KX1's when it differs (doubles where KX2 has singles)
 };
 
 inline const std::vector<DrvCase>& drv_cases()
@@ -47,13 +47,19 @@ inline const std::vector<DrvCase>& drv_cases()
         {"negative and hex", "%d|%i|%x|%X", {I(-2), I(-300), I(0xDEADBEEF), I(0xBEEF)}, "-2|-300|deadbeef|BEEF"},
         {"three strings", "%s-%s-%s", {S("ab"), S(""), S("xyz")}, "ab--xyz"},
         {"string precision", "%.3s|<%.2s>", {S("abcdef"), S("hello")}, "abc|<he>"},
-        {"string width and precision", "[%5.3s|%-5.1s|%.0s|%7s|%-7s]",
-         {S("abcdef"), S("xyz"), S("gone"), S("ab"), S("cd")}, "[  abc|x    ||     ab|cd     ]"},
-        {"float width and precision", "[%8.3f|%-10.2e|%.0f|%+.1f|%06.2f]",
-         {F(1.5), F(-0.25), F(3.0), F(1.5), F(-2.5)}, "[   1.500|-2.50e-01 |3|+1.5|-02.50]"},
+        {"string width and precision",
+         "[%5.3s|%-5.1s|%.0s|%7s|%-7s]",
+         {S("abcdef"), S("xyz"), S("gone"), S("ab"), S("cd")},
+         "[  abc|x    ||     ab|cd     ]"},
+        {"float width and precision",
+         "[%8.3f|%-10.2e|%.0f|%+.1f|%06.2f]",
+         {F(1.5), F(-0.25), F(3.0), F(1.5), F(-2.5)},
+         "[   1.500|-2.50e-01 |3|+1.5|-02.50]"},
         {"general and capital forms", "%g %G %E", {F(0.5), F(100000.0), F(1000000.0)}, "0.5 100000 1.000000E+06"},
-        {"integer width and precision", "[%.5d|%8.4x|%-6.2u|%03d|%#o|%#x]",
-         {I(42), I(255), I(7), I(5), I(8), I(255)}, "[00042|    00ff|07    |005|010|0xff]"},
+        {"integer width and precision",
+         "[%.5d|%8.4x|%-6.2u|%03d|%#o|%#x]",
+         {I(42), I(255), I(7), I(5), I(8), I(255)},
+         "[00042|    00ff|07    |005|010|0xff]"},
         {"single against double", "%.10f", {F(0.1)}, "0.1000000015", "0.1000000000"},
         {"percent and n", "100%% %nok%d", {I(5)}, "100% ok5"},
         {"no conversions", "plain text\n", {}, "plain text\n"},

@@ -17,8 +17,8 @@ using Bytes = std::vector<std::uint8_t>;
 struct Family {
     const char* name;
     bool big_endian;
-    std::size_t long_size;   // integer of a conversion with a length modifier
-    bool single_floats;      // floats without a modifier as 4-byte singles
+    std::size_t long_size;  // integer of a conversion with a length modifier
+    bool single_floats;     // floats without a modifier as 4-byte singles
     int (*format)(char*, std::size_t, const std::uint8_t*, std::size_t);
 
     void put(Bytes& m, std::uint64_t v, std::size_t size) const
@@ -46,7 +46,10 @@ struct Family {
             put(m, b, 8);
             break;
         }
-        case DrvArg::Str: m.insert(m.end(), a.s.begin(), a.s.end()); m.push_back(0); break;
+        case DrvArg::Str:
+            m.insert(m.end(), a.s.begin(), a.s.end());
+            m.push_back(0);
+            break;
         case DrvArg::Raw: m.insert(m.end(), a.s.begin(), a.s.end()); break;
         }
     }
@@ -78,9 +81,7 @@ int kx1_format(char* out, std::size_t size, const std::uint8_t* msg, std::size_t
 const Family kKx1{"KX1", true, 4, false, kx1_format};
 const Family kKx2{"KX2", false, 8, true, KX2str_format_drive_msg};
 
-class DriveText : public ::testing::TestWithParam<Family>
-{
-};
+class DriveText : public ::testing::TestWithParam<Family> {};
 }  // namespace
 
 TEST_P(DriveText, ConversionTable)

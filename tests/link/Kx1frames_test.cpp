@@ -17,8 +17,7 @@
 namespace {
 using Bytes = std::vector<std::uint8_t>;
 
-class Kx1Frames : public ::testing::Test
-{
+class Kx1Frames : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -73,7 +72,7 @@ protected:
         return s;
     }
 };
-} // namespace
+}  // namespace
 
 TEST_F(Kx1Frames, CrcCheckValuesAndZeroOverWholeFrame)
 {
@@ -92,35 +91,49 @@ TEST_F(Kx1Frames, BuilderFrameBytes)
     KX1ser_write_frame(poll);
     EXPECT_EQ(Bytes(poll.bytes, poll.bytes + poll.len), (Bytes{0x04, 0x00, 0x03, 0x70}));
 
-    struct Case { const char* what; void (*build)(); Bytes want; };
+    struct Case {
+        const char* what;
+        void (*build)();
+        Bytes want;
+    };
     const Case cases[] = {
-        {"write 16-bit 1234h, general 0044h", [] {
+        {"write 16-bit 1234h, general 0044h",
+         [] {
              Qx.kx1.par[0].can_node_id = 0x1234;
              KX1ser_write_par(&Qx.kx1.par[0].can_node_id, 0, 0);
-         }, {0x0C, 0x04, 0x00, 0x44, 0x00, 0x10, 0x00, 0x00, 0x12, 0x34, 0x4A, 0x48}},
-        {"write with store flag", [] {
+         },
+         {0x0C, 0x04, 0x00, 0x44, 0x00, 0x10, 0x00, 0x00, 0x12, 0x34, 0x4A, 0x48}},
+        {"write with store flag",
+         [] {
              Qx.kx1.par[0].can_node_id = 0x1234;
              KX1ser_write_par(&Qx.kx1.par[0].can_node_id, 0, 1);
-         }, with_crc({0x0C, 0x04, 0x00, 0x44, 0x00, 0x90, 0x00, 0x00, 0x12, 0x34})},
-        {"block read clamps 300 to 251", [] {
+         },
+         with_crc({0x0C, 0x04, 0x00, 0x44, 0x00, 0x90, 0x00, 0x00, 0x12, 0x34})},
+        {"block read clamps 300 to 251",
+         [] {
              std::uint16_t n = 300;
              KX1ser_read_block(0x0102, n);
              EXPECT_EQ(n, 251);
-         }, with_crc({0x07, 0x03, 0x01, 0x02, 0xFB})},
+         },
+         with_crc({0x07, 0x03, 0x01, 0x02, 0xFB})},
         {"terminal key", [] { KX1ser_send_terminal_char('A'); }, with_crc({0x05, 0x01, 'A'})},
         {"image head", [] { KX1ser_read_image_head(); }, with_crc({0x04, 0x05})},
         {"query", [] { KX1ser_send_cmd(3); }, with_crc({0x05, 0x07, 0x03})},
         {"command with value", [] { KX1ser_send_cmd_val(4, 0); }, with_crc({0x06, 0x08, 0x04, 0x00})},
-        {"scope setup", [] {
+        {"scope setup",
+         [] {
              for (int c = 0; c < 4; ++c)
                  Qx.osc.cfg.chn[c].var_code = std::uint16_t(0x100 + c + 1);
              Qx.osc.cfg.period_index = 27;
              KX1ser_scope_setup();
-         }, with_crc({0x0A, 0x0C, 1, 2, 3, 4, 0x00, 0x1B})},
-        {"scope read", [] {
+         },
+         with_crc({0x0A, 0x0C, 1, 2, 3, 4, 0x00, 0x1B})},
+        {"scope read",
+         [] {
              Qx.kx1.link.scope.read_index = 0x0203;
              KX1ser_read_scope(0);
-         }, with_crc({0x06, 0x0B, 0x02, 0x03})},
+         },
+         with_crc({0x06, 0x0B, 0x02, 0x03})},
     };
     for (const Case& c : cases) {
         KX1ser_queue_clear();
@@ -138,7 +151,11 @@ TEST_F(Kx1Frames, BlockWriteChunksAndFlags)
     for (int i = 0; i < 500; ++i)
         x.data[i] = std::uint8_t(i);
     KX1ser_write_block(x, 0);
-    struct Want { unsigned n; std::uint8_t flags; unsigned off; };
+    struct Want {
+        unsigned n;
+        std::uint8_t flags;
+        unsigned off;
+    };
     const Want want[] = {{245, 1, 0}, {245, 1, 245}, {10, 2, 490}};
     for (const Want& w : want) {
         const Bytes f = head_frame();
@@ -164,7 +181,7 @@ TEST_F(Kx1Frames, BlockWriteChunksAndFlags)
 TEST_F(Kx1Frames, ReplyTimeoutByBaud)
 {
     const std::pair<std::uint32_t, std::uint32_t> cases[] = {
-        {9600, 1200}, {19200, 700}, {38400, 450}, {56000, 220}, {57600, 200},
+        {9600, 1200},  {19200, 700},  {38400, 450}, {56000, 220}, {57600, 200},
         {115200, 150}, {128000, 150}, {250000, 80}, {256000, 80}, {4800, 1000},
     };
     for (auto [baud, ms] : cases)
@@ -181,7 +198,7 @@ TEST_F(Kx1Frames, BuildersRefuseWithoutCompatibleLink)
     Qx.kx1.link.stat_flags = 1;  // boot loader
     KX1ser_send_cmd(1);
     Qx.kx1.link.stat_flags = 0;
-    Qx.kx1.cur_image = 1;        // the drive-file page edits
+    Qx.kx1.cur_image = 1;  // the drive-file page edits
     KX1ser_write_par(&Qx.kx1.par[0].can_node_id, 1, 0);
     Qx.kx1.cur_image = 0;
     KX1bus_clear_last_message();
@@ -239,7 +256,7 @@ TEST_F(Kx1Frames, FramesWithBadCrcOrOwnIdentifyLengthAreDropped)
     EXPECT_FALSE(feed(0, status_bytes(1), true));
     EXPECT_FALSE(feed(10, {3, 22}));  // 6 bytes: the program's own identify frame
     EXPECT_TRUE(feed(10, Bytes(52, 0)));
-    EXPECT_TRUE(feed(20, {}));        // unknown replies are dropped but answer the request
+    EXPECT_TRUE(feed(20, {}));  // unknown replies are dropped but answer the request
 }
 
 TEST_F(Kx1Frames, StatusLayoutBeforeAndFromVersion777)
@@ -249,7 +266,12 @@ TEST_F(Kx1Frames, StatusLayoutBeforeAndFromVersion777)
         s[i] = std::uint8_t(0x10 + i);
     s[0] = 0x00;
     s[1] = 0x08;
-    struct Case { std::uint16_t ver; std::uint16_t w8, w10; std::int32_t speed; std::uint8_t io0; };
+    struct Case {
+        std::uint16_t ver;
+        std::uint16_t w8, w10;
+        std::int32_t speed;
+        std::uint8_t io0;
+    };
     const Case cases[] = {
         {776, 0x1A1B, 0x1C1D, std::int16_t(0x1E1F), 0x18},
         {777, 0x1819, 0x1A1B, 0x1C1D1E1F, 0x2A},
@@ -430,7 +452,11 @@ TEST_F(Kx1Frames, ObjectListReplyOfAnotherLengthLandsNothingAndIsNotedOnce)
         items[i].attr = attrs[i];
     }
     // Entries 0 and 2 answered: the rows ask for 3 value bytes.
-    struct Case { const char* name; Bytes payload; unsigned received; };
+    struct Case {
+        const char* name;
+        Bytes payload;
+        unsigned received;
+    };
     const Case cases[] = {
         {"one byte short", {0, 0, 0, 5, 0x12, 0x34}, 6 + 2},
         {"one byte more", {0, 0, 0, 5, 0x12, 0x34, 0x56, 0x78}, 6 + 4},
@@ -523,7 +549,8 @@ TEST_F(Kx1Frames, ScopeStatusPieceOfEveryNibbleStaysInTheAssembly)
 TEST_F(Kx1Frames, ScopeStreamRebuildsSamplesFromResiduals)
 {
     // A test decoder: one byte per channel value.
-    KX1ser_hooks.unpack_sample = [](const std::uint8_t* buf, std::uint16_t* byte, std::uint8_t*, std::int32_t out[4], int len) {
+    KX1ser_hooks.unpack_sample = [](const std::uint8_t* buf, std::uint16_t* byte, std::uint8_t*, std::int32_t out[4],
+                                    int len) {
         if (*byte + 4 > len)
             return 0;
         for (int c = 0; c < 4; ++c)
@@ -543,7 +570,7 @@ TEST_F(Kx1Frames, ScopeStreamRebuildsSamplesFromResiduals)
     // The last 2 bytes wait for the next frame.
     EXPECT_TRUE(feed(11, {0x07, 0, 0}));
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0], 10);      // 10 + 0 + (0 - 0) / 2
+    EXPECT_EQ(got[0], 10);          // 10 + 0 + (0 - 0) / 2
     EXPECT_EQ(got[1], 4 + 10 + 5);  // 4 + t0 10 + (10 - 0) >> 1
     EXPECT_EQ(Qx.kx1.link.scope.read_index, 8);
     EXPECT_TRUE(KX1ser_queue_has_cmd(11));

@@ -17,7 +17,7 @@ void set_port(const char* name)
     std::memset(SetDat.com_port, 0, sizeof SetDat.com_port);
     std::strncpy(SetDat.com_port, name, sizeof SetDat.com_port - 1);
 }
-} // namespace
+}  // namespace
 
 TEST(Kx1Ports, ComboShowsPortsAndSelectsTheSettingsPort)
 {

@@ -29,7 +29,7 @@ TEST(Usbcom, SplitInputEqualsWholeAndFrameChecksToZero)
     EXPECT_EQ(usbcom_add_crc16(frame, 0, unchanged), 0x3412);
 
     std::uint16_t crc = usbcom_calc_crc16(frame, 30);
-    frame[30] = std::uint8_t(crc);       // low byte first
+    frame[30] = std::uint8_t(crc);  // low byte first
     frame[31] = std::uint8_t(crc >> 8);
     EXPECT_EQ(usbcom_calc_crc16(frame, 32), 0);
 
@@ -41,7 +41,9 @@ TEST(Usbcom, SplitInputEqualsWholeAndFrameChecksToZero)
 
 TEST(Usbcom, TextRingFreeCount)
 {
-    struct Case { std::uint16_t w, r, free; };
+    struct Case {
+        std::uint16_t w, r, free;
+    };
     const Case cases[] = {{0, 0, 2048}, {700, 700, 2048}, {99, 100, 1}, {300, 0, 1748}, {10, 2000, 1990}};
     for (const auto& c : cases) {
         Qx.kx2.link.text.w = c.w;

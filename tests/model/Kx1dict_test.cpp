@@ -28,8 +28,7 @@ const Table kTables[] = {
 
 std::uint8_t* image0(unsigned off) { return kx1par_bytes(Qx.kx1.par[0]) + off; }
 
-class Kx1Dict : public ::testing::Test
-{
+class Kx1Dict : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -38,7 +37,7 @@ protected:
     }
     static void bus(std::uint16_t t) { Qx.kx1.par[0].bus_type = Qx.kx1.par[1].bus_type = t; }
 };
-} // namespace
+}  // namespace
 
 TEST_F(Kx1Dict, TablesAreOrderedAndInsideTheirAreas)
 {
@@ -110,7 +109,8 @@ TEST_F(Kx1Dict, PageFieldsResolveToTheirRows)
         const unsigned key = v[0], sub = v[1], off = v[2], size = v[3], sign = v[4];
         SCOPED_TRACE(line);
         const std::uint16_t bt = table == "general" ? 0 : table == "modbus" ? 1 : 2;
-        const std::vector<std::uint16_t> types = table == "general" ? std::vector<std::uint16_t>{0, 1, 2} : std::vector<std::uint16_t>{bt};
+        const std::vector<std::uint16_t> types =
+            table == "general" ? std::vector<std::uint16_t>{0, 1, 2} : std::vector<std::uint16_t>{bt};
         for (std::uint16_t b : types) {
             bus(b);
             int row = -1;
@@ -196,7 +196,11 @@ TEST_F(Kx1Dict, ObjectListGoesOnPastAMissingField)
 TEST_F(Kx1Dict, LabelsByFieldbusType)
 {
     char buf[64];
-    struct Case { std::uint16_t bus; void* var; const char* want; };
+    struct Case {
+        std::uint16_t bus;
+        void* var;
+        const char* want;
+    };
     const Case cases[] = {
         {1, &Qx.kx1.par[0].mdb_decel_operat, "[0402h,0403h] "},
         {1, &Qx.kx1.par[0].mdb_time_error, "[0410h] "},
@@ -240,14 +244,20 @@ TEST_F(Kx1Dict, ModesEmcyAndControlType)
 TEST_F(Kx1Dict, AccessStateByLockKindAndFieldbusActivity)
 {
     bus(1);
-    struct Case { void* var; std::uint8_t edit; std::uint8_t remote; std::uint32_t cap; bool en; };
+    struct Case {
+        void* var;
+        std::uint8_t edit;
+        std::uint8_t remote;
+        std::uint32_t cap;
+        bool en;
+    };
     const Case cases[] = {
         {&Qx.kx1.par[0].mdb_decel_halt, 0x00, 0, KX2_CL_INACTIVECAPTION, false},  // nothing editable
         {&Qx.kx1.par[0].mdb_decel_halt, 0x01, 0, KX2_CL_BLACK, true},
-        {&Qx.kx1.par[0].mdb_decel_halt, 0x01, 0x10, KX2_CL_NAVY, false},         // the fieldbus drives it
+        {&Qx.kx1.par[0].mdb_decel_halt, 0x01, 0x10, KX2_CL_NAVY, false},  // the fieldbus drives it
         {&Qx.kx1.par[0].mdb_decel_halt, 0x09, 0x10, KX2_CL_BLACK, true},
-        {&Qx.kx1.par[0].ctrl_mode, 0x03, 0x10, KX2_CL_BLACK, false},             // general row, lock kind 2
-        {&Qx.kx1.par[0].can_node_id, 0x03, 0x10, KX2_CL_BLACK, true},            // general row, no lock
+        {&Qx.kx1.par[0].ctrl_mode, 0x03, 0x10, KX2_CL_BLACK, false},   // general row, lock kind 2
+        {&Qx.kx1.par[0].can_node_id, 0x03, 0x10, KX2_CL_BLACK, true},  // general row, no lock
     };
     for (const Case& c : cases) {
         Qx.kx1.link.remote_flags = c.remote;

@@ -15,7 +15,7 @@ _Kx1_Par defaults(unsigned line, std::uint8_t size, std::uint8_t vclass)
     KX1init_drive_data(p, size, vclass);
     return p;
 }
-} // namespace
+}  // namespace
 
 TEST(Kx1Par, DefaultsCarryCheckByteAndMarkers)
 {
@@ -56,7 +56,11 @@ TEST(Kx1Par, SizeChangesOnlySizeTemperatureAndCheck)
 
 TEST(Kx1Par, VoltageLimitsAndClassByLine)
 {
-    struct Case { unsigned line; std::uint8_t vclass; std::uint16_t v38, v40, v42, v44, brk, temp; };
+    struct Case {
+        unsigned line;
+        std::uint8_t vclass;
+        std::uint16_t v38, v40, v42, v44, brk, temp;
+    };
     const Case cases[] = {
         {0, 0, 80, 5, 15, 5, 390, 650},
         {1, 0, 410, 10, 225, 10, 390, 700},
@@ -85,7 +89,7 @@ TEST(Kx1Par, SwapReversesListedFieldsOnly)
     // Fields of each width turn to drive order; bytes, texts, markers and check stay.
     EXPECT_EQ(b[28], 0x03);  // 1000, 16-bit
     EXPECT_EQ(b[29], 0xE8);
-    EXPECT_EQ(b[152], 0x00); // 1024, 32-bit
+    EXPECT_EQ(b[152], 0x00);  // 1024, 32-bit
     EXPECT_EQ(b[154], 0x04);
     EXPECT_EQ(b[0], 0x0F);
     EXPECT_EQ(b[1], 0x55);

@@ -21,35 +21,31 @@ struct Family {
     const char* name;
     const _Bus_Family* f;
     std::uint8_t* (*img)(int image, unsigned off);
-    void (*set_bus)(std::uint16_t bus);   // the connected drive's and image 0's fieldbus type
+    void (*set_bus)(std::uint16_t bus);  // the connected drive's and image 0's fieldbus type
     void (*set_linear)(bool on);
-    void (*set_active)(bool on);          // a fieldbus owns its parameters
-    unsigned node_id;                     // general row 0044h
-    unsigned pair;                        // 32-bit Modbus value
-    std::uint16_t pair_first;             // its high-word register
-    unsigned can;                         // a CANopen row
+    void (*set_active)(bool on);  // a fieldbus owns its parameters
+    unsigned node_id;             // general row 0044h
+    unsigned pair;                // 32-bit Modbus value
+    std::uint16_t pair_first;     // its high-word register
+    unsigned can;                 // a CANopen row
     const char* can_label;
     const char* can_buf_label;
-    const char* missing_rec;              // texts of a variable without a row
+    const char* missing_rec;  // texts of a variable without a row
     const char* missing_wr;
 };
 
 const Family kFamilies[] = {
     {"KX2", &KX2bus_family, [](int i, unsigned off) { return &Qx.kx2.par[i].raw[off]; },
-     [](std::uint16_t b) { KX2bus_set_current_type(b); },
-     [](bool on) { wr_le16(&Qx.kx2.par[0].raw[218], on ? 1 : 0); },
-     [](bool) {},
-     100, 196, 0x0167, 7128, "[6060h,0] ", "[6060h] ", "1 INDEX NOT EXIST!", "3 INDEX NOT EXIST!"},
+     [](std::uint16_t b) { KX2bus_set_current_type(b); }, [](bool on) { wr_le16(&Qx.kx2.par[0].raw[218], on ? 1 : 0); },
+     [](bool) {}, 100, 196, 0x0167, 7128, "[6060h,0] ", "[6060h] ", "1 INDEX NOT EXIST!", "3 INDEX NOT EXIST!"},
     {"KX1", &KX1bus_family, [](int i, unsigned off) { return kx1par_bytes(Qx.kx1.par[i]) + off; },
      [](std::uint16_t b) { Qx.kx1.par[0].bus_type = Qx.kx1.par[1].bus_type = b; },
-     [](bool on) { Qx.kx1.par[0].type_motor = on ? 1 : 0; },
-     [](bool on) { Qx.kx1.link.remote_flags = on ? 0x10 : 0; },
+     [](bool on) { Qx.kx1.par[0].type_motor = on ? 1 : 0; }, [](bool on) { Qx.kx1.link.remote_flags = on ? 0x10 : 0; },
      offsetof(_Kx1_Par, can_node_id), offsetof(_Kx1_Par, mdb_decel_operat), 0x0402,
      offsetof(_Kx1_Par, ds_pos_factor_feed), "[6093h,2] ", "[6093h] ", "2 INDEX NOT EXIST!", "1 INDEX NOT EXIST!"},
 };
 
-class Busdict : public ::testing::TestWithParam<Family>
-{
+class Busdict : public ::testing::TestWithParam<Family> {
 protected:
     void SetUp() override
     {
@@ -104,11 +100,12 @@ TEST_P(Busdict, LabelsNamesAndUnits)
     const Case cases[] = {
         {2, 28, BUSDICT_LABEL | BUSDICT_NAME | BUSDICT_UNIT, 64, "[0020h,0] High Current [A]"},
         {2, 28, BUSDICT_NAME | BUSDICT_UNIT, 64, "High Current [A]"},
-        {2, 28, BUSDICT_LABEL | BUSDICT_NAME | BUSDICT_UNIT, 10, "[0020h,0]"},   // cut to n - 1
+        {2, 28, BUSDICT_LABEL | BUSDICT_NAME | BUSDICT_UNIT, 10, "[0020h,0]"},  // cut to n - 1
         {1, 28, BUSDICT_LABEL, 64, "[0020h] "},
-        {0, 28, BUSDICT_LABEL | BUSDICT_NAME, 64, "High Current"},                // no fieldbus: no label
+        {0, 28, BUSDICT_LABEL | BUSDICT_NAME, 64, "High Current"},  // no fieldbus: no label
         {2, fam.can, BUSDICT_LABEL, 64, fam.can_label},
-        {1, fam.pair, BUSDICT_LABEL, 64, "[" + std::string(fam.pair_first == 0x0167 ? "0167h,0168h" : "0402h,0403h") + "] "},
+        {1, fam.pair, BUSDICT_LABEL, 64,
+         "[" + std::string(fam.pair_first == 0x0167 ? "0167h,0168h" : "0402h,0403h") + "] "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bus << " " << c.off);
@@ -184,9 +181,9 @@ TEST_P(Busdict, AccessStateOfFieldbusAndGeneralRows)
     };
     const Case cases[] = {
         {fam.can, 0x00, KX2_CL_INACTIVECAPTION, false},
-        {fam.can, 0x01, KX2_CL_NAVY, false},        // the fieldbus owns it
-        {fam.can, 0x09, KX2_CL_BLACK, true},        // unless the PC has remote control
-        {fam.node_id, 0x01, KX2_CL_BLACK, true},    // general rows stay editable
+        {fam.can, 0x01, KX2_CL_NAVY, false},      // the fieldbus owns it
+        {fam.can, 0x09, KX2_CL_BLACK, true},      // unless the PC has remote control
+        {fam.node_id, 0x01, KX2_CL_BLACK, true},  // general rows stay editable
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.off << " " << int(c.edit));
@@ -236,11 +233,12 @@ TEST(Busdict, SortKeepsTemplateOrderOfEqualKeys)
         std::vector<_Obj_Rec> rows(n), want;
         for (unsigned i = 0; i < n; ++i) {
             rows[i] = _Obj_Rec{};
-            rows[i].variable = (i * 7u) % 4u;   // many equal addresses
-            rows[i].index = std::uint16_t(i);   // template order
+            rows[i].variable = (i * 7u) % 4u;  // many equal addresses
+            rows[i].index = std::uint16_t(i);  // template order
         }
         want = rows;
-        std::stable_sort(want.begin(), want.end(), [](const _Obj_Rec& a, const _Obj_Rec& b) { return a.variable < b.variable; });
+        std::stable_sort(want.begin(), want.end(),
+                         [](const _Obj_Rec& a, const _Obj_Rec& b) { return a.variable < b.variable; });
         busdict_sort_by_address(rows.data(), std::uint16_t(n));
         for (unsigned i = 0; i < n; ++i)
             EXPECT_EQ(rows[i].index, want[i].index) << i;

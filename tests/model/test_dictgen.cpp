@@ -26,11 +26,11 @@ GenRun run(const std::string& table, const std::string& extra_args = "", const s
     fs::create_directories(dir);
     std::ofstream(dir / "t.csv") << table;
     std::ofstream(dir / "rt.csv") << "name,type,count,land\nspeed,i32,1,1\n";
-    std::string cmd = std::string(VANTREL_DICTGEN) + " --family=KXT --include=model/Objrec.h --out-h=" +
-                      (dir / "o.h").string() + " --out-cpp=" + (dir / "o.cpp").string() + " --report=" +
-                      (dir / "r.txt").string() + " --runtime=" + (dir / "rt.csv").string() +
-                      " --rt-struct=_Rt --rt-var=Rt --out-rt=" + (dir / "rt.h").string() + " --table=t:" +
-                      rows_expected + "=" + (dir / "t.csv").string() + " " + extra_args + " 2>/dev/null";
+    std::string cmd =
+        std::string(VANTREL_DICTGEN) + " --family=KXT --include=model/Objrec.h --out-h=" + (dir / "o.h").string() +
+        " --out-cpp=" + (dir / "o.cpp").string() + " --report=" + (dir / "r.txt").string() +
+        " --runtime=" + (dir / "rt.csv").string() + " --rt-struct=_Rt --rt-var=Rt --out-rt=" + (dir / "rt.h").string() +
+        " --table=t:" + rows_expected + "=" + (dir / "t.csv").string() + " " + extra_args + " 2>/dev/null";
     GenRun r;
     r.status = std::system(cmd.c_str());
     auto slurp = [](const fs::path& p) {
@@ -44,7 +44,7 @@ GenRun run(const std::string& table, const std::string& extra_args = "", const s
     fs::remove_all(dir);
     return r;
 }
-}
+}  // namespace
 
 TEST(Dictgen, EmitsRowsAndReport)
 {
@@ -54,8 +54,10 @@ TEST(Dictgen, EmitsRowsAndReport)
     GenRun r = run(table);
     ASSERT_EQ(r.status, 0);
     // attribute 4 bytes read-write = 98h; flags: low word (2 << 1), lock 2 (2 << 3), signed, valid.
-    EXPECT_NE(r.cpp.find("{0x0100, 0, 28u, 2147483647, -2147483648, nullptr, 0, 4, 0x98, 0x74, {\"Vel\", \"Vel\", \"Vel\"}, \"rpm\", \"mm/s\"}"),
-              std::string::npos)
+    EXPECT_NE(
+        r.cpp.find(
+            "{0x0100, 0, 28u, 2147483647, -2147483648, nullptr, 0, 4, 0x98, 0x74, {\"Vel\", \"Vel\", \"Vel\"}, \"rpm\", \"mm/s\"}"),
+        std::string::npos)
         << r.cpp;
     EXPECT_NE(r.cpp.find("0x01000000u | 0u, 10, 0, nullptr, 0, 6, 0x50, 0x40"), std::string::npos) << r.cpp;
     EXPECT_NE(r.report.find("placeholder: 1"), std::string::npos);
@@ -78,14 +80,14 @@ TEST(Dictgen, RejectsBrokenTables)
     const std::string ok_row = "0x0100,0,@28,2,0,,,,,,,,,,,,,,,,,,stated,v,\n";
     // Each case: a row placed after (or, with '<', before) the good row.
     const char* const bad[] = {
-        "0x0100,2,@30,2,0,,,,,,,,,,,,,,,,,,stated,v,\n",              // subindex gap
-        "<0x0101,0,@30,2,0,,,,,,,,,,,,,,,,,,stated,v,\n",             // out of order
-        "0x0101,0,@30,3,0,,,,,,,,,,,,,,,,,,stated,v,\n",              // size 3
-        "0x0101,0,@30,2,0,,,,,,,,,,,,,,,,,,guess,v,\n",               // unknown confidence
-        "0x0101,0,rt:nothing,2,0,,,,,,,,,,,,,,,,,,stated,v,\n",       // unknown runtime value
-        "0x0101,0,@30,2,0,0,4294967295,,,,,,,,,,,,,,,,stated,v,\n",   // range beyond 32 bits
-        "0x0101,0,@30,2,0,,,,,,,,,,,,,Vel,Vel,,,,stated,v,\n",        // a name without French
-        "0x0101,0,@30,2,0,,,,,,,,,,,,,,,,,stated,v\n",                // missing column
+        "0x0100,2,@30,2,0,,,,,,,,,,,,,,,,,,stated,v,\n",             // subindex gap
+        "<0x0101,0,@30,2,0,,,,,,,,,,,,,,,,,,stated,v,\n",            // out of order
+        "0x0101,0,@30,3,0,,,,,,,,,,,,,,,,,,stated,v,\n",             // size 3
+        "0x0101,0,@30,2,0,,,,,,,,,,,,,,,,,,guess,v,\n",              // unknown confidence
+        "0x0101,0,rt:nothing,2,0,,,,,,,,,,,,,,,,,,stated,v,\n",      // unknown runtime value
+        "0x0101,0,@30,2,0,0,4294967295,,,,,,,,,,,,,,,,stated,v,\n",  // range beyond 32 bits
+        "0x0101,0,@30,2,0,,,,,,,,,,,,,Vel,Vel,,,,stated,v,\n",       // a name without French
+        "0x0101,0,@30,2,0,,,,,,,,,,,,,,,,,stated,v\n",               // missing column
     };
     for (const char* row : bad) {
         std::string table = kHeader;
@@ -100,5 +102,5 @@ TEST(Dictgen, RejectsBrokenTables)
     }
     std::string one = kHeader;
     one.append(ok_row);
-    EXPECT_NE(run(one).status, 0);   // stated row count differs
+    EXPECT_NE(run(one).status, 0);  // stated row count differs
 }

@@ -22,7 +22,7 @@ _Kx2_Par defaults(unsigned line, std::uint8_t size, std::uint8_t cls)
 {
     set_line(line);
     _Kx2_Par p;
-    std::memset(&p, 0xEE, sizeof p);   // every byte must be written
+    std::memset(&p, 0xEE, sizeof p);  // every byte must be written
     KX2init_axis_blocks(&p, size, cls);
     return p;
 }
@@ -35,7 +35,7 @@ std::set<unsigned> diff(const _Kx2_Par& a, const _Kx2_Par& b)
             d.insert(i);
     return d;
 }
-}
+}  // namespace
 
 TEST(Kx2Defaults, GoldenOffsets)
 {
@@ -45,34 +45,147 @@ TEST(Kx2Defaults, GoldenOffsets)
         std::uint32_t value;
     };
     const G golden[] = {
-        {0, 1, 0}, {1, 1, 0}, {2, 1, 4}, {3, 1, 11}, {4, 1, 0}, {28, 2, 1000}, {38, 2, 80}, {40, 2, 5}, {42, 2, 15},
-        {44, 2, 5}, {48, 2, 650}, {56, 2, 1}, {60, 2, 50}, {88, 2, 0}, {100, 2, 1}, {110, 2, 3}, {142, 2, 1}, {144, 2, 3},
-        {152, 2, 4}, {158, 2, 0xFFFF}, {164, 4, 32768}, {168, 2, 5}, {200, 4, 10000}, {204, 4, 1024}, {216, 2, 0x0280},
-        {520, 2, 1000}, {528, 2, 0}, {546, 2, 1}, {578, 2, 1000}, {590, 2, 9200}, {620, 2, 50}, {1292, 2, 100},
-        {1298, 2, 390}, {1300, 2, 30}, {1312, 4, 65536}, {1332, 4, 0xFFFFFF9C}, {1344, 4, 910}, {1362, 2, 0x024A},
-        {1392, 2, 5}, {1398, 2, 2}, {1400, 2, 3000}, {1480, 2, 5}, {1490, 2, 1}, {1502, 2, 1}, {1512, 4, 1024},
-        {1588, 2, 1024}, {1642, 2, 700}, {1664, 2, 1}, {1708, 2, 500}, {1756, 4, 0x80000000}, {1760, 4, 0x7FFFFFFF},
-        {1790, 2, 2}, {1800, 4, 0}, {1804, 4, 1000}, {3064, 4, 1000}, {3068, 4, 10000}, {3166, 1, 0xFF}, {3170, 2, 2},
-        {3240, 4, 10000}, {3258, 2, 1}, {3260, 2, 64}, {3274, 2, 64}, {3276, 2, 0}, {5364, 2, 1}, {5366, 2, 1000},
-        {6408, 1, 0x20}, {6412, 2, 1}, {6430, 2, 0xFFFF},
+        {0, 1, 0},
+        {1, 1, 0},
+        {2, 1, 4},
+        {3, 1, 11},
+        {4, 1, 0},
+        {28, 2, 1000},
+        {38, 2, 80},
+        {40, 2, 5},
+        {42, 2, 15},
+        {44, 2, 5},
+        {48, 2, 650},
+        {56, 2, 1},
+        {60, 2, 50},
+        {88, 2, 0},
+        {100, 2, 1},
+        {110, 2, 3},
+        {142, 2, 1},
+        {144, 2, 3},
+        {152, 2, 4},
+        {158, 2, 0xFFFF},
+        {164, 4, 32768},
+        {168, 2, 5},
+        {200, 4, 10000},
+        {204, 4, 1024},
+        {216, 2, 0x0280},
+        {520, 2, 1000},
+        {528, 2, 0},
+        {546, 2, 1},
+        {578, 2, 1000},
+        {590, 2, 9200},
+        {620, 2, 50},
+        {1292, 2, 100},
+        {1298, 2, 390},
+        {1300, 2, 30},
+        {1312, 4, 65536},
+        {1332, 4, 0xFFFFFF9C},
+        {1344, 4, 910},
+        {1362, 2, 0x024A},
+        {1392, 2, 5},
+        {1398, 2, 2},
+        {1400, 2, 3000},
+        {1480, 2, 5},
+        {1490, 2, 1},
+        {1502, 2, 1},
+        {1512, 4, 1024},
+        {1588, 2, 1024},
+        {1642, 2, 700},
+        {1664, 2, 1},
+        {1708, 2, 500},
+        {1756, 4, 0x80000000},
+        {1760, 4, 0x7FFFFFFF},
+        {1790, 2, 2},
+        {1800, 4, 0},
+        {1804, 4, 1000},
+        {3064, 4, 1000},
+        {3068, 4, 10000},
+        {3166, 1, 0xFF},
+        {3170, 2, 2},
+        {3240, 4, 10000},
+        {3258, 2, 1},
+        {3260, 2, 64},
+        {3274, 2, 64},
+        {3276, 2, 0},
+        {5364, 2, 1},
+        {5366, 2, 1000},
+        {6408, 1, 0x20},
+        {6412, 2, 1},
+        {6430, 2, 0xFFFF},
         // COB-IDs of node 1
-        {6516, 4, 0x81}, {6520, 4, 0x601}, {6524, 4, 0x581}, {6528, 4, 0x201}, {6536, 4, 0x301}, {6544, 4, 0x401},
-        {6552, 4, 0x501}, {6704, 4, 0x181}, {6716, 4, 0x281}, {6728, 4, 0x381}, {6740, 4, 0x481}, {6512, 2, 1000},
+        {6516, 4, 0x81},
+        {6520, 4, 0x601},
+        {6524, 4, 0x581},
+        {6528, 4, 0x201},
+        {6536, 4, 0x301},
+        {6544, 4, 0x401},
+        {6552, 4, 0x501},
+        {6704, 4, 0x181},
+        {6716, 4, 0x281},
+        {6728, 4, 0x381},
+        {6740, 4, 0x481},
+        {6512, 2, 1000},
         {6514, 1, 5},
         // PDO maps and counts
-        {6560, 4, 0x60400010}, {6564, 4, 0x60420010}, {6568, 4, 0x607C0020}, {6592, 1, 3}, {6596, 4, 0x607A0020},
-        {6628, 1, 2}, {6632, 4, 0x60830020}, {6664, 1, 0}, {6668, 4, 0x60C10120}, {6672, 4, 0x60840020}, {6700, 1, 1},
-        {6752, 4, 0x60410010}, {6760, 4, 0x10010008}, {6784, 1, 3}, {6824, 4, 0x60430010}, {6856, 1, 2},
-        {6860, 4, 0x60FD0020}, {6892, 1, 1}, {6896, 1, 1}, {6899, 1, 4}, {6900, 2, 0x1600}, {6908, 1, 1},
-        {6910, 2, 0x1A00}, {6918, 1, 1},
+        {6560, 4, 0x60400010},
+        {6564, 4, 0x60420010},
+        {6568, 4, 0x607C0020},
+        {6592, 1, 3},
+        {6596, 4, 0x607A0020},
+        {6628, 1, 2},
+        {6632, 4, 0x60830020},
+        {6664, 1, 0},
+        {6668, 4, 0x60C10120},
+        {6672, 4, 0x60840020},
+        {6700, 1, 1},
+        {6752, 4, 0x60410010},
+        {6760, 4, 0x10010008},
+        {6784, 1, 3},
+        {6824, 4, 0x60430010},
+        {6856, 1, 2},
+        {6860, 4, 0x60FD0020},
+        {6892, 1, 1},
+        {6896, 1, 1},
+        {6899, 1, 4},
+        {6900, 2, 0x1600},
+        {6908, 1, 1},
+        {6910, 2, 0x1A00},
+        {6918, 1, 1},
         // sync managers: the output block copied to the input block
-        {6924, 4, 1000000}, {6928, 2, 7}, {6940, 4, 20000}, {6944, 4, 1000000}, {6956, 4, 1000000}, {6960, 2, 7},
+        {6924, 4, 1000000},
+        {6928, 2, 7},
+        {6940, 4, 20000},
+        {6944, 4, 1000000},
+        {6956, 4, 1000000},
+        {6960, 2, 7},
         {6976, 4, 1000000},
-        {7084, 2, 1}, {7128, 1, 2}, {7147, 1, 0xAC}, {7169, 1, 0xFD}, {7186, 1, 0x5A}, {7202, 1, 0x0F}, {7205, 1, 1},
-        {7206, 1, 2}, {7328, 2, 1}, {7340, 4, 100000}, {7360, 4, 100000}, {7378, 1, 3}, {7380, 1, 0x5A}, {7383, 1, 2},
+        {7084, 2, 1},
+        {7128, 1, 2},
+        {7147, 1, 0xAC},
+        {7169, 1, 0xFD},
+        {7186, 1, 0x5A},
+        {7202, 1, 0x0F},
+        {7205, 1, 1},
+        {7206, 1, 2},
+        {7328, 2, 1},
+        {7340, 4, 100000},
+        {7360, 4, 100000},
+        {7378, 1, 3},
+        {7380, 1, 0x5A},
+        {7383, 1, 2},
         // telegram references and counts
-        {7772, 2, 967}, {7774, 2, 802}, {7786, 2, 804}, {7788, 2, 0}, {7868, 2, 8}, {7820, 2, 968}, {7832, 2, 12},
-        {7870, 2, 7}, {7874, 2, 14745}, {7890, 2, 250}, {7892, 1, 0x1C},
+        {7772, 2, 967},
+        {7774, 2, 802},
+        {7786, 2, 804},
+        {7788, 2, 0},
+        {7868, 2, 8},
+        {7820, 2, 968},
+        {7832, 2, 12},
+        {7870, 2, 7},
+        {7874, 2, 14745},
+        {7890, 2, 250},
+        {7892, 1, 0x1C},
     };
     for (const G& g : golden) {
         std::uint32_t v = g.width == 1 ? p.raw[g.off] : g.width == 2 ? rd_le16(&p.raw[g.off]) : rd_le32(&p.raw[g.off]);
@@ -102,10 +215,10 @@ TEST(Kx2Defaults, LineAndClassValues)
         const char* station;
     };
     const C cases[] = {
-        {0, 0, 80, 5, 15, 5, 650, "kestavex"},   {0, 1, 80, 5, 15, 5, 700, "kestavex"},
+        {0, 0, 80, 5, 15, 5, 650, "kestavex"},      {0, 1, 80, 5, 15, 5, 700, "kestavex"},
         {1, 0, 410, 10, 225, 10, 700, "branolvex"}, {1, 1, 825, 10, 450, 10, 700, "branolvex"},
-        {2, 0, 410, 10, 225, 10, 700, "QEM"},    {2, 1, 825, 10, 450, 10, 750, "QEM"},
-        {2, 3, 825, 10, 450, 10, 750, "QEM"},    // a class above 1 takes the class-1 threshold
+        {2, 0, 410, 10, 225, 10, 700, "QEM"},       {2, 1, 825, 10, 450, 10, 750, "QEM"},
+        {2, 3, 825, 10, 450, 10, 750, "QEM"},  // a class above 1 takes the class-1 threshold
     };
     for (const C& c : cases) {
         _Kx2_Par p = defaults(c.line, 0, std::uint8_t(c.cls));
@@ -127,8 +240,7 @@ TEST(Kx2Defaults, ArgumentsChangeOnlyTheBytesTheyOwn)
     // Voltage class on line 0: bit 1 of byte 56, the over-temperature value and the braking voltages.
     EXPECT_EQ(diff(defaults(0, 0, 0), defaults(0, 0, 1)), (std::set<unsigned>{48, 56, 1298, 1299, 1300}));
     // On line 1 the bus-voltage limits follow the class as well.
-    EXPECT_EQ(diff(defaults(1, 0, 0), defaults(1, 0, 1)),
-              (std::set<unsigned>{38, 39, 42, 43, 56, 1298, 1299, 1300}));
+    EXPECT_EQ(diff(defaults(1, 0, 0), defaults(1, 0, 1)), (std::set<unsigned>{38, 39, 42, 43, 56, 1298, 1299, 1300}));
     // Drive size: byte 1 and the over-temperature value of size record 3.
     EXPECT_EQ(diff(defaults(0, 0, 0), defaults(0, 3, 0)), (std::set<unsigned>{1, 48, 49}));
     set_line(0);
@@ -157,7 +269,7 @@ TEST(Kx2Defaults, MotorBlockAloneWritesOnlyItsSection)
         ASSERT_EQ(p.raw[i], 0xAB) << i;
     for (unsigned i = 1280; i < sizeof p; ++i)
         ASSERT_EQ(p.raw[i], 0xAB) << i;
-    EXPECT_EQ(p.raw[216] & 0xC2, 0x80);   // bit 7 set, bits 1 and 6 clear, the rest kept
+    EXPECT_EQ(p.raw[216] & 0xC2, 0x80);  // bit 7 set, bits 1 and 6 clear, the rest kept
     EXPECT_EQ(p.raw[217] & 0x03, 0x02);
 }
 
@@ -189,7 +301,7 @@ TEST(Kx2Size, ListsSortStablyAndFindByStaticIndex)
         const _Size_List& l = KX2size_lists[line];
         ASSERT_EQ(l.count, counts[line]);
         for (std::uint16_t i = 0; i < l.count; ++i) {
-            EXPECT_EQ(l.sorted[i].index, i);   // already ascending: sorted order equals static order
+            EXPECT_EQ(l.sorted[i].index, i);  // already ascending: sorted order equals static order
             EXPECT_EQ(KX2size_find_index(l, i), i);
         }
         EXPECT_EQ(KX2size_find_index(l, l.count), 0xFFFF);
@@ -216,8 +328,8 @@ TEST(Kx2Defaults, LineVariantEqualsTheSettingsPathAndReadsNoSettings)
     for (unsigned line = 0; line < 3; ++line)
         for (std::uint8_t size : {0, 2})
             for (std::uint8_t cls : {0, 1}) {
-                SCOPED_TRACE(testing::Message() << "line " << line << " size " << unsigned(size) << " class "
-                                                << unsigned(cls));
+                SCOPED_TRACE(testing::Message()
+                             << "line " << line << " size " << unsigned(size) << " class " << unsigned(cls));
                 const _Kx2_Par want = defaults(line, size, cls);
                 // the settings name another line: the variant must not look at them
                 set_line((line + 1) % 3);

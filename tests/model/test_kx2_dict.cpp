@@ -18,7 +18,7 @@ struct TableCase {
 const TableCase kTables[] = {
     {"general", 0, 108}, {"modbus", 1, 2124}, {"canopen", 2, 491}, {"profinet", 3, 809}, {"profibus", 4, 275},
 };
-}
+}  // namespace
 
 TEST(Kx2Dict, TableStructure)
 {
@@ -107,7 +107,7 @@ TEST(Kx2Dict, ModbusPairsPointAtTheirHalves)
         if (obj_half(d.tpl[i].flags) == 2) {
             EXPECT_TRUE(i > 0 && obj_half(d.tpl[i - 1].flags) == 1) << std::hex << d.tpl[i].index;
         }
-    EXPECT_GT(pairs, 300);   // the positioning table alone holds 256 pairs
+    EXPECT_GT(pairs, 300);  // the positioning table alone holds 256 pairs
     // Summarised block: register 3000h + 10 e + k is field k of positioning entry e.
     int row = KX2find_bus_ob_index(0x3000 + 10 * 5 + 3, 0, d.tpl, d.count);
     ASSERT_GE(row, 0);
@@ -160,7 +160,11 @@ TEST(Kx2Dict, FactConformance)
         std::getline(ss, sign, ',');
         std::getline(ss, mn, ',');
         std::getline(ss, mx, ',');
-        int cls = table == "modbus" ? 1 : table == "canopen" ? 2 : table == "profinet" ? 3 : table == "profibus" ? 4 : 0;
+        int cls = table == "modbus"     ? 1
+                  : table == "canopen"  ? 2
+                  : table == "profinet" ? 3
+                  : table == "profibus" ? 4
+                                        : 0;
         const _Bus_Dict& d = KX2bus_dicts[cls];
         int row = KX2find_bus_ob_index(std::uint16_t(std::stoi(key)), std::uint16_t(std::stoi(sub)), d.tpl, d.count);
         SCOPED_TRACE(line);

@@ -15,7 +15,11 @@ namespace {
 std::uint8_t* img(int image, unsigned off) { return &Qx.kx2.par[image].raw[off]; }
 
 struct BusGuard {
-    explicit BusGuard(std::uint16_t bus) { KX2bus_set_current_type(bus); KX2bus_clear_last_message(); }
+    explicit BusGuard(std::uint16_t bus)
+    {
+        KX2bus_set_current_type(bus);
+        KX2bus_clear_last_message();
+    }
     ~BusGuard() { KX2bus_set_current_type(0); }
 };
 
@@ -32,7 +36,7 @@ const _Obj_Rec* row_of(std::uint16_t bus, const void* var)
     const _Obj_Rec* t = KX2bus_lookup(bus, var, &r, nullptr, nullptr);
     return t && r >= 0 ? &t[r] : nullptr;
 }
-}
+}  // namespace
 
 TEST(Kx2Lookup, LabelsPerBusType)
 {
@@ -43,14 +47,10 @@ TEST(Kx2Lookup, LabelsPerBusType)
         const char* label;
     };
     const L cases[] = {
-        {1, 196, "[0167h,0168h] "},   // low word of the Application Offset shows both registers
-        {1, 212, "[015Ah] "},
-        {2, 7128, "[6060h,0] "},
-        {3, 7128, "[6060h,0] "},
-        {4, 7328, "[930,0]"},
-        {5, 7328, "[930,0]"},
-        {0, 212, ""},                  // no fieldbus: Modbus rows, no label
-        {2, 28, "[0020h,0] "},         // general rows are found under every bus type
+        {1, 196, "[0167h,0168h] "},  // low word of the Application Offset shows both registers
+        {1, 212, "[015Ah] "},       {2, 7128, "[6060h,0] "}, {3, 7128, "[6060h,0] "},
+        {4, 7328, "[930,0]"},       {5, 7328, "[930,0]"},    {0, 212, ""},  // no fieldbus: Modbus rows, no label
+        {2, 28, "[0020h,0] "},  // general rows are found under every bus type
     };
     for (const L& c : cases) {
         BusGuard g(c.bus);
@@ -60,7 +60,7 @@ TEST(Kx2Lookup, LabelsPerBusType)
     BusGuard g(2);
     EXPECT_EQ(str(KX2get_bus_ob_str, img(0, 28)), "[0020h,0] High Current [A]");
     EXPECT_EQ(str(KX2get_bus_ob_name_unit, img(0, 28)), "High Current [A]");
-    EXPECT_EQ(str(KX2get_bus_ob_str, img(0, 28), 10), "[0020h,0]");   // cut to n - 1
+    EXPECT_EQ(str(KX2get_bus_ob_str, img(0, 28), 10), "[0020h,0]");  // cut to n - 1
 }
 
 TEST(Kx2Lookup, LinearMotorUnits)
@@ -69,7 +69,7 @@ TEST(Kx2Lookup, LinearMotorUnits)
     BusGuard g(1);
     wr_le16(img(0, 218), 0);
     EXPECT_EQ(str(KX2get_bus_ob_str, img(0, 1356)), "[0210h] Speed Threshold [rpm]");
-    wr_le16(img(0, 218), 1);   // linear motor: the linear unit, or none where the row has none
+    wr_le16(img(0, 218), 1);  // linear motor: the linear unit, or none where the row has none
     EXPECT_EQ(str(KX2get_bus_ob_str, img(0, 1356)), "[0210h] Speed Threshold [mm/s]");
     EXPECT_EQ(str(KX2get_bus_ob_name_unit, img(0, 1358)), "Time");
     wr_le16(img(0, 218), 0);
@@ -81,7 +81,7 @@ TEST(Kx2Lookup, ImageCopiesAndRanges)
     BusGuard g(1);
     const _Obj_Rec* a = row_of(1, img(0, 204));
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(row_of(1, img(1, 204)), a);   // image 1 resolves to the image-0 row
+    EXPECT_EQ(row_of(1, img(1, 204)), a);  // image 1 resolves to the image-0 row
     EXPECT_EQ(row_of(1, img(2, 204)), nullptr);
     char buf[50];
     ExpectMessages missing({"1 INDEX NOT EXIST!"}, UI_ID_OK, ExpectMessages::Required);
@@ -137,7 +137,7 @@ TEST(Kx2Lookup, WriteDescriptors)
         // Modbus low word: high register, 4 bytes, bit 6.
         BusGuard g(1);
         _Wr_Desc d{};
-        d.flags = 0x80;   // the caller's store bit survives
+        d.flags = 0x80;  // the caller's store bit survives
         ASSERT_TRUE(KX2get_bus_wr_desc(img(0, 196), &d));
         EXPECT_EQ(d.index, 0x0167);
         EXPECT_EQ(d.subindex, 0);
@@ -180,7 +180,7 @@ TEST(Kx2Lookup, ObjectListsStopAtTheFirstUnknownField)
     EXPECT_EQ(items[0].index, 0x6060);
     EXPECT_EQ(items[0].cls, 2);
     EXPECT_EQ(items[1].index, 0);
-    EXPECT_EQ(items[2].index, 0);   // left untouched
+    EXPECT_EQ(items[2].index, 0);  // left untouched
     EXPECT_EQ(KX2bus_last_message(), "4 INDEX NOT EXIST!");
     _Obj_Req q;
     q.variable = &KX2rt.can_device_type;
@@ -198,12 +198,12 @@ TEST(Kx2Lookup, AccessState)
         bool enabled;
     };
     const C cases[] = {
-        {0, 212, 0x00, KX2_CL_INACTIVECAPTION, KX2_CL_INACTIVECAPTION, false},   // no drive
+        {0, 212, 0x00, KX2_CL_INACTIVECAPTION, KX2_CL_INACTIVECAPTION, false},  // no drive
         {0, 212, 0x01, KX2_CL_BLACK, KX2_CL_WINDOWTEXT, true},
-        {2, 7128, 0x01, KX2_CL_NAVY, KX2_CL_INACTIVECAPTION, false},           // the fieldbus owns it
-        {2, 7128, 0x09, KX2_CL_BLACK, KX2_CL_WINDOWTEXT, true},                // PC remote control
-        {2, 28, 0x01, KX2_CL_BLACK, KX2_CL_WINDOWTEXT, true},                  // general rows stay editable
-        {2, 90, 0x03, KX2_CL_BLACK, KX2_CL_INACTIVECAPTION, false},            // lock kind 2 while powered
+        {2, 7128, 0x01, KX2_CL_NAVY, KX2_CL_INACTIVECAPTION, false},  // the fieldbus owns it
+        {2, 7128, 0x09, KX2_CL_BLACK, KX2_CL_WINDOWTEXT, true},       // PC remote control
+        {2, 28, 0x01, KX2_CL_BLACK, KX2_CL_WINDOWTEXT, true},         // general rows stay editable
+        {2, 90, 0x03, KX2_CL_BLACK, KX2_CL_INACTIVECAPTION, false},   // lock kind 2 while powered
         {2, 90, 0x01, KX2_CL_BLACK, KX2_CL_WINDOWTEXT, true},
     };
     for (const C& c : cases) {
@@ -230,7 +230,7 @@ TEST(Kx2Lookup, BusTypes)
         std::uint16_t bus;
     };
     const C cases[] = {
-        {0x00, 1, 0, 0}, {0x08, 1, 0, 1}, {0x18, 1, 0, 2}, {0x08, 2, 0, 0},
+        {0x00, 1, 0, 0},      {0x08, 1, 0, 1}, {0x18, 1, 0, 2}, {0x08, 2, 0, 0},
         {0x08, 2, 787600, 5}, {0x08, 3, 0, 3}, {0x08, 4, 0, 4}, {0x08, 7, 0, 0},
     };
     for (const C& c : cases) {
@@ -267,7 +267,18 @@ TEST(Kx2Tables, ModesEmcyAndTelegram)
 // Later pages extend this table.
 TEST(Kx2Lookup, PageFieldsResolveUnderTheirBusTypes)
 {
-    enum : unsigned { B0 = 1, B1 = 2, B2 = 4, B3 = 8, B4 = 16, B5 = 32, ALL = 63, MDB = B0 | B1, CAN = B2 | B3, PRF = B4 | B5 };
+    enum : unsigned {
+        B0 = 1,
+        B1 = 2,
+        B2 = 4,
+        B3 = 8,
+        B4 = 16,
+        B5 = 32,
+        ALL = 63,
+        MDB = B0 | B1,
+        CAN = B2 | B3,
+        PRF = B4 | B5
+    };
     struct F {
         unsigned off, size;
         bool sign;
@@ -275,29 +286,86 @@ TEST(Kx2Lookup, PageFieldsResolveUnderTheirBusTypes)
     };
     const F fields[] = {
         // header, drive, communication and control sections (general table)
-        {1, 1, false, ALL}, {2, 2, false, ALL}, {28, 2, false, ALL}, {36, 2, false, ALL}, {38, 2, false, ALL},
-        {40, 2, false, ALL}, {42, 2, false, ALL}, {44, 2, false, ALL}, {46, 2, false, ALL}, {48, 2, false, ALL},
-        {54, 2, false, ALL}, {56, 2, false, ALL}, {60, 2, false, ALL}, {88, 2, false, ALL}, {90, 2, false, ALL},
-        {100, 2, false, ALL}, {112, 4, false, ALL}, {140, 2, false, ALL}, {142, 2, false, ALL}, {156, 2, false, ALL},
-        {164, 4, false, ALL}, {168, 2, false, ALL}, {172, 2, false, ALL}, {176, 2, false, ALL},
-        {7868, 2, false, ALL}, {7870, 2, false, ALL},
+        {1, 1, false, ALL},
+        {2, 2, false, ALL},
+        {28, 2, false, ALL},
+        {36, 2, false, ALL},
+        {38, 2, false, ALL},
+        {40, 2, false, ALL},
+        {42, 2, false, ALL},
+        {44, 2, false, ALL},
+        {46, 2, false, ALL},
+        {48, 2, false, ALL},
+        {54, 2, false, ALL},
+        {56, 2, false, ALL},
+        {60, 2, false, ALL},
+        {88, 2, false, ALL},
+        {90, 2, false, ALL},
+        {100, 2, false, ALL},
+        {112, 4, false, ALL},
+        {140, 2, false, ALL},
+        {142, 2, false, ALL},
+        {156, 2, false, ALL},
+        {164, 4, false, ALL},
+        {168, 2, false, ALL},
+        {172, 2, false, ALL},
+        {176, 2, false, ALL},
+        {7868, 2, false, ALL},
+        {7870, 2, false, ALL},
         // motor block and axis section, edited by the general pages under every bus type
-        {196, 4, true, ALL}, {200, 4, false, ALL}, {204, 4, false, ALL}, {208, 2, false, ALL}, {210, 2, false, ALL},
-        {212, 2, false, ALL}, {214, 2, false, ALL}, {216, 2, false, ALL}, {218, 2, false, ALL}, {222, 2, false, ALL},
-        {242, 2, false, ALL}, {528, 2, false, ALL}, {1304, 4, false, ALL}, {1308, 4, false, ALL},
-        {1312, 4, false, ALL}, {1316, 4, false, ALL}, {1320, 4, false, ALL}, {1324, 4, false, ALL},
-        {1344, 4, false, ALL}, {1352, 2, false, ALL}, {1360, 2, false, ALL}, {1362, 2, false, ALL},
-        {1392, 2, false, ALL}, {1504, 2, false, ALL},
+        {196, 4, true, ALL},
+        {200, 4, false, ALL},
+        {204, 4, false, ALL},
+        {208, 2, false, ALL},
+        {210, 2, false, ALL},
+        {212, 2, false, ALL},
+        {214, 2, false, ALL},
+        {216, 2, false, ALL},
+        {218, 2, false, ALL},
+        {222, 2, false, ALL},
+        {242, 2, false, ALL},
+        {528, 2, false, ALL},
+        {1304, 4, false, ALL},
+        {1308, 4, false, ALL},
+        {1312, 4, false, ALL},
+        {1316, 4, false, ALL},
+        {1320, 4, false, ALL},
+        {1324, 4, false, ALL},
+        {1344, 4, false, ALL},
+        {1352, 2, false, ALL},
+        {1360, 2, false, ALL},
+        {1362, 2, false, ALL},
+        {1392, 2, false, ALL},
+        {1504, 2, false, ALL},
         // Modbus pages
-        {1466, 2, false, MDB}, {1592, 2, false, MDB}, {1640, 2, true, MDB}, {1728, 4, true, MDB},
-        {1784, 2, true, MDB}, {1786, 2, false, MDB}, {1788, 2, false, MDB}, {1792, 2, false, MDB},
-        {1796, 2, false, MDB}, {6404, 2, false, MDB}, {6412, 2, true, MDB}, {3260, 2, false, MDB},
+        {1466, 2, false, MDB},
+        {1592, 2, false, MDB},
+        {1640, 2, true, MDB},
+        {1728, 4, true, MDB},
+        {1784, 2, true, MDB},
+        {1786, 2, false, MDB},
+        {1788, 2, false, MDB},
+        {1792, 2, false, MDB},
+        {1796, 2, false, MDB},
+        {6404, 2, false, MDB},
+        {6412, 2, true, MDB},
+        {3260, 2, false, MDB},
         // CANopen and EtherCAT pages
-        {7128, 1, true, CAN}, {7154, 2, false, CAN}, {7204, 1, false, CAN}, {7208, 1, false, CAN},
-        {6512, 2, false, CAN}, {6514, 1, false, CAN}, {6592, 1, false, CAN}, {6908, 1, false, CAN},
+        {7128, 1, true, CAN},
+        {7154, 2, false, CAN},
+        {7204, 1, false, CAN},
+        {7208, 1, false, CAN},
+        {6512, 2, false, CAN},
+        {6514, 1, false, CAN},
+        {6592, 1, false, CAN},
+        {6908, 1, false, CAN},
         // Profidrive pages
-        {7328, 2, true, PRF}, {7872, 2, false, PRF}, {7878, 1, false, PRF}, {7879, 1, false, PRF},
-        {7381, 1, false, B4}, {7383, 1, false, B4},
+        {7328, 2, true, PRF},
+        {7872, 2, false, PRF},
+        {7878, 1, false, PRF},
+        {7879, 1, false, PRF},
+        {7381, 1, false, B4},
+        {7383, 1, false, B4},
     };
     for (const F& f : fields) {
         for (std::uint16_t bus = 0; bus <= 5; ++bus) {

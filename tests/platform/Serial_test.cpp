@@ -33,7 +33,7 @@ std::int64_t ms_since(std::chrono::steady_clock::time_point t)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count();
 }
-} // namespace
+}  // namespace
 
 TEST(Serial, OpenConfigureReadWriteOnPty)
 {
@@ -85,7 +85,7 @@ TEST(Serial, ReadTimesOutAndStopEventInterrupts)
     t0 = std::chrono::steady_clock::now();
     std::uint32_t mask = 0;
     EXPECT_EQ(ser_wait_event(h, &stop, -1, &mask), 3);  // stopped: it has no time-out
-    EXPECT_LT(ms_since(t0), 10000);                         // hang guard only
+    EXPECT_LT(ms_since(t0), 10000);                     // hang guard only
     setter.join();
     EXPECT_TRUE(stop.is_set());
     EXPECT_EQ(ser_read(h, buf, sizeof buf, &got, &stop, 1000), 3);
@@ -107,10 +107,13 @@ TEST(Serial, NamesThatLeaveDevAreRefused)
 
 TEST(DevenumSerial, NameFilterKeepsKindAndDigits)
 {
-    struct Case { const char* name; bool ok; };
+    struct Case {
+        const char* name;
+        bool ok;
+    };
     const Case cases[] = {
-        {"ttyS0", true}, {"ttyUSB12", true}, {"ttyACM0", true}, {"pts/3", true},
-        {"ttyS", false}, {"ttyUSBa", false}, {"tty0", false}, {"pts/x1", false},
+        {"ttyS0", true}, {"ttyUSB12", true},       {"ttyACM0", true}, {"pts/3", true},
+        {"ttyS", false}, {"ttyUSBa", false},       {"tty0", false},   {"pts/x1", false},
         {"COM3", false}, {"ttyUSB1234567", false}, {"ttyS0 ", false},
     };
     for (const Case& c : cases)
@@ -126,8 +129,8 @@ TEST(DevenumSerial, ListsRealPortsFromSysfsAndSimulatorPorts)
         if (type)
             std::ofstream(d + "/type") << type;
     };
-    node("ttyS0", "4");   // a UART
-    node("ttyS1", "0");   // no UART behind it
+    node("ttyS0", "4");  // a UART
+    node("ttyS1", "0");  // no UART behind it
     node("ttyUSB10", nullptr);
     node("ttyUSB2", nullptr);
     node("ttyACM0", nullptr);

@@ -97,8 +97,8 @@ TEST(Usb, PipeResultsDoneTimeoutAbortAndError)
         abort.set();
     });
     t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(usb_read_pipe(dev, 0x81, in, sizeof in, &len, &err, 20000, &abort), 3);  // 3: aborted, not timed out
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(10000));   // hang guard only
+    EXPECT_EQ(usb_read_pipe(dev, 0x81, in, sizeof in, &len, &err, 20000, &abort), 3);    // 3: aborted, not timed out
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(10000));  // hang guard only
     other.join();
     abort.reset();
 
@@ -110,7 +110,7 @@ TEST(Usb, PipeResultsDoneTimeoutAbortAndError)
     EXPECT_EQ(len, 76);
 
     EXPECT_EQ(usb_read_pipe(dev, 0x02, in, sizeof in, &len, &err, 10, &abort), 0);  // not an IN pipe
-    shutdown(fake.peer, SHUT_RDWR);  // unplugged
+    shutdown(fake.peer, SHUT_RDWR);                                                 // unplugged
     EXPECT_EQ(usb_read_pipe(dev, 0x81, in, sizeof in, &len, &err, 100, &abort), 0);
     EXPECT_NE(err, 0);
     EXPECT_EQ(usb_write_pipe(dev, 0x02, out, 3, &len, &err, 10, &abort), 0);

@@ -28,8 +28,7 @@ bool wait_for(const std::function<bool()>& cond, int ms = 10000)
     return cond();
 }
 
-class Kx1OverPty : public ::testing::Test
-{
+class Kx1OverPty : public ::testing::Test {
 protected:
     Kx1Sim sim;
     std::string port;
@@ -59,7 +58,7 @@ protected:
     }
     static bool connected() { return (Qx.kx1.link.flags & KX1_LINK_CONNECTED) != 0; }
 };
-} // namespace
+}  // namespace
 
 TEST_F(Kx1OverPty, IdentifiesAndReadsWholeImageSwapped)
 {

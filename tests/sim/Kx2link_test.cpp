@@ -82,9 +82,9 @@ TEST_F(Link, ConnectIdentifiesAndReadsTheWholeImageInNineChunks)
               LNK_CONNECTED | LNK_IDENTIFIED | LNK_COMPATIBLE | LNK_STARTED);
     auto r = requests();
     ASSERT_GE(r.size(), 12u);
-    EXPECT_EQ(r[0], (Kx2Frame{0x02, 0x28}));                        // identify
-    EXPECT_EQ(r[1], (Kx2Frame{0x05, 0x20, 10, 0, 0}));              // PC control flags 0
-    EXPECT_EQ(r[2], (Kx2Frame{0x05, 0x38, 1, 0, 0}));               // waveform generator off
+    EXPECT_EQ(r[0], (Kx2Frame{0x02, 0x28}));            // identify
+    EXPECT_EQ(r[1], (Kx2Frame{0x05, 0x20, 10, 0, 0}));  // PC control flags 0
+    EXPECT_EQ(r[2], (Kx2Frame{0x05, 0x38, 1, 0, 0}));   // waveform generator off
     for (int i = 0; i < 9; ++i) {
         ASSERT_EQ(cmd(r[3 + i]), 3) << i;
         EXPECT_EQ(rd_le16(r[3 + i].data() + 2), 1015 * i) << i;
@@ -162,7 +162,12 @@ TEST_F(Link, InvalidRepliesCountAsFailuresAndTheRequestIsRepeated)
 {
     connect_and_read();
     // a terminal key accepts any reply command below 35
-    struct Case { const char* name; int Kx2Sim::*fault; int request; int reply; };
+    struct Case {
+        const char* name;
+        int Kx2Sim::*fault;
+        int request;
+        int reply;
+    };
     const Case cases[] = {{"wrong command", &Kx2Sim::wrong_cmd, 8, -1},
                           {"wrong length", &Kx2Sim::wrong_len, 8, -1},
                           {"command 35", &Kx2Sim::wrong_cmd, 1, 35},
@@ -419,8 +424,9 @@ TEST_F(Link, BlockWritesReachTheDriveChunkByChunk)
     EXPECT_EQ(count_cmd(6), 9);  // 8 x 1,014 + 44
     KX2com_read_image_head();
     KX2com_send_cmd(1);
-    ASSERT_TRUE(wait_for([] { return (Qx.kx2.link.image_flags.load() & (IMG_HEAD | IMG_WR_PROGRESS)) ==
-                                     (IMG_HEAD | IMG_WR_PROGRESS); }));
+    ASSERT_TRUE(wait_for([] {
+        return (Qx.kx2.link.image_flags.load() & (IMG_HEAD | IMG_WR_PROGRESS)) == (IMG_HEAD | IMG_WR_PROGRESS);
+    }));
     std::lock_guard lk(sim.m);
     EXPECT_EQ(std::memcmp(sim.image + 28, x.image + 28, 8156), 0);
     EXPECT_EQ(Qx.kx2.link.xfer.confirmed.load(), std::uint32_t(std::uint16_t(500 + 8156)));

@@ -33,7 +33,9 @@ constexpr const char* kTag[3] = {"[KST]", "[BRN]", "[QEM]"};
 
 // The bytes of the defaults that depend on the line: bus-voltage limits, the
 // over-temperature threshold and the station name.
-struct Span { unsigned off, len; };
+struct Span {
+    unsigned off, len;
+};
 constexpr Span kLineBytes[] = {{38, 8}, {48, 2}, {7740, 32}};
 
 void expect_line_bytes(const std::uint8_t* image, unsigned line)
@@ -176,8 +178,8 @@ struct DriveSimProcess : ::testing::Test {
         KX2usb_set_selected(dev);
         KX2usb_open_device();
         last_err = KX2usb_device_open() ? "no reply" : "not opened";
-        std::uint8_t req[6] = {6, 3 << 2, std::uint8_t(off), std::uint8_t(off >> 8), std::uint8_t(n),
-                               std::uint8_t(n >> 8)};
+        std::uint8_t req[6] = {
+            6, 3 << 2, std::uint8_t(off), std::uint8_t(off >> 8), std::uint8_t(n), std::uint8_t(n >> 8)};
         int err = 0;
         std::uint32_t len = 0;
         std::vector<std::uint8_t> out;
@@ -193,7 +195,10 @@ struct DriveSimProcess : ::testing::Test {
 
 TEST_F(DriveSimProcess, ServesDrivesOfTheRequestedLines)
 {
-    struct Case { std::vector<std::string> args; std::vector<unsigned> lines; };
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<unsigned> lines;
+    };
     const Case cases[] = {
         {{}, {0}},
         {{"--line", "1"}, {1}},
@@ -230,9 +235,12 @@ TEST_F(DriveSimProcess, ServesDrivesOfTheRequestedLines)
 
 TEST_F(DriveSimProcess, RefusesBadLineLists)
 {
-    for (auto args : std::vector<std::vector<std::string>>{
-             {"--lines", "0,3"}, {"--lines", ""}, {"--lines", "0,,1"}, {"--lines", "0,1", "--kx2", "2"},
-             {"--lines", "1", "--line", "1"}, {"--line", "3"}})
+    for (auto args : std::vector<std::vector<std::string>>{{"--lines", "0,3"},
+                                                           {"--lines", ""},
+                                                           {"--lines", "0,,1"},
+                                                           {"--lines", "0,1", "--kx2", "2"},
+                                                           {"--lines", "1", "--line", "1"},
+                                                           {"--line", "3"}})
         EXPECT_EQ(start(args, 0), 2) << testing::PrintToString(args);
 }
 #endif

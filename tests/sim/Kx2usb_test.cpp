@@ -92,7 +92,10 @@ TEST_F(DevList, FailedOrShortProbeIsListedAsAccessDeniedAndProbedLater)
 
 TEST_F(DevList, BootLoaderDevicesAreListedByFlagBits1And2)
 {
-    struct Case { std::uint8_t flags; bool listed; };
+    struct Case {
+        std::uint8_t flags;
+        bool listed;
+    };
     const Case cases[] = {{0x01, true}, {0x03, false}, {0x05, false}, {0x07, true}};
     for (int i = 0; i < 4; ++i) {
         Kx2Sim& s = add("boot" + std::to_string(i));

@@ -234,8 +234,7 @@ struct Step {
     std::function<QString()> why = nullptr;  // what is missing, printed on time-out
 };
 
-class Walk : public QObject
-{
+class Walk : public QObject {
 public:
     std::deque<Step> pending;
     bool expect_link = false;  // a drop or a new identification is a problem
@@ -412,7 +411,9 @@ std::vector<Step> serve_line(int line)
              if (!sim.start(line))
                  walk->abort_walk("cannot start the simulator");
          },
-         [line](qint64) { return sim.socket_present() && first_drive().startsWith(QStringLiteral("01-") + line_tags[line]); },
+         [line](qint64) {
+             return sim.socket_present() && first_drive().startsWith(QStringLiteral("01-") + line_tags[line]);
+         },
          [] { return "the list shows \"" + first_drive() + "\""; }},
     };
 }
@@ -436,7 +437,8 @@ Step open_every_page()
     return {"collect the page tree", 1000,
             [] {
                 std::vector<Step> pages;
-                std::function<void(QTreeWidgetItem*, const QString&)> visit = [&](QTreeWidgetItem* item, const QString& path) {
+                std::function<void(QTreeWidgetItem*, const QString&)> visit = [&](QTreeWidgetItem* item,
+                                                                                  const QString& path) {
                     const _Page_Node* node = KX2tree_item_node(item);
                     const QString name = path.isEmpty() ? item->text(0) : path + " / " + item->text(0);
                     pages.push_back({"page " + name, 5000,
@@ -475,27 +477,26 @@ std::vector<Step> switch_languages()
 {
     auto before = std::make_shared<QStringList>();
     std::vector<Step> steps;
-    steps.push_back({"collect the language order", 1000,
-                     [before] {
-                         const int first = SetDat.language <= 2 ? SetDat.language : 1;
-                         std::vector<Step> s;
-                         for (int k = 1; k <= 3; ++k) {
-                             const int lang = (first + k) % 3;
-                             const char* names[3] = {"Italiano", "English", "Fran\u00e7ais"};
-                             s.push_back({QStringLiteral("language menu: %1").arg(QString::fromUtf8(names[lang])), 5000,
-                                          [before, lang] {
-                                              *before = visible_texts();
-                                              QAction* items[3] = {W()->Menu_Italiano, W()->Menu_Inglese, W()->Menu_Francese};
-                                              items[lang]->trigger();
-                                          },
-                                          [before, lang](qint64) {
-                                              return SetDat.language == lang && visible_texts() != *before;
-                                          },
-                                          [] { return "the texts read: " + visible_texts().join(" | "); }});
-                         }
-                         walk->then(std::move(s));
-                     },
-                     [](qint64) { return true; }});
+    steps.push_back(
+        {"collect the language order", 1000,
+         [before] {
+             const int first = SetDat.language <= 2 ? SetDat.language : 1;
+             std::vector<Step> s;
+             for (int k = 1; k <= 3; ++k) {
+                 const int lang = (first + k) % 3;
+                 const char* names[3] = {"Italiano", "English", "Fran\u00e7ais"};
+                 s.push_back({QStringLiteral("language menu: %1").arg(QString::fromUtf8(names[lang])), 5000,
+                              [before, lang] {
+                                  *before = visible_texts();
+                                  QAction* items[3] = {W()->Menu_Italiano, W()->Menu_Inglese, W()->Menu_Francese};
+                                  items[lang]->trigger();
+                              },
+                              [before, lang](qint64) { return SetDat.language == lang && visible_texts() != *before; },
+                              [] { return "the texts read: " + visible_texts().join(" | "); }});
+             }
+             walk->then(std::move(s));
+         },
+         [](qint64) { return true; }});
     return steps;
 }
 
@@ -531,7 +532,8 @@ std::vector<Step> exit_program()
              {
                  std::lock_guard<std::mutex> g(allowed_lock);
                  allowed_texts = {QString::fromUtf8("Salvare i dati?"), "Save the data?",
-                                  QString::fromUtf8("Enregistrer les donn\xC3\xA9" "es?")};
+                                  QString::fromUtf8("Enregistrer les donn\xC3\xA9"
+                                                    "es?")};
                  allowed_answer = UI_ID_NO;
              }
              // After this handler returns, so that the window's modal loop can end. The
@@ -601,7 +603,8 @@ extern "C" Q_DECL_EXPORT int vantrel_test_driver_start()
     const char* program = std::getenv("VANTREL_DRIVESIM");
     const char* folder = std::getenv("VANTREL_DRIVESIM_DIR");
     if (!program || !folder || !qApp) {
-        std::fprintf(stderr, "smoke: VANTREL_DRIVESIM and VANTREL_DRIVESIM_DIR must name the simulator and its folder\n");
+        std::fprintf(stderr,
+                     "smoke: VANTREL_DRIVESIM and VANTREL_DRIVESIM_DIR must name the simulator and its folder\n");
         return 1;
     }
     sim.program = program;

@@ -81,8 +81,10 @@ void KX2main_set_drive_line(TKX2Form_main* form, QTreeWidget* tree)
 
     KX2main_refresh_io_panels();
     if (form) {
-        KX2main_setup_io_image(form->Image_Input, KX2main_in_layout, "I.10", KX2io_tables[line][1], form->GroupBox_Input);
-        KX2main_setup_io_image(form->Image_Output, KX2main_out_layout, "O.0", KX2io_outputs[line], form->GroupBox_Output);
+        KX2main_setup_io_image(form->Image_Input, KX2main_in_layout, "I.10", KX2io_tables[line][1],
+                               form->GroupBox_Input);
+        KX2main_setup_io_image(form->Image_Output, KX2main_out_layout, "O.0", KX2io_outputs[line],
+                               form->GroupBox_Output);
     }
     A().stat_copy[2] = std::uint8_t(~A().stat_copy[2]);
     KX2main_update_io_images((L().image_flags.load() & IMG_READY) ? 1 : 0);
@@ -315,7 +317,9 @@ void KX2main_connect_commands(TKX2Form_main* w)
     if (!w || w->property("kx2_commands").toBool())
         return;
     w->setProperty("kx2_commands", true);
-    auto on = [w](QAction* a, void (*f)(TKX2Form_main*)) { QObject::connect(a, &QAction::triggered, w, [w, f] { f(w); }); };
+    auto on = [w](QAction* a, void (*f)(TKX2Form_main*)) {
+        QObject::connect(a, &QAction::triggered, w, [w, f] { f(w); });
+    };
     auto click = [w](QToolButton* b, void (*f)(TKX2Form_main*)) {
         QObject::connect(b, &QToolButton::clicked, w, [w, f] { f(w); });
     };

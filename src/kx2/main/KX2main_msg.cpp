@@ -44,7 +44,8 @@ Msg3 msgm_hint_drive_load = {"Carica i dati drive da file", "Load the drive data
                              "Chargez les donn\u00e9es du drive \u00e0 partir du fichier"};
 Msg3 msgm_hint_drive_save = {"Salva i dati drive su file", "Save the drive data on file",
                              "Enregistrer les donn\u00e9es du drive sur fichier"};
-Msg3 msgm_hint_motor_def = {"Carica i dati motore default", "Load the default motor", "Charge le moteur par d\u00e9faut"};
+Msg3 msgm_hint_motor_def = {"Carica i dati motore default", "Load the default motor",
+                            "Charge le moteur par d\u00e9faut"};
 Msg3 msgm_hint_motor_load = {"Carica i dati motore da file", "Load the motor data from file",
                              "Chargez les donn\u00e9es du moteur \u00e0 partir du fichier"};
 Msg3 msgm_hint_motor_save = {"Salva i dati motore su file", "Save the motor data on file",
@@ -85,7 +86,8 @@ Msg3 msgm_counts = {"Counts", "Counts", "Counts"};
 Msg3 msgm_output_word = {"Output", "Output", "Sortie"};
 const char* const msgm_analog_input = "Analog-Input";
 
-Msg3 msgm_no_printer = {"Nessuna Stampante Rilevata !", "No Printer Present !", "Pas d\u2019Imprimante D\u00e9tect\u00e9e"};
+Msg3 msgm_no_printer = {"Nessuna Stampante Rilevata !", "No Printer Present !",
+                        "Pas d\u2019Imprimante D\u00e9tect\u00e9e"};
 Msg3 msgm_attention = {"Attenzione", "Attention", "Attention"};
 Msg3 msgm_data_saved = {"Dati Salvati", "Data Saved", "Donn\u00e9es Enregistr\u00e9es"};
 Msg3 msgm_save_all = {"salva tutti dati", "Saves all data", "Enregistre toutes les donn\u00e9es"};

@@ -67,8 +67,9 @@ void show_on_bar(QWidget* control, bool visible)
 // The power bar of the fieldbus remote control: power, operation, reset and halt.
 void show_power_bar(TKX2Form_main* w, bool visible)
 {
-    for (QWidget* b : {static_cast<QWidget*>(w->SpeedButton_bus_power), static_cast<QWidget*>(w->SpeedButton_bus_operative),
-                       static_cast<QWidget*>(w->BitBtn_bus_reset_alarm), static_cast<QWidget*>(w->SpeedButton_bus_halt)})
+    for (QWidget* b :
+         {static_cast<QWidget*>(w->SpeedButton_bus_power), static_cast<QWidget*>(w->SpeedButton_bus_operative),
+          static_cast<QWidget*>(w->BitBtn_bus_reset_alarm), static_cast<QWidget*>(w->SpeedButton_bus_halt)})
         show_on_bar(b, visible);
 }
 constexpr int ANALOG_BOX = 45;
@@ -279,7 +280,7 @@ namespace {
 struct Row {
     QString name;
     bool grey = false;
-    bool lamp = true;                   // false: "--" instead of a lamp
+    bool lamp = true;  // false: "--" instead of a lamp
     std::uint32_t on = CL_BTNFACE, off = CL_BTNFACE;
     bool analog = false;
     int analog_value = 0;
@@ -449,8 +450,8 @@ void draw_inputs(bool offline, const _Drv_Stat& st, std::uint16_t bus)
         const Row row = offline ? dashes() : input_row(n, st, bus);
         const bool ring = !offline && (st.forced_inputs >> n) & 1;
         const bool on = !offline && (st.inputs >> n) & 1;
-        draw_row(p, KX2main_in_layout, int(n) * KX2main_in_layout.row_height, "I." + QString::number(n), false, 10,
-                 row, ring, on);
+        draw_row(p, KX2main_in_layout, int(n) * KX2main_in_layout.row_height, "I." + QString::number(n), false, 10, row,
+                 ring, on);
     }
     p.end();
     w->Image_Input->update();

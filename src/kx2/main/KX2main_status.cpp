@@ -23,13 +23,17 @@ const char* const alarm_name_table[29][3] = {
     {"Offset Corrente", "Offset Current", "Offset Curren"},
     {"Sovracorrente", "Overcurrent", "Surintensit\xC3\xA9"},
     {"Sovratensione", "Overvoltage", "Surtension"},
-    {"Fault Tensione", "Fault Voltage", "D\xC3\xA9" "faut Tension"},
+    {"Fault Tensione", "Fault Voltage",
+     "D\xC3\xA9"
+     "faut Tension"},
     {"Fault Fase", "Fault Phase", "Manque Phase"},
     {"Errore Sonde Hall", "Hall Probes Error", "Hall Sondes Encodeur"},
     {"Secure Disable", "Secure Disable", "Secure D\xC3\xA9sactiver"},
     {"Sovrat. Motore", "Overtemp. motor", "Surchauffe Moteur"},
     {"Res. Frenatura", "Braking Res.", "R\xC3\xA9sist. Freinage"},
-    {"Mancanza 24V", "Failure 24V", "D\xC3\xA9" "faillance 24V"},
+    {"Mancanza 24V", "Failure 24V",
+     "D\xC3\xA9"
+     "faillance 24V"},
     {"Sottotensione", "Undervoltage", "Sous-tension"},
     {"Errore Posiz.", "Position Error", "Erreur Position"},
     {"Ricerca Home", "Home Position", "Posit. Initiale"},
@@ -51,8 +55,9 @@ const char* const alarm_name_table[29][3] = {
 };
 
 const char* const drive_state_table[6][3] = {
-    {"----", "--------", ""}, {"Emerg.", "Emerg.", "Emerg."},       {"Stop", "Stop", "Stop"},
-    {"Power On", "Power On", "Power On"}, {"Operat.", "Operat.", "Operat."}, {"Prog", "Prog", "Prog"},
+    {"----", "--------", ""},          {"Emerg.", "Emerg.", "Emerg."},
+    {"Stop", "Stop", "Stop"},          {"Power On", "Power On", "Power On"},
+    {"Operat.", "Operat.", "Operat."}, {"Prog", "Prog", "Prog"},
 };
 
 namespace {
@@ -119,7 +124,8 @@ static _Stb_Cell cell_state{0, 0, 0, 85, KX2stb_draw_drive_state};
 static _Stb_Cell cell_dcbus{0, 0, 0, 100, KX2main_draw_dcbus_cell};
 static _Stb_Cell cell_firmware{0, 0, 0, 75, KX2main_draw_firmware_cell};
 static _Stb_Cell cell_store{0, 0, 0, 20, KX2main_draw_store_cell};
-_Stb_Cell* KX2main_stb_cells[7] = {&cell_com, &cell_drive, &cell_state, &cell_dcbus, &cell_firmware, &cell_store, nullptr};
+_Stb_Cell* KX2main_stb_cells[7] = {&cell_com,      &cell_drive, &cell_state, &cell_dcbus,
+                                   &cell_firmware, &cell_store, nullptr};
 
 void KX2main_set_alarm_panel(const QString& text, std::uint32_t colour)
 {
@@ -176,7 +182,8 @@ KX2CellView KX2main_drive_view()
                 return view("", CL_RED, true, CL_BTNFACE);
             const unsigned n = code & 0x3F;
             const QString text = QString(stop ? " AL - " : " WR - ") +
-                                 QString::fromUtf8(alarm_name_table[n][set_language()]) + " [" + QString::number(n + 1) + "]";
+                                 QString::fromUtf8(alarm_name_table[n][set_language()]) + " [" +
+                                 QString::number(n + 1) + "]";
             return view(text, CL_RED, true, stop ? CL_RED : CL_YELLOW);
         }
         if (st.state & DRV_BOOT)
@@ -231,8 +238,9 @@ void KX2main_draw_drive_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t ind
         std::uint32_t total = L().xfer.total, done = L().xfer.confirmed.load();
         if (total == 0 && done == 0)
             total = 100;
-        graph_draw_progress_bar(p, GRect{cell->x + 1, cell->y + 1, cell->x + cell->width - 1, cell->y + cell->height - 2}, 0,
-                                total, done, 9);
+        graph_draw_progress_bar(p,
+                                GRect{cell->x + 1, cell->y + 1, cell->x + cell->width - 1, cell->y + cell->height - 2},
+                                0, total, done, 9);
     } else {
         Cell c(image, cells, index);
         c.text("- - - - - - -", CL_BLACK, false, 2);
@@ -439,10 +447,11 @@ struct LiveRun {
     std::uint16_t bytes;
 };
 // The run of one named field.
-#define LIVE_RUN(field) LiveRun{std::uint16_t(KX2_OFF(field)), std::uint16_t(KX2_SIZE(field))}
+#define LIVE_RUN(field)                                                                                                \
+    LiveRun { std::uint16_t(KX2_OFF(field)), std::uint16_t(KX2_SIZE(field)) }
 // The run from the first byte of `first` to the last byte of `last`.
-#define LIVE_RUN_TO(first, last) \
-    LiveRun{std::uint16_t(KX2_OFF(first)), std::uint16_t(KX2_OFF(last) + KX2_SIZE(last) - KX2_OFF(first))}
+#define LIVE_RUN_TO(first, last)                                                                                       \
+    LiveRun { std::uint16_t(KX2_OFF(first)), std::uint16_t(KX2_OFF(last) + KX2_SIZE(last) - KX2_OFF(first)) }
 constexpr LiveRun run_io_options = LIVE_RUN(io_options);
 constexpr LiveRun run_outputs[] = {LIVE_RUN(setting_out), LIVE_RUN_TO(setting_out4, setting_out6)};
 constexpr LiveRun run_modbus[] = {LIVE_RUN(mdb_input_func), LIVE_RUN(mdb_input_func_hi), LIVE_RUN(speed_ref_type),
@@ -534,7 +543,8 @@ void image_loaded(TKX2Form_main* form)
         for (QToolButton* b : {form->BitBtn_preview, form->BitBtn_print, form->BitBtn_salva_dati_drive,
                                form->BitBtn_salva_dati_motor, form->BitBtn_oscx})
             b->setEnabled(true);
-        for (QAction* a : {form->Menu_AnteprimadiStampa, form->Menu_Stampa, form->Menu_Salva_Drive, form->Menu_Salva_Motore})
+        for (QAction* a :
+             {form->Menu_AnteprimadiStampa, form->Menu_Stampa, form->Menu_Salva_Drive, form->Menu_Salva_Motore})
             a->setEnabled(true);
     }
     KX2main_refresh_io_panels();
@@ -581,7 +591,8 @@ void KX2main_update_status(TKX2Form_main* form)
             KX2main_set_alarm_panel("DRIVE - OK", CL_GREEN);
         }
         // A newly identified drive selects its product line before its image arrives.
-        if (const std::uint32_t id = KX2bus_product_id.load(); has(L().flags.load(), LNK_IDENTIFIED) && id != A().followed_product) {
+        if (const std::uint32_t id = KX2bus_product_id.load();
+            has(L().flags.load(), LNK_IDENTIFIED) && id != A().followed_product) {
             A().followed_product = id;
             KX2main_follow_product_id();
         }
@@ -638,7 +649,8 @@ void KX2main_update_status(TKX2Form_main* form)
         }
     } else if (has(L().flags.load(), LNK_STARTED)) {
         KX2main_close_link_dialogs();
-        L().flags.fetch_and(std::uint8_t(~(LNK_CONNECTED | LNK_OK_SHOWN | LNK_STARTED | LNK_COMPATIBLE | LNK_SEEN_COMPATIBLE)));
+        L().flags.fetch_and(
+            std::uint8_t(~(LNK_CONNECTED | LNK_OK_SHOWN | LNK_STARTED | LNK_COMPATIBLE | LNK_SEEN_COMPATIBLE)));
         L().image_flags.fetch_and(std::uint8_t(~(IMG_READY | IMG_READ_DONE)));
         A().main_flags = std::uint8_t(A().main_flags & ~0x40);
         A().followed_product = 0;
@@ -706,7 +718,9 @@ bool take_polled(std::initializer_list<LiveRun> runs)
     };
     std::lock_guard<std::mutex> g(L().data_lock);
     bool differs = false;
-    polled([&](LiveRun s) { differs = differs || std::memcmp(Qx.kx2.par[0].raw + s.offset, Qx.kx2.par[4].raw + s.offset, s.bytes) != 0; });
+    polled([&](LiveRun s) {
+        differs = differs || std::memcmp(Qx.kx2.par[0].raw + s.offset, Qx.kx2.par[4].raw + s.offset, s.bytes) != 0;
+    });
     if (differs)
         polled([&](LiveRun s) { std::memcpy(Qx.kx2.par[0].raw + s.offset, Qx.kx2.par[4].raw + s.offset, s.bytes); });
     return differs;

@@ -135,7 +135,7 @@ void KX2main_set_title()
     }
     if (special != 0) {
         const QString name = special <= msgm_special_firmware_count ? u(msgm_special_firmware[special - 1])
-                                                                     : t(msgm_specific_firmware, l);
+                                                                    : t(msgm_specific_firmware, l);
         title += QStringLiteral(" [ %1 - %2]").arg(special).arg(name);
     }
     w->setWindowTitle(title);

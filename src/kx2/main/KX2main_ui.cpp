@@ -68,24 +68,31 @@ void TKX2Form_main::create_controls()
     ComboBox_usb_com->setMinimumWidth(180);
     ToolBar_uno->addWidget(ComboBox_usb_com);
     ToolBar_uno->addSeparator();
-    for (QToolButton** b : {&BitBtn_preview, &BitBtn_print, &BitBtn_carica_default, &BitBtn_invia,
-                            &BitBtn_tar_sensor_pos, &BitBtn_oscx, &BitBtn_oscx_open, &BitBtn_stato,
-                            &BitBtn_open_dati_drive_def, &BitBtn_load_dati_drive, &BitBtn_salva_dati_drive,
-                            &BitBtn_open_dati_motor_def, &BitBtn_load_dati_motor, &BitBtn_salva_dati_motor}) {
+    for (QToolButton** b :
+         {&BitBtn_preview, &BitBtn_print, &BitBtn_carica_default, &BitBtn_invia, &BitBtn_tar_sensor_pos, &BitBtn_oscx,
+          &BitBtn_oscx_open, &BitBtn_stato, &BitBtn_open_dati_drive_def, &BitBtn_load_dati_drive,
+          &BitBtn_salva_dati_drive, &BitBtn_open_dati_motor_def, &BitBtn_load_dati_motor, &BitBtn_salva_dati_motor}) {
         *b = tool(ToolBar_uno, "");
         ToolBar_uno->addWidget(*b);
     }
     const std::pair<QToolButton*, const char*> names[] = {
-        {BitBtn_preview, "BitBtn_preview"}, {BitBtn_print, "BitBtn_print"},
-        {BitBtn_carica_default, "BitBtn_carica_default"}, {BitBtn_invia, "BitBtn_invia"},
-        {BitBtn_tar_sensor_pos, "BitBtn_tar_sensor_pos"}, {BitBtn_oscx, "BitBtn_oscx"},
-        {BitBtn_oscx_open, "BitBtn_oscx_open"}, {BitBtn_stato, "BitBtn_stato"},
-        {BitBtn_open_dati_drive_def, "BitBtn_open_dati_drive_def"}, {BitBtn_load_dati_drive, "BitBtn_load_dati_drive"},
-        {BitBtn_salva_dati_drive, "BitBtn_salva_dati_drive"}, {BitBtn_open_dati_motor_def, "BitBtn_open_dati_motor_def"},
-        {BitBtn_load_dati_motor, "BitBtn_load_dati_motor"}, {BitBtn_salva_dati_motor, "BitBtn_salva_dati_motor"},
+        {BitBtn_preview, "BitBtn_preview"},
+        {BitBtn_print, "BitBtn_print"},
+        {BitBtn_carica_default, "BitBtn_carica_default"},
+        {BitBtn_invia, "BitBtn_invia"},
+        {BitBtn_tar_sensor_pos, "BitBtn_tar_sensor_pos"},
+        {BitBtn_oscx, "BitBtn_oscx"},
+        {BitBtn_oscx_open, "BitBtn_oscx_open"},
+        {BitBtn_stato, "BitBtn_stato"},
+        {BitBtn_open_dati_drive_def, "BitBtn_open_dati_drive_def"},
+        {BitBtn_load_dati_drive, "BitBtn_load_dati_drive"},
+        {BitBtn_salva_dati_drive, "BitBtn_salva_dati_drive"},
+        {BitBtn_open_dati_motor_def, "BitBtn_open_dati_motor_def"},
+        {BitBtn_load_dati_motor, "BitBtn_load_dati_motor"},
+        {BitBtn_salva_dati_motor, "BitBtn_salva_dati_motor"},
     };
-    const char* glyphs[] = {"Prv", "Prn", "Def", "Send", "Pos", "Osc", "OscF", "Stat", "DrvD", "DrvL", "DrvS", "MotD",
-                            "MotL", "MotS"};
+    const char* glyphs[] = {"Prv",  "Prn",  "Def",  "Send", "Pos",  "Osc",  "OscF",
+                            "Stat", "DrvD", "DrvL", "DrvS", "MotD", "MotL", "MotS"};
     int gi = 0;
     for (auto [b, n] : names) {
         b->setObjectName(n);

@@ -23,7 +23,8 @@ QFrame* KX2standin_frame(const _Page_Node* node, int image);
 std::uint32_t KX2standin_create_count();
 
 // Callbacks bound to one node.
-template <const _Page_Node* Node> struct KX2standin {
+template <const _Page_Node* Node>
+struct KX2standin {
     static void create(int image, QWidget* parent) { KX2standin_create(Node, image, parent); }
     static void destroy(int image) { KX2standin_destroy(Node, image); }
     static void show_values(int image) { KX2standin_show_values(Node, image); }
@@ -38,6 +39,6 @@ constexpr _Page_Node KX2standin_node(const char* const* title, _Page_Node* const
                                      std::uint16_t flags)
 {
     using S = KX2standin<Node>;
-    return {title, children, icon, flags, &S::create, &S::destroy, &S::show_values, &S::set_texts,
-            &S::set_edit_state, &S::get_size};
+    return {title,         children,           icon,        flags, &S::create, &S::destroy, &S::show_values,
+            &S::set_texts, &S::set_edit_state, &S::get_size};
 }

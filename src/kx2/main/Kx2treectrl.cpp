@@ -90,23 +90,17 @@ QTreeWidgetItem* add_bus_subtree(QTreeWidget* tree, std::uint16_t type, QTreeWid
 {
     int depth = 0;
     switch (type) {
-    case 0:
-        return KX2tree_add_list(tree, KX2tree_io_list, anchor, depth, image);
-    case 1:
-        return KX2tree_add_list(tree, KX2tree_mdb_list, anchor, depth, image);
+    case 0: return KX2tree_add_list(tree, KX2tree_io_list, anchor, depth, image);
+    case 1: return KX2tree_add_list(tree, KX2tree_mdb_list, anchor, depth, image);
     case 2: {
         // DS402 first, then DS301 before it, so that DS301 comes first.
         QTreeWidgetItem* ds402 = KX2tree_add_list(tree, KX2tree_ds402_list, anchor, depth, image);
         return KX2tree_add_list(tree, KX2tree_ds301_list, ds402, depth, image);
     }
-    case 3:
-        return KX2tree_add_list(tree, KX2tree_ecat_list, anchor, depth, image);
-    case 4:
-        return KX2tree_add_list(tree, KX2tree_prfnet_list, anchor, depth, image);
-    case 5:
-        return KX2tree_add_list(tree, KX2tree_prfbus_list, anchor, depth, image);
-    default:
-        return nullptr;
+    case 3: return KX2tree_add_list(tree, KX2tree_ecat_list, anchor, depth, image);
+    case 4: return KX2tree_add_list(tree, KX2tree_prfnet_list, anchor, depth, image);
+    case 5: return KX2tree_add_list(tree, KX2tree_prfbus_list, anchor, depth, image);
+    default: return nullptr;
     }
 }
 
@@ -181,8 +175,8 @@ void KX2tree_add_child(QTreeWidget* tree, const _Page_Node* parent, _Page_Node* 
         parent_item->addChild(new_item(node));
 }
 
-QTreeWidgetItem* KX2tree_add_list(QTreeWidget* tree, _Page_Node* const* list, QTreeWidgetItem* sibling,
-                                  int& depth, int image)
+QTreeWidgetItem* KX2tree_add_list(QTreeWidget* tree, _Page_Node* const* list, QTreeWidgetItem* sibling, int& depth,
+                                  int image)
 {
     QTreeWidgetItem* last = nullptr;
     if (tree && list) {
@@ -264,8 +258,7 @@ void KX2tree_apply_product_line(QTreeWidget* tree, unsigned line)
         add_if_missing(tree, &KX2node_setup_avanzato, &KX2node_resistenza_fren);
         add_if_missing(tree, &KX2node_taglia_drive, &KX2node_fan_ctrl);
         break;
-    default:
-        break;  // no such product line: the tree stays as it is
+    default: break;  // no such product line: the tree stays as it is
     }
 }
 

@@ -40,8 +40,8 @@ void KX2tree_add_child(QTreeWidget* tree, const _Page_Node* parent, _Page_Node* 
 // depth 0, or at the end of the root level without sibling. Reserved nodes only with
 // the service access; Alarm Memory never for image 1. Returns the last item added at
 // this level.
-QTreeWidgetItem* KX2tree_add_list(QTreeWidget* tree, _Page_Node* const* list, QTreeWidgetItem* sibling,
-                                  int& depth, int image);
+QTreeWidgetItem* KX2tree_add_list(QTreeWidget* tree, _Page_Node* const* list, QTreeWidgetItem* sibling, int& depth,
+                                  int image);
 // Deletes the items of fieldbus kind 1 (mask bit 1) and 2 (mask bit 2) with their children.
 void KX2tree_remove_bus_nodes(QTreeWidget* tree, unsigned kind_mask);
 // Replaces the fieldbus subtree of the image's tree when the image's fieldbus type

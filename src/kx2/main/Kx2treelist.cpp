@@ -6,84 +6,104 @@
 
 namespace {
 // Node titles: Italian, English, French.
-#define KX2_TREE_TITLES(X) \
-    X(FIELD_BUS, "Bus di Campo", "Field Bus", "Bus de Terrain") \
-    X(MOTOR_DATA, "Dati Motore", "Motor Data", "Donn\xC3\xA9" "es Moteur") \
-    X(FEEDBACK, "Feedback", "Feedback", "R\xC3\xA9troaction") \
-    X(OBSERVER, "Observer", "Observer", "Observateur") \
-    X(ADVANCED_SETUP, "Setup Avanzato", "Advanced Setup", "Configuration Avanc\xC3\xA9" "e") \
-    X(SPEED_REG, "Reg. Velocit\xC3\xA0", "Speed Regulator", "R\xC3\xA9gulateur de Vitesse") \
-    X(CURRENT_REG, "Reg. Corrente", "Current Regulator", "R\xC3\xA9gulateur Courant") \
-    X(POSITION_LOOP, "Anello posizione", "Position loop", "Boucle de Poisiton") \
-    X(ALARM_MEMORY, "Memoria Allarmi", "Alarm Memory", "M\xC3\xA9moire Alarmes") \
-    X(ALARM_MODE, "Modo Allarmi", "Alarm Mode", "Mode Alarmes") \
-    X(LIMIT, "Limiti", "Limit", "Limites") \
-    X(NOTCH_FILTER, "Filtro Notch", "Notch Filter", "Filtre Notch") \
-    X(IQ_FILTER, "Filtro Iq", "Iq Filter", "Filtre Iq") \
-    X(OUTPUT, "Output", "Output", "Sortie") \
-    X(GENERIC_DATA, "Dati generici", "Generic data", "Donn\xC3\xA9" "es g\xC3\xA9n\xC3\xA9riques") \
-    X(RESERVED_SETUP, "Setup Riservato", "Reserved Setup", "Configuration R\xC3\xA9serv\xC3\xA9" "e") \
-    X(I2T_TEST, "Test I2t", "I2t Test", "I2t Test") \
-    X(VOLTAGE_THRESHOLD, "Soglie Tensioni", "Voltage Threshold", "Seuils Tensions") \
-    X(FAN, "Ventola", "Fan", "Ventilateur") \
-    X(BRAKING_RESISTOR, "Resist. frenatura", "Braking resistor", "R\xC3\xA9sisatnce freinage") \
-    X(ANALOG_OUTS, "Uscite Analogiche", "Analog Outs", "Sorties Analogiques") \
-    X(CONTROL_SET, "Tipo Controllo", "Control Set", "Type Commande") \
-    X(CONTROL_SETTING, "Impost. Controllo", "Control Setting", "R\xC3\xA9glage commande") \
-    X(DIGITAL_INPUT, "Ingressi Digitali", "Digital Input", "Entr\xC3\xA9" "es Num\xC3\xA9riques") \
-    X(FILTER_INPUTS, "Filtro Ingressi", "Filter Inputs", "Filtre Entr\xC3\xA9" "es") \
-    X(FACTORS, "Fattori", "Factors", "Facteurs") \
-    X(POSITION_SETTING, "Pos. Impostazioni", "Position Setting", "R\xC3\xA9glage position") \
-    X(POSITION, "Posizionatore", "Position", "Positionneur") \
-    X(POSITIONER, "Posizionatore", "Positioner", "Positionneur") \
-    X(POS_PARAMETERS, "Parametri Pos", "Pos Parameters", "Param\xC3\xA8tres Pos.") \
-    X(HOME_POSITION, "Ricerca Origine", "Home Position", "Position Initiale") \
-    X(POSITION_JOG, "Posizione Jog", "Position Jog", "Position Jog") \
-    X(POS_INPUT_X, "Pos. - Input x", "Pos. - Input x", "Pos. - Entr\xC3\xA9" "e x") \
-    X(MAIN_SPEED, "Velocit\xC3\xA0 Principale", "Main Speed", "Vitesse Principal") \
-    X(AUX_SPEED, "Velocit\xC3\xA0 Aux", "Aux Speed", "Vitesse Aux") \
-    X(RAMPS, "Rampe", "Ramps", "Rampes") \
-    X(GEARBOX_MODE, "Asse Elettrico", "GearBox Mode", "Axe \xC3\x89lectrique") \
-    X(ENGAGING, "Aggancio", "Engaging", "Engageant") \
-    X(DISENGAGING, "Sgancio", "Disengaging", "D\xC3\xA9sengager") \
-    X(GEARBOX_JOG, "Asse Elett. Jog", "GearBox Jog", "Axe \xC3\x89lectr. Jog") \
-    X(TORQUE, "Coppia", "Torque", "Couple") \
-    X(ELECTRONIC_CAM, "Camma Elettronica", "Eletronic Cam", "Eletronic Cam") \
-    X(SYNC_SHIFT, "Sync/Sfasa", "Sync/Shift", "Sync/D\xC3\xA9" "calage") \
-    X(DATA_ENGAGING, "Dati Aggancio", "Data Engaging", "Data Engaging") \
-    X(DATA_DISENGAGING, "Dati sgancio", "Data disengaging", "Data disengaging") \
-    X(CAM_JOG, "Camma Jog", "Cam Jog", "Cam Jog") \
-    X(MODBUS, "ModBus", "ModBus", "ModBus") \
-    X(CONTROL, "Controllo", "Control", "Commande") \
-    X(CANOPEN_DS301, "CanOpen DS301", "CanOpen DS301", "CanOpen DS301") \
-    X(COMMUNICATION_DATA, "Dati Comunicazione", "Comunication Data", "Communicat. de donn\xC3\xA9" "es") \
-    X(ALARMS, "Allarmi", "Alarms", "Alarmes") \
-    X(RPDO_MAP, "RPDO Map", "RPDO Map", "RPDO Map") \
-    X(TPDO_MAP, "TPDO Map", "TPDO Map", "TPDO Map") \
-    X(CANOPEN_DS402, "CanOpen DS402", "CanOpen DS402", "CanOpen DS402") \
-    X(TOUCH_PROBE, "Touch probe", "Touch probe", "Touch probe") \
-    X(HOMING_MODE, "Ricerca Origine", "Homing Mode", "Homing Mode") \
-    X(PROFILE_VELOCITY, "Profile Velocity", "Profile Velocity", "Profile Velocity") \
-    X(VELOCITY_MODE, "Modo Velocit\xC3\xA0", "Velocity Mode", "Velocity Mode") \
-    X(INTERPOL_MODE, "Interpolatore", "Interpol. Mode", "Interpol. Mode") \
-    X(TORQUE_MODE, "Modo Coppia", "Torque Mode", "Mode Couple ") \
-    X(ETHERCAT, "EtherCat", "EtherCat", "EtherCat") \
-    X(DC_SYNC, "DC Sync", "DC Sync", "DC Sync") \
-    X(WATCHDOG, "Watchdog", "Watchdog", "Watchdog") \
-    X(SYNCMANAGER, "SyncManager", "SyncManager", "SyncManager") \
-    X(SYNC_MANAGER_PDO, "Sync Manager PDO", "Sync Manager PDO", "Sync Manager PDO") \
-    X(SYNC_MAN_SINCRO, "Sync Man. Sincro.", "Sync Man. Sincro.", "Sync Man. Sincro.") \
-    X(PROFINET, "Profinet", "Profinet", "Profinet") \
-    X(DU_IDENT, "DU Ident", "DU Ident", "DU Ident") \
-    X(DO_IDENT, "DO Ident", "DO Ident", "DO Ident") \
-    X(ACCESS_SERVICE, "Access Service", "Access Service", "Access Service") \
-    X(PROFIDRIVE, "ProfiDrive", "ProfiDrive", "ProfiDrive") \
-    X(ACTIVE_MAP, "Mappatura attiva", "Active map", "Active map") \
-    X(CUSTOM_MAP, "Mappatura custom", "Custom map", "Map personnalis\xC3\xA9" "e") \
-    X(FAULT_BUFFER, "Fault Buffer", "Fault Buffer", "Fault Buffer") \
-    X(JOG, "Jog", "Jog", "Jog") \
-    X(MOVING_AVERAGE, "Media mobile", "Moving average", "Moyenne glissante") \
-    X(DIGITAL_SPEED, "Velocit\xC3\xA0 digitale", "Digital speed", "Vitesse num\xC3\xA9rique") \
+#define KX2_TREE_TITLES(X)                                                                                             \
+    X(FIELD_BUS, "Bus di Campo", "Field Bus", "Bus de Terrain")                                                        \
+    X(MOTOR_DATA, "Dati Motore", "Motor Data",                                                                         \
+      "Donn\xC3\xA9"                                                                                                   \
+      "es Moteur")                                                                                                     \
+    X(FEEDBACK, "Feedback", "Feedback", "R\xC3\xA9troaction")                                                          \
+    X(OBSERVER, "Observer", "Observer", "Observateur")                                                                 \
+    X(ADVANCED_SETUP, "Setup Avanzato", "Advanced Setup",                                                              \
+      "Configuration Avanc\xC3\xA9"                                                                                    \
+      "e")                                                                                                             \
+    X(SPEED_REG, "Reg. Velocit\xC3\xA0", "Speed Regulator", "R\xC3\xA9gulateur de Vitesse")                            \
+    X(CURRENT_REG, "Reg. Corrente", "Current Regulator", "R\xC3\xA9gulateur Courant")                                  \
+    X(POSITION_LOOP, "Anello posizione", "Position loop", "Boucle de Poisiton")                                        \
+    X(ALARM_MEMORY, "Memoria Allarmi", "Alarm Memory", "M\xC3\xA9moire Alarmes")                                       \
+    X(ALARM_MODE, "Modo Allarmi", "Alarm Mode", "Mode Alarmes")                                                        \
+    X(LIMIT, "Limiti", "Limit", "Limites")                                                                             \
+    X(NOTCH_FILTER, "Filtro Notch", "Notch Filter", "Filtre Notch")                                                    \
+    X(IQ_FILTER, "Filtro Iq", "Iq Filter", "Filtre Iq")                                                                \
+    X(OUTPUT, "Output", "Output", "Sortie")                                                                            \
+    X(GENERIC_DATA, "Dati generici", "Generic data",                                                                   \
+      "Donn\xC3\xA9"                                                                                                   \
+      "es g\xC3\xA9n\xC3\xA9riques")                                                                                   \
+    X(RESERVED_SETUP, "Setup Riservato", "Reserved Setup",                                                             \
+      "Configuration R\xC3\xA9serv\xC3\xA9"                                                                            \
+      "e")                                                                                                             \
+    X(I2T_TEST, "Test I2t", "I2t Test", "I2t Test")                                                                    \
+    X(VOLTAGE_THRESHOLD, "Soglie Tensioni", "Voltage Threshold", "Seuils Tensions")                                    \
+    X(FAN, "Ventola", "Fan", "Ventilateur")                                                                            \
+    X(BRAKING_RESISTOR, "Resist. frenatura", "Braking resistor", "R\xC3\xA9sisatnce freinage")                         \
+    X(ANALOG_OUTS, "Uscite Analogiche", "Analog Outs", "Sorties Analogiques")                                          \
+    X(CONTROL_SET, "Tipo Controllo", "Control Set", "Type Commande")                                                   \
+    X(CONTROL_SETTING, "Impost. Controllo", "Control Setting", "R\xC3\xA9glage commande")                              \
+    X(DIGITAL_INPUT, "Ingressi Digitali", "Digital Input",                                                             \
+      "Entr\xC3\xA9"                                                                                                   \
+      "es Num\xC3\xA9riques")                                                                                          \
+    X(FILTER_INPUTS, "Filtro Ingressi", "Filter Inputs",                                                               \
+      "Filtre Entr\xC3\xA9"                                                                                            \
+      "es")                                                                                                            \
+    X(FACTORS, "Fattori", "Factors", "Facteurs")                                                                       \
+    X(POSITION_SETTING, "Pos. Impostazioni", "Position Setting", "R\xC3\xA9glage position")                            \
+    X(POSITION, "Posizionatore", "Position", "Positionneur")                                                           \
+    X(POSITIONER, "Posizionatore", "Positioner", "Positionneur")                                                       \
+    X(POS_PARAMETERS, "Parametri Pos", "Pos Parameters", "Param\xC3\xA8tres Pos.")                                     \
+    X(HOME_POSITION, "Ricerca Origine", "Home Position", "Position Initiale")                                          \
+    X(POSITION_JOG, "Posizione Jog", "Position Jog", "Position Jog")                                                   \
+    X(POS_INPUT_X, "Pos. - Input x", "Pos. - Input x",                                                                 \
+      "Pos. - Entr\xC3\xA9"                                                                                            \
+      "e x")                                                                                                           \
+    X(MAIN_SPEED, "Velocit\xC3\xA0 Principale", "Main Speed", "Vitesse Principal")                                     \
+    X(AUX_SPEED, "Velocit\xC3\xA0 Aux", "Aux Speed", "Vitesse Aux")                                                    \
+    X(RAMPS, "Rampe", "Ramps", "Rampes")                                                                               \
+    X(GEARBOX_MODE, "Asse Elettrico", "GearBox Mode", "Axe \xC3\x89lectrique")                                         \
+    X(ENGAGING, "Aggancio", "Engaging", "Engageant")                                                                   \
+    X(DISENGAGING, "Sgancio", "Disengaging", "D\xC3\xA9sengager")                                                      \
+    X(GEARBOX_JOG, "Asse Elett. Jog", "GearBox Jog", "Axe \xC3\x89lectr. Jog")                                         \
+    X(TORQUE, "Coppia", "Torque", "Couple")                                                                            \
+    X(ELECTRONIC_CAM, "Camma Elettronica", "Eletronic Cam", "Eletronic Cam")                                           \
+    X(SYNC_SHIFT, "Sync/Sfasa", "Sync/Shift",                                                                          \
+      "Sync/D\xC3\xA9"                                                                                                 \
+      "calage")                                                                                                        \
+    X(DATA_ENGAGING, "Dati Aggancio", "Data Engaging", "Data Engaging")                                                \
+    X(DATA_DISENGAGING, "Dati sgancio", "Data disengaging", "Data disengaging")                                        \
+    X(CAM_JOG, "Camma Jog", "Cam Jog", "Cam Jog")                                                                      \
+    X(MODBUS, "ModBus", "ModBus", "ModBus")                                                                            \
+    X(CONTROL, "Controllo", "Control", "Commande")                                                                     \
+    X(CANOPEN_DS301, "CanOpen DS301", "CanOpen DS301", "CanOpen DS301")                                                \
+    X(COMMUNICATION_DATA, "Dati Comunicazione", "Comunication Data",                                                   \
+      "Communicat. de donn\xC3\xA9"                                                                                    \
+      "es")                                                                                                            \
+    X(ALARMS, "Allarmi", "Alarms", "Alarmes")                                                                          \
+    X(RPDO_MAP, "RPDO Map", "RPDO Map", "RPDO Map")                                                                    \
+    X(TPDO_MAP, "TPDO Map", "TPDO Map", "TPDO Map")                                                                    \
+    X(CANOPEN_DS402, "CanOpen DS402", "CanOpen DS402", "CanOpen DS402")                                                \
+    X(TOUCH_PROBE, "Touch probe", "Touch probe", "Touch probe")                                                        \
+    X(HOMING_MODE, "Ricerca Origine", "Homing Mode", "Homing Mode")                                                    \
+    X(PROFILE_VELOCITY, "Profile Velocity", "Profile Velocity", "Profile Velocity")                                    \
+    X(VELOCITY_MODE, "Modo Velocit\xC3\xA0", "Velocity Mode", "Velocity Mode")                                         \
+    X(INTERPOL_MODE, "Interpolatore", "Interpol. Mode", "Interpol. Mode")                                              \
+    X(TORQUE_MODE, "Modo Coppia", "Torque Mode", "Mode Couple ")                                                       \
+    X(ETHERCAT, "EtherCat", "EtherCat", "EtherCat")                                                                    \
+    X(DC_SYNC, "DC Sync", "DC Sync", "DC Sync")                                                                        \
+    X(WATCHDOG, "Watchdog", "Watchdog", "Watchdog")                                                                    \
+    X(SYNCMANAGER, "SyncManager", "SyncManager", "SyncManager")                                                        \
+    X(SYNC_MANAGER_PDO, "Sync Manager PDO", "Sync Manager PDO", "Sync Manager PDO")                                    \
+    X(SYNC_MAN_SINCRO, "Sync Man. Sincro.", "Sync Man. Sincro.", "Sync Man. Sincro.")                                  \
+    X(PROFINET, "Profinet", "Profinet", "Profinet")                                                                    \
+    X(DU_IDENT, "DU Ident", "DU Ident", "DU Ident")                                                                    \
+    X(DO_IDENT, "DO Ident", "DO Ident", "DO Ident")                                                                    \
+    X(ACCESS_SERVICE, "Access Service", "Access Service", "Access Service")                                            \
+    X(PROFIDRIVE, "ProfiDrive", "ProfiDrive", "ProfiDrive")                                                            \
+    X(ACTIVE_MAP, "Mappatura attiva", "Active map", "Active map")                                                      \
+    X(CUSTOM_MAP, "Mappatura custom", "Custom map",                                                                    \
+      "Map personnalis\xC3\xA9"                                                                                        \
+      "e")                                                                                                             \
+    X(FAULT_BUFFER, "Fault Buffer", "Fault Buffer", "Fault Buffer")                                                    \
+    X(JOG, "Jog", "Jog", "Jog")                                                                                        \
+    X(MOVING_AVERAGE, "Media mobile", "Moving average", "Moyenne glissante")                                           \
+    X(DIGITAL_SPEED, "Velocit\xC3\xA0 digitale", "Digital speed", "Vitesse num\xC3\xA9rique")                          \
     X(ANALOG_SPEED, "Velocit\xC3\xA0 Analogica", "Analog Speed", "Vitesse Analogique")
 
 #define KX2_TITLE_ENUM(name, it, en, fr) T_##name,
@@ -104,58 +124,70 @@ _Page_Node* const setup_avanzato_children[] = {
     &KX2node_pid_vel, &KX2node_pid_cor,      &KX2node_pid_pos, &KX2node_mem_alarm, &KX2node_modo_allarmi,
     &KX2node_limiti,  &KX2node_filtro_notch, &KX2node_fpb_iq,  &KX2node_output,    &KX2node_data_var,
     nullptr};
-_Page_Node* const taglia_drive_children[] = {&KX2node_test_i2t, &KX2node_soglie_tensione, &KX2node_fan_ctrl,
-                                             nullptr};
+_Page_Node* const taglia_drive_children[] = {&KX2node_test_i2t, &KX2node_soglie_tensione, &KX2node_fan_ctrl, nullptr};
 
 _Page_Node* const input_flt_parent_children[] = {&KX2node_input_flt, nullptr};
 _Page_Node* const mdb_pos_children[] = {&KX2node_mdb_pos_par, &KX2node_mdb_pos_hp, &KX2node_mdb_jog_pos,
                                         &KX2node_mdb_pos_tac, nullptr};
 _Page_Node* const mdb_vel_children[] = {&KX2node_mdb_vel_aux, &KX2node_mdb_rampe, nullptr};
-_Page_Node* const mdb_gearbox_children[] = {&KX2node_mdb_gearbox_aggc, &KX2node_mdb_gearbox_sgnc,
-                                            &KX2node_mdb_axis_hp, &KX2node_mdb_jog_gearbox, nullptr};
+_Page_Node* const mdb_gearbox_children[] = {&KX2node_mdb_gearbox_aggc, &KX2node_mdb_gearbox_sgnc, &KX2node_mdb_axis_hp,
+                                            &KX2node_mdb_jog_gearbox, nullptr};
 _Page_Node* const mdb_cam_children[] = {&KX2node_mdb_cam_set, &KX2node_mdb_cam_agg, &KX2node_mdb_cam_sga,
                                         &KX2node_mdb_axis_hp, &KX2node_mdb_jog_cam, nullptr};
 _Page_Node* const inout_control_children[] = {
-    &KX2node_mdb_ctrl_var, &KX2node_inout_input, &KX2node_mdb_factor,  &KX2node_mdb_pos_ctrl, &KX2node_mdb_pos,
+    &KX2node_mdb_ctrl_var, &KX2node_inout_input, &KX2node_mdb_factor, &KX2node_mdb_pos_ctrl, &KX2node_mdb_pos,
     &KX2node_mdb_vel,      &KX2node_mdb_gearbox, &KX2node_mdb_torque, &KX2node_mdb_cam,      nullptr};
-_Page_Node* const mdb_stm_children[] = {
-    &KX2node_mdb_ctrl,     &KX2node_mdb_control, &KX2node_mdb_ctrl_var, &KX2node_mdb_input,
-    &KX2node_mdb_factor,   &KX2node_mdb_pos_ctrl, &KX2node_mdb_pos,     &KX2node_mdb_vel,
-    &KX2node_mdb_gearbox,  &KX2node_mdb_torque,  &KX2node_mdb_cam,      nullptr};
+_Page_Node* const mdb_stm_children[] = {&KX2node_mdb_ctrl,   &KX2node_mdb_control, &KX2node_mdb_ctrl_var,
+                                        &KX2node_mdb_input,  &KX2node_mdb_factor,  &KX2node_mdb_pos_ctrl,
+                                        &KX2node_mdb_pos,    &KX2node_mdb_vel,     &KX2node_mdb_gearbox,
+                                        &KX2node_mdb_torque, &KX2node_mdb_cam,     nullptr};
 
 _Page_Node* const can_ds301_children[] = {&KX2node_ds301_comm, &KX2node_ds301_alarm, &KX2node_ds301_rpdo,
                                           &KX2node_ds301_tpdo, nullptr};
-_Page_Node* const ecat_ds301_children[] = {&KX2node_ds301_comm, &KX2node_ds301_alarm,  &KX2node_ds301_rpdo,
-                                           &KX2node_ds301_tpdo, &KX2node_ecat_sm_pdo, &KX2node_ecat_sm_sync,
+_Page_Node* const ecat_ds301_children[] = {&KX2node_ds301_comm,
+                                           &KX2node_ds301_alarm,
+                                           &KX2node_ds301_rpdo,
+                                           &KX2node_ds301_tpdo,
+                                           &KX2node_ecat_sm_pdo,
+                                           &KX2node_ecat_sm_sync,
                                            nullptr};
 _Page_Node* const ds402_position_children[] = {&KX2node_ds402_pos_inx, nullptr};
 _Page_Node* const ds402_gearbox_children[] = {&KX2node_ds402_gearbox_aggc, &KX2node_ds402_gearbox_sgnc, nullptr};
-_Page_Node* const ds402_stm_children[] = {
-    &KX2node_ds402_ctrl,    &KX2node_ds402_factor,      &KX2node_ds402_ctrl_var, &KX2node_ds402_pos_ctrl,
-    &KX2node_ds402_input,   &KX2node_ds402_touch,       &KX2node_ds402_position, &KX2node_ds402_homing,
-    &KX2node_ds402_profile_vel, &KX2node_ds402_vel_mode, &KX2node_ds402_interp,  &KX2node_ds402_torque,
-    &KX2node_ds402_gearbox, nullptr};
-_Page_Node* const ecat_stm_children[] = {&KX2node_ecat_dc, &KX2node_ecat_wdog, &KX2node_ecat_sm,
+_Page_Node* const ds402_stm_children[] = {&KX2node_ds402_ctrl,        &KX2node_ds402_factor,
+                                          &KX2node_ds402_ctrl_var,    &KX2node_ds402_pos_ctrl,
+                                          &KX2node_ds402_input,       &KX2node_ds402_touch,
+                                          &KX2node_ds402_position,    &KX2node_ds402_homing,
+                                          &KX2node_ds402_profile_vel, &KX2node_ds402_vel_mode,
+                                          &KX2node_ds402_interp,      &KX2node_ds402_torque,
+                                          &KX2node_ds402_gearbox,     nullptr};
+_Page_Node* const ecat_stm_children[] = {&KX2node_ecat_dc,    &KX2node_ecat_wdog, &KX2node_ecat_sm,
                                          &KX2node_ecat_ds301, &KX2node_ds402_stm, nullptr};
 
-_Page_Node* const prfnet_com_children[] = {&KX2node_prfnet_du_ident, &KX2node_prfnet_do_ident,
-                                           &KX2node_prfnet_access, nullptr};
-_Page_Node* const prfnet_pos_children[] = {&KX2node_prfnet_pos_ctrl, &KX2node_prfnet_pos_inx,
-                                           &KX2node_prfdrv_homing, &KX2node_prfdrv_jog, nullptr};
+_Page_Node* const prfnet_com_children[] = {&KX2node_prfnet_du_ident, &KX2node_prfnet_do_ident, &KX2node_prfnet_access,
+                                           nullptr};
+_Page_Node* const prfnet_pos_children[] = {&KX2node_prfnet_pos_ctrl, &KX2node_prfnet_pos_inx, &KX2node_prfdrv_homing,
+                                           &KX2node_prfdrv_jog, nullptr};
 _Page_Node* const prfnet_stm_children[] = {
-    &KX2node_prfnet_ctrl,   &KX2node_prfnet_ctrl_var, &KX2node_prfnet_map_active, &KX2node_prfnet_map_custom,
-    &KX2node_prfdrv_alarm,  &KX2node_prfnet_fault_buffer, &KX2node_prfdrv_factor, &KX2node_prfnet_input,
-    &KX2node_prfnet_touch,  &KX2node_prfnet_vel,      &KX2node_prfnet_pos,        nullptr};
-_Page_Node* const prfbus_pos_children[] = {&KX2node_prfbus_pos_ctrl, &KX2node_prfbus_pos_inx,
-                                           &KX2node_prfdrv_homing, &KX2node_prfdrv_jog, nullptr};
-_Page_Node* const prfbus_stm_children[] = {
-    &KX2node_prfbus_ctrl,   &KX2node_prfbus_ctrl_var, &KX2node_prfdrv_alarm,  &KX2node_prfbus_avg,
-    &KX2node_prfdrv_factor, &KX2node_prfbus_input,    &KX2node_prfbus_vel_dig, &KX2node_prfbus_vel_an,
-    &KX2node_prfbus_pos,    &KX2node_prfbus_torque,   nullptr};
+    &KX2node_prfnet_ctrl,  &KX2node_prfnet_ctrl_var,     &KX2node_prfnet_map_active, &KX2node_prfnet_map_custom,
+    &KX2node_prfdrv_alarm, &KX2node_prfnet_fault_buffer, &KX2node_prfdrv_factor,     &KX2node_prfnet_input,
+    &KX2node_prfnet_touch, &KX2node_prfnet_vel,          &KX2node_prfnet_pos,        nullptr};
+_Page_Node* const prfbus_pos_children[] = {&KX2node_prfbus_pos_ctrl, &KX2node_prfbus_pos_inx, &KX2node_prfdrv_homing,
+                                           &KX2node_prfdrv_jog, nullptr};
+_Page_Node* const prfbus_stm_children[] = {&KX2node_prfbus_ctrl,
+                                           &KX2node_prfbus_ctrl_var,
+                                           &KX2node_prfdrv_alarm,
+                                           &KX2node_prfbus_avg,
+                                           &KX2node_prfdrv_factor,
+                                           &KX2node_prfbus_input,
+                                           &KX2node_prfbus_vel_dig,
+                                           &KX2node_prfbus_vel_an,
+                                           &KX2node_prfbus_pos,
+                                           &KX2node_prfbus_torque,
+                                           nullptr};
 }  // namespace
 
 // A node still shown by the stand-in page.
-#define KX2_STANDIN_NODE(var, title, children, icon, flags) \
+#define KX2_STANDIN_NODE(var, title, children, icon, flags)                                                            \
     constinit _Page_Node var = KX2standin_node<&var>(titles[T_##title], children, icon, flags)
 
 // General pages.
