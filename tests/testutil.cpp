@@ -12,6 +12,8 @@
 #include "core/Globvar.h"
 #include "model/Kx1busx.h"
 #include "model/Kx2busx.h"
+#include "model/Kx1busx.h"
+#include "model/Kx2busx.h"
 
 bool pump_until(const std::function<bool()>& done, int ms)
 {
@@ -29,6 +31,13 @@ void test_reset_globals()
 {
     globvar_reset(Qx);
     SetDat = _Set_Dat{};
+    // The fieldbus state the dictionaries keep for the connected drive.
+    KX2bus_set_current_type(0);
+    KX2bus_product_id = 0;
+    KX2bus_mapped_setpoint = 0;
+    KX2bus_mapped_actual = 0;
+    KX2rt = {};
+    KX1rt = {};
 }
 
 namespace {

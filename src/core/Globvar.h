@@ -162,6 +162,16 @@ struct _Qx {
 
 extern _Qx Qx;
 
+// Short accessors of the family records, used by the link and window units of each family.
+namespace kx2 {
+inline _Kx2_Link& L() { return Qx.kx2.link; }
+inline _Tx_Queue& Q() { return Qx.kx2.link.queue; }
+inline _App& A() { return Qx.kx2.app; }
+}  // namespace kx2
+namespace kx1 {
+inline _Kx1_Link& L() { return Qx.kx1.link; }
+}  // namespace kx1
+
 // Returns a family record to its initial state (all zero, texts empty).
 template <class T>
 void globvar_reset(T& record)

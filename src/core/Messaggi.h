@@ -12,6 +12,11 @@
 inline const char* msg_text(const char* const* table, unsigned entry) { return table[3 * entry + set_language()]; }
 inline QString msg_qtext(const char* const* table, unsigned entry) { return QString::fromUtf8(msg_text(table, entry)); }
 
+// A text in its three languages, and that text in the current or a given language.
+using Msg3 = const char* const[3];
+inline QString msg3(Msg3& m) { return QString::fromUtf8(m[set_language()]); }
+inline QString msg3(Msg3& m, unsigned lang) { return QString::fromUtf8(m[lang <= 2 ? lang : 1u]); }
+
 // Program title and print title (two-edition pairs).
 extern const char* const msg_program_title[2];
 extern const char* const msg_print_title[2];

@@ -7,8 +7,9 @@
 
 void (*KX2com_warning)(const char* text) = nullptr;
 
+using kx2::L;
+
 namespace {
-_Kx2_Link& L() { return Qx.kx2.link; }
 
 bool put(_Tx_Node* n, bool coalesce = false, std::uint16_t pos = 0) { return KX2com_queue_put(n, coalesce, pos); }
 

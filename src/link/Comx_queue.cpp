@@ -6,8 +6,9 @@
 #include "link/Usbcom.h"
 #include "link/Usbtx.h"
 
+using kx2::Q;
+
 namespace {
-_Tx_Queue& Q() { return Qx.kx2.link.queue; }
 
 bool lock()
 {

@@ -11,8 +11,9 @@
 #include "link/Kx2scope.h"
 #include "link/Kx2str.h"
 
+using kx2::L;
+
 namespace {
-_Kx2_Link& L() { return Qx.kx2.link; }
 
 std::uint8_t product_line() { return L().product_line.load(std::memory_order_relaxed); }
 

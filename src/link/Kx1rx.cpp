@@ -12,8 +12,9 @@
 #include "link/Sercom.h"
 #include "model/Kx1init.h"
 
+using kx1::L;
+
 namespace {
-_Kx1_Link& L() { return Qx.kx1.link; }
 
 // The frame being handled: bytes and length (rx_lock is held).
 const std::uint8_t* frame() { return L().rx_buf; }

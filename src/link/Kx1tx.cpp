@@ -9,8 +9,9 @@
 #include "model/Kx1busx.h"
 #include "model/Kx1init.h"
 
+using kx1::L;
+
 namespace {
-_Kx1_Link& L() { return Qx.kx1.link; }
 
 bool connected() { return (L().flags & KX1_LINK_CONNECTED) != 0; }
 }  // namespace

@@ -14,8 +14,9 @@
 void (*KX2usb_run_cdx_step)() = nullptr;
 void (*KX2usb_run_boot_step)() = nullptr;
 
+using kx2::L;
+
 namespace {
-_Kx2_Link& L() { return Qx.kx2.link; }
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

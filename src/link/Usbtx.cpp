@@ -11,8 +11,9 @@
 
 void (*KX2usb_save_settings)() = nullptr;
 
+using kx2::L;
+
 namespace {
-_Kx2_Link& L() { return Qx.kx2.link; }
 
 bool list_lock()
 {

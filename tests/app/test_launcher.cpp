@@ -10,6 +10,7 @@
 #include "core/Globvar.h"
 #include "kx1/KX1main.h"
 #include "kx2/main/KX2main.h"
+#include "kx2/main/KX2main_menus.h"
 #include "platform/Uix.h"
 #include "testutil.h"
 
@@ -50,7 +51,7 @@ auto ask_for(int family)
 {
     return [family](QDialog* w) {
         if (auto* kx2 = qobject_cast<TKX2Form_main*>(w))
-            kx2->ComboBox_DevTypeChange(family == 0 ? 0 : 1);
+            KX2main_ComboBox_DevTypeChange(kx2, family == 0 ? 0 : 1);
         else if (auto* kx1 = qobject_cast<TFamilyForm*>(w))
             kx1->request_family(family);
     };

@@ -18,7 +18,9 @@
 #include "core/Messaggi.h"
 #include "core/Utx.h"
 #include "kx2/main/KX2main.h"
-#include "kx2/main/KX2main_cmd.h"
+#include "kx2/main/KX2main_panels.h"
+#include "kx2/main/KX2main_texts.h"
+#include "kx2/main/KX2main_menus.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
 #include "link/Comx.h"
@@ -578,7 +580,7 @@ TEST_F(Kx2Main, Screenshots)
         KX2main_connect_commands(w);
         w->show();
         ASSERT_TRUE(pump_until([this] { return w->ComboBox_usb_com->count() > 0; }));
-        w->BitBtn_connectClick();
+        KX2main_BitBtn_connectClick(w);
         ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }));
         pump_until([] { return false; }, 200);  // a few status steps
         EXPECT_EQ((SetDat.kx2_flags >> 3) & 3, 2) << "the window follows the drive's product line";

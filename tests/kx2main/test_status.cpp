@@ -5,6 +5,8 @@
 
 #include "core/Globvar.h"
 #include "kx2/main/KX2main.h"
+#include "kx2/main/KX2main_status.h"
+#include "kx2/main/KX2main_menus.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2size.h"

@@ -16,6 +16,7 @@
 #include "core/Globvar.h"
 #include "core/Utx.h"
 #include "kx2/main/KX2main.h"
+#include "kx2/main/KX2main_menus.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
 #include "link/Comx.h"
@@ -66,7 +67,7 @@ struct Window : ::testing::Test {
     void connect_and_load()
     {
         ASSERT_TRUE(listed());
-        w->BitBtn_connectClick();
+        KX2main_BitBtn_connectClick(w);
         ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }));
     }
     // Pumps events for ms milliseconds and tells whether the image stayed ready all along
@@ -113,7 +114,7 @@ TEST_F(Window, ConnectReadsTheDriveAndDisconnectStopsTheLink)
     EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.file("set_dat.dat"))));  // written at connect
     EXPECT_NE(SetDat.usb_type_code, 0u);
 
-    w->BitBtn_disconnectClick();
+    KX2main_BitBtn_disconnectClick(w);
     EXPECT_EQ(Qx.kx2.link.link_state.load(), 0);
     EXPECT_TRUE(w->BitBtn_connect->isEnabled());
     EXPECT_TRUE(w->ComboBox_usb_com->isEnabled());
@@ -146,7 +147,7 @@ TEST_F(Window, OtherDisconnectLeavesTheThreadIdle)
     open();
     connect_and_load();
     SetDat.family = 2;
-    w->BitBtn_disconnectClick();
+    KX2main_BitBtn_disconnectClick(w);
     EXPECT_EQ(Qx.kx2.link.link_state.load(), 1);
     EXPECT_TRUE(w->BitBtn_connect->isEnabled());
 }
@@ -156,7 +157,7 @@ TEST_F(Window, NoDeviceMeansAccessDenied)
     open();
     pump_until([] { return false; }, 50);
     ExpectMessages denied({"Access denied"}, UI_ID_OK, ExpectMessages::Required);
-    w->BitBtn_connectClick();
+    KX2main_BitBtn_connectClick(w);
     const std::vector<UiMessage> answered = denied.seen();
     ASSERT_EQ(answered.size(), 1u);
     EXPECT_EQ(answered[0].caption, "Attention");

@@ -42,6 +42,7 @@
 #include "core/Kx2link.h"
 #include "core/Pagenode.h"
 #include "kx2/main/KX2main.h"
+#include "kx2/main/KX2main_status.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "platform/Uix.h"
 

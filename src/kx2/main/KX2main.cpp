@@ -1,5 +1,10 @@
 // KX2 main window: lifecycle, connection and the 20 ms cycle.
 #include "kx2/main/KX2main.h"
+#include "kx2/main/KX2main_status.h"
+#include "kx2/main/KX2main_panels.h"
+#include "kx2/main/KX2main_texts.h"
+#include "kx2/main/KX2main_menus.h"
+#include "kx2/main/KX2main_standins.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -11,7 +16,6 @@
 #include "core/Messaggi.h"
 #include "core/Stbarx.h"
 #include "core/Utx.h"
-#include "kx2/main/KX2main_cmd.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
 #include "link/Busx.h"
@@ -23,11 +27,11 @@
 
 TKX2Form_main* KX2Form_main = nullptr;
 
+using kx2::L;
+
 namespace {
 const char* const msg_save_data[3] = {"Salvare i dati?", "Save the data?", "Enregistrer les donn\u00e9es?"};
 const char* const devtype_items[2] = {"1)Kesta/Branol", "2)Ks/Brn Vex - QEM"};
-
-_Kx2_Link& L() { return Qx.kx2.link; }
 
 void grey_combo(QComboBox* c, bool enabled)
 {
@@ -46,13 +50,8 @@ TKX2Form_main::TKX2Form_main(QWidget* owner) : QDialog(owner)
     setWindowFlags(Qt::Window);
     create_controls();
     create_menus();
-    connect(BitBtn_connect, &QToolButton::clicked, this, &TKX2Form_main::BitBtn_connectClick);
-    connect(BitBtn_disconnect, &QToolButton::clicked, this, &TKX2Form_main::BitBtn_disconnectClick);
-    connect(ComboBox_usb_com, &QComboBox::activated, this, &TKX2Form_main::ComboBox_usb_comChange);
-    connect(ComboBox_DevType, &QComboBox::activated, this, &TKX2Form_main::ComboBox_DevTypeChange);
     connect(Timer_com, &QTimer::timeout, this, &TKX2Form_main::Timer_comTimer);
     connect(Timer_ctrl, &QTimer::timeout, this, &TKX2Form_main::Timer_ctrlTimer);
-    connect(TreeView_menu, &QTreeWidget::itemSelectionChanged, this, &TKX2Form_main::TreeView_menuChange);
     connect(Menu_Exit, &QAction::triggered, this, &QDialog::close);
     KX2main_connect_commands(this);
     KX2Form_main = this;
@@ -263,13 +262,13 @@ int KX2main_ask_save()
     return r == UI_ID_NO ? 2 : 0;
 }
 
-void TKX2Form_main::BitBtn_connectClick()
+void KX2main_BitBtn_connectClick(TKX2Form_main*)
 {
     if (SetDat.family == 1)
         KX2main_connect(1);
 }
 
-void TKX2Form_main::BitBtn_disconnectClick()
+void KX2main_BitBtn_disconnectClick(TKX2Form_main*)
 {
     if (KX2main_ask_save() == 0)
         return;
@@ -279,7 +278,7 @@ void TKX2Form_main::BitBtn_disconnectClick()
         KX2main_disconnect_other();
 }
 
-void TKX2Form_main::ComboBox_usb_comChange(int index)
+void KX2main_ComboBox_usb_comChange(TKX2Form_main*, int index)
 {
     _Usb_Dev dev;
     if (KX2usb_get_device(dev, index) && dev.probed) {
@@ -291,12 +290,12 @@ void TKX2Form_main::ComboBox_usb_comChange(int index)
     }
 }
 
-void TKX2Form_main::ComboBox_DevTypeChange(int index)
+void KX2main_ComboBox_DevTypeChange(TKX2Form_main* w, int index)
 {
     if (index == 0) {
         Qx.cm.requested_family = 0;
         Qx.cm.launch = 1;
-        close();
+        w->close();
     } else if (index == 1) {
         SetDat.family = 1;
         Qx.cm.requested_family = 1;
@@ -318,7 +317,7 @@ void TKX2Form_main::Timer_comTimer()
 
 void TKX2Form_main::Timer_ctrlTimer() {}
 
-void TKX2Form_main::TreeView_menuChange() { KX2main_switch_page(Qx.kx2.cur_image, ScrollBox_Menu); }
+void KX2main_TreeView_menuChange(TKX2Form_main* w) { KX2main_switch_page(Qx.kx2.cur_image, w->ScrollBox_Menu); }
 
 bool TKX2Form_main::FormClose()
 {

@@ -1,8 +1,10 @@
 #pragma once
 // The KX2 main window: USB connection, page tree and the page of the selected node,
 // drive state, live values and I/O panels, status bar, remote-control toolbars,
-// menus and commands. Its units: KX2main.cpp (lifecycle, connection, timers),
-// KX2main_ui.cpp (controls and menus).
+// menus and commands. Its units, each with its own header: KX2main.cpp (lifecycle,
+// connection, timers), KX2main_ui.cpp (controls and menus), KX2main_status.cpp (status
+// display), KX2main_panels.cpp (drive state, I/O panels, live values), KX2main_texts.cpp
+// (texts), KX2main_menus.cpp (commands) and KX2main_standins.cpp (parts later work fills).
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
@@ -140,17 +142,14 @@ public:
     QTimer* Timer_com;   // 20 ms
     QTimer* Timer_ctrl;  // 30 ms
 
-    // Event handlers.
+    // Lifecycle and timers. The handlers of menus and controls are free functions
+    // KX2main_<control><event>(form), declared in KX2main_menus.h and connected in
+    // KX2main_connect_commands.
     void FormCreate();
     void FormShow();
     bool FormClose();  // false: the window stays open
-    void BitBtn_connectClick();
-    void BitBtn_disconnectClick();
-    void ComboBox_usb_comChange(int index);
-    void ComboBox_DevTypeChange(int index);
     void Timer_comTimer();
     void Timer_ctrlTimer();
-    void TreeView_menuChange();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -174,71 +173,3 @@ void KX2main_stop_link();
 void KX2main_enable_connect_controls();
 // The save prompt: 2 go on, 0 stay.
 int KX2main_ask_save();
-
-// Status display (KX2main_status.cpp).
-struct _Stb_Cell;
-// What a status cell shows: text, its colour and weight, and the indicator colour.
-struct KX2CellView {
-    QString text;
-    std::uint32_t colour;
-    bool bold;
-    std::uint32_t indicator;
-};
-KX2CellView KX2main_com_view();
-KX2CellView KX2stb_com_view();
-KX2CellView KX2main_drive_view();
-KX2CellView KX2stb_alarm_view();
-KX2CellView KX2stb_drive_state_view();
-void KX2main_draw_com_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
-void KX2main_draw_drive_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
-void KX2main_draw_dcbus_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
-void KX2main_draw_firmware_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
-void KX2main_draw_store_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
-void KX2stb_draw_com_state(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
-void KX2stb_draw_drive_state(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
-void KX2stb_draw_alarm_state(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
-extern _Stb_Cell* KX2main_stb_cells[7];
-extern const char* const alarm_name_table[29][3];
-extern const char* const drive_state_table[6][3];
-void KX2main_update_status(TKX2Form_main* form);
-void KX2main_update_status_prog(TKX2Form_main* form);
-void KX2main_redraw_status_bars(TKX2Form_main* form);
-void KX2main_redraw_main_cell(std::uint16_t cell);
-void KX2main_update_edit_state(TKX2Form_main* form, int mode);
-std::uint8_t KX2main_get_alarm();
-void KX2main_get_edit_state3(std::uint8_t edit_state, std::uint8_t& enable_a, std::uint8_t& enable_b,
-                             std::uint8_t& enable_c, std::uint32_t& colour_a, std::uint32_t& colour_b,
-                             std::uint32_t& colour_c);
-void KX2main_get_edit_state(std::uint8_t edit_state, std::uint8_t& enable_a, std::uint8_t& enable_b,
-                            std::uint32_t& colour_a, std::uint32_t& colour_b);
-void KX2main_check_unsaved(TKX2Form_main* form);
-void KX2main_poll_live_values(TKX2Form_main* form);
-// Text and colour of the alarm panel of the system-state window.
-void KX2main_set_alarm_panel(const QString& text, std::uint32_t colour);
-
-// Drive state, I/O panels and live values (KX2main_panels.cpp).
-void KX2main_update_drive_state();
-void KX2main_refresh_io_panels();
-void KX2main_update_io_images(int mode);
-void KX2main_update_live_values(int mode);
-void KX2main_show_units();
-void KX2main_reset_images();
-void KX2main_set_pid_limits();
-
-// Texts (KX2main_texts.cpp).
-void KX2main_apply_texts(unsigned language);
-void KX2main_set_title();
-void KX2main_set_position_caption(int mode);
-
-// Menus and commands (KX2main_menus.cpp).
-void KX2main_follow_product_id();
-void KX2main_set_drive_line(TKX2Form_main* form, QTreeWidget* tree);
-void KX2main_store_all();
-void KX2main_close_link_dialogs();
-
-// Parts of the window that later work fills (KX2main_standins.cpp).
-void KX2main_supervise_remote(bool compatible);
-void KX2main_clear_bus_ctrl_word();
-void KX2main_layout_remote_panel();
-void KX2main_show_control_type();
-void KX2main_update_drive_buttons(std::uint8_t edit_state);

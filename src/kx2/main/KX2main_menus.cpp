@@ -9,7 +9,9 @@
 #include "core/Stbarx.h"
 #include "core/Utx.h"
 #include "kx2/main/KX2main.h"
-#include "kx2/main/KX2main_cmd.h"
+#include "kx2/main/KX2main_panels.h"
+#include "kx2/main/KX2main_texts.h"
+#include "kx2/main/KX2main_menus.h"
 #include "kx2/main/KX2main_msg.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
@@ -20,11 +22,10 @@
 #include "platform/Uix.h"
 #include "scope/Oscxset.h"
 
+using kx2::A;
+using kx2::L;
+
 namespace {
-_Kx2_Link& L() { return Qx.kx2.link; }
-_App& A() { return Qx.kx2.app; }
-unsigned lang() { return set_language(); }
-QString t(Msg3& m) { return QString::fromUtf8(m[lang()]); }
 unsigned line_of_settings() { return (SetDat.kx2_flags >> 3) & 3; }
 bool answering() { return L().flags.load() & LNK_CONNECTED; }
 bool compatible() { return L().flags.load() & LNK_COMPATIBLE; }
@@ -153,7 +154,7 @@ void KX2main_store_all()
     if (!answering())
         return;
     KX2main_prepare_send_all();
-    KX2main_standin(KX2Form_main, t(msgm_save_all) + "!");
+    KX2main_standin(KX2Form_main, msg3(msgm_save_all) + "!");
 }
 
 // The EEPROM-error dialogs come with their own work; until then none is ever open.
@@ -171,7 +172,7 @@ namespace {
 void print_command(TKX2Form_main* w, bool preview)
 {
     if (Qx.cm.prw.printer_count <= 0) {
-        ui_message_box(w, t(msgm_no_printer), t(msgm_attention), UI_ICON_WARNING, UI_OK);
+        ui_message_box(w, msg3(msgm_no_printer), msg3(msgm_attention), UI_ICON_WARNING, UI_OK);
         return;
     }
     Qx.cm.prw.file.clear();
@@ -205,7 +206,7 @@ void KX2main_FlashWriteClick(TKX2Form_main* w) { KX2main_standin(w, w->FlashWrit
 void KX2main_BitBtn_loadClick(TKX2Form_main* w)
 {
     UiFileRequest r;
-    r.caption = t(msgm_open);
+    r.caption = msg3(msgm_open);
     r.filter = "*.mot;*.cdx (*.mot *.cdx)";
     const QString name = ui_file_dialog(w, r);
     if (name.isEmpty() || !QFileInfo::exists(name))
@@ -279,7 +280,7 @@ void KX2main_BitBtn_salva_dati_motorClick(TKX2Form_main* w)
 {
     UiFileRequest r;
     r.save = true;
-    r.caption = t(msgm_save);
+    r.caption = msg3(msgm_save);
     r.folder = motor_folder();
     r.filter = "*.mot (*.mot)";
     if (ui_file_dialog(w, r).isEmpty())
@@ -292,7 +293,7 @@ void KX2main_BitBtn_salva_dati_motorClick(TKX2Form_main* w)
 void KX2main_BitBtn_load_dati_motorClick(TKX2Form_main* w)
 {
     UiFileRequest r;
-    r.caption = t(msgm_open);
+    r.caption = msg3(msgm_open);
     r.folder = motor_folder();
     r.filter = "*.mot (*.mot)";
     const QString name = ui_file_dialog(w, r);
@@ -308,7 +309,7 @@ void KX2main_BitBtn_inviaClick(TKX2Form_main* w)
         return;
     KX2main_prepare_send_all();
     L().xfer.on_done = KX2main_after_send;
-    KX2main_standin(w, t(msgm_save_all));
+    KX2main_standin(w, msg3(msgm_save_all));
 }
 
 void KX2main_connect_commands(TKX2Form_main* w)
@@ -323,6 +324,13 @@ void KX2main_connect_commands(TKX2Form_main* w)
     auto click = [w](QToolButton* b, void (*f)(TKX2Form_main*)) {
         QObject::connect(b, &QToolButton::clicked, w, [w, f] { f(w); });
     };
+    click(w->BitBtn_connect, KX2main_BitBtn_connectClick);
+    click(w->BitBtn_disconnect, KX2main_BitBtn_disconnectClick);
+    QObject::connect(w->ComboBox_usb_com, &QComboBox::activated, w,
+                     [w](int i) { KX2main_ComboBox_usb_comChange(w, i); });
+    QObject::connect(w->ComboBox_DevType, &QComboBox::activated, w,
+                     [w](int i) { KX2main_ComboBox_DevTypeChange(w, i); });
+    QObject::connect(w->TreeView_menu, &QTreeWidget::itemSelectionChanged, w, [w] { KX2main_TreeView_menuChange(w); });
     on(w->Menu_Italiano, KX2main_Menu_ItalianoClick);
     on(w->Menu_Inglese, KX2main_Menu_IngleseClick);
     on(w->Menu_Francese, KX2main_Menu_FranceseClick);

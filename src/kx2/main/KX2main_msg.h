@@ -3,7 +3,7 @@
 // captions and the messages of its commands. Each table holds Italian, English, French.
 #include <cstdint>
 
-using Msg3 = const char* const[3];
+#include "core/Messaggi.h"
 
 // Menus.
 extern Msg3 msgm_archive_drive, msgm_load, msgm_save_drive, msgm_archive_motor, msgm_save_motor, msgm_exit,

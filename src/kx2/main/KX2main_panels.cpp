@@ -8,7 +8,10 @@
 #include "core/Globvar.h"
 #include "core/Stbarx.h"
 #include "kx2/main/KX2main.h"
-#include "kx2/main/KX2main_cmd.h"
+#include "kx2/main/KX2main_status.h"
+#include "kx2/main/KX2main_panels.h"
+#include "kx2/main/KX2main_texts.h"
+#include "kx2/main/KX2main_standins.h"
 #include "kx2/main/KX2main_msg.h"
 #include "link/Comx.h"
 #include "model/Kx2init.h"
@@ -21,12 +24,12 @@ _Io_Layout KX2main_in_layout;
 _Io_Layout KX2main_out_layout;
 _Pid_Limit KX2main_pid_limits[7] = {};
 
+using kx2::A;
+using kx2::L;
+
 namespace {
-_Kx2_Link& L() { return Qx.kx2.link; }
-_App& A() { return Qx.kx2.app; }
 const _Kx2_Par& P0() { return Qx.kx2.par[0]; }
 unsigned line_now() { return KX2io_line((SetDat.kx2_flags >> 3) & 3); }
-unsigned lang() { return set_language(); }
 QString u(const char* s) { return QString::fromUtf8(s); }
 bool has_bus() { return A().bus_type[0] != 0; }
 
@@ -122,7 +125,7 @@ void KX2main_caption_button(QToolButton* button, const _In_Func_Tab& table, bool
     const unsigned line = line_now();
     const bool usable = !(has_bus() && KX2io_input_blocked(P0(), line, n));
     const _In_Func& rec = table.rec[code < table.size ? code : 0];
-    const unsigned l = lang();
+    const unsigned l = set_language();
     const QString tag = "[I." + QString::number(n) + "]";
     QString hint = u(rec.name[l]);
     QString caption = u(rec.short_name[l]);
@@ -193,7 +196,7 @@ void KX2main_caption_remote_button(QToolButton* button, unsigned function)
     if (!button || function >= KX2mdb_input_tab.size)
         return;
     const _In_Func& rec = KX2mdb_input_funcs[function];
-    const unsigned l = lang();
+    const unsigned l = set_language();
     QString caption = u(rec.short_name[l]);
     QString hint = u(rec.name[l]);
     unsigned n = 0;
@@ -344,7 +347,7 @@ Row dashes()
 bool special_input_row(unsigned n, const _Drv_Stat& st, Row& row)
 {
     const unsigned line = line_now();
-    const unsigned l = lang();
+    const unsigned l = set_language();
     if (KX2io_input_blocked(P0(), line, n)) {
         row = Row{};
         row.name = u(msgm_output_word[l]) + " 2";
@@ -371,7 +374,7 @@ Row table_row(const _In_Func_Tab& tab, unsigned f, unsigned n, bool modbus)
         return dashes();
     const _In_Func& rec = tab.rec[f];
     Row r;
-    r.name = u(rec.name[lang()]);
+    r.name = u(rec.name[set_language()]);
     r.grey = f == 0;
     r.on = rec.colour;
     r.off = rec.colour_off;
@@ -392,7 +395,7 @@ Row bit_row(const _Bit_Tab& tab, unsigned e)
         return dashes();
     const _Bit_Rec& rec = tab.rec[e];
     Row r;
-    r.name = u(rec.name[lang()]);
+    r.name = u(rec.name[set_language()]);
     r.grey = rec.available == 0;
     r.on = rec.colour;
     r.off = rec.colour_off;
@@ -545,7 +548,7 @@ void KX2main_update_io_images(int mode)
 // ---- live values ----------------------------------------------------------------------
 
 QString KX2main_speed_unit() { return linear_units ? "mm/s" : "rpm"; }
-QString KX2main_position_unit() { return linear_units ? "mm" : u(msgm_counts[lang()]); }
+QString KX2main_position_unit() { return linear_units ? "mm" : u(msgm_counts[set_language()]); }
 
 void KX2main_show_units()
 {

@@ -9,6 +9,11 @@
 #include "core/Messaggi.h"
 #include "core/Stbarx.h"
 #include "kx2/main/KX2main.h"
+#include "kx2/main/KX2main_status.h"
+#include "kx2/main/KX2main_panels.h"
+#include "kx2/main/KX2main_texts.h"
+#include "kx2/main/KX2main_menus.h"
+#include "kx2/main/KX2main_standins.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
@@ -60,6 +65,9 @@ const char* const drive_state_table[6][3] = {
     {"Operat.", "Operat.", "Operat."}, {"Prog", "Prog", "Prog"},
 };
 
+using kx2::A;
+using kx2::L;
+
 namespace {
 const char* const msg_alarm_word[3] = {"ALLARME", "ALARM", "ALARME"};
 
@@ -68,8 +76,6 @@ constexpr std::uint8_t IMG_ALARM_BLINK = 0x01, IMG_ALARM_SHOWN = 0x02;
 // Link flags owned by the display.
 constexpr std::uint8_t LNK_OK_SHOWN = 0x02, LNK_ER_BLINK = 0x10, LNK_SEEN_COMPATIBLE = 0x80;
 
-_Kx2_Link& L() { return Qx.kx2.link; }
-_App& A() { return Qx.kx2.app; }
 bool has(std::uint8_t flags, std::uint8_t bit) { return (flags & bit) != 0; }
 
 struct Cell {

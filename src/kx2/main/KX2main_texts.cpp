@@ -5,7 +5,9 @@
 #include "core/Messaggi.h"
 #include "core/Stbarx.h"
 #include "kx2/main/KX2main.h"
-#include "kx2/main/KX2main_cmd.h"
+#include "kx2/main/KX2main_panels.h"
+#include "kx2/main/KX2main_texts.h"
+#include "kx2/main/KX2main_standins.h"
 #include "kx2/main/KX2main_msg.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "link/Comx.h"
@@ -13,37 +15,36 @@
 
 namespace {
 unsigned lang_of(unsigned language) { return language <= 2 ? language : 1u; }
-QString t(Msg3& m, unsigned lang) { return QString::fromUtf8(m[lang]); }
 QString u(const char* s) { return QString::fromUtf8(s); }
 
 void menu_texts(TKX2Form_main* w, unsigned l)
 {
     w->Menu_File->setTitle(u(msgm_fixed_file));
-    w->Menu_ArchivioDrive->setTitle(t(msgm_archive_drive, l));
-    w->Menu_Carica_Drive->setText(t(msgm_load, l));
-    w->Menu_Salva_Drive->setText(t(msgm_save_drive, l));
-    w->Menu_ArchivioMotore->setTitle(t(msgm_archive_motor, l));
-    w->Menu_Carica_Motore->setText(t(msgm_load, l));
-    w->Menu_Salva_Motore->setText(t(msgm_save_motor, l));
-    w->Menu_Exit->setText(t(msgm_exit, l));
-    w->Menu_Comandi->setTitle(t(msgm_commands, l));
-    w->Menu_TipoDrive1->setTitle(t(msgm_drive_type, l));
+    w->Menu_ArchivioDrive->setTitle(msg3(msgm_archive_drive, l));
+    w->Menu_Carica_Drive->setText(msg3(msgm_load, l));
+    w->Menu_Salva_Drive->setText(msg3(msgm_save_drive, l));
+    w->Menu_ArchivioMotore->setTitle(msg3(msgm_archive_motor, l));
+    w->Menu_Carica_Motore->setText(msg3(msgm_load, l));
+    w->Menu_Salva_Motore->setText(msg3(msgm_save_motor, l));
+    w->Menu_Exit->setText(msg3(msgm_exit, l));
+    w->Menu_Comandi->setTitle(msg3(msgm_commands, l));
+    w->Menu_TipoDrive1->setTitle(msg3(msgm_drive_type, l));
     w->Menu_KESTA->setText(u(msgm_fixed_kesta));
     w->Menu_BRANOL->setText(u(msgm_fixed_branol));
     w->Menu_QEM->setText(u(msgm_fixed_qem));
-    w->Menu_CaricaDefault->setText(t(msgm_load_default, l));
-    w->Menu_tar_sensor_pos->setText(t(msgm_sensor_tuning, l));
-    w->Menu_Opzioni1->setTitle(t(msgm_options, l));
-    w->Menu_Autosalva1->setText(t(msgm_autosave, l));
+    w->Menu_CaricaDefault->setText(msg3(msgm_load_default, l));
+    w->Menu_tar_sensor_pos->setText(msg3(msgm_sensor_tuning, l));
+    w->Menu_Opzioni1->setTitle(msg3(msgm_options, l));
+    w->Menu_Autosalva1->setText(msg3(msgm_autosave, l));
     w->FlashWrite->setText(u(msgm_fixed_flash));
     w->Menu_Password->setText(u(msgm_fixed_password));
-    w->Menu_Printx->setTitle(t(msgm_print_menu, l));
-    w->Menu_AnteprimadiStampa->setText(t(msgm_preview, l));
-    w->Menu_Stampa->setText(t(msgm_print, l));
-    w->Menu_lingua->setTitle(t(msgm_language, l));
-    w->Menu_Italiano->setText(t(msgm_italian, l));
-    w->Menu_Inglese->setText(t(msgm_english, l));
-    w->Menu_Francese->setText(t(msgm_french, l));
+    w->Menu_Printx->setTitle(msg3(msgm_print_menu, l));
+    w->Menu_AnteprimadiStampa->setText(msg3(msgm_preview, l));
+    w->Menu_Stampa->setText(msg3(msgm_print, l));
+    w->Menu_lingua->setTitle(msg3(msgm_language, l));
+    w->Menu_Italiano->setText(msg3(msgm_italian, l));
+    w->Menu_Inglese->setText(msg3(msgm_english, l));
+    w->Menu_Francese->setText(msg3(msgm_french, l));
     w->Menu_About->setTitle(u(msgm_fixed_about));
     w->Menu_Monitor->setTitle(u(msgm_fixed_monitor));
     w->Menu_MonitorI2t->setText(u(msgm_fixed_monitor_i2t));
@@ -59,44 +60,44 @@ void KX2main_apply_texts(unsigned language)
     const unsigned l = lang_of(language);
     menu_texts(w, l);
     // The open and save dialogs take their titles (msgm_open, msgm_save) when opened.
-    ui_set_caption(w->Panel_taglia_drive_str, t(msgm_size, l));
+    ui_set_caption(w->Panel_taglia_drive_str, msg3(msgm_size, l));
     KX2main_set_title();
 
-    w->BitBtn_open_dati_drive_def->setToolTip(t(msgm_hint_drive_def, l));
-    w->BitBtn_load_dati_drive->setToolTip(t(msgm_hint_drive_load, l));
-    w->BitBtn_salva_dati_drive->setToolTip(t(msgm_hint_drive_save, l));
-    w->BitBtn_open_dati_motor_def->setToolTip(t(msgm_hint_motor_def, l));
-    w->BitBtn_load_dati_motor->setToolTip(t(msgm_hint_motor_load, l));
-    w->BitBtn_salva_dati_motor->setToolTip(t(msgm_hint_motor_save, l));
+    w->BitBtn_open_dati_drive_def->setToolTip(msg3(msgm_hint_drive_def, l));
+    w->BitBtn_load_dati_drive->setToolTip(msg3(msgm_hint_drive_load, l));
+    w->BitBtn_salva_dati_drive->setToolTip(msg3(msgm_hint_drive_save, l));
+    w->BitBtn_open_dati_motor_def->setToolTip(msg3(msgm_hint_motor_def, l));
+    w->BitBtn_load_dati_motor->setToolTip(msg3(msgm_hint_motor_load, l));
+    w->BitBtn_salva_dati_motor->setToolTip(msg3(msgm_hint_motor_save, l));
 
-    w->BitBtn_oscx->setToolTip(t(msgm_hint_scope, l));
-    w->BitBtn_oscx_open->setToolTip(t(msgm_hint_scope_open, l));
-    w->BitBtn_stato->setToolTip(t(msgm_hint_state, l));
-    w->BitBtn_connect->setToolTip(t(msgm_hint_connect, l));
-    w->BitBtn_disconnect->setToolTip(t(msgm_hint_disconnect, l));
-    w->ComboBox_usb_com->setToolTip(t(msgm_hint_usb, l));
-    w->BitBtn_preview->setToolTip(t(msgm_preview, l));
-    w->BitBtn_print->setToolTip(t(msgm_print, l));
-    w->BitBtn_carica_default->setToolTip(t(msgm_hint_send_default, l));
-    w->BitBtn_invia->setToolTip(t(msgm_hint_send, l));
-    w->BitBtn_tar_sensor_pos->setToolTip(t(msgm_sensor_tuning, l));
+    w->BitBtn_oscx->setToolTip(msg3(msgm_hint_scope, l));
+    w->BitBtn_oscx_open->setToolTip(msg3(msgm_hint_scope_open, l));
+    w->BitBtn_stato->setToolTip(msg3(msgm_hint_state, l));
+    w->BitBtn_connect->setToolTip(msg3(msgm_hint_connect, l));
+    w->BitBtn_disconnect->setToolTip(msg3(msgm_hint_disconnect, l));
+    w->ComboBox_usb_com->setToolTip(msg3(msgm_hint_usb, l));
+    w->BitBtn_preview->setToolTip(msg3(msgm_preview, l));
+    w->BitBtn_print->setToolTip(msg3(msgm_print, l));
+    w->BitBtn_carica_default->setToolTip(msg3(msgm_hint_send_default, l));
+    w->BitBtn_invia->setToolTip(msg3(msgm_hint_send, l));
+    w->BitBtn_tar_sensor_pos->setToolTip(msg3(msgm_sensor_tuning, l));
 
-    ui_set_caption(w->Panel_crtl_type_str, t(msgm_mode, l));
-    ui_set_caption(w->Panel_str_current, t(msgm_current, l));
-    ui_set_caption(w->Panel_str_radtemp, t(msgm_temp, l));
-    ui_set_caption(w->Panel_str_speed, t(msgm_speed, l));
+    ui_set_caption(w->Panel_crtl_type_str, msg3(msgm_mode, l));
+    ui_set_caption(w->Panel_str_current, msg3(msgm_current, l));
+    ui_set_caption(w->Panel_str_radtemp, msg3(msgm_temp, l));
+    ui_set_caption(w->Panel_str_speed, msg3(msgm_speed, l));
     KX2main_show_control_type();
     KX2main_set_position_caption(1);
 
-    ui_set_caption(w->GroupBoxmonitor_dati, t(msgm_data_monitor, l));
-    ui_set_caption(w->GroupBox_menu, t(msgm_menu_group, l));
-    ui_set_caption(w->GroupBox_dati_drive, t(msgm_drive_data, l));
+    ui_set_caption(w->GroupBoxmonitor_dati, msg3(msgm_data_monitor, l));
+    ui_set_caption(w->GroupBox_menu, msg3(msgm_menu_group, l));
+    ui_set_caption(w->GroupBox_dati_drive, msg3(msgm_drive_data, l));
 
-    w->SpeedButton_bus_remote->setToolTip(t(msgm_hint_remote, l));
-    w->SpeedButton_bus_power->setToolTip(t(msgm_hint_power, l));
-    w->SpeedButton_bus_operative->setToolTip(t(msgm_hint_operation, l));
-    w->BitBtn_bus_reset_alarm->setToolTip(t(msgm_hint_reset, l));
-    w->SpeedButton_bus_halt->setToolTip(t(msgm_hint_halt, l));
+    w->SpeedButton_bus_remote->setToolTip(msg3(msgm_hint_remote, l));
+    w->SpeedButton_bus_power->setToolTip(msg3(msgm_hint_power, l));
+    w->SpeedButton_bus_operative->setToolTip(msg3(msgm_hint_operation, l));
+    w->BitBtn_bus_reset_alarm->setToolTip(msg3(msgm_hint_reset, l));
+    w->SpeedButton_bus_halt->setToolTip(msg3(msgm_hint_halt, l));
 
     KX2main_refresh_io_panels();
 
@@ -119,7 +120,7 @@ void KX2main_set_title()
     const unsigned line = (SetDat.kx2_flags >> 3) & 3;
     const unsigned shown = line <= 2 ? line : 0;
     const QString version = QStringLiteral("%1: %2.%3")
-                                .arg(t(msgm_version, l))
+                                .arg(msg3(msgm_version, l))
                                 .arg(KX2_PC_VER_MAJOR)
                                 .arg(KX2_PC_VER_MINOR, 2, 10, QChar('0'));
     QString text = u(msgm_title_line[shown]);
@@ -135,7 +136,7 @@ void KX2main_set_title()
     }
     if (special != 0) {
         const QString name = special <= msgm_special_firmware_count ? u(msgm_special_firmware[special - 1])
-                                                                    : t(msgm_specific_firmware, l);
+                                                                    : msg3(msgm_specific_firmware, l);
         title += QStringLiteral(" [ %1 - %2]").arg(special).arg(name);
     }
     w->setWindowTitle(title);
@@ -152,8 +153,8 @@ void KX2main_set_position_caption(int mode)
         return;
     const unsigned l = set_language();
     const bool linear = Qx.kx2.par[0].f.type_motor == 1;
-    QString caption = linear ? t(msgm_position, l) : t(msgm_position_turns, l);
-    caption += external ? t(msgm_external, l) : u(msgm_motor_tag);
+    QString caption = linear ? msg3(msgm_position, l) : msg3(msgm_position_turns, l);
+    caption += external ? msg3(msgm_external, l) : u(msgm_motor_tag);
     ui_set_caption(w->GroupBox_position, caption);
     ui_set_font_color(w->GroupBox_position, colour);
     w->Panel_position->setToolTip(KX2main_position_unit());
