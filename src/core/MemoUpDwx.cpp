@@ -19,11 +19,11 @@ void set_par_lookups(ParLabelFn label, ParColorFn color)
 ParLabelFn par_label_lookup() { return label_lookup; }
 ParColorFn par_color_lookup() { return color_lookup; }
 
-const char* const msg_zero_excluded[3] = {"Zero escluso!", "Zero excluded", "Z\xC3\xA9ro exclus!"};
+const char* const msg_zero_excluded[3] = {"Zero escluso!", "Zero excluded", "Z\u00e9ro exclus!"};
 const char* const msg_exit_range[3] = {
-    "Il valore deve essere compreso tra : ", "Value must be between : ", "La valeur doit \xC3\xAAtre comprise entre: "};
+    "Il valore deve essere compreso tra : ", "Value must be between : ", "La valeur doit \u00eatre comprise entre: "};
 const char* const msg_enter_range[3] = {
-    " deve essere tra : ", " must be between : ", " doit \xC3\xAAtre compris entre : "};
+    " deve essere tra : ", " must be between : ", " doit \u00eatre compris entre : "};
 const char* const msg_and[3] = {"  e  ", "  and  ", "  et  "};
 
 QChar decimal_separator()

@@ -164,7 +164,7 @@ public:
     {
         const QString min_text = limit_text(raw_min), max_text = limit_text(raw_max);
         memo->setMaxLength(int(std::max(min_text.size(), max_text.size())));
-        memo->setToolTip("Range: [" + min_text + QString::fromUtf8(" \xC3\xB7 ") + max_text + "]");
+        memo->setToolTip("Range: [" + min_text + QString::fromUtf8(" \u00f7 ") + max_text + "]");
         show_value();
     }
 

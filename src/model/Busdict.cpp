@@ -317,7 +317,7 @@ bool busdict_item(const _Bus_Family& f, const void* variable, _Bus_Item* out)
 // ---- texts ----
 
 namespace {
-const char* const DIVIDE = "\xC3\xB7";  // the division sign between the first and last key of a range
+const char* const DIVIDE = "\u00f7";  // the division sign between the first and last key of a range
 
 void put(char* buf, std::size_t n, const std::string& s)
 {

@@ -47,14 +47,9 @@ const _In_Func KX2input_funcs[33] = {
     in(ALL, "Power on", "Power on", "Power on", "Power", "Power", "Power", 90, ORANGE),
     in(ALL, "Power on / Reset", "Power on / Reset", "Power on / Reset", "Power/Res", "Power/Res", "Power/Res", 115,
        ORANGE),
-    in(0x037F, "Abilita Rif.", "Enable Ref.",
-       "Activer R\xC3\xA9"
-       "f.",
-       "Abilta Rif.", "Enable Ref.",
-       "Activer R\xC3\xA9"
-       "f.",
+    in(0x037F, "Abilita Rif.", "Enable Ref.", "Activer R\u00e9f.", "Abilta Rif.", "Enable Ref.", "Activer R\u00e9f.",
        105, YELLOW),
-    in(ALL, "Reset Allarmi", "Reset Alarm", "R\xC3\xA9initialis. Alarmes", "Reset", "Reset", "Reset", 80, LIME),
+    in(ALL, "Reset Allarmi", "Reset Alarm", "R\u00e9initialis. Alarmes", "Reset", "Reset", "Reset", 80, LIME),
     in(0x03FD, "Fine Corsa CW", "Limit Switch CW", "Fin Course CW", "CW", "CW", "CW", 75, LIME),
     in(0x03FD, "Fine Corsa CCW", "Limit Switch CCW", "Fin Course CCW", "CCW", "CCW", "CCW", 75, LIME),
     in(0x03FD, "Sensore Home", "Home Switch", "Home Switch", "Home", "Home", "Home", 85, LIME),
@@ -62,41 +57,25 @@ const _In_Func KX2input_funcs[33] = {
        105, LIME),
     in(ALL, "Limite Corrente 2", "Current Limit 2", "Limite Courant 2", "Limit-Cor 2", "Limit-Cur 1", "Limit-Cur 1",
        105, LIME),
-    in(0x0001, "Inverte Velocit\xC3\xA0", "Reverse Speed", "Inverser vitesse", "Inv.-Vel.", "Rev.-Vel.", "Inv.-Vites.",
+    in(0x0001, "Inverte Velocit\u00e0", "Reverse Speed", "Inverser vitesse", "Inv.-Vel.", "Rev.-Vel.", "Inv.-Vites.",
        105, LIME),
     in(0x01FC, "Ricerca Home", "Home Position", "Posit. Initiale", "Ricer. Home", "Home Pos.", "Pos. Init.", 115, LIME),
     in(0x01FC, "Jog+", "Jog+", "Jog+", "Jog+", "Jog+", "Jog+", 80, LIME),
     in(0x01FC, "Jog-", "Jog-", "Jog-", "Jog-", "Jog-", "Jog-", 80, LIME),
-    in(0x02A0, "Selez./Start", "Selec./Start", "S\xC3\xA9lec./Start", "Sel/St", "Sel/St", "S\xC3\xA9l/St", 100, LIME),
+    in(0x02A0, "Selez./Start", "Selec./Start", "S\u00e9lec./Start", "Sel/St", "Sel/St", "S\u00e9l/St", 100, LIME),
     in(0x0040, "Reset Index", "Reset Index", "Reset Index", "Res-Index", "Res-Index", "Res-Index", 105, LIME),
-    in(0x00F8, "Posiz. su Input x", "Position on Input x",
-       "Position sur Entr\xC3\xA9"
-       "e x",
-       "Pos-Input", "Pos-Input",
-       "Pos-Entr\xC3\xA9"
-       "e",
-       105, LIME),
-    in(0x0100, "Selezione Cam", "Selection Cam", "S\xC3\xA9lection Cam", "Selez.", "Select.", "S\xC3\xA9lect.", 105,
-       LIME),
+    in(0x00F8, "Posiz. su Input x", "Position on Input x", "Position sur Entr\u00e9e x", "Pos-Input", "Pos-Input",
+       "Pos-Entr\u00e9e", 105, LIME),
+    in(0x0100, "Selezione Cam", "Selection Cam", "S\u00e9lection Cam", "Selez.", "Select.", "S\u00e9lect.", 105, LIME),
     in(0x0100, "Input Sync Camma", "Input Sync Cam", "Input Sync Cam", "Cam-Sync", "Cam-Sync", "Cam-Sync", 105, LIME),
     in(0x0100, "Input Sync Slave", "Input Sync Slave", "Input Sync Slave", "Slave-Sync", "Slave-Sync", "Slave-Sync",
        105, LIME),
-    in(0x0004, "Sfasamento Pos.", "Pos. Phase Shift", "Pos. D\xC3\xA9phasage", "Sfasa Pos.", "Phase Shift",
-       "D\xC3\xA9phasage", 105, LIME),
-    in(0x0104, "Sfasamento Vel+", "Velocity Shift+",
-       "D\xC3\xA9"
-       "calage Vitesse+",
-       "Sfasa Vel+", "Vel Shift+",
-       "D\xC3\xA9"
-       "cal. Vel+",
-       105, LIME),
-    in(0x0104, "Sfasamento Vel-", "Velocity Shift-",
-       "D\xC3\xA9"
-       "calage Vitesse-",
-       "Sfasa Vel-", "Vel Shift-",
-       "D\xC3\xA9"
-       "cal. Vel-",
-       105, LIME),
+    in(0x0004, "Sfasamento Pos.", "Pos. Phase Shift", "Pos. D\u00e9phasage", "Sfasa Pos.", "Phase Shift",
+       "D\u00e9phasage", 105, LIME),
+    in(0x0104, "Sfasamento Vel+", "Velocity Shift+", "D\u00e9calage Vitesse+", "Sfasa Vel+", "Vel Shift+",
+       "D\u00e9cal. Vel+", 105, LIME),
+    in(0x0104, "Sfasamento Vel-", "Velocity Shift-", "D\u00e9calage Vitesse-", "Sfasa Vel-", "Vel Shift-",
+       "D\u00e9cal. Vel-", 105, LIME),
     in(ALL, "Halt", "Halt", "Halt", "Halt", "Halt", "Halt", 70, LIME),
     NULLOFF_IO,
     NULLOFF_IO,
@@ -123,43 +102,33 @@ const _In_Func KX2mdb_input_funcs[43] = {
     in(0x03FD, "Fine Corsa CCW", "Limit Switch CCW", "Fin Course CCW", "CCW", "CCW", "CCW", 75, LIME),
     in(0x03FD, "Sensore Home", "Home Switch", "Home Switch", "Home", "Home", "Home", 85, LIME),
     in(0x0078, "Start Quota", "Start Position", "Start Position", "St.Q.", "St.Q.", "St.Q.", 80, LIME),
-    in(0x0008, "Posizione Ass./Rel.", "Position Abs./Rel.", "Position Abs./R\xC3\xA9l.", "A/R", "A/R", "A/R", 70, LIME),
+    in(0x0008, "Posizione Ass./Rel.", "Position Abs./Rel.", "Position Abs./R\u00e9l.", "A/R", "A/R", "A/R", 70, LIME),
     in(0x01FC, "Ricerca Home", "Home Position", "Posit. Initiale", "HP", "HP", "HP", 70, LIME),
     in(0x01FC, "Jog+", "Jog+", "Jog+", "Jog+", "Jog+", "Jog+", 80, LIME),
     in(0x01FC, "Jog-", "Jog-", "Jog-", "Jog-", "Jog-", "Jog-", 80, LIME),
-    in(0x0220, "Rif Selez-In. 0", "Rif Select-In. 0", "Rif S\xC3\xA9lect-In. 0", "B0", "B0", "B0", 60, LIME),
-    in(0x0220, "Rif Selez-In. 1", "Rif Select-In. 1", "Rif S\xC3\xA9lect-In. 1", "B1", "B1", "B1", 60, LIME),
-    in(0x0220, "Rif Selez-In. 2", "Rif Select-In. 2", "Rif S\xC3\xA9lect-In. 2", "B2", "B2", "B2", 60, LIME),
-    in(0x0220, "Rif Selez-In. 3", "Rif Select-In. 3", "Rif S\xC3\xA9lect-In. 3", "B3", "B3", "B3", 60, LIME),
-    in(0x0220, "Rif Selez-In. 4", "Rif Select-In. 4", "Rif S\xC3\xA9lect-In. 4", "B4", "B4", "B4", 60, LIME),
-    in(0x0220, "Rif Selez-In. 5", "Rif Select-In. 5", "Rif S\xC3\xA9lect-In. 5", "B5", "B5", "B5", 60, LIME),
+    in(0x0220, "Rif Selez-In. 0", "Rif Select-In. 0", "Rif S\u00e9lect-In. 0", "B0", "B0", "B0", 60, LIME),
+    in(0x0220, "Rif Selez-In. 1", "Rif Select-In. 1", "Rif S\u00e9lect-In. 1", "B1", "B1", "B1", 60, LIME),
+    in(0x0220, "Rif Selez-In. 2", "Rif Select-In. 2", "Rif S\u00e9lect-In. 2", "B2", "B2", "B2", 60, LIME),
+    in(0x0220, "Rif Selez-In. 3", "Rif Select-In. 3", "Rif S\u00e9lect-In. 3", "B3", "B3", "B3", 60, LIME),
+    in(0x0220, "Rif Selez-In. 4", "Rif Select-In. 4", "Rif S\u00e9lect-In. 4", "B4", "B4", "B4", 60, LIME),
+    in(0x0220, "Rif Selez-In. 5", "Rif Select-In. 5", "Rif S\u00e9lect-In. 5", "B5", "B5", "B5", 60, LIME),
     in(0x0040, "Reset Index", "Reset Index", "Reset Index", "Res-Index", "Res-Index", "Res-Index", 105, LIME),
-    in(0x00F8, "Posiz. su Input x", "Position on Input x",
-       "Position sur Entr\xC3\xA9"
-       "e x",
-       "Pos-Input", "Pos-Input",
-       "Pos-Entr\xC3\xA9"
-       "e",
-       105, LIME),
+    in(0x00F8, "Posiz. su Input x", "Position on Input x", "Position sur Entr\u00e9e x", "Pos-Input", "Pos-Input",
+       "Pos-Entr\u00e9e", 105, LIME),
     in(ALL, "Misura Pos. In x", "Meas. Position In x", "Pos. de Mesure In x", "Mis-Pos", "Meas-Pos", "Mes-Pos", 105,
        LIME),
-    in(0x0100, "Cam Selez-In. 0", "Cam Select-In. 0", "Cam S\xC3\xA9lect-In. 0", "C0", "C0", "C0", 60, LIME),
-    in(0x0100, "Cam Selez-In. 1", "Cam Select-In. 1", "Cam S\xC3\xA9lect-In. 1", "C1", "C1", "C1", 60, LIME),
-    in(0x0100, "Cam Selez-In. 2", "Cam Select-In. 2", "Cam S\xC3\xA9lect-In. 2", "C2", "C2", "C2", 60, LIME),
+    in(0x0100, "Cam Selez-In. 0", "Cam Select-In. 0", "Cam S\u00e9lect-In. 0", "C0", "C0", "C0", 60, LIME),
+    in(0x0100, "Cam Selez-In. 1", "Cam Select-In. 1", "Cam S\u00e9lect-In. 1", "C1", "C1", "C1", 60, LIME),
+    in(0x0100, "Cam Selez-In. 2", "Cam Select-In. 2", "Cam S\u00e9lect-In. 2", "C2", "C2", "C2", 60, LIME),
     in(0x0100, "Input Sync Camma", "Input Sync Cam", "Input Sync Cam", "Cam-Sync", "Cam-Sync", "Cam-Sync", 105, LIME),
     in(0x0100, "Input Sync Slave", "Input Sync Slave", "Input Sync Slave", "Slave-Sync", "Slave-Sync", "Slave-Sync",
        105, LIME),
-    in(0x0004, "Sfasamento Pos.", "Pos. Phase Shift", "Pos. D\xC3\xA9phasage", "Sfasa p", "Sfasa p", "Sfasa p", 80,
+    in(0x0004, "Sfasamento Pos.", "Pos. Phase Shift", "Pos. D\u00e9phasage", "Sfasa p", "Sfasa p", "Sfasa p", 80, LIME),
+    in(0x0104, "Sfasamento Vel+", "Velocity Shift+", "D\u00e9calage Vitesse+", "Sfasa v+", "Sfasa v+", "Sfasa v+", 80,
        LIME),
-    in(0x0104, "Sfasamento Vel+", "Velocity Shift+",
-       "D\xC3\xA9"
-       "calage Vitesse+",
-       "Sfasa v+", "Sfasa v+", "Sfasa v+", 80, LIME),
-    in(0x0104, "Sfasamento Vel-", "Velocity Shift-",
-       "D\xC3\xA9"
-       "calage Vitesse-",
-       "Sfasa v-", "Sfasa v-", "Sfasa v-", 80, LIME),
-    in(0x0080, "Selez./Start", "Selec./Start", "S\xC3\xA9lec./Start", "Sel/St", "Sel/St", "S\xC3\xA9l/St", 100, LIME),
+    in(0x0104, "Sfasamento Vel-", "Velocity Shift-", "D\u00e9calage Vitesse-", "Sfasa v-", "Sfasa v-", "Sfasa v-", 80,
+       LIME),
+    in(0x0080, "Selez./Start", "Selec./Start", "S\u00e9lec./Start", "Sel/St", "Sel/St", "S\u00e9l/St", 100, LIME),
     NULLOFF_IO,
     NULLOFF_IO,
     NULLOFF_IO,
@@ -190,17 +159,17 @@ constexpr _Bit_Rec bit(const char* i, const char* e, const char* f, std::uint8_t
 
 #define OUT_TORQUE bit("Lim. coppia", "Torque lim.", "Lim. couple", 1, RED)
 #define OUT_I2T bit("Allarme I2t", "I2t Alarm", "Alarme I2t", 1, RED)
-#define OUT_SPEED0 bit("Velocit\xC3\xA0 0", "Speed 0", "Vitesse 0", 1, LIME)
+#define OUT_SPEED0 bit("Velocit\u00e0 0", "Speed 0", "Vitesse 0", 1, LIME)
 #define OUT_POSREACH bit("Pos ragg.-HP/Cam", "Pos reach.-HP/Cam", "Pos attein.-HP/Cam", 1, LIME)
 #define OUT_BRAKE bit("Freno mot", "Mot brake", "Frein moteur", 1, LIME)
 #define OUT_DRIVEOK bit("Drive OK", "Drive OK", "Variateur OK", 1, LIME)
-#define OUT_POSFREQ bit("Pos-Freq out", "Pos-Freq out", "Pos-Fr\xC3\xA9q sur", 1, LIME)
+#define OUT_POSFREQ bit("Pos-Freq out", "Pos-Freq out", "Pos-Fr\u00e9q sur", 1, LIME)
 #define OUT_POSOUT bit("Pos output", "Pos output", "Pos output", 1, LIME)
 #define OUT_HOMING bit("Home eseguita", "Homing attained", "Homing atteint", 1, LIME)
-#define OUT_SECURE bit("Secure Disable", "Secure Disable", "Secure D\xC3\xA9sact.", 1, RED)
+#define OUT_SECURE bit("Secure Disable", "Secure Disable", "Secure D\u00e9sact.", 1, RED)
 #define OUT_RESERVED                                                                                                   \
     bit("Riservato", "Reserved",                                                                                       \
-        "R\xC3\xA9serv\xC3\xA9"                                                                                        \
+        "R\u00e9serv\u00e9"                                                                                            \
         "e",                                                                                                           \
         0, LIME)
 
@@ -213,10 +182,7 @@ const _Bit_Rec out_relay[9] = {OUT_TORQUE,  OUT_I2T,    OUT_SPEED0,   OUT_POSREA
 
 const _Bit_Rec can_in[8] = {
     bit("Null-Off", "Null-Off", "Null-Off", 0, LIME),
-    bit("Posiz. su Input x", "Position on Input x",
-        "Position sur Entr\xC3\xA9"
-        "e x",
-        1, LIME),
+    bit("Posiz. su Input x", "Position on Input x", "Position sur Entr\u00e9e x", 1, LIME),
     bit("Misura posizione", "Measuring position", "Position de mesure", 1, LIME),
     bit("Touch probe 1", "Touch probe 1", "Touch probe 1", 1, LIME),
     bit("Touch probe 2", "Touch probe 2", "Touch probe 2", 1, LIME),
@@ -236,15 +202,9 @@ const std::uint8_t KX2io_tables[3][5] = {{6, 8, 6, 7, 255}, {6, 8, 6, 7, 255}, {
 const std::uint8_t KX2io_outputs[3] = {2, 3, 7};
 
 const char* const KX2io_analog_names[3][3] = {
-    {"In. Analogico 1", "Analog Input 1",
-     "Entr\xC3\xA9"
-     "e Analog. 1"},
-    {"In. Analogico 2", "Analog Input 2",
-     "Entr\xC3\xA9"
-     "e Analog. 2"},
-    {"In. Analogico 3", "Analog Input 3",
-     "Entr\xC3\xA9"
-     "e Analog. 3"},
+    {"In. Analogico 1", "Analog Input 1", "Entr\u00e9e Analog. 1"},
+    {"In. Analogico 2", "Analog Input 2", "Entr\u00e9e Analog. 2"},
+    {"In. Analogico 3", "Analog Input 3", "Entr\u00e9e Analog. 3"},
 };
 
 const _Bit_Tab& KX2output_table(unsigned line, unsigned output)

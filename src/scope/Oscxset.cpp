@@ -97,9 +97,9 @@ void build_list(_Smp_Var* out, std::uint16_t& count, int line)
         {"Cam Module", std::uint16_t(later ? 4 : 0), "Counts", "mm", 1, 1, 0, I32_MAX, I32_MIN, 1000000, -1000000, 0});
     b.add({"Position Error", 0, "Counts", "mm", 1, 1, 0, I32_MAX, I32_MIN, 1000000, -1000000, 0});
     b.add({"Torque limit", 0, "%", "%", 1, 10, 0, 10000, -10000, 3500, -3500, 1});
-    b.add({"Radiator temp.", 0, "\xC2\xB0", "\xC2\xB0", 1, 10, 0, 2000, -2000, 1500, -200, 1});
-    b.add({"I2t Motor", 0, "\xC2\xB0", "\xC2\xB0", 1, 1, 0, 200, 0, 150, 0, 0});
-    b.add({"I2t Drive", 0, "\xC2\xB0", "\xC2\xB0", 1, 1, 0, 200, 0, 150, 0, 0});
+    b.add({"Radiator temp.", 0, "\u00b0", "\u00b0", 1, 10, 0, 2000, -2000, 1500, -200, 1});
+    b.add({"I2t Motor", 0, "\u00b0", "\u00b0", 1, 1, 0, 200, 0, 150, 0, 0});
+    b.add({"I2t Drive", 0, "\u00b0", "\u00b0", 1, 1, 0, 200, 0, 150, 0, 0});
 
     const int inputs = line == 2 ? 11 : 6, outputs = line == 2 ? 7 : 3;
     for (int i = 0; i < inputs; ++i)

@@ -9,62 +9,62 @@ namespace {
 #define KX2_TREE_TITLES(X)                                                                                             \
     X(FIELD_BUS, "Bus di Campo", "Field Bus", "Bus de Terrain")                                                        \
     X(MOTOR_DATA, "Dati Motore", "Motor Data",                                                                         \
-      "Donn\xC3\xA9"                                                                                                   \
+      "Donn\u00e9"                                                                                                     \
       "es Moteur")                                                                                                     \
-    X(FEEDBACK, "Feedback", "Feedback", "R\xC3\xA9troaction")                                                          \
+    X(FEEDBACK, "Feedback", "Feedback", "R\u00e9troaction")                                                            \
     X(OBSERVER, "Observer", "Observer", "Observateur")                                                                 \
     X(ADVANCED_SETUP, "Setup Avanzato", "Advanced Setup",                                                              \
-      "Configuration Avanc\xC3\xA9"                                                                                    \
+      "Configuration Avanc\u00e9"                                                                                      \
       "e")                                                                                                             \
-    X(SPEED_REG, "Reg. Velocit\xC3\xA0", "Speed Regulator", "R\xC3\xA9gulateur de Vitesse")                            \
-    X(CURRENT_REG, "Reg. Corrente", "Current Regulator", "R\xC3\xA9gulateur Courant")                                  \
+    X(SPEED_REG, "Reg. Velocit\u00e0", "Speed Regulator", "R\u00e9gulateur de Vitesse")                                \
+    X(CURRENT_REG, "Reg. Corrente", "Current Regulator", "R\u00e9gulateur Courant")                                    \
     X(POSITION_LOOP, "Anello posizione", "Position loop", "Boucle de Poisiton")                                        \
-    X(ALARM_MEMORY, "Memoria Allarmi", "Alarm Memory", "M\xC3\xA9moire Alarmes")                                       \
+    X(ALARM_MEMORY, "Memoria Allarmi", "Alarm Memory", "M\u00e9moire Alarmes")                                         \
     X(ALARM_MODE, "Modo Allarmi", "Alarm Mode", "Mode Alarmes")                                                        \
     X(LIMIT, "Limiti", "Limit", "Limites")                                                                             \
     X(NOTCH_FILTER, "Filtro Notch", "Notch Filter", "Filtre Notch")                                                    \
     X(IQ_FILTER, "Filtro Iq", "Iq Filter", "Filtre Iq")                                                                \
     X(OUTPUT, "Output", "Output", "Sortie")                                                                            \
     X(GENERIC_DATA, "Dati generici", "Generic data",                                                                   \
-      "Donn\xC3\xA9"                                                                                                   \
-      "es g\xC3\xA9n\xC3\xA9riques")                                                                                   \
+      "Donn\u00e9"                                                                                                     \
+      "es g\u00e9n\u00e9riques")                                                                                       \
     X(RESERVED_SETUP, "Setup Riservato", "Reserved Setup",                                                             \
-      "Configuration R\xC3\xA9serv\xC3\xA9"                                                                            \
+      "Configuration R\u00e9serv\u00e9"                                                                                \
       "e")                                                                                                             \
     X(I2T_TEST, "Test I2t", "I2t Test", "I2t Test")                                                                    \
     X(VOLTAGE_THRESHOLD, "Soglie Tensioni", "Voltage Threshold", "Seuils Tensions")                                    \
     X(FAN, "Ventola", "Fan", "Ventilateur")                                                                            \
-    X(BRAKING_RESISTOR, "Resist. frenatura", "Braking resistor", "R\xC3\xA9sisatnce freinage")                         \
+    X(BRAKING_RESISTOR, "Resist. frenatura", "Braking resistor", "R\u00e9sisatnce freinage")                           \
     X(ANALOG_OUTS, "Uscite Analogiche", "Analog Outs", "Sorties Analogiques")                                          \
     X(CONTROL_SET, "Tipo Controllo", "Control Set", "Type Commande")                                                   \
-    X(CONTROL_SETTING, "Impost. Controllo", "Control Setting", "R\xC3\xA9glage commande")                              \
+    X(CONTROL_SETTING, "Impost. Controllo", "Control Setting", "R\u00e9glage commande")                                \
     X(DIGITAL_INPUT, "Ingressi Digitali", "Digital Input",                                                             \
-      "Entr\xC3\xA9"                                                                                                   \
-      "es Num\xC3\xA9riques")                                                                                          \
+      "Entr\u00e9"                                                                                                     \
+      "es Num\u00e9riques")                                                                                            \
     X(FILTER_INPUTS, "Filtro Ingressi", "Filter Inputs",                                                               \
-      "Filtre Entr\xC3\xA9"                                                                                            \
+      "Filtre Entr\u00e9"                                                                                              \
       "es")                                                                                                            \
     X(FACTORS, "Fattori", "Factors", "Facteurs")                                                                       \
-    X(POSITION_SETTING, "Pos. Impostazioni", "Position Setting", "R\xC3\xA9glage position")                            \
+    X(POSITION_SETTING, "Pos. Impostazioni", "Position Setting", "R\u00e9glage position")                              \
     X(POSITION, "Posizionatore", "Position", "Positionneur")                                                           \
     X(POSITIONER, "Posizionatore", "Positioner", "Positionneur")                                                       \
-    X(POS_PARAMETERS, "Parametri Pos", "Pos Parameters", "Param\xC3\xA8tres Pos.")                                     \
+    X(POS_PARAMETERS, "Parametri Pos", "Pos Parameters", "Param\u00e8tres Pos.")                                       \
     X(HOME_POSITION, "Ricerca Origine", "Home Position", "Position Initiale")                                          \
     X(POSITION_JOG, "Posizione Jog", "Position Jog", "Position Jog")                                                   \
     X(POS_INPUT_X, "Pos. - Input x", "Pos. - Input x",                                                                 \
-      "Pos. - Entr\xC3\xA9"                                                                                            \
+      "Pos. - Entr\u00e9"                                                                                              \
       "e x")                                                                                                           \
-    X(MAIN_SPEED, "Velocit\xC3\xA0 Principale", "Main Speed", "Vitesse Principal")                                     \
-    X(AUX_SPEED, "Velocit\xC3\xA0 Aux", "Aux Speed", "Vitesse Aux")                                                    \
+    X(MAIN_SPEED, "Velocit\u00e0 Principale", "Main Speed", "Vitesse Principal")                                       \
+    X(AUX_SPEED, "Velocit\u00e0 Aux", "Aux Speed", "Vitesse Aux")                                                      \
     X(RAMPS, "Rampe", "Ramps", "Rampes")                                                                               \
-    X(GEARBOX_MODE, "Asse Elettrico", "GearBox Mode", "Axe \xC3\x89lectrique")                                         \
+    X(GEARBOX_MODE, "Asse Elettrico", "GearBox Mode", "Axe \u00c9lectrique")                                           \
     X(ENGAGING, "Aggancio", "Engaging", "Engageant")                                                                   \
-    X(DISENGAGING, "Sgancio", "Disengaging", "D\xC3\xA9sengager")                                                      \
-    X(GEARBOX_JOG, "Asse Elett. Jog", "GearBox Jog", "Axe \xC3\x89lectr. Jog")                                         \
+    X(DISENGAGING, "Sgancio", "Disengaging", "D\u00e9sengager")                                                        \
+    X(GEARBOX_JOG, "Asse Elett. Jog", "GearBox Jog", "Axe \u00c9lectr. Jog")                                           \
     X(TORQUE, "Coppia", "Torque", "Couple")                                                                            \
     X(ELECTRONIC_CAM, "Camma Elettronica", "Eletronic Cam", "Eletronic Cam")                                           \
     X(SYNC_SHIFT, "Sync/Sfasa", "Sync/Shift",                                                                          \
-      "Sync/D\xC3\xA9"                                                                                                 \
+      "Sync/D\u00e9"                                                                                                   \
       "calage")                                                                                                        \
     X(DATA_ENGAGING, "Dati Aggancio", "Data Engaging", "Data Engaging")                                                \
     X(DATA_DISENGAGING, "Dati sgancio", "Data disengaging", "Data disengaging")                                        \
@@ -73,7 +73,7 @@ namespace {
     X(CONTROL, "Controllo", "Control", "Commande")                                                                     \
     X(CANOPEN_DS301, "CanOpen DS301", "CanOpen DS301", "CanOpen DS301")                                                \
     X(COMMUNICATION_DATA, "Dati Comunicazione", "Comunication Data",                                                   \
-      "Communicat. de donn\xC3\xA9"                                                                                    \
+      "Communicat. de donn\u00e9"                                                                                      \
       "es")                                                                                                            \
     X(ALARMS, "Allarmi", "Alarms", "Alarmes")                                                                          \
     X(RPDO_MAP, "RPDO Map", "RPDO Map", "RPDO Map")                                                                    \
@@ -82,7 +82,7 @@ namespace {
     X(TOUCH_PROBE, "Touch probe", "Touch probe", "Touch probe")                                                        \
     X(HOMING_MODE, "Ricerca Origine", "Homing Mode", "Homing Mode")                                                    \
     X(PROFILE_VELOCITY, "Profile Velocity", "Profile Velocity", "Profile Velocity")                                    \
-    X(VELOCITY_MODE, "Modo Velocit\xC3\xA0", "Velocity Mode", "Velocity Mode")                                         \
+    X(VELOCITY_MODE, "Modo Velocit\u00e0", "Velocity Mode", "Velocity Mode")                                           \
     X(INTERPOL_MODE, "Interpolatore", "Interpol. Mode", "Interpol. Mode")                                              \
     X(TORQUE_MODE, "Modo Coppia", "Torque Mode", "Mode Couple ")                                                       \
     X(ETHERCAT, "EtherCat", "EtherCat", "EtherCat")                                                                    \
@@ -98,13 +98,13 @@ namespace {
     X(PROFIDRIVE, "ProfiDrive", "ProfiDrive", "ProfiDrive")                                                            \
     X(ACTIVE_MAP, "Mappatura attiva", "Active map", "Active map")                                                      \
     X(CUSTOM_MAP, "Mappatura custom", "Custom map",                                                                    \
-      "Map personnalis\xC3\xA9"                                                                                        \
+      "Map personnalis\u00e9"                                                                                          \
       "e")                                                                                                             \
     X(FAULT_BUFFER, "Fault Buffer", "Fault Buffer", "Fault Buffer")                                                    \
     X(JOG, "Jog", "Jog", "Jog")                                                                                        \
     X(MOVING_AVERAGE, "Media mobile", "Moving average", "Moyenne glissante")                                           \
-    X(DIGITAL_SPEED, "Velocit\xC3\xA0 digitale", "Digital speed", "Vitesse num\xC3\xA9rique")                          \
-    X(ANALOG_SPEED, "Velocit\xC3\xA0 Analogica", "Analog Speed", "Vitesse Analogique")
+    X(DIGITAL_SPEED, "Velocit\u00e0 digitale", "Digital speed", "Vitesse num\u00e9rique")                              \
+    X(ANALOG_SPEED, "Velocit\u00e0 Analogica", "Analog Speed", "Vitesse Analogique")
 
 #define KX2_TITLE_ENUM(name, it, en, fr) T_##name,
 enum Title { KX2_TREE_TITLES(KX2_TITLE_ENUM) T_COUNT };
