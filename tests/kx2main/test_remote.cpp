@@ -727,3 +727,26 @@ TEST_P(EndToEnd, TakeControlPowerOperateAlarmAndHandBack)
 
 INSTANTIATE_TEST_SUITE_P(Buses, EndToEnd, ::testing::Values(1, 2, 3, 4, 5),
                          [](const auto& info) { return "bus" + std::to_string(info.param); });
+
+// Without a fieldbus the virtual-input bar forces the drive's inputs; I.0 carries
+// "Power on" in the drive's defaults, so the drive powers up.
+struct EndToEndInputs : EndToEnd {};
+
+TEST_P(EndToEndInputs, ForcedInputsReachTheDrive)
+{
+    ASSERT_EQ(A().bus_type[0], 0);
+    ASSERT_TRUE(pump_until([&] { return w->SpeedButton_bus_remote->isEnabled(); }));
+    EXPECT_FALSE(w->SpeedButton_io[0]->isEnabled());
+    w->SpeedButton_bus_remote->click();
+    ASSERT_TRUE(pump_until([&] { return w->SpeedButton_io[0]->isEnabled(); }));
+    w->SpeedButton_io[0]->click();
+    w->SpeedButton_io[3]->click();
+    ASSERT_TRUE(pump_until([] { return KX2com_get_status().forced_inputs == 0x0009; }));
+    ASSERT_TRUE(pump_until([] { return Qx.kx2.app.drive_state == 3; }));
+    shot("inputs");
+    w->SpeedButton_bus_remote->click();
+    ASSERT_TRUE(pump_until([] { return KX2com_get_status().forced_inputs == 0; }));
+    EXPECT_FALSE(w->SpeedButton_io[0]->isChecked());
+}
+
+INSTANTIATE_TEST_SUITE_P(NoBus, EndToEndInputs, ::testing::Values(0));
