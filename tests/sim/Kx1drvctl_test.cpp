@@ -87,6 +87,8 @@ TEST_P(Kx1Remote, PowerOperationFaultAndReset)
         sim.raise_alarm(1u << 2, canopen);
     }
     ASSERT_TRUE(run_until([] { return (Qx.kx1.link.remote_flags & 0x03) == 0; }));
+    // The write of that last step reaches the drive first.
+    ASSERT_TRUE(wait_for([] { return KX1ser_queue_count() == 0; }));
 
     const std::uint16_t bit = canopen ? 0x0080 : 0x0004;
     {
