@@ -16,6 +16,7 @@
 #include "kx2/main/KX2main_ctrl.h"
 #include "kx2/main/KX2main_menus.h"
 #include "kx2/main/KX2main_remote.h"
+#include "kx2/main/KX2main_status.h"
 #include "link/Comx.h"
 #include "link/Kx2_testutil.h"
 #include "link/Kx2drvctl.h"
@@ -516,7 +517,10 @@ TEST_F(Remote, ProfidrivePowerPressesHaltAndCoastStop)
 {
     bus(4, 1);
     take_control();
-    KX2rt.prf_967 = 0x0400;
+    // The PC in control: the word asks for control by PLC, and Power sends it with that bit.
+    KX2rt.prf_967 = 0x0000;
+    KX2main_update_edit_state(w, 1);
+    EXPECT_EQ(KX2rt.prf_967, 0x0400);
     w->SpeedButton_bus_power->click();
     EXPECT_TRUE(w->SpeedButton_bus_halt->isChecked());
     EXPECT_TRUE(KX2main_coast_stop_button()->isChecked());
