@@ -81,6 +81,12 @@ void Kx1Sim::msg_double(std::vector<std::uint8_t>& m, double v)
 
 void Kx1Sim::msg_str(std::vector<std::uint8_t>& m, const char* s) { m.insert(m.end(), s, s + std::strlen(s) + 1); }
 
+void Kx1Sim::raise_alarm(std::uint32_t bits, bool canopen)
+{
+    alarm |= bits;
+    word8 = canopen ? std::uint16_t(0x0008) : std::uint16_t((word8 & ~0x03) | 0x10);
+}
+
 std::vector<std::uint8_t> kx1sim_frame(std::uint8_t cmd, const std::vector<std::uint8_t>& payload)
 {
     std::vector<std::uint8_t> f(payload.size() + 4);
@@ -95,6 +101,45 @@ std::vector<std::uint8_t> kx1sim_frame(std::uint8_t cmd, const std::vector<std::
 }
 
 namespace {
+// The drive side of the fieldbus state machines (called under the simulator's lock).
+void on_ctrl_word(Kx1Sim& d, unsigned cls, std::uint16_t c)
+{
+    const std::uint16_t before = d.ctrl_writes.empty() ? 0 : d.ctrl_writes.back().value;
+    d.ctrl_writes.push_back({c, d.seen[0].load()});
+    const std::uint16_t rising = std::uint16_t(c & ~before);
+    std::uint16_t& s = d.word8;
+    if (cls == 1) {
+        // Modbus: bit 0 enable, 1 run, 2 fault reset; status bit 0 enabled, 1 running, 4 alarm.
+        if ((rising & 0x04) && (s & 0x10)) {
+            d.alarm = 0;
+            s = std::uint16_t(s & ~0x10);
+        }
+        s = std::uint16_t(s & ~0x03);
+        if (!(s & 0x10) && (c & 1))
+            s = std::uint16_t(s | 0x01 | (c & 2));
+        return;
+    }
+    // DS402 device control.
+    const std::uint16_t st = s & 0x6F;
+    if ((s & 0x4F) == 0x08) {
+        if (rising & 0x80) {
+            d.alarm = 0;
+            s = 0x40;
+        }
+        return;
+    }
+    if (!(c & 0x02))
+        s = 0x40;
+    else if (!(c & 0x04))
+        s = st == 0x27 ? 0x07 : 0x40;
+    else if ((c & 0x0F) == 0x06)
+        s = 0x21;
+    else if ((c & 0x0F) == 0x07 && (st == 0x21 || st == 0x23 || st == 0x27))
+        s = 0x23;
+    else if ((c & 0x0F) == 0x0F && (st == 0x23 || st == 0x07 || st == 0x27))
+        s = 0x27;
+}
+
 bool take(std::atomic<int>& n)
 {
     int v = n.load();
@@ -160,6 +205,8 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         const std::uint16_t index = rd_be16(p);
         const std::uint8_t sub = p[2], fl = p[3];
         const std::uint32_t value = rd_be32(p + 4);
+        if (((fl & 7) == 1 && index == 0x0300) || ((fl & 7) == 2 && index == 0x6040))
+            on_ctrl_word(*this, fl & 7, std::uint16_t(value));
         _Kx1_Row_Ref r{};
         if (KX1bus_find_key(fl & 7, index, sub, &r)) {
             const unsigned size = (fl >> 3) & 7;

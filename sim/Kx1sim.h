@@ -38,6 +38,16 @@ public:
     std::uint16_t ring_size = 1000, scale_base = 2000;
     std::deque<std::vector<std::uint8_t>> texts;  // drive messages answered to polls
     std::vector<std::uint8_t> last_cmd_val;       // code, value of the last command 8
+    // Remote control: writes of the control word (Modbus 0300h, CANopen 6040h) step the
+    // drive's state machine, whose status word is word8. Each write is kept with the
+    // number of polls seen before it.
+    struct CtrlWrite {
+        std::uint16_t value;
+        int polls;
+    };
+    std::vector<CtrlWrite> ctrl_writes;
+    // Alarm bits: the status word shows the fault until the master's fault reset.
+    void raise_alarm(std::uint32_t bits, bool canopen);
 
     // Faults for the next replies; each counter is used up one reply at a time, by
     // requests of command `fault_cmd` only when it is 0 or more.

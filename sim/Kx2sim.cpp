@@ -259,6 +259,11 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
                 std::memcpy(image + off, req + 6, size);
             else
                 objects[(std::uint32_t(rd_le16(req + 2)) << 8) | req[4]].assign(req + 6, req + 6 + size);
+            const std::uint16_t index = rd_le16(req + 2);
+            const std::uint8_t cls = req[5] & 7;
+            if ((cls == 1 && index == 0x0300) || (cls == 2 && index == 0x6040) ||
+                ((cls == 3 || cls == 4) && index == 967))
+                on_ctrl_word(rd_le16(req + 6));
         }
         return frame(4, {});
     case 5: return frame(5, std::vector<std::uint8_t>(image + KX2_OFF(head_byte), image + KX2_OFF(res21)));
@@ -280,6 +285,12 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
     case 8:
         if (len >= 5 && req[2] == 10)
             pc_flags = rd_le16(req + 3);
+        if (len >= 5 && req[2] == 3) {
+            handovers.push_back(rd_le16(req + 3));
+            set_bus_master(rd_le16(req + 3) != 0);
+        }
+        if (len >= 5 && req[2] == 4)
+            on_forced_inputs(rd_le16(req + 3));
         return status_reply(0, {}, {});
     case 10: {
         std::vector<std::uint8_t> p(ident, ident + 56);
@@ -427,4 +438,206 @@ Kx2Frame Kx2Sim::control_in(const std::uint8_t setup[8])
     if (stall_vendor || setup[0] != 0xC2)
         return {};
     return Kx2Frame(vendor, vendor + (short_vendor ? 40 : 76));
+}
+
+// ---- remote control: the drive side of the fieldbus state machines -------------------
+
+namespace {
+constexpr std::size_t ST_STATE = offsetof(_Drv_Stat, state), ST_FAULT = offsetof(_Drv_Stat, fault),
+                      ST_MASTER = offsetof(_Drv_Stat, master), ST_WORD = offsetof(_Drv_Stat, bus_status),
+                      ST_ALARMS = offsetof(_Drv_Stat, alarms), ST_FORCED = offsetof(_Drv_Stat, forced_inputs);
+}  // namespace
+
+int Kx2Sim::fieldbus() const
+{
+    const std::uint16_t flags = rd_le16(image + KX2_OFF(fieldbus_flags));
+    if (!(flags & 0x08))
+        return 0;
+    switch (option_board) {
+    case 1: return (flags & 0x10) ? 2 : 1;
+    case 2: return line == 2 ? 5 : 0;
+    case 3: return 3;
+    case 4: return 4;
+    default: return 0;
+    }
+}
+
+void Kx2Sim::set_fieldbus(int bus)
+{
+    static constexpr std::uint8_t boards[6] = {0, 1, 1, 3, 4, 2};
+    const int b = bus < 0 || bus > 5 ? 0 : bus;
+    std::uint16_t flags = std::uint16_t(rd_le16(image + KX2_OFF(fieldbus_flags)) & ~0x18);
+    if (b != 0)
+        flags = std::uint16_t(flags | 0x08 | (b == 2 ? 0x10 : 0));
+    wr_le16(image + KX2_OFF(fieldbus_flags), flags);
+    wr_le16(image + KX2_OFF(fieldbus_type), std::uint16_t(b));
+    option_board = boards[b];
+    ctrl_word = 0;
+    // DS402 and Profidrive start where a drive comes out of its power-up.
+    const int now = fieldbus();
+    set_status_word(now == 2 || now == 3 || now == 4 || now == 5 ? 0x0040 : 0x0000);
+    show_power(false, false);
+}
+
+void Kx2Sim::set_bus_master(bool bus)
+{
+    if (bus)
+        status[ST_MASTER] |= 0x02;
+    else
+        status[ST_MASTER] &= std::uint8_t(~0x02);
+}
+
+std::uint16_t Kx2Sim::status_word() const { return rd_le16(status + ST_WORD); }
+void Kx2Sim::set_status_word(std::uint16_t w) { wr_le16(status + ST_WORD, w); }
+
+void Kx2Sim::show_power(bool powered, bool operational)
+{
+    std::uint8_t st = std::uint8_t(status[ST_STATE] & ~0x60);
+    if (powered)
+        st |= 0x20;
+    if (operational)
+        st |= 0x40;
+    status[ST_STATE] = st;
+}
+
+void Kx2Sim::raise_alarm(std::uint32_t bits)
+{
+    wr_le32(status + ST_ALARMS, rd_le32(status + ST_ALARMS) | bits);
+    status[ST_FAULT] |= 0x08;
+    switch (fieldbus()) {
+    case 1: set_status_word(std::uint16_t((status_word() & ~0x0003) | 0x0010)); break;
+    case 2:
+    case 3:
+    case 4:
+    case 5: set_status_word(0x0008); break;
+    default: break;
+    }
+    show_power(false, false);
+}
+
+void Kx2Sim::clear_fault()
+{
+    wr_le32(status + ST_ALARMS, 0);
+    status[ST_FAULT] &= std::uint8_t(~0x08);
+    if (fieldbus() == 1)
+        set_status_word(std::uint16_t(status_word() & ~0x0010));
+    else if (fieldbus() >= 2)
+        set_status_word(0x0040);
+}
+
+std::uint16_t Kx2Sim::forced_functions(std::uint16_t value, std::initializer_list<std::uint16_t> codes) const
+{
+    std::uint16_t hit = 0;
+    for (unsigned n = 0; n < 11; ++n) {
+        if (!(value & (1u << n)))
+            continue;
+        const std::size_t at = n < 8 ? KX2_OFF(mdb_input_func) + 2 * n : KX2_OFF(mdb_input_func_hi) + 2 * (n - 8);
+        const std::uint16_t f = rd_le16(image + at);
+        for (std::uint16_t c : codes)
+            if (f == c)
+                hit = std::uint16_t(hit | (1u << n));
+    }
+    return hit;
+}
+
+void Kx2Sim::on_forced_inputs(std::uint16_t value)
+{
+    const std::uint16_t before = rd_le16(status + ST_FORCED);
+    forced.push_back(value);
+    wr_le16(status + ST_FORCED, value);
+    if (fieldbus() == 1) {
+        // The Modbus input functions: 1 switch on, 2 enable operation, 3 fault reset,
+        // 4 power and operation, 5 power, operation and reset.
+        if (forced_functions(std::uint16_t(value & ~before), {3, 5}) && (status_word() & 0x10))
+            clear_fault();
+        on_ctrl_word(ctrl_word);
+    } else if (fieldbus() == 0) {
+        // I/O control: an input forced with "Power on" (1) or "Power on / Reset" (2) powers the drive.
+        bool power = false;
+        for (unsigned n = 0; n < 8; ++n)
+            if ((value & (1u << n)) && (rd_le16(image + KX2_OFF(input_func) + 2 * n) == 1 ||
+                                        rd_le16(image + KX2_OFF(input_func) + 2 * n) == 2))
+                power = true;
+        show_power(power && rd_le32(status + ST_ALARMS) == 0, false);
+    }
+}
+
+void Kx2Sim::on_ctrl_word(std::uint16_t c)
+{
+    const std::uint16_t before = ctrl_word;
+    ctrl_word = c;
+    const std::uint16_t rising = std::uint16_t(c & ~before);
+    const std::uint16_t s = status_word();
+    switch (fieldbus()) {
+    case 1: {
+        // Modbus: bit 0 enable, bit 1 run, bit 2 fault reset; status bit 0 enabled,
+        // bit 1 running, bit 4 alarm.
+        if ((rising & 0x04) && (s & 0x10))
+            clear_fault();
+        const std::uint16_t vi = rd_le16(status + ST_FORCED);
+        const bool enable = (c & 1) || forced_functions(vi, {1, 4, 5});
+        const bool run = (c & 2) || forced_functions(vi, {2, 4, 5});
+        std::uint16_t w = std::uint16_t(status_word() & ~0x0003);
+        if (!(w & 0x10) && enable) {
+            w |= 0x0001;
+            if (run)
+                w |= 0x0002;
+        }
+        set_status_word(w);
+        show_power(w & 1, w & 2);
+        break;
+    }
+    case 2:
+    case 3: {
+        // DS402 device control.
+        std::uint16_t w = s;
+        const std::uint16_t st = s & 0x6F;
+        if ((s & 0x4F) == 0x08) {
+            if (rising & 0x80)
+                clear_fault();
+            break;
+        }
+        if (!(c & 0x02))
+            w = 0x40;  // disable voltage
+        else if (!(c & 0x04))
+            w = st == 0x27 ? 0x07 : 0x40;  // quick stop
+        else if ((c & 0x0F) == 0x06)
+            w = 0x21;  // shutdown
+        else if ((c & 0x0F) == 0x07)
+            w = (st == 0x21 || st == 0x27 || st == 0x23) ? 0x23 : s;  // switch on, disable operation
+        else if ((c & 0x0F) == 0x0F)
+            w = (st == 0x23 || st == 0x07 || st == 0x27) ? 0x27 : s;  // enable operation
+        set_status_word(w);
+        show_power(w == 0x23 || w == 0x27 || w == 0x07, w == 0x27);
+        break;
+    }
+    case 4:
+    case 5: {
+        // Profidrive STW1: bit 0 ON, bit 2 no quick stop, bit 3 enable operation, bit 7
+        // fault acknowledge, bit 10 control by PLC. ZSW1 bit 0 ready to switch on, 1
+        // ready, 2 operation enabled, 3 fault, 6 switching on inhibited.
+        if (s & 0x08) {
+            if (rising & 0x80)
+                clear_fault();
+            break;
+        }
+        if (!(c & 0x0400))
+            break;
+        std::uint16_t w = s;
+        if (!(c & 0x04))
+            w = 0x40;
+        else if (s & 0x40)
+            w = (c & 1) ? 0x40 : 0x01;
+        else if (!(c & 1))
+            w = 0x01;
+        else if (c & 0x08)
+            w = (s & 0x03) == 0x03 ? 0x07 : 0x03;
+        else
+            w = 0x03;
+        set_status_word(w);
+        show_power(w & 0x02, w & 0x04);
+        break;
+    }
+    default: break;
+    }
 }

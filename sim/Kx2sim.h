@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -78,6 +79,23 @@ public:
     bool short_vendor = false;
     bool stall_vendor = false;
 
+    // Remote control from the PC (guarded by m). The drive runs the state machine of
+    // its fieldbus on the control word the master writes (Modbus 0300h, DS402 6040h,
+    // Profidrive STW1) and reports it in the status word; forced inputs (command code
+    // 4) appear in the status and, under Modbus, act as the functions of their inputs.
+    std::uint16_t ctrl_word = 0;           // last control word written
+    std::vector<std::uint16_t> handovers;  // values of command code 3 (0 to the PC, 1 to the fieldbus)
+    std::vector<std::uint16_t> forced;     // virtual-input words received (command code 4)
+    // Fieldbus type 0..5 of the drive (option board and image flags) and its initial state.
+    void set_fieldbus(int bus);
+    int fieldbus() const;
+    // Who controls the drive: the fieldbus master (true) or the PC.
+    void set_bus_master(bool fieldbus);
+    // Raises alarm bits: the fieldbus state machine goes to its fault state until the
+    // master's fault reset clears them.
+    void raise_alarm(std::uint32_t bits);
+    std::uint16_t status_word() const;
+
     void set_boot(bool on);
     void set_major(std::uint8_t major);
     // Becomes a drive of another line: identification and the line's default image
@@ -89,6 +107,12 @@ public:
     void set_name(const std::string& name);
 
 private:
+    void set_status_word(std::uint16_t w);
+    void on_ctrl_word(std::uint16_t value);
+    void on_forced_inputs(std::uint16_t value);
+    void clear_fault();
+    void show_power(bool powered, bool operational);
+    std::uint16_t forced_functions(std::uint16_t value, std::initializer_list<std::uint16_t> codes) const;
     Kx2Frame status_reply(std::uint8_t cmd, const std::vector<std::uint8_t>& prefix,
                           const std::vector<std::uint8_t>& suffix);
     std::vector<std::uint8_t> packed_status() const;

@@ -5,7 +5,7 @@
 // else /tmp/vantrel-drivesim-<uid>); the program lists these sockets as USB devices.
 //
 //   vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]
-//                    [--reply-us N] [--if-no-drive]
+//                    [--reply-us N] [--bus N] [--if-no-drive]
 //
 // --kx2: simulated KX2 drives kx2-1 .. kx2-N (default 1), all of the product line
 // given by --line (0 KESTA, 1 BRANOL, 2 QEM; default 0). Each reports its line's
@@ -41,12 +41,14 @@ void on_signal(int) { g_stop = 1; }
 int usage()
 {
     std::fprintf(stderr, "usage: vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]\n"
-                         "                        [--reply-us N] [--if-no-drive]\n"
+                         "                        [--reply-us N] [--bus N] [--if-no-drive]\n"
                          "  --kx2 N       KX2 drives kx2-1..kx2-N (default 1) of the line of --line (default 0)\n"
                          "  --lines L,..  one KX2 drive per listed line (0 KESTA, 1 BRANOL, 2 QEM), e.g. 0,1,2\n"
                          "  --kx1 N       KX1 drives on pseudo terminals (default 1)\n"
                          "  --dir FOLDER  folder of the drive sockets\n"
                          "  --reply-us N  time each KX2 reply takes (default 1000)\n"
+                         "  --bus N       fieldbus of the KX2 drives: 0 none, 1 Modbus, 2 CANopen, 3 EtherCAT,\n"
+                         "                4 Profinet, 5 Profibus (a QEM drive)\n"
                          "  --if-no-drive serve only when no real KX2 drive is attached\n");
     return 2;
 }
@@ -78,6 +80,7 @@ int main(int argc, char** argv)
     int reply_us = 1000;
     std::string dir;
     bool if_no_drive = false;
+    int bus = 0;
     bool kx2_given = false, line_given = false;
     std::vector<int> lines;  // product line of each KX2 drive (--lines)
     for (int i = 1; i < argc; ++i) {
@@ -85,13 +88,15 @@ int main(int argc, char** argv)
         if (a == "--if-no-drive") {
             if_no_drive = true;
         } else if ((a == "--kx2" || a == "--kx1" || a == "--line" || a == "--lines" || a == "--dir" ||
-                    a == "--reply-us") &&
+                    a == "--reply-us" || a == "--bus") &&
                    i + 1 < argc) {
             std::string v = argv[++i];
             if (a == "--dir") {
                 dir = v;
             } else if (a == "--reply-us") {
                 reply_us = std::atoi(v.c_str());
+            } else if (a == "--bus") {
+                bus = std::atoi(v.c_str());
             } else if (a == "--kx2") {
                 kx2 = std::atoi(v.c_str());
                 kx2_given = true;
@@ -108,7 +113,8 @@ int main(int argc, char** argv)
             return usage();
         }
     }
-    if (kx2 < 0 || kx2 > 16 || kx1 < 0 || kx1 > 16 || line < 0 || line > 2 || reply_us < 0 || reply_us > 100000)
+    if (kx2 < 0 || kx2 > 16 || kx1 < 0 || kx1 > 16 || line < 0 || line > 2 || reply_us < 0 || reply_us > 100000 ||
+        bus < 0 || bus > 5)
         return usage();
     if (!lines.empty() && (kx2_given || line_given))
         return usage();
@@ -149,6 +155,11 @@ int main(int argc, char** argv)
         sims.back()->set_name("SIM-" + std::to_string(i + 1));
         sims.back()->keep_requests = false;
         sims.back()->reply_delay_us = reply_us;
+        if (bus != 0) {
+            // A drive on a fieldbus: its master has control until the PC takes it.
+            sims.back()->set_fieldbus(bus);
+            sims.back()->set_bus_master(true);
+        }
         servers.push_back(std::make_unique<Kx2SimServer>(*sims.back(), name));
         if (!servers.back()->listen(dir)) {
             std::fprintf(stderr, "vantrel-drivesim: cannot listen in %s\n", dir.c_str());

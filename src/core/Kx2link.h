@@ -206,6 +206,13 @@ struct _Kx2_Link {
     std::atomic<std::uint8_t> remote_enable{0};
     std::atomic<std::uint16_t> virtual_inputs{0};
     std::atomic<std::uint16_t> pc_ctrl_flags{0};
+    // PC-side drive-enable state machines (GUI thread): time of the last fault-reset
+    // pulse edge, and how the Modbus commands reach the drive: per command (enable,
+    // run, fault reset, halt) the mode (0 control word, else a virtual input; enable
+    // 1..3) and the input's bit (15 none).
+    std::int64_t ctrl_pulse_ms = 0;
+    std::uint8_t mdb_cmd_mode[4] = {};
+    std::uint8_t mdb_cmd_input[4] = {15, 15, 15, 15};
 
     // service files
     std::atomic<std::uint32_t> flash_addr{0};  // expected flash-dump address

@@ -6,6 +6,7 @@
 #include "core/Bytes.h"
 #include "core/Globvar.h"
 #include "core/Setdat.h"
+#include "model/Kx2busx.h"
 #include "model/Kx2init.h"
 
 namespace {
@@ -300,6 +301,39 @@ unsigned KX2get_ctrl_mode(const _Kx2_Par& p)
     }
     case 4: return 8;
     default: return 0;
+    }
+}
+
+unsigned KX2get_pos_mode_bus(unsigned image_index)
+{
+    if (image_index >= std::size(Qx.kx2.par))
+        return 255;
+    const _Kx2_Par& p = Qx.kx2.par[image_index];
+    const std::uint16_t bus = KX2get_bus_type(std::uint16_t(image_index));
+    // The mode: image 0 takes the drive's control-mode byte, other images the field of the bus.
+    auto mode = [&](int field) -> int {
+        if (image_index == 0) {
+            std::lock_guard<std::mutex> g(Qx.kx2.link.data_lock);
+            return Qx.kx2.link.stat.ctrl_type;
+        }
+        return field;
+    };
+    switch (bus) {
+    case 0:
+    case 1: {
+        const int m = mode(bus == 0 ? std::int16_t(p.f.control_mode) : std::int16_t(p.f.mdb_control));
+        return m >= 2 && m <= 4 ? unsigned(m) : 255;
+    }
+    case 2:
+    case 3: {
+        const int m = mode(p.f.modes_of_operation);
+        if (m == 1 || (m >= 6 && m <= 10))
+            return 3;
+        return m == -1 ? 2 : 255;
+    }
+    case 4:
+    case 5: return mode(p.f.prf_operating_mode) == 2 ? 3 : 255;
+    default: return 255;
     }
 }
 

@@ -86,6 +86,10 @@ std::uint16_t KX2io_input_func_mdb(const _Kx2_Par& p, unsigned n);
 // is identified as compatible, the control type of the drive status is used.
 unsigned KX2get_ctrl_mode(const _Kx2_Par& p);
 
+// Motion class of an image's fieldbus profile: 2 electronic gear, 3 positioning, 4 cam,
+// 255 none. For image 0 the drive's control-mode byte stands for the image's mode field.
+unsigned KX2get_pos_mode_bus(unsigned image_index);
+
 // Caption of input n of an image (leading blank, as the pages show it) and its colour;
 // I/O-control table (text) and Modbus table (text2).
 std::string KX2get_input_func_text(const _Kx2_Par& p, unsigned n, std::uint32_t& colour);

@@ -44,6 +44,7 @@
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_status.h"
 #include "kx2/main/Kx2treectrl.h"
+#include "link/Comx.h"
 #include "platform/Uix.h"
 
 namespace {
@@ -132,11 +133,13 @@ struct Simulator {
     std::string folder;
     pid_t pid = -1;
     int line = 0;
+    int bus = 0;  // fieldbus of the simulated drive
 
     bool start(int product_line)
     {
         line = product_line;
         const std::string line_arg = std::to_string(product_line);
+        const std::string bus_arg = std::to_string(bus);
         const pid_t parent = getpid();
         const pid_t child = fork();
         if (child < 0)
@@ -146,8 +149,8 @@ struct Simulator {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (getppid() != parent)
                 _exit(1);
-            execl(program.c_str(), program.c_str(), "--kx2", "1", "--kx1", "0", "--line", line_arg.c_str(), "--dir",
-                  folder.c_str(), static_cast<char*>(nullptr));
+            execl(program.c_str(), program.c_str(), "--kx2", "1", "--kx1", "0", "--line", line_arg.c_str(), "--bus",
+                  bus_arg.c_str(), "--dir", folder.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         pid = child;
@@ -524,6 +527,71 @@ std::vector<Step> simulator_restart()
     };
 }
 
+// ---- remote control ----------------------------------------------------------------------
+
+bool pc_has_control() { return !(KX2com_get_status().master & 0x02); }
+
+// The remote button: control to the PC and back, as the drive reports it.
+std::vector<Step> take_remote_control()
+{
+    return {{"remote control: take it", 5000, [] { W()->SpeedButton_bus_remote->click(); },
+             [](qint64) { return W()->SpeedButton_bus_remote->isChecked() && pc_has_control(); },
+             [] { return QStringLiteral("fieldbus control bit %1").arg(pc_has_control() ? 0 : 1); }}};
+}
+
+Step give_back_control()
+{
+    return {"remote control: give it back", 5000, [] { W()->SpeedButton_bus_remote->click(); },
+            [](qint64) { return !W()->SpeedButton_bus_remote->isChecked() && !pc_has_control(); }};
+}
+
+Step click_until(const QString& name, QToolButton* (*button)(), std::function<bool()> goal)
+{
+    return {name, 5000, [button] { button()->click(); }, [goal](qint64) { return goal(); },
+            [] { return QStringLiteral("drive state %1").arg(Qx.kx2.app.drive_state); }};
+}
+
+// A drive without fieldbus: the virtual-input bar forces I.0; the languages with the bar shown.
+std::vector<Step> remote_inputs()
+{
+    std::vector<Step> w;
+    w.push_back({"grant the remote-control access right", 5000, [] { Qx.cm.access |= ACCESS_REMOTE; },
+                 [](qint64) { return W()->SpeedButton_bus_remote->isEnabled(); }});
+    append(w, take_remote_control());
+    w.push_back(click_until(
+        "force input I.0", [] { return W()->SpeedButton_io[0]; },
+        [] { return (KX2com_get_status().forced_inputs & 1) != 0; }));
+    append(w, switch_languages());
+    w.push_back(click_until(
+        "release input I.0", [] { return W()->SpeedButton_io[0]; },
+        [] { return (KX2com_get_status().forced_inputs & 1) == 0; }));
+    w.push_back(give_back_control());
+    return w;
+}
+
+// A drive on a fieldbus: Power and Operation step it to operation enabled through the
+// state machine of its profile, Power off disables it again.
+std::vector<Step> remote_fieldbus(int bus)
+{
+    std::vector<Step> w;
+    w.push_back(disconnect_drive());
+    w.push_back({QStringLiteral("the simulated drive gets fieldbus %1").arg(bus), 1000, [bus] { sim.bus = bus; },
+                 [](qint64) { return true; }});
+    append(w, serve_line(0));
+    w.push_back(connect_drive(0));
+    w.push_back(steady(500));
+    append(w, take_remote_control());
+    w.push_back(click_until(
+        "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
+    w.push_back(click_until(
+        "Operation", [] { return W()->SpeedButton_bus_operative; }, [] { return Qx.kx2.app.drive_state == 4; }));
+    w.push_back(wait_step("the mode toolbar and the control type shown", 300));
+    w.push_back(click_until(
+        "Power off", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 2; }));
+    w.push_back(give_back_control());
+    return w;
+}
+
 std::vector<Step> exit_program()
 {
     return {
@@ -574,6 +642,15 @@ std::vector<Step> build_walk()
         w.push_back(steady(1000));
     }
     w.push_back(disconnect_drive());
+    w.push_back(connect_drive(0));
+    w.push_back(steady(1000));
+    append(w, remote_inputs());
+    for (int bus : {2, 1, 4})
+        append(w, remote_fieldbus(bus));
+    // The rest of the walk with a drive without fieldbus.
+    w.push_back(disconnect_drive());
+    w.push_back({"the simulated drive without fieldbus", 1000, [] { sim.bus = 0; }, [](qint64) { return true; }});
+    append(w, serve_line(0));
     w.push_back(connect_drive(0));
     w.push_back(steady(1000));
     append(w, simulator_restart());

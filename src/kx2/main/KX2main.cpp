@@ -5,6 +5,7 @@
 #include "kx2/main/KX2main_texts.h"
 #include "kx2/main/KX2main_menus.h"
 #include "kx2/main/KX2main_standins.h"
+#include "kx2/main/KX2main_ctrl.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -315,7 +316,7 @@ void TKX2Form_main::Timer_comTimer()
     KX2usb_poll_devices();
 }
 
-void TKX2Form_main::Timer_ctrlTimer() {}
+void TKX2Form_main::Timer_ctrlTimer() { KX2main_ctrl_step(this); }
 
 void KX2main_TreeView_menuChange(TKX2Form_main* w) { KX2main_switch_page(Qx.kx2.cur_image, w->ScrollBox_Menu); }
 

@@ -13,6 +13,8 @@
 #include "kx2/main/KX2main_texts.h"
 #include "kx2/main/KX2main_menus.h"
 #include "kx2/main/KX2main_msg.h"
+#include "kx2/main/KX2main_ctrl.h"
+#include "kx2/main/KX2main_remote.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
 #include "link/Comx.h"
@@ -201,7 +203,7 @@ void KX2main_BitBtn_oscx_openClick(TKX2Form_main* w)
     KX2main_show_current_page();
 }
 
-void KX2main_FlashWriteClick(TKX2Form_main* w) { KX2main_standin(w, w->FlashWrite->text()); }
+void KX2main_FlashWriteClick(TKX2Form_main* w) { KX2main_show_flash_window(w); }
 
 void KX2main_BitBtn_loadClick(TKX2Form_main* w)
 {
@@ -362,4 +364,8 @@ void KX2main_connect_commands(TKX2Form_main* w)
     click(w->BitBtn_invia, KX2main_BitBtn_inviaClick);
     for (int i = 0; i < 7; ++i)
         QObject::connect(w->BitBtn_F[i], &QToolButton::clicked, w, [w, i] { KX2main_BitBtn_FClick(w, i + 1); });
+    KX2main_create_remote_panel(w);
+    KX2main_ctrl_reset();
+    for (int i = 0; i < 11; ++i)
+        QObject::connect(w->SpeedButton_io[i], &QToolButton::clicked, w, [w, i] { KX2main_SpeedButton_ioClick(w, i); });
 }

@@ -19,6 +19,7 @@
 #include "link/Comx.h"
 #include "link/Usbtx.h"
 #include "model/Kx2busx.h"
+#include "model/Kx2rt.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
 #include "scope/Oscxset.h"
@@ -418,6 +419,10 @@ void KX2main_update_edit_state(TKX2Form_main*, int mode)
         A().main_flags = std::uint8_t(A().main_flags & ~0x10);
     else
         A().main_flags = std::uint8_t(A().main_flags | 0x10);
+    // With the PC in control a Profidrive master asks for control by PLC (STW1 bit 10);
+    // the remote-control actions send the word.
+    if (!bus_control && (A().bus_type[0] == KX2_BUS_PROFINET || A().bus_type[0] == KX2_BUS_PROFIBUS))
+        KX2rt.prf_967 = std::uint16_t(KX2rt.prf_967 | 0x0400);
     KX2main_layout_remote_panel();
     A().edit_state = std::uint8_t((compatible() ? 1 : 0) | ((A().stat_copy[0] & 0x20) ? 2 : 0) |
                                   ((A().stat_copy[0] & 0x40) ? 4 : 0) | ((A().main_flags & 0x10) ? 8 : 0));
