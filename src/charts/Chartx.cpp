@@ -1,5 +1,6 @@
 #include "charts/Chartx.h"
 
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -56,17 +57,6 @@ QString format_float(const char* pattern, double v)
     return s;
 }
 
-namespace {
-double limit(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    return std::clamp(v, -PX_LIMIT, PX_LIMIT);
-}
-}  // namespace
-
-int round_px(double v) { return int(limit(v) + 0.5); }
-int cut_px(double v) { return int(limit(v)); }
 std::uint16_t px16(int v) { return std::uint16_t(v); }
 
 double decade(double d)
@@ -135,8 +125,8 @@ int minor_parts(double p)
 namespace {
 // One trial step of the time axis: its first tick and format, and whether its
 // labels fit the plot width.
-bool time_trial(double s, int kind, double t_min, double t_max, int plot_width, int gap, const QFontMetrics& fm,
-                bool lt_rule, TimeStep& t)
+bool time_trial(double s, int kind, double t_min, double t_max, int plot_width, int gap, QPainter& p, bool lt_rule,
+                TimeStep& t)
 {
     if (!std::isfinite(s) || s <= 0 || gap <= 0)
         return false;
@@ -151,14 +141,14 @@ bool time_trial(double s, int kind, double t_min, double t_max, int plot_width, 
     const int most = plot_width / gap + 1;
     int count = 0, widest = 0;
     for (double v = t.first; v <= t_max && count < most; v += s) {
-        widest = std::max(widest, fm.horizontalAdvance(format_float(t.format, std::fabs(v) < 1e-16 ? 0 : v)));
+        widest = std::max(widest, text_width(p, format_float(t.format, std::fabs(v) < 1e-16 ? 0 : v)));
         ++count;
     }
     return std::int64_t(widest + gap) * count < plot_width;
 }
 }  // namespace
 
-void time_step(double t_min, double t_max, int plot_width, int gap, const QFontMetrics& fm, bool lt_rule, TimeStep& out)
+void time_step(double t_min, double t_max, int plot_width, int gap, QPainter& fm, bool lt_rule, TimeStep& out)
 {
     out = TimeStep{};
     const double d = t_max - t_min;
@@ -194,29 +184,26 @@ void time_step(double t_min, double t_max, int plot_width, int gap, const QFontM
         out = taken;
 }
 
-PolyBuilder::PolyBuilder(std::vector<QPoint>& out) : out_(out) { out_.clear(); }
-
-void PolyBuilder::put(int x, int y)
+int text_width(QPainter& p, const QString& text)
 {
-    if (out_.empty() || out_.back().x() != x || out_.back().y() != y)
-        out_.emplace_back(x, y);
+    // one table for the GUI thread, emptied when it grows past any screen's labels
+    static QHash<QString, int> widths;
+    const QString key =
+        p.font().key() + QChar(0x1f) + QString::number(p.device() ? p.device()->logicalDpiX() : 0) + QChar(0x1f) + text;
+    const auto it = widths.constFind(key);
+    if (it != widths.constEnd())
+        return *it;
+    if (widths.size() > 4096)
+        widths.clear();
+    const int w = p.fontMetrics().horizontalAdvance(text);
+    widths.insert(key, w);
+    return w;
 }
 
-void PolyBuilder::add(int x, int y)
+PolyBuilder::PolyBuilder(std::vector<QPoint>& out) : out_(out) { out_.clear(); }
+
+void PolyBuilder::start(int x, int y)
 {
-    ++n_;
-    if (open_ && x == x_) {
-        if (y < lo_) {
-            lo_ = y;
-            lo_at_ = n_;
-        }
-        if (y > hi_) {
-            hi_ = y;
-            hi_at_ = n_;
-        }
-        last_ = y;
-        return;
-    }
     finish();
     open_ = true;
     x_ = x;
@@ -297,11 +284,27 @@ void restore_strips(QPainter& p, const QImage& backing, int l, int t, int r, int
 
 QFont arial(int point_size, bool bold)
 {
+    // the charts use a handful of sizes; resolving a font each draw costs more than the text
+    static QHash<int, QFont> fonts;
+    const int key = point_size * 2 + (bold ? 1 : 0);
+    const auto it = fonts.constFind(key);
+    if (it != fonts.constEnd())
+        return *it;
     QFont f(QStringLiteral("Arial"));
     f.setStyleHint(QFont::SansSerif);
     f.setPointSize(point_size);
     f.setBold(bold);
+    fonts.insert(key, f);
     return f;
+}
+
+void text_box(QPainter& p, int left, int top, int width, int height, int align, const QString& text)
+{
+    const QFontMetrics fm = p.fontMetrics();
+    const int tw = text_width(p, text);
+    const int x = align == 1 ? left + width - tw : align == 2 ? left + (width - tw) / 2 : left;
+    const int y = top + (height - fm.height()) / 2 + fm.ascent();
+    p.drawText(x, y, text);
 }
 
 }  // namespace chartx

@@ -24,8 +24,9 @@ QString format_float(const char* pattern, double v);
 
 // Pixel conversions of a double: limited to +-PX_LIMIT (NaN gives 0), then
 // rounded (add 0.5, truncate toward zero) or cut (truncate).
-int round_px(double v);
-int cut_px(double v);
+inline double limit_px(double v) { return v != v ? 0 : v < -PX_LIMIT ? -PX_LIMIT : v > PX_LIMIT ? PX_LIMIT : v; }
+inline int round_px(double v) { return int(limit_px(v) + 0.5); }
+inline int cut_px(double v) { return int(limit_px(v)); }
 // The same for a 16-bit pixel table entry.
 std::uint16_t px16(int v);
 
@@ -57,8 +58,11 @@ struct TimeStep {
     double first = 0;
     char format[50] = {};  // empty: no time labels, ticks or vertical grid lines
 };
-void time_step(double t_min, double t_max, int plot_width, int gap, const QFontMetrics& fm, bool lt_rule,
-               TimeStep& out);
+void time_step(double t_min, double t_max, int plot_width, int gap, QPainter& p, bool lt_rule, TimeStep& out);
+
+// Width of a label in the painter's font. Labels repeat from one redraw to the next,
+// so the widths are kept instead of shaping the text again.
+int text_width(QPainter& p, const QString& text);
 
 // Builds the polyline of a trace from points in rising x: a point equal to the
 // previous one is dropped, and the points of one pixel column shrink to the first,
@@ -67,11 +71,41 @@ void time_step(double t_min, double t_max, int plot_width, int gap, const QFontM
 class PolyBuilder {
 public:
     explicit PolyBuilder(std::vector<QPoint>& out);
-    void add(int x, int y);
+    void add(int x, int y)
+    {
+        ++n_;
+        if (open_ && x == x_) {
+            if (y < lo_) {
+                lo_ = y;
+                lo_at_ = n_;
+            }
+            if (y > hi_) {
+                hi_ = y;
+                hi_at_ = n_;
+            }
+            last_ = y;
+            return;
+        }
+        start(x, y);
+    }
+    // A whole pixel column at once: its first, lowest, highest and last point.
+    void add_column(int x, int first, int lo, int hi, bool lo_first, int last)
+    {
+        finish();
+        put(x, first);
+        put(x, lo_first ? lo : hi);
+        put(x, lo_first ? hi : lo);
+        put(x, last);
+    }
     void finish();
 
 private:
-    void put(int x, int y);
+    void put(int x, int y)
+    {
+        if (out_.empty() || out_.back().x() != x || out_.back().y() != y)
+            out_.emplace_back(x, y);
+    }
+    void start(int x, int y);
     std::vector<QPoint>& out_;
     bool open_ = false;
     int x_ = 0, first_ = 0, lo_ = 0, hi_ = 0, last_ = 0;
@@ -89,5 +123,9 @@ void restore_strips(QPainter& p, const QImage& backing, int l, int t, int r, int
 
 // Arial of the given size as the charts use it.
 QFont arial(int point_size, bool bold = false);
+
+// Text in a box, aligned left (0), right (1) or centred (2), vertically centred; it
+// may run past the box.
+void text_box(QPainter& p, int left, int top, int width, int height, int align, const QString& text);
 
 }  // namespace chartx

@@ -298,18 +298,24 @@ void Diagramx::window_and_ranges(_Dia_Scales& s)
         }
         bool any = false;
         double hi = 0, lo = 0;
-        if (count != 0)
-            for (std::uint32_t k = window_first, n = 0; n < window_size(); ++n, k = ring_add(k, 1)) {
-                const double v = sample(k, c);
-                if (!std::isfinite(v))
-                    continue;  // a lost or corrupt value does not take the range with it
-                if (!any) {
-                    hi = lo = v;
-                    any = true;
-                }
-                hi = std::max(hi, v);
-                lo = std::min(lo, v);
+        const std::uint32_t n = count != 0 ? window_size() : 0;
+        const double* row = samples.data() + std::size_t(window_first) * slot_width + std::size_t(c);
+        for (std::uint32_t i = 0, k = window_first; i < n; ++i) {
+            const double v = *row;
+            row += slot_width;
+            if (++k == capacity) {
+                k = 0;
+                row = samples.data() + std::size_t(c);
             }
+            if (!std::isfinite(v))
+                continue;  // a lost or corrupt value does not take the range with it
+            if (!any) {
+                hi = lo = v;
+                any = true;
+            }
+            hi = std::max(hi, v);
+            lo = std::min(lo, v);
+        }
         if (!any) {
             ch.max = 1;
             ch.min = -1;

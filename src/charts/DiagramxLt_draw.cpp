@@ -12,18 +12,10 @@ using chartx::arial;
 using chartx::cut_px;
 using chartx::format_float;
 using chartx::round_px;
+using chartx::text_box;
 
 namespace {
 double snap(double v) { return std::fabs(v) < 1e-16 ? 0 : v; }
-
-void text_box(QPainter& c, int left, int top, int width, int height, int align, const QString& text)
-{
-    const int flags = (align == 1   ? Qt::AlignRight
-                       : align == 2 ? Qt::AlignHCenter
-                                    : Qt::AlignLeft) |
-                      Qt::AlignVCenter | Qt::TextDontClip;
-    c.drawText(QRect(left, top, width, height), flags, text);
-}
 
 QString text50(const char* s, std::size_t n) { return QString::fromLatin1(s, int(qstrnlen(s, uint(n)))); }
 
@@ -87,7 +79,7 @@ void DiagramxLt::layout_scale(_Dlt_Spot& T, _Dlt_Layout& l, bool left)
         const double most = std::min(MAX_LABELS, std::trunc((sc.max - sc.min) / vs.step) + 2);
         double v = vs.first;
         for (int i = 0; v <= sc.max && i < most; ++i) {
-            widest = std::max(widest, fm.horizontalAdvance(format_float(axis.label_format, v)));
+            widest = std::max(widest, chartx::text_width(c, format_float(axis.label_format, v)));
             v = snap(v + vs.step);
         }
     }
@@ -155,7 +147,7 @@ void DiagramxLt::draw(_Dlt_Spot& T, _Dlt_Layout& l)
     c.setFont(arial(8));
     const QFontMetrics fm8 = c.fontMetrics();
     chartx::TimeStep ts;
-    chartx::time_step(l.x_min, l.x_max, pw, s(14, T), fm8, true, ts);
+    chartx::time_step(l.x_min, l.x_max, pw, s(14, T), c, true, ts);
     x_axis.first_tick = ts.first;
     x_axis.tick_step = ts.step;
     std::copy(std::begin(ts.format), std::end(ts.format), x_axis.label_format);

@@ -2,7 +2,9 @@
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "charts/Chartx.h"
 #include "charts/Diagramx.h"
@@ -14,19 +16,10 @@ using chartx::arial;
 using chartx::cut_px;
 using chartx::format_float;
 using chartx::round_px;
+using chartx::text_box;
 
 namespace {
 double snap(double v) { return std::fabs(v) < 1e-16 ? 0 : v; }
-
-// Text in a box, aligned left (0), right (1) or centred (2), vertically centred.
-void text_box(QPainter& c, int left, int top, int width, int height, int align, const QString& text)
-{
-    const int flags = (align == 1   ? Qt::AlignRight
-                       : align == 2 ? Qt::AlignHCenter
-                                    : Qt::AlignLeft) |
-                      Qt::AlignVCenter | Qt::TextDontClip;
-    c.drawText(QRect(left, top, width, height), flags, text);
-}
 
 // Most labels a value axis measures or draws: its room allows far fewer.
 constexpr double MAX_LABELS = 1000;
@@ -56,7 +49,14 @@ void Diagramx::redraw()
     plot_image->update();
 }
 
-void Diagramx::save_backing() { backing = plot_image->picture().copy(); }
+void Diagramx::save_backing()
+{
+    // reuses the copy's memory: the scope saves it at display rate
+    const QImage& pic = plot_image->picture();
+    if (backing.size() != pic.size() || backing.format() != pic.format())
+        backing = QImage(pic.size(), pic.format());
+    std::memcpy(backing.bits(), pic.constBits(), std::size_t(pic.sizeInBytes()));
+}
 
 void Diagramx::draw(_Dia_Item& I, _Dia_Scales& S)
 {
@@ -97,7 +97,7 @@ void Diagramx::draw(_Dia_Item& I, _Dia_Scales& S)
     }
     c.setFont(arial(8));
     chartx::TimeStep ts;
-    chartx::time_step(t.t_min, t.t_max, t.plot_width, scale_px(14, I), c.fontMetrics(), false, ts);
+    chartx::time_step(t.t_min, t.t_max, t.plot_width, scale_px(14, I), c, false, ts);
     time_axis.first = ts.first;
     time_axis.step = ts.step;
     std::copy(std::begin(ts.format), std::end(ts.format), time_axis.format);
@@ -143,7 +143,7 @@ void Diagramx::value_axis_ticks(_Dia_Item& I, _Dia_Scales& S, bool left)
         const double most = std::min(MAX_LABELS, std::trunc((ch.max - ch.min) / vs.step) + 2);
         double v = vs.first;
         for (int i = 0; v <= ch.max && i < most; ++i) {
-            widest = std::max(widest, fm.horizontalAdvance(format_float(axis.format, v)));
+            widest = std::max(widest, chartx::text_width(c, format_float(axis.format, v)));
             v = snap(v + vs.step);
         }
     }
@@ -187,28 +187,73 @@ void Diagramx::draw_traces(_Dia_Item& I, _Dia_Scales& S)
     c.setClipRect(QRect(I.left + t.plot_left, I.top + t.plot_bottom - t.plot_height, t.plot_width, t.plot_height),
                   Qt::IntersectClip);
     const double x0 = I.left + t.plot_left, y0 = I.top + t.plot_bottom;
-    const double dt = t.t_max - t.t_min;
+    const double kx = t.plot_width / (t.t_max - t.t_min);
+    const std::uint32_t d0 = ring_distance(window_first, first);
+    auto column = [&](std::uint32_t i) { return round_px(x0 + ((d0 + i) * period - t.t_min) * kx); };
+    // The samples drawn: from the window's first up to the first at or beyond the
+    // right edge (so the line reaches it), or to the ring's end.
+    std::uint32_t n = window_first == end ? 0 : ring_distance(end, window_first);
+    if (n && !(d0 * period < t.t_max))
+        n = 0;
+    if (n) {
+        const double at = std::ceil(t.t_max / period) - d0;
+        std::uint32_t m = at <= 0 ? 0 : at >= n ? n - 1 : std::uint32_t(at);
+        while (m > 0 && (d0 + m - 1) * period >= t.t_max)
+            --m;
+        while (m < n && (d0 + m) * period < t.t_max)
+            ++m;
+        n = std::min(n, m + 1);
+    }
+    // Samples per pixel column, to find where a column ends without placing every sample.
+    const double per_column = kx * period > 0 ? 1 / (kx * period) : 0;
     for (int ch = 0; ch < channels; ++ch) {
         if (!shown[ch])
             continue;  // a hidden channel's points would not be drawn
-        const double mn = S.channel[ch].min, r = S.channel[ch].max - S.channel[ch].min;
+        const double mn = S.channel[ch].min;
+        const double ky = t.plot_height / (S.channel[ch].max - mn);
         chartx::PolyBuilder poly(points);
-        std::uint32_t k = window_first;
-        std::uint32_t dist = ring_distance(k, first);
-        double prev = dist * period;
-        const double* row = samples.data();
-        while (k != end && prev < t.t_max) {
-            const double time = dist * period;
-            const double v = row[std::size_t(k) * slot_width + std::size_t(ch)];
-            if (std::isfinite(v)) {
-                const double x = x0 + (time - t.t_min) * t.plot_width / dt;
-                const double y = y0 - (v - mn) * t.plot_height / r;
-                poly.add(round_px(x), round_px(y));
+        for (std::uint32_t i = 0; i < n;) {
+            const int cx = column(i);
+            // first sample of the next column: guessed, then checked with the exact placement
+            std::uint32_t j = i + 1;
+            if (per_column > 2)
+                j = i + std::max<std::uint32_t>(1, std::uint32_t(std::min(per_column - 1, double(n))));
+            j = std::min(j, n);
+            while (j > i + 1 && column(j - 1) != cx)
+                --j;
+            while (j < n && column(j) == cx)
+                ++j;
+            std::uint32_t k = window_first + i;
+            if (k >= capacity)
+                k -= capacity;
+            const double* row = samples.data() + std::size_t(k) * slot_width + std::size_t(ch);
+            // the column's first, lowest, highest and last point, kept in registers
+            int y_first = 0, lo = INT_MAX, hi = INT_MIN, y_last = 0;
+            std::uint32_t lo_at = 0, hi_at = 0;
+            bool any = false;
+            for (std::uint32_t q = i; q < j; ++q) {
+                const double v = *row;
+                if (std::isfinite(v)) {
+                    const int y = round_px(y0 - (v - mn) * ky);
+                    if (!any) {
+                        y_first = y;
+                        any = true;
+                    }
+                    lo_at = y < lo ? q : lo_at;
+                    lo = std::min(lo, y);
+                    hi_at = y > hi ? q : hi_at;
+                    hi = std::max(hi, y);
+                    y_last = y;
+                }
+                row += slot_width;
+                if (++k == capacity) {
+                    k = 0;
+                    row = samples.data() + std::size_t(ch);
+                }
             }
-            prev = time;
-            ++dist;
-            if (++k == capacity)
-                k = 0;
+            if (any)
+                poly.add_column(cx, y_first, lo, hi, lo_at <= hi_at, y_last);
+            i = j;
         }
         poly.finish();
         if (!points.empty()) {

@@ -50,7 +50,7 @@ TEST(Chartx, RangesWithoutAUsableStepGiveNoTicks)
     QImage img(10, 10, QImage::Format_RGB32);
     QPainter p(&img);
     TimeStep ts;
-    time_step(0, NAN, 1000, 14, p.fontMetrics(), false, ts);
+    time_step(0, NAN, 1000, 14, p, false, ts);
     EXPECT_EQ(ts.format[0], 0);
 }
 
@@ -84,13 +84,13 @@ TEST(Chartx, TimeAxisKeepsLabelsApartOrDropsThem)
     QPainter p(&img);
     p.setFont(arial(8));
     TimeStep ts;
-    time_step(0, 40, 1000, 14, p.fontMetrics(), false, ts);
+    time_step(0, 40, 1000, 14, p, false, ts);
     ASSERT_NE(ts.format[0], 0);
     const int labels = int(std::floor(40 / ts.step)) + 1;
     EXPECT_GE(labels, 5);
     EXPECT_LT(labels * 14, 1000);
     // a plot narrower than one label and its gap: no step fits
-    time_step(0, 40, 20, 14, p.fontMetrics(), false, ts);
+    time_step(0, 40, 20, 14, p, false, ts);
     EXPECT_EQ(ts.format[0], 0);
     // a quarter step with a fraction: one decimal on the light chart; the chart adds one only below 1
     char f[50];
