@@ -20,15 +20,18 @@
 class Diagramx::Events : public QObject {
 public:
     explicit Events(Diagramx& d) : d_(d) {}
+    // Plain pointers: the filter also sees the widgets' last events while they are destroyed.
+    QObject* panel = nullptr;
+    QObject* plot = nullptr;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (o == d_.owner_panel && e->type() == QEvent::Resize) {
+        if (o == panel && e->type() == QEvent::Resize) {
             d_.resize();
             return false;
         }
-        if (o == d_.plot_image) {
+        if (o == plot) {
             switch (e->type()) {
             case QEvent::MouseButtonPress: {
                 auto* m = static_cast<QMouseEvent*>(e);
@@ -79,6 +82,7 @@ Diagramx::Diagramx(QWidget* panel, std::uint8_t n, std::uint32_t c)
     channels = n;
     slot_width = std::max<std::uint32_t>(4, n);
     events_ = std::make_unique<Events>(*this);
+    events_->panel = panel;
     panel->installEventFilter(events_.get());
 
     overview_image = new Uimage(panel);
@@ -98,6 +102,7 @@ Diagramx::Diagramx(QWidget* panel, std::uint8_t n, std::uint32_t c)
     scales.time.span = c - 2;
     plot_image = new Uimage(panel);
     plot_image->setMouseTracking(false);
+    events_->plot = plot_image.data();
     plot_image->installEventFilter(events_.get());
 
     scales.time.left_channel = scales.time.right_channel = 0;
@@ -165,6 +170,8 @@ Diagramx::~Diagramx()
     scroll_timer->stop();
     if (owner_panel)
         owner_panel->removeEventFilter(events_.get());
+    if (plot_image)
+        plot_image->removeEventFilter(events_.get());
     // The widgets belong to the owner panel; they are gone already when the panel went first.
     delete plot_image.data();
     delete overview_image.data();

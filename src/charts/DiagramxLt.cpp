@@ -15,26 +15,34 @@
 class DiagramxLt::Events : public QObject {
 public:
     explicit Events(DiagramxLt& d) : d_(d) {}
+    // Plain pointers: the filter also sees the widgets' last events while they are destroyed.
+    QObject* panel = nullptr;
+    QObject* plot = nullptr;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (o == d_.owner_panel && e->type() == QEvent::Resize) {
+        if (o == panel && e->type() == QEvent::Resize) {
             d_.on_panel_resize();
             return false;
         }
-        if (o == d_.image) {
-            auto* m = static_cast<QMouseEvent*>(e);
+        if (o == plot) {
             switch (e->type()) {
-            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonPress: {
+                auto* m = static_cast<QMouseEvent*>(e);
                 d_.on_image_mouse_down(m->button(), m->buttons(), int(m->position().x()), int(m->position().y()));
                 return true;
-            case QEvent::MouseMove:
+            }
+            case QEvent::MouseMove: {
+                auto* m = static_cast<QMouseEvent*>(e);
                 d_.on_image_mouse_move(m->buttons(), int(m->position().x()), int(m->position().y()));
                 return true;
-            case QEvent::MouseButtonRelease:
+            }
+            case QEvent::MouseButtonRelease: {
+                auto* m = static_cast<QMouseEvent*>(e);
                 d_.on_image_mouse_up(m->button(), m->buttons(), int(m->position().x()), int(m->position().y()));
                 return true;
+            }
             default: break;
             }
         }
@@ -70,9 +78,11 @@ DiagramxLt::DiagramxLt(QWidget* panel, std::uint8_t n, std::uint32_t c)
     row_width = std::max<std::uint32_t>(4, n);
     layout.max_span = c - 2;
     events_ = std::make_unique<Events>(*this);
+    events_->panel = panel;
     panel->installEventFilter(events_.get());
     image = new Uimage(panel);
     image->setGeometry(0, 0, panel->width(), panel->height());
+    events_->plot = image.data();
     image->installEventFilter(events_.get());
 
     zoom_rect_shown = 0;
@@ -120,6 +130,8 @@ DiagramxLt::~DiagramxLt()
     pan_timer->stop();
     if (owner_panel)
         owner_panel->removeEventFilter(events_.get());
+    if (image)
+        image->removeEventFilter(events_.get());
     delete image.data();
 }
 
