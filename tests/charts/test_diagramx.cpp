@@ -257,6 +257,7 @@ TEST(Diagramx, ScrollBarFollowsTheViewAndItsRightEndShowsTheNewestSample)
     EXPECT_EQ(d->scroll_bar->value(), 2000);
     EXPECT_EQ(d->scroll_bar->pageStep(), 1000);
     EXPECT_FALSE(d->scroll_timer->isActive());  // the chart's own update is no user move
+    save_shot(d.panel.grab().toImage(), "diagramx_zoom_overview_scrollbar");
 
     d->scroll_bar->setValue(d->scroll_bar->maximum());  // the user moves the thumb to the end
     EXPECT_TRUE(d->scroll_timer->isActive());
