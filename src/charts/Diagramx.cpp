@@ -151,6 +151,10 @@ Diagramx::Diagramx(QWidget* panel, std::uint8_t n, std::uint32_t c)
     points.reserve(std::max<std::size_t>(10010, std::size_t(capacity) + 10));
     built_ = true;
     layout_children();
+    // children made after the panel was shown stay hidden unless told
+    overview_image->show();
+    scroll_panel->show();
+    plot_image->show();
     backing = plot_image->picture().copy();
 
     for (_Dia_Chn& ch : scales.channel) {

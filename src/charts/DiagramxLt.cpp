@@ -82,6 +82,7 @@ DiagramxLt::DiagramxLt(QWidget* panel, std::uint8_t n, std::uint32_t c)
     panel->installEventFilter(events_.get());
     image = new Uimage(panel);
     image->setGeometry(0, 0, panel->width(), panel->height());
+    image->show();  // made after the panel was shown it would stay hidden
     events_->plot = image.data();
     image->installEventFilter(events_.get());
 

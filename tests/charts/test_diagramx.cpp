@@ -257,7 +257,15 @@ TEST(Diagramx, ScrollBarFollowsTheViewAndItsRightEndShowsTheNewestSample)
     EXPECT_EQ(d->scroll_bar->value(), 2000);
     EXPECT_EQ(d->scroll_bar->pageStep(), 1000);
     EXPECT_FALSE(d->scroll_timer->isActive());  // the chart's own update is no user move
-    save_shot(d.panel.grab().toImage(), "diagramx_zoom_overview_scrollbar");
+    const QImage whole = d.panel.grab().toImage();
+    save_shot(whole, "diagramx_zoom_overview_scrollbar");
+    EXPECT_TRUE(d->plot_image->isVisible() && d->overview_image->isVisible() && d->scroll_bar->isVisible());
+    // the overview bar shows the viewed part, 2..3 s (green), in the stored 10 s (blue) of the 40 s span
+    const QImage& bar = d->overview_image->picture();
+    const int W = bar.width() - 24;
+    EXPECT_EQ(bar.pixel(12 + W * 25 / 400, 16), pixel_of(0x008000));
+    EXPECT_EQ(bar.pixel(12 + W * 20 / 100, 16), pixel_of(0xFF0000));
+    EXPECT_EQ(bar.pixel(12 + W * 30 / 100, 16), pixel_of(0xFFFFFF));
 
     d->scroll_bar->setValue(d->scroll_bar->maximum());  // the user moves the thumb to the end
     EXPECT_TRUE(d->scroll_timer->isActive());
