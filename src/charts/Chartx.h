@@ -1,0 +1,131 @@
+#pragma once
+// Pieces both charts share: the float formats of the axis labels and read-outs, the
+// choice of tick steps for value and time axes, pixel rounding that stays inside the
+// drawing system's coordinate range, the polyline builder of the traces, the cursor
+// handles and the restoring of overlay strips from the finished picture.
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPoint>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace chartx {
+
+// Far-out points are limited to this many pixels before rounding.
+constexpr double PX_LIMIT = 1048576.0;
+
+// Formats v by a pattern of the class library's float formatting: "0." followed by k
+// zeros gives k decimals (no separator for k = 0); "0.###e+" one integer digit, up to
+// three decimals and a signed exponent. A result that shows zero carries no sign.
+QString format_float(const char* pattern, double v);
+
+// Pixel conversions of a double: limited to +-PX_LIMIT (NaN gives 0), then
+// rounded (add 0.5, truncate toward zero) or cut (truncate).
+inline double limit_px(double v) { return v != v ? 0 : v < -PX_LIMIT ? -PX_LIMIT : v > PX_LIMIT ? PX_LIMIT : v; }
+inline int round_px(double v) { return int(limit_px(v) + 0.5); }
+inline int cut_px(double v) { return int(limit_px(v)); }
+// The same for a 16-bit pixel table entry.
+std::uint16_t px16(int v);
+
+// 10 to the power of log10(|d|) truncated toward zero; 0 for a zero or non-finite d.
+double decade(double d);
+
+// Tick step of a value axis for the range min..max and room for n labels; false when
+// the range gives no usable step (zero, not finite).
+struct ValueStep {
+    double step = 0;
+    double first = 0;
+    bool quarter = false;  // a quarter step was taken
+};
+bool value_step(double min, double max, int n, ValueStep& out);
+
+// Label format of a step: exponent form when |e| > 3 or the largest or the first
+// tick reach 1000; else "0." with -e zeros (e < 0) and one more when extra_zero.
+void label_format(double step, bool extra_zero, double largest, double first, char (&format)[50]);
+
+// Minor subdivisions of a labelled step that spans p pixels: 5, 4, 3, 2 or 1.
+int minor_parts(double p);
+
+// Time-axis step search. Each trial measures its labels with fm; a trial fits when
+// (widest label + gap) x labels is below the plot width. lt_rule selects the light
+// chart's format rules (largest multiple below the end, extra zero for a fractional
+// quarter step) instead of the chart's (extra zero for a quarter step below 1).
+struct TimeStep {
+    double step = 0;
+    double first = 0;
+    char format[50] = {};  // empty: no time labels, ticks or vertical grid lines
+};
+void time_step(double t_min, double t_max, int plot_width, int gap, QPainter& p, bool lt_rule, TimeStep& out);
+
+// Width of a label in the painter's font. Labels repeat from one redraw to the next,
+// so the widths are kept instead of shaping the text again.
+int text_width(QPainter& p, const QString& text);
+
+// Builds the polyline of a trace from points in rising x: a point equal to the
+// previous one is dropped, and the points of one pixel column shrink to the first,
+// the lowest and the highest (in the order they came) and the last, which covers the
+// same pixels as the whole row.
+class PolyBuilder {
+public:
+    explicit PolyBuilder(std::vector<QPoint>& out);
+    void add(int x, int y)
+    {
+        ++n_;
+        if (open_ && x == x_) {
+            if (y < lo_) {
+                lo_ = y;
+                lo_at_ = n_;
+            }
+            if (y > hi_) {
+                hi_ = y;
+                hi_at_ = n_;
+            }
+            last_ = y;
+            return;
+        }
+        start(x, y);
+    }
+    // A whole pixel column at once: its first, lowest, highest and last point.
+    void add_column(int x, int first, int lo, int hi, bool lo_first, int last)
+    {
+        finish();
+        put(x, first);
+        put(x, lo_first ? lo : hi);
+        put(x, lo_first ? hi : lo);
+        put(x, last);
+    }
+    void finish();
+
+private:
+    void put(int x, int y)
+    {
+        if (out_.empty() || out_.back().x() != x || out_.back().y() != y)
+            out_.emplace_back(x, y);
+    }
+    void start(int x, int y);
+    std::vector<QPoint>& out_;
+    bool open_ = false;
+    int x_ = 0, first_ = 0, lo_ = 0, hi_ = 0, last_ = 0;
+    unsigned n_ = 0, lo_at_ = 0, hi_at_ = 0;
+};
+
+// A cursor handle: a 20 x 20 pentagon pointing down (time/x cursor) or left
+// (value/y cursor) at its line, yellow, grey shadow and white face, with the number.
+void draw_handle(QPainter& p, bool points_down, int left, int top, int number);
+
+// Copies rectangle r (inclusive corners) from the finished picture onto the canvas.
+void restore_rect(QPainter& p, const QImage& backing, int left, int top, int right, int bottom);
+// Erases a one-pixel frame l,t,r,b by restoring its four border strips.
+void restore_strips(QPainter& p, const QImage& backing, int l, int t, int r, int b);
+
+// Arial of the given size as the charts use it.
+QFont arial(int point_size, bool bold = false);
+
+// Text in a box, aligned left (0), right (1) or centred (2), vertically centred; it
+// may run past the box.
+void text_box(QPainter& p, int left, int top, int width, int height, int align, const QString& text);
+
+}  // namespace chartx
