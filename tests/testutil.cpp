@@ -12,8 +12,8 @@
 #include "core/Globvar.h"
 #include "model/Kx1busx.h"
 #include "model/Kx2busx.h"
-#include "model/Kx1busx.h"
-#include "model/Kx2busx.h"
+#include "platform/Printerx.h"
+#include "print/Print_list.h"
 
 bool pump_until(const std::function<bool()>& done, int ms)
 {
@@ -38,6 +38,10 @@ void test_reset_globals()
     KX2bus_mapped_actual = 0;
     KX2rt = {};
     KX1rt = {};
+    // The print store and the printer object.
+    print_list_clear_lines();
+    print_list_clear_pages();
+    prn_use_pdf_printers({});
 }
 
 namespace {

@@ -15,22 +15,44 @@
 #include "core/Kx2par.h"
 #include "core/Setdat.h"
 
+class QPainter;
 class Stbarx;
 struct _Page_Node;
 struct _Smp_Var;
 
-// Print context (printer, print set, preview, header texts).
+// Print context: carries one print from its set-up dialog to the last page. The
+// floats are pixels at the resolution of the rendering that last set them up.
 struct _Prw_Dat {
-    std::int32_t printer_index = 0;
-    std::int32_t printer_count = 0;
-    std::uint8_t print_set = 0;
-    std::uint8_t preview = 0;
-    double preview_scale = 0;
-    std::int32_t margin_side_mm = 0;
-    std::int32_t margin_top_mm = 0;
-    std::string date;
-    std::string time;
-    std::string file;
+    std::int32_t printer_index = 0;  // chosen printer in the system's printer list
+    std::int32_t printer_count = 0;  // installed printers; 0 or less: none
+    std::int16_t print_set = 0;      // which list is printed
+    std::uint8_t preview_flag = 0;   // 1 started as a preview, 0 as a print
+    std::int32_t cur_page = 0;       // page the preview shows, from 1
+    std::int32_t page_count = 0;     // pages of the current list (pagination)
+    std::int32_t first_page = 0;     // pages to print
+    std::int32_t last_page = 0;
+    QPainter* canvas = nullptr;    // target of the next rendering
+    std::uint16_t target_ppi = 0;  // resolution of a target that is not the printer
+    std::uint16_t side_margin_mm = 0;
+    std::uint16_t top_margin_mm = 0;
+    float origin_x = 0, origin_y = 0;  // sheet corner in the preview image
+    float print_w = 0, print_h = 0;    // printable area
+    float page_w = 0, page_h = 0;      // sheet
+    float margin_x = 0, margin_y = 0;
+    float unprint_top = 0, unprint_bottom = 0, unprint_left = 0, unprint_right = 0;
+    float line_gap = 0;     // below every line
+    float section_gap = 0;  // before group and section titles
+    float row_h = 0;        // a parameter row
+    float fit_header = 0;   // room a column or table header needs
+    float fit_group = 0;    // room a group title needs
+    float fit_section = 0;  // room a section title needs
+    float header_h = 0, footer_h = 0;
+    float col_code = 0, col_desc = 0, col_value = 0, col_unit = 0, col_gap = 0;
+    float rule_gap = 0;    // header or footer text to its rule
+    float text_inset = 0;  // inset of texts in their boxes
+    std::string time_text;
+    std::string date_text;
+    std::string file_text;  // printed file without its folder; empty for the drive
 };
 
 // Path of the drive's debug text file and the stream open on it.

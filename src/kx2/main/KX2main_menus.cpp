@@ -177,8 +177,8 @@ void print_command(TKX2Form_main* w, bool preview)
         ui_message_box(w, msg3(msgm_no_printer), msg3(msgm_attention), UI_ICON_WARNING, UI_OK);
         return;
     }
-    Qx.cm.prw.file.clear();
-    Qx.cm.prw.preview = preview ? 1 : 0;
+    Qx.cm.prw.file_text.clear();
+    Qx.cm.prw.preview_flag = preview ? 1 : 0;
     if (preview ? compatible() : answering())
         KX2com_read_image_head();
     KX2main_standin(w, preview ? w->Menu_AnteprimadiStampa->text() : w->Menu_Stampa->text());
@@ -233,7 +233,7 @@ void KX2main_BitBtn_FClick(TKX2Form_main* w, int n)
 {
     if (n == 4) {
         Qx.cm.prw.print_set = 3;
-        Qx.cm.prw.preview = 1;
+        Qx.cm.prw.preview_flag = 1;
         KX2main_standin(w, w->Menu_AnteprimadiStampa->text());
     } else if (n == 7) {
         if (!answering() && w->BitBtn_connect->isEnabled())
