@@ -608,7 +608,12 @@ std::vector<Step> switch_to_kx1()
          [] {
              allow_save_question();
              walk->switching = true;
-             QTimer::singleShot(0, W()->ComboBox_DevType, [] { W()->ComboBox_DevType->setCurrentIndex(0); });
+             // The user picks the first item of the combo.
+             QTimer::singleShot(0, W()->ComboBox_DevType, [] {
+                 QComboBox* c = W()->ComboBox_DevType;
+                 c->setCurrentIndex(0);
+                 emit c->activated(0);
+             });
          },
          [](qint64) {
              const bool shown = !W() && K() && K()->isVisible();
