@@ -31,6 +31,7 @@ using kx1::L;
 using kx1::M;
 
 namespace {
+const char* const msg_save_all[3] = {"salva tutti dati", "Saves all data", "Enregistre toutes les donn\u00e9es"};
 const char* const devtype_items[2] = {"1)Kesta/Branol", "2)Ks/Brn Vex - QEM"};
 
 // Main flags (link.main_state).
@@ -194,6 +195,7 @@ void TKX1Form_main::FormShow()
     KX1main_show_control_type();
     KX1main_size_io_images();
     KX1main_set_texts(set_language());
+    KX1main_update_drive_buttons(0);
     M().stb = new Stbarx(PanelMainStb, KX1main_stb_cells, 1);
     Timer_com->start();
     Timer_ctrl->start();
@@ -279,10 +281,16 @@ bool KX1main_ask_save()
     return r == UI_ID_NO;
 }
 
+int KX1main_standin(QWidget* parent, const QString& title)
+{
+    return ui_message_box(parent, title, title, UI_ICON_INFO, UI_OK);
+}
+
 void KX1main_store_all()
 {
-    // The send dialog that stores the whole image comes with the drive-file work; until
-    // then the store is asked of the drive parameter by parameter as the edits are sent.
+    // The send dialog that stores the whole image comes with the send-dialog work.
+    if (L().flags.load() & KX1_LINK_CONNECTED)
+        KX1main_standin(KX1Form_main, msg_qtext(msg_save_all, 0) + "!");
 }
 
 void KX1main_set_drive_line(QTreeWidget* tree)

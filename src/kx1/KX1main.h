@@ -168,6 +168,8 @@ bool KX1main_check_close_handshake();
 // Store all data in the drive (the "Yes" of the save question).
 void KX1main_store_all();
 void KX1main_language(unsigned language);
+// Stand-in of a command that later work builds: a box titled with the command.
+int KX1main_standin(QWidget* parent, const QString& title);
 
 // ---- status, edit state, cells (KX1main_status.cpp) ------------------------------------
 // Alarm code of the drive state: 0 none, lowest set bit of bits 0..27 (+0x80 for an

@@ -92,7 +92,7 @@ void TKX1Form_main::create_controls()
         *b = tool(ToolBar_uno, nt.first, QString::fromLatin1(nt.second));
         ToolBar_uno->addWidget(*b);
     }
-    // Commands of later work: disabled until they come.
+    // Enabled once an image was read, or by the drive's edit state.
     for (QToolButton* b : {BitBtn_print, BitBtn_preview, BitBtn_carica_default, BitBtn_invia, BitBtn_tar_sensor_pos,
                            BitBtn_salva_dati_drive, BitBtn_salva_dati_motor, BitBtn_oscx})
         b->setEnabled(false);
@@ -275,9 +275,18 @@ void TKX1Form_main::create_menus()
     Menu_Terminal = item(Menu_Monitor, "Menu_Terminal", "Terminal");
     MainMenu->addMenu(Menu_Monitor);
 
-    // Commands of later work: disabled until they come.
+    // Enabled once an image was read, or by the drive's edit state.
+    for (QAction* a : {Menu_Salva_Drive, Menu_Salva_Motore, Menu_AnteprimadiStampa, Menu_Stampa, Menu_CaricaDefault,
+                       Menu_tar_sensor_pos})
+        a->setEnabled(false);
+    // Commands of later work open a stand-in.
     for (QAction* a : {Menu_Carica_Drive, Menu_Salva_Drive, Menu_Carica_Motore, Menu_Salva_Motore, Menu_CaricaDefault,
                        Menu_tar_sensor_pos, FlashWrite, Menu_Password, Menu_AnteprimadiStampa, Menu_Stampa,
                        Menu_Ver_Drive, Menu_MonitorI2t, Menu_Terminal})
-        a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this, a] { KX1main_standin(this, a->text()); });
+    for (QToolButton* b :
+         {BitBtn_print, BitBtn_preview, BitBtn_carica_default, BitBtn_invia, BitBtn_tar_sensor_pos,
+          BitBtn_open_dati_drive_def, BitBtn_load_dati_drive, BitBtn_salva_dati_drive, BitBtn_open_dati_motor_def,
+          BitBtn_load_dati_motor, BitBtn_salva_dati_motor, BitBtn_stato, BitBtn_oscx, BitBtn_oscx_open})
+        connect(b, &QToolButton::clicked, this, [this, b] { KX1main_standin(this, b->toolTip()); });
 }

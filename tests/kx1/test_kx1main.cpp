@@ -340,7 +340,27 @@ TEST_F(Kx1Main, CloseWithChangedDataAsks)
         w->close();
     }
     EXPECT_TRUE(w->isVisible());
-    SetDat.kx1_flags |= 0x02;  // store permanently: no question
+    {
+        // Yes stores all data in the drive (its send dialog stands in) and closes.
+        ExpectMessages box({"Save the data?", "Saves all data!"}, UI_ID_YES, ExpectMessages::Required);
+        w->close();
+    }
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(Kx1Main, NoQuestionWithStorePermanentlyOrNothingChanged)
+{
+    open();
+    Qx.kx1.link.flags = KX1_LINK_CONNECTED;
+    Qx.kx1.link.main_state = 0x20;
+    SetDat.kx1_flags |= 0x02;
+    EXPECT_TRUE(KX1main_ask_save());
+    SetDat.kx1_flags &= std::uint8_t(~0x02);
+    Qx.kx1.link.main_state = 0;
+    EXPECT_TRUE(KX1main_ask_save());
+    Qx.kx1.link.main_state = 0x20;
+    Qx.kx1.link.flags = 0;  // the drive does not answer
+    EXPECT_TRUE(KX1main_ask_save());
     w->close();
     EXPECT_FALSE(w->isVisible());
 }
@@ -455,7 +475,8 @@ TEST_F(Kx1Main, EndToEndConnectEditAndPoll)
     EXPECT_EQ(KX1main_com_view().text, "COM - OK");
     EXPECT_EQ(KX1main_drive_view().text, "Drive-OK");
     EXPECT_EQ(w->Panel_bus_control_type->text(), "MODBUS");
-    EXPECT_EQ(w->Panel_speed->text(), "-100.0");  // linear: tenths of mm/s
+    // Linear motor: the speed in tenths of mm/s, once a status reply came.
+    EXPECT_TRUE(run_until([&] { return w->Panel_speed->text() == "-100.0"; })) << w->Panel_speed->text().toStdString();
     EXPECT_TRUE(KX1tree_find_node(w->TreeView_menu, &KX1node_mdb_stm));
     EXPECT_EQ(Qx.kx1.main.edit_state & 0x01, 0x01);
 
