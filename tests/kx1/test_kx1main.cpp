@@ -582,3 +582,69 @@ TEST_F(Kx1Main, ConnectedWindowInThreeLanguages)
     EXPECT_EQ(seen, (QStringList{"Lingua", "Language", "Langue"}));
     w->BitBtn_disconnect->click();
 }
+
+TEST(Kx1Displays, ControlModeNames)
+{
+    SetDat.language = 1;
+    struct Case {
+        std::uint16_t bus;
+        std::int8_t mode;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, "[0]Speed"}, {0, 2, "[2]Electric Axis"}, {0, 3, ""},          {1, 3, "[3]Position"},
+        {1, -1, ""},        {2, -1, "[-1]GearBox"},     {2, 6, "[6]Homing"}, {2, 5, "[1]Position"},
+        {3, 0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KX1main_ctrl_mode_name(c.bus, c.mode), QString::fromUtf8(c.text)) << c.bus << " " << int(c.mode);
+    EXPECT_EQ(KX1main_bus_type_name(2), "CanOpen");
+    EXPECT_EQ(KX1main_bus_type_name(9), "-----");
+}
+
+TEST(Kx1Displays, InputAndOutputCells)
+{
+    SetDat.language = 1;
+    _Kx1_Par& p = Qx.kx1.par[0];
+    // Inputs by fieldbus type and control type; names not in use are grey.
+    struct In {
+        std::uint16_t bus, io_type, mdb_type;
+        unsigned n;
+        const char* name;
+        bool in_use;
+    };
+    const In ins[] = {
+        {0, 0, 0, 4, "Reverse Ref.", true},       {0, 1, 0, 2, "Not Used", false},
+        {1, 0, 3, 1, "Position - Input 1", true}, {1, 0, 3, 4, "Limit Switch Home", true},
+        {1, 0, 1, 2, "Not Used", false},          {2, 0, 0, 0, "Nullo/Off", false},
+        {2, 0, 0, 4, "Home Switch", true},        {0, 7, 0, 0, "Not Used", false},
+    };
+    for (const In& c : ins) {
+        p.bus_type = c.bus;
+        p.ctrl_mode = c.io_type;
+        p.mdb_464[1] = c.mdb_type;
+        const KX1IoCell cell = KX1main_input_cell(c.n);
+        EXPECT_EQ(cell.name, QString::fromUtf8(c.name)) << c.bus << " " << c.n;
+        EXPECT_EQ(cell.in_use, c.in_use) << c.name;
+    }
+    // Outputs: functions out of their list are drawn invalid; on the second line O.2
+    // is the auxiliary analog input while bit 2 of byte 594 is set.
+    SetDat.kx1_flags = 0;
+    p.loop_250[6] = 1;
+    EXPECT_EQ(KX1main_output_cell(0).name, "Pos-Freq out");
+    p.loop_250[6] = 2;
+    EXPECT_FALSE(KX1main_output_cell(0).valid);
+    EXPECT_EQ(KX1main_output_cell(0).name, " ----");
+    p.out_setting[0] = 6;
+    EXPECT_FALSE(KX1main_output_cell(1).valid);  // six functions on the first line
+    EXPECT_EQ(KX1main_output_count(), 2u);
+    SetDat.kx1_flags = 1 << 3;
+    Qx.kx1.main.output_count[1] = 3;
+    EXPECT_EQ(KX1main_output_cell(1).name, "Secure Disable");
+    EXPECT_EQ(KX1main_output_count(), 3u);
+    p.out_setting[1] = 5;
+    EXPECT_EQ(KX1main_output_cell(2).name, "Reserved");
+    p.mdb_594 = 0x0004;
+    EXPECT_EQ(KX1main_output_cell(2).name, "Analog-Input Aux");
+    EXPECT_FALSE(KX1main_output_cell(2).in_use);
+}
