@@ -648,3 +648,40 @@ TEST(Kx1Displays, InputAndOutputCells)
     EXPECT_EQ(KX1main_output_cell(2).name, "Analog-Input Aux");
     EXPECT_FALSE(KX1main_output_cell(2).in_use);
 }
+
+TEST(Kx1Status, EditStateFlagsFromTheDriveState)
+{
+    drive_served();
+    struct Case {
+        std::uint16_t stat_flags;
+        std::uint16_t word8;  // byte 9 bit 1: local control
+        std::uint16_t bus;
+        std::uint8_t flags;
+        std::uint8_t main;  // PC control and fieldbus-present bits
+    };
+    const Case cases[] = {
+        {0x0000, 0x0200, 0, 0x01, 0x00},
+        {0x0020, 0x0200, 1, 0x03, 0x10},
+        {0x0060, 0x0000, 2, 0x0F, 0x18},
+        {0x0040, 0x0000, 0, 0x0D, 0x08},
+    };
+    for (const Case& c : cases) {
+        {
+            std::lock_guard<std::mutex> g(Qx.kx1.link.rec_lock);
+            Qx.kx1.link.stat.flags = c.stat_flags;
+            Qx.kx1.link.stat.word8 = c.word8;
+        }
+        Qx.kx1.par[0].bus_type = c.bus;
+        KX1main_update_edit_state(2);
+        EXPECT_EQ(Qx.kx1.main.edit_state, c.flags) << c.stat_flags;
+        EXPECT_EQ(Qx.kx1.link.main_state & 0x18, c.main) << c.stat_flags;
+        EXPECT_EQ(Qx.kx1.link.remote_flags & 0x10, c.main & 0x10) << c.stat_flags;
+    }
+    // Nothing changed: mode 2 keeps the flags; mode 0 clears them.
+    Qx.kx1.main.edit_state = 0x55;
+    KX1main_update_edit_state(2);
+    EXPECT_EQ(Qx.kx1.main.edit_state, 0x55);
+    KX1main_update_edit_state(0);
+    EXPECT_EQ(Qx.kx1.main.edit_state, 0);
+    Qx.kx1.link.tx_state = 0;
+}
