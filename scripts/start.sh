@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the built program in the current folder. When no KX2 drive is attached, a
-# simulated drive is served for the time the program runs.
+# simulated KX2 drive and a simulated KX1 drive are served for the time the program
+# runs; the KX1 drive is on a pseudo terminal that the KX1 window's port list shows.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${VANTREL_BUILD_DIR:-$root/build}"

@@ -166,12 +166,56 @@ struct _KX2 {
     _Kx2_Link link;
 };
 
+// State of the KX1 main window: its status display, edit state, tree and close handshake.
+// The main flags are link.main_state (bit 0 PC power request, 1 PC operative request,
+// 3 PC control active, 4 fieldbus present, 5 data changed).
+struct _Kx1_Main {
+    Stbarx* stb = nullptr;                              // the main window's status bar
+    _Page_Node* cur_node[2] = {};                       // page shown per image index
+    _Page_Node* block_page = nullptr;                   // page of the block-data dialog
+    std::uint16_t tree_bus_type[2] = {0xFFFF, 0xFFFF};  // fieldbus type each tree was built for
+    std::uint8_t edit_state = 0;                        // bit 0 compatible, 1 power on, 2 operative, 3 PC control
+    std::uint8_t edit_seen[4] = {};  // drive state bits, control mode, PC control of the last computation
+    std::uint16_t edit_seen_bus = 0;
+    bool edit_seen_valid = false;
+    std::uint8_t mode_type = 0;    // operating-state type of the status bar (0, 2, 3, 4)
+    std::uint8_t boot_shadow = 0;  // boot-loader bit last shown
+    std::uint32_t port_baud = 0;   // baud rate the port was last opened with
+    std::uint32_t port_baud_shown = 0xFFFFFFFF;
+    std::uint32_t drive_type = 787544;            // drive-type code of the identified drive
+    std::uint8_t output_count[4] = {2, 3, 0, 0};  // by drive-line bits
+    std::uint8_t default_size = 0;                // drive size and voltage class for default data
+    std::uint8_t default_class = 0;
+    std::int64_t t_error_blink = 0;  // last toggles of the link-error and alarm blinks
+    std::int64_t t_alarm_blink = 0;
+    // Close handshake of a window that sends its restore writes before the program closes.
+    bool close_requested = false;
+    bool handshake = false;
+    std::uint8_t handshake_stage = 0;  // 0 started, 1 the closing window's work is queued
+    std::int64_t handshake_start = 0;
+    // Shadows of the displays, each the value last shown.
+    std::int32_t sh_speed = 0;
+    std::int16_t sh_current = 0;
+    std::uint16_t sh_dcbus = 0;
+    std::int16_t sh_turns = 0;
+    std::uint16_t sh_offset = 0;
+    std::int16_t sh_temp = 0;
+    std::uint8_t sh_size = 0;
+    std::uint8_t sh_class = 0;
+    std::uint16_t sh_bus = 0;
+    std::uint16_t sh_set = 0;
+    std::uint8_t sh_out = 0;
+    std::uint8_t sh_in = 0;
+    std::uint8_t sh_mark = 0;
+};
+
 // KX1 family state.
 struct _KX1 {
     std::string drive_file_name;
     std::string motor_file_name;
     _Kx1_Par par[7] = {};         // 0 drive, 1 file, 2 last read/stored, 3-4 scratch, 5 receive, 6 send copy
     std::uint16_t cur_image = 0;  // image index of the visible page: 0 drive, 1 file
+    _Kx1_Main main;
     _Kx1_Link link;
 };
 
@@ -192,6 +236,7 @@ inline _App& A() { return Qx.kx2.app; }
 }  // namespace kx2
 namespace kx1 {
 inline _Kx1_Link& L() { return Qx.kx1.link; }
+inline _Kx1_Main& M() { return Qx.kx1.main; }
 }  // namespace kx1
 
 // Returns a family record to its initial state (all zero, texts empty).

@@ -29,3 +29,46 @@ unsigned messaggi_get_pdo_type_class(unsigned type)
 }
 
 QString msg_file_write_error(const QString& path) { return QStringLiteral("Cannot create file \"%1\".").arg(path); }
+
+const char* const msg_alarm_names[29][3] = {
+    {"E2prom", "E2prom", "E2prom"},
+    {"Offset Corrente", "Offset Current", "Offset Curren"},
+    {"Sovracorrente", "Overcurrent", "Surintensit\xC3\xA9"},
+    {"Sovratensione", "Overvoltage", "Surtension"},
+    {"Fault Tensione", "Fault Voltage",
+     "D\xC3\xA9"
+     "faut Tension"},
+    {"Fault Fase", "Fault Phase", "Manque Phase"},
+    {"Errore Sonde Hall", "Hall Probes Error", "Hall Sondes Encodeur"},
+    {"Secure Disable", "Secure Disable", "Secure D\xC3\xA9sactiver"},
+    {"Sovrat. Motore", "Overtemp. motor", "Surchauffe Moteur"},
+    {"Res. Frenatura", "Braking Res.", "R\xC3\xA9sist. Freinage"},
+    {"Mancanza 24V", "Failure 24V",
+     "D\xC3\xA9"
+     "faillance 24V"},
+    {"Sottotensione", "Undervoltage", "Sous-tension"},
+    {"Errore Posiz.", "Position Error", "Erreur Position"},
+    {"Ricerca Home", "Home Position", "Posit. Initiale"},
+    {"WR-I2t Drive", "WR-I2t Drive", "WR-I2t Variateur"},
+    {"WR-I2t Motore", "WR-I2t motor", "WR-I2t Moteur"},
+    {"Sovravelocit\xC3\xA0", "Overspeed", "Survitesse"},
+    {"Er. Secure Dis.1", "Er. Secure Dis.1", "Er. Secure D\xC3\xA9s.1"},
+    {"-----", "-----", "-----"},
+    {"Node Guard", "Node Guard", "Node Guard"},
+    {"Errore Memoria", "Error Memory", "Erreur de M\xC3\xA9moire"},
+    {"Fasi Motore", "Motor Phases", "Phases Moteur"},
+    {"Er. Secure Dis.2", "Er. Secure Dis.2", "Er. Secure D\xC3\xA9s.2"},
+    {"Sovratemperatura", "Overtemperature", "Surchauffe"},
+    {"Seq. Sonde Hall", "Hall Probes Seq.", "Hall Sondes S\xC3\xA9q."},
+    {"Errore Velocit\xC3\xA0", "Error Speed", "Vitesse d'erreur"},
+    {"AL-I2t Drive", "AL-I2t Drive", "AL-I2t Variateur"},
+    {"AL-I2t Motore", "AL-I2t motor", "AL-I2t Moteur"},
+    {"AL-DC Bus Mezzi", "AL-DC Bus half", "AL-DC Bus moiti\xC3\xA9"},
+};
+
+const char* const msg_drive_states[6][3] = {
+    {"----", "--------", ""},          {"Emerg.", "Emerg.", "Emerg."},
+    {"Stop", "Stop", "Stop"},          {"Power On", "Power On", "Power On"},
+    {"Operat.", "Operat.", "Operat."}, {"Prog", "Prog", "Prog"},
+};
+const char* const msg_alarm_word[3] = {"ALLARME", "ALARM", "ALARME"};

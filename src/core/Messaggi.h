@@ -37,3 +37,12 @@ unsigned messaggi_get_pdo_type_class(unsigned type);
 
 // Message when a file cannot be written (a technical text, not translated).
 QString msg_file_write_error(const QString& path);
+
+// Names of the drive alarms 0..28 (the alarm code's number; 28 "AL-DC Bus half" also
+// stands for the alarms without a number of their own), 3 languages.
+extern const char* const msg_alarm_names[29][3];
+// Names of the operating states 0..5 shown in the status bars: "----", "Emerg.",
+// "Stop", "Power On", "Operat.", "Prog".
+extern const char* const msg_drive_states[6][3];
+// "ALLARME" / "ALARM" / "ALARME" of the alarm cells.
+extern const char* const msg_alarm_word[3];

@@ -222,3 +222,37 @@ void Stbarx::on_panel_resize()
         resize();
     }
 }
+
+StbCellPaint::StbCellPaint(Uimage* image, _Stb_Cell** cells, std::uint16_t index) : p(&image->picture())
+{
+    const _Stb_Cell* c = cells[index];
+    r = GRect{c->x + 1, c->y + 1, c->x + c->width - 1, c->y + c->height - 2};
+    p.fillRect(QRect(r.left, r.top, r.width(), r.height()), ui_color(CL_BTNFACE));
+    p.setFont(image->font());
+    p.setBrush(Qt::NoBrush);
+}
+
+void StbCellPaint::text(const QString& t, std::uint32_t colour, bool bold, int align, GRect area)
+{
+    QFont f = p.font();
+    f.setBold(bold);
+    p.setFont(f);
+    p.setPen(ui_color(colour));
+    graph_draw_text_rect(p, area, align, t);
+}
+
+int StbCellPaint::text_width(const QString& t, bool bold)
+{
+    QFont f = p.font();
+    f.setBold(bold);
+    int w = 0, h = 0;
+    graph_draw_text_size(t, f, w, h);
+    return w;
+}
+
+void StbCellPaint::indicator(std::uint32_t colour)
+{
+    p.setPen(Qt::black);
+    p.setBrush(ui_color(colour));
+    p.drawRect(r.right - 12, r.top + 1, 11, r.bottom - r.top - 3);
+}

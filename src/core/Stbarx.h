@@ -4,7 +4,11 @@
 // their sunken frames, the filler and the size grip; each cell's drawer paints what
 // the cell shows.
 #include <QObject>
+#include <QPainter>
+#include <QString>
 #include <cstdint>
+
+#include "core/Graph_draw.h"
 
 class QWidget;
 class Uimage;
@@ -53,3 +57,18 @@ private:
 
 // Deletes the bar when the pointer is set and clears it.
 void stbar_delete_bar(Stbarx** bar);
+
+// Painter of one cell: clears the cell's text rectangle (x + 1 .. x + width - 1,
+// y + 1 .. y + height - 2) to the button face and draws texts and the state lamp in it.
+struct StbCellPaint {
+    QPainter p;
+    GRect r;
+    StbCellPaint(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
+    // Text in a colour and weight; alignment 0 left, 1 right, 2 centred.
+    void text(const QString& t, std::uint32_t colour, bool bold, int align, GRect area);
+    void text(const QString& t, std::uint32_t colour, bool bold, int align = 0) { text(t, colour, bold, align, r); }
+    // Width of a text in the current font with the given weight.
+    int text_width(const QString& t, bool bold);
+    // The lamp at the right: black frame, filled with the colour.
+    void indicator(std::uint32_t colour);
+};

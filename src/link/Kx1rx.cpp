@@ -382,8 +382,11 @@ void rx_obj_list()
                     continue;
                 _Kx1_Obj_Item& it = l.list_pending[i];
                 const unsigned cnt = (it.attr >> 5) & 7;
+                // The drive sends each value high byte first; the landing field holds it
+                // in the PC's order, like the image it is compared with.
                 if (it.landing)
-                    std::memcpy(it.landing, frame() + pos, cnt);
+                    for (unsigned b = 0; b < cnt; ++b)
+                        static_cast<std::uint8_t*>(it.landing)[b] = frame()[pos + cnt - 1 - b];
                 pos += cnt;
             }
         }

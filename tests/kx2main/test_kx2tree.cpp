@@ -10,7 +10,7 @@
 
 #include "core/Globvar.h"
 #include "core/Setdat.h"
-#include "kx2/main/Kx2standin.h"
+#include "core/Pagestandin.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
 
@@ -224,23 +224,23 @@ TEST_F(Kx2TreeTest, RebuildAfterStaleBusTypeKeepsSubtree)
 TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
 {
     build(0, 2);
-    const std::uint32_t before = KX2standin_create_count();
+    const std::uint32_t before = pagestandin_create_count();
     KX2main_switch_page(0, &area);
-    EXPECT_EQ(KX2standin_create_count(), before + 1);
+    EXPECT_EQ(pagestandin_create_count(), before + 1);
     EXPECT_EQ(Qx.kx2.cur_node[0], &KX2node_field_bus);
-    QFrame* frame = KX2standin_frame(&KX2node_field_bus, 0);
+    QFrame* frame = pagestandin_frame(&KX2node_field_bus, 0);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(area.widget(), frame);
 
     KX2main_switch_page(0, &area);  // the same item again
-    EXPECT_EQ(KX2standin_create_count(), before + 1);
-    EXPECT_EQ(KX2standin_frame(&KX2node_field_bus, 0), frame);
+    EXPECT_EQ(pagestandin_create_count(), before + 1);
+    EXPECT_EQ(pagestandin_frame(&KX2node_field_bus, 0), frame);
 
     select(tree0, &KX2node_ds402_ctrl);
     KX2main_switch_page(0, &area);
-    EXPECT_EQ(KX2standin_create_count(), before + 2);
-    EXPECT_EQ(KX2standin_frame(&KX2node_field_bus, 0), nullptr);
-    EXPECT_NE(KX2standin_frame(&KX2node_ds402_ctrl, 0), nullptr);
+    EXPECT_EQ(pagestandin_create_count(), before + 2);
+    EXPECT_EQ(pagestandin_frame(&KX2node_field_bus, 0), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_ds402_ctrl, 0), nullptr);
     EXPECT_EQ(KX2tree_current_item(0), KX2tree_find_node(&tree0, &KX2node_ds402_ctrl));
     _Page_Size size{};
     KX2node_ds402_ctrl.get_size(0, &size);
@@ -255,19 +255,19 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
     KX2tree_update_bus(0);
     EXPECT_EQ(KX2tree_current_item(0), nullptr);
     KX2main_switch_page(0, &area);
-    EXPECT_EQ(KX2standin_frame(&KX2node_ds402_ctrl, 0), nullptr);
-    EXPECT_NE(KX2standin_frame(&KX2node_field_bus, 0), nullptr);
-    EXPECT_EQ(KX2standin_create_count(), before + 3);
+    EXPECT_EQ(pagestandin_frame(&KX2node_ds402_ctrl, 0), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_field_bus, 0), nullptr);
+    EXPECT_EQ(pagestandin_create_count(), before + 3);
 
     // The drive-file tree keeps its own page.
     build(1, 0);
     KX2main_switch_page(1, nullptr);
-    EXPECT_NE(KX2standin_frame(&KX2node_field_bus, 1), nullptr);
-    EXPECT_NE(KX2standin_frame(&KX2node_field_bus, 0), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_field_bus, 1), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_field_bus, 0), nullptr);
 
     KX2main_destroy_current_page(0);
     EXPECT_EQ(Qx.kx2.cur_node[0], nullptr);
-    EXPECT_EQ(KX2standin_frame(&KX2node_field_bus, 0), nullptr);
+    EXPECT_EQ(pagestandin_frame(&KX2node_field_bus, 0), nullptr);
     EXPECT_EQ(area.widget(), nullptr);
 }
 
@@ -278,7 +278,7 @@ TEST_F(Kx2TreeTest, TitlesFollowLanguage)
     build(0, 2);
     select(tree0, &KX2node_motore);
     KX2main_switch_page(0, &area);
-    QLabel* label = KX2standin_frame(&KX2node_motore, 0)->findChild<QLabel*>();
+    QLabel* label = pagestandin_frame(&KX2node_motore, 0)->findChild<QLabel*>();
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), "Motor Data");
 

@@ -414,7 +414,7 @@ TEST_F(Kx1Frames, QueryCountsAreBoundedByFrameAndTable)
     EXPECT_EQ(Qx.kx1.link.stat.alarm, 5u);
 }
 
-TEST_F(Kx1Frames, ObjectListValuesLandAsReceived)
+TEST_F(Kx1Frames, ObjectListValuesLandInPcOrder)
 {
     Qx.kx1.link.image_flags = KX1_IMG_READY;
     std::uint8_t land[3][4] = {};
@@ -431,12 +431,21 @@ TEST_F(Kx1Frames, ObjectListValuesLandAsReceived)
     EXPECT_EQ(f, with_crc({14, 30, 1 * 64 + 3, 0, 0x40, 0, 0, 0x41, 0, 0, 0x42, 0}));
     // Entries 0 and 2 answered, 2 + 1 bytes.
     EXPECT_TRUE(feed(30, {0, 0, 0, 5, 0x12, 0x34, 0x56}));
-    EXPECT_EQ(land[0][0], 0x12);
-    EXPECT_EQ(land[0][1], 0x34);
+    EXPECT_EQ(land[0][0], 0x34);
+    EXPECT_EQ(land[0][1], 0x12);
     EXPECT_EQ(land[1][0], 0);
     EXPECT_EQ(land[2][0], 0x56);
     EXPECT_EQ(Qx.cm.deb.kx1.list_mismatches.load(), 0u);
     EXPECT_TRUE(KX1ser_read_obj_list(items, 3));  // no longer pending
+    // A 32-bit value lands low byte first as well.
+    EXPECT_TRUE(feed(30, {0, 0, 0, 7, 0xAB, 0xCD, 0x01, 0x02, 0x03, 0x04, 0x77}));
+    std::uint16_t v16 = 0;
+    std::uint32_t v32 = 0;
+    std::memcpy(&v16, land[0], 2);
+    std::memcpy(&v32, land[1], 4);
+    EXPECT_EQ(v16, 0xABCD);
+    EXPECT_EQ(v32, 0x01020304u);
+    EXPECT_EQ(land[2][0], 0x77);
 }
 
 TEST_F(Kx1Frames, ObjectListReplyOfAnotherLengthLandsNothingAndIsNotedOnce)

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,10 +42,14 @@
 #include "core/Globvar.h"
 #include "core/Kx2link.h"
 #include "core/Pagenode.h"
+#include "core/Pagetree.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_status.h"
+#include "kx1/KX1main.h"
+#include "kx1/KX1tree.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "link/Comx.h"
+#include "link/Sercom.h"
 #include "platform/Uix.h"
 
 namespace {
@@ -134,10 +139,12 @@ struct Simulator {
     pid_t pid = -1;
     int line = 0;
     int bus = 0;  // fieldbus of the simulated drive
+    bool kx1 = false;  // serves one KX1 drive on a pty instead of a KX2 drive
 
-    bool start(int product_line)
+    bool start(int product_line, bool kx1_drive = false)
     {
         line = product_line;
+        kx1 = kx1_drive;
         const std::string line_arg = std::to_string(product_line);
         const std::string bus_arg = std::to_string(bus);
         const pid_t parent = getpid();
@@ -149,8 +156,12 @@ struct Simulator {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (getppid() != parent)
                 _exit(1);
-            execl(program.c_str(), program.c_str(), "--kx2", "1", "--kx1", "0", "--line", line_arg.c_str(), "--bus",
-                  bus_arg.c_str(), "--dir", folder.c_str(), static_cast<char*>(nullptr));
+            if (kx1)
+                execl(program.c_str(), program.c_str(), "--kx2", "0", "--kx1", "1", "--dir", folder.c_str(),
+                      static_cast<char*>(nullptr));
+            else
+                execl(program.c_str(), program.c_str(), "--kx2", "1", "--kx1", "0", "--line", line_arg.c_str(), "--bus",
+                      bus_arg.c_str(), "--dir", folder.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         pid = child;
@@ -182,6 +193,14 @@ struct Simulator {
         struct stat st {};
         return stat((folder + "/kx2-1.sock").c_str(), &st) == 0;
     }
+    // The port of the KX1 drive, as the simulator announces it ("" until then).
+    std::string kx1_port() const
+    {
+        std::ifstream in(folder + "/kx1-1.kx1");
+        std::string name;
+        std::getline(in, name);
+        return name;
+    }
 };
 Simulator sim;
 
@@ -189,6 +208,7 @@ Simulator sim;
 
 _Kx2_Link& L() { return Qx.kx2.link; }
 TKX2Form_main* W() { return KX2Form_main; }
+TKX1Form_main* K() { return KX1Form_main; }
 
 unsigned settings_line() { return (SetDat.kx2_flags >> 3) & 3; }
 
@@ -197,6 +217,22 @@ bool link_up()
     const std::uint8_t f = L().flags.load();
     return L().link_state.load() == 2 && (f & LNK_CONNECTED) && (f & LNK_IDENTIFIED) &&
            (L().image_flags.load() & IMG_READY);
+}
+
+bool kx1_link_up()
+{
+    const std::uint8_t f = Qx.kx1.link.flags.load();
+    return Qx.kx1.link.tx_state.load() == 2 && (f & KX1_LINK_CONNECTED) && (f & KX1_LINK_COMPATIBLE) &&
+           (Qx.kx1.link.image_flags.load() & KX1_IMG_READY);
+}
+
+QString kx1_link_text()
+{
+    return QStringLiteral("KX1 link state %1, flags %2h, image flags %3h, status \"%4\"")
+        .arg(Qx.kx1.link.tx_state.load())
+        .arg(Qx.kx1.link.flags.load(), 2, 16, QChar('0'))
+        .arg(Qx.kx1.link.image_flags.load(), 2, 16, QChar('0'))
+        .arg(KX1main_com_view().text);
 }
 
 QString link_text()
@@ -241,7 +277,9 @@ struct Step {
 class Walk : public QObject {
 public:
     std::deque<Step> pending;
-    bool expect_link = false;  // a drop or a new identification is a problem
+    bool expect_link = false;      // a drop or a new identification is a problem
+    bool expect_kx1_link = false;  // the same for the KX1 drive
+    bool switching = false;        // between the family windows
     bool finished = false;
     QString at;
 
@@ -281,11 +319,12 @@ private:
         if (busy_)
             return;  // an action that runs the event loop itself
         busy_ = true;
-        // The steps use the main window: it may go only when the walk closes it.
-        if (W())
+        // The steps use a family main window: it may go only when the walk closes it or
+        // switches the family.
+        if (W() || K())
             window_seen_ = true;
-        else if (window_seen_ && !finished)
-            abort_walk("the KX2 main window closed during \"" + at + "\"");
+        else if (window_seen_ && !finished && !switching)
+            abort_walk("the main window closed during \"" + at + "\"");
         watch_link();
         if (!running_) {
             if (pending.empty()) {
@@ -322,6 +361,10 @@ private:
         if (expect_link && !link_up()) {
             expect_link = false;
             problem("the link dropped or identified the drive again during \"" + at + "\" (" + link_text() + ")");
+        }
+        if (expect_kx1_link && !kx1_link_up()) {
+            expect_kx1_link = false;
+            problem("the KX1 link dropped during \"" + at + "\" (" + kx1_link_text() + ")");
         }
     }
 
@@ -592,25 +635,180 @@ std::vector<Step> remote_fieldbus(int bus)
     return w;
 }
 
-std::vector<Step> exit_program()
+// ---- the KX1 window ----------------------------------------------------------------------
+
+void allow_save_question()
+{
+    std::lock_guard<std::mutex> g(allowed_lock);
+    allowed_texts = {QString::fromUtf8("Salvare i dati?"), "Save the data?",
+                     QString::fromUtf8("Enregistrer les donn\xC3\xA9"
+                                       "es?")};
+    allowed_answer = UI_ID_NO;
+}
+
+QStringList kx1_visible_texts()
+{
+    QStringList t;
+    if (!K())
+        return t;
+    t << K()->windowTitle();
+    for (QMenu* m : K()->findChildren<QMenu*>())
+        t << m->title();
+    for (int i = 0; i < K()->TreeView_menu->topLevelItemCount(); ++i)
+        t << K()->TreeView_menu->topLevelItem(i)->text(0);
+    return t;
+}
+
+// The KX2 drive goes, a KX1 drive is served on a pty, and the family combo of the KX2
+// window asks for the KX1 window.
+std::vector<Step> switch_to_kx1()
 {
     return {
-        {"Exit from the File menu", 15000,
+        {"serve a KX1 drive on a pty instead of the KX2 drive", 10000,
          [] {
              walk->expect_link = false;
-             {
-                 std::lock_guard<std::mutex> g(allowed_lock);
-                 allowed_texts = {QString::fromUtf8("Salvare i dati?"), "Save the data?",
-                                  QString::fromUtf8("Enregistrer les donn\xC3\xA9"
-                                                    "es?")};
-                 allowed_answer = UI_ID_NO;
-             }
-             // After this handler returns, so that the window's modal loop can end. The
-             // program may quit before the next tick: the walk is complete from here.
-             walk->finished = true;
-             QTimer::singleShot(0, W()->Menu_Exit, &QAction::trigger);
+             sim.stop();
+             if (!sim.start(0, true))
+                 walk->abort_walk("cannot start the simulator");
          },
-         [](qint64) { return W() == nullptr; }},
+         [](qint64) { return !sim.kx1_port().empty(); }},
+        {"device-type combo: KX1", 20000,
+         [] {
+             allow_save_question();
+             walk->switching = true;
+             // The user picks the first item of the combo.
+             QTimer::singleShot(0, W()->ComboBox_DevType, [] {
+                 QComboBox* c = W()->ComboBox_DevType;
+                 c->setCurrentIndex(0);
+                 emit c->activated(0);
+             });
+         },
+         [](qint64) {
+             const bool shown = !W() && K() && K()->isVisible();
+             if (shown)
+                 walk->switching = false;
+             return shown;
+         }},
+    };
+}
+
+Step kx1_drive_listed()
+{
+    return {"the simulated KX1 drive is listed and chosen", 10000, nullptr,
+            [](qint64) {
+                const QString port = QString::fromStdString(sim.kx1_port());
+                if (K()->ComboBox_porta_com->findText(port) < 0)
+                    return false;
+                K()->ComboBox_porta_com->setCurrentText(port);
+                return K()->ComboBox_porta_com->currentText() == port;
+            },
+            [] {
+                QStringList items;
+                for (int i = 0; i < K()->ComboBox_porta_com->count(); ++i)
+                    items << K()->ComboBox_porta_com->itemText(i);
+                return "the list shows " + items.join(", ") + ", the drive is on " +
+                       QString::fromStdString(sim.kx1_port());
+            }};
+}
+
+Step kx1_connect()
+{
+    return {"KX1: connect and read the whole image", 20000, [] { K()->BitBtn_connect->click(); },
+            [](qint64) {
+                return walk->expect_kx1_link =
+                           kx1_link_up() && KX1main_com_view().text == "COM - OK" && !K()->BitBtn_connect->isEnabled();
+            },
+            [] { return kx1_link_text(); }};
+}
+
+Step kx1_steady(int ms)
+{
+    Step s = wait_step(QStringLiteral("the KX1 link stays up for %1 ms").arg(ms), ms);
+    s.action = [] { walk->expect_kx1_link = true; };
+    return s;
+}
+
+Step kx1_open_every_page()
+{
+    return {"KX1: collect the page tree", 1000,
+            [] {
+                std::vector<Step> pages;
+                std::function<void(QTreeWidgetItem*, const QString&)> visit = [&](QTreeWidgetItem* item,
+                                                                                  const QString& path) {
+                    const _Page_Node* node = pagetree_item_node(item);
+                    const QString name = path.isEmpty() ? item->text(0) : path + " / " + item->text(0);
+                    pages.push_back({"KX1 page " + name, 5000,
+                                     [node, name] {
+                                         QTreeWidgetItem* it = KX1tree_find_node(K()->TreeView_menu, node);
+                                         if (!it) {
+                                             problem("the KX1 page tree lost the node of \"" + name + "\"");
+                                             return;
+                                         }
+                                         for (QTreeWidgetItem* p = it->parent(); p; p = p->parent())
+                                             p->setExpanded(true);
+                                         it->setExpanded(true);
+                                         K()->TreeView_menu->scrollToItem(it);
+                                         K()->TreeView_menu->setCurrentItem(it);
+                                     },
+                                     [node](qint64 t) { return Qx.kx1.main.cur_node[0] == node && t >= 150; }});
+                    for (int i = 0; i < item->childCount(); ++i)
+                        visit(item->child(i), name);
+                };
+                QTreeWidget* tree = K()->TreeView_menu;
+                for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                    visit(tree->topLevelItem(i), QString());
+                say(QStringLiteral("      %1 pages").arg(pages.size()));
+                walk->then(std::move(pages));
+            },
+            [](qint64) { return true; }};
+}
+
+std::vector<Step> kx1_switch_languages()
+{
+    auto before = std::make_shared<QStringList>();
+    std::vector<Step> steps;
+    const int first = 1;
+    for (int k = 1; k <= 3; ++k) {
+        const int lang = (first + k) % 3;
+        const char* names[3] = {"Italiano", "English", "Fran\u00e7ais"};
+        steps.push_back({QStringLiteral("KX1 language menu: %1").arg(QString::fromUtf8(names[lang])), 5000,
+                         [before, lang] {
+                             *before = kx1_visible_texts();
+                             QAction* items[3] = {K()->Menu_Italiano, K()->Menu_Inglese, K()->Menu_Francese};
+                             items[lang]->trigger();
+                         },
+                         [before, lang](qint64) { return SetDat.language == lang && kx1_visible_texts() != *before; },
+                         [] { return "the texts read: " + kx1_visible_texts().join(" | "); }});
+    }
+    return steps;
+}
+
+Step kx1_disconnect()
+{
+    return {"KX1: disconnect", 10000,
+            [] {
+                walk->expect_kx1_link = false;
+                allow_save_question();
+                K()->BitBtn_disconnect->click();
+            },
+            [](qint64) {
+                return Qx.kx1.link.tx_state.load() != 2 && K()->BitBtn_connect->isEnabled() &&
+                       KX1main_com_view().text == "COM - OFF";
+            },
+            [] { return kx1_link_text(); }};
+}
+
+std::vector<Step> kx1_exit_program()
+{
+    return {
+        {"KX1: Exit from the File menu", 15000,
+         [] {
+             walk->expect_kx1_link = false;
+             allow_save_question();
+             walk->finished = true;
+             QTimer::singleShot(0, K()->Menu_Exit, &QAction::trigger);
+         },
+         [](qint64) { return K() == nullptr; }},
         {"the program ends", 15000, nullptr, [](qint64) { return false; }},
     };
 }
@@ -655,7 +853,19 @@ std::vector<Step> build_walk()
     w.push_back(steady(1000));
     append(w, simulator_restart());
     w.push_back(steady(1500));
-    append(w, exit_program());
+    // The KX1 window: family switch, connect, every page, languages, disconnect, exit.
+    append(w, switch_to_kx1());
+    w.push_back(kx1_drive_listed());
+    w.push_back(kx1_connect());
+    w.push_back(kx1_steady(1000));
+    w.push_back(kx1_open_every_page());
+    w.push_back(kx1_steady(500));
+    append(w, kx1_switch_languages());
+    w.push_back(kx1_disconnect());
+    w.push_back(kx1_connect());
+    w.push_back(kx1_steady(500));
+    w.push_back(kx1_disconnect());
+    append(w, kx1_exit_program());
     return w;
 }
 

@@ -24,49 +24,10 @@
 #include "platform/Uix.h"
 #include "scope/Oscxset.h"
 
-const char* const alarm_name_table[29][3] = {
-    {"E2prom", "E2prom", "E2prom"},
-    {"Offset Corrente", "Offset Current", "Offset Curren"},
-    {"Sovracorrente", "Overcurrent", "Surintensit\u00e9"},
-    {"Sovratensione", "Overvoltage", "Surtension"},
-    {"Fault Tensione", "Fault Voltage", "D\u00e9faut Tension"},
-    {"Fault Fase", "Fault Phase", "Manque Phase"},
-    {"Errore Sonde Hall", "Hall Probes Error", "Hall Sondes Encodeur"},
-    {"Secure Disable", "Secure Disable", "Secure D\u00e9sactiver"},
-    {"Sovrat. Motore", "Overtemp. motor", "Surchauffe Moteur"},
-    {"Res. Frenatura", "Braking Res.", "R\u00e9sist. Freinage"},
-    {"Mancanza 24V", "Failure 24V", "D\u00e9faillance 24V"},
-    {"Sottotensione", "Undervoltage", "Sous-tension"},
-    {"Errore Posiz.", "Position Error", "Erreur Position"},
-    {"Ricerca Home", "Home Position", "Posit. Initiale"},
-    {"WR-I2t Drive", "WR-I2t Drive", "WR-I2t Variateur"},
-    {"WR-I2t Motore", "WR-I2t motor", "WR-I2t Moteur"},
-    {"Sovravelocit\u00e0", "Overspeed", "Survitesse"},
-    {"Er. Secure Dis.1", "Er. Secure Dis.1", "Er. Secure D\u00e9s.1"},
-    {"-----", "-----", "-----"},
-    {"Node Guard", "Node Guard", "Node Guard"},
-    {"Errore Memoria", "Error Memory", "Erreur de M\u00e9moire"},
-    {"Fasi Motore", "Motor Phases", "Phases Moteur"},
-    {"Er. Secure Dis.2", "Er. Secure Dis.2", "Er. Secure D\u00e9s.2"},
-    {"Sovratemperatura", "Overtemperature", "Surchauffe"},
-    {"Seq. Sonde Hall", "Hall Probes Seq.", "Hall Sondes S\u00e9q."},
-    {"Errore Velocit\u00e0", "Error Speed", "Vitesse d'erreur"},
-    {"AL-I2t Drive", "AL-I2t Drive", "AL-I2t Variateur"},
-    {"AL-I2t Motore", "AL-I2t motor", "AL-I2t Moteur"},
-    {"AL-DC Bus Mezzi", "AL-DC Bus half", "AL-DC Bus moiti\u00e9"},
-};
-
-const char* const drive_state_table[6][3] = {
-    {"----", "--------", ""},          {"Emerg.", "Emerg.", "Emerg."},
-    {"Stop", "Stop", "Stop"},          {"Power On", "Power On", "Power On"},
-    {"Operat.", "Operat.", "Operat."}, {"Prog", "Prog", "Prog"},
-};
-
 using kx2::A;
 using kx2::L;
 
 namespace {
-const char* const msg_alarm_word[3] = {"ALLARME", "ALARM", "ALARME"};
 
 // Image flags owned by the display.
 constexpr std::uint8_t IMG_ALARM_BLINK = 0x01, IMG_ALARM_SHOWN = 0x02;
@@ -75,33 +36,7 @@ constexpr std::uint8_t LNK_OK_SHOWN = 0x02, LNK_ER_BLINK = 0x10, LNK_SEEN_COMPAT
 
 bool has(std::uint8_t flags, std::uint8_t bit) { return (flags & bit) != 0; }
 
-struct Cell {
-    QPainter p;
-    GRect r;
-    Cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index) : p(&image->picture())
-    {
-        const _Stb_Cell* c = cells[index];
-        r = GRect{c->x + 1, c->y + 1, c->x + c->width - 1, c->y + c->height - 2};
-        p.fillRect(QRect(r.left, r.top, r.width(), r.height()), ui_color(CL_BTNFACE));
-        p.setFont(image->font());
-        p.setBrush(Qt::NoBrush);
-    }
-    void text(const QString& t, std::uint32_t colour, bool bold, int align, GRect area)
-    {
-        QFont f = p.font();
-        f.setBold(bold);
-        p.setFont(f);
-        p.setPen(ui_color(colour));
-        graph_draw_text_rect(p, area, align, t);
-    }
-    void text(const QString& t, std::uint32_t colour, bool bold, int align = 0) { text(t, colour, bold, align, r); }
-    void indicator(std::uint32_t colour)
-    {
-        p.setPen(Qt::black);
-        p.setBrush(ui_color(colour));
-        p.drawRect(r.right - 12, r.top + 1, 11, r.bottom - r.top - 3);
-    }
-};
+using Cell = StbCellPaint;
 
 _Drv_Stat status() { return KX2com_get_status(); }
 
@@ -185,8 +120,8 @@ KX2CellView KX2main_drive_view()
                 return view("", CL_RED, true, CL_BTNFACE);
             const unsigned n = code & 0x3F;
             const QString text = QString(stop ? " AL - " : " WR - ") +
-                                 QString::fromUtf8(alarm_name_table[n][set_language()]) + " [" +
-                                 QString::number(n + 1) + "]";
+                                 QString::fromUtf8(msg_alarm_names[n][set_language()]) + " [" + QString::number(n + 1) +
+                                 "]";
             return view(text, CL_RED, true, stop ? CL_RED : CL_YELLOW);
         }
         if (st.state & DRV_BOOT)
@@ -215,7 +150,7 @@ KX2CellView KX2stb_drive_state_view()
     const std::uint8_t state = normal_mode() ? A().drive_state : 5;
     static constexpr std::uint32_t colours[6] = {CL_BTNFACE, CL_RED, CL_LIME, CL_ORANGE, CL_YELLOW, CL_YELLOW};
     const bool shown = state >= 1 && state <= 5;
-    const QString text = state <= 5 ? QString::fromUtf8(drive_state_table[state][set_language()]) : QString();
+    const QString text = state <= 5 ? QString::fromUtf8(msg_drive_states[state][set_language()]) : QString();
     return view(text, CL_BLACK, shown, shown ? colours[state] : CL_BTNFACE);
 }
 

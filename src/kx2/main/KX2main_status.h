@@ -28,8 +28,6 @@ void KX2stb_draw_com_state(Uimage* image, _Stb_Cell** cells, std::uint16_t index
 void KX2stb_draw_drive_state(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
 void KX2stb_draw_alarm_state(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
 extern _Stb_Cell* KX2main_stb_cells[7];
-extern const char* const alarm_name_table[29][3];
-extern const char* const drive_state_table[6][3];
 void KX2main_update_status(TKX2Form_main* form);
 void KX2main_update_status_prog(TKX2Form_main* form);
 void KX2main_redraw_status_bars(TKX2Form_main* form);

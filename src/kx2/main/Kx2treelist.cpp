@@ -2,7 +2,7 @@
 // shows the stand-in page; a page unit takes over by giving its node its own callbacks.
 #include "kx2/main/Kx2treelist.h"
 
-#include "kx2/main/Kx2standin.h"
+#include "core/Pagestandin.h"
 
 namespace {
 // Node titles: Italian, English, French.
@@ -188,7 +188,7 @@ _Page_Node* const prfbus_stm_children[] = {&KX2node_prfbus_ctrl,
 
 // A node still shown by the stand-in page.
 #define KX2_STANDIN_NODE(var, title, children, icon, flags)                                                            \
-    constinit _Page_Node var = KX2standin_node<&var>(titles[T_##title], children, icon, flags)
+    constinit _Page_Node var = pagestandin_node<&var>(titles[T_##title], children, icon, flags)
 
 // General pages.
 KX2_STANDIN_NODE(KX2node_field_bus, FIELD_BUS, nullptr, 32, GEN);

@@ -1,5 +1,5 @@
 // Stand-in page: one plain captioned frame per node and image index.
-#include "kx2/main/Kx2standin.h"
+#include "core/Pagestandin.h"
 
 #include <QFont>
 #include <QFrame>
@@ -57,14 +57,14 @@ void place(QFrame* frame, QWidget* parent)
 }
 }  // namespace
 
-void KX2standin_create(const _Page_Node* node, int image, QWidget* parent)
+void pagestandin_create(const _Page_Node* node, int image, QWidget* parent)
 {
     if (!node || !valid_image(image))
         return;
     Slot& slot = standin_pages()[node];
     delete slot.frame[image].data();  // a second create without destroy replaces the page
     auto* frame = new QFrame;
-    frame->setObjectName(QStringLiteral("KX2standin_frame"));
+    frame->setObjectName(QStringLiteral("Pagestandin_frame"));
     frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     frame->setFixedSize(FRAME_WIDTH, FRAME_HEIGHT);
     auto* label = new QLabel(frame);
@@ -75,12 +75,12 @@ void KX2standin_create(const _Page_Node* node, int image, QWidget* parent)
     label->setGeometry(12, 12, FRAME_WIDTH - 24, 24);
     slot.frame[image] = frame;
     ++creates;
-    KX2standin_set_texts(node, image);
+    pagestandin_set_texts(node, image);
     if (parent)
         place(frame, parent);
 }
 
-void KX2standin_destroy(const _Page_Node* node, int image)
+void pagestandin_destroy(const _Page_Node* node, int image)
 {
     if (QFrame* frame = frame_of(node, image)) {
         standin_pages()[node].frame[image] = nullptr;
@@ -88,24 +88,24 @@ void KX2standin_destroy(const _Page_Node* node, int image)
     }
 }
 
-void KX2standin_show_values(const _Page_Node*, int)
+void pagestandin_show_values(const _Page_Node*, int)
 {
     // The stand-in shows no parameter.
 }
 
-void KX2standin_set_texts(const _Page_Node* node, int image)
+void pagestandin_set_texts(const _Page_Node* node, int image)
 {
     if (QFrame* frame = frame_of(node, image))
         if (auto* label = frame->findChild<QLabel*>(QStringLiteral("Label_title")))
             label->setText(title_of(node));
 }
 
-void KX2standin_set_edit_state(const _Page_Node*, std::uint8_t)
+void pagestandin_set_edit_state(const _Page_Node*, std::uint8_t)
 {
     // Nothing on the stand-in can be edited.
 }
 
-void KX2standin_get_size(const _Page_Node* node, int image, _Page_Size* size)
+void pagestandin_get_size(const _Page_Node* node, int image, _Page_Size* size)
 {
     if (!size)
         return;
@@ -115,6 +115,6 @@ void KX2standin_get_size(const _Page_Node* node, int image, _Page_Size* size)
     size->style = 3;
 }
 
-QFrame* KX2standin_frame(const _Page_Node* node, int image) { return frame_of(node, image); }
+QFrame* pagestandin_frame(const _Page_Node* node, int image) { return frame_of(node, image); }
 
-std::uint32_t KX2standin_create_count() { return creates; }
+std::uint32_t pagestandin_create_count() { return creates; }
