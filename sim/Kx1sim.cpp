@@ -284,11 +284,11 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         break;
     }
     case 11:
-        out.push_back(0);  // piece 0 of the status, no samples
         status_image(st);
-        out.insert(out.end(), st, st + 4);
+        out = scope.kx1_reply(st, 246, ring_size);  // the frame holds at most 246 sample bytes
         break;
     case 12:
+        scope.kx1_setup(p, n);
         out = {std::uint8_t(ring_size), std::uint8_t(ring_size >> 8), std::uint8_t(scale_base),
                std::uint8_t(scale_base >> 8)};
         break;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/Simscope.h"
+
 class Kx1Sim {
 public:
     Kx1Sim();
@@ -36,6 +38,7 @@ public:
     std::uint16_t bar_value = 77, turn_pos = 4095;
     std::uint8_t state[2] = {0x11, 0x22}, io[2] = {0x33, 0x44};
     std::uint16_t ring_size = 1000, scale_base = 2000;
+    SimScope scope;                               // streams packed samples after a set-up
     std::deque<std::vector<std::uint8_t>> texts;  // drive messages answered to polls
     std::vector<std::uint8_t> last_cmd_val;       // code, value of the last command 8
     // Remote control: writes of the control word (Modbus 0300h, CANopen 6040h) step the

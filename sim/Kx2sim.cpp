@@ -102,7 +102,7 @@ Kx2Sim::Kx2Sim(int l)
     query_data[9] = {1, 7, 0x68, 0x01, 5, 0, 0, 0, 5, 0, 0, 0, 0x80};  // cogging: one table byte at 5
     query_data[10] = {2, 7, 0x20, 0x00, 0x68, 0x01};                   // absolute-encoder zeroing
     for (int c = 0; c < 4; ++c) {
-        scope_channels[c][0] = 1000u * (c + 1);
+        scope_channels[c][0] = 0;  // scale factor (IEEE single bits): 0, none
         scope_channels[c][1] = 0;
     }
     flash.resize(0x8000);
@@ -298,6 +298,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         return frame(10, p);
     }
     case 11: {
+        scope.kx2_fill(scope_samples, scope_ring);
         std::vector<std::uint8_t> p = {0, 0, 0};
         int n = 0;
         while (!scope_samples.empty() && n < 63) {
@@ -314,6 +315,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
     }
     case 12:
     case 13: {
+        scope.kx2_setup(req, len, cmd == 12);
         std::vector<std::uint8_t> p;
         if (cmd == 12) {
             p.resize(2);

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "sim/Simscope.h"
+
 using Kx2Frame = std::vector<std::uint8_t>;
 
 class Kx2Sim {
@@ -51,6 +53,7 @@ public:
     std::uint16_t scope_ring = 1000;
     std::uint32_t scope_channels[4][2] = {};               // scale, format per channel
     std::deque<std::vector<std::uint32_t>> scope_samples;  // four raw values each
+    SimScope scope;                                        // streams into scope_samples after a set-up
     std::uint32_t written = 0;                             // block-write bytes received
     std::vector<std::uint8_t> query_data[16];              // data of query sub-codes 1..15
     std::vector<Kx2Frame> requests;                        // every request received (keep_requests)

@@ -13,12 +13,13 @@
 #include "core/Kx1par.h"
 #include "core/Kx2link.h"
 #include "core/Kx2par.h"
+#include "core/Fz_cmp.h"
+#include "core/Oscxvar.h"
 #include "core/Setdat.h"
 
 class QPainter;
 class Stbarx;
 struct _Page_Node;
-struct _Smp_Var;
 
 // Print context: carries one print from its set-up dialog to the last page. The
 // floats are pixels at the resolution of the rendering that last set them up.
@@ -113,9 +114,21 @@ struct _QxCm {
 // Access bits of _QxCm::access.
 enum : std::uint16_t { ACCESS_RESERVED = 1, ACCESS_FLASH = 2, ACCESS_REMOTE = 4 };
 
-// Oscilloscope state: only what the start-up and the main windows use so far.
+// Software trigger of the scope window (GUI thread only).
+struct _Osc_Trig {
+    std::uint8_t trig_state = 0;   // 0 waiting, 1 collecting, 2 done
+    std::uint8_t first_block = 0;  // set by a start: the first scan may compare slot 0 with itself
+    std::uint8_t forced = 0;       // Force Trigger: plot while collecting
+    std::uint32_t pre_count = 0;   // P, samples of the record before the trigger sample
+    std::uint32_t trig_count = 0;  // C, counter of the state machine
+    float trig_level = 0;          // L, display units
+    double last_finite[4] = {};    // last finite display value per channel
+};
+
+// Oscilloscope state: the selected variable lists, the live configuration, the sample
+// ring with the stream state that both links share, and the trigger.
 struct _OscxVar {
-    const _Smp_Var* var_list = nullptr;  // selected variable list
+    _Smp_Var* var_list = nullptr;  // selected variable list
     std::uint16_t var_count = 0;
     const _Smp_Var* view_list = nullptr;  // trace viewer's list
     std::uint16_t view_count = 0;
@@ -123,6 +136,10 @@ struct _OscxVar {
     std::string text1;
     std::string text2;
     _Prw_Dat prw;
+    _Osc_Stream stream;
+    _Osc_Ring ring;
+    _Osc_Reader reader;  // the scope window's position in the ring
+    _Osc_Trig trig;
 };
 
 // Cam editor state.

@@ -1,7 +1,8 @@
 #pragma once
 // KX1 serial link state kept in the family record: link and image flags, the drive
 // status and identification, the receive buffer, the whole-image read, the terminal
-// buffer, the pending object-list read, the block-write record and the scope stream.
+// buffer, the pending object-list read and the block-write record. The scope stream
+// state is in Qx.osc.stream (core/Oscxvar.h).
 //
 // The send and receive threads write these fields while the windows read them on their
 // timers. Single values are atomics; the multi-byte records are written and copied under
@@ -101,26 +102,6 @@ struct _Kx1_Xfer {
     std::uint8_t data[4096] = {};              // indexed by image offset
 };
 
-// KX1 side of the oscilloscope stream.
-struct _Kx1_Scope {
-    std::atomic<std::uint8_t> flags{0};  // last stream flags (reply 11)
-    std::atomic<std::uint8_t> capturing{0};
-    std::atomic<std::uint8_t> sampling_req{0};
-    std::atomic<std::uint16_t> read_index{0};
-    std::atomic<std::uint16_t> ring_size{0};  // the drive's sample ring (reply 12)
-    std::atomic<std::uint16_t> scale_base{0};
-    std::atomic<std::uint16_t> gauge_shown{0};
-    std::uint8_t stat_asm[32] = {};   // status pieces
-    std::uint8_t asm_buf[1024] = {};  // sample assembly
-    std::uint16_t asm_len = 0;
-    std::uint16_t cur_byte = 0;
-    std::uint8_t cur_bit = 0;
-    std::int32_t hist[4][3] = {};         // t0, t1, t2 per channel
-    std::atomic<std::uint8_t> gen_on{0};  // waveform generator
-    std::atomic<std::uint8_t> gen_live{0};
-    std::uint16_t gen_sent[5] = {};  // copies last sent: on, form, values 3..5
-};
-
 // Ports present (names as under /dev without the prefix).
 struct _Kx1_Port_Set {
     std::uint16_t count = 0;
@@ -199,7 +180,7 @@ struct _Kx1_Link {
     std::uint8_t list_count = 0;
 
     _Kx1_Xfer xfer;
-    _Kx1_Scope scope;
+    std::uint8_t scope_stat_asm[32] = {};  // status pieces of the scope sample replies (receive thread)
 
     // Bytes of the main window that the link touches.
     std::atomic<std::uint8_t> main_state{0};

@@ -6,7 +6,6 @@
 #include "core/Globvar.h"
 #include "core/MemoUpDwx.h"
 #include "link/Comx.h"
-#include "link/Kx2scope.h"
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "model/Kx2busx.h"
@@ -219,10 +218,10 @@ void busx_send_wave_set(std::uint8_t type)
 void busx_set_wave_on(bool on)
 {
     if (family() == KX1) {
-        Qx.kx1.link.scope.gen_on = on ? 1 : 0;
+        Qx.osc.stream.wave_on = on ? 1 : 0;
         KX1ser_send_wave_set(1);
     } else if (family() == KX2) {
-        OscLink.wave_on = on ? 1 : 0;
+        Qx.osc.stream.wave_on = on ? 1 : 0;
         KX2com_send_wave_set(1);
     }
 }

@@ -220,7 +220,7 @@ void KX2com_read_scope(std::uint16_t position)
     if (!KX2com_link_ready())
         return;
     _Tx_Node* n = KX2com_new_node(11, 4);
-    wr_be16(n->frame.get() + 2, OscLink.read_index.load());
+    wr_be16(n->frame.get() + 2, Qx.osc.stream.drv_read_index.load());
     put(n, false, position);
 }
 
@@ -230,15 +230,11 @@ static void scope_frame(std::uint8_t cmd)
         return;
     _Tx_Node* n = KX2com_new_node(cmd, 8);
     std::uint8_t* f = n->frame.get();
-    {
-        std::lock_guard lk(OscLink.lock);
-        for (int c = 0; c < 4; ++c) {
-            std::uint16_t v = OscLink.chan_var[c];
-            f[2 + c] = v < OSC_MAX_VARS ? std::uint8_t(OscLink.vars[v].code) : 0;
-        }
-        std::uint16_t p = OscLink.period_index < 32 ? OscLink.period_code[OscLink.period_index] : 0;
-        wr_be16(f + 6, p);
-    }
+    oscl_bind_setup();
+    for (int c = 0; c < 4; ++c)
+        f[2 + c] = std::uint8_t(Qx.osc.cfg.chn[c].var_code);
+    // Both KX2 family values use the KX2 period table.
+    wr_be16(f + 6, oscxset_period_entry(1, Qx.osc.cfg.period_index)->code);
     put(n);
 }
 
@@ -249,7 +245,7 @@ void KX2com_send_wave_set(std::uint8_t type)
 {
     if (!KX2com_link_ready() || type > 5)
         return;
-    const std::uint16_t on = OscLink.wave_on.load() ? 1 : 0;
+    const std::uint16_t on = Qx.osc.stream.wave_on.load() ? 1 : 0;
     const std::uint16_t values[3] = {SetDat.gen_speed_amp, SetDat.gen_current_amp, SetDat.gen_period};
     _Tx_Node* n;
     if (type == 0) {

@@ -259,24 +259,20 @@ bool rx_scope_data(const std::uint8_t* r, std::uint32_t len)
     const int n = r[4] & 0x3F;
     if (5u + 16u * std::uint32_t(n) != len)
         return false;
-    auto& o = OscLink;
-    std::uint32_t idx = o.read_index.load() + std::uint32_t(n);
-    std::uint16_t ring = o.ring_size.load();
+    _Osc_Stream& o = Qx.osc.stream;
+    std::uint32_t idx = o.drv_read_index.load() + std::uint32_t(n);
+    const std::uint16_t ring = o.drv_ring_size.load();
     if (ring && idx >= ring)
         idx -= ring;
-    o.read_index = std::uint16_t(idx);
-    if (o.capture_active.load()) {
-        std::lock_guard lk(o.lock);
+    o.drv_read_index = std::uint16_t(idx);
+    if (o.capturing.load() && n > 0) {
+        std::uint16_t kind[4];
+        oscl_channel_kinds(kind);
+        double* last = o.kx2_last;
         for (int s = 0; s < n; ++s) {
-            for (int c = 0; c < 4; ++c) {
-                std::uint16_t v = o.chan_var[c];
-                std::uint16_t format = v < OSC_MAX_VARS ? o.vars[v].format : 0;
-                double& cell = o.ring[o.ring_w][c];
-                cell = KX2com_convert_sample(rd_le32(r + 5 + 16 * s + 4 * c), format, cell);
-            }
-            fz_cmp_ring_advance(1);
-            if (o.ring_r == o.ring_w)
-                o.ring_r = (o.ring_r + 1) % OSC_RING_SIZE;
+            for (int c = 0; c < 4; ++c)
+                last[c] = KX2com_convert_sample(rd_le32(r + 5 + 16 * s + 4 * c), kind[c], last[c]);
+            oscl_store_sample(last);
         }
     }
     if (r[4] & 0x80)
@@ -284,32 +280,16 @@ bool rx_scope_data(const std::uint8_t* r, std::uint32_t len)
     return true;
 }
 
-void scope_channels(const std::uint8_t* rec, bool limits)
-{
-    auto& o = OscLink;
-    std::lock_guard lk(o.lock);
-    for (int c = 0; c < 4; ++c) {
-        std::uint16_t v = o.chan_var[c];
-        if (v >= OSC_MAX_VARS)
-            continue;
-        o.vars[v].scale = rd_le32(rec + 8 * c);
-        o.vars[v].format = rd_le16(rec + 8 * c + 4);
-        if (limits && (o.vars[v].code == 3 || o.vars[v].code == 4)) {
-            o.vars[v].lim_max = 1;
-            o.vars[v].lim_min = 1;
-        }
-    }
-}
-
 bool rx_scope_start(const std::uint8_t* r, std::uint32_t len)
 {
     if (len < 36)
         return false;
-    OscLink.ring_size = rd_be16(r + 2);
-    scope_channels(r + 4, true);
+    _Osc_Stream& o = Qx.osc.stream;
+    o.drv_ring_size = rd_be16(r + 2);
+    oscl_kx2_channels(r + 4, true);
     KX2com_queue_remove_cmd(11);
-    OscLink.read_index = 0;
-    OscLink.capture_active = 1;
+    o.drv_read_index = 0;
+    o.capturing = 1;
     return true;
 }
 
@@ -317,7 +297,7 @@ bool rx_scope_chan(const std::uint8_t* r, std::uint32_t len)
 {
     if (len < 34)
         return false;
-    scope_channels(r + 2, false);
+    oscl_kx2_channels(r + 2, false);
     return true;
 }
 
@@ -471,9 +451,9 @@ int KX2com_unpack_status(const std::uint8_t* raw, std::uint32_t avail, _Drv_Stat
 void KX2com_store_status(const _Drv_Stat& in)
 {
     _Drv_Stat st = in;
-    if (OscLink.capture_active.load()) {
-        std::lock_guard lk(OscLink.lock);
-        std::memcpy(OscLink.stat_copy, &st, 40);
+    if (Qx.osc.stream.capturing.load()) {
+        std::lock_guard lk(Qx.osc.stream.var_lock);
+        std::memcpy(Qx.osc.stream.stat_copy, &st, 40);
     }
     if (st.state & DRV_BOOT)
         std::memset(reinterpret_cast<std::uint8_t*>(&st) + 4, 0, 36);

@@ -9,6 +9,7 @@
 #include "core/Globvar.h"
 #include "link/Kx1queue_priv.h"
 #include "link/Kx1str.h"
+#include "link/Kx2scope.h"
 #include "link/Sercom.h"
 #include "model/Kx1init.h"
 
@@ -279,62 +280,60 @@ void rx_ident()
 void rx_scope_data()
 {
     _Kx1_Link& l = L();
-    _Kx1_Scope& s = l.scope;
+    _Osc_Stream& s = Qx.osc.stream;
     if (avail_from(2) < 1)
         return;
     const std::uint8_t fl = frame()[2];
-    s.flags = fl;
+    s.drv_buf_flags = fl;
     const unsigned k = fl & 0x0F;
-    const unsigned ssz = std::min<unsigned>(l.stat_size, sizeof s.stat_asm);
+    const unsigned ssz = std::min<unsigned>(l.stat_size, sizeof l.scope_stat_asm);
     unsigned piece = 4 * k < ssz ? std::min(4u, ssz - 4 * k) : 0;
     piece = std::min(piece, avail_from(3));
     // Pieces 8..15 lie past the status (28 bytes, buffer 32): no address inside the
     // buffer is formed for them.
     if (piece)
-        std::memcpy(s.stat_asm + 4 * k, frame() + 3, piece);
+        std::memcpy(l.scope_stat_asm + 4 * k, frame() + 3, piece);
     if (piece && 4 * k + piece == ssz)
-        KX1ser_decode_status(s.stat_asm, ssz);
+        KX1ser_decode_status(l.scope_stat_asm, ssz);
     const unsigned pos = 3 + piece;
     const unsigned n = avail_from(pos);
-    if (s.ring_size)
-        s.read_index = std::uint16_t((s.read_index + n) % s.ring_size);
-    else
-        s.read_index = std::uint16_t(s.read_index + n);
-    if (n > 0 && !(fl & 0x10)) {
-        if (s.asm_len + n > sizeof s.asm_buf || !KX1ser_hooks.unpack_sample) {
-            s.asm_len = 0;  // nothing decodes these bytes: do not pile them up
-            s.cur_byte = 0;
+    const std::uint16_t ring = s.drv_ring_size;
+    s.drv_read_index = std::uint16_t(ring ? (s.drv_read_index + n) % ring : s.drv_read_index + n);
+    if (n > 0 && !(fl & OSC_DRV_OVERFLOW)) {
+        if (s.asm_len + n > sizeof s.asm_buf) {
+            // The assembly cannot take the bytes: the stream has lost its place.
+            s.asm_len = 0;
             s.cur_bit = 0;
         }
-        if (KX1ser_hooks.unpack_sample) {
+        if (n <= sizeof s.asm_buf) {
             std::memcpy(s.asm_buf + s.asm_len, frame() + pos, n);
             s.asm_len = std::uint16_t(s.asm_len + n);
-            s.cur_byte = 0;
-            std::int32_t raw[4];
-            while (KX1ser_hooks.unpack_sample(s.asm_buf, &s.cur_byte, &s.cur_bit, raw, s.asm_len)) {
-                double v[4];
-                for (int c = 0; c < 4; ++c) {
-                    std::int32_t* h = s.hist[c];
-                    const std::int64_t val = std::int64_t(raw[c]) + h[0] + ((std::int64_t(h[0]) - h[2]) >> 1);
-                    const std::int32_t v32 = std::int32_t(std::uint32_t(val));
-                    v[c] = double(v32);
-                    h[2] = h[1];
-                    h[1] = h[0];
-                    h[0] = v32;
-                }
-                if (KX1ser_hooks.store_sample)
-                    KX1ser_hooks.store_sample(v);
-            }
-            const unsigned used = std::min<unsigned>(s.cur_byte, s.asm_len);
-            std::memmove(s.asm_buf, s.asm_buf + used, s.asm_len - used);
-            s.asm_len = std::uint16_t(s.asm_len - used);
-            s.cur_byte = 0;
         }
+        _Bit_Cursor cur{0, s.cur_bit};
+        std::int32_t raw[4];
+        while (fz_cmp_unpack_sample(s.asm_buf, cur, raw, s.asm_len)) {
+            double v[4];
+            for (int c = 0; c < 4; ++c) {
+                std::int32_t* h = s.hist[c];
+                const std::int64_t val = std::int64_t(raw[c]) + h[0] + ((std::int64_t(h[0]) - h[2]) >> 1);
+                const std::int32_t v32 = std::int32_t(std::uint32_t(val));
+                v[c] = double(v32);
+                h[2] = h[1];
+                h[1] = h[0];
+                h[0] = v32;
+            }
+            oscl_store_sample(v);
+        }
+        const unsigned used = std::min<unsigned>(cur.byte, s.asm_len);
+        std::memmove(s.asm_buf, s.asm_buf + used, s.asm_len - used);
+        s.asm_len = std::uint16_t(s.asm_len - used);
+        s.cur_byte = 0;
+        s.cur_bit = cur.bit;
     }
     if (fl & 0x40)
         KX1ser_queue_poll();
-    if (fl & 0x10) {
-        s.gauge_shown = 0xFFFF;
+    if (fl & OSC_DRV_OVERFLOW) {
+        s.load_shown = 0xFFFF;
         s.capturing = 0;
     } else if (s.capturing) {
         KX1ser_read_scope(KX1ser_queue_count() < 3 ? 0 : 2);
@@ -343,19 +342,18 @@ void rx_scope_data()
 
 void rx_scope_start()
 {
-    _Kx1_Scope& s = L().scope;
+    _Osc_Stream& s = Qx.osc.stream;
     if (avail_from(2) < 4)
         return;
-    s.ring_size = rd_le16(frame() + 2);
+    s.drv_ring_size = rd_le16(frame() + 2);
     s.scale_base = rd_le16(frame() + 4);
-    if (KX1ser_hooks.on_scope_start)
-        KX1ser_hooks.on_scope_start(s.scale_base);
+    oscl_kx1_start(s.scale_base);
     KX1ser_queue_remove_cmd(11);
     std::memset(s.hist, 0, sizeof s.hist);
     s.asm_len = 0;
     s.cur_byte = 0;
     s.cur_bit = 0;
-    s.read_index = 0;
+    s.drv_read_index = 0;
     s.capturing = 1;
     KX1ser_read_scope(0);
 }

@@ -5,6 +5,7 @@
 #include "core/Bytes.h"
 #include "core/Globvar.h"
 #include "link/Kx1queue_priv.h"
+#include "link/Kx2scope.h"
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "model/Kx1init.h"
@@ -143,7 +144,7 @@ namespace {
 std::uint16_t gen_value(unsigned k)
 {
     switch (k) {
-    case 0: return L().scope.gen_on ? 1 : 0;
+    case 0: return Qx.osc.stream.wave_on ? 1 : 0;
     case 1: return SetDat.gen_type;
     case 2: return SetDat.gen_speed_amp;
     case 3: return SetDat.gen_current_amp;
@@ -157,16 +158,16 @@ void KX1ser_read_scope(int position)
     if (!KX1ser_link_ready())
         return;
     std::uint8_t p[5];
-    const std::uint16_t idx = L().scope.read_index;
+    const std::uint16_t idx = Qx.osc.stream.drv_read_index;
     p[0] = std::uint8_t(idx >> 8);
     p[1] = std::uint8_t(idx);
     std::size_t n = 2;
-    if (L().scope.gen_live) {
+    if (Qx.osc.stream.gen_live) {
         // The first generator setting that changed since it was last sent rides along.
         for (unsigned k = 0; k < 5; ++k) {
             const std::uint16_t v = gen_value(k);
-            if (v != L().scope.gen_sent[k]) {
-                L().scope.gen_sent[k] = v;
+            if (v != Qx.osc.stream.gen_sent[k]) {
+                Qx.osc.stream.gen_sent[k] = v;
                 p[2] = std::uint8_t(k + 1);
                 p[3] = std::uint8_t(v >> 8);
                 p[4] = std::uint8_t(v);
@@ -183,6 +184,7 @@ void KX1ser_scope_setup()
     if (!KX1ser_link_ready())
         return;
     std::uint8_t p[6];
+    oscl_bind_setup();
     for (int c = 0; c < 4; ++c)
         p[c] = std::uint8_t(Qx.osc.cfg.chn[c].var_code);
     p[4] = std::uint8_t(Qx.osc.cfg.period_index >> 8);
@@ -192,13 +194,13 @@ void KX1ser_scope_setup()
 
 void KX1ser_send_wave_set(std::uint8_t type)
 {
-    if (!KX1ser_link_ready() || L().scope.capturing || type > 5)
+    if (!KX1ser_link_ready() || Qx.osc.stream.capturing || type > 5)
         return;
     std::uint8_t p[9];
     std::size_t n;
     if (type == 0) {
         for (unsigned k = 0; k < 5; ++k)
-            L().scope.gen_sent[k] = gen_value(k);
+            Qx.osc.stream.gen_sent[k] = gen_value(k);
         p[0] = 0;
         p[1] = std::uint8_t(gen_value(0));
         p[2] = std::uint8_t(gen_value(1));
@@ -209,7 +211,7 @@ void KX1ser_send_wave_set(std::uint8_t type)
         n = 9;
     } else {
         const std::uint16_t v = gen_value(type - 1u);
-        L().scope.gen_sent[type - 1] = v;
+        Qx.osc.stream.gen_sent[type - 1] = v;
         p[0] = type;
         p[1] = std::uint8_t(v >> 8);
         p[2] = std::uint8_t(v);
@@ -277,7 +279,7 @@ namespace {
 void link_lost()
 {
     _Kx1_Link& l = L();
-    l.scope.sampling_req = 0;
+    Qx.osc.stream.start_requested = 0;
     KX1ser_queue_remove_cmd(3);
     l.flags &= std::uint8_t(~(KX1_LINK_CONNECTED | KX1_LINK_IDENTIFIED | KX1_LINK_COMPATIBLE));
     l.image_flags &= std::uint8_t(~(KX1_IMG_COMPLETE | KX1_IMG_READY));

@@ -1,47 +1,21 @@
 #pragma once
-// The oscilloscope state that the KX2 link reads and writes: capture flags, the
-// drive's read index and ring size, the variable table and channel choice that the
-// scope set-up sends, the waveform-generator flag and the sample ring that the
-// scope window reads.
-#include <atomic>
+// The link side of the oscilloscope, for both families: which variable records a
+// set-up binds, what the drive's start replies write into them, and storing the
+// streamed samples in the sample ring. The state is Qx.osc (core/Oscxvar.h).
 #include <cstdint>
-#include <mutex>
 
-// One scope variable as the link uses it.
-struct _Osc_Var {
-    std::uint16_t code = 0;  // drive code; its low byte is sent in the set-up
-    std::int32_t lim_max = 0;
-    std::int32_t lim_min = 0;
-    std::uint32_t scale = 0;
-    std::uint16_t format = 0;  // bits 4-5 kind, bit 6 unsigned, bits 7-11 bit number
-};
-
-constexpr int OSC_RING_SIZE = 41002;
-constexpr int OSC_MAX_VARS = 128;
-
-struct _Osc_Link {
-    std::atomic<std::uint8_t> capture_active{0};
-    std::atomic<std::uint8_t> sampling_req{0};
-    std::atomic<std::uint8_t> wave_on{0};
-    std::atomic<std::uint16_t> read_index{0};  // sent with command 11
-    std::atomic<std::uint16_t> ring_size{0};   // the drive's sample ring, from reply 12
-    // variable table, channel choice and sampling periods (guarded by lock)
-    std::mutex lock;
-    _Osc_Var vars[OSC_MAX_VARS];
-    std::uint16_t var_count = 0;
-    std::uint16_t chan_var[4] = {};  // variable index per channel
-    std::uint16_t period_code[32] = {};
-    std::uint16_t period_index = 0;
-    std::uint8_t stat_copy[40] = {};  // drive status while capturing
-    // sample ring (guarded by lock)
-    double ring[OSC_RING_SIZE][4] = {};
-    std::uint32_t ring_w = 0;
-    std::uint32_t ring_r = 0;
-    std::uint32_t ring_fill = 0;
-};
-
-extern _Osc_Link OscLink;
-
-// Advances the ring's write position by n (wrapping at 41,002), updates the fill
-// count and returns the new write position; the caller holds OscLink.lock.
-std::uint32_t fz_cmp_ring_advance(std::uint32_t n);
+// Binds the capture to the selected variable list and to the records of the four
+// channels of the live configuration (an index beyond the list takes record 0).
+// Called by the set-up builders on the thread that sends the set-up.
+void oscl_bind_setup();
+// KX2 replies 12 and 13: four 8-byte channel records (scale as IEEE single bits, kind
+// word). The start reply also sets numerator and denominator of the current variables
+// (codes 3 and 4) to 1.
+void oscl_kx2_channels(const std::uint8_t* rec, bool start);
+// KX1 reply 12: every record of the bound list loses its factor; the current variables
+// get numerator (s x 46341 / 256 + 1) / 2 and denominator 0x640000.
+void oscl_kx1_start(std::uint16_t scale_base);
+// Kind words of the four channels' records (0 for an unbound channel).
+void oscl_channel_kinds(std::uint16_t kind[4]);
+// Stores one sample in the ring; false when the ring was full and it was dropped.
+bool oscl_store_sample(const double v[4]);

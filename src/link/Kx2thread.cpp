@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "link/Comx.h"
-#include "link/Kx2scope.h"
 #include "link/Usbcom.h"
 #include "link/Usbtx.h"
 
@@ -39,7 +38,7 @@ void wait_idle()
 void drop_device()
 {
     auto& k = L();
-    OscLink.sampling_req = 0;
+    Qx.osc.stream.start_requested = 0;
     k.flags &= std::uint8_t(~(LNK_CONNECTED | LNK_IDENTIFIED | LNK_NEW_IDENT | LNK_COMPATIBLE));
     k.image_flags &= std::uint8_t(~IMG_READY);
     k.fail_count = 0;
@@ -108,7 +107,7 @@ void KX2link_supervise()
         k.remote_enable = 0;
         k.virtual_inputs = 0;
         k.pc_ctrl_flags = 0;
-        OscLink.wave_on = 0;
+        Qx.osc.stream.wave_on = 0;
         if (KX2com_queue_count())
             KX2com_queue_clear();
         KX2com_send_cmd_val(10, 0);
@@ -136,7 +135,7 @@ void KX2link_transaction()
         return;
     }
     KX2link_supervise();
-    if (OscLink.capture_active.load() && OscLink.sampling_req.load() && (k.image_flags.load() & IMG_READY) &&
+    if (Qx.osc.stream.capturing.load() && Qx.osc.stream.start_requested.load() && (k.image_flags.load() & IMG_READY) &&
         !KX2com_queue_has_cmd(11))
         KX2com_read_scope(0);
 

@@ -114,32 +114,18 @@ extern KX1ser_handler KX1ser_reply_handlers[40];
 
 // ---- neighbours --------------------------------------------------------------------
 
-// What the firmware update and the oscilloscope plug into the link. Unset entries do
-// nothing (the flash steps then wait 5 ms, the scope stream decodes no samples).
+// What the firmware update and the terminal plug into the link. Unset entries do
+// nothing (the flash steps then wait 5 ms).
 struct _Kx1_Link_Hooks {
     void (*run_cdx_step)() = nullptr;
     void (*run_boot_step)() = nullptr;
     void (*run_check_step)() = nullptr;
     void (*check_boot_reply)() = nullptr;
     void (*on_cdx_reply)() = nullptr;  // reply 2
-    // Decodes one packed sample at the cursor: 1 and four raw values, or 0.
-    int (*unpack_sample)(const std::uint8_t* buf, std::uint16_t* byte, std::uint8_t* bit, std::int32_t out[4],
-                         int len) = nullptr;
-    // Stores one sample in the oscilloscope ring and advances it.
-    void (*store_sample)(const double v[4]) = nullptr;
-    // Reply 12: the drive's scale base for the oscilloscope's variable table.
-    void (*on_scope_start)(std::uint16_t scale_base) = nullptr;
     // The drive's text messages as formatted (terminal); called after the buffer was filled.
     void (*on_text)() = nullptr;
 };
 extern _Kx1_Link_Hooks KX1ser_hooks;
-
-// First limit of the scope variables with code 3 or 4 after reply 12 (the second is
-// 0x640000): (scale base x 46341 / 256 + 1) / 2 in integer arithmetic.
-inline std::int32_t kx1_scope_limit(std::uint16_t scale_base)
-{
-    return std::int32_t((std::uint32_t(scale_base) * 46341u / 256u + 1u) / 2u);
-}
 
 // CRC-16/MODBUS over a frame.
 std::uint16_t kx1_crc16(const std::uint8_t* p, std::size_t n);

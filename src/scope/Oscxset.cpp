@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,26 @@ void build_list(_Smp_Var* out, std::uint16_t& count, int line)
 }
 
 _Smp_Var list0[108], list1[108], list2[118];
+_Smp_Var legacy[26];
+
+// The oldest product's variables: their names and units only.
+std::uint16_t build_legacy()
+{
+    Builder b(legacy);
+    const char* const names[9] = {"Signal Null",     "Speed Ref.",       "Meas. Speed.",
+                                  "Current Iq Ref.", "Meas. Current Iq", "Meas. Voltage",
+                                  "Position Rif.",   "Meas. Position",   "Cam Module"};
+    const char* const units[9] = {"---", "rpm", "rpm", "A", "A", "V", "---", "---", "---"};
+    for (int i = 0; i < 9; ++i)
+        b.add({names[i], 0, units[i], units[i], 1, 1, 0, I32_MAX, I32_MIN, 0, 0, 0});
+    for (int i = 0; i < 9; ++i)
+        b.add({("Input: " + std::to_string(i)).c_str(), 1, "---", "---", 1, 1, 0, I32_MAX, I32_MIN, 0, 0, 0});
+    for (int i = 0; i < 6; ++i)
+        b.add({("Output: " + std::to_string(i)).c_str(), 1, "---", "---", 1, 1, 0, I32_MAX, I32_MIN, 0, 0, 0});
+    b.add({"I2t Motor", 0, "\u00b0", "---", 1, 1, 0, I32_MAX, I32_MIN, 0, 0, 0});
+    b.add({"I2t Drive", 0, "\u00b0", "---", 1, 1, 0, I32_MAX, I32_MIN, 0, 0, 0});
+    return b.count();
+}
 
 struct ListsInit {
     ListsInit()
@@ -157,7 +178,13 @@ struct ListsInit {
 }  // namespace
 
 _Smp_List oscxset_var_lists[3] = {{list0, 0}, {list1, 0}, {list2, 0}};
+const _Smp_List oscxset_legacy_var_list = {legacy, build_legacy()};
 static ListsInit lists_init;
+
+std::uint32_t oscxset_clamp_length(std::uint32_t length)
+{
+    return length < OSC_LENGTH_MIN ? OSC_LENGTH_MIN : length > OSC_LENGTH_MAX ? OSC_LENGTH_MAX : length;
+}
 
 void oscxset_sort_var_list(_Smp_Var* list, std::uint16_t& count)
 {
@@ -216,8 +243,9 @@ void apply_preset(_Osc_Cfg& cfg, const Preset& p)
     cfg.trig_min = t.def_min;
     cfg.trig_decimals = t.decimals;
     cfg.trig_type = p.trig_type;
-    if (p.set_length)
-        cfg.length = 40000;
+    // Settings written before the length was checked may hold any value (the
+    // waveform copies of the defaults hold 0): keep it within what a capture can take.
+    cfg.length = oscxset_clamp_length(p.set_length ? OSC_LENGTH_MAX : cfg.length);
     cfg.axis_left = p.left;
     cfg.axis_right = p.right;
     cfg.period_index = p.period;
@@ -230,9 +258,16 @@ void oscxset_set_current_wave_config(_Osc_Cfg& cfg) { apply_preset(cfg, {0x0C, t
 
 void oscxset_scale_var_list(_Smp_Var* list, std::uint16_t count)
 {
-    const _Kx2_Fields& image = Qx.kx2.par[0].f;
-    const bool linear = image.type_motor == 1;
-    const std::uint32_t p = image.pole_pitch;
+    // The connected drive's motor of the family in use.
+    bool linear;
+    std::uint32_t p;
+    if (SetDat.family == 0) {
+        linear = Qx.kx1.par[0].type_motor == 1;
+        p = Qx.kx1.par[0].pole_pitch;
+    } else {
+        linear = Qx.kx2.par[0].f.type_motor == 1;
+        p = Qx.kx2.par[0].f.pole_pitch;
+    }
     struct Scale {
         std::uint16_t code;
         std::uint32_t lin_num, lin_den;
@@ -244,6 +279,7 @@ void oscxset_scale_var_list(_Smp_Var* list, std::uint16_t count)
         {6, p, 65536000, 2, 1, 1}, {7, p, 65536000, 2, 1, 1},
         {9, p, 65536000, 2, 1, 1},
     };
+    std::lock_guard lk(Qx.osc.stream.var_lock);
     for (const Scale& s : scales) {
         const std::uint16_t i = oscxset_find_var_code(list, count, s.code);
         if (i >= count || list[i].code != s.code)
@@ -258,6 +294,7 @@ void oscxset_apply_motor_scaling(_Osc_Cfg& cfg)
 {
     for (_Smp_List& l : oscxset_var_lists)
         oscxset_scale_var_list(l.list, l.count);
+    std::lock_guard lk(Qx.osc.stream.var_lock);
     const _Smp_Var* list = Qx.osc.var_list ? Qx.osc.var_list : oscxset_var_lists[0].list;
     const std::uint16_t count = Qx.osc.var_list ? Qx.osc.var_count : oscxset_var_lists[0].count;
     if (count == 0)

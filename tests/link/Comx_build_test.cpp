@@ -6,7 +6,6 @@
 #include "Kx2_testutil.h"
 #include "core/Bytes.h"
 #include "testutil.h"
-#include "link/Kx2scope.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;
@@ -24,16 +23,12 @@ _Obj_Req g_single;
 TEST(Kx2Build, RequestFramesByte4Byte)
 {
     kx2_test_link_up();
-    OscLink.read_index = 0x0102;
-    OscLink.vars[0].code = 0x0105;
-    OscLink.vars[1].code = 0x22;
-    OscLink.vars[2].code = 0x33;
-    OscLink.vars[3].code = 0x44;
+    Qx.osc.stream.drv_read_index = 0x0102;
+    const std::uint16_t codes[4] = {0x0105, 0x22, 0x33, 0x44};  // the low byte is sent
     for (int c = 0; c < 4; ++c)
-        OscLink.chan_var[c] = std::uint16_t(c);
-    OscLink.period_index = 3;
-    OscLink.period_code[3] = 0x1234;
-    OscLink.wave_on = 1;
+        Qx.osc.cfg.chn[c].var_code = codes[c];
+    Qx.osc.cfg.period_index = 37;  // 1.5 s: code 15000 (0x3A98) in units of 100 us
+    Qx.osc.stream.wave_on = 1;
     SetDat.gen_type = 2;
     SetDat.gen_speed_amp = 0x0102;
     SetDat.gen_current_amp = 0x0304;
@@ -67,8 +62,8 @@ TEST(Kx2Build, RequestFramesByte4Byte)
         {"command with value", [] { KX2com_send_cmd_val(10, 0x1234); }, {0x05, 0x20, 0x0A, 0x34, 0x12}},
         {"identify", [] { KX2com_req_ident(); }, {0x02, 0x28}},
         {"scope read", [] { KX2com_read_scope(0); }, {0x04, 0x2C, 0x01, 0x02}},
-        {"scope setup", [] { KX2com_scope_setup(); }, {0x08, 0x30, 0x05, 0x22, 0x33, 0x44, 0x12, 0x34}},
-        {"scope update", [] { KX2com_scope_update(); }, {0x08, 0x34, 0x05, 0x22, 0x33, 0x44, 0x12, 0x34}},
+        {"scope setup", [] { KX2com_scope_setup(); }, {0x08, 0x30, 0x05, 0x22, 0x33, 0x44, 0x3A, 0x98}},
+        {"scope update", [] { KX2com_scope_update(); }, {0x08, 0x34, 0x05, 0x22, 0x33, 0x44, 0x3A, 0x98}},
         {"waveform, all",
          [] { KX2com_send_wave_set(0); },
          {0x0B, 0x38, 0x00, 0x01, 0x02, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06}},

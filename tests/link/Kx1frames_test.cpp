@@ -130,7 +130,7 @@ TEST_F(Kx1Frames, BuilderFrameBytes)
          with_crc({0x0A, 0x0C, 1, 2, 3, 4, 0x00, 0x1B})},
         {"scope read",
          [] {
-             Qx.kx1.link.scope.read_index = 0x0203;
+             Qx.osc.stream.drv_read_index = 0x0203;
              KX1ser_read_scope(0);
          },
          with_crc({0x06, 0x0B, 0x02, 0x03})},
@@ -531,24 +531,25 @@ TEST_F(Kx1Frames, ScopeStatusPieceOfEveryNibbleStaysInTheAssembly)
 {
     // Pieces 0..6 fill the 28-byte status, 4 bytes each; 7..15 carry no status
     // bytes (the buffer holds 32), so all their bytes are samples.
-    _Kx1_Scope& s = Qx.kx1.link.scope;
+    _Osc_Stream& s = Qx.osc.stream;
+    std::uint8_t* const stat_asm = Qx.kx1.link.scope_stat_asm;
     Qx.kx1.link.stat_size = 28;
     for (std::uint8_t k = 0; k < 16; ++k) {
         SCOPED_TRACE(int(k));
-        std::memset(s.stat_asm, 0, sizeof s.stat_asm);
-        s.ring_size = 1000;
-        s.read_index = 0;
+        std::memset(stat_asm, 0, sizeof Qx.kx1.link.scope_stat_asm);
+        s.drv_ring_size = 1000;
+        s.drv_read_index = 0;
         s.capturing = 0;
         const Bytes bytes = {std::uint8_t(0xA0 + k), 0xB1, 0xC2, 0xD3, 0xE4, 0xF5};
         Bytes payload = {k};
         payload.insert(payload.end(), bytes.begin(), bytes.end());
         EXPECT_TRUE(feed(11, payload));
         const unsigned piece = k < 7 ? 4 : 0;
-        for (unsigned i = 0; i < sizeof s.stat_asm; ++i) {
+        for (unsigned i = 0; i < sizeof Qx.kx1.link.scope_stat_asm; ++i) {
             const bool in_piece = i >= 4u * k && i < 4u * k + piece;
-            EXPECT_EQ(s.stat_asm[i], in_piece ? bytes[i - 4u * k] : 0) << i;
+            EXPECT_EQ(stat_asm[i], in_piece ? bytes[i - 4u * k] : 0) << i;
         }
-        EXPECT_EQ(s.read_index.load(), 6 - piece);
+        EXPECT_EQ(s.drv_read_index.load(), 6 - piece);
         if (k == 6) {  // the last piece completes the status, which is decoded
             EXPECT_EQ(KX1ser_stat().heatsink, std::int16_t(((0xA0 + 6) << 8) | 0xB1));
         }
@@ -557,35 +558,27 @@ TEST_F(Kx1Frames, ScopeStatusPieceOfEveryNibbleStaysInTheAssembly)
 
 TEST_F(Kx1Frames, ScopeStreamRebuildsSamplesFromResiduals)
 {
-    // A test decoder: one byte per channel value.
-    KX1ser_hooks.unpack_sample = [](const std::uint8_t* buf, std::uint16_t* byte, std::uint8_t*, std::int32_t out[4],
-                                    int len) {
-        if (*byte + 4 > len)
-            return 0;
-        for (int c = 0; c < 4; ++c)
-            out[c] = std::int8_t(buf[*byte + c]);
-        *byte = std::uint16_t(*byte + 4);
-        return 1;
-    };
-    static std::vector<double> got;
-    got.clear();
-    KX1ser_hooks.store_sample = [](const double v[4]) { got.push_back(v[0]); };
     EXPECT_TRUE(feed(12, {0xE8, 0x03, 0xD0, 0x07}));
-    EXPECT_EQ(Qx.kx1.link.scope.ring_size, 1000);
-    EXPECT_EQ(Qx.kx1.link.scope.capturing, 1);
+    EXPECT_EQ(Qx.osc.stream.drv_ring_size, 1000);
+    EXPECT_EQ(Qx.osc.stream.capturing, 1);
     KX1ser_queue_clear();
-    // piece 7 (beyond the 28-byte status): no status bytes, then 6 sample bytes.
-    EXPECT_TRUE(feed(11, {0x07, 10, 0, 0, 0, 4, 0}));
-    // The last 2 bytes wait for the next frame.
-    EXPECT_TRUE(feed(11, {0x07, 0, 0}));
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0], 10);          // 10 + 0 + (0 - 0) / 2
-    EXPECT_EQ(got[1], 4 + 10 + 5);  // 4 + t0 10 + (10 - 0) >> 1
-    EXPECT_EQ(Qx.kx1.link.scope.read_index, 8);
+    // Piece 7 (beyond the 28-byte status): no status bytes. Two samples with all width
+    // codes 0 (four 4-bit residuals, 3 bytes each): (5, 1, 0, 0) and (4, -1, 0, 0).
+    EXPECT_TRUE(feed(11, {0x07, 0x00, 0x15, 0x00, 0x00, 0xF4, 0x00}));
+    // The second sample ends with the last byte: it waits for the next frame.
+    EXPECT_EQ(fz_cmp_ring_pending(Qx.osc.ring, Qx.osc.reader), 1u);
+    EXPECT_TRUE(feed(11, {0x07, 0x00, 0x00}));
+    ASSERT_EQ(fz_cmp_ring_pending(Qx.osc.ring, Qx.osc.reader), 2u);
+    const auto& slot = Qx.osc.ring.slot;
+    EXPECT_EQ(slot[0][0], 5);  // 5 + 0 + (0 - 0) / 2
+    EXPECT_EQ(slot[0][1], 1);
+    EXPECT_EQ(slot[1][0], 4 + 5 + 2);   // 4 + t0 5 + (5 - 0) >> 1
+    EXPECT_EQ(slot[1][1], -1 + 1 + 0);  // -1 + t0 1 + (1 - 0) >> 1
+    EXPECT_EQ(Qx.osc.stream.drv_read_index, 8);
     EXPECT_TRUE(KX1ser_queue_has_cmd(11));
-    // End of capture: no samples stored, capture flag cleared.
-    EXPECT_TRUE(feed(11, {0x17, 1, 1, 1, 1}));
-    EXPECT_EQ(got.size(), 2u);
-    EXPECT_EQ(Qx.kx1.link.scope.capturing, 0);
-    KX1ser_hooks = {};
+    // The drive's buffer overflowed: no samples stored, capture flag cleared.
+    EXPECT_TRUE(feed(11, {0x17, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(fz_cmp_ring_pending(Qx.osc.ring, Qx.osc.reader), 2u);
+    EXPECT_EQ(Qx.osc.stream.capturing, 0);
+    EXPECT_EQ(Qx.osc.stream.drv_buf_flags & OSC_DRV_OVERFLOW, OSC_DRV_OVERFLOW);
 }

@@ -90,6 +90,7 @@ TEST(Oscxset, MotorScalingFollowsTheMotorKind)
     oscxset_set_default_config(cfg);
     cfg.chn[1].var_index = pos;
 
+    SetDat.family = 1;                    // KX2: the KX2 drive's motor
     wr_le16(Qx.kx2.par[0].raw + 218, 1);  // linear motor
     wr_le32(Qx.kx2.par[0].raw + 200, 65536);
     oscxset_apply_motor_scaling(cfg);
@@ -103,4 +104,65 @@ TEST(Oscxset, MotorScalingFollowsTheMotorKind)
     EXPECT_EQ(l.list[pos].num, 1u);
     EXPECT_EQ(l.list[pos].den, 1u);
     EXPECT_EQ(cfg.chn[1].decimals, 0);
+
+    SetDat.family = 0;  // KX1: the KX1 drive's motor, the KX2 image does not count
+    wr_le16(Qx.kx2.par[0].raw + 218, 1);
+    Qx.kx1.par[0].type_motor = 1;
+    Qx.kx1.par[0].pole_pitch = 131072;
+    oscxset_apply_motor_scaling(cfg);
+    EXPECT_EQ(l.list[pos].num, 131072u);
+    EXPECT_EQ(cfg.chn[1].decimals, 2);
+    Qx.kx1.par[0].type_motor = 0;
+    oscxset_apply_motor_scaling(cfg);
+    EXPECT_EQ(l.list[pos].num, 1u);
+}
+
+TEST(Oscxset, PresetsKeepTheCaptureLengthWithinWhatACaptureTakes)
+{
+    regroup_once();
+    const struct {
+        std::uint32_t before, after;
+    } cases[] = {{0, 10}, {9, 10}, {10, 10}, {1234, 1234}, {40000, 40000}, {40001, 40000}, {0xFFFFFFFF, 40000}};
+    for (const auto& c : cases) {
+        _Osc_Cfg cfg{};
+        cfg.length = c.before;
+        oscxset_set_speed_wave_config(cfg);
+        EXPECT_EQ(cfg.length, c.after) << c.before;
+    }
+}
+
+TEST(Oscxset, LegacyListAndPeriodTables)
+{
+    const _Smp_List& legacy = oscxset_legacy_var_list;
+    ASSERT_EQ(legacy.count, 26);
+    EXPECT_STREQ(legacy.list[9].name[1], "Input: 0");
+    EXPECT_STREQ(legacy.list[18].name[2], "Output: 0");
+    EXPECT_STREQ(legacy.list[25].name[0], "I2t Drive");
+    EXPECT_STREQ(legacy.list[24].unit, "\u00b0");
+    EXPECT_STREQ(legacy.list[24].unit_lin, "---");
+    EXPECT_STREQ(legacy.list[1].unit_lin, "rpm");
+    EXPECT_EQ(legacy.list[25].code, 25);
+
+    const struct {
+        unsigned family, index;
+        std::uint16_t code;
+        const char *name, *unit;
+        double seconds;
+    } periods[] = {
+        {0, 0, 1, "1", "ms", 0.001},     {0, 12, 80, "80", "ms", 0.08},   {0, 27, 1500, "1.5", "s", 1.5},
+        {1, 0, 1, "100", "us", 0.0001},  {1, 9, 10, "1.0", "ms", 0.001},  {1, 13, 100, "10", "ms", 0.01},
+        {2, 28, 2000, "200", "ms", 0.2}, {2, 37, 15000, "1.5", "s", 1.5}, {1, 38, 1, "100", "us", 0.0001},
+    };
+    EXPECT_EQ(oscxset_period_tables[0].count, 28u);
+    EXPECT_EQ(oscxset_period_tables[1].count, 38u);
+    for (const auto& p : periods) {
+        SCOPED_TRACE(testing::Message() << p.family << "/" << p.index);
+        const _Smp_Per* e = oscxset_period_entry(p.family, p.index);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->code, p.code);
+        EXPECT_STREQ(e->name, p.name);
+        EXPECT_STREQ(e->unit, p.unit);
+        EXPECT_DOUBLE_EQ(oscxset_period_seconds(p.family, p.index), p.seconds);
+    }
+    EXPECT_EQ(oscxset_period_entry(3, 0), nullptr);
 }

@@ -368,26 +368,34 @@ TEST_F(Link, ScopeStartsAndSamplesFillTheRing)
         std::lock_guard lk(sim.m);
         for (int i = 0; i < 70; ++i)
             sim.scope_samples.push_back({std::uint32_t(i), std::uint32_t(-i), 0, 0});
+        sim.scope_channels[1][0] = 0x40000000;  // factor 2.0
+        sim.scope_channels[1][1] = 0x40;        // unsigned integer
     }
-    {
-        std::lock_guard lk(OscLink.lock);
-        OscLink.ring_w = OscLink.ring_r = OscLink.ring_fill = 0;
-        for (int c = 0; c < 4; ++c)
-            OscLink.chan_var[c] = std::uint16_t(c);
+    static _Smp_Var vars[4];
+    for (int c = 0; c < 4; ++c) {
+        vars[c] = {};
+        vars[c].code = std::uint16_t(c + 1);
+        vars[c].num = vars[c].den = 7;
+        Qx.osc.cfg.chn[c].var_index = std::uint16_t(c);
+        Qx.osc.cfg.chn[c].var_code = vars[c].code;
     }
+    Qx.osc.var_list = vars;
+    Qx.osc.var_count = 4;
     KX2com_scope_setup();
-    ASSERT_TRUE(wait_for([] { return OscLink.capture_active.load() != 0; }));
-    OscLink.sampling_req = 1;
-    ASSERT_TRUE(wait_for([] {
-        std::lock_guard lk(OscLink.lock);
-        return OscLink.ring_fill >= 70;
-    }));
-    OscLink.sampling_req = 0;
-    OscLink.capture_active = 0;
-    std::lock_guard lk(OscLink.lock);
-    EXPECT_EQ(OscLink.ring[69][0], 69.0);
-    EXPECT_EQ(OscLink.ring[69][1], -69.0);
-    EXPECT_EQ(OscLink.vars[1].scale, 2000u);
+    ASSERT_TRUE(wait_for([] { return Qx.osc.stream.capturing.load() != 0; }));
+    Qx.osc.stream.start_requested = 1;
+    ASSERT_TRUE(wait_for([] { return fz_cmp_ring_pending(Qx.osc.ring, Qx.osc.reader) >= 70; }));
+    Qx.osc.stream.start_requested = 0;
+    Qx.osc.stream.capturing = 0;
+    EXPECT_EQ(Qx.osc.ring.slot[69][0], 69.0);
+    EXPECT_EQ(Qx.osc.ring.slot[69][1], double(std::uint32_t(-69)));
+    std::lock_guard lk(Qx.osc.stream.var_lock);
+    EXPECT_EQ(vars[1].factor, 2.0f);
+    EXPECT_EQ(vars[1].kind, 0x40);
+    // the current variables (codes 3 and 4) scale by 1 / 1 after the start reply
+    EXPECT_EQ(vars[2].num, 1u);
+    EXPECT_EQ(vars[3].den, 1u);
+    EXPECT_EQ(vars[0].num, 7u);
 }
 
 TEST_F(Link, BlockWritesReachTheDriveChunkByChunk)
