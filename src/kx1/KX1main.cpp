@@ -365,7 +365,7 @@ int KX1main_handshake_step(bool link_up, std::uint16_t queued, bool capturing)
 bool KX1main_check_close_handshake()
 {
     const bool link = KX1ser_port_open() && L().tx_state.load() == 2 && (L().flags.load() & KX1_LINK_CONNECTED);
-    if (KX1main_handshake_step(link, KX1ser_queue_count(), L().scope.capturing.load() != 0) != 2)
+    if (KX1main_handshake_step(link, KX1ser_queue_count(), Qx.osc.stream.capturing.load() != 0) != 2)
         return false;
     if (KX1Form_main)
         KX1Form_main->close();
