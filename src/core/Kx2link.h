@@ -206,6 +206,8 @@ struct _Kx2_Link {
     std::atomic<std::uint8_t> remote_enable{0};
     std::atomic<std::uint16_t> virtual_inputs{0};
     std::atomic<std::uint16_t> pc_ctrl_flags{0};
+    // The drive's I2t test as the I2t page switched it; a newly identified drive has it off.
+    std::atomic<std::uint8_t> i2t_test{0};
 
     // service files
     std::atomic<std::uint32_t> flash_addr{0};  // expected flash-dump address

@@ -108,6 +108,7 @@ void KX2link_supervise()
         k.remote_enable = 0;
         k.virtual_inputs = 0;
         k.pc_ctrl_flags = 0;
+        k.i2t_test = 0;
         OscLink.wave_on = 0;
         if (KX2com_queue_count())
             KX2com_queue_clear();
