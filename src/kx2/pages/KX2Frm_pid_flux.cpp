@@ -31,8 +31,8 @@ _Obj_Item obj_list[4] = {
 Msg3 txt_title = {"Regolatore Flusso", "Flux Regulator", "R\xC3\xA9gulateur de Flux"};
 Msg3 txt_flux = {"PID in flussaggio", "PID in flux", "PID \xC3\xA0 flushing"};
 Msg3 txt_deflux = {"PID in deflussaggio", "PID in deflussion",
-                   "PID de d\xC3\xA9"
-                   "fluxage"};
+                   ("PID de d\xC3\xA9"
+                    "fluxage")};
 
 void write_par(void* field) { KX2com_write_par_cfg(field); }
 }  // namespace
