@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
+#include <array>
 #include <functional>
 #include <string>
 
@@ -225,7 +226,8 @@ TEST_F(Kx2Pages, RefreshGuard)
 }
 
 // What the drive reports shows on every polling page within a tick and is never
-// written back (the program setting a control fires no handler).
+// written back (the program setting a control fires no handler). Of a flag word a page
+// takes only the bits it owns.
 TEST_F(Kx2Pages, PolledValuesShowWithoutWriteEcho)
 {
     link.set_bus_type(KX2_BUS_MODBUS);
@@ -234,13 +236,13 @@ TEST_F(Kx2Pages, PolledValuesShowWithoutWriteEcho)
         const _Page_Node* node;
         std::function<TKX2Frame_page*()> frame;
         std::function<void()> tick;
-        std::vector<std::pair<std::size_t, std::uint16_t>> polled;
+        std::vector<std::array<std::uint32_t, 3>> polled;  // offset, value polled, value taken
         std::function<void(TKX2Frame_page*)> check;
     } cases[] = {
         {&KX2node_pid_vel,
          [] { return KX2pid_vel_frame(0); },
          [] { KX2pid_vel_frame(0)->Timer_comTimer(); },
-         {{1364, 11}, {1366, 12}, {1368, 13}, {1466, 0x0008}},
+         {{1364, 11, 11}, {1366, 12, 12}, {1368, 13, 13}, {1466, 0x0F08, 0x0008}},
          [](TKX2Frame_page* p) {
              auto* f = static_cast<TKX2Frame_pid_vel*>(p);
              EXPECT_EQ(f->kd->memo->text(), "13");
@@ -250,17 +252,17 @@ TEST_F(Kx2Pages, PolledValuesShowWithoutWriteEcho)
         {&KX2node_pid_cor,
          [] { return KX2pid_cor_frame(0); },
          [] { KX2pid_cor_frame(0)->Timer_comTimer(); },
-         {{236, 21}, {238, 22}, {240, 23}},
+         {{236, 21, 21}, {238, 22, 22}, {240, 23, 23}},
          [](TKX2Frame_page* p) { EXPECT_EQ(p->edits[2]->memo->text(), "23"); }},
         {&KX2node_pid_flux,
          [] { return KX2pid_flux_frame(0); },
          [] { KX2pid_flux_frame(0)->Timer_comTimer(); },
-         {{606, 31}, {608, 32}, {610, 33}, {612, 34}},
+         {{606, 31, 31}, {608, 32, 32}, {610, 33, 33}, {612, 34, 34}},
          [](TKX2Frame_page* p) { EXPECT_EQ(p->edits[3]->memo->text(), "34"); }},
         {&KX2node_fpb_iq,
          [] { return KX2fpb_iq_frame(0); },
          [] { KX2fpb_iq_frame(0)->Timer_comTimer(); },
-         {{1382, 150}, {1360, 0x0002}},
+         {{1382, 150, 150}, {1360, 0xF002, 0x0002}},
          [](TKX2Frame_page* p) {
              auto* f = static_cast<TKX2Frame_FPB_iq*>(p);
              EXPECT_EQ(f->time->memo->text(), shown("1.50"));
@@ -269,7 +271,7 @@ TEST_F(Kx2Pages, PolledValuesShowWithoutWriteEcho)
         {&KX2node_filtro_notch,
          [] { return KX2notch_frame(0); },
          [] { KX2notch_frame(0)->Timer_comTimer(); },
-         {{1378, 120}, {1380, 9000}, {1360, 0x0001}},
+         {{1378, 120, 120}, {1380, 9000, 9000}, {1360, 0x00F1, 0x0001}},
          [](TKX2Frame_page* p) {
              auto* f = static_cast<TKX2Frame_filtro_notch*>(p);
              EXPECT_EQ(f->ScrollBar_r_notch->value(), 9000);
@@ -279,19 +281,19 @@ TEST_F(Kx2Pages, PolledValuesShowWithoutWriteEcho)
         {&KX2node_limiti,
          [] { return KX2limiti_frame(0); },
          [] { KX2limiti_frame(0)->Timer_comTimer(); },
-         {{1374, 3000}, {1376, 1234}},
+         {{1374, 3000, 3000}, {1376, 1234, 1234}},
          [](TKX2Frame_page* p) {
              EXPECT_EQ(static_cast<TKX2Frame_limiti*>(p)->current->memo->text(), shown("123.4"));
          }},
         {&KX2node_resistenza_fren,
          [] { return KX2res_fren_frame(0); },
          [] { KX2res_fren_frame(0)->Timer_comTimer(); },
-         {{1292, 47}, {1294, 500}, {1296, 9}},
+         {{1292, 47, 47}, {1294, 500, 500}, {1296, 9, 9}},
          [](TKX2Frame_page* p) { EXPECT_EQ(p->edits[2]->memo->text(), "47"); }},
         {&KX2node_observerpos,
          [] { return KX2observer_pos_frame(0); },
          [] { KX2observer_pos_frame(0)->Timer_comTimer(); },
-         {{1506, 5}, {1508, 60000}, {1504, 0x0001}},
+         {{1506, 5, 5}, {1508, 60000, 60000}, {1504, 0x0F01, 0x0001}},
          [](TKX2Frame_page* p) {
              auto* f = static_cast<TKX2Frame_ObserverPos*>(p);
              EXPECT_EQ(f->bandwidth->memo->text(), shown("6000.0"));
@@ -305,13 +307,13 @@ TEST_F(Kx2Pages, PolledValuesShowWithoutWriteEcho)
         c.node->create(0, &area);
         TKX2Frame_page* f = c.frame();
         ASSERT_TRUE(f);
-        for (auto [off, v] : c.polled)
-            link.set_polled16(off, v);
-        link.take();
+        EXPECT_TRUE(link.take(4).empty()) << "showing the page wrote";
+        for (auto [off, v, taken] : c.polled)
+            link.set_polled16(off, std::uint16_t(v));
         link.tick(100);
         c.tick();
-        for (auto [off, v] : c.polled)
-            EXPECT_EQ(kx2_image16(0, off), v) << "offset " << off;
+        for (auto [off, v, taken] : c.polled)
+            EXPECT_EQ(kx2_image16(0, off), taken) << "offset " << off;
         c.check(f);
         EXPECT_TRUE(link.take(4).empty()) << "a polled value was written back";
         c.node->destroy(0);
