@@ -38,9 +38,11 @@ void choose_list()
 
 void resolve_list()
 {
-    std::lock_guard<std::mutex> g(kx2::L().data_lock);
-    choose_list();
-    KX2get_bus_ob_list(obj_list, 2);
+    {
+        std::lock_guard<std::mutex> g(kx2::L().data_lock);
+        choose_list();
+    }
+    KX2page_resolve(obj_list, 2);
 }
 
 Kx2Edit* shown_current(TKX2Frame_limiti* f, int image) { return profibus(image) ? f->current_pbus : f->current; }

@@ -4,7 +4,9 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <mutex>
 
 #include "core/Clock.h"
@@ -74,9 +76,13 @@ void KX2page_poll(_Obj_Item* list, std::uint16_t count, std::uint32_t& last_requ
 
 void KX2page_resolve(_Obj_Item* list, std::uint16_t count)
 {
-    // The link thread reads the entries of a pending list when its reply comes.
+    // The link thread reads the entries of a pending list when its reply comes: the
+    // entries change under its lock, but the lookup (which may show a message box) runs
+    // on a copy outside it.
+    std::vector<_Obj_Item> copy(list, list + count);
+    KX2get_bus_ob_list(copy.data(), count);
     std::lock_guard<std::mutex> g(L().data_lock);
-    KX2get_bus_ob_list(list, count);
+    std::copy(copy.begin(), copy.end(), list);
 }
 
 QString KX2page_hex_word(std::uint16_t word)
