@@ -112,14 +112,15 @@ TEST_F(Kx2PagesSim, SpeedGainReachesTheDrive)
     EXPECT_EQ(rd_le16(Qx.kx2.par[0].raw + 1364), 1234);
 }
 
-// Every page of the issue on a QEM drive (which has the braking resistor and the fan),
+// Every page on a BRANOL VEX drive (which has the braking resistor, the fan and the PID
+// compatibility option),
 // with the service access, in the three languages as the language menu switches them.
 TEST_F(Kx2PagesSim, Screenshots)
 {
     const QString out = QCoreApplication::applicationDirPath() + "/screenshots";
     QDir().mkpath(out);
     Qx.cm.command_line = "-Y";  // the service access: the reserved pages are listed
-    connect_window(2);
+    connect_window(1);
     struct Page {
         const _Page_Node* node;
         const char* file;
