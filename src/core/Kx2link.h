@@ -213,6 +213,8 @@ struct _Kx2_Link {
     std::int64_t ctrl_pulse_ms = 0;
     std::uint8_t mdb_cmd_mode[4] = {};
     std::uint8_t mdb_cmd_input[4] = {15, 15, 15, 15};
+    // The drive's I2t test as the I2t page switched it; a newly identified drive has it off.
+    std::atomic<std::uint8_t> i2t_test{0};
 
     // service files
     std::atomic<std::uint32_t> flash_addr{0};  // expected flash-dump address

@@ -101,9 +101,11 @@ public:
     MemoUpDwx& operator=(const MemoUpDwx&) = delete;
     ~MemoUpDwx()
     {
+        // The event plumbing goes first: a memo that has the focus loses it while it is
+        // destroyed, and that focus change must not reach an edit half gone.
+        delete events_;
         delete memo;
         delete updown;
-        delete events_;
     }
 
     QWidget* parent = nullptr;

@@ -107,6 +107,7 @@ void KX2link_supervise()
         k.remote_enable = 0;
         k.virtual_inputs = 0;
         k.pc_ctrl_flags = 0;
+        k.i2t_test = 0;
         Qx.osc.stream.wave_on = 0;
         if (KX2com_queue_count())
             KX2com_queue_clear();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLocale>
 #include <QTableWidget>
 #include <QTest>
@@ -327,4 +328,20 @@ TEST_F(MemoTest, LabelAndColoursComeFromTheHandedInLookups)
     unbound.set_state_color(0x00);
     EXPECT_EQ(asked_var, &loose);
     EXPECT_TRUE(unbound.memo->isEnabled());
+}
+
+// An edit that goes while its memo has the focus: the focus change of its destruction
+// neither commits nor calls back into the edit being destroyed.
+TEST_F(MemoTest, DeletedWithTheFocusCallsNothing)
+{
+    panel.show();
+    QApplication::setActiveWindow(&panel);
+    std::uint16_t v = 100;
+    auto* e = new MemoUpDwx<std::uint16_t>(&panel, &v, 0, 5000, 0, 0, 0, 0, on_change);
+    e->memo->setFocus();
+    ASSERT_TRUE(pump_until([e] { return e->memo->hasFocus(); }, 2000));
+    e->memo->setText("77");
+    delete e;
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(v, 100);
 }

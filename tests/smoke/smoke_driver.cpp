@@ -14,7 +14,10 @@
 // Adding a window to the walk: write its steps (name, time-out, action, goal) and
 // append them in build_walk().
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QDateTime>
 #include <QMenu>
 #include <QMenuBar>
@@ -44,12 +47,15 @@
 #include "core/Pagenode.h"
 #include "core/Pagetree.h"
 #include "kx2/main/KX2main.h"
+#include "kx2/main/KX2main_menus.h"
 #include "kx2/main/KX2main_status.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1tree.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "link/Comx.h"
 #include "link/Sercom.h"
+#include "kx2/main/Kx2treelist.h"
+#include "kx2/pages/Kx2page.h"
 #include "platform/Uix.h"
 
 namespace {
@@ -547,6 +553,101 @@ std::vector<Step> switch_languages()
     return steps;
 }
 
+// ---- parameter pages ---------------------------------------------------------------------
+
+// The page frame shown in the main window's page area, or null.
+TKX2Frame_page* shown_page()
+{
+    QWidget* area = W() ? W()->ScrollBox_Menu->widget() : nullptr;
+    return area ? area->findChild<TKX2Frame_page*>() : nullptr;
+}
+
+// The texts a user reads on the page shown: titles, parameter labels, box captions.
+QStringList page_texts()
+{
+    QStringList t;
+    if (TKX2Frame_page* f = shown_page()) {
+        for (QGroupBox* g : f->findChildren<QGroupBox*>())
+            t << g->title();
+        for (Upanel* p : f->findChildren<Upanel*>())
+            t << p->caption();
+        for (QCheckBox* b : f->findChildren<QCheckBox*>())
+            t << b->text();
+    }
+    return t;
+}
+
+// The reserved pages, as the password dialog's service code adds them to the tree.
+Step grant_service_access()
+{
+    return {"service access: the reserved pages join the tree", 5000,
+            [] {
+                Qx.cm.access |= ACCESS_RESERVED;
+                QTreeWidget* tree = W()->TreeView_menu;
+                if (!KX2tree_find_node(tree, &KX2node_taglia_drive)) {
+                    int depth = 0;
+                    KX2tree_add_list(tree, KX2tree_reserved_list, nullptr, depth, 0);
+                }
+                KX2main_set_drive_line(W(), tree);
+            },
+            [](qint64) { return KX2tree_find_node(W()->TreeView_menu, &KX2node_test_i2t) != nullptr; }};
+}
+
+// A page opened from the tree, one of its values typed (one step up or down from what
+// it shows), the drive's image holding it, and the page's texts in each language.
+std::vector<Step> use_page(const _Page_Node* node)
+{
+    const QString name = QString::fromUtf8(page_node_title(node, 1));
+    auto typed = std::make_shared<std::pair<Kx2Edit*, std::uint16_t>>(nullptr, 0);
+    std::vector<Step> steps;
+    steps.push_back({"open the page " + name, 5000,
+                     [node, name] {
+                         QTreeWidgetItem* it = KX2tree_find_node(W()->TreeView_menu, node);
+                         if (!it) {
+                             problem("the page tree has no node \"" + name + "\"");
+                             return;
+                         }
+                         for (QTreeWidgetItem* p = it->parent(); p; p = p->parent())
+                             p->setExpanded(true);
+                         W()->TreeView_menu->scrollToItem(it);
+                         W()->TreeView_menu->setCurrentItem(it);
+                     },
+                     [node](qint64 t) { return Qx.kx2.cur_node[0] == node && shown_page() && t >= 100; }});
+    steps.push_back({"type a value on the page " + name, 5000,
+                     [typed] {
+                         TKX2Frame_page* f = shown_page();
+                         for (auto& e : f->edits)
+                             if (e->memo->isEnabled() && e->parent->isVisibleTo(f)) {
+                                 const double v = *e->bound;
+                                 const double next = v < e->raw_max ? v + 1 : v - 1;
+                                 *typed = {e.get(), std::uint16_t(next)};
+                                 e->memo->setFocus();
+                                 e->memo->setText(memoupdwx::format_value(next / e->scale, e->decimals));
+                                 QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+                                 QApplication::sendEvent(e->memo, &press);
+                                 return;
+                             }
+                         problem("no enabled value on the page");
+                     },
+                     [typed](qint64 t) { return typed->first && *typed->first->bound == typed->second && t >= 300; },
+                     [typed] {
+                         return typed->first ? QStringLiteral("the value is %1").arg(*typed->first->bound)
+                                             : QStringLiteral("nothing typed");
+                     }});
+    auto before = std::make_shared<QStringList>();
+    for (int k = 1; k <= 3; ++k)
+        steps.push_back({QStringLiteral("language %1 on the page ").arg(k) + name, 5000,
+                         [before] {
+                             *before = page_texts();
+                             const int lang = (set_language() + 1) % 3;
+                             QAction* items[3] = {W()->Menu_Italiano, W()->Menu_Inglese, W()->Menu_Francese};
+                             items[lang]->trigger();
+                         },
+                         [before](qint64) { return page_texts() != *before; },
+                         [] { return "the page reads: " + page_texts().join(" | "); }});
+    return steps;
+}
+
 // Kill the simulator while connected and start it again: the program finds the drive,
 // identifies it and reads the whole image again by itself.
 std::vector<Step> simulator_restart()
@@ -829,6 +930,10 @@ std::vector<Step> build_walk()
     w.push_back(open_every_page());
     w.push_back(steady(500));
     append(w, switch_languages());
+    w.push_back(grant_service_access());
+    for (const _Page_Node* node : {&KX2node_pid_vel, &KX2node_pid_cor, &KX2node_limiti, &KX2node_filtro_notch,
+                                   &KX2node_fpb_iq, &KX2node_observerpos, &KX2node_test_i2t})
+        append(w, use_page(node));
     // Product lines: chosen in the menu before connecting (1 and 0), or followed from
     // the drive's product identifier (2).
     for (int line : {1, 2, 0}) {
@@ -838,6 +943,9 @@ std::vector<Step> build_walk()
             w.push_back(choose_line(line));
         w.push_back(connect_drive(line));
         w.push_back(steady(1000));
+        if (line == 1)  // the pages of the BRANOL VEX line
+            for (const _Page_Node* node : {&KX2node_resistenza_fren, &KX2node_fan_ctrl})
+                append(w, use_page(node));
     }
     w.push_back(disconnect_drive());
     w.push_back(connect_drive(0));

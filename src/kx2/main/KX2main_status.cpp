@@ -276,44 +276,6 @@ void KX2main_redraw_status_bars(TKX2Form_main*)
             Qx.kx2.stb[i]->redraw();
 }
 
-void KX2main_get_edit_state3(std::uint8_t e, std::uint8_t& a, std::uint8_t& b, std::uint8_t& c, std::uint32_t& ca,
-                             std::uint32_t& cb, std::uint32_t& cc)
-{
-    if (Qx.kx2.cur_image != 0) {
-        a = b = c = 1;
-        ca = cb = cc = CL_WINDOWTEXT;
-        return;
-    }
-    if (!(e & 1)) {
-        a = b = c = 0;
-        ca = cb = cc = CL_GRAY;
-        return;
-    }
-    c = 1;
-    if (e & 2) {
-        a = 0;
-        b = (e & 4) ? 0 : 1;
-    } else {
-        a = b = 1;
-    }
-    ca = a ? CL_WINDOWTEXT : CL_GRAY;
-    cb = b ? CL_WINDOWTEXT : CL_GRAY;
-    cc = CL_WINDOWTEXT;
-}
-
-void KX2main_get_edit_state(std::uint8_t e, std::uint8_t& a, std::uint8_t& b, std::uint32_t& ca, std::uint32_t& cb)
-{
-    if (Qx.kx2.cur_image != 0) {
-        a = b = 1;
-        ca = cb = CL_WINDOWTEXT;
-        return;
-    }
-    b = e & 1;
-    a = (e & 1) && !(e & 2);
-    ca = a ? CL_WINDOWTEXT : CL_GRAY;
-    cb = b ? CL_WINDOWTEXT : CL_GRAY;
-}
-
 namespace {
 _Page_Node* current_node(int image) { return Qx.kx2.cur_node[image]; }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "kx2/pages/Kx2editstate.h"
+
 class Uimage;
 class TKX2Form_main;
 struct _Stb_Cell;
@@ -34,11 +36,6 @@ void KX2main_redraw_status_bars(TKX2Form_main* form);
 void KX2main_redraw_main_cell(std::uint16_t cell);
 void KX2main_update_edit_state(TKX2Form_main* form, int mode);
 std::uint8_t KX2main_get_alarm();
-void KX2main_get_edit_state3(std::uint8_t edit_state, std::uint8_t& enable_a, std::uint8_t& enable_b,
-                             std::uint8_t& enable_c, std::uint32_t& colour_a, std::uint32_t& colour_b,
-                             std::uint32_t& colour_c);
-void KX2main_get_edit_state(std::uint8_t edit_state, std::uint8_t& enable_a, std::uint8_t& enable_b,
-                            std::uint32_t& colour_a, std::uint32_t& colour_b);
 void KX2main_check_unsaved(TKX2Form_main* form);
 void KX2main_poll_live_values(TKX2Form_main* form);
 // Text and colour of the alarm panel of the system-state window.

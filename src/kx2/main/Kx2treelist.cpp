@@ -3,6 +3,16 @@
 #include "kx2/main/Kx2treelist.h"
 
 #include "core/Pagestandin.h"
+#include "kx2/pages/KX2Frm_FPB_iq.h"
+#include "kx2/pages/KX2Frm_ObserverPos.h"
+#include "kx2/pages/KX2Frm_fan_ctrl.h"
+#include "kx2/pages/KX2Frm_filtro_notch.h"
+#include "kx2/pages/KX2Frm_limiti.h"
+#include "kx2/pages/KX2Frm_pid_cor.h"
+#include "kx2/pages/KX2Frm_pid_flux.h"
+#include "kx2/pages/KX2Frm_pid_vel.h"
+#include "kx2/pages/KX2Frm_resistenza_fren.h"
+#include "kx2/pages/KX2Frm_test_I2t.h"
 
 namespace {
 // Node titles: Italian, English, French.
@@ -16,8 +26,9 @@ namespace {
     X(ADVANCED_SETUP, "Setup Avanzato", "Advanced Setup",                                                              \
       "Configuration Avanc\u00e9"                                                                                      \
       "e")                                                                                                             \
-    X(SPEED_REG, "Reg. Velocit\u00e0", "Speed Regulator", "R\u00e9gulateur de Vitesse")                                \
-    X(CURRENT_REG, "Reg. Corrente", "Current Regulator", "R\u00e9gulateur Courant")                                    \
+    X(SPEED_REG, "Reg. Velocit\xC3\xA0", "Speed Regulator", "R\xC3\xA9gulateur de Vitesse")                            \
+    X(CURRENT_REG, "Reg. Corrente", "Current Regulator", "R\xC3\xA9gulateur Courant")                                  \
+    X(FLUX_REG, "Reg. flusso", "Flux Regulator", "R\xC3\xA9gulateur Flux")                                             \
     X(POSITION_LOOP, "Anello posizione", "Position loop", "Boucle de Poisiton")                                        \
     X(ALARM_MEMORY, "Memoria Allarmi", "Alarm Memory", "M\u00e9moire Alarmes")                                         \
     X(ALARM_MODE, "Modo Allarmi", "Alarm Mode", "Mode Alarmes")                                                        \
@@ -190,27 +201,33 @@ _Page_Node* const prfbus_stm_children[] = {&KX2node_prfbus_ctrl,
 #define KX2_STANDIN_NODE(var, title, children, icon, flags)                                                            \
     constinit _Page_Node var = pagestandin_node<&var>(titles[T_##title], children, icon, flags)
 
+// A node whose page unit is built: its own six callbacks.
+#define KX2_PAGE_NODE(var, title, children, icon, flags, prefix)                                                       \
+    constinit _Page_Node var = {titles[T_##title], children, icon, flags, KX2PAGE_NODE_CALLBACKS(prefix)}
+
 // General pages.
 KX2_STANDIN_NODE(KX2node_field_bus, FIELD_BUS, nullptr, 32, GEN);
 KX2_STANDIN_NODE(KX2node_motore, MOTOR_DATA, motore_children, 1, GEN);
 KX2_STANDIN_NODE(KX2node_mot_feedback, FEEDBACK, nullptr, 61, GEN);
-KX2_STANDIN_NODE(KX2node_observerpos, OBSERVER, nullptr, 0, GEN);
+KX2_PAGE_NODE(KX2node_observerpos, OBSERVER, nullptr, 0, GEN, KX2observer_pos);
 KX2_STANDIN_NODE(KX2node_setup_avanzato, ADVANCED_SETUP, setup_avanzato_children, 7, GEN);
-KX2_STANDIN_NODE(KX2node_pid_vel, SPEED_REG, nullptr, 28, GEN);
-KX2_STANDIN_NODE(KX2node_pid_cor, CURRENT_REG, nullptr, 27, GEN);
+KX2_PAGE_NODE(KX2node_pid_vel, SPEED_REG, nullptr, 28, GEN, KX2pid_vel);
+KX2_PAGE_NODE(KX2node_pid_cor, CURRENT_REG, nullptr, 27, GEN, KX2pid_cor);
+// Reached from the control diagram, not listed in the tree.
+KX2_PAGE_NODE(KX2node_pid_flux, FLUX_REG, nullptr, 27, GEN, KX2pid_flux);
 KX2_STANDIN_NODE(KX2node_pid_pos, POSITION_LOOP, nullptr, 29, GEN);
 KX2_STANDIN_NODE(KX2node_mem_alarm, ALARM_MEMORY, nullptr, 13, GEN);
 KX2_STANDIN_NODE(KX2node_modo_allarmi, ALARM_MODE, nullptr, 30, GEN);
-KX2_STANDIN_NODE(KX2node_limiti, LIMIT, nullptr, 3, GEN);
-KX2_STANDIN_NODE(KX2node_filtro_notch, NOTCH_FILTER, nullptr, 31, GEN);
-KX2_STANDIN_NODE(KX2node_fpb_iq, IQ_FILTER, nullptr, 37, GEN);
+KX2_PAGE_NODE(KX2node_limiti, LIMIT, nullptr, 3, GEN, KX2limiti);
+KX2_PAGE_NODE(KX2node_filtro_notch, NOTCH_FILTER, nullptr, 31, GEN, KX2notch);
+KX2_PAGE_NODE(KX2node_fpb_iq, IQ_FILTER, nullptr, 37, GEN, KX2fpb_iq);
 KX2_STANDIN_NODE(KX2node_output, OUTPUT, nullptr, 59, GEN);
 KX2_STANDIN_NODE(KX2node_data_var, GENERIC_DATA, nullptr, 65, GEN);
 KX2_STANDIN_NODE(KX2node_taglia_drive, RESERVED_SETUP, taglia_drive_children, 9, RES);
-KX2_STANDIN_NODE(KX2node_test_i2t, I2T_TEST, nullptr, 12, RES);
+KX2_PAGE_NODE(KX2node_test_i2t, I2T_TEST, nullptr, 12, RES, KX2test_i2t);
 KX2_STANDIN_NODE(KX2node_soglie_tensione, VOLTAGE_THRESHOLD, nullptr, 33, RES);
-KX2_STANDIN_NODE(KX2node_fan_ctrl, FAN, nullptr, 60, RES);
-KX2_STANDIN_NODE(KX2node_resistenza_fren, BRAKING_RESISTOR, nullptr, 34, GEN);
+KX2_PAGE_NODE(KX2node_fan_ctrl, FAN, nullptr, 60, RES, KX2fan_ctrl);
+KX2_PAGE_NODE(KX2node_resistenza_fren, BRAKING_RESISTOR, nullptr, 34, GEN, KX2res_fren);
 KX2_STANDIN_NODE(KX2node_out_analog, ANALOG_OUTS, nullptr, 5, GEN);
 
 // I/O control and Modbus.
@@ -310,6 +327,7 @@ KX2_STANDIN_NODE(KX2node_prfbus_pos_inx, POS_INPUT_X, nullptr, 62, BUS);
 KX2_STANDIN_NODE(KX2node_prfbus_torque, TORQUE, nullptr, 19, BUS);
 
 #undef KX2_STANDIN_NODE
+#undef KX2_PAGE_NODE
 
 // Root lists.
 _Page_Node* const KX2tree_root_list[] = {&KX2node_field_bus, &KX2node_motore, &KX2node_setup_avanzato,

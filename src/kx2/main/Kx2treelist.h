@@ -13,6 +13,8 @@ extern _Page_Node KX2node_field_bus, KX2node_motore, KX2node_mot_feedback, KX2no
     KX2node_filtro_notch, KX2node_fpb_iq, KX2node_output, KX2node_data_var;
 // Reserved pages.
 extern _Page_Node KX2node_taglia_drive, KX2node_test_i2t, KX2node_soglie_tensione, KX2node_fan_ctrl;
+// Page reached from the control diagram (in no list).
+extern _Page_Node KX2node_pid_flux;
 // Pages that the product line adds (in no list).
 extern _Page_Node KX2node_resistenza_fren, KX2node_out_analog;
 

@@ -1,0 +1,27 @@
+#pragma once
+// Notch filter page: notch frequency, notch width R on a scroll bar (shown x 0.0001)
+// and the enable (bit 0 of the filter flags word at 1360).
+#include <QScrollBar>
+
+#include "kx2/pages/Kx2page.h"
+
+class TKX2Frame_filtro_notch : public TKX2Frame_page {
+public:
+    explicit TKX2Frame_filtro_notch(int image);
+    Kx2Edit* freq = nullptr;  // FlowPanel_freq_notch
+    QGroupBox* GroupBox_r_notch = nullptr;
+    QLabel* Panel_r_notch = nullptr;
+    QScrollBar* ScrollBar_r_notch = nullptr;
+    KX2page_on_off enable;  // Panelx1: CheckBox_enable_filtro_notch, Panel_dato_filtro_notch, Panel_par_cm_var_flg_dat
+    void Timer_comTimer();
+    void ScrollBar_r_notchChange();
+    void CheckBox_enable_filtro_notchClick();
+};
+
+void KX2notch_create(int image, QWidget* parent);
+void KX2notch_destroy(int image);
+void KX2notch_show_values(int image);
+void KX2notch_set_texts(int image);
+void KX2notch_set_edit_state(std::uint8_t edit_state);
+void KX2notch_get_size(int image, _Page_Size* size);
+TKX2Frame_filtro_notch* KX2notch_frame(int image);

@@ -1,0 +1,240 @@
+// Shared parts of the KX2 parameter pages.
+#include "kx2/pages/Kx2page.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include <mutex>
+
+#include "core/Clock.h"
+#include "link/Comx.h"
+#include "platform/Uix.h"
+
+using kx2::A;
+using kx2::L;
+
+namespace {
+QFont arial(int pixels, bool bold = false)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+QVBoxLayout* rows_of(QGroupBox* box) { return static_cast<QVBoxLayout*>(box->layout()); }
+
+QGroupBox* new_group(QWidget* parent, const char* name, int pixels)
+{
+    auto* box = new QGroupBox(parent);
+    box->setObjectName(QString::fromUtf8(name));
+    box->setFont(arial(pixels, true));
+    ui_set_font_color(box, CL_NAVY);
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(8, 14, 8, 8);
+    rows->setSpacing(6);
+    return box;
+}
+}  // namespace
+
+std::uint16_t KX2page_bus_type(int image) { return image == 1 ? KX2get_bus_type(1) : A().bus_type[0]; }
+
+void KX2page_place(QWidget* frame, QWidget* parent)
+{
+    if (!frame)
+        return;
+    if (auto* area = qobject_cast<QScrollArea*>(parent)) {
+        if (area->widget()) {
+            frame->setParent(area->widget());
+        } else {
+            area->setWidget(frame);
+            return;
+        }
+    } else {
+        frame->setParent(parent);
+    }
+    frame->move(0, 0);
+    frame->show();
+}
+
+bool KX2page_refresh_allowed()
+{
+    return (L().image_flags.load() & IMG_READY) && !(A().edit_state & 0x08) && A().bus_type[0] != 0;
+}
+
+void KX2page_poll(_Obj_Item* list, std::uint16_t count, std::uint32_t& last_request)
+{
+    const std::uint32_t now = std::uint32_t(clock_now_ms());
+    if (std::uint32_t(now - last_request) <= KX2PAGE_POLL_MS)
+        return;
+    if (KX2com_read_obj_list(list, count, KX2get_bus_dict(A().bus_type[0])))
+        last_request = now;
+}
+
+void KX2page_resolve(_Obj_Item* list, std::uint16_t count)
+{
+    // The link thread reads the entries of a pending list when its reply comes: the
+    // entries change under its lock, but the lookup (which may show a message box) runs
+    // on a copy outside it.
+    std::vector<_Obj_Item> copy(list, list + count);
+    KX2get_bus_ob_list(copy.data(), count);
+    std::lock_guard<std::mutex> g(L().data_lock);
+    std::copy(copy.begin(), copy.end(), list);
+}
+
+QString KX2page_hex_word(std::uint16_t word)
+{
+    return QString::number(word, 16).toUpper().rightJustified(4, QChar('0')) + QStringLiteral("h");
+}
+
+std::uint16_t KX2page_set_bit(int image, std::size_t offset, unsigned bit, bool on)
+{
+    std::uint16_t* w = KX2page_field16(image, offset);
+    *w = std::uint16_t(on ? (*w | (1u << bit)) : (*w & ~(1u << bit)));
+    return *w;
+}
+
+bool KX2page_take_bit(std::size_t offset, unsigned bit)
+{
+    std::uint16_t* w = KX2page_field16(0, offset);
+    const std::uint16_t polled = *KX2page_landing16(offset);
+    const std::uint16_t mask = std::uint16_t(1u << bit);
+    if ((polled & mask) == (*w & mask))
+        return false;
+    *w = std::uint16_t((*w & ~mask) | (polled & mask));
+    return true;
+}
+
+void KX2main_get_edit_state3(std::uint8_t e, std::uint8_t& a, std::uint8_t& b, std::uint8_t& c, std::uint32_t& ca,
+                             std::uint32_t& cb, std::uint32_t& cc)
+{
+    if (Qx.kx2.cur_image != 0) {
+        a = b = c = 1;
+        ca = cb = cc = CL_WINDOWTEXT;
+        return;
+    }
+    if (!(e & 1)) {
+        a = b = c = 0;
+        ca = cb = cc = CL_GRAY;
+        return;
+    }
+    c = 1;
+    if (e & 2) {
+        a = 0;
+        b = (e & 4) ? 0 : 1;
+    } else {
+        a = b = 1;
+    }
+    ca = a ? CL_WINDOWTEXT : CL_GRAY;
+    cb = b ? CL_WINDOWTEXT : CL_GRAY;
+    cc = CL_WINDOWTEXT;
+}
+
+void KX2main_get_edit_state(std::uint8_t e, std::uint8_t& a, std::uint8_t& b, std::uint32_t& ca, std::uint32_t& cb)
+{
+    if (Qx.kx2.cur_image != 0) {
+        a = b = 1;
+        ca = cb = CL_WINDOWTEXT;
+        return;
+    }
+    b = e & 1;
+    a = (e & 1) && !(e & 2);
+    ca = a ? CL_WINDOWTEXT : CL_GRAY;
+    cb = b ? CL_WINDOWTEXT : CL_GRAY;
+}
+
+// ---- frame -------------------------------------------------------------------------------
+
+TKX2Frame_page::TKX2Frame_page(int img, int width, int height, int panel_width, int panel_height,
+                               const char* group_name)
+    : image(std::uint8_t(img == 1 ? 1 : 0))
+{
+    setFixedSize(width, height);
+    Panel_frm = new QFrame(this);
+    Panel_frm->setObjectName(QStringLiteral("Panel_frm"));
+    Panel_frm->setGeometry(0, 0, panel_width, panel_height);
+    group = new_group(Panel_frm, group_name, 16);
+    auto* frame_box = new QVBoxLayout(Panel_frm);
+    frame_box->setContentsMargins(2, 2, 2, 2);
+    frame_box->addWidget(group);
+}
+
+TKX2Frame_page::~TKX2Frame_page()
+{
+    // The edits delete their memos and up-downs while the panels still exist.
+    edits.clear();
+}
+
+QGroupBox* TKX2Frame_page::add_group(QGroupBox* into, const char* name)
+{
+    QGroupBox* box = new_group(into, name, 15);
+    rows_of(into)->addWidget(box);
+    return box;
+}
+
+Kx2Edit* TKX2Frame_page::add_edit(QGroupBox* into, const KX2page_edit_def& def, Kx2Edit::ChangeFn change)
+{
+    auto* panel = new Upanel(into);
+    panel->setObjectName(QString::fromUtf8(def.panel));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setFont(arial(15));
+    panel->setMinimumHeight(30);
+    ui_set_font_color(panel, CL_BLACK);  // not the title's navy
+    rows_of(into)->addWidget(panel);
+    edits.push_back(std::make_unique<Kx2Edit>(panel, KX2page_field16(image, def.offset), image, def.max, def.min,
+                                              def.decimals, def.width, 0, change));
+    return edits.back().get();
+}
+
+KX2page_on_off TKX2Frame_page::add_on_off(QGroupBox* into, const char* row_name, const char* box_name,
+                                          const char* on_off_name, const char* hex_name)
+{
+    KX2page_on_off r;
+    auto* row = new QFrame(into);
+    row->setObjectName(QString::fromUtf8(row_name));
+    row->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    row->setFont(arial(15));
+    ui_set_font_color(row, CL_BLACK);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(6, 2, 6, 2);
+    r.row = row;
+    r.box = new QCheckBox(row);
+    r.box->setObjectName(QString::fromUtf8(box_name));
+    line->addWidget(r.box, 1);
+    r.on_off = new QLabel(row);
+    r.on_off->setObjectName(QString::fromUtf8(on_off_name));
+    r.on_off->setMinimumWidth(34);
+    line->addWidget(r.on_off);
+    if (hex_name) {
+        r.hex = new QLabel(row);
+        r.hex->setObjectName(QString::fromUtf8(hex_name));
+        r.hex->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        r.hex->setMinimumWidth(60);
+        r.hex->setAlignment(Qt::AlignCenter);
+        line->addWidget(r.hex);
+    }
+    rows_of(into)->addWidget(row);
+    return r;
+}
+
+void TKX2Frame_page::run_timer(bool on)
+{
+    if (!Timer_com)
+        return;
+    if (on) {
+        Timer_com->setInterval(KX2PAGE_TIMER_MS);
+        Timer_com->start();
+    } else {
+        Timer_com->stop();
+    }
+}
+
+void TKX2Frame_page::finish_layout()
+{
+    rows_of(group)->addStretch(1);
+    for (QGroupBox* inner : group->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
+        rows_of(inner)->addStretch(1);
+}

@@ -1,0 +1,193 @@
+#pragma once
+// What every KX2 parameter page shares: its frame (one per image index, 0 the
+// connected drive, 1 the drive file), the numeric edits bound to fields of that image,
+// the on/off check-box rows, the refresh guard and the poll throttle of the live values,
+// and the edit-state rules of the controls that are not tied to one parameter.
+//
+// A page unit keeps a KX2page_unit<Frame> and implements its six node callbacks with
+// the helpers below: create builds the frame once per image and refills it, destroy
+// deletes it, show_values fills the controls with the page's ready flag cleared (so
+// that no handler writes back what the program shows), the frame's Timer_com copies
+// polled values that changed into image 0 and asks for the object list at most every
+// 50 ms.
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/Globvar.h"
+#include "core/MemoUpDwx.h"
+#include "core/Pagenode.h"
+#include "kx2/pages/Kx2editstate.h"
+#include "model/Kx2busx.h"
+#include "platform/Ucontrols.h"
+
+using Kx2Edit = MemoUpDwx<std::uint16_t>;
+
+// Interval of Timer_com and the shortest time between two list reads of a page.
+constexpr int KX2PAGE_TIMER_MS = 10;
+constexpr std::uint32_t KX2PAGE_POLL_MS = 50;
+
+inline bool KX2page_valid_image(int image) { return image == 0 || image == 1; }
+
+// The image a page of that index is bound to.
+inline _Kx2_Par& KX2page_image(int image) { return Qx.kx2.par[image == 1 ? 1 : 0]; }
+// The same byte offset in image copy 4, where list reads land.
+inline std::uint8_t* KX2page_landing(std::size_t offset) { return Qx.kx2.par[4].raw + offset; }
+inline std::uint16_t* KX2page_landing16(std::size_t offset)
+{
+    return reinterpret_cast<std::uint16_t*>(KX2page_landing(offset));
+}
+inline std::uint16_t* KX2page_field16(int image, std::size_t offset)
+{
+    return reinterpret_cast<std::uint16_t*>(KX2page_image(image).raw + offset);
+}
+
+// An object-list entry for the image-0 field at offset, landing at the same offset of
+// the polled copy.
+inline _Obj_Item KX2page_item(std::size_t offset)
+{
+    _Obj_Item item;
+    item.variable = Qx.kx2.par[0].raw + offset;
+    item.landing = Qx.kx2.par[4].raw + offset;
+    return item;
+}
+
+// Fieldbus type of an image: the connected drive's as the main window settled it, or
+// the drive file's from its image.
+std::uint16_t KX2page_bus_type(int image);
+
+// Puts a page frame into the page area of a window: inside the scroll area's content
+// when it has one, as its content otherwise, or simply as a child of a plain widget.
+void KX2page_place(QWidget* frame, QWidget* parent);
+
+// Polled values are taken into image 0 only once the connected drive's image has been
+// read, while the PC does not edit the drive (edit-state bit 3 clear: a fieldbus master
+// may change its parameters) and when the drive has a fieldbus.
+bool KX2page_refresh_allowed();
+
+// Asks for the page's object list when more than KX2PAGE_POLL_MS passed since the last
+// accepted request (unsigned difference of the millisecond tick). An accepted request,
+// or one that cannot be sent because the drive is offline, stores the time; a refused
+// one (another list read pending) is asked for again on the next tick.
+void KX2page_poll(_Obj_Item* list, std::uint16_t count, std::uint32_t& last_request);
+
+// Resolves an object list from the dictionary of the connected drive's fieldbus.
+void KX2page_resolve(_Obj_Item* list, std::uint16_t count);
+
+// A 16-bit word as 4 upper-case hexadecimal digits and "h".
+QString KX2page_hex_word(std::uint16_t word);
+
+// Sets or clears bit `bit` of the 16-bit word at offset of an image, leaving the
+// others as they are; returns the new word.
+std::uint16_t KX2page_set_bit(int image, std::size_t offset, unsigned bit, bool on);
+
+// Takes bit `bit` of a polled word into image 0 when it differs; true when it did.
+bool KX2page_take_bit(std::size_t offset, unsigned bit);
+
+// The service access that the reserved pages need.
+inline bool KX2page_service_access() { return (Qx.cm.access & ACCESS_RESERVED) != 0; }
+
+// One numeric edit of a page: flow-panel name, image offset of its u16 field,
+// decimals, raw range and memo width (0: from the digits of the range).
+struct KX2page_edit_def {
+    const char* panel;
+    std::uint16_t offset;
+    std::uint8_t decimals;
+    double min, max;
+    int width;
+};
+
+// A check box with its on/off panel and, for flag words, the panel that shows the
+// whole word in hexadecimal.
+struct KX2page_on_off {
+    QWidget* row = nullptr;
+    QCheckBox* box = nullptr;
+    QLabel* on_off = nullptr;
+    QLabel* hex = nullptr;
+};
+
+// Base of the page frames: Panel_frm with the page's title group box, the edits of the
+// frame's image and, on pages that poll, Timer_com. The edits belong to the frame and
+// go with it.
+class TKX2Frame_page : public QFrame {
+    Q_OBJECT
+
+public:
+    TKX2Frame_page(int image, int width, int height, int panel_width, int panel_height, const char* group_name);
+    ~TKX2Frame_page() override;
+
+    QFrame* Panel_frm = nullptr;
+    QGroupBox* group = nullptr;  // the page title
+    QTimer* Timer_com = nullptr;
+    std::vector<std::unique_ptr<Kx2Edit>> edits;
+    std::uint8_t image = 0;
+
+    // A group box with rows inside a parent group box, as the flux page has.
+    QGroupBox* add_group(QGroupBox* into, const char* name);
+    // A flow panel with its edit bound to the field of this frame's image.
+    Kx2Edit* add_edit(QGroupBox* into, const KX2page_edit_def& def, Kx2Edit::ChangeFn change);
+    // A check box row: box, on/off panel and (with a hex name) the hex panel.
+    KX2page_on_off add_on_off(QGroupBox* into, const char* row_name, const char* box_name, const char* on_off_name,
+                              const char* hex_name);
+    // Starts Timer_com for image 0 (interval KX2PAGE_TIMER_MS), stops it for image 1.
+    void run_timer(bool on);
+    void finish_layout();
+};
+
+// Page-unit state: the frame of each image index, the page ready flag (0 while the
+// program fills the controls; every handler returns at once then) and the time of
+// the last accepted list read.
+template <class Frame>
+struct KX2page_unit {
+    QPointer<Frame> frame[2];
+    std::uint8_t ready = 1;
+    std::uint32_t last_request = 0;
+
+    Frame* get(int image) const { return KX2page_valid_image(image) ? frame[image].data() : nullptr; }
+
+    // The frame of an image, created on the first create; re-parented and refilled on
+    // every create. show_values and set_texts fill it; set_edit_state for image 0.
+    void create(int image, QWidget* parent, void (*show_values)(int), void (*set_texts)(int),
+                void (*set_edit_state)(std::uint8_t))
+    {
+        if (!KX2page_valid_image(image))
+            return;
+        ready = 0;
+        if (!frame[image])
+            frame[image] = new Frame(image);
+        KX2page_place(frame[image], parent);
+        show_values(image);
+        set_texts(image);
+        if (image == 0)
+            set_edit_state(Qx.kx2.app.edit_state);
+        ready = 1;
+    }
+    void destroy(int image)
+    {
+        if (Frame* f = get(image)) {
+            frame[image] = nullptr;
+            delete f;
+        }
+    }
+    void get_size(int image, _Page_Size* size) const
+    {
+        const Frame* f = get(image);
+        if (!f || !size)
+            return;
+        size->height = f->Panel_frm->height();
+        size->width = f->Panel_frm->width();
+        size->style = 3;
+    }
+};
+
+// A page node whose six callbacks are the page unit's own (prefix_create ...).
+#define KX2PAGE_NODE_CALLBACKS(prefix)                                                                                 \
+    prefix##_create, prefix##_destroy, prefix##_show_values, prefix##_set_texts, prefix##_set_edit_state,              \
+        prefix##_get_size

@@ -1,0 +1,620 @@
+// KX2 parameter pages driven through their node callbacks and real widgets, on the
+// fake link: colours and locks by the edit state, the poll throttle, the refresh guard,
+// bit ownership of the flag words, scaling and ranges, the I2t test command, and pages
+// bound to the drive file (image 1).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <array>
+#include <functional>
+#include <string>
+
+#include "Kx2fakelink.h"
+#include "core/Globvar.h"
+#include "kx2/main/Kx2treelist.h"
+#include "kx2/pages/KX2Frm_FPB_iq.h"
+#include "kx2/pages/KX2Frm_ObserverPos.h"
+#include "kx2/pages/KX2Frm_fan_ctrl.h"
+#include "kx2/pages/KX2Frm_filtro_notch.h"
+#include "kx2/pages/KX2Frm_limiti.h"
+#include "kx2/pages/KX2Frm_pid_cor.h"
+#include "kx2/pages/KX2Frm_pid_flux.h"
+#include "kx2/pages/KX2Frm_pid_vel.h"
+#include "kx2/pages/KX2Frm_resistenza_fren.h"
+#include "kx2/pages/KX2Frm_test_I2t.h"
+#include "link/Comx.h"
+#include "model/Objrec.h"
+
+namespace {
+
+// Text of a raw value with the locale's decimal separator.
+QString shown(const char* text) { return QString::fromLatin1(text).replace('.', memoupdwx::decimal_separator()); }
+
+// Types a text into an edit and presses Enter, as a user does.
+void type_enter(Kx2Edit* e, const QString& text)
+{
+    e->memo->setText(text);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(e->memo, &press);
+}
+
+class Kx2Pages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetDat.language = 1;
+        area.resize(500, 400);
+        area.show();
+    }
+    void TearDown() override
+    {
+        for (const _Page_Node* n : all_nodes())
+            for (int image : {0, 1})
+                n->destroy(image);
+    }
+    static std::vector<const _Page_Node*> all_nodes()
+    {
+        return {&KX2node_pid_vel, &KX2node_pid_cor,  &KX2node_pid_flux,        &KX2node_fpb_iq,   &KX2node_filtro_notch,
+                &KX2node_limiti,  &KX2node_test_i2t, &KX2node_resistenza_fren, &KX2node_fan_ctrl, &KX2node_observerpos};
+    }
+
+    Kx2FakeLink link;
+    QWidget area;
+};
+
+// ---- colour and enable rule -------------------------------------------------------------
+
+// Every edit-state byte (bits 0-3), access kind (0-3), dictionary (general row or a
+// fieldbus row) and fieldbus (present or not).
+TEST(Kx2PageRule, ColourAndEnableTable)
+{
+    constexpr std::uint32_t black = 0x000000u, navy = 0x800000u, window_text = 0xFF000008u, inactive = 0xFF000003u;
+    // Kinds that stay editable, by edit-state bits 1 (enabled) and 2 (operational):
+    // indexed [bit1][bit2], one character per kind 0..3.
+    const char* editable[2][2] = {{"1111", "1111"}, {"1100", "1000"}};
+    for (unsigned e = 0; e < 16; ++e)
+        for (unsigned kind = 0; kind < 4; ++kind)
+            for (std::uint8_t cls : {0, 2})
+                for (bool bus : {false, true}) {
+                    const _Obj_Access a = obj_access_state(std::uint8_t(e), bus, cls, kind);
+                    SCOPED_TRACE("edit state " + std::to_string(e) + ", kind " + std::to_string(kind) + ", class " +
+                                 std::to_string(cls) + (bus ? ", fieldbus" : ", no fieldbus"));
+                    if (!(e & 1)) {  // the drive does not answer
+                        EXPECT_EQ(a.caption, inactive);
+                        EXPECT_EQ(a.value, inactive);
+                        EXPECT_FALSE(a.enabled);
+                    } else if (!(e & 8) && bus && cls != 0) {  // the fieldbus owns the parameter
+                        EXPECT_EQ(a.caption, navy);
+                        EXPECT_EQ(a.value, inactive);
+                        EXPECT_FALSE(a.enabled);
+                    } else {
+                        const bool en = editable[(e >> 1) & 1][(e >> 2) & 1][kind] == '1';
+                        EXPECT_EQ(a.caption, black);
+                        EXPECT_EQ(a.enabled, en);
+                        EXPECT_EQ(a.value, en ? window_text : inactive);
+                    }
+                }
+}
+
+// The pages apply the rule to their own controls: a fieldbus row (speed gain) greys out
+// under a fieldbus master while a general row (the I2t test current) stays editable;
+// a drive that does not answer greys both.
+TEST_F(Kx2Pages, EditStateReachesTheControls)
+{
+    Qx.cm.access = ACCESS_RESERVED;
+    link.set_bus_type(KX2_BUS_CANOPEN);
+    KX2pid_vel_create(0, &area);
+    Kx2Edit* kp = KX2pid_vel_frame(0)->kp;
+    QCheckBox* compat = KX2pid_vel_frame(0)->compat.box;
+    struct Case {
+        std::uint8_t e;
+        bool bus_row_enabled;
+        std::uint32_t bus_caption;
+    } cases[] = {{0x00, false, 0xFF000003u}, {0x01, false, 0x800000u}, {0x09, true, 0x000000u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.e));
+        link.set_edit_state(c.e);
+        KX2node_pid_vel.set_edit_state(c.e);
+        EXPECT_EQ(kp->memo->isEnabled(), c.bus_row_enabled);
+        EXPECT_EQ(kp->updown->isEnabled(), c.bus_row_enabled);
+        EXPECT_EQ(static_cast<Upanel*>(kp->parent)->captionColor(), c.bus_caption);
+        EXPECT_EQ(compat->isEnabled(), c.bus_row_enabled);
+    }
+    KX2pid_vel_destroy(0);
+    KX2test_i2t_create(0, &area);
+    Kx2Edit* high = KX2test_i2t_frame(0)->edits[0].get();
+    link.set_edit_state(0x01);
+    KX2node_test_i2t.set_edit_state(0x01);
+    EXPECT_TRUE(high->memo->isEnabled()) << "a general row is not the fieldbus's";
+    link.set_edit_state(0x00);
+    KX2node_test_i2t.set_edit_state(0x00);
+    EXPECT_FALSE(high->memo->isEnabled());
+}
+
+// ---- polling ----------------------------------------------------------------------------
+
+// Ticks every 10 ms give at most one list read per 50 ms; a list read still pending
+// refuses the next request, which the following tick asks again.
+TEST_F(Kx2Pages, PollThrottle)
+{
+    link.set_bus_type(KX2_BUS_CANOPEN);
+    KX2pid_vel_create(0, &area);
+    TKX2Frame_pid_vel* f = KX2pid_vel_frame(0);
+    ASSERT_TRUE(f->Timer_com->isActive());
+    EXPECT_EQ(f->Timer_com->interval(), 10);
+    link.take();
+    const std::int64_t t0 = link.now();
+    std::vector<std::int64_t> sent;
+    for (int i = 0; i <= 30; ++i) {
+        f->Timer_comTimer();
+        for (const Kx2Request& r : link.take(30)) {
+            sent.push_back(link.now() - t0);
+            EXPECT_EQ(r.entries.size(), 4u);
+            EXPECT_EQ(r.cls, KX2get_bus_dict(KX2_BUS_CANOPEN));
+        }
+        link.answer_list();
+        link.tick(10);
+    }
+    EXPECT_EQ(sent, (std::vector<std::int64_t>{0, 60, 120, 180, 240, 300}));
+
+    // Pending: refused at +60, asked again at the first tick after the reply.
+    link.tick(50);  // 60 ms after the last request
+    const std::int64_t t1 = link.now() - 60;
+    f->Timer_comTimer();
+    ASSERT_EQ(link.take(30).size(), 1u);
+    link.tick(60);
+    f->Timer_comTimer();  // the list read is still pending
+    EXPECT_TRUE(link.take(30).empty());
+    EXPECT_TRUE(link.list_pending());
+    link.answer_list();
+    link.tick(10);
+    f->Timer_comTimer();
+    EXPECT_EQ(link.take(30).size(), 1u) << "at " << link.now() - t1;
+
+    // Offline a request counts as accepted: nothing sent and the next one waits 50 ms.
+    link.answer_list();
+    link.tick(60);
+    link.set_connected(false);
+    f->Timer_comTimer();
+    link.set_connected(true);
+    link.tick(10);
+    f->Timer_comTimer();
+    EXPECT_TRUE(link.take(30).empty());
+    link.tick(50);
+    f->Timer_comTimer();
+    EXPECT_EQ(link.take(30).size(), 1u);
+}
+
+// Polled values are copied into image 0 only once the image is read, while the PC does
+// not edit the drive (a fieldbus master may change it) and when it has a fieldbus; the
+// list read goes out all the same.
+TEST_F(Kx2Pages, RefreshGuard)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t edit_state;
+        bool image_read;
+        std::uint16_t bus;
+        bool copied;
+        bool list_read;
+    } cases[] = {
+        {"the PC edits the drive", 0x09, true, KX2_BUS_CANOPEN, false, true},
+        {"image not read", 0x01, false, KX2_BUS_CANOPEN, false, false},
+        {"no fieldbus", 0x01, true, KX2_BUS_NONE, false, true},
+        {"a fieldbus master drives it", 0x01, true, KX2_BUS_CANOPEN, true, true},
+    };
+    KX2pid_vel_create(0, &area);
+    TKX2Frame_pid_vel* f = KX2pid_vel_frame(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kx2_set_image16(0, 1364, 100);
+        f->kp->show_value();
+        link.set_edit_state(c.edit_state);
+        link.set_image_read(c.image_read);
+        link.set_bus_type(c.bus);
+        link.set_polled16(1364, 4321);
+        link.take();
+        link.answer_list();
+        link.tick(100);
+        f->Timer_comTimer();
+        EXPECT_EQ(kx2_image16(0, 1364), c.copied ? 4321 : 100);
+        EXPECT_EQ(f->kp->memo->text(), c.copied ? "4321" : "100");
+        EXPECT_EQ(link.take(30).size(), c.list_read ? 1u : 0u);
+    }
+}
+
+// What the drive reports shows on every polling page within a tick and is never
+// written back (the program setting a control fires no handler). Of a flag word a page
+// takes only the bits it owns.
+TEST_F(Kx2Pages, PolledValuesShowWithoutWriteEcho)
+{
+    link.set_bus_type(KX2_BUS_MODBUS);
+    link.set_edit_state(0x01);
+    struct Case {
+        const _Page_Node* node;
+        std::function<TKX2Frame_page*()> frame;
+        std::function<void()> tick;
+        std::vector<std::array<std::uint32_t, 3>> polled;  // offset, value polled, value taken
+        std::function<void(TKX2Frame_page*)> check;
+    } cases[] = {
+        {&KX2node_pid_vel,
+         [] { return KX2pid_vel_frame(0); },
+         [] { KX2pid_vel_frame(0)->Timer_comTimer(); },
+         {{1364, 11, 11}, {1366, 12, 12}, {1368, 13, 13}, {1466, 0x0F08, 0x0008}},
+         [](TKX2Frame_page* p) {
+             auto* f = static_cast<TKX2Frame_pid_vel*>(p);
+             EXPECT_EQ(f->kd->memo->text(), "13");
+             EXPECT_TRUE(f->compat.box->isChecked());
+             EXPECT_EQ(f->compat.hex->text(), "0008h");
+         }},
+        {&KX2node_pid_cor,
+         [] { return KX2pid_cor_frame(0); },
+         [] { KX2pid_cor_frame(0)->Timer_comTimer(); },
+         {{236, 21, 21}, {238, 22, 22}, {240, 23, 23}},
+         [](TKX2Frame_page* p) { EXPECT_EQ(p->edits[2]->memo->text(), "23"); }},
+        {&KX2node_pid_flux,
+         [] { return KX2pid_flux_frame(0); },
+         [] { KX2pid_flux_frame(0)->Timer_comTimer(); },
+         {{606, 31, 31}, {608, 32, 32}, {610, 33, 33}, {612, 34, 34}},
+         [](TKX2Frame_page* p) { EXPECT_EQ(p->edits[3]->memo->text(), "34"); }},
+        {&KX2node_fpb_iq,
+         [] { return KX2fpb_iq_frame(0); },
+         [] { KX2fpb_iq_frame(0)->Timer_comTimer(); },
+         {{1382, 150, 150}, {1360, 0xF002, 0x0002}},
+         [](TKX2Frame_page* p) {
+             auto* f = static_cast<TKX2Frame_FPB_iq*>(p);
+             EXPECT_EQ(f->time->memo->text(), shown("1.50"));
+             EXPECT_TRUE(f->enable.box->isChecked());
+         }},
+        {&KX2node_filtro_notch,
+         [] { return KX2notch_frame(0); },
+         [] { KX2notch_frame(0)->Timer_comTimer(); },
+         {{1378, 120, 120}, {1380, 9000, 9000}, {1360, 0x00F1, 0x0001}},
+         [](TKX2Frame_page* p) {
+             auto* f = static_cast<TKX2Frame_filtro_notch*>(p);
+             EXPECT_EQ(f->ScrollBar_r_notch->value(), 9000);
+             EXPECT_EQ(f->Panel_r_notch->text(), shown("0.9000"));
+             EXPECT_TRUE(f->enable.box->isChecked());
+         }},
+        {&KX2node_limiti,
+         [] { return KX2limiti_frame(0); },
+         [] { KX2limiti_frame(0)->Timer_comTimer(); },
+         {{1374, 3000, 3000}, {1376, 1234, 1234}},
+         [](TKX2Frame_page* p) {
+             EXPECT_EQ(static_cast<TKX2Frame_limiti*>(p)->current->memo->text(), shown("123.4"));
+         }},
+        {&KX2node_resistenza_fren,
+         [] { return KX2res_fren_frame(0); },
+         [] { KX2res_fren_frame(0)->Timer_comTimer(); },
+         {{1292, 47, 47}, {1294, 500, 500}, {1296, 9, 9}},
+         [](TKX2Frame_page* p) { EXPECT_EQ(p->edits[2]->memo->text(), "47"); }},
+        {&KX2node_observerpos,
+         [] { return KX2observer_pos_frame(0); },
+         [] { KX2observer_pos_frame(0)->Timer_comTimer(); },
+         {{1506, 5, 5}, {1508, 60000, 60000}, {1504, 0x0F01, 0x0001}},
+         [](TKX2Frame_page* p) {
+             auto* f = static_cast<TKX2Frame_ObserverPos*>(p);
+             EXPECT_EQ(f->bandwidth->memo->text(), shown("6000.0"));
+             EXPECT_TRUE(f->enable.box->isChecked());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(page_node_title(c.node, 1));
+        Qx.kx2.par[0] = _Kx2_Par{};
+        Qx.kx2.par[4] = _Kx2_Par{};
+        c.node->create(0, &area);
+        TKX2Frame_page* f = c.frame();
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(link.take(4).empty()) << "showing the page wrote";
+        for (auto [off, v, taken] : c.polled)
+            link.set_polled16(off, std::uint16_t(v));
+        link.tick(100);
+        c.tick();
+        for (auto [off, v, taken] : c.polled)
+            EXPECT_EQ(kx2_image16(0, off), taken) << "offset " << off;
+        c.check(f);
+        EXPECT_TRUE(link.take(4).empty()) << "a polled value was written back";
+        c.node->destroy(0);
+    }
+}
+
+// ---- flag words -------------------------------------------------------------------------
+
+// Each box changes only its own bit of its word: one write of the word for the drive,
+// nothing sent for the drive file, whose image alone changes.
+TEST_F(Kx2Pages, BoxesOwnOneBit)
+{
+    Qx.cm.access = ACCESS_RESERVED;
+    struct Case {
+        const _Page_Node* node;
+        std::function<QCheckBox*(int)> box;
+        std::size_t word;
+        unsigned bit;
+    } cases[] = {
+        {&KX2node_pid_vel, [](int i) { return KX2pid_vel_frame(i)->compat.box; }, 1466, 3},
+        {&KX2node_filtro_notch, [](int i) { return KX2notch_frame(i)->enable.box; }, 1360, 0},
+        {&KX2node_fpb_iq, [](int i) { return KX2fpb_iq_frame(i)->enable.box; }, 1360, 1},
+        {&KX2node_observerpos, [](int i) { return KX2observer_pos_frame(i)->enable.box; }, 1504, 0},
+    };
+    for (const Case& c : cases)
+        for (int image : {0, 1})
+            for (std::uint16_t before : {std::uint16_t(0x0000), std::uint16_t(0xFFFF), std::uint16_t(0x5AA5)}) {
+                SCOPED_TRACE(std::string(page_node_title(c.node, 1)) + ", image " + std::to_string(image) + ", word " +
+                             std::to_string(before));
+                kx2_set_image16(0, c.word, 0x1234);
+                kx2_set_image16(image, c.word, before);
+                c.node->create(image, &area);
+                link.take();
+                QCheckBox* box = c.box(image);
+                ASSERT_TRUE(box->isEnabled());
+                box->click();
+                const std::uint16_t after = std::uint16_t(before ^ (1u << c.bit));
+                EXPECT_EQ(kx2_image16(image, c.word), after);
+                const auto writes = link.take(4);
+                if (image == 0) {
+                    ASSERT_EQ(writes.size(), 1u);
+                    EXPECT_EQ(writes[0].value, after);
+                    EXPECT_EQ(writes[0].size, 2);
+                } else {
+                    EXPECT_TRUE(writes.empty());
+                    EXPECT_EQ(kx2_image16(0, c.word), 0x1234) << "the drive's image changed";
+                }
+                c.node->destroy(image);
+            }
+}
+
+TEST_F(Kx2Pages, CompatibilityOptionFollowsTheProductLine)
+{
+    kx2_set_image16(0, 1466, 0x0000);
+    for (unsigned line : {0u, 1u, 2u}) {
+        SCOPED_TRACE(line);
+        SetDat.kx2_flags = std::uint8_t(line << 3);
+        KX2pid_vel_create(0, &area);
+        TKX2Frame_pid_vel* f = KX2pid_vel_frame(0);
+        EXPECT_EQ(f->compat.row->isVisible(), line < 2);
+        if (line < 2) {
+            EXPECT_TRUE(f->compat.box->text().endsWith(line == 0 ? "Compability PID Kestan" : "Compability PID Branol"))
+                << f->compat.box->text().toStdString();
+        }
+        KX2pid_vel_destroy(0);
+    }
+    SetDat.kx2_flags = 0;
+    KX2pid_vel_create(0, &area);
+    KX2pid_vel_frame(0)->compat.box->click();
+    EXPECT_EQ(KX2pid_vel_frame(0)->compat.hex->text(), "0008h");
+}
+
+// ---- scaling and ranges -----------------------------------------------------------------
+
+TEST_F(Kx2Pages, ScalingAndRanges)
+{
+    Qx.cm.access = ACCESS_RESERVED;
+    kx2_set_image16(0, 1376, 1234);
+    kx2_set_image16(0, 1382, 150);
+    kx2_set_image16(0, 28, 2550);
+    kx2_set_image16(0, 1508, 60000);
+    KX2limiti_create(0, &area);
+    EXPECT_EQ(KX2limiti_frame(0)->current->memo->text(), shown("123.4"));
+    KX2fpb_iq_create(0, &area);
+    EXPECT_EQ(KX2fpb_iq_frame(0)->time->memo->text(), shown("1.50"));
+    KX2test_i2t_create(0, &area);
+    EXPECT_EQ(KX2test_i2t_frame(0)->edits[0]->memo->text(), shown("25.50"));
+    KX2observer_pos_create(0, &area);
+    EXPECT_EQ(KX2observer_pos_frame(0)->bandwidth->memo->text(), shown("6000.0"));
+
+    // The notch width shows where the scroll bar stands; the image keeps its value.
+    for (auto [raw, text] :
+         {std::pair<std::uint16_t, const char*>{8500, "0.8500"}, {7000, "0.8000"}, {12000, "0.9900"}}) {
+        SCOPED_TRACE(raw);
+        kx2_set_image16(0, 1380, raw);
+        KX2notch_create(0, &area);
+        EXPECT_EQ(KX2notch_frame(0)->Panel_r_notch->text(), shown(text));
+        EXPECT_EQ(kx2_image16(0, 1380), raw);
+        KX2notch_destroy(0);
+    }
+    for (const Kx2Request& r : link.take(4))
+        ADD_FAILURE() << "write of " << r.index << " value " << r.value;
+
+    // Bandwidth 0 is refused with the range and the old value kept; 0.1 is taken.
+    link.take();
+    Kx2Edit* bw = KX2observer_pos_frame(0)->bandwidth;
+    {
+        ExpectMessages refused([](const UiMessage& m) { return m.text.contains("must be between"); }, UI_ID_OK,
+                               ExpectMessages::Required);
+        type_enter(bw, "0");
+    }
+    EXPECT_EQ(kx2_image16(0, 1508), 60000);
+    for (const Kx2Request& r : link.take(4))
+        EXPECT_EQ(r.value, 60000u) << "only the value kept may be sent";
+    type_enter(bw, shown("0.1"));
+    EXPECT_EQ(kx2_image16(0, 1508), 1);
+    const auto writes = link.take(4);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].value, 1u);
+}
+
+// The notch scroll bar moved by the user writes its word; on the drive file it changes
+// image 1 only.
+TEST_F(Kx2Pages, NotchScrollBar)
+{
+    for (int image : {0, 1}) {
+        SCOPED_TRACE(image);
+        kx2_set_image16(0, 1380, 8500);
+        kx2_set_image16(1, 1380, 8500);
+        KX2notch_create(image, &area);
+        link.take();
+        QScrollBar* bar = KX2notch_frame(image)->ScrollBar_r_notch;
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_EQ(kx2_image16(image, 1380), 8501);
+        EXPECT_EQ(KX2notch_frame(image)->Panel_r_notch->text(), shown("0.8501"));
+        const auto writes = link.take(4);
+        EXPECT_EQ(writes.size(), image == 0 ? 1u : 0u);
+        if (image == 1) {
+            EXPECT_EQ(kx2_image16(0, 1380), 8500);
+        }
+        KX2notch_destroy(image);
+    }
+}
+
+// ---- I2t test ---------------------------------------------------------------------------
+
+TEST_F(Kx2Pages, I2tTestBox)
+{
+    Qx.cm.access = ACCESS_RESERVED;
+    KX2test_i2t_create(0, &area);
+    TKX2Frame_test_I2t* f = KX2test_i2t_frame(0);
+    link.take();
+    ASSERT_TRUE(f->test.box->isEnabled());
+    f->test.box->click();
+    auto sent = link.take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].cmd, 8);
+    EXPECT_EQ(sent[0].code, 2);
+    EXPECT_EQ(sent[0].value, 1u);
+    EXPECT_EQ(Qx.kx2.link.i2t_test.load(), 1);
+    EXPECT_EQ(f->test.on_off->text(), "On");
+    f->test.box->click();
+    sent = link.take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].value, 0u);
+    EXPECT_EQ(Qx.kx2.link.i2t_test.load(), 0);
+
+    // Disabled while the drive is enabled.
+    link.set_edit_state(0x03);
+    KX2node_test_i2t.set_edit_state(0x03);
+    EXPECT_FALSE(f->test.box->isEnabled());
+    link.set_edit_state(0x01);
+    KX2node_test_i2t.set_edit_state(0x01);
+    EXPECT_TRUE(f->test.box->isEnabled());
+
+    // Without the service access the page's own handlers refuse, whatever the tree shows.
+    Qx.cm.access = 0;
+    f->test.box->setEnabled(true);
+    f->test.box->click();
+    EXPECT_FALSE(f->test.box->isChecked());
+    EXPECT_TRUE(link.take().empty());
+    type_enter(f->edits[1].get(), "5");
+    EXPECT_TRUE(link.take(4).empty());
+    KX2node_test_i2t.set_edit_state(0x01);
+    EXPECT_FALSE(f->test.box->isEnabled());
+    EXPECT_FALSE(f->edits[0]->memo->isEnabled());
+
+    // The drive-file page has no test box.
+    KX2test_i2t_create(1, &area);
+    EXPECT_FALSE(KX2test_i2t_frame(1)->test.row->isVisibleTo(KX2test_i2t_frame(1)));
+
+    // A newly identified drive has its I2t test off.
+    Qx.kx2.link.i2t_test = 1;
+    Qx.kx2.link.flags = LNK_CONNECTED | LNK_IDENTIFIED | LNK_NEW_IDENT | LNK_COMPATIBLE;
+    KX2link_supervise();
+    EXPECT_EQ(Qx.kx2.link.i2t_test.load(), 0);
+}
+
+TEST_F(Kx2Pages, FanPageNeedsTheServiceAccess)
+{
+    Qx.cm.access = 0;
+    KX2fan_ctrl_create(0, &area);
+    TKX2Frame_fan_ctrl* f = KX2fan_ctrl_frame(0);
+    EXPECT_FALSE(f->edits[0]->memo->isEnabled());
+    link.take();
+    type_enter(f->edits[0].get(), shown("50.0"));
+    EXPECT_TRUE(link.take(4).empty());
+    Qx.cm.access = ACCESS_RESERVED;
+    KX2node_fan_ctrl.set_edit_state(0x01);
+    EXPECT_TRUE(f->edits[0]->memo->isEnabled());
+    type_enter(f->edits[0].get(), shown("60.0"));
+    const auto writes = link.take(4);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].value, 600u);
+    EXPECT_EQ(f->Timer_com, nullptr) << "the fan page polls nothing";
+}
+
+// ---- the drive file and the page life cycle ---------------------------------------------
+
+// Every page for image 1: bound to image 1, no timer, an edit changes image 1 only and
+// sends nothing; a second create keeps the frame; destroy leaves no frame.
+TEST_F(Kx2Pages, DriveFilePages)
+{
+    Qx.cm.access = ACCESS_RESERVED;
+    for (const _Page_Node* node : all_nodes()) {
+        SCOPED_TRACE(page_node_title(node, 1));
+        Qx.kx2.par[0] = _Kx2_Par{};
+        Qx.kx2.par[1] = _Kx2_Par{};
+        node->create(1, &area);
+        auto* f = area.findChild<TKX2Frame_page*>();
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->image, 1);
+        if (f->Timer_com) {
+            EXPECT_FALSE(f->Timer_com->isActive());
+        }
+        node->create(1, &area);
+        EXPECT_EQ(area.findChildren<TKX2Frame_page*>().size(), 1u) << "a second create made another frame";
+        Kx2Edit* e = nullptr;
+        for (auto& edit : f->edits)
+            if (edit->parent->isVisibleTo(f))
+                e = edit.get();
+        ASSERT_TRUE(e);
+        link.take();
+        const std::size_t off = std::size_t(reinterpret_cast<std::uint8_t*>(e->bound) - Qx.kx2.par[1].raw);
+        ASSERT_LT(off, sizeof(_Kx2_Par)) << "the edit is not bound to image 1";
+        type_enter(
+            e, QString::number(e->raw_max / e->scale, 'f', e->decimals).replace('.', memoupdwx::decimal_separator()));
+        EXPECT_EQ(kx2_image16(1, off), std::uint16_t(e->raw_max));
+        EXPECT_EQ(kx2_image16(0, off), 0);
+        EXPECT_TRUE(link.take().empty());
+        _Page_Size size{};
+        node->get_size(1, &size);
+        EXPECT_EQ(size.style, 3);
+        EXPECT_GT(size.width, 300);
+        node->destroy(1);
+        node->destroy(1);
+        EXPECT_TRUE(area.findChildren<TKX2Frame_page*>().empty());
+    }
+}
+
+// The limits page follows the fieldbus of its own image: a Profibus drive file shows the
+// 0..250 % limit at 7890, the CANopen drive the 0.0..1000.0 % limit at 1376.
+TEST_F(Kx2Pages, LimitsFollowTheImagesFieldbus)
+{
+    link.set_bus_type(KX2_BUS_CANOPEN);
+    kx2_set_image16(1, 90, KX2_BUS_PROFIBUS);
+    kx2_set_image16(1, 7890, 200);
+    kx2_set_image16(0, 1376, 1234);
+    KX2limiti_create(0, &area);
+    KX2limiti_create(1, &area);
+    TKX2Frame_limiti* drive = KX2limiti_frame(0);
+    TKX2Frame_limiti* file = KX2limiti_frame(1);
+    EXPECT_TRUE(drive->current->parent->isVisibleTo(drive));
+    EXPECT_FALSE(drive->current_pbus->parent->isVisibleTo(drive));
+    EXPECT_FALSE(file->current->parent->isVisibleTo(file));
+    EXPECT_TRUE(file->current_pbus->parent->isVisibleTo(file));
+    EXPECT_EQ(file->current_pbus->memo->text(), "200");
+    EXPECT_EQ(drive->current->memo->text(), shown("123.4"));
+    link.take();
+    link.tick(100);
+    drive->Timer_comTimer();
+    const auto reads = link.take(30);
+    ASSERT_EQ(reads.size(), 1u);
+    ASSERT_EQ(reads[0].entries.size(), 2u);
+    EXPECT_EQ(reads[0].entries[1].first, 0x2006) << "the CANopen index of the current limit";
+}
+
+// The captions change with the language of the page shown.
+TEST_F(Kx2Pages, TextsFollowTheLanguage)
+{
+    const char* titles[3] = {"Regolatore Flusso", "Flux Regulator", "R\xC3\xA9gulateur de Flux"};
+    const char* inner[3] = {"PID in flussaggio", "PID in flux", "PID \xC3\xA0 flushing"};
+    KX2pid_flux_create(0, &area);
+    TKX2Frame_pid_flux* f = KX2pid_flux_frame(0);
+    for (std::uint8_t lang : {0, 2, 1}) {
+        SetDat.language = lang;
+        KX2node_pid_flux.set_texts(0);
+        EXPECT_EQ(f->group->title(), QString::fromUtf8(titles[lang]));
+        EXPECT_EQ(f->GroupBox_pid_in_flux->title(), QString::fromUtf8(inner[lang]));
+        EXPECT_TRUE(static_cast<Upanel*>(f->edits[0]->parent)->caption().contains("Flux Kp"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The pages in the KX2 main window connected to the KX2 simulator: an edit reaches the
+// drive's image, and each page is rendered in the three languages (screenshots kept as
+// artifacts under the build folder, not compared).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "core/Bytes.h"
+#include "core/Globvar.h"
+#include "core/Utx.h"
+#include "kx2/main/KX2main.h"
+#include "kx2/main/KX2main_menus.h"
+#include "kx2/main/Kx2treectrl.h"
+#include "kx2/main/Kx2treelist.h"
+#include "kx2/pages/KX2Frm_pid_flux.h"
+#include "kx2/pages/KX2Frm_pid_vel.h"
+#include "platform/Usb.h"
+#include "sim/Kx2sim.h"
+#include "testutil.h"
+
+namespace {
+
+class Kx2PagesSim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("VANTREL_DRIVESIM_DIR", dir.path().c_str(), 1);
+        ui_set_file_hook([](const UiFileRequest&) { return QString(); });
+        Qx.cm.working_folder = dir.path();
+        Qx.cm.settings_path = dir.file("set_dat.dat");
+        SetDat = _Set_Dat{};
+        SetDat.family = 1;
+        SetDat.language = 1;
+        SetDat.main_width = 1100;
+        SetDat.main_height = 760;
+    }
+    void TearDown() override
+    {
+        if (w) {
+            // Closing asks whether to store the values typed in the drive.
+            ExpectMessages save(
+                [](const UiMessage& m) {
+                    return m.text == "Save the data?" || m.text == QString::fromUtf8("Salvare i dati?") ||
+                           m.text == QString::fromUtf8("Enregistrer les donn\xC3\xA9"
+                                                       "es?");
+                },
+                UI_ID_NO);
+            w->close();
+            delete w;
+        }
+        server.reset();  // before the drive it serves
+        sim.reset();
+        ui_set_file_hook(nullptr);
+        Qx.cm.settings_path.clear();
+        Qx.cm.command_line.clear();
+    }
+
+    // The main window connected to the simulated drive, its whole image read.
+    void connect_window(int line)
+    {
+        utx_save_settings();
+        sim = std::make_unique<Kx2Sim>(line);
+        server = std::make_unique<Kx2SimServer>(*sim, "kx2pages_sim");
+        server->attach(USB_VID_KX2, USB_PID_KX2);
+        w = new TKX2Form_main(nullptr);
+        KX2main_connect_commands(w);
+        w->show();
+        ASSERT_TRUE(pump_until([this] { return w->ComboBox_usb_com->count() > 0; }));
+        KX2main_BitBtn_connectClick(w);
+        ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }));
+        pump_until([] { return false; }, 200);  // a few status steps
+    }
+
+    void open_page(const _Page_Node* node)
+    {
+        QTreeWidgetItem* item = KX2tree_find_node(w->TreeView_menu, node);
+        ASSERT_TRUE(item) << page_node_title(node, 1);
+        for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        w->TreeView_menu->setCurrentItem(item);
+        ASSERT_EQ(Qx.kx2.cur_node[0], node);
+    }
+
+    ScratchDir dir;
+    std::unique_ptr<Kx2Sim> sim;
+    std::unique_ptr<Kx2SimServer> server;
+    TKX2Form_main* w = nullptr;
+};
+
+// The speed regulator page opened from the tree: a typed gain lands in the drive.
+TEST_F(Kx2PagesSim, SpeedGainReachesTheDrive)
+{
+    connect_window(0);
+    open_page(&KX2node_pid_vel);
+    TKX2Frame_pid_vel* f = KX2pid_vel_frame(0);
+    ASSERT_TRUE(f && f->isVisible());
+    EXPECT_EQ(f->kp->memo->text().toInt(), rd_le16(Qx.kx2.par[0].raw + 1364)) << "shows the drive's value";
+    f->kp->memo->setFocus();
+    f->kp->memo->setText("1234");
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(f->kp->memo, &press);
+    EXPECT_TRUE(pump_until([this] {
+        std::lock_guard<std::mutex> g(sim->m);
+        return rd_le16(sim->image + 1364) == 1234;
+    }));
+    EXPECT_EQ(rd_le16(Qx.kx2.par[0].raw + 1364), 1234);
+}
+
+// Every page on a BRANOL VEX drive (which has the braking resistor, the fan and the PID
+// compatibility option),
+// with the service access, in the three languages as the language menu switches them.
+TEST_F(Kx2PagesSim, Screenshots)
+{
+    const QString out = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(out);
+    Qx.cm.command_line = "-Y";  // the service access: the reserved pages are listed
+    connect_window(1);
+    struct Page {
+        const _Page_Node* node;
+        const char* file;
+    } pages[] = {
+        {&KX2node_pid_vel, "pid_vel"},
+        {&KX2node_pid_cor, "pid_cor"},
+        {&KX2node_fpb_iq, "fpb_iq"},
+        {&KX2node_filtro_notch, "filtro_notch"},
+        {&KX2node_limiti, "limiti"},
+        {&KX2node_observerpos, "observer_pos"},
+        {&KX2node_resistenza_fren, "resistenza_fren"},
+        {&KX2node_test_i2t, "test_i2t"},
+        {&KX2node_fan_ctrl, "fan_ctrl"},
+    };
+    const char* names[3] = {"it", "en", "fr"};
+    QAction* languages[3] = {w->Menu_Italiano, w->Menu_Inglese, w->Menu_Francese};
+    for (int lang = 0; lang < 3; ++lang) {
+        languages[lang]->trigger();
+        ASSERT_EQ(SetDat.language, lang);
+        for (const Page& p : pages) {
+            open_page(p.node);
+            pump_until([] { return false; }, 120);  // a few polls
+            QWidget* frame = w->ScrollBox_Menu->widget()->findChild<TKX2Frame_page*>();
+            ASSERT_TRUE(frame) << p.file;
+            const QString path = out + "/kx2page_" + p.file + "_" + names[lang] + ".png";
+            EXPECT_TRUE(frame->grab().save(path)) << path.toStdString();
+        }
+        // The flux page is not in the tree: shown in the page area by its callbacks.
+        KX2main_destroy_current_page(0);
+        KX2pid_flux_create(0, w->ScrollBox_Menu);
+        pump_until([] { return false; }, 120);
+        EXPECT_TRUE(KX2pid_flux_frame(0)->grab().save(out + "/kx2page_pid_flux_" + names[lang] + ".png"));
+        KX2pid_flux_destroy(0);
+    }
+}
+
+}  // namespace
