@@ -207,6 +207,5 @@ void TKX2Form_Azzera_Enc::done(int result)
 void TKX2Form_Azzera_Enc::FormClose()
 {
     close_common();
-    delete edit_hall_offset;
-    edit_hall_offset = nullptr;
+    KX2azzera_delete_edit(edit_hall_offset);
 }

@@ -7,6 +7,7 @@
 
 #include "core/Globvar.h"
 #include "kx2/zeroing/KX2azzera.h"
+#include "kx2/zeroing/KX2azzera_wizard.h"
 #include "kx2/zeroing/KX2azzera_msg.h"
 #include "link/Comx.h"
 #include "platform/Uix.h"
@@ -307,12 +308,8 @@ void TKX2Form_Azzera_Enc_Ck::FormClose()
     closed_ = true;
     Timer_monitor_seriale->stop();
     Timer_chk->stop();
-    delete edit_current;
-    delete edit_impulses;
-    delete edit_single_turn;
-    delete edit_multi_turn;
-    edit_current = nullptr;
-    edit_impulses = nullptr;
-    edit_single_turn = nullptr;
-    edit_multi_turn = nullptr;
+    KX2azzera_delete_edit(edit_current);
+    KX2azzera_delete_edit(edit_impulses);
+    KX2azzera_delete_edit(edit_single_turn);
+    KX2azzera_delete_edit(edit_multi_turn);
 }

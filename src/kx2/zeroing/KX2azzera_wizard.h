@@ -114,5 +114,18 @@ private:
     Prompt prompt_ = Prompt::none;
 };
 
+// Deletes a window's edit: a memo that holds the focus loses it first, while it is
+// whole (its exit handler then commits what was typed, as leaving the edit does).
+template <class Edit>
+void KX2azzera_delete_edit(Edit*& edit)
+{
+    if (!edit)
+        return;
+    if (edit->memo->hasFocus())
+        edit->memo->clearFocus();
+    delete edit;
+    edit = nullptr;
+}
+
 // Shared texts of the two wizards (caption, group, panels, Close).
 void KX2azzera_set_common_texts(TKX2Form_Azzera_Base& w);
