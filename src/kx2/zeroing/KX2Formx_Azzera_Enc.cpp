@@ -47,13 +47,15 @@ TKX2Form_Azzera_Enc::TKX2Form_Azzera_Enc(QWidget* owner) : TKX2Form_Azzera_Base(
     grid->setObjectName("StringGrid_encoder_and_hall_indice_hall");
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setMinimumSectionSize(10);
+    grid->verticalHeader()->setMinimumSectionSize(10);
     grid->setColumnWidth(0, 21);
     grid->setColumnWidth(1, 22);
     grid->setColumnWidth(2, 20);
     grid->setRowHeight(0, 18);
     grid->setRowHeight(1, 18);
     grid->setFrameShape(QFrame::NoFrame);
-    grid->setFixedSize(21 + 22 + 20 + 1, 2 * 18 + 1);
+    grid->setFixedSize(grid->horizontalHeader()->length() + 1, grid->verticalHeader()->length() + 1);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setEnabled(false);
