@@ -98,9 +98,9 @@ Kx2Sim::Kx2Sim(int l)
     query_data[5] = {7, 'S', 'I', 'M', '-', 'P', 'N', '2'};
     query_data[6] = {1, 2, 3, 4, 5, 6, 7, 8};
     query_data[7] = {0x5A, 0xA5};
-    query_data[8] = {3, 7, 0x10, 0x00, 0x68, 0x01};                    // encoder zeroing
+    query_data[8] = {3, 0, 0x10, 0x00, 0x68, 0x01};                    // encoder zeroing (idle)
     query_data[9] = {1, 7, 0x68, 0x01, 5, 0, 0, 0, 5, 0, 0, 0, 0x80};  // cogging: one table byte at 5
-    query_data[10] = {2, 7, 0x20, 0x00, 0x68, 0x01};                   // absolute-encoder zeroing
+    query_data[10] = {2, 0, 0x20, 0x00, 0x68, 0x01};                   // absolute-encoder zeroing (idle)
     for (int c = 0; c < 4; ++c) {
         scope_channels[c][0] = 0;  // scale factor (IEEE single bits): 0, none
         scope_channels[c][1] = 0;
@@ -280,6 +280,8 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
     }
     case 7: {
         std::uint8_t sub = len > 2 ? req[2] : 0;
+        if ((sub == 8 || sub == 10) && zero.query == sub)
+            zero_query(sub);
         return status_reply(7, {sub}, sub < 16 ? query_data[sub] : std::vector<std::uint8_t>{});
     }
     case 8:
@@ -291,6 +293,15 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         }
         if (len >= 5 && req[2] == 4)
             on_forced_inputs(rd_le16(req + 3));
+        if (len >= 5) {
+            const std::uint16_t value = rd_le16(req + 3);
+            if (req[2] == 7 && value == 1)
+                zero_start(8);
+            else if ((req[2] == 7 || req[2] == 0) && value == 0)
+                zero_stop(8);
+            else if (req[2] == 9)
+                value == 1 ? zero_start(10) : zero_stop(10);
+        }
         return status_reply(0, {}, {});
     case 10: {
         std::vector<std::uint8_t> p(ident, ident + 56);
@@ -380,6 +391,64 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         return frame(31, p);
     }
     default: return status_reply(0, {}, {});
+    }
+}
+
+void Kx2Sim::zero_start(int query)
+{
+    if (zero.query || (status[offsetof(_Drv_Stat, state)] & 0x20) || rd_le32(status + offsetof(_Drv_Stat, alarms)))
+        return;  // one procedure at a time, not while powered or in alarm
+    zero.query = query;
+    zero.queries = 0;
+    std::vector<std::uint8_t>& d = query_data[query];
+    d[0] = 0;
+    d[1] = query == 8 ? 5 : 7;
+    status[offsetof(_Drv_Stat, state)] |= 0x20;
+    wr_le16(status + offsetof(_Drv_Stat, current), 350);
+}
+
+void Kx2Sim::zero_stop(int query)
+{
+    if (zero.query != query)
+        return;
+    zero.query = 0;
+    query_data[query][1] = 0;
+    status[offsetof(_Drv_Stat, state)] &= std::uint8_t(~0x20);
+    wr_le16(status + offsetof(_Drv_Stat, current), 0);
+}
+
+void Kx2Sim::zero_query(int sub)
+{
+    std::vector<std::uint8_t>& d = query_data[sub];
+    ++zero.queries;
+    if (rd_le32(status + offsetof(_Drv_Stat, alarms)))
+        return;  // held by the alarm
+    if (zero.drop_at >= 0 && zero.queries >= zero.drop_at) {
+        mute = -1;  // silent from the next request on
+        return;
+    }
+    const int in_position = sub == 8 ? 4 : 2;
+    const int step = zero.queries / (zero.queries_per_step > 0 ? zero.queries_per_step : 1);
+    d[0] = std::uint8_t(step < in_position + 1 ? step : in_position + 1);
+    std::uint16_t angle = rd_le16(d.data() + 4), offset = rd_le16(d.data() + 2);
+    if (d[0] < in_position)
+        angle = std::uint16_t(angle + zero.angle_step);  // the drive turns the rotor
+    else
+        offset = std::uint16_t(offset + zero.offset_step);  // the operator turns the sensor
+    wr_le16(d.data() + 2, offset);
+    wr_le16(d.data() + 4, angle);
+    // Hall inputs of the sector the rotor is in (sectors 0..5 read 4, 5, 1, 3, 2, 6).
+    static const std::uint8_t hall_of_sector[6] = {4, 5, 1, 3, 2, 6};
+    const std::uint8_t hall = hall_of_sector[(std::uint32_t(angle) * 6) >> 16];
+    std::uint8_t& row = status[offsetof(_Drv_Stat, pos_row)];
+    row = std::uint8_t((row & 0x8F) | (hall << 4));
+    if (zero.alarm_at >= 0 && zero.queries >= zero.alarm_at) {
+        // The alarm cuts the power; the procedure stays where it was, reported as
+        // running, until the PC stops it.
+        wr_le32(status + offsetof(_Drv_Stat, alarms), zero.alarm_bits);
+        zero.alarm_at = -1;
+        status[offsetof(_Drv_Stat, state)] &= std::uint8_t(~0x20);
+        wr_le16(status + offsetof(_Drv_Stat, current), 0);
     }
 }
 

@@ -69,6 +69,28 @@ public:
     void send_text(const std::string& format, const std::vector<std::uint8_t>& args = {});
     void send_debug(std::uint8_t sub, const std::string& format = {}, const std::vector<std::uint8_t>& args = {});
 
+    // Encoder zeroing (guarded by m). Command 8 code 7 value 1 starts the incremental
+    // procedure (query 8, procedure code 5, in position from step 4), code 9 value 1
+    // the absolute one (query 10, code 7, in position from step 2); code 0 value 0 and
+    // code 7 value 0 stop the first, code 9 value 0 the second. While one runs the drive
+    // is powered and feeds current; every query of its group moves the rotor (the
+    // electrical angle, and the hall inputs with it) and every `zero_queries_per_step`
+    // queries advance the step counter; once in position the offset moves as the
+    // operator turns the sensor. An alarm (alarm_at) cuts the power and holds the
+    // procedure, still reported as running, until the PC stops it.
+    struct Zeroing {
+        int query = 0;             // 8 or 10 while a procedure runs, 0 idle
+        int queries = 0;           // monitor queries since the start
+        int queries_per_step = 3;  // queries per step of the step counter
+        int alarm_at = -1;         // query count at which an alarm ends the run (-1 never)
+        std::uint32_t alarm_bits = 0x00000004;
+        int drop_at = -1;  // query count from which the drive keeps silent (-1 never)
+        std::uint16_t angle_step = 2731;
+        std::uint16_t offset_step = 91;
+    } zero;
+    void zero_start(int query);
+    void zero_stop(int query);
+
     // Faults (guarded by m). Counts apply to the next replies; -1 = always.
     int mute = 0;  // keep silent
     int late = 0;  // answer after late_ms
@@ -120,6 +142,7 @@ private:
                           const std::vector<std::uint8_t>& suffix);
     std::vector<std::uint8_t> packed_status() const;
     Kx2Frame answer(const std::uint8_t* req, int len);
+    void zero_query(int sub);
 };
 
 // Serves a simulated drive to the USB stand-in: in this process (the device appears

@@ -5,7 +5,7 @@
 // else /tmp/vantrel-drivesim-<uid>); the program lists these sockets as USB devices.
 //
 //   vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]
-//                    [--reply-us N] [--bus N] [--if-no-drive]
+//                    [--reply-us N] [--bus N] [--if-no-drive] [--unpowered] [--feedback N]
 //
 // --kx2: simulated KX2 drives kx2-1 .. kx2-N (default 1), all of the product line
 // given by --line (0 KESTA, 1 BRANOL, 2 QEM; default 0). Each reports its line's
@@ -18,6 +18,9 @@
 //
 // --reply-us: time each reply takes (default 1000 us, about one USB frame), so that
 // a connected program polls at the pace of a real drive.
+// --unpowered: the KX2 drives start with the power stage off (status bit 5 clear), so
+// that the encoder zeroing can be started; --feedback: the feedback type of their
+// images (1 encoder with halls, 2 halls only, 3 serial absolute encoder ...).
 // --if-no-drive: serve only when no real KX2 drive is on USB (for run scripts);
 // the program also leaves at once when the folder is already served.
 #include <csignal>
@@ -32,6 +35,9 @@
 #include "platform/Devenum_usb.h"
 #include "platform/Usb.h"
 #include "sim/Kx1sim.h"
+#include "core/Bytes.h"
+#include "core/Kx2par.h"
+#include "core/Kx2stat.h"
 #include "sim/Kx2sim.h"
 
 namespace {
@@ -41,7 +47,7 @@ void on_signal(int) { g_stop = 1; }
 int usage()
 {
     std::fprintf(stderr, "usage: vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]\n"
-                         "                        [--reply-us N] [--bus N] [--if-no-drive]\n"
+                         "                        [--reply-us N] [--bus N] [--if-no-drive] [--unpowered] [--feedback N]\n"
                          "  --kx2 N       KX2 drives kx2-1..kx2-N (default 1) of the line of --line (default 0)\n"
                          "  --lines L,..  one KX2 drive per listed line (0 KESTA, 1 BRANOL, 2 QEM), e.g. 0,1,2\n"
                          "  --kx1 N       KX1 drives on pseudo terminals (default 1)\n"
@@ -49,7 +55,9 @@ int usage()
                          "  --reply-us N  time each KX2 reply takes (default 1000)\n"
                          "  --bus N       fieldbus of the KX2 drives: 0 none, 1 Modbus, 2 CANopen, 3 EtherCAT,\n"
                          "                4 Profinet, 5 Profibus (a QEM drive)\n"
-                         "  --if-no-drive serve only when no real KX2 drive is attached\n");
+                         "  --if-no-drive serve only when no real KX2 drive is attached\n"
+                         "  --unpowered   KX2 drives start with the power stage off\n"
+                         "  --feedback N  feedback type of the KX2 drives' images\n");
     return 2;
 }
 
@@ -81,12 +89,18 @@ int main(int argc, char** argv)
     std::string dir;
     bool if_no_drive = false;
     int bus = 0;
+    bool unpowered = false;
+    int feedback = -1;
     bool kx2_given = false, line_given = false;
     std::vector<int> lines;  // product line of each KX2 drive (--lines)
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--if-no-drive") {
             if_no_drive = true;
+        } else if (a == "--unpowered") {
+            unpowered = true;
+        } else if (a == "--feedback" && i + 1 < argc) {
+            feedback = std::atoi(argv[++i]);
         } else if ((a == "--kx2" || a == "--kx1" || a == "--line" || a == "--lines" || a == "--dir" ||
                     a == "--reply-us" || a == "--bus") &&
                    i + 1 < argc) {
@@ -160,6 +174,10 @@ int main(int argc, char** argv)
             sims.back()->set_fieldbus(bus);
             sims.back()->set_bus_master(true);
         }
+        if (unpowered)
+            sims.back()->status[offsetof(_Drv_Stat, state)] &= std::uint8_t(~0x20);
+        if (feedback >= 0)
+            wr_le16(sims.back()->image + KX2_OFF(feedback_type), std::uint16_t(feedback));
         servers.push_back(std::make_unique<Kx2SimServer>(*sims.back(), name));
         if (!servers.back()->listen(dir)) {
             std::fprintf(stderr, "vantrel-drivesim: cannot listen in %s\n", dir.c_str());

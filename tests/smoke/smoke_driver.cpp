@@ -56,6 +56,9 @@
 #include "link/Sercom.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/pages/Kx2page.h"
+#include "kx2/zeroing/KX2Formx_Azzera_Enc.h"
+#include "kx2/zeroing/KX2Formx_Azzera_Enc_Ck.h"
+#include "kx2/zeroing/KX2azzera_msg.h"
 #include "platform/Uix.h"
 
 namespace {
@@ -146,6 +149,7 @@ struct Simulator {
     int line = 0;
     int bus = 0;  // fieldbus of the simulated drive
     bool kx1 = false;  // serves one KX1 drive on a pty instead of a KX2 drive
+    std::vector<std::string> extra;  // further arguments of the next start
 
     bool start(int product_line, bool kx1_drive = false)
     {
@@ -162,12 +166,17 @@ struct Simulator {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (getppid() != parent)
                 _exit(1);
+            std::vector<std::string> args;
             if (kx1)
-                execl(program.c_str(), program.c_str(), "--kx2", "0", "--kx1", "1", "--dir", folder.c_str(),
-                      static_cast<char*>(nullptr));
+                args = {program, "--kx2", "0", "--kx1", "1", "--dir", folder};
             else
-                execl(program.c_str(), program.c_str(), "--kx2", "1", "--kx1", "0", "--line", line_arg.c_str(), "--bus",
-                      bus_arg.c_str(), "--dir", folder.c_str(), static_cast<char*>(nullptr));
+                args = {program, "--kx2", "1", "--kx1", "0", "--line", line_arg, "--bus", bus_arg, "--dir", folder};
+            args.insert(args.end(), extra.begin(), extra.end());
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
         pid = child;
@@ -762,6 +771,90 @@ QStringList kx1_visible_texts()
 
 // The KX2 drive goes, a KX1 drive is served on a pty, and the family combo of the KX2
 // window asks for the KX1 window.
+// The encoder zeroing from the main window's command, against a drive whose power
+// stage is off and whose feedback is an encoder with halls: the settings dialog in the
+// three languages, the current confirmed, then the incremental wizard run to the
+// in-position prompt, its texts in the three languages, Stop and Close.
+std::vector<Step> encoder_zeroing()
+{
+    std::vector<Step> s;
+    s.push_back({"serve a drive with the power stage off and an encoder with halls", 100,
+                 [] {
+                     sim.extra = {"--unpowered", "--feedback", "1"};
+                 },
+                 [](qint64) { return true; }});
+    s.push_back(disconnect_drive());
+    append(s, serve_line(0));
+    s.push_back(connect_drive(0));
+    s.push_back({"service access, as the password dialog gives it", 1000, [] { Qx.cm.access |= ACCESS_RESERVED; },
+                 [](qint64) { return true; }});
+    s.push_back({"zeroing command: the settings dialog opens", 5000,
+                 [] { QTimer::singleShot(0, W()->Menu_tar_sensor_pos, &QAction::trigger); },
+                 [](qint64) { return KX2Form_Azzera_Enc_Ck && KX2Form_Azzera_Enc_Ck->isVisible(); }});
+    for (int lang : {0, 2, 1}) {
+        s.push_back({QStringLiteral("settings dialog in language %1").arg(lang), 5000,
+                     [lang] {
+                         QAction* items[3] = {W()->Menu_Italiano, W()->Menu_Inglese, W()->Menu_Francese};
+                         items[lang]->trigger();
+                         KX2azzera_ck_set_texts(KX2Form_Azzera_Enc_Ck);
+                     },
+                     [lang](qint64 t) {
+                         return t >= 300 && KX2Form_Azzera_Enc_Ck &&
+                                KX2Form_Azzera_Enc_Ck->windowTitle() == msg3(msgz_ck_caption, unsigned(lang));
+                     }});
+    }
+    s.push_back({"confirm the current", 5000,
+                 [] {
+                     {
+                         std::lock_guard<std::mutex> g(allowed_lock);
+                         allowed_texts.clear();
+                         for (unsigned l = 0; l < 3; ++l)
+                             allowed_texts << msg3(msgz_ck_warn_current, l);
+                         allowed_answer = UI_ID_OK;
+                     }
+                     KX2Form_Azzera_Enc_Ck->BitBtn_conferma_corrente->click();
+                 },
+                 [](qint64) { return KX2Form_Azzera_Enc_Ck->BitBtn_continua->isEnabled(); }});
+    s.push_back({"Continua: the incremental wizard opens", 5000,
+                 [] {
+                     {
+                         std::lock_guard<std::mutex> g(allowed_lock);
+                         allowed_texts.clear();
+                     }
+                     KX2Form_Azzera_Enc_Ck->BitBtn_continua->click();
+                 },
+                 [](qint64) {
+                     return KX2Form_Azzera_Enc && KX2Form_Azzera_Enc->isVisible() &&
+                            KX2Form_Azzera_Enc->BitBtn_start->isEnabled();
+                 }});
+    s.push_back({"Start: the rotor reaches its position", 20000, [] { KX2Form_Azzera_Enc->BitBtn_start->click(); },
+                 [](qint64) {
+                     return KX2Form_Azzera_Enc->prompt() == TKX2Form_Azzera_Base::Prompt::in_position &&
+                            KX2Form_Azzera_Enc->BitBtn_stop->isEnabled();
+                 },
+                 [] { return "the procedure code reads " + KX2Form_Azzera_Enc->Panel_deb1->text(); }});
+    for (int lang : {0, 2, 1}) {
+        s.push_back({QStringLiteral("zeroing wizard in language %1").arg(lang), 5000,
+                     [lang] {
+                         QAction* items[3] = {W()->Menu_Italiano, W()->Menu_Inglese, W()->Menu_Francese};
+                         items[lang]->trigger();
+                         KX2azzera_enc_set_texts(*KX2Form_Azzera_Enc);
+                     },
+                     [lang](qint64 t) {
+                         return t >= 300 && KX2Form_Azzera_Enc->windowTitle() == msg3(msgz_caption, unsigned(lang));
+                     }});
+    }
+    s.push_back({"Stop: the procedure ends", 10000, [] { KX2Form_Azzera_Enc->BitBtn_stop->click(); },
+                 [](qint64) {
+                     return KX2Form_Azzera_Enc->prompt() == TKX2Form_Azzera_Base::Prompt::stopped &&
+                            !KX2Form_Azzera_Enc->running && KX2Form_Azzera_Enc->BitBtn_start->isEnabled();
+                 }});
+    s.push_back({"close the wizard", 5000, [] { KX2Form_Azzera_Enc->BitBtn_close->click(); },
+                 [](qint64) { return KX2Form_Azzera_Enc == nullptr && KX2Form_Azzera_Enc_Ck == nullptr; }});
+    s.push_back(steady(1000));
+    return s;
+}
+
 std::vector<Step> switch_to_kx1()
 {
     return {
@@ -961,6 +1054,8 @@ std::vector<Step> build_walk()
     w.push_back(steady(1000));
     append(w, simulator_restart());
     w.push_back(steady(1500));
+    append(w, encoder_zeroing());
+    w.push_back({"the simulated drive as before", 100, [] { sim.extra.clear(); }, [](qint64) { return true; }});
     // The KX1 window: family switch, connect, every page, languages, disconnect, exit.
     append(w, switch_to_kx1());
     w.push_back(kx1_drive_listed());

@@ -17,6 +17,8 @@
 #include "kx2/main/KX2main_remote.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2/main/KX2main_status.h"
+#include "kx2/zeroing/KX2azzera.h"
 #include "link/Comx.h"
 #include "model/Kx2init.h"
 #include "model/Kx2iofunc.h"
@@ -314,6 +316,8 @@ void KX2main_BitBtn_inviaClick(TKX2Form_main* w)
     KX2main_standin(w, msg3(msgm_save_all));
 }
 
+void KX2main_BitBtn_tar_sensor_posClick(TKX2Form_main* w) { KX2azzera_open(w); }
+
 void KX2main_connect_commands(TKX2Form_main* w)
 {
     // Connected once per window, however often it is called.
@@ -362,6 +366,14 @@ void KX2main_connect_commands(TKX2Form_main* w)
     click(w->BitBtn_salva_dati_motor, KX2main_BitBtn_salva_dati_motorClick);
     click(w->BitBtn_load_dati_motor, KX2main_BitBtn_load_dati_motorClick);
     click(w->BitBtn_invia, KX2main_BitBtn_inviaClick);
+    click(w->BitBtn_tar_sensor_pos, KX2main_BitBtn_tar_sensor_posClick);
+    on(w->Menu_tar_sensor_pos, KX2main_BitBtn_tar_sensor_posClick);
+    KX2azzera_hooks.draw_com_state = KX2stb_draw_com_state;
+    KX2azzera_hooks.draw_alarm_state = KX2stb_draw_alarm_state;
+    KX2azzera_hooks.open_terminal = [](QWidget*) {
+        if (KX2Form_main)
+            KX2main_Menu_TerminalClick(KX2Form_main);
+    };
     for (int i = 0; i < 7; ++i)
         QObject::connect(w->BitBtn_F[i], &QToolButton::clicked, w, [w, i] { KX2main_BitBtn_FClick(w, i + 1); });
     KX2main_create_remote_panel(w);
