@@ -5,7 +5,7 @@
 // else /tmp/vantrel-drivesim-<uid>); the program lists these sockets as USB devices.
 //
 //   vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]
-//                    [--reply-us N] [--if-no-drive]
+//                    [--reply-us N] [--if-no-drive] [--alarms WORD] [--text]
 //
 // --kx2: simulated KX2 drives kx2-1 .. kx2-N (default 1), all of the product line
 // given by --line (0 KESTA, 1 BRANOL, 2 QEM; default 0). Each reports its line's
@@ -18,6 +18,9 @@
 //
 // --reply-us: time each reply takes (default 1000 us, about one USB frame), so that
 // a connected program polls at the pace of a real drive.
+// --alarms: the alarm word the KX2 drives report from the start (0x1: EEPROM
+// checksum error, repaired by storing a whole image; 0x2: current offset error).
+// --text: the KX2 drives write a line on their console every second (terminal).
 // --if-no-drive: serve only when no real KX2 drive is on USB (for run scripts);
 // the program also leaves at once when the folder is already served.
 #include <csignal>
@@ -47,7 +50,9 @@ int usage()
                          "  --kx1 N       KX1 drives on pseudo terminals (default 1)\n"
                          "  --dir FOLDER  folder of the drive sockets\n"
                          "  --reply-us N  time each KX2 reply takes (default 1000)\n"
-                         "  --if-no-drive serve only when no real KX2 drive is attached\n");
+                         "  --if-no-drive serve only when no real KX2 drive is attached\n"
+                         "  --alarms WORD alarm word of the KX2 drives at start (0x1 EEPROM checksum error)\n"
+                         "  --text        the KX2 drives write a console line every second\n");
     return 2;
 }
 
@@ -78,12 +83,21 @@ int main(int argc, char** argv)
     int reply_us = 1000;
     std::string dir;
     bool if_no_drive = false;
+    bool text = false;
+    unsigned long alarms = 0;
     bool kx2_given = false, line_given = false;
     std::vector<int> lines;  // product line of each KX2 drive (--lines)
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--if-no-drive") {
             if_no_drive = true;
+        } else if (a == "--text") {
+            text = true;
+        } else if (a == "--alarms" && i + 1 < argc) {
+            char* end = nullptr;
+            alarms = std::strtoul(argv[++i], &end, 0);
+            if (!end || *end)
+                return usage();
         } else if ((a == "--kx2" || a == "--kx1" || a == "--line" || a == "--lines" || a == "--dir" ||
                     a == "--reply-us") &&
                    i + 1 < argc) {
@@ -149,6 +163,7 @@ int main(int argc, char** argv)
         sims.back()->set_name("SIM-" + std::to_string(i + 1));
         sims.back()->keep_requests = false;
         sims.back()->reply_delay_us = reply_us;
+        sims.back()->set_alarms(std::uint32_t(alarms));
         servers.push_back(std::make_unique<Kx2SimServer>(*sims.back(), name));
         if (!servers.back()->listen(dir)) {
             std::fprintf(stderr, "vantrel-drivesim: cannot listen in %s\n", dir.c_str());
@@ -170,8 +185,12 @@ int main(int argc, char** argv)
         ptys.push_back(port);
     }
     std::fflush(stdout);
-    while (!g_stop)
+    for (int tick = 1; !g_stop; ++tick) {
         usleep(100000);  // the signal handler only sets the flag
+        if (text && tick % 10 == 0)
+            for (std::size_t i = 0; i < sims.size(); ++i)
+                sims[i]->tick_text("kx2-" + std::to_string(i + 1) + " console line");
+    }
     for (const std::string& p : ptys)
         kx1sim_stop_pty(p);
     servers.clear();

@@ -15,6 +15,7 @@
 #include "kx2/main/KX2main_menus.h"
 #include "kx2/main/KX2main_standins.h"
 #include "kx2/main/Kx2treectrl.h"
+#include "kx2/service/KX2Allarmi.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
 #include "link/Usbtx.h"
@@ -23,41 +24,7 @@
 #include "platform/Uix.h"
 #include "scope/Oscxset.h"
 
-const char* const alarm_name_table[29][3] = {
-    {"E2prom", "E2prom", "E2prom"},
-    {"Offset Corrente", "Offset Current", "Offset Curren"},
-    {"Sovracorrente", "Overcurrent", "Surintensit\xC3\xA9"},
-    {"Sovratensione", "Overvoltage", "Surtension"},
-    {"Fault Tensione", "Fault Voltage",
-     "D\xC3\xA9"
-     "faut Tension"},
-    {"Fault Fase", "Fault Phase", "Manque Phase"},
-    {"Errore Sonde Hall", "Hall Probes Error", "Hall Sondes Encodeur"},
-    {"Secure Disable", "Secure Disable", "Secure D\xC3\xA9sactiver"},
-    {"Sovrat. Motore", "Overtemp. motor", "Surchauffe Moteur"},
-    {"Res. Frenatura", "Braking Res.", "R\xC3\xA9sist. Freinage"},
-    {"Mancanza 24V", "Failure 24V",
-     "D\xC3\xA9"
-     "faillance 24V"},
-    {"Sottotensione", "Undervoltage", "Sous-tension"},
-    {"Errore Posiz.", "Position Error", "Erreur Position"},
-    {"Ricerca Home", "Home Position", "Posit. Initiale"},
-    {"WR-I2t Drive", "WR-I2t Drive", "WR-I2t Variateur"},
-    {"WR-I2t Motore", "WR-I2t motor", "WR-I2t Moteur"},
-    {"Sovravelocit\xC3\xA0", "Overspeed", "Survitesse"},
-    {"Er. Secure Dis.1", "Er. Secure Dis.1", "Er. Secure D\xC3\xA9s.1"},
-    {"-----", "-----", "-----"},
-    {"Node Guard", "Node Guard", "Node Guard"},
-    {"Errore Memoria", "Error Memory", "Erreur de M\xC3\xA9moire"},
-    {"Fasi Motore", "Motor Phases", "Phases Moteur"},
-    {"Er. Secure Dis.2", "Er. Secure Dis.2", "Er. Secure D\xC3\xA9s.2"},
-    {"Sovratemperatura", "Overtemperature", "Surchauffe"},
-    {"Seq. Sonde Hall", "Hall Probes Seq.", "Hall Sondes S\xC3\xA9q."},
-    {"Errore Velocit\xC3\xA0", "Error Speed", "Vitesse d'erreur"},
-    {"AL-I2t Drive", "AL-I2t Drive", "AL-I2t Variateur"},
-    {"AL-I2t Motore", "AL-I2t motor", "AL-I2t Moteur"},
-    {"AL-DC Bus Mezzi", "AL-DC Bus half", "AL-DC Bus moiti\xC3\xA9"},
-};
+// alarm_name_table: the system-state window's (kx2/service/KX2Allarmi.cpp).
 
 const char* const drive_state_table[6][3] = {
     {"----", "--------", ""},          {"Emerg.", "Emerg.", "Emerg."},
@@ -137,6 +104,7 @@ void KX2main_set_alarm_panel(const QString& text, std::uint32_t colour)
 {
     alarm_text_storage = text;
     alarm_colour_storage = colour;
+    KX2allarmi_set_alarm_panel(text, colour);
 }
 
 std::uint8_t KX2main_get_alarm() { return busx_alarm_code(status().alarms); }
@@ -666,6 +634,7 @@ void KX2main_update_status(TKX2Form_main* form)
         KX2main_update_live_values(0);
         KX2main_update_io_images(0);
         KX2main_set_alarm_panel("COM - OFF", CL_BLACK);
+        KX2allarmi_clear_list();
         std::memset(A().stat_copy, 0xFF, sizeof A().stat_copy);
         KX2main_update_edit_state(form, 0);
     }
