@@ -565,7 +565,12 @@ std::vector<Step> exit_program()
 
 // ---- service windows ---------------------------------------------------------------------
 
-QWidget* modal() { return QApplication::activeModalWidget(); }
+// The dialog shown modally over the main window (which the launcher itself runs modally).
+QWidget* modal()
+{
+    QWidget* m = QApplication::activeModalWidget();
+    return m == W() ? nullptr : m;
+}
 bool modal_is(const char* name) { return modal() && modal()->objectName() == name; }
 
 void allow(const QStringList& texts)
