@@ -28,6 +28,7 @@ TForm_AboutBox::TForm_AboutBox(QWidget* owner) : QDialog(owner)
     setWindowTitle("Dialog About");
     setFixedSize(631, 580);
     auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(6, 6, 6, 6);
 
     Panel_image = new QFrame(this);
     Panel_image->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -36,6 +37,7 @@ TForm_AboutBox::TForm_AboutBox(QWidget* owner) : QDialog(owner)
     Image_about->setObjectName("Image_about");
     Image_about->setFixedSize(600, 340);
     auto* pi = new QHBoxLayout(Panel_image);
+    pi->setContentsMargins(4, 4, 4, 4);
     pi->addWidget(Image_about, 0, Qt::AlignCenter);
     v->addWidget(Panel_image);
 
@@ -53,7 +55,7 @@ TForm_AboutBox::TForm_AboutBox(QWidget* owner) : QDialog(owner)
 
     auto* web = new QHBoxLayout;
     Label_internet = new QLabel("Internet Site:", this);
-    Label_sito_internet = new QLabel(this);
+    Label_sito_internet = new QLabel(maker_web_label(), this);
     Label_sito_internet->setObjectName("Label_sito_internet");
     Label_sito_internet->setCursor(Qt::PointingHandCursor);
     QFont f = Label_sito_internet->font();

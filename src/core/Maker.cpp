@@ -5,7 +5,7 @@
 namespace {
 const char* const postal_address = "Vantrel Drives\n"
                                    "Via dell'Esempio 1\n"
-                                   "00000 Citt\xC3\xA0 (XX) - Italia\n"
+                                   "00000 Citt\303\240 (XX) - Italia\n"
                                    "Tel. +39 000 0000000";
 const char* const web_address = "www.vantrel.example";
 

@@ -26,6 +26,7 @@
 namespace {
 void save(QWidget* w, const QString& name, int lang)
 {
+    pump_until([] { return false; }, 60);  // layouts settle as they do on screen
     const QByteArray dir = qgetenv("VANTREL_SCREENSHOT_DIR");
     if (dir.isEmpty())
         return;
@@ -116,9 +117,7 @@ TEST_F(Screens, EveryWindowInEveryLanguage)
         page->show();
         KX2datavar_create(0, page.get());
         KX2datavar_set_edit_state(1);
-        const char* generic[3] = {"Dati generici", "Generic data",
-                                  "Donn\xC3\xA9"
-                                  "es g\xC3\xA9n\xC3\xA9riques"};
+        const char* generic[3] = {"Dati generici", "Generic data", "Donn\303\251es g\303\251n\303\251riques"};
         EXPECT_EQ(KX2datavar_frame(0)->GroupBox_dati_generici->title(), QString::fromUtf8(generic[lang]));
         save(page.get(), "generic_data", lang);
         KX2datavar_destroy(0);

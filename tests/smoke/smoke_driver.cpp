@@ -730,9 +730,7 @@ std::vector<Step> eeprom_dialogs()
                  [checksum] {
                      if (checksum) {
                          const char* titles[3] = {"Carica Dati Default", "Load Data Default",
-                                                  "Charger Donn\xC3\xA9"
-                                                  "es par D\xC3\xA9"
-                                                  "faut"};
+                                                  "Charger Donn\303\251es par D\303\251faut"};
                          allow({QString::fromUtf8(titles[SetDat.language])});
                          KX2Form_e2p_chks->BitBtn_carica_default->click();
                      }

@@ -19,37 +19,33 @@
 const char* const alarm_name_table[29][3] = {
     {"E2prom", "E2prom", "E2prom"},
     {"Offset Corrente", "Offset Current", "Offset Curren"},
-    {"Sovracorrente", "Overcurrent", "Surintensit\xC3\xA9"},
+    {"Sovracorrente", "Overcurrent", "Surintensit\303\251"},
     {"Sovratensione", "Overvoltage", "Surtension"},
-    {"Fault Tensione", "Fault Voltage",
-     "D\xC3\xA9"
-     "faut Tension"},
+    {"Fault Tensione", "Fault Voltage", "D\303\251faut Tension"},
     {"Fault Fase", "Fault Phase", "Manque Phase"},
     {"Errore Sonde Hall", "Hall Probes Error", "Hall Sondes Encodeur"},
-    {"Secure Disable", "Secure Disable", "Secure D\xC3\xA9sactiver"},
+    {"Secure Disable", "Secure Disable", "Secure D\303\251sactiver"},
     {"Sovrat. Motore", "Overtemp. motor", "Surchauffe Moteur"},
-    {"Res. Frenatura", "Braking Res.", "R\xC3\xA9sist. Freinage"},
-    {"Mancanza 24V", "Failure 24V",
-     "D\xC3\xA9"
-     "faillance 24V"},
+    {"Res. Frenatura", "Braking Res.", "R\303\251sist. Freinage"},
+    {"Mancanza 24V", "Failure 24V", "D\303\251faillance 24V"},
     {"Sottotensione", "Undervoltage", "Sous-tension"},
     {"Errore Posiz.", "Position Error", "Erreur Position"},
     {"Ricerca Home", "Home Position", "Posit. Initiale"},
     {"WR-I2t Drive", "WR-I2t Drive", "WR-I2t Variateur"},
     {"WR-I2t Motore", "WR-I2t motor", "WR-I2t Moteur"},
-    {"Sovravelocit\xC3\xA0", "Overspeed", "Survitesse"},
-    {"Er. Secure Dis.1", "Er. Secure Dis.1", "Er. Secure D\xC3\xA9s.1"},
+    {"Sovravelocit\303\240", "Overspeed", "Survitesse"},
+    {"Er. Secure Dis.1", "Er. Secure Dis.1", "Er. Secure D\303\251s.1"},
     {"-----", "-----", "-----"},
     {"Node Guard", "Node Guard", "Node Guard"},
-    {"Errore Memoria", "Error Memory", "Erreur de M\xC3\xA9moire"},
+    {"Errore Memoria", "Error Memory", "Erreur de M\303\251moire"},
     {"Fasi Motore", "Motor Phases", "Phases Moteur"},
-    {"Er. Secure Dis.2", "Er. Secure Dis.2", "Er. Secure D\xC3\xA9s.2"},
+    {"Er. Secure Dis.2", "Er. Secure Dis.2", "Er. Secure D\303\251s.2"},
     {"Sovratemperatura", "Overtemperature", "Surchauffe"},
-    {"Seq. Sonde Hall", "Hall Probes Seq.", "Hall Sondes S\xC3\xA9q."},
-    {"Errore Velocit\xC3\xA0", "Error Speed", "Vitesse d'erreur"},
+    {"Seq. Sonde Hall", "Hall Probes Seq.", "Hall Sondes S\303\251q."},
+    {"Errore Velocit\303\240", "Error Speed", "Vitesse d'erreur"},
     {"AL-I2t Drive", "AL-I2t Drive", "AL-I2t Variateur"},
     {"AL-I2t Motore", "AL-I2t motor", "AL-I2t Moteur"},
-    {"AL-DC Bus Mezzi", "AL-DC Bus half", "AL-DC Bus moiti\xC3\xA9"},
+    {"AL-DC Bus Mezzi", "AL-DC Bus half", "AL-DC Bus moiti\303\251"},
 };
 
 TKX2Form_allarmi* KX2Form_allarmi = nullptr;
@@ -59,10 +55,10 @@ using kx2::A;
 using kx2::L;
 
 namespace {
-Msg3 t_state = {"STATO SISTEMA", "SYSTEM STATE", "\xC3\x89TAT SYST\xC3\x88ME"};
+Msg3 t_state = {"STATO SISTEMA", "SYSTEM STATE", "\303\211TAT SYST\303\210ME"};
 Msg3 t_close = {"Chiudi", "Close", "Fermer"};
 Msg3 t_alarm = {"Allarme", "Alarm", "Alarme"};
-const char* const t_headers[4][3] = {{"N\xC2\xB0", "N\xC2\xB0", "N\xC2\xB0"},
+const char* const t_headers[4][3] = {{"N\302\260", "N\302\260", "N\302\260"},
                                      {"Allarme", "Alarm", "Alarme"},
                                      {"Codice", "Code", "Code"},
                                      {"Tipo", "Type", "Type"}};
@@ -151,6 +147,10 @@ void TKX2Form_allarmi::showEvent(QShowEvent* e)
     if (e->spontaneous())
         return;
     set_texts();
+    if (!sized_) {  // the first showing fits the texts; later the user's size stays
+        sized_ = true;
+        adjustSize();
+    }
     refresh_list();
 }
 

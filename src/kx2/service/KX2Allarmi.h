@@ -45,6 +45,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    bool sized_ = false;
     void draw_cell(QPainter& p, int col, int row, const struct GRect& r);
 };
 

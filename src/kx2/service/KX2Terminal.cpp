@@ -102,7 +102,7 @@ TKX2Form_terminal::TKX2Form_terminal(QWidget* owner) : QDialog(owner)
     v->addLayout(bar);
 
     auto* values = new QHBoxLayout;
-    Panel_vel_disp = readout(this, values, "Velocit\xC3\xA0[rpm]", "Panel_vel_disp");
+    Panel_vel_disp = readout(this, values, "Velocit\303\240[rpm]", "Panel_vel_disp");
     Panel_corr_disp = readout(this, values, "Corrente[A]", "Panel_corr_disp");
     Panel_volt_disp = readout(this, values, "Tensione[V]", "Panel_volt_disp");
     Panel_giri_disp = readout(this, values, "Giri", "Panel_giri_disp");
@@ -250,9 +250,9 @@ void KX2terminal_draw_rate_cell(Uimage* image, _Stb_Cell** cs, std::uint16_t ind
     p.fillRect(QRect(r.left, r.top, r.width(), r.height()), ui_color(CL_BTNFACE));
     QFont f = image->font();
     std::uint32_t lamp = CL_BTNFACE;
-    QString text = QString::fromUtf8("N\xC2\xB0:0");
+    QString text = QString::fromUtf8("N\302\260:0");
     if (running() && answering()) {
-        text = QString::fromUtf8("N\xC2\xB0:") + QString::number(int(L().queue.rate_smooth.load()));
+        text = QString::fromUtf8("N\302\260:") + QString::number(int(L().queue.rate_smooth.load()));
         f.setBold(true);
         lamp = CL_LIME;
     } else if (running()) {

@@ -32,16 +32,10 @@ using kx2::A;
 using kx2::L;
 
 namespace {
-Msg3 t_generic = {"Dati generici", "Generic data",
-                  "Donn\xC3\xA9"
-                  "es g\xC3\xA9n\xC3\xA9riques"};
+Msg3 t_generic = {"Dati generici", "Generic data", "Donn\303\251es g\303\251n\303\251riques"};
 Msg3 t_save = {"Salva", "Save", "Enregist."};
-Msg3 t_table = {"Tabella dati", "Table data",
-                "Table de donn\xC3\xA9"
-                "es"};
-Msg3 t_show = {"Visualizza dati", "Show data",
-               "Voir les donn\xC3\xA9"
-               "es"};
+Msg3 t_table = {"Tabella dati", "Table data", "Table de donn\303\251es"};
+Msg3 t_show = {"Visualizza dati", "Show data", "Voir les donn\303\251es"};
 Msg3 t_address = {"Indirizzo", "Address", "Adresse"};
 
 TKX2Frame_data_var* frames[2] = {};

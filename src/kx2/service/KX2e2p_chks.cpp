@@ -36,15 +36,13 @@ namespace {
 Msg3 t_caption = {"Errore checksum e2p", "E2p checksum error", "checksum error e2p"};
 Msg3 t_attention = {"Attenzione", "Attention", "Attention"};
 Msg3 t_support = {"Assistenza", "Support", "Support"};
-Msg3 t_password = {"Password parametri", "Password parameters", "Param\xC3\xA8tres de mot de passe"};
-Msg3 t_parameters = {"Parametri", "Parameters", "Param\xC3\xA8tres"};
+Msg3 t_password = {"Password parametri", "Password parameters", "Param\303\250tres de mot de passe"};
+Msg3 t_parameters = {"Parametri", "Parameters", "Param\303\250tres"};
 Msg3 t_sizes = {"Lista Taglie Correnti", "Currents Sizes List", "Liste Type Courants"};
-Msg3 t_verify = {"Verifica", "Verifing", "V\xC3\xA9rification"};
+Msg3 t_verify = {"Verifica", "Verifing", "V\303\251rification"};
 Msg3 t_confirm = {"Conferma taglia", "Size confirmation", "Taille de confirm."};
 Msg3 t_load_file = {"Carica File", "Load File", "Charger Fichier"};
-Msg3 t_load_default = {"Carica Default", "Load Default",
-                       "Charger par D\xC3\xA9"
-                       "faut"};
+Msg3 t_load_default = {"Carica Default", "Load Default", "Charger par D\303\251faut"};
 Msg3 t_close = {"Chiudi", "Close", "Fermer"};
 Msg3 t_set_size = {"Taglia impostata", "Set size", "Set de taille"};
 Msg3 t_name = {"Nome", "Name", "Nom"};
@@ -52,17 +50,10 @@ Msg3 t_probe = {"Sonda", "Probe", "Sonde"};
 Msg3 t_error_line = {"Errore checksum e2prom. Contattare assistenza!", "E2p checksum e2prom. Contact support!",
                      "checksum error e2prom. Contacter le support!"};
 Msg3 t_open = {"Apri", "Open", "Ouvrir"};
-Msg3 t_send_default = {"Carica Dati Default", "Load Data Default",
-                       "Charger Donn\xC3\xA9"
-                       "es par D\xC3\xA9"
-                       "faut"};
-Msg3 t_send_file = {"Carica dati da file", "Load data from file",
-                    "Charger Donn\xC3\xA9"
-                    "es du Fichier"};
+Msg3 t_send_default = {"Carica Dati Default", "Load Data Default", "Charger Donn\303\251es par D\303\251faut"};
+Msg3 t_send_file = {"Carica dati da file", "Load data from file", "Charger Donn\303\251es du Fichier"};
 Msg3 t_rewritten = {"Tutti i dati saranno riscritti!", "All data will be rewritten!",
-                    "Toutes les donn\xC3\xA9"
-                    "es vont \xC3\xAAtre r\xC3\xA9\xC3\xA9"
-                    "crites!"};
+                    "Toutes les donn\303\251es vont \303\252tre r\303\251\303\251crites!"};
 
 bool linked() { return L().link_state.load() == 2 && (L().flags.load() & LNK_CONNECTED); }
 bool checksum_error() { return KX2com_get_status().alarms & 0x01; }
@@ -251,7 +242,7 @@ void TKX2Form_e2p_chks::FormShow()
     BitBtn_carica_default->setEnabled(true);
     const _Size_List& list = KX2size_active;
     StringGrid_taglia_corrente->setRowCount(list.count + 1);
-    StringGrid_taglia_corrente->setMinimumHeight(StringGrid_taglia_corrente->sizeHint().height());
+    StringGrid_taglia_corrente->setMinimumSize(StringGrid_taglia_corrente->sizeHint());
     StringGrid_taglia_corrente->setSelectedRow(-1);
     int p = -1;
     if (A().size_code < list.count) {
@@ -266,12 +257,13 @@ void TKX2Form_e2p_chks::FormShow()
     Panel_str_e2p_chk_er->clear();
     t_blink_ = 0;
     Timer_com->start();
+    adjustSize();
 }
 
 void TKX2Form_e2p_chks::draw_cell(QPainter& p, int col, int row, const GRect& r, bool selected)
 {
     if (row == 0) {
-        static const char* const fixed[7] = {"N\xC2\xB0", nullptr, nullptr, "I(pk)", "I(Nom)", "T. Max", "ID"};
+        static const char* const fixed[7] = {"N\302\260", nullptr, nullptr, "I(pk)", "I(Nom)", "T. Max", "ID"};
         QFont f("Arial", 10);
         p.setFont(f);
         p.setPen(ui_color(CL_NAVY));

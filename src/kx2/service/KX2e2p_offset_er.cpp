@@ -125,6 +125,7 @@ void TKX2Form_e2p_offset_er::FormShow()
     set_line(Panel_str_e2p_chk_er_line2, error_text, CL_RED, true);
     t_blink_ = 0;
     Timer_com->start();
+    adjustSize();
 }
 
 void TKX2Form_e2p_offset_er::Timer_comTimer()

@@ -19,8 +19,8 @@ using kx2::L;
 
 namespace {
 Msg3 t_close = {"Chiudi", "Close", "Fermer"};
-Msg3 t_drive = {"Temperatura Drive", "Drive Temperature", "Temp\xC3\xA9rature Variateur"};
-Msg3 t_motor = {"Temperatura Motore", "Motor Temperature", "Temp\xC3\xA9rature Moteur"};
+Msg3 t_drive = {"Temperatura Drive", "Drive Temperature", "Temp\303\251rature Variateur"};
+Msg3 t_motor = {"Temperatura Motore", "Motor Temperature", "Temp\303\251rature Moteur"};
 const QString no_value = QStringLiteral("----- \u00B0");
 
 // Drive and motor byte of the last temperature reply (kept in reverse order).
@@ -94,6 +94,10 @@ void TKX2Form_monitor_I2t::showEvent(QShowEvent* e)
     if (e->spontaneous())
         return;
     set_texts();
+    if (!sized_) {  // the first showing fits the texts; later the user's size stays
+        sized_ = true;
+        adjustSize();
+    }
     std::uint8_t drive, motor;
     temperatures(drive, motor);
     shown_[0] = std::uint8_t(~drive);

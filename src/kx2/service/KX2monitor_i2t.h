@@ -31,6 +31,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    bool sized_ = false;
     std::uint8_t shown_[2] = {};  // drive, motor byte last shown
 };
 
