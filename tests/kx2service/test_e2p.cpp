@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -244,4 +245,30 @@ TEST_F(Eeprom, PasswordOpensTheReservedPagesOnceAndTheMenus)
     EXPECT_EQ(reserved, 1);
     EXPECT_TRUE(w->Menu_Monitor->menuAction()->isVisible());
     EXPECT_EQ(Qx.cm.access, ACCESS_RESERVED | ACCESS_FLASH);
+}
+
+TEST(EepromSizes, UnknownDriveSizeMarksNoRow)
+{
+    SetDat.language = 1;
+    KX2size_sort_lists();
+    const struct {
+        std::uint8_t size;
+        const char *number, *name;
+        bool selected;
+    } cases[] = {{200, "------", "---", false}, {0, nullptr, nullptr, true}};
+    for (const auto& c : cases) {
+        Qx.kx2.app.size_code = c.size;
+        TKX2Form_e2p_chks d(nullptr);
+        d.show();
+        if (c.number) {
+            EXPECT_EQ(d.Panel_num_taglia_impostata->text(), c.number);
+            EXPECT_EQ(d.Panel_nome_taglia_impostata->text(), c.name);
+        }
+        EXPECT_EQ(d.StringGrid_taglia_corrente->selectedRow() > 0, c.selected) << int(c.size);
+        // no drive: the state line reads "-----"
+        d.Timer_comTimer();
+        EXPECT_EQ(d.Panel_str_e2p_chk_er->text(), "-----");
+        d.BitBtn_carica_defaultClick();  // without a drive: nothing
+        EXPECT_EQ(Qx.kx2.link.xfer.total, 0u);
+    }
 }
