@@ -5,7 +5,7 @@ set -euo pipefail
 # clang and its sanitizer runtime (not pulled in without recommends) build the
 # second, sanitized test suite.
 pkgs=(build-essential cmake ninja-build pkg-config ccache clang libclang-rt-dev clang-format
-      qt6-base-dev libusb-1.0-0-dev libjpeg62-turbo-dev
+      qt6-base-dev libusb-1.0-0-dev libjpeg62-turbo-dev libssl-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       fonts-dejavu-core fonts-liberation2)
 

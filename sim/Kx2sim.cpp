@@ -152,6 +152,23 @@ void Kx2Sim::send_debug(std::uint8_t sub, const std::string& format, const std::
     unsolicited.push_back(frame(28, p));
 }
 
+void Kx2Sim::set_alarms(std::uint32_t a)
+{
+    std::lock_guard lk(m);
+    wr_le32(status + offsetof(_Drv_Stat, alarms), a);
+}
+
+std::uint32_t Kx2Sim::alarms() const { return rd_le32(status + offsetof(_Drv_Stat, alarms)); }
+
+void Kx2Sim::tick_text(const std::string& prefix)
+{
+    std::lock_guard lk(m);
+    if (unsolicited.size() >= 16)
+        return;  // nobody reads the console
+    ++text_lines;
+    unsolicited.push_back(frame(1, message(prefix + " " + std::to_string(text_lines) + "\r\n")));
+}
+
 void Kx2Sim::set_boot(bool on)
 {
     if (on) {
@@ -274,6 +291,10 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
                 std::memcpy(image + off, req + 7, n);
                 written += n;
                 wr_le16(query_data[1].data() + 2, std::uint16_t(written));
+                // the last chunk of a whole image, to be stored: the parameters are sound again
+                const std::uint8_t flags = req[6];
+                if (repair_on_store && (flags & 0x02) && (flags & 0x04) && off + n == IMAGE && written >= IMAGE)
+                    wr_le32(status + offsetof(_Drv_Stat, alarms), alarms() & ~1u);
             }
         }
         return frame(6, {});
@@ -385,6 +406,10 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
             wr_le16(p.data(), std::uint16_t(it->second.size()));
             p.insert(p.end(), it->second.begin(), it->second.end());
         } else if (list_field(*this, std::uint16_t(key >> 8), std::uint8_t(key), &off, &size)) {
+            // a request for more than the row (an array from its first element) gets it
+            const std::uint16_t want = len > 8 ? rd_le16(req + 7) : 0;
+            if (want > size && off + want <= std::uint32_t(IMAGE) && want <= 256)
+                size = want;
             wr_le16(p.data(), std::uint16_t(size));
             p.insert(p.end(), image + off, image + off + size);
         }

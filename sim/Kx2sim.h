@@ -120,6 +120,17 @@ public:
     // master's fault reset clears them.
     void raise_alarm(std::uint32_t bits);
     std::uint16_t status_word() const;
+    // The alarm word of the status (bit 0 EEPROM checksum error, bit 1 current offset,
+    // bit 20 EEPROM of the offset data).
+    void set_alarms(std::uint32_t alarms);
+    std::uint32_t alarms() const;
+    // A whole-image write that the drive is told to store (a block from offset 0 to the
+    // end with the store bit) repairs a checksum error: alarm bit 0 clears.
+    bool repair_on_store = true;
+    // The drive's console: a line of text now and then for the terminal (see tick_text).
+    // Each call queues "<prefix> <n>\r\n" with a running count.
+    void tick_text(const std::string& prefix);
+    std::uint32_t text_lines = 0;
 
     void set_boot(bool on);
     void set_major(std::uint8_t major);

@@ -6,6 +6,7 @@
 //
 //   vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]
 //                    [--reply-us N] [--bus N] [--if-no-drive] [--unpowered] [--feedback N]
+//                    [--alarms WORD] [--text]
 //
 // --kx2: simulated KX2 drives kx2-1 .. kx2-N (default 1), all of the product line
 // given by --line (0 KESTA, 1 BRANOL, 2 QEM; default 0). Each reports its line's
@@ -21,6 +22,9 @@
 // --unpowered: the KX2 drives start with the power stage off (status bit 5 clear), so
 // that the encoder zeroing can be started; --feedback: the feedback type of their
 // images (1 encoder with halls, 2 halls only, 3 serial absolute encoder ...).
+// --alarms: the alarm word the KX2 drives report from the start (0x1: EEPROM
+// checksum error, repaired by storing a whole image; 0x2: current offset error).
+// --text: the KX2 drives write a line on their console every second (terminal).
 // --if-no-drive: serve only when no real KX2 drive is on USB (for run scripts);
 // the program also leaves at once when the folder is already served.
 #include <csignal>
@@ -48,6 +52,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]\n"
                          "                        [--reply-us N] [--bus N] [--if-no-drive] [--unpowered] [--feedback N]\n"
+                         "                        [--alarms WORD] [--text]\n"
                          "  --kx2 N       KX2 drives kx2-1..kx2-N (default 1) of the line of --line (default 0)\n"
                          "  --lines L,..  one KX2 drive per listed line (0 KESTA, 1 BRANOL, 2 QEM), e.g. 0,1,2\n"
                          "  --kx1 N       KX1 drives on pseudo terminals (default 1)\n"
@@ -57,7 +62,9 @@ int usage()
                          "                4 Profinet, 5 Profibus (a QEM drive)\n"
                          "  --if-no-drive serve only when no real KX2 drive is attached\n"
                          "  --unpowered   KX2 drives start with the power stage off\n"
-                         "  --feedback N  feedback type of the KX2 drives' images\n");
+                         "  --feedback N  feedback type of the KX2 drives' images\n"
+                         "  --alarms WORD alarm word of the KX2 drives at start (0x1 EEPROM checksum error)\n"
+                         "  --text        the KX2 drives write a console line every second\n");
     return 2;
 }
 
@@ -91,6 +98,8 @@ int main(int argc, char** argv)
     int bus = 0;
     bool unpowered = false;
     int feedback = -1;
+    bool text = false;
+    unsigned long alarms = 0;
     bool kx2_given = false, line_given = false;
     std::vector<int> lines;  // product line of each KX2 drive (--lines)
     for (int i = 1; i < argc; ++i) {
@@ -101,6 +110,13 @@ int main(int argc, char** argv)
             unpowered = true;
         } else if (a == "--feedback" && i + 1 < argc) {
             feedback = std::atoi(argv[++i]);
+        } else if (a == "--text") {
+            text = true;
+        } else if (a == "--alarms" && i + 1 < argc) {
+            char* end = nullptr;
+            alarms = std::strtoul(argv[++i], &end, 0);
+            if (!end || *end)
+                return usage();
         } else if ((a == "--kx2" || a == "--kx1" || a == "--line" || a == "--lines" || a == "--dir" ||
                     a == "--reply-us" || a == "--bus") &&
                    i + 1 < argc) {
@@ -178,6 +194,7 @@ int main(int argc, char** argv)
             sims.back()->status[offsetof(_Drv_Stat, state)] &= std::uint8_t(~0x20);
         if (feedback >= 0)
             wr_le16(sims.back()->image + KX2_OFF(feedback_type), std::uint16_t(feedback));
+        sims.back()->set_alarms(std::uint32_t(alarms));
         servers.push_back(std::make_unique<Kx2SimServer>(*sims.back(), name));
         if (!servers.back()->listen(dir)) {
             std::fprintf(stderr, "vantrel-drivesim: cannot listen in %s\n", dir.c_str());
@@ -199,8 +216,12 @@ int main(int argc, char** argv)
         ptys.push_back(port);
     }
     std::fflush(stdout);
-    while (!g_stop)
+    for (int tick = 1; !g_stop; ++tick) {
         usleep(100000);  // the signal handler only sets the flag
+        if (text && tick % 10 == 0)
+            for (std::size_t i = 0; i < sims.size(); ++i)
+                sims[i]->tick_text("kx2-" + std::to_string(i + 1) + " console line");
+    }
     for (const std::string& p : ptys)
         kx1sim_stop_pty(p);
     servers.clear();

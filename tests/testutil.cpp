@@ -9,7 +9,10 @@
 #include <mutex>
 
 #include "core/Clock.h"
+#include "core/Accesscode.h"
 #include "core/Globvar.h"
+#include "core/Maker.h"
+#include "core/Password.h"
 #include "model/Kx1busx.h"
 #include "model/Kx2busx.h"
 #include "platform/Printerx.h"
@@ -42,6 +45,11 @@ void test_reset_globals()
     print_list_clear_lines();
     print_list_clear_pages();
     prn_use_pdf_printers({});
+    // The password dialog's window hooks, the web opener and the key derivation's cost.
+    for (_Password_Family& f : password_family)
+        f = {};
+    maker_set_url_opener(nullptr);
+    accesscode_iterations = ACCESSCODE_ITERATIONS;
 }
 
 namespace {

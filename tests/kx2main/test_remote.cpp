@@ -568,25 +568,8 @@ TEST_F(Remote, FirmwareWindowForABootLoaderReopensOnlyAfterMoreThan1000Ms)
     EXPECT_EQ(flash.seen().size(), 2u);
 }
 
-TEST_F(Remote, EepromDialogsByAlarm)
+TEST_F(Remote, EepromAlarmsClearedWithoutDrive)
 {
-    struct Case {
-        std::uint32_t alarms;
-        const char* dialog;  // null: none
-    };
-    const Case cases[] = {
-        {0x00000003, "ALARM"}, {0x00100000, "ALARM"}, {0x00000001, "E2p checksum error"}, {0x00000004, nullptr}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.alarms);
-        ExpectMessages boxes([](const UiMessage&) { return true; });
-        stat(c.alarms);
-        KX2main_ctrl_step(w);
-        const auto seen = boxes.seen();
-        ASSERT_EQ(seen.size(), c.dialog ? 1u : 0u);
-        if (c.dialog) {
-            EXPECT_EQ(seen[0].text, c.dialog);
-        }
-    }
     // No drive: the alarm word is cleared, nothing opens.
     stat(0x00000003);
     L().flags = 0;

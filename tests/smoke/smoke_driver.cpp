@@ -20,7 +20,13 @@
 #include <QKeyEvent>
 #include <QDateTime>
 #include <QMenu>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -59,6 +65,12 @@
 #include "kx2/zeroing/KX2Formx_Azzera_Enc.h"
 #include "kx2/zeroing/KX2Formx_Azzera_Enc_Ck.h"
 #include "kx2/zeroing/KX2azzera_msg.h"
+#include "kx2/service/KX2Allarmi.h"
+#include "kx2/service/KX2Terminal.h"
+#include "kx2/service/KX2datavar.h"
+#include "kx2/service/KX2e2p_chks.h"
+#include "kx2/service/KX2e2p_offset_er.h"
+#include "kx2/service/KX2monitor_i2t.h"
 #include "platform/Uix.h"
 
 namespace {
@@ -150,6 +162,7 @@ struct Simulator {
     int bus = 0;  // fieldbus of the simulated drive
     bool kx1 = false;  // serves one KX1 drive on a pty instead of a KX2 drive
     std::vector<std::string> extra;  // further arguments of the next start
+    std::string alarms = "0";  // alarm word the drive reports (EEPROM errors)
 
     bool start(int product_line, bool kx1_drive = false)
     {
@@ -157,6 +170,7 @@ struct Simulator {
         kx1 = kx1_drive;
         const std::string line_arg = std::to_string(product_line);
         const std::string bus_arg = std::to_string(bus);
+        const std::string alarm_arg = alarms;
         const pid_t parent = getpid();
         const pid_t child = fork();
         if (child < 0)
@@ -170,7 +184,7 @@ struct Simulator {
             if (kx1)
                 args = {program, "--kx2", "0", "--kx1", "1", "--dir", folder};
             else
-                args = {program, "--kx2", "1", "--kx1", "0", "--line", line_arg, "--bus", bus_arg, "--dir", folder};
+                args = {program, "--kx2", "1", "--kx1", "0", "--line", line_arg, "--bus", bus_arg, "--dir", folder, "--text", "--alarms", alarm_arg};
             args.insert(args.end(), extra.begin(), extra.end());
             std::vector<char*> argv;
             for (std::string& a : args)
@@ -1007,6 +1021,198 @@ std::vector<Step> kx1_exit_program()
     };
 }
 
+// ---- service windows ---------------------------------------------------------------------
+
+// The dialog shown modally over the main window (which the launcher itself runs modally).
+QWidget* modal()
+{
+    QWidget* m = QApplication::activeModalWidget();
+    return m == W() ? nullptr : m;
+}
+bool modal_is(const char* name) { return modal() && modal()->objectName() == name; }
+
+void allow(const QStringList& texts)
+{
+    std::lock_guard<std::mutex> g(allowed_lock);
+    allowed_texts = texts;
+    allowed_answer = UI_ID_OK;
+}
+
+void set_language_menu(int lang)
+{
+    QAction* items[3] = {W()->Menu_Italiano, W()->Menu_Inglese, W()->Menu_Francese};
+    items[lang]->trigger();
+}
+
+const char* const close_texts[3] = {"Chiudi", "Close", "Fermer"};
+
+// A modal dialog opened by a menu item: opened after the step's action returns, so that
+// its modal loop runs under the walk's own timer.
+Step open_modal(const QString& name, QAction* (*item)(), const char* object)
+{
+    return {name, 5000, [item] { QTimer::singleShot(0, item(), &QAction::trigger); },
+            [object](qint64) { return modal_is(object); },
+            [] { return QStringLiteral("the modal window is \"%1\"").arg(modal() ? modal()->objectName() : ""); }};
+}
+
+std::vector<Step> about_and_password()
+{
+    std::vector<Step> s;
+    s.push_back(open_modal(
+        "About: open", [] { return W()->Menu_Ver_Drive; }, "Form_AboutBox"));
+    s.push_back({"About: shows the release, OK closes it", 5000,
+                 [] {
+                     auto* v = modal()->findChild<QLabel*>("Panel_ver");
+                     if (!v || v->text() != "Software Release Version: 4.11")
+                         problem("the About box reads \"" + (v ? v->text() : QString()) + "\"");
+                     modal()->findChild<QPushButton*>("BitBtn_ok")->click();
+                 },
+                 [](qint64) { return !modal(); }});
+    s.push_back(open_modal(
+        "Password: open", [] { return W()->Menu_Password; }, "Form_Password"));
+    s.push_back({"Password: the service code", 5000,
+                 [] {
+                     allow({QString::fromUtf8("Password  Corretta !"), "Correct Password !", "Mot de Passe Correct"});
+                     modal()->findChild<QLineEdit*>("Password")->setText("TRW2946");
+                     modal()->findChild<QPushButton*>("BitBtn1")->click();
+                 },
+                 [](qint64) {
+                     return !modal() && (Qx.cm.access & ACCESS_RESERVED) &&
+                            KX2tree_find_node(W()->TreeView_menu, &KX2node_taglia_drive) &&
+                            W()->Menu_Monitor->menuAction()->isVisible();
+                 }});
+    return s;
+}
+
+// A modeless service window: open it, use it, switch the language twice, close it.
+std::vector<Step> modeless(const QString& name, std::function<void()> open, std::function<QWidget*()> window,
+                           std::function<bool()> used, std::function<QPushButton*()> close_button)
+{
+    std::vector<Step> s;
+    s.push_back({name + ": open and use", 10000, open,
+                 [window, used](qint64) { return window() && window()->isVisible() && used(); }});
+    for (int k = 1; k <= 2; ++k)
+        s.push_back({name + QStringLiteral(": language %1").arg(k), 5000,
+                     [] { set_language_menu((SetDat.language + 1) % 3); },
+                     [close_button](qint64) {
+                         return !close_button() || close_button()->text() == close_texts[SetDat.language];
+                     }});
+    s.push_back({name + ": close", 5000,
+                 [window, close_button] {
+                     if (close_button())
+                         close_button()->click();
+                     else
+                         window()->close();
+                 },
+                 [window](qint64) { return !window()->isVisible(); }});
+    return s;
+}
+
+std::vector<Step> service_windows()
+{
+    std::vector<Step> s;
+    append(s, about_and_password());
+    append(s, modeless(
+                  "Monitor I2t", [] { W()->Menu_MonitorI2t->trigger(); },
+                  [] { return static_cast<QWidget*>(KX2Form_monitor_I2t); },
+                  [] {
+                      return KX2Form_monitor_I2t->Panel_I2t_drive->text().endsWith(QString::fromUtf8(" \u00B0")) &&
+                             !KX2Form_monitor_I2t->Panel_I2t_drive->text().startsWith("-");
+                  },
+                  [] { return KX2Form_monitor_I2t ? KX2Form_monitor_I2t->BitBtn_close : nullptr; }));
+    append(s, modeless(
+                  "Terminal",
+                  [] {
+                      // the terminal's menu item shows only in the debug service mode: its handler
+                      KX2main_Menu_TerminalClick(W());
+                      QTimer::singleShot(100, [] {
+                          if (!KX2Form_terminal)
+                              return;
+                          // a key typed in the text area goes to the drive, which echoes it
+                          QKeyEvent key(QEvent::KeyPress, Qt::Key_V, Qt::NoModifier, "v");
+                          QCoreApplication::sendEvent(KX2Form_terminal->RichEdit_ser_rx, &key);
+                      });
+                  },
+                  [] { return static_cast<QWidget*>(KX2Form_terminal); },
+                  [] {
+                      const QString t = KX2Form_terminal->RichEdit_ser_rx->toPlainText();
+                      return t.contains("console line") && t.contains("v");
+                  },
+                  [] { return static_cast<QPushButton*>(nullptr); }));
+    append(s, modeless(
+                  "System state", [] { W()->BitBtn_stato->click(); },
+                  [] { return static_cast<QWidget*>(KX2Form_allarmi); },
+                  [] { return KX2Form_allarmi->Panel_alarm->text() == "DRIVE - OK"; },
+                  [] { return KX2Form_allarmi ? KX2Form_allarmi->BitBtn_close : nullptr; }));
+    s.push_back({"Generic data: edit a word at the service level", 5000,
+                 [] {
+                     QTreeWidgetItem* it = KX2tree_find_node(W()->TreeView_menu, &KX2node_data_var);
+                     if (it) {
+                         it->parent()->setExpanded(true);
+                         W()->TreeView_menu->setCurrentItem(it);
+                     }
+                 },
+                 [](qint64) {
+                     TKX2Frame_data_var* f = KX2datavar_frame(0);
+                     if (!f || !f->StringGrid_data_var->isEnabled())
+                         return false;
+                     f->StringGrid_data_var->item(2, 2)->setText("12ab");
+                     KX2datavar_commit_cell(f, 2, 2);
+                     return Qx.kx2.par[0].f.generic_data[5] == 0x12AB;
+                 }});
+    return s;
+}
+
+// A drive that reports an EEPROM error: connecting opens its dialog; closing it while the
+// error persists disconnects. Shown in each language.
+std::vector<Step> eeprom_dialogs()
+{
+    std::vector<Step> s;
+    s.push_back(disconnect_drive());
+    for (const char* alarms : {"1", "2"}) {
+        const bool checksum = alarms[0] == '1';
+        s.push_back({QStringLiteral("serve a drive with alarm word %1").arg(alarms), 15000,
+                     [alarms] {
+                         sim.stop();
+                         sim.alarms = alarms;
+                         if (!sim.start(sim.line))
+                             walk->abort_walk("cannot start the simulator");
+                     },
+                     [](qint64) { return sim.socket_present() && first_drive().startsWith("01-"); }});
+        for (int k = 0; k < 3; ++k) {
+            const char* object = checksum ? "KX2Form_e2p_chks" : "KX2Form_e2p_offset_er";
+            s.push_back({QStringLiteral("connect: the EEPROM dialog opens (%1)").arg(object), 20000,
+                         [] { W()->BitBtn_connect->click(); }, [object](qint64) { return modal_is(object); }});
+            s.push_back(
+                {"EEPROM dialog: use it and close", 10000,
+                 [checksum] {
+                     if (checksum) {
+                         const char* titles[3] = {"Carica Dati Default", "Load Data Default",
+                                                  "Charger Donn\303\251es par D\303\251faut"};
+                         allow({QString::fromUtf8(titles[SetDat.language])});
+                         KX2Form_e2p_chks->BitBtn_carica_default->click();
+                     }
+                     auto* b = modal()->findChild<QPushButton*>("BitBtn_close");
+                     if (b->text() != close_texts[SetDat.language])
+                         problem("the EEPROM dialog's Close reads \"" + b->text() + "\"");
+                     b->click();
+                 },
+                 [](qint64) { return !modal() && L().link_state.load() != 2 && W()->BitBtn_connect->isEnabled(); }});
+            s.push_back({"language for the next showing", 5000, [] { set_language_menu((SetDat.language + 1) % 3); },
+                         [](qint64) { return true; }});
+        }
+    }
+    s.push_back({"serve a sound drive again", 15000,
+                 [] {
+                     sim.stop();
+                     sim.alarms = "0";
+                     if (!sim.start(sim.line))
+                         walk->abort_walk("cannot start the simulator");
+                 },
+                 [](qint64) { return sim.socket_present() && first_drive().startsWith("01-"); }});
+    return s;
+}
+
 std::vector<Step> build_walk()
 {
     std::vector<Step> w;
@@ -1023,6 +1229,10 @@ std::vector<Step> build_walk()
     w.push_back(open_every_page());
     w.push_back(steady(500));
     append(w, switch_languages());
+    append(w, service_windows());
+    append(w, eeprom_dialogs());
+    w.push_back(connect_drive(0));
+    w.push_back(steady(500));
     w.push_back(grant_service_access());
     for (const _Page_Node* node : {&KX2node_pid_vel, &KX2node_pid_cor, &KX2node_limiti, &KX2node_filtro_notch,
                                    &KX2node_fpb_iq, &KX2node_observerpos, &KX2node_test_i2t})

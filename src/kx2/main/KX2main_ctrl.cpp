@@ -1,5 +1,8 @@
 // KX2 main window: control timer and input forcing.
 #include "kx2/main/KX2main_ctrl.h"
+#include "kx2/service/KX2e2p_chks.h"
+#include "kx2/service/KX2e2p_ctrl.h"
+#include "kx2/service/KX2e2p_offset_er.h"
 
 #include <mutex>
 
@@ -19,13 +22,9 @@ namespace {
 const char* const msg_incompatible[3] = {"Firmware drive incompatibile!", "Incompatible firmware drive!",
                                          "Firmware drive incompatible!"};
 const char* const msg_attention[3] = {"Attenzione", "Attention", "Attention"};
-const char* const msg_e2p_chks[3] = {"Errore checksum e2p", "E2p checksum error", "checksum error e2p"};
-const char* const msg_e2p_offset[3] = {"ALLARME", "ALARM", "ALARME"};
 
 struct CtrlState {
     bool flash_open = false;
-    bool chks_open = false;
-    bool offset_open = false;
     std::int64_t flash_closed_ms = 0;  // last close of the firmware window opened by the timer
 };
 CtrlState cs;
@@ -42,23 +41,13 @@ void paused(TKX2Form_main* form, F&& dialog)
         form->Timer_ctrl->start();
 }
 
-// An EEPROM dialog: a stand-in box titled with its caption until the dialogs come.
-void show_e2p(TKX2Form_main* form, bool& open, Msg3& caption)
-{
-    KX2main_follow_product_id();
-    paused(form, [&] {
-        open = true;
-        KX2main_standin(form, msg3(caption));
-        open = false;
-    });
-}
 }  // namespace
 
 void KX2main_ctrl_reset() { cs = CtrlState{}; }
 
 bool KX2main_flash_window_open() { return cs.flash_open; }
-bool KX2main_e2p_chks_open() { return cs.chks_open; }
-bool KX2main_e2p_offset_open() { return cs.offset_open; }
+bool KX2main_e2p_chks_open() { return KX2Form_e2p_chks != nullptr; }
+bool KX2main_e2p_offset_open() { return KX2Form_e2p_offset_er != nullptr; }
 
 void KX2main_show_flash_window(TKX2Form_main* form)
 {
@@ -87,18 +76,8 @@ void KX2main_warn_incompatible(TKX2Form_main* form)
 
 void KX2main_check_eeprom_alarms(TKX2Form_main* form)
 {
-    if (!KX2Form_main)
-        return;
-    if (L().link_state.load() != 2 || !(L().flags.load() & LNK_CONNECTED) || L().link_mode.load() != 1) {
-        std::lock_guard<std::mutex> g(L().data_lock);
-        L().stat.alarms = 0;
-        return;
-    }
-    const std::uint32_t alarms = KX2com_get_status().alarms;
-    if (alarms & ((1u << 1) | (1u << 20)))
-        show_e2p(form, cs.offset_open, msg_e2p_offset);
-    else if (alarms & 1u)
-        show_e2p(form, cs.chks_open, msg_e2p_chks);
+    if (KX2Form_main)
+        KX2e2p_check_eeprom_alarms(form, form ? form->Timer_ctrl : nullptr);
 }
 
 void KX2main_check_boot_loader()

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/AboutBox.h"
 #include "core/Globvar.h"
+#include "core/Password.h"
 #include "core/Stbarx.h"
 #include "core/Utx.h"
 #include "kx2/main/KX2main.h"
@@ -19,6 +21,11 @@
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/main/KX2main_status.h"
 #include "kx2/zeroing/KX2azzera.h"
+#include "kx2/service/KX2Allarmi.h"
+#include "kx2/service/KX2Terminal.h"
+#include "kx2/service/KX2e2p_ctrl.h"
+#include "kx2/service/KX2monitor_i2t.h"
+#include "kx2/service/Kx2svc.h"
 #include "link/Comx.h"
 #include "model/Kx2init.h"
 #include "model/Kx2iofunc.h"
@@ -52,6 +59,7 @@ void set_language(TKX2Form_main* w, std::uint8_t language)
     items[language]->setChecked(true);
     utx_save_settings();
     KX2main_apply_texts(language);
+    KX2svc_apply_texts();
 }
 
 QString motor_folder()
@@ -161,8 +169,7 @@ void KX2main_store_all()
     KX2main_standin(KX2Form_main, msg3(msgm_save_all) + "!");
 }
 
-// The EEPROM-error dialogs come with their own work; until then none is ever open.
-void KX2main_close_link_dialogs() {}
+void KX2main_close_link_dialogs() { KX2e2p_close_dialogs(); }
 
 // ---- commands ---------------------------------------------------------------------------
 
@@ -170,7 +177,7 @@ void KX2main_Menu_ItalianoClick(TKX2Form_main* w) { set_language(w, 0); }
 void KX2main_Menu_IngleseClick(TKX2Form_main* w) { set_language(w, 1); }
 void KX2main_Menu_FranceseClick(TKX2Form_main* w) { set_language(w, 2); }
 
-void KX2main_Menu_PasswordClick(TKX2Form_main* w) { KX2main_standin(w, w->Menu_Password->text()); }
+void KX2main_Menu_PasswordClick(TKX2Form_main* w) { password_show(w); }
 
 namespace {
 void print_command(TKX2Form_main* w, bool preview)
@@ -189,9 +196,101 @@ void print_command(TKX2Form_main* w, bool preview)
 
 void KX2main_BitBtn_previewClick(TKX2Form_main* w) { print_command(w, true); }
 void KX2main_BitBtn_printClick(TKX2Form_main* w) { print_command(w, false); }
-void KX2main_Menu_Ver_DriveClick(TKX2Form_main* w) { KX2main_standin(w, w->Menu_Ver_Drive->text()); }
-void KX2main_Menu_MonitorI2tClick(TKX2Form_main* w) { KX2main_standin(w, w->Menu_MonitorI2t->text()); }
-void KX2main_Menu_TerminalClick(TKX2Form_main* w) { KX2main_standin(w, w->Menu_Terminal->text()); }
+void KX2main_Menu_Ver_DriveClick(TKX2Form_main* w) { about_show(w); }
+void KX2main_Menu_MonitorI2tClick(TKX2Form_main*) { KX2monitor_i2t_show(); }
+void KX2main_Menu_TerminalClick(TKX2Form_main*) { KX2terminal_show(); }
+void KX2main_BitBtn_statoClick(TKX2Form_main*) { KX2allarmi_show(); }
+
+// ---- service windows ----------------------------------------------------------------------
+
+namespace {
+// What the password dialog does in this window.
+void password_show_flash()
+{
+    if (KX2Form_main)
+        KX2Form_main->FlashWrite->setVisible(true);
+}
+
+void password_add_reserved()
+{
+    TKX2Form_main* w = KX2Form_main;
+    if (!w)
+        return;
+    QTreeWidget* tree = w->TreeView_menu;
+    tree->setUpdatesEnabled(false);
+    const bool auto_expand = tree->autoExpandDelay() >= 0;
+    tree->setAutoExpandDelay(-1);
+    if (!KX2tree_find_node(tree, KX2tree_reserved_list[0])) {
+        int depth = 0;
+        const QSignalBlocker block(tree);
+        if (QTreeWidgetItem* added = KX2tree_add_list(tree, KX2tree_reserved_list, nullptr, depth, 0))
+            added->setExpanded(true);
+    }
+    if (auto_expand)
+        tree->setAutoExpandDelay(0);
+    tree->setUpdatesEnabled(true);
+}
+
+void password_service_opened()
+{
+    if (TKX2Form_main* w = KX2Form_main) {
+        KX2main_set_drive_line(w, w->TreeView_menu);
+        w->Menu_Monitor->menuAction()->setVisible(true);
+    }
+}
+
+void send_dialog_standin(QWidget* parent, const QString& title, const QString&) { KX2main_standin(parent, title); }
+
+bool load_file_standin(QWidget* parent, const QString&, std::uint8_t*)
+{
+    KX2main_standin(parent, msg3(msgm_open));
+    return false;
+}
+
+void reshow_page_after_send()
+{
+    if (!Qx.kx2.cur_node[0])
+        return;
+    if (A().bus_type[0] != KX2tree_bus_type(0)) {
+        if (TKX2Form_main* w = KX2Form_main; w && w->TreeView_menu->topLevelItemCount() > 0)
+            w->TreeView_menu->setCurrentItem(w->TreeView_menu->topLevelItem(0));
+        KX2tree_update_bus(0);
+    }
+    if (TKX2Form_main* w = KX2Form_main)
+        KX2main_switch_page(0, w->ScrollBox_Menu);
+    KX2main_show_current_page();
+}
+
+// The service windows and what they use of this window, for as long as it exists.
+void install_service(TKX2Form_main* w)
+{
+    KX2svc_hooks.disconnect = KX2main_disconnect;
+    KX2svc_hooks.follow_product_id = KX2main_follow_product_id;
+    KX2svc_hooks.reshow_page = reshow_page_after_send;
+    KX2svc_hooks.send_dialog = send_dialog_standin;
+    KX2svc_hooks.load_drive_file = load_file_standin;
+    KX2svc_hooks.draw_com_cell = KX2main_draw_com_cell;
+    KX2svc_hooks.draw_drive_cell = KX2main_draw_drive_cell;
+    password_family[1] = {password_show_flash, password_add_reserved, password_service_opened};
+    QObject::connect(w->Timer_com, &QTimer::timeout, w, [] {
+        KX2e2p_close_e2p_chks();
+        KX2e2p_close_e2p_offset();
+        KX2terminal_poll();
+    });
+    // Created hidden once the window is built (its records are set up by then).
+    QTimer::singleShot(0, w, [] {
+        KX2terminal_create();
+        KX2allarmi_create();
+    });
+    QObject::connect(w, &QObject::destroyed, [] {
+        KX2terminal_destroy();
+        KX2allarmi_destroy();
+        KX2monitor_i2t_destroy();
+        KX2svc_hooks = {};
+        password_family[1] = {};
+    });
+}
+}  // namespace
 
 void KX2main_BitBtn_oscxClick(TKX2Form_main* w)
 {
@@ -324,6 +423,7 @@ void KX2main_connect_commands(TKX2Form_main* w)
     if (!w || w->property("kx2_commands").toBool())
         return;
     w->setProperty("kx2_commands", true);
+    install_service(w);
     auto on = [w](QAction* a, void (*f)(TKX2Form_main*)) {
         QObject::connect(a, &QAction::triggered, w, [w, f] { f(w); });
     };
@@ -356,6 +456,7 @@ void KX2main_connect_commands(TKX2Form_main* w)
     click(w->BitBtn_preview, KX2main_BitBtn_previewClick);
     click(w->BitBtn_print, KX2main_BitBtn_printClick);
     click(w->BitBtn_Terminal, KX2main_Menu_TerminalClick);
+    click(w->BitBtn_stato, KX2main_BitBtn_statoClick);
     click(w->BitBtn_oscx, KX2main_BitBtn_oscxClick);
     click(w->BitBtn_oscx_open, KX2main_BitBtn_oscx_openClick);
     click(w->BitBtn_load, KX2main_BitBtn_loadClick);

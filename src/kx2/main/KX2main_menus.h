@@ -31,6 +31,7 @@ void KX2main_BitBtn_printClick(TKX2Form_main* form);
 void KX2main_Menu_Ver_DriveClick(TKX2Form_main* form);
 void KX2main_Menu_MonitorI2tClick(TKX2Form_main* form);
 void KX2main_Menu_TerminalClick(TKX2Form_main* form);
+void KX2main_BitBtn_statoClick(TKX2Form_main* form);
 void KX2main_BitBtn_oscxClick(TKX2Form_main* form);
 void KX2main_BitBtn_oscx_openClick(TKX2Form_main* form);
 void KX2main_FlashWriteClick(TKX2Form_main* form);

@@ -15,6 +15,7 @@
 #include "kx2/main/KX2main_menus.h"
 #include "kx2/main/KX2main_standins.h"
 #include "kx2/main/Kx2treectrl.h"
+#include "kx2/service/KX2Allarmi.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
 #include "link/Usbtx.h"
@@ -69,6 +70,7 @@ void KX2main_set_alarm_panel(const QString& text, std::uint32_t colour)
 {
     alarm_text_storage = text;
     alarm_colour_storage = colour;
+    KX2allarmi_set_alarm_panel(text, colour);
 }
 
 std::uint8_t KX2main_get_alarm() { return busx_alarm_code(status().alarms); }
@@ -564,6 +566,7 @@ void KX2main_update_status(TKX2Form_main* form)
         KX2main_update_live_values(0);
         KX2main_update_io_images(0);
         KX2main_set_alarm_panel("COM - OFF", CL_BLACK);
+        KX2allarmi_clear_list();
         std::memset(A().stat_copy, 0xFF, sizeof A().stat_copy);
         KX2main_update_edit_state(form, 0);
     }

@@ -13,6 +13,7 @@
 #include "kx2/pages/KX2Frm_pid_vel.h"
 #include "kx2/pages/KX2Frm_resistenza_fren.h"
 #include "kx2/pages/KX2Frm_test_I2t.h"
+#include "kx2/service/KX2datavar.h"
 
 namespace {
 // Node titles: Italian, English, French.
@@ -222,7 +223,16 @@ KX2_PAGE_NODE(KX2node_limiti, LIMIT, nullptr, 3, GEN, KX2limiti);
 KX2_PAGE_NODE(KX2node_filtro_notch, NOTCH_FILTER, nullptr, 31, GEN, KX2notch);
 KX2_PAGE_NODE(KX2node_fpb_iq, IQ_FILTER, nullptr, 37, GEN, KX2fpb_iq);
 KX2_STANDIN_NODE(KX2node_output, OUTPUT, nullptr, 59, GEN);
-KX2_STANDIN_NODE(KX2node_data_var, GENERIC_DATA, nullptr, 65, GEN);
+constinit _Page_Node KX2node_data_var = {titles[T_GENERIC_DATA],
+                                         nullptr,
+                                         65,
+                                         GEN,
+                                         KX2datavar_create,
+                                         KX2datavar_destroy,
+                                         KX2datavar_show_values,
+                                         KX2datavar_set_texts,
+                                         KX2datavar_set_edit_state,
+                                         KX2datavar_get_size};
 KX2_STANDIN_NODE(KX2node_taglia_drive, RESERVED_SETUP, taglia_drive_children, 9, RES);
 KX2_PAGE_NODE(KX2node_test_i2t, I2T_TEST, nullptr, 12, RES, KX2test_i2t);
 KX2_STANDIN_NODE(KX2node_soglie_tensione, VOLTAGE_THRESHOLD, nullptr, 33, RES);

@@ -1,0 +1,422 @@
+#include "kx2/service/KX2e2p_chks.h"
+
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstring>
+#include <mutex>
+
+#include "core/Accesscode.h"
+#include "core/Clock.h"
+#include "core/Globvar.h"
+#include "core/Graph_draw.h"
+#include "core/Maker.h"
+#include "core/Messaggi.h"
+#include "core/Password.h"
+#include "kx2/service/Kx2grid.h"
+#include "kx2/service/Kx2svc.h"
+#include "link/Comx.h"
+#include "model/Kx2init.h"
+#include "model/Kx2size.h"
+#include "platform/Uix.h"
+
+TKX2Form_e2p_chks* KX2Form_e2p_chks = nullptr;
+
+using kx2::A;
+using kx2::L;
+
+namespace {
+Msg3 t_caption = {"Errore checksum e2p", "E2p checksum error", "checksum error e2p"};
+Msg3 t_attention = {"Attenzione", "Attention", "Attention"};
+Msg3 t_support = {"Assistenza", "Support", "Support"};
+Msg3 t_password = {"Password parametri", "Password parameters", "Param\303\250tres de mot de passe"};
+Msg3 t_parameters = {"Parametri", "Parameters", "Param\303\250tres"};
+Msg3 t_sizes = {"Lista Taglie Correnti", "Currents Sizes List", "Liste Type Courants"};
+Msg3 t_verify = {"Verifica", "Verifing", "V\303\251rification"};
+Msg3 t_confirm = {"Conferma taglia", "Size confirmation", "Taille de confirm."};
+Msg3 t_load_file = {"Carica File", "Load File", "Charger Fichier"};
+Msg3 t_load_default = {"Carica Default", "Load Default", "Charger par D\303\251faut"};
+Msg3 t_close = {"Chiudi", "Close", "Fermer"};
+Msg3 t_set_size = {"Taglia impostata", "Set size", "Set de taille"};
+Msg3 t_name = {"Nome", "Name", "Nom"};
+Msg3 t_probe = {"Sonda", "Probe", "Sonde"};
+Msg3 t_error_line = {"Errore checksum e2prom. Contattare assistenza!", "E2p checksum e2prom. Contact support!",
+                     "checksum error e2prom. Contacter le support!"};
+Msg3 t_open = {"Apri", "Open", "Ouvrir"};
+Msg3 t_send_default = {"Carica Dati Default", "Load Data Default", "Charger Donn\303\251es par D\303\251faut"};
+Msg3 t_send_file = {"Carica dati da file", "Load data from file", "Charger Donn\303\251es du Fichier"};
+Msg3 t_rewritten = {"Tutti i dati saranno riscritti!", "All data will be rewritten!",
+                    "Toutes les donn\303\251es vont \303\252tre r\303\251\303\251crites!"};
+
+bool linked() { return L().link_state.load() == 2 && (L().flags.load() & LNK_CONNECTED); }
+bool checksum_error() { return KX2com_get_status().alarms & 0x01; }
+
+void set_line(QLabel* l, const QString& text, std::uint32_t colour, bool bold)
+{
+    l->setText(text);
+    ui_set_font_color(l, colour);
+    QFont f = l->font();
+    f.setBold(bold);
+    l->setFont(f);
+}
+
+QLabel* panel(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setMinimumHeight(22);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name)
+{
+    auto* b = new QPushButton(parent);
+    b->setObjectName(name);
+    return b;
+}
+
+// The whole image with the drive's own size, from 0 to 8,184, ending in the given routine.
+void prepare_transfer(_Xfer_Rec& x)
+{
+    x.flags = 0x03;  // store and option; no generic-data choice
+    x.image[1] = A().size_code;
+    x.start = 0;
+    x.current = 0;
+    x.end = 8184;
+    x.total = 8184;
+    x.expected = 8184;
+    x.done = 0;
+    x.on_done = KX2e2p_send_done;
+}
+}  // namespace
+
+std::uint16_t KX2e2p_size_t_max(const _Size_Rec& rec, std::uint8_t voltage_class)
+{
+    return rec.t_max[voltage_class > 1 ? 1 : voltage_class];
+}
+
+TKX2Form_e2p_chks::TKX2Form_e2p_chks(QWidget* owner) : QDialog(owner)
+{
+    setObjectName("KX2Form_e2p_chks");
+    auto* v = new QVBoxLayout(this);
+
+    GroupBox_attenzione = new QGroupBox(this);
+    auto* va = new QVBoxLayout(GroupBox_attenzione);
+    GroupBox_assistenza = new QGroupBox(GroupBox_attenzione);
+    auto* vs = new QVBoxLayout(GroupBox_assistenza);
+    Memo_indirizzo = new QPlainTextEdit(GroupBox_assistenza);
+    Memo_indirizzo->setReadOnly(true);
+    Memo_indirizzo->setFixedHeight(80);
+    auto* web = new QHBoxLayout;
+    Label_internet = new QLabel(" Internet Site:", GroupBox_assistenza);
+    Label_sito_internet = new QLabel(GroupBox_assistenza);
+    Label_sito_internet->setObjectName("Label_sito_internet");
+    Label_sito_internet->setCursor(Qt::PointingHandCursor);
+    Label_sito_internet->setStyleSheet("color: blue; font-weight: bold;");
+    Label_sito_internet->installEventFilter(this);
+    web->addWidget(Label_internet);
+    web->addWidget(Label_sito_internet);
+    web->addStretch();
+    vs->addWidget(Memo_indirizzo);
+    vs->addLayout(web);
+    va->addWidget(GroupBox_assistenza);
+    Panel_str_e2p_chk_er = panel(GroupBox_attenzione, "Panel_str_e2p_chk_er");
+    Panel_str_e2p_chk_er->setAlignment(Qt::AlignCenter);
+    va->addWidget(Panel_str_e2p_chk_er);
+    v->addWidget(GroupBox_attenzione);
+
+    GroupBox_parametri = new QGroupBox(this);
+    auto* vp = new QVBoxLayout(GroupBox_parametri);
+    GroupBox_lista_taglia_correnti = new QGroupBox(GroupBox_parametri);
+    auto* vl = new QVBoxLayout(GroupBox_lista_taglia_correnti);
+    auto* set = new QHBoxLayout;
+    Panel_taglia_impostata = panel(GroupBox_lista_taglia_correnti, "Panel_taglia_impostata");
+    Panel_num_taglia_impostata = panel(GroupBox_lista_taglia_correnti, "Panel_num_taglia_impostata");
+    Panel_nome_taglia_impostata = panel(GroupBox_lista_taglia_correnti, "Panel_nome_taglia_impostata");
+    set->addWidget(Panel_taglia_impostata);
+    set->addWidget(Panel_num_taglia_impostata);
+    set->addWidget(Panel_nome_taglia_impostata, 1);
+    vl->addLayout(set);
+    Panel_taglia_corrente = new QWidget(GroupBox_lista_taglia_correnti);
+    Panel_taglia_corrente->setObjectName("Panel_taglia_corrente");
+    auto* vg = new QVBoxLayout(Panel_taglia_corrente);
+    vg->setContentsMargins(0, 0, 0, 0);
+    StringGrid_taglia_corrente = new TKX2Grid(Panel_taglia_corrente);
+    StringGrid_taglia_corrente->setObjectName("StringGrid_taglia_corrente");
+    StringGrid_taglia_corrente->setColumnWidths({25, 60, 55, 51, 45, 48, 25});
+    StringGrid_taglia_corrente->setRowHeight(18);
+    StringGrid_taglia_corrente->setDrawCell(
+        [this](QPainter& p, int c, int r, const GRect& g, bool s) { draw_cell(p, c, r, g, s); });
+    vg->addWidget(StringGrid_taglia_corrente);
+    vl->addWidget(Panel_taglia_corrente);
+    vp->addWidget(GroupBox_lista_taglia_correnti);
+
+    GroupBox_password_parametri = new QGroupBox(GroupBox_parametri);
+    auto* hpw = new QHBoxLayout(GroupBox_password_parametri);
+    Edit_Password = new QLineEdit(GroupBox_password_parametri);
+    Edit_Password->setObjectName("Edit_Password");
+    Edit_Password->setEchoMode(QLineEdit::Password);
+    BitBtn_verifica = button(GroupBox_password_parametri, "BitBtn_verifica");
+    hpw->addWidget(Edit_Password);
+    hpw->addWidget(BitBtn_verifica);
+    vp->addWidget(GroupBox_password_parametri);
+
+    auto* buttons = new QHBoxLayout;
+    BitBtn_conferma_taglia = button(GroupBox_parametri, "BitBtn_conferma_taglia");
+    BitBtn_load_dati_drive = button(GroupBox_parametri, "BitBtn_load_dati_drive");
+    BitBtn_carica_default = button(GroupBox_parametri, "BitBtn_carica_default");
+    BitBtn_close = button(GroupBox_parametri, "BitBtn_close");
+    for (QPushButton* b : {BitBtn_conferma_taglia, BitBtn_load_dati_drive, BitBtn_carica_default, BitBtn_close})
+        buttons->addWidget(b);
+    vp->addLayout(buttons);
+    v->addWidget(GroupBox_parametri);
+
+    Timer_com = new QTimer(this);
+    Timer_com->setInterval(30);
+    connect(Timer_com, &QTimer::timeout, this, &TKX2Form_e2p_chks::Timer_comTimer);
+    connect(BitBtn_close, &QPushButton::clicked, this, &TKX2Form_e2p_chks::BitBtn_closeClick);
+    connect(BitBtn_verifica, &QPushButton::clicked, this, &TKX2Form_e2p_chks::BitBtn_verificaClick);
+    connect(BitBtn_carica_default, &QPushButton::clicked, this, &TKX2Form_e2p_chks::BitBtn_carica_defaultClick);
+    connect(BitBtn_load_dati_drive, &QPushButton::clicked, this, &TKX2Form_e2p_chks::BitBtn_load_dati_driveClick);
+    connect(BitBtn_conferma_taglia, &QPushButton::clicked, this, &TKX2Form_e2p_chks::BitBtn_conferma_tagliaClick);
+}
+
+TKX2Form_e2p_chks::~TKX2Form_e2p_chks()
+{
+    if (KX2Form_e2p_chks == this)
+        KX2Form_e2p_chks = nullptr;
+}
+
+void KX2e2p_set_texts(TKX2Form_e2p_chks* w)
+{
+    w->setWindowTitle(msg3(t_caption));
+    w->GroupBox_attenzione->setTitle(msg3(t_attention));
+    w->GroupBox_assistenza->setTitle(msg3(t_support));
+    w->GroupBox_password_parametri->setTitle(msg3(t_password));
+    w->GroupBox_parametri->setTitle(msg3(t_parameters));
+    w->GroupBox_lista_taglia_correnti->setTitle(msg3(t_sizes));
+    w->BitBtn_verifica->setText(msg3(t_verify));
+    w->BitBtn_conferma_taglia->setText(msg3(t_confirm));
+    w->BitBtn_load_dati_drive->setText(msg3(t_load_file));
+    w->BitBtn_carica_default->setText(msg3(t_load_default));
+    w->BitBtn_close->setText(msg3(t_close));
+    w->Panel_taglia_impostata->setText(msg3(t_set_size));
+    w->Memo_indirizzo->setPlainText(maker_postal_address());
+}
+
+void TKX2Form_e2p_chks::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void TKX2Form_e2p_chks::show_size(int p)
+{
+    const _Size_List& list = KX2size_active;
+    if (p >= 0 && p < list.count) {
+        Panel_nome_taglia_impostata->setText(QString::fromUtf8(list.sorted[p].rec.name) + " ");
+        Panel_num_taglia_impostata->setText(QStringLiteral(" [ %1\u00B0 ] ").arg(p + 1));
+    } else {
+        Panel_nome_taglia_impostata->setText("---");
+        Panel_num_taglia_impostata->setText("------");
+    }
+}
+
+void TKX2Form_e2p_chks::FormShow()
+{
+    KX2e2p_set_texts(this);
+    Label_sito_internet->setText(maker_web_label());
+    GroupBox_password_parametri->setVisible(false);
+    BitBtn_conferma_taglia->setVisible(false);
+    Panel_taglia_corrente->setEnabled(false);
+    BitBtn_load_dati_drive->setEnabled(true);
+    BitBtn_carica_default->setEnabled(true);
+    const _Size_List& list = KX2size_active;
+    StringGrid_taglia_corrente->setRowCount(list.count + 1);
+    StringGrid_taglia_corrente->setMinimumSize(StringGrid_taglia_corrente->sizeHint());
+    StringGrid_taglia_corrente->setSelectedRow(-1);
+    int p = -1;
+    if (A().size_code < list.count) {
+        const std::uint16_t found = KX2size_find_index(list, A().size_code);
+        if (found < list.count)
+            p = found;
+    }
+    show_size(p);
+    if (p >= 0)
+        StringGrid_taglia_corrente->setSelectedRow(p + 1);
+    Edit_Password->setText("*********");
+    Panel_str_e2p_chk_er->clear();
+    t_blink_ = 0;
+    Timer_com->start();
+    adjustSize();
+}
+
+void TKX2Form_e2p_chks::draw_cell(QPainter& p, int col, int row, const GRect& r, bool selected)
+{
+    if (row == 0) {
+        static const char* const fixed[7] = {"N\302\260", nullptr, nullptr, "I(pk)", "I(Nom)", "T. Max", "ID"};
+        QFont f("Arial", 10);
+        p.setFont(f);
+        p.setPen(ui_color(CL_NAVY));
+        const QString text = col == 1 ? msg3(t_name) : col == 2 ? msg3(t_probe) : QString::fromUtf8(fixed[col]);
+        graph_draw_text_rect(p, r, 2, text);
+        return;
+    }
+    const _Size_List& list = KX2size_active;
+    if (row - 1 >= list.count)
+        return;
+    p.setFont(QFont("Arial", 8));
+    p.setPen(ui_color(selected ? CL_WHITE : CL_BLACK));
+    const _Size_Rec& rec = list.table[row - 1];
+    auto amps = [](std::uint16_t v) { return QString::number(v * 0.01, 'f', 2) + " A"; };
+    QString text;
+    int align = 1;
+    switch (col) {
+    case 0:
+        p.setPen(ui_color(CL_BLUE));
+        text = QString::number(row);
+        align = 2;
+        break;
+    case 1: text = QString::fromUtf8(rec.name, int(strnlen(rec.name, sizeof rec.name))); break;
+    case 2: text = amps(rec.probe); break;
+    case 3: text = amps(rec.peak); break;
+    case 4: text = amps(rec.nominal); break;
+    case 5: text = QString::number(KX2e2p_size_t_max(rec, A().voltage_class) * 0.1, 'f', 1) + "\u00B0"; break;
+    default: text = QString::number(list.sorted[row - 1].index); break;
+    }
+    graph_draw_text_rect(p, r, align, text);
+}
+
+void TKX2Form_e2p_chks::Timer_comTimer()
+{
+    QLabel* l = Panel_str_e2p_chk_er;
+    if (!linked()) {
+        if (l->text() != "-----")
+            set_line(l, "-----", CL_BLACK, false);
+        return;
+    }
+    if (!checksum_error()) {
+        if (l->text() != "E2prom ok")
+            set_line(l, "E2prom ok", CL_GREEN, false);
+        return;
+    }
+    const std::int64_t now = clock_now_ms();
+    if (t_blink_ != 0 && now - t_blink_ < 1000)
+        return;
+    t_blink_ = now;
+    blink_on_ = !blink_on_;
+    set_line(l, blink_on_ ? msg3(t_error_line) : QString(), CL_RED, true);
+}
+
+void TKX2Form_e2p_chks::start_send(Msg3& title)
+{
+    if (KX2svc_hooks.send_dialog)
+        KX2svc_hooks.send_dialog(this, msg3(title), QStringLiteral("      ") + msg3(t_rewritten));
+}
+
+void TKX2Form_e2p_chks::BitBtn_carica_defaultClick()
+{
+    if (!(L().flags.load() & LNK_CONNECTED))
+        return;
+    _Xfer_Rec& x = L().xfer;
+    _Kx2_Par defaults{};
+    KX2init_axis_blocks(&defaults, A().size_code, A().voltage_class);
+    std::memcpy(x.image, defaults.raw, sizeof x.image);
+    prepare_transfer(x);
+    start_send(t_send_default);
+}
+
+void TKX2Form_e2p_chks::BitBtn_load_dati_driveClick()
+{
+    UiFileRequest r;
+    r.caption = msg3(t_open);
+    r.folder = QString::fromStdString(Qx.cm.drive_folder);
+    r.filter = "Inverter files (*.ivt)";
+    const QString name = ui_file_dialog(this, r);
+    if (name.isEmpty() || !QFileInfo::exists(name) || !KX2svc_hooks.load_drive_file)
+        return;
+    _Xfer_Rec& x = L().xfer;
+    std::uint8_t loaded[8184];
+    if (!KX2svc_hooks.load_drive_file(this, name, loaded))
+        return;
+    std::memcpy(x.image, loaded, sizeof x.image);
+    prepare_transfer(x);
+    start_send(t_send_file);
+}
+
+void TKX2Form_e2p_chks::BitBtn_verificaClick()
+{
+    const bool ok = accesscode_is(ACCESS_LEVEL_SERVICE, Edit_Password->text());
+    if (ok) {
+        ui_message_box(this, msg3(msg_password_ok), msg3(msg_caption_attention), UI_ICON_INFO);
+        BitBtn_conferma_taglia->setEnabled(true);
+    } else {
+        ui_message_box(this, msg3(msg_password_wrong), msg3(msg_caption_attention), UI_ICON_WARNING);
+        Edit_Password->setFocus();
+    }
+}
+
+void TKX2Form_e2p_chks::BitBtn_conferma_tagliaClick()
+{
+    const int r = StringGrid_taglia_corrente->selectedRow();
+    const _Size_List& list = KX2size_active;
+    if (r < 1 || r > list.count)
+        return;
+    show_size(r - 1);
+    ui_message_box(this, msg3(t_set_size) + ": " + QString::fromUtf8(list.table[r - 1].name),
+                   msg3(msg_caption_attention), UI_ICON_INFO);
+    BitBtn_load_dati_drive->setEnabled(true);
+    BitBtn_carica_default->setEnabled(true);
+}
+
+void TKX2Form_e2p_chks::BitBtn_closeClick() { close(); }
+
+void TKX2Form_e2p_chks::Label_sito_internetClick() { maker_open_web(); }
+
+bool TKX2Form_e2p_chks::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == Label_sito_internet && e->type() == QEvent::MouseButtonRelease) {
+        Label_sito_internetClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TKX2Form_e2p_chks::done(int result)
+{
+    // FormClose, however the dialog ends (Close, the window's close button, Escape).
+    Timer_com->stop();
+    // A drive with damaged parameters is not kept connected.
+    if ((L().flags.load() & LNK_CONNECTED) && checksum_error() && KX2svc_hooks.disconnect)
+        KX2svc_hooks.disconnect();
+    QDialog::done(result);
+}
+
+void KX2e2p_send_done()
+{
+    {
+        std::lock_guard<std::mutex> g(L().data_lock);
+        std::memcpy(Qx.kx2.par[0].raw, L().xfer.image, sizeof Qx.kx2.par[0].raw);
+        Qx.kx2.par[2] = Qx.kx2.par[0];
+    }
+    A().main_flags = std::uint8_t(A().main_flags & ~0x40);
+    KX2svc_redraw_main_bar();
+    if (KX2svc_hooks.reshow_page)
+        KX2svc_hooks.reshow_page();
+    // The status display counts everything as changed and redraws.
+    const _Drv_Stat st = KX2com_get_status();
+    A().stat_copy[0] = 0xFF;
+    const std::uint16_t bus_status = std::uint16_t(~st.bus_status);
+    std::memcpy(A().stat_copy + offsetof(_Drv_Stat, bus_status), &bus_status, sizeof bus_status);
+    L().image_flags.fetch_or(IMG_READ_DONE);
+    KX2com_read_image_head();
+}
