@@ -50,21 +50,22 @@ void on_signal(int) { g_stop = 1; }
 
 int usage()
 {
-    std::fprintf(stderr, "usage: vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]\n"
-                         "                        [--reply-us N] [--bus N] [--if-no-drive] [--unpowered] [--feedback N]\n"
-                         "                        [--alarms WORD] [--text]\n"
-                         "  --kx2 N       KX2 drives kx2-1..kx2-N (default 1) of the line of --line (default 0)\n"
-                         "  --lines L,..  one KX2 drive per listed line (0 KESTA, 1 BRANOL, 2 QEM), e.g. 0,1,2\n"
-                         "  --kx1 N       KX1 drives on pseudo terminals (default 1)\n"
-                         "  --dir FOLDER  folder of the drive sockets\n"
-                         "  --reply-us N  time each KX2 reply takes (default 1000)\n"
-                         "  --bus N       fieldbus of the KX2 drives: 0 none, 1 Modbus, 2 CANopen, 3 EtherCAT,\n"
-                         "                4 Profinet, 5 Profibus (a QEM drive)\n"
-                         "  --if-no-drive serve only when no real KX2 drive is attached\n"
-                         "  --unpowered   KX2 drives start with the power stage off\n"
-                         "  --feedback N  feedback type of the KX2 drives' images\n"
-                         "  --alarms WORD alarm word of the KX2 drives at start (0x1 EEPROM checksum error)\n"
-                         "  --text        the KX2 drives write a console line every second\n");
+    std::fprintf(stderr,
+                 "usage: vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]\n"
+                 "                        [--reply-us N] [--bus N] [--if-no-drive] [--unpowered] [--feedback N]\n"
+                 "                        [--alarms WORD] [--text]\n"
+                 "  --kx2 N       KX2 drives kx2-1..kx2-N (default 1) of the line of --line (default 0)\n"
+                 "  --lines L,..  one KX2 drive per listed line (0 KESTA, 1 BRANOL, 2 QEM), e.g. 0,1,2\n"
+                 "  --kx1 N       KX1 drives on pseudo terminals (default 1)\n"
+                 "  --dir FOLDER  folder of the drive sockets\n"
+                 "  --reply-us N  time each KX2 reply takes (default 1000)\n"
+                 "  --bus N       fieldbus of the KX2 drives: 0 none, 1 Modbus, 2 CANopen, 3 EtherCAT,\n"
+                 "                4 Profinet, 5 Profibus (a QEM drive)\n"
+                 "  --if-no-drive serve only when no real KX2 drive is attached\n"
+                 "  --unpowered   KX2 drives start with the power stage off\n"
+                 "  --feedback N  feedback type of the KX2 drives' images\n"
+                 "  --alarms WORD alarm word of the KX2 drives at start (0x1 EEPROM checksum error)\n"
+                 "  --text        the KX2 drives write a console line every second\n");
     return 2;
 }
 

@@ -159,10 +159,10 @@ struct Simulator {
     std::string folder;
     pid_t pid = -1;
     int line = 0;
-    int bus = 0;  // fieldbus of the simulated drive
-    bool kx1 = false;  // serves one KX1 drive on a pty instead of a KX2 drive
+    int bus = 0;                     // fieldbus of the simulated drive
+    bool kx1 = false;                // serves one KX1 drive on a pty instead of a KX2 drive
     std::vector<std::string> extra;  // further arguments of the next start
-    std::string alarms = "0";  // alarm word the drive reports (EEPROM errors)
+    std::string alarms = "0";        // alarm word the drive reports (EEPROM errors)
 
     bool start(int product_line, bool kx1_drive = false)
     {
@@ -184,7 +184,8 @@ struct Simulator {
             if (kx1)
                 args = {program, "--kx2", "0", "--kx1", "1", "--dir", folder};
             else
-                args = {program, "--kx2", "1", "--kx1", "0", "--line", line_arg, "--bus", bus_arg, "--dir", folder, "--text", "--alarms", alarm_arg};
+                args = {program, "--kx2", "1",     "--kx1", "0",      "--line",   line_arg,
+                        "--bus", bus_arg, "--dir", folder,  "--text", "--alarms", alarm_arg};
             args.insert(args.end(), extra.begin(), extra.end());
             std::vector<char*> argv;
             for (std::string& a : args)

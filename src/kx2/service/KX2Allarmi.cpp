@@ -169,7 +169,8 @@ void TKX2Form_allarmi::draw_cell(QPainter& p, int col, int row, const GRect& r)
         break;
     case 1:
         p.setPen(ui_color(CL_NAVY));
-        graph_draw_text_rect(p, t, 0, QString::fromUtf8(msg_alarm_names[(entry & 0x3F) < 29 ? (entry & 0x3F) : 18][lang]));
+        graph_draw_text_rect(p, t, 0,
+                             QString::fromUtf8(msg_alarm_names[(entry & 0x3F) < 29 ? (entry & 0x3F) : 18][lang]));
         break;
     case 2:
         p.setPen(ui_color(CL_RED));

@@ -12,8 +12,6 @@ class QPushButton;
 class QTimer;
 class TKX2Grid;
 
-// Alarm names by bit number (0..28), Italian, English, French; the main window's too.
-
 // Bits that stop the drive; the others are warnings.
 constexpr std::uint32_t KX2ALARM_STOP_MASK = 0x1FF23FFF;
 
