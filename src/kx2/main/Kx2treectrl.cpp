@@ -2,6 +2,7 @@
 #include "kx2/main/Kx2treectrl.h"
 
 #include <QPointer>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -148,8 +149,15 @@ void KX2tree_apply_product_line(QTreeWidget* tree, unsigned line)
 
 void KX2main_switch_page(int image, QWidget* parent)
 {
-    if (valid_image(image))
-        pagetree_switch_page(KX2tree_for_image(image), image, parent, Qx.kx2.cur_node[image]);
+    if (!valid_image(image))
+        return;
+    pagetree_switch_page(KX2tree_for_image(image), image, parent, Qx.kx2.cur_node[image]);
+    // The page box scrolls when the page is larger than it.
+    if (auto* area = qobject_cast<QScrollArea*>(parent); area && area->widget()) {
+        QWidget* content = area->widget();
+        const QRect r = content->childrenRect();
+        content->setMinimumSize(r.isEmpty() ? QSize(0, 0) : QSize(r.right() + 1, r.bottom() + 1));
+    }
 }
 
 void KX2main_destroy_current_page(int image)
