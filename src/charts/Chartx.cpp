@@ -1,6 +1,8 @@
 #include "charts/Chartx.h"
 
+#include <QEvent>
 #include <QHash>
+#include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -305,6 +307,34 @@ void text_box(QPainter& p, int left, int top, int width, int height, int align, 
     const int x = align == 1 ? left + width - tw : align == 2 ? left + (width - tw) / 2 : left;
     const int y = top + (height - fm.height()) / 2 + fm.ascent();
     p.drawText(x, y, text);
+}
+
+bool Events::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == panel && e->type() == QEvent::Resize) {
+        if (on_resize)
+            on_resize();
+        return false;
+    }
+    if (o != plot)
+        return false;
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        const Press& f = e->type() == QEvent::MouseButtonPress ? on_down : on_up;
+        if (f)
+            f(m->button(), m->buttons(), int(m->position().x()), int(m->position().y()));
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (on_move)
+            on_move(m->buttons(), int(m->position().x()), int(m->position().y()));
+        return true;
+    }
+    default: return false;
+    }
 }
 
 }  // namespace chartx

@@ -6,10 +6,12 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QObject>
 #include <QPainter>
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace chartx {
@@ -127,5 +129,21 @@ QFont arial(int point_size, bool bold = false);
 // Text in a box, aligned left (0), right (1) or centred (2), vertically centred; it
 // may run past the box.
 void text_box(QPainter& p, int left, int top, int width, int height, int align, const QString& text);
+
+// Forwards an owner panel's resize and a plot image's mouse events to a chart. Plain
+// pointers: the filter also sees the widgets' last events while they are destroyed.
+class Events : public QObject {
+public:
+    using Press = std::function<void(Qt::MouseButton, Qt::MouseButtons, int, int)>;
+    using Move = std::function<void(Qt::MouseButtons, int, int)>;
+    QObject* panel = nullptr;
+    QObject* plot = nullptr;
+    std::function<void()> on_resize;
+    Press on_down, on_up;
+    Move on_move;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+};
 
 }  // namespace chartx

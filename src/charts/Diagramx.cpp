@@ -1,9 +1,7 @@
 // Diagramx: construction, the sample ring, the shown window and its ranges.
 #include "charts/Diagramx.h"
 
-#include <QEvent>
 #include <QFrame>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -13,49 +11,20 @@
 #include <cmath>
 #include <cstring>
 
+#include "charts/Chartx.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
 
-// Forwards the owner panel's resize and the plot image's mouse events to the chart.
-class Diagramx::Events : public QObject {
+// The panel's resize and the plot image's mouse events reach the chart.
+class Diagramx::Events : public chartx::Events {
 public:
-    explicit Events(Diagramx& d) : d_(d) {}
-    // Plain pointers: the filter also sees the widgets' last events while they are destroyed.
-    QObject* panel = nullptr;
-    QObject* plot = nullptr;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
+    explicit Events(Diagramx& d)
     {
-        if (o == panel && e->type() == QEvent::Resize) {
-            d_.resize();
-            return false;
-        }
-        if (o == plot) {
-            switch (e->type()) {
-            case QEvent::MouseButtonPress: {
-                auto* m = static_cast<QMouseEvent*>(e);
-                d_.on_mouse_down(m->button(), m->buttons(), int(m->position().x()), int(m->position().y()));
-                return true;
-            }
-            case QEvent::MouseMove: {
-                auto* m = static_cast<QMouseEvent*>(e);
-                d_.on_mouse_move(m->buttons(), int(m->position().x()), int(m->position().y()));
-                return true;
-            }
-            case QEvent::MouseButtonRelease: {
-                auto* m = static_cast<QMouseEvent*>(e);
-                d_.on_mouse_up(m->button(), m->buttons(), int(m->position().x()), int(m->position().y()));
-                return true;
-            }
-            default: break;
-            }
-        }
-        return false;
+        on_resize = [&d] { d.resize(); };
+        on_down = [&d](Qt::MouseButton b, Qt::MouseButtons bs, int x, int y) { d.on_mouse_down(b, bs, x, y); };
+        on_move = [&d](Qt::MouseButtons bs, int x, int y) { d.on_mouse_move(bs, x, y); };
+        on_up = [&d](Qt::MouseButton b, Qt::MouseButtons bs, int x, int y) { d.on_mouse_up(b, bs, x, y); };
     }
-
-private:
-    Diagramx& d_;
 };
 
 namespace {

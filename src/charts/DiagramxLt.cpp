@@ -1,56 +1,25 @@
 // DiagramxLt: construction, the sample ring and the choice of view and ranges.
 #include "charts/DiagramxLt.h"
 
-#include <QEvent>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
 
+#include "charts/Chartx.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
 
-// Forwards the owner panel's resize and the image's mouse events to the chart.
-class DiagramxLt::Events : public QObject {
+// The panel's resize and the plot image's mouse events reach the chart.
+class DiagramxLt::Events : public chartx::Events {
 public:
-    explicit Events(DiagramxLt& d) : d_(d) {}
-    // Plain pointers: the filter also sees the widgets' last events while they are destroyed.
-    QObject* panel = nullptr;
-    QObject* plot = nullptr;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
+    explicit Events(DiagramxLt& d)
     {
-        if (o == panel && e->type() == QEvent::Resize) {
-            d_.on_panel_resize();
-            return false;
-        }
-        if (o == plot) {
-            switch (e->type()) {
-            case QEvent::MouseButtonPress: {
-                auto* m = static_cast<QMouseEvent*>(e);
-                d_.on_image_mouse_down(m->button(), m->buttons(), int(m->position().x()), int(m->position().y()));
-                return true;
-            }
-            case QEvent::MouseMove: {
-                auto* m = static_cast<QMouseEvent*>(e);
-                d_.on_image_mouse_move(m->buttons(), int(m->position().x()), int(m->position().y()));
-                return true;
-            }
-            case QEvent::MouseButtonRelease: {
-                auto* m = static_cast<QMouseEvent*>(e);
-                d_.on_image_mouse_up(m->button(), m->buttons(), int(m->position().x()), int(m->position().y()));
-                return true;
-            }
-            default: break;
-            }
-        }
-        return false;
+        on_resize = [&d] { d.on_panel_resize(); };
+        on_down = [&d](Qt::MouseButton b, Qt::MouseButtons bs, int x, int y) { d.on_image_mouse_down(b, bs, x, y); };
+        on_move = [&d](Qt::MouseButtons bs, int x, int y) { d.on_image_mouse_move(bs, x, y); };
+        on_up = [&d](Qt::MouseButton b, Qt::MouseButtons bs, int x, int y) { d.on_image_mouse_up(b, bs, x, y); };
     }
-
-private:
-    DiagramxLt& d_;
 };
 
 namespace {
