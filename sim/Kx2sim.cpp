@@ -298,7 +298,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
                 ++block_chunks;
                 wr_le16(query_data[1].data() + 2, std::uint16_t(written));
                 if (progress_per_block && (req[6] & 0x02) && store_queries > 0) {
-                    status[0] |= 0x08;
+                    status[offsetof(_Drv_Stat, state)] |= DRV_HOLD_WRITES;
                     store_left = store_queries;
                 }
                 if (drop_after_chunks >= 0 && block_chunks >= drop_after_chunks) {
@@ -319,7 +319,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         if ((sub == 8 || sub == 10) && zero.query == sub)
             zero_query(sub);
         if (sub == 1 && store_left > 0 && --store_left == 0)
-            status[0] &= std::uint8_t(~0x08);
+            status[offsetof(_Drv_Stat, state)] &= std::uint8_t(~DRV_HOLD_WRITES);
         return status_reply(7, {sub}, sub < 16 ? query_data[sub] : std::vector<std::uint8_t>{});
     }
     case 8:

@@ -39,8 +39,12 @@ Msg3 t_finished = {"Scrittura terminata", "Write finished", "Écriture terminée
 constexpr std::size_t generic_off = 1424, generic_len = 32;  // generic data: 16 words
 constexpr int query_limit = 10;                              // progress query only below this queue length
 
-bool identified() { return L().flags.load() & LNK_COMPATIBLE; }
-bool connected() { return L().flags.load() & LNK_CONNECTED; }
+// The drive is identified and compatible, and the link has done with a new
+// identification (which empties the send queue).
+bool identified() { return (L().flags.load() & (LNK_COMPATIBLE | LNK_NEW_IDENT)) == LNK_COMPATIBLE; }
+// Ready for a transfer: identified, and the image read that follows an identification
+// is over.
+bool connected() { return identified() && (L().image_flags.load() & (IMG_READ_DONE | IMG_READY)); }
 bool report_set() { return L().image_flags.load() & IMG_WR_PROGRESS; }
 void clear_report() { L().image_flags.fetch_and(std::uint8_t(~IMG_WR_PROGRESS)); }
 

@@ -162,14 +162,15 @@ bool KX2drvfile_load(QWidget* parent, const QString& path, std::uint8_t* target,
         Qx.kx2.drive_file_name = path.toStdString();
         return true;
     }
-    // Newer files, and older ones without a converter (only the KX1 layouts 2 and 3
-    // have one), are refused.
-    if (version[0] > KX2par_version[0] || (version[0] != 2 && version[0] != 3)) {
-        warn(parent, msg3(KX2file_msg_incompatible));
+    // Only KX1 layouts 2 and 3 have a converter, and a KX1 drive file is exactly 2,440
+    // bytes; newer files and older ones without a converter are refused.
+    const bool convertible = version[0] == 2 || version[0] == 3;
+    if (first_family && convertible && size != KX2FILE_KX1_SIZE) {
+        warn_corrupt(parent);
         return false;
     }
-    if (size != KX2FILE_KX1_SIZE) {
-        warn_corrupt(parent);
+    if (!convertible || size != KX2FILE_KX1_SIZE) {
+        warn(parent, msg3(KX2file_msg_incompatible));
         return false;
     }
     const QString question = msg3(t_convert) + " " + msg3(t_from) + version_text(version[0], version[1]) + " " +
