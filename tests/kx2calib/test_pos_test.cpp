@@ -104,9 +104,11 @@ TEST_F(PosTest, TheDriveIsTakenOverAndComesBackAsItWas)
 {
     connect();
     MainButtons main;
+    const auto idents = d->sim.ident_requests.load();
     KX2pos_open_test(nullptr);
     ASSERT_NE(KX2Form_pos_quote_test, nullptr);
     settle();
+    EXPECT_EQ(d->sim.ident_requests.load(), idents);  // the link held through the take-over
     // The test set-up in the drive, with the settings' time, jerk and rows.
     EXPECT_EQ(sim16(KX2_OFF(control_mode)), 3);
     EXPECT_EQ(sim16(KX2_OFF(homing_method)), 0);

@@ -41,7 +41,8 @@ void KX2cog_setup_grid(QTableWidget* g)
     g->horizontalHeader()->hide();
     g->verticalHeader()->hide();
     g->setColumnWidth(0, 40);
-    g->horizontalHeader()->setStretchLastSection(true);
+    g->setColumnWidth(1, 62);
+    g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     g->verticalHeader()->setDefaultSectionSize(18);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QFont small(QStringLiteral("Arial"));

@@ -383,6 +383,9 @@ TKX2Form_pos_quote_test::TKX2Form_pos_quote_test(QWidget* owner) : QDialog(owner
     Panel_imp_giro_dat = readout(Panel_imp_giro, "Panel_imp_giro_dat", 60);
     Panel_imp_giro_dat->setText(QStringLiteral("65536"));
     Panel_imp_giro->addRight(Panel_imp_giro_dat);
+    Panel_numq->setMinimumWidth(70);
+    Panel_numq_max->setMinimumWidth(80);
+    Panel_imp_giro->setMinimumWidth(250);
     line2->addWidget(CheckBox_enable_pos_fly);
     line2->addWidget(Panel_on_off_fly);
     line2->addWidget(Panel_numq);

@@ -109,7 +109,7 @@ TKX2Form_tar_pos_sensor::TKX2Form_tar_pos_sensor(QWidget* owner) : QDialog(owner
     auto* left = new QVBoxLayout;
     Image_rotor = new Uimage(GroupBox_taratura);
     Image_rotor->setObjectName("Image_rotor");
-    Image_rotor->setFixedSize(230, 230);
+    Image_rotor->setFixedSize(260, 230);
     left->addWidget(Image_rotor);
     Panel_pos = new Upanel(GroupBox_taratura);
     Panel_posizione = readout(Panel_pos, "Panel_posizione", 90);
@@ -120,8 +120,8 @@ TKX2Form_tar_pos_sensor::TKX2Form_tar_pos_sensor(QWidget* owner) : QDialog(owner
     Panel_poli->addRight(Panel_poli_motore);
     left->addWidget(Panel_poli);
     Panel_offset = new Upanel(GroupBox_taratura);
-    Panel_offset_pos_sensor_grad = readout(Panel_offset, "Panel_offset_pos_sensor_grad", 90);
-    Panel_offset_pos_sensor = readout(Panel_offset, "Panel_offset_pos_sensor", 70);
+    Panel_offset_pos_sensor_grad = readout(Panel_offset, "Panel_offset_pos_sensor_grad", 75);
+    Panel_offset_pos_sensor = readout(Panel_offset, "Panel_offset_pos_sensor", 55);
     Panel_offset->addRight(Panel_offset_pos_sensor_grad);
     Panel_offset->addRight(Panel_offset_pos_sensor);
     left->addWidget(Panel_offset);
