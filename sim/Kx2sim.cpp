@@ -1,5 +1,7 @@
 #include "sim/Kx2sim.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/Bytes.h"
@@ -235,6 +237,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
     auto arg16 = [&](int at) { return at + 1 < len ? rd_le16(req + at) : std::uint16_t(0); };
     switch (cmd) {
     case 0:
+        pt_step();
         if (!unsolicited.empty()) {
             Kx2Frame f = unsolicited.front();
             unsolicited.pop_front();
@@ -272,7 +275,15 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
                 size = 4;
             std::uint32_t off;
             unsigned field;
-            if (image_field(req[5] & 7, rd_le16(req + 2), req[4], &off, &field) && off + size <= std::uint32_t(IMAGE))
+            bool found = image_field(req[5] & 7, rd_le16(req + 2), req[4], &off, &field);
+            // A 32-bit Modbus value comes whole under its high-word register: it lands
+            // at the low-word register's field, which holds the whole value.
+            std::uint32_t low_off;
+            if (found && (req[5] & 0x40) &&
+                image_field(req[5] & 7, std::uint16_t(rd_le16(req + 2) + 1), req[4], &low_off, &field) &&
+                low_off + 2 == off)
+                off = low_off;
+            if (found && off + size <= std::uint32_t(IMAGE))
                 std::memcpy(image + off, req + 6, size);
             else
                 objects[(std::uint32_t(rd_le16(req + 2)) << 8) | req[4]].assign(req + 6, req + 6 + size);
@@ -320,6 +331,10 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
             zero_query(sub);
         if (sub == 1 && store_left > 0 && --store_left == 0)
             status[offsetof(_Drv_Stat, state)] &= std::uint8_t(~DRV_HOLD_WRITES);
+        if (sub == 2 && calib.running)
+            calib_query();
+        if (sub == 9 && cog.running)
+            cog_query();
         return status_reply(7, {sub}, sub < 16 ? query_data[sub] : std::vector<std::uint8_t>{});
     }
     case 8:
@@ -339,6 +354,37 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
                 zero_stop(8);
             else if (req[2] == 9)
                 value == 1 ? zero_start(10) : zero_stop(10);
+            const bool idle = !(status[offsetof(_Drv_Stat, state)] & 0x20) && !alarms();
+            if ((req[2] == 0 || req[2] == 5) && value == 1 && idle && !calib.running) {
+                calib =
+                    Calibration{true,         req[2] == 5,     0, calib.queries_per_phase, calib.alarm_at, calib.poles,
+                                calib.offset, calib.angle_step};
+                query_data[2] = {0, 0, 0, 0, 3};
+                show_power(true, false);
+            } else if (req[2] == 0 && value == 0 && calib.running) {
+                calib.running = false;
+                query_data[2][4] = 0;
+                show_power(false, false);
+            }
+            if (req[2] == 8 && value == 1 && idle && !cog.running) {
+                cog.running = true;
+                cog.queries = 0;
+                cog.counter = 0;
+                cog.sent = 0;
+                bool any = false;
+                for (std::int8_t v : cog.table)
+                    any = any || v != 0;
+                for (int i = 0; !any && i < 256; ++i)  // a cogging curve of six periods per turn
+                    cog.table[i] = std::int8_t(std::lround(40 * std::sin(6.283185307179586 * 6 * i / 256) +
+                                                           12 * std::sin(6.283185307179586 * 18 * i / 256)));
+                show_power(true, false);
+            } else if (req[2] == 8 && value == 0 && cog.running) {
+                cog.running = false;
+                query_data[9][1] = 0;
+                show_power(false, false);
+            }
+            if (req[2] == 6)
+                pt.running = value == 1;
         }
         return status_reply(0, {}, {});
     case 10: {
@@ -753,4 +799,99 @@ void Kx2Sim::on_ctrl_word(std::uint16_t c)
     }
     default: break;
     }
+}
+
+void Kx2Sim::calib_query()
+{
+    std::vector<std::uint8_t>& d = query_data[2];
+    ++calib.queries;
+    if (calib.alarm_at >= 0 && calib.queries >= calib.alarm_at) {
+        calib.alarm_at = -1;
+        calib.running = false;
+        wr_le32(status + offsetof(_Drv_Stat, alarms), 0x00000004);
+        show_power(false, false);
+        return;
+    }
+    const int phase = std::min(6, calib.queries / std::max(1, calib.queries_per_phase));
+    std::uint16_t angle = rd_be16(d.data() + 2);
+    if (phase <= 3)
+        angle = std::uint16_t(angle + calib.angle_step);  // the drive turns the rotor
+    if (phase >= 6) {
+        angle = calib.offset;
+        d[4] = 0;  // the procedure ended
+        calib.running = false;
+        show_power(false, false);
+    } else {
+        d[4] = 3;
+    }
+    d[0] = std::uint8_t(phase);
+    d[1] = phase >= 2 ? calib.poles : 0;
+    wr_be16(d.data() + 2, angle);
+}
+
+void Kx2Sim::cog_query()
+{
+    std::vector<std::uint8_t> d(12);
+    ++cog.queries;
+    std::uint8_t phase;
+    std::uint16_t index = std::uint16_t((cog.first_index + cog.sent) % 256), n = 0;
+    std::vector<std::uint8_t> bytes;
+    if (cog.queries <= cog.zero_queries) {
+        phase = cog.queries == 1 ? 0 : 1;
+        cog.counter += cog.counter_step;
+        bytes.push_back(std::uint8_t(cog.table[index]));  // the entry the next chunk starts with
+    } else if (cog.sent < 256) {
+        phase = 2;
+        const std::uint16_t k = std::min<std::uint16_t>(cog.chunk < 2 ? 2 : cog.chunk, std::uint16_t(256 - cog.sent));
+        for (std::uint16_t i = 0; i < k; ++i)
+            bytes.push_back(std::uint8_t(cog.table[(index + i) % 256]));
+        n = std::uint16_t(k - 1);
+        cog.sent = std::uint16_t(cog.sent + k);
+    } else {
+        phase = 5;
+        bytes.push_back(std::uint8_t(cog.table[index]));
+        cog.running = false;
+        show_power(false, false);
+    }
+    const std::uint16_t angle = std::uint16_t(cog.queries * 3000);
+    d[0] = phase;
+    d[1] = phase >= 5 ? 0 : 6;
+    wr_le16(d.data() + 2, angle);
+    wr_le32(d.data() + 4, cog.counter);
+    wr_le16(d.data() + 8, index);
+    wr_le16(d.data() + 10, n);
+    d.insert(d.end(), bytes.begin(), bytes.end());
+    query_data[9] = d;
+}
+
+void Kx2Sim::pt_step()
+{
+    const std::uint8_t state = status[offsetof(_Drv_Stat, state)];
+    const std::uint16_t forced = rd_le16(status + offsetof(_Drv_Stat, forced_inputs));
+    if (!(state & 0x20))
+        return;
+    std::int32_t target = pt.position, step = pt.step;
+    if (pt.running) {
+        const int rows = std::max(1, int(rd_le16(image + KX2_OFF(pos_test_value2)) & 7));
+        if (pt.row >= rows)
+            pt.row = 0;
+        target = std::int32_t(rd_le32(image + KX2_OFF(pos_table) + 20u * pt.row));
+    } else if (forced & 0x04) {
+        target = pt.position + step;
+    } else if (forced & 0x08) {
+        target = pt.position - step;
+    }
+    const std::int64_t diff = std::int64_t(target) - pt.position;
+    const std::int32_t move = std::int32_t(std::clamp<std::int64_t>(diff, -step, step));
+    pt.position += move;
+    if (move)
+        ++pt.moves;
+    wr_le32(status + offsetof(_Drv_Stat, position), std::uint32_t(pt.position));
+    wr_le32(status + offsetof(_Drv_Stat, speed), std::uint32_t(move / 16));
+    if (pt.running && pt.position == target) {
+        const int rows = std::max(1, int(rd_le16(image + KX2_OFF(pos_test_value2)) & 7));
+        pt.row = std::uint8_t((pt.row + 1) % rows);
+    }
+    std::uint8_t& r = status[offsetof(_Drv_Stat, pos_row)];
+    r = std::uint8_t((r & ~0x0E) | ((pt.row & 7) << 1));
 }

@@ -101,6 +101,51 @@ public:
     void zero_start(int query);
     void zero_stop(int query);
 
+    // Position-sensor calibration (guarded by m). Command 8 code 0 value 1 measures the
+    // poles and the offset, code 5 value 1 the poles only; code 0 value 0 stops. While
+    // it runs the drive is powered, query 2 reports procedure code 3 and every
+    // `queries_per_phase` queries advance the phase; phases 0-3 turn the rotor, the
+    // pole pairs appear from phase 2, and phase 6 ends the run (code 0) with the angle
+    // at `offset`. An alarm (alarm_at, query count) cuts the power and ends the run.
+    struct Calibration {
+        bool running = false;
+        bool poles_only = false;
+        int queries = 0;
+        int queries_per_phase = 3;
+        int alarm_at = -1;
+        std::uint8_t poles = 4;
+        std::uint16_t offset = 0xC000;
+        std::uint16_t angle_step = 5000;
+    } calib;
+    // Cogging acquisition (guarded by m). Command 8 code 8 value 1 starts it, value 0
+    // stops it. Query 9 reports procedure code 6 and the phases: zero search (0, then
+    // 1 with the zero-search counter growing by `counter_step` per query) for
+    // `zero_queries` queries, acquisition (2) sending `chunk` bytes of `table` per query
+    // from `first_index` on, wrapping at 256, and 5 once the 256 entries are sent.
+    struct Cogging {
+        bool running = false;
+        int queries = 0;
+        int zero_queries = 4;
+        std::uint32_t counter = 0;
+        std::uint32_t counter_step = 1000;
+        std::uint16_t first_index = 240;
+        std::uint16_t chunk = 32;
+        std::uint16_t sent = 0;
+        std::int8_t table[256] = {};  // what the drive measures; all zero: a default curve
+    } cog;
+    // Positioning test (guarded by m). Command 8 code 6 value 1 runs it, 0 stops it.
+    // While it runs on a powered drive, every status poll moves the
+    // actual position `step` counts toward the target of the current quote row (image
+    // rows at 1800, count in word 168 bits 0-2); at the target the next row starts.
+    // Forced I.2 / I.3 (jog) move it up or down without the test.
+    struct PosTest {
+        bool running = false;
+        std::uint8_t row = 0;
+        std::int32_t position = 0;
+        std::int32_t step = 8192;
+        int moves = 0;  // steps taken
+    } pt;
+
     // Faults (guarded by m). Counts apply to the next replies; -1 = always.
     int mute = 0;  // keep silent
     int late = 0;  // answer after late_ms
@@ -165,6 +210,9 @@ private:
     std::vector<std::uint8_t> packed_status() const;
     Kx2Frame answer(const std::uint8_t* req, int len);
     void zero_query(int sub);
+    void calib_query();
+    void cog_query();
+    void pt_step();
 };
 
 // Serves a simulated drive to the USB stand-in: in this process (the device appears

@@ -147,6 +147,23 @@ struct _AppCam {
     _Prw_Dat prw;
 };
 
+// What the positioning test took over from the drive, put back when the test closes.
+struct _Pos_Test_Save {
+    std::uint8_t saved = 0;    // the record holds the drive's own settings
+    std::uint8_t pending = 0;  // their restore could not be sent: the next test keeps them
+    std::uint8_t remote_down = 0;
+    std::uint16_t fieldbus_flags = 0, control_mode = 0, pos_time = 0;
+    std::int16_t homing_method = 0;
+    std::uint32_t jerk = 0;
+    std::uint8_t input_func[16] = {};
+    std::uint32_t factors[6] = {};
+    std::uint32_t max_pos_error = 0;
+    std::uint16_t time_error = 0;
+    std::uint8_t block[1380] = {};  // image 1728 .. 3107
+    std::uint16_t bus_type = 0;     // fieldbus type of image 0
+    std::uint8_t row = 0;           // quote row the drive executes (0..7)
+};
+
 // KX2 application record.
 struct _App {
     std::atomic<std::uint8_t> main_flags{0};  // remote_flags: bits 0-3 remote requests, 4 PC control possible,
@@ -168,6 +185,8 @@ struct _App {
     std::uint16_t bus_type[2] = {};  // fieldbus type per image
     std::uint16_t tree_bus_type[2] = {0xFFFF, 0xFFFF};
     std::uint32_t followed_product = 0;  // product ID of the identification the window last followed
+    std::uint8_t calib_flags = 0;        // bit 7: the position-sensor calibration measures the poles only
+    _Pos_Test_Save pos_test;
     _AppCam cam;
 };
 

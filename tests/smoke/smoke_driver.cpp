@@ -63,7 +63,16 @@
 #include "link/Sercom.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/pages/Kx2page.h"
+#include "kx2/calib/KX2Formx_cog_dat.h"
+#include "kx2/calib/KX2Formx_tar_cog.h"
+#include "kx2/calib/KX2Formx_tar_cog_ck.h"
+#include "kx2/calib/KX2calib.h"
+#include "kx2/calib/KX2calib_msg.h"
+#include "kx2/calib/KX2pos_quote_test.h"
+#include "kx2/calib/KX2tar_pos_sensor.h"
+#include "kx2/calib/KX2tar_pos_sensor_ck.h"
 #include "kx2/zeroing/KX2Formx_Azzera_Enc.h"
+#include "kx2/zeroing/KX2azzera.h"
 #include "kx2/zeroing/KX2Formx_Azzera_Enc_Ck.h"
 #include "kx2/zeroing/KX2azzera_msg.h"
 #include "kx2/service/KX2Allarmi.h"
@@ -787,7 +796,7 @@ QStringList kx1_visible_texts()
 
 // The KX2 drive goes, a KX1 drive is served on a pty, and the family combo of the KX2
 // window asks for the KX1 window.
-// The encoder zeroing from the main window's command, against a drive whose power
+// The encoder zeroing from the feedback page's command, against a drive whose power
 // stage is off and whose feedback is an encoder with halls: the settings dialog in the
 // three languages, the current confirmed, then the incremental wizard run to the
 // in-position prompt, its texts in the three languages, Stop and Close.
@@ -804,8 +813,9 @@ std::vector<Step> encoder_zeroing()
     s.push_back(connect_drive(0));
     s.push_back({"service access, as the password dialog gives it", 1000, [] { Qx.cm.access |= ACCESS_RESERVED; },
                  [](qint64) { return true; }});
+    // The zeroing is a command of the motor-feedback page, a stand-in page still: its handler.
     s.push_back({"zeroing command: the settings dialog opens", 5000,
-                 [] { QTimer::singleShot(0, W()->Menu_tar_sensor_pos, &QAction::trigger); },
+                 [] { QTimer::singleShot(0, W(), [] { KX2azzera_open(W()); }); },
                  [](qint64) { return KX2Form_Azzera_Enc_Ck && KX2Form_Azzera_Enc_Ck->isVisible(); }});
     for (int lang : {0, 2, 1}) {
         s.push_back({QStringLiteral("settings dialog in language %1").arg(lang), 5000,
@@ -1264,6 +1274,136 @@ std::vector<Step> eeprom_dialogs()
     return s;
 }
 
+// The calibration windows against the drive of the zeroing (power stage off, encoder
+// with halls): the position-sensor calibration from the main window's command, the
+// cogging acquisition and the cogging data from the feedback page's commands (the page
+// is a stand-in still: their handlers), the positioning test from the oscilloscope's
+// Test command (the oscilloscope window is a stand-in still: its handler). Each runs a
+// short procedure, shows the three languages and closes.
+std::vector<Step> window_languages(const QString& name, std::function<void()> set_texts,
+                                   std::function<QString(unsigned)> expected, std::function<QString()> shown)
+{
+    std::vector<Step> s;
+    for (int lang : {0, 2, 1})
+        s.push_back({QStringLiteral("%1 in language %2").arg(name).arg(lang), 5000,
+                     [lang, set_texts] {
+                         set_language_menu(lang);
+                         set_texts();
+                     },
+                     [lang, expected, shown](qint64 t) { return t >= 200 && shown() == expected(unsigned(lang)); }});
+    return s;
+}
+
+std::vector<Step> calibration_windows()
+{
+    std::vector<Step> s;
+    s.push_back({"sensor calibration command: the settings dialog opens", 5000,
+                 [] { QTimer::singleShot(0, W()->Menu_tar_sensor_pos, &QAction::trigger); },
+                 [](qint64) { return KX2Form_tar_pos_sensor_ck && KX2Form_tar_pos_sensor_ck->isVisible(); }});
+    append(s, window_languages(
+                  "calibration settings", [] { KX2tar_pos_sensor_ck_set_texts(KX2Form_tar_pos_sensor_ck); },
+                  [](unsigned l) { return msg3(msgc_mode_text[0], l); },
+                  [] { return KX2Form_tar_pos_sensor_ck->ComboBox_modo_tar->itemText(0); }));
+    s.push_back({"calibration settings: confirm the current", 5000,
+                 [] {
+                     QStringList t;
+                     for (unsigned l = 0; l < 3; ++l)
+                         t << msg3(msgz_ck_warn_current, l);
+                     allow(t);
+                     KX2Form_tar_pos_sensor_ck->BitBtn_conferma_corrente->click();
+                 },
+                 [](qint64) { return KX2Form_tar_pos_sensor_ck->BitBtn_continua->isEnabled(); }});
+    s.push_back({"Continua: the calibration wizard opens", 5000,
+                 [] {
+                     allow({});
+                     KX2Form_tar_pos_sensor_ck->BitBtn_continua->click();
+                 },
+                 [](qint64) {
+                     return KX2Form_tar_pos_sensor && KX2Form_tar_pos_sensor->isVisible() &&
+                            KX2Form_tar_pos_sensor->BitBtn_start->isEnabled();
+                 }});
+    s.push_back({"calibration: Start runs to the measured poles and offset", 20000,
+                 [] { KX2Form_tar_pos_sensor->BitBtn_start->click(); },
+                 [](qint64) {
+                     return KX2Form_tar_pos_sensor->prompt() == TKX2Form_tar_pos_sensor::Prompt::done &&
+                            KX2Form_tar_pos_sensor->Panel_poli_motore->text() == "8  ";
+                 }});
+    append(s, window_languages(
+                  "calibration wizard", [] { KX2tar_pos_sensor_set_texts(KX2Form_tar_pos_sensor); },
+                  [](unsigned l) { return msg3(msgc_sensor_tuning, l); },
+                  [] { return KX2Form_tar_pos_sensor->windowTitle(); }));
+    s.push_back({"close the calibration wizard", 5000, [] { KX2Form_tar_pos_sensor->BitBtn_close->click(); },
+                 [](qint64) { return !KX2Form_tar_pos_sensor && !KX2Form_tar_pos_sensor_ck; }});
+
+    s.push_back({"cogging acquisition command: the warning opens", 5000,
+                 [] { QTimer::singleShot(0, W(), [] { KX2cog_open_acquisition(W()); }); },
+                 [](qint64) { return Form_tar_cog_ck && Form_tar_cog_ck->isVisible(); }});
+    append(s, window_languages(
+                  "cogging warning", [] { KX2cog_ck_set_texts(Form_tar_cog_ck); },
+                  [](unsigned l) { return msg3(msgc_cog_acquisition, l); },
+                  [] { return Form_tar_cog_ck->windowTitle(); }));
+    s.push_back({"Continua: the acquisition window opens", 5000, [] { Form_tar_cog_ck->BitBtn_continua->click(); },
+                 [](qint64) {
+                     return KX2Form_tar_cog && KX2Form_tar_cog->isVisible() &&
+                            KX2Form_tar_cog->BitBtn_start->isEnabled();
+                 }});
+    s.push_back({"cogging: Start acquires the table", 20000, [] { KX2Form_tar_cog->BitBtn_start->click(); },
+                 [](qint64) {
+                     return KX2Form_tar_cog->prompt() == TKX2Form_tar_cog::Prompt::done && KX2Form_tar_cog->largest > 0;
+                 }});
+    append(s, window_languages(
+                  "cogging acquisition", [] { KX2tar_cog_set_texts(KX2Form_tar_cog); },
+                  [](unsigned l) { return msg3(msgc_cog_caption, l); }, [] { return KX2Form_tar_cog->windowTitle(); }));
+    s.push_back({"close the acquisition window", 5000, [] { KX2Form_tar_cog->BitBtn_close->click(); },
+                 [](qint64) { return !KX2Form_tar_cog && !Form_tar_cog_ck; }});
+
+    s.push_back(
+        {"cogging data command: the viewer shows the table", 5000,
+         [] { QTimer::singleShot(0, W(), [] { KX2cog_open_data(W()); }); },
+         [](qint64) { return KX2Form_cog_dat && KX2Form_cog_dat->isVisible() && KX2Form_cog_dat->largest > 0; }});
+    s.push_back({"cogging data: zoom in", 5000, [] { KX2Form_cog_dat->BitBtn2_zoom_in->click(); },
+                 [](qint64) { return KX2Form_cog_dat->range_max() < 1.5 * KX2Form_cog_dat->largest; }});
+    append(s, window_languages(
+                  "cogging data", [] { KX2cog_dat_set_texts(KX2Form_cog_dat); },
+                  [](unsigned l) { return msg3(msgc_cog_data, l); }, [] { return KX2Form_cog_dat->windowTitle(); }));
+    s.push_back({"close the viewer", 5000, [] { KX2Form_cog_dat->BitBtn_close->click(); },
+                 [](qint64) { return !KX2Form_cog_dat; }});
+
+    static std::uint16_t mode_before = 0;
+    s.push_back({"positioning test: open (the drive is taken over)", 10000,
+                 [] {
+                     mode_before = Qx.kx2.par[0].f.control_mode;
+                     KX2pos_open_test(W());
+                 },
+                 [](qint64) {
+                     return KX2Form_pos_quote_test && KX2Form_pos_quote_test->isVisible() &&
+                            Qx.kx2.par[0].f.control_mode == 3 && W()->SpeedButton_bus_remote->isChecked();
+                 }});
+    s.push_back({"positioning test: Power", 5000, [] { KX2Form_pos_quote_test->SpeedButton_power_on_off->click(); },
+                 [](qint64) { return KX2calib_powered(); }});
+    s.push_back({"positioning test: Test runs the rows", 10000,
+                 [] { KX2Form_pos_quote_test->SpeedButton_test_on_off->click(); },
+                 [](qint64) { return Qx.kx2.app.pos_test.row >= 1; }});
+    append(s, window_languages(
+                  "positioning test", [] { KX2pos_set_texts(KX2Form_pos_quote_test); },
+                  [](unsigned l) { return msg3(msgc_pt_on_fly, l); },
+                  [] { return KX2Form_pos_quote_test->CheckBox_enable_pos_fly->text(); }));
+    s.push_back({"positioning test: Test off and Power off", 5000,
+                 [] {
+                     KX2Form_pos_quote_test->SpeedButton_test_on_off->click();
+                     KX2Form_pos_quote_test->SpeedButton_power_on_off->click();
+                 },
+                 [](qint64) { return !KX2calib_powered(); }});
+    s.push_back({"positioning test: close (the drive gets its settings back)", 10000,
+                 [] { KX2Form_pos_quote_test->BitBtn_Close->click(); },
+                 [](qint64) {
+                     return !KX2Form_pos_quote_test && Qx.kx2.par[0].f.control_mode == mode_before &&
+                            !Qx.kx2.app.pos_test.saved && !W()->SpeedButton_bus_remote->isChecked();
+                 }});
+    s.push_back(steady(1000));
+    return s;
+}
+
 std::vector<Step> build_walk()
 {
     std::vector<Step> w;
@@ -1316,6 +1456,7 @@ std::vector<Step> build_walk()
     append(w, simulator_restart());
     w.push_back(steady(1500));
     append(w, encoder_zeroing());
+    append(w, calibration_windows());
     w.push_back({"the simulated drive as before", 100, [] { sim.extra.clear(); }, [](qint64) { return true; }});
     // The KX1 window: family switch, connect, every page, languages, disconnect, exit.
     append(w, switch_to_kx1());

@@ -17,6 +17,7 @@
 #include "core/Messaggi.h"
 #include "core/Stbarx.h"
 #include "core/Utx.h"
+#include "kx2/calib/KX2calib.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
 #include "link/Busx.h"
@@ -63,6 +64,7 @@ TKX2Form_main::~TKX2Form_main()
 {
     // A window deleted without closing (or never shown) still leaves the link stopped,
     // its nodes and device list freed and the bar freed.
+    KX2pos_close_test();
     if (link_open_)
         KX2com_close();
     stbar_delete_bar(&Qx.kx2.stb[0]);
@@ -324,6 +326,7 @@ bool TKX2Form_main::FormClose()
 {
     if (KX2main_ask_save() == 0)
         return false;
+    KX2pos_close_test();  // gives the drive its own settings back while the link is up
     Timer_com->stop();
     Timer_ctrl->stop();
     KX2com_close();

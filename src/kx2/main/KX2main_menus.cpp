@@ -22,6 +22,8 @@
 #include "kx2/main/KX2main_status.h"
 #include "kx2/files/KX2send_drive.h"
 #include "kx2/files/Kx2files.h"
+#include "kx2/calib/KX2calib.h"
+#include "kx2/calib/KX2pos_quote_test.h"
 #include "kx2/zeroing/KX2azzera.h"
 #include "kx2/service/KX2Allarmi.h"
 #include "kx2/service/KX2Terminal.h"
@@ -294,6 +296,7 @@ void install_service(TKX2Form_main* w)
         KX2monitor_i2t_destroy();
         KX2svc_hooks = {};
         KX2send_hooks = {};
+        KX2calib_hooks = {};
         password_family[1] = {};
     });
 }
@@ -301,6 +304,8 @@ void install_service(TKX2Form_main* w)
 
 void KX2main_BitBtn_oscxClick(TKX2Form_main* w)
 {
+    if (KX2Form_pos_quote_test)
+        KX2Form_pos_quote_test->hide();
     KX2main_standin(w, w->BitBtn_oscx->toolTip());
     KX2main_show_current_page();
 }
@@ -422,7 +427,7 @@ void KX2main_BitBtn_inviaClick(TKX2Form_main* w)
     KX2main_standin(w, msg3(msgm_save_all));
 }
 
-void KX2main_BitBtn_tar_sensor_posClick(TKX2Form_main* w) { KX2azzera_open(w); }
+void KX2main_BitBtn_tar_sensor_posClick(TKX2Form_main* w) { KX2calib_open_pos_sensor(w); }
 
 void KX2main_connect_commands(TKX2Form_main* w)
 {
@@ -482,10 +487,32 @@ void KX2main_connect_commands(TKX2Form_main* w)
         if (KX2Form_main)
             KX2main_Menu_TerminalClick(KX2Form_main);
     };
+    KX2main_connect_calib_hooks();
     for (int i = 0; i < 7; ++i)
         QObject::connect(w->BitBtn_F[i], &QToolButton::clicked, w, [w, i] { KX2main_BitBtn_FClick(w, i + 1); });
     KX2main_create_remote_panel(w);
     KX2main_ctrl_reset();
     for (int i = 0; i < 11; ++i)
         QObject::connect(w->SpeedButton_io[i], &QToolButton::clicked, w, [w, i] { KX2main_SpeedButton_ioClick(w, i); });
+}
+
+// What the calibration and test windows take from the main window.
+void KX2main_connect_calib_hooks()
+{
+    KX2CalibHooks& h = KX2calib_hooks;
+    h.draw_com_cell = KX2main_draw_com_cell;
+    h.draw_drive_cell = KX2main_draw_drive_cell;
+    h.draw_drive_state = KX2stb_draw_drive_state;
+    h.update_tree_bus = [](int image) { KX2tree_update_bus(image); };
+    h.show_current_page = KX2main_show_current_page;
+    h.refresh_io_panels = KX2main_refresh_io_panels;
+    h.io_button = [](int n) -> QToolButton* {
+        return KX2Form_main && n >= 0 && n <= 10 ? KX2Form_main->SpeedButton_io[std::size_t(n)] : nullptr;
+    };
+    h.io_click = [](int n) {
+        if (KX2Form_main)
+            KX2main_SpeedButton_ioClick(KX2Form_main, n);
+    };
+    h.remote_button = []() -> QToolButton* { return KX2Form_main ? KX2Form_main->SpeedButton_bus_remote : nullptr; };
+    h.io_bar = []() -> QWidget* { return KX2Form_main ? KX2Form_main->ToolBar_inputs : nullptr; };
 }

@@ -48,6 +48,8 @@ void KX2main_BitBtn_load_dati_motorClick(TKX2Form_main* form);
 void KX2main_BitBtn_inviaClick(TKX2Form_main* form);
 // The encoder zeroing (settings dialog, then the wizard of the feedback type).
 void KX2main_BitBtn_tar_sensor_posClick(TKX2Form_main* form);
+// Fills the hooks of the calibration and test windows.
+void KX2main_connect_calib_hooks();
 
 // Whole-image send: the transfer record of the link, and its completion.
 void KX2main_prepare_send_all();

@@ -13,6 +13,7 @@
 #include "kx2/main/KX2main_panels.h"
 #include "kx2/main/KX2main_texts.h"
 #include "kx2/main/KX2main_menus.h"
+#include "kx2/calib/KX2pos_quote_test.h"
 #include "kx2/main/KX2main_standins.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/service/KX2Allarmi.h"
@@ -472,6 +473,8 @@ void image_loaded(TKX2Form_main* form)
     KX2main_update_io_images(1);
     oscxset_apply_motor_scaling(Qx.osc.cfg);
     KX2main_clear_bus_ctrl_word();
+    if (KX2Form_pos_quote_test)  // the drive now holds what it held before: the test set-up again
+        KX2Form_pos_quote_test->FormShow();
     redraw_all(form);
     L().image_flags.fetch_and(std::uint8_t(~IMG_READ_DONE));
     L().image_flags.fetch_or(IMG_READY);

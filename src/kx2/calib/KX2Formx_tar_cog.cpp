@@ -1,0 +1,397 @@
+#include "kx2/calib/KX2Formx_tar_cog.h"
+
+#include <QHBoxLayout>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "charts/DiagramxLt.h"
+#include "core/Clock.h"
+#include "core/Globvar.h"
+#include "core/Graph_rotx.h"
+#include "core/Stbarx.h"
+#include "kx2/calib/KX2Formx_cog_dat.h"
+#include "kx2/calib/KX2calib.h"
+#include "kx2/calib/KX2calib_msg.h"
+#include "kx2/zeroing/KX2azzera.h"
+#include "kx2/zeroing/KX2azzera_msg.h"
+#include "link/Comx.h"
+#include "platform/Uimage.h"
+#include "platform/Uix.h"
+
+using kx2::L;
+
+TKX2Form_tar_cog* KX2Form_tar_cog = nullptr;
+
+namespace {
+std::uint32_t now32() { return std::uint32_t(clock_now_ms()); }
+
+_Stb_Cell stb_com{0, 0, 0, 115, nullptr};
+_Stb_Cell stb_alarm{0, 0, 0, 115, nullptr};
+_Stb_Cell* stb_cells[3] = {&stb_com, &stb_alarm, nullptr};
+constexpr int STB_CALIB = 6;
+constexpr std::uint8_t PROC_COGGING = 6;
+constexpr std::uint32_t ZERO_SEARCH_LIMIT = 0x30000;
+
+struct Monitor {
+    std::uint8_t phase, code;
+    std::uint16_t angle;
+    std::uint32_t counter;
+    bool fresh, table_ready;
+};
+
+Monitor take_monitor()
+{
+    std::lock_guard lk(L().data_lock);
+    _Kx2_Query& q = L().query;
+    Monitor m{q.phase, q.proc_code, q.angle, q.cog_counter, (L().image_flags.load() & IMG_PROC_DATA) != 0, false};
+    if (m.fresh) {
+        L().image_flags.fetch_and(std::uint8_t(~IMG_PROC_DATA));
+        m.table_ready = (q.cog_flags & 0x08) != 0;
+        q.cog_flags &= std::uint8_t(~0x08);
+    }
+    return m;
+}
+
+QString angle_text(std::uint16_t angle)
+{
+    const std::uint32_t hundredths = std::uint32_t(angle) * 36000 / 65536;
+    return QString::number(hundredths / 100.0, 'f', 2) + QString::fromUtf8(" \u00b0");
+}
+}  // namespace
+
+TKX2Form_tar_cog::TKX2Form_tar_cog(QWidget* owner) : QDialog(owner)
+{
+    KX2Form_tar_cog = this;
+    setObjectName("KX2Form_tar_cog");
+    resize(860, 560);
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(4, 4, 4, 2);
+    auto* body = new QHBoxLayout;
+    GroupBox_cog = new QGroupBox(this);
+    GroupBox_cog->setFixedWidth(250);
+    auto* gl = new QVBoxLayout(GroupBox_cog);
+    Image_rotor = new Uimage(GroupBox_cog);
+    Image_rotor->setObjectName("Image_rotor");
+    Image_rotor->setFixedSize(220, 220);
+    gl->addWidget(Image_rotor);
+    Panel_pos = new Upanel(GroupBox_cog);
+    Panel_posizione = new QLabel(QStringLiteral("-----"), Panel_pos);
+    Panel_posizione->setObjectName("Panel_posizione");
+    Panel_posizione->setFixedWidth(90);
+    Panel_posizione->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Panel_posizione->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel_pos->addRight(Panel_posizione);
+    gl->addWidget(Panel_pos);
+    auto* buttons = new QHBoxLayout;
+    BitBtn_start = new QPushButton(QStringLiteral(" Start"), GroupBox_cog);
+    BitBtn_start->setObjectName("BitBtn_start");
+    BitBtn_stop = new QPushButton(QStringLiteral("Stop"), GroupBox_cog);
+    BitBtn_stop->setObjectName("BitBtn_stop");
+    BitBtn_close = new QPushButton(GroupBox_cog);
+    BitBtn_close->setObjectName("BitBtn_close");
+    for (QPushButton* b : {BitBtn_start, BitBtn_stop, BitBtn_close}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    gl->addLayout(buttons);
+    Panel_debug = new QWidget(GroupBox_cog);
+    Panel_debug->setObjectName("Panel_debug");
+    gl->addWidget(Panel_debug);
+    gl->addStretch(1);
+    body->addWidget(GroupBox_cog);
+    GroupBox_tabella = new QGroupBox(this);
+    GroupBox_tabella->setFixedWidth(150);
+    auto* tl = new QVBoxLayout(GroupBox_tabella);
+    StringGrid_cog = new QTableWidget(GroupBox_tabella);
+    StringGrid_cog->setObjectName("StringGrid_cog");
+    KX2cog_setup_grid(StringGrid_cog);
+    tl->addWidget(StringGrid_cog);
+    body->addWidget(GroupBox_tabella);
+    Panel_graph = new QWidget(this);
+    Panel_graph->setObjectName("Panel_graph");
+    Panel_graph->setMinimumSize(380, 300);
+    body->addWidget(Panel_graph, 1);
+    top->addLayout(body, 1);
+    ProgressBar_cog = new QProgressBar(this);
+    ProgressBar_cog->setObjectName("ProgressBar_cog");
+    ProgressBar_cog->setRange(0, 100);
+    ProgressBar_cog->setValue(0);
+    ProgressBar_cog->setTextVisible(false);
+    ProgressBar_cog->setFixedHeight(16);
+    top->addWidget(ProgressBar_cog);
+    RichEdit_taratura = new QTextEdit(this);
+    RichEdit_taratura->setObjectName("RichEdit_taratura");
+    RichEdit_taratura->setReadOnly(true);
+    RichEdit_taratura->setFixedHeight(70);
+    top->addWidget(RichEdit_taratura);
+    PanelTarCogStb = new QWidget(this);
+    PanelTarCogStb->setFixedHeight(20);
+    top->addWidget(PanelTarCogStb);
+
+    connect(BitBtn_start, &QPushButton::clicked, this, [this] { BitBtn_startClick(); });
+    connect(BitBtn_stop, &QPushButton::clicked, this, [this] { BitBtn_stopClick(); });
+    connect(BitBtn_close, &QPushButton::clicked, this, [this] { reject(); });
+
+    // Create: running flag, status bar, chart filled from image 0.
+    running = false;
+    stb_com.draw = KX2azzera_hooks.draw_com_state;
+    stb_alarm.draw = KX2azzera_hooks.draw_alarm_state;
+    bar_ = new Stbarx(PanelTarCogStb, stb_cells, 0);
+    if (!Qx.kx2.stb[STB_CALIB])
+        Qx.kx2.stb[STB_CALIB] = bar_;
+    chart = new DiagramxLt(Panel_graph, 1, 257);
+    largest = 0;
+    KX2cog_fill_chart(chart, Qx.kx2.par[0].f.cogging, largest, false);
+
+    Timer_monitor_seriale = new QTimer(this);
+    Timer_monitor_seriale->setInterval(1);
+    connect(Timer_monitor_seriale, &QTimer::timeout, this, [this] { Timer_monitor_serialeTimer(); });
+    Timer_ctrl = new QTimer(this);
+    Timer_ctrl->setInterval(30);
+    connect(Timer_ctrl, &QTimer::timeout, this, [this] { Timer_ctrlTimer(); });
+}
+
+TKX2Form_tar_cog::~TKX2Form_tar_cog()
+{
+    FormClose();
+    if (KX2Form_tar_cog == this)
+        KX2Form_tar_cog = nullptr;
+}
+
+void TKX2Form_tar_cog::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void TKX2Form_tar_cog::FormShow()
+{
+    Panel_debug->hide();
+    KX2tar_cog_set_texts(this);
+    chart->redraw();
+    Panel_posizione->setText(QStringLiteral("-----"));
+    KX2cog_fill_grid(StringGrid_cog, Qx.kx2.par[0].f.cogging);
+    RichEdit_taratura->clear();
+    draw_rotor(0, 1);
+    monitor_ran = true;
+    last_link_ok = now32();
+    if (bar_)
+        bar_->redraw();
+    Timer_monitor_seriale->start();
+}
+
+void KX2tar_cog_set_texts(TKX2Form_tar_cog* w)
+{
+    if (!w)
+        return;
+    w->setWindowTitle(msg3(msgc_cog_caption));
+    w->GroupBox_cog->setTitle(msg3(msgc_cog_group));
+    w->Panel_pos->setCaption(msg3(msgc_position));
+    w->BitBtn_close->setText(msg3(msgz_close));
+    w->GroupBox_tabella->setTitle(msg3(msgc_table));
+    KX2cog_grid_texts(w->StringGrid_cog);
+}
+
+void TKX2Form_tar_cog::draw_rotor(std::uint16_t angle, unsigned f)
+{
+    graph_rotx_draw_rotor(Image_rotor, double(angle) * 2 * M_PI / 65536, f);
+}
+
+void TKX2Form_tar_cog::text_box(const QStringList& lines, const QColor& colour, bool bold, int size,
+                                QPalette::ColorRole bg, Prompt p)
+{
+    prompt_ = p;
+    RichEdit_taratura->clear();
+    QPalette pal = RichEdit_taratura->palette();
+    pal.setColor(QPalette::Base, pal.color(bg));
+    RichEdit_taratura->setPalette(pal);
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(size);
+    f.setBold(bold);
+    RichEdit_taratura->setCurrentFont(f);
+    RichEdit_taratura->setTextColor(colour);
+    for (const QString& l : lines) {
+        RichEdit_taratura->append(l);
+        RichEdit_taratura->setAlignment(Qt::AlignCenter);
+    }
+}
+
+void TKX2Form_tar_cog::BitBtn_startClick()
+{
+    if (KX2calib_alarm_word() != 0)
+        return;
+    {
+        std::lock_guard lk(L().data_lock);
+        L().query.phase = 0;
+        L().query.cog_counter = 0;
+        L().image_flags.fetch_and(std::uint8_t(~IMG_PROC_DATA));
+    }
+    largest = 0;
+    last_phase_shown = 255;
+    start_time = now32();
+    flags = std::uint8_t((flags & ~0x06) | 0x01);
+    text_box({}, Qt::blue, false, 16, QPalette::Window, Prompt::started);
+    KX2com_send_cmd_val(8, 1);
+    running = true;
+}
+
+void TKX2Form_tar_cog::BitBtn_stopClick()
+{
+    if (KX2calib_alarm_word() != 0)
+        return;
+    KX2com_send_cmd_val(8, 0);
+    running = false;
+    BitBtn_stop->setEnabled(false);
+    BitBtn_close->setEnabled(true);
+    BitBtn_start->setEnabled(true);
+    ProgressBar_cog->setValue(0);
+    text_box({msg3(msgz_completed)}, Qt::black, false, 16, QPalette::ToolTipBase, Prompt::stopped);
+}
+
+void TKX2Form_tar_cog::Timer_ctrlTimer()
+{
+    if (!(flags & 0x02) || (flags & 0x04))
+        return;
+    flags |= 0x04;
+    KX2com_send_cmd_val(8, 0);
+    Timer_ctrl->stop();
+    running = false;
+    BitBtn_stop->setEnabled(false);
+    BitBtn_close->setEnabled(true);
+    BitBtn_start->setEnabled(true);
+    ProgressBar_cog->setValue(0);
+    ui_message_box(this, msg3(msgc_zero_search_error), msg3(msgz_attention), UI_ICON_WARNING, UI_OK);
+}
+
+void TKX2Form_tar_cog::Timer_monitor_serialeTimer()
+{
+    const std::uint32_t now = now32();
+    if (!KX2calib_compatible()) {
+        if (now - last_link_ok >= 300 && monitor_ran) {
+            if (running)
+                text_box({msg3(msgz_incomplete)}, Qt::red, true, 14, QPalette::ToolTipBase, Prompt::incomplete);
+            BitBtn_start->setEnabled(false);
+            BitBtn_stop->setEnabled(false);
+            BitBtn_close->setEnabled(true);
+            monitor_ran = false;
+            running = false;
+        }
+        return;
+    }
+    last_link_ok = now;
+    const std::uint32_t alarms = KX2calib_alarm_word();
+    const _Drv_Stat st = KX2com_get_status();
+    if ((st.state & 0x20) || alarms != 0)
+        BitBtn_start->setEnabled(false);
+    else if (!running)
+        BitBtn_start->setEnabled(true);
+    if (BitBtn_stop->isEnabled() == BitBtn_start->isEnabled())
+        BitBtn_stop->setEnabled(!BitBtn_start->isEnabled());
+
+    if (running && (Qx.kx2.par[0].f.feedback_type != 0 || (st.state & 0x80))) {
+        if (KX2calib_queue_below(10))
+            KX2com_send_cmd(9);
+        const Monitor m = take_monitor();
+        if (m.fresh) {
+            if (m.phase == 1 && m.counter > ZERO_SEARCH_LIMIT) {
+                flags |= 0x02;
+                if (!(flags & 0x04))
+                    Timer_ctrl->start();
+            }
+            BitBtn_close->setEnabled(false);
+            if (m.phase < 5) {
+                if (now - last_progress > 300) {
+                    last_progress = now;
+                    const int v = ProgressBar_cog->value();
+                    ProgressBar_cog->setValue(v >= 100 ? 0 : v + 5);
+                }
+            } else {
+                running = false;
+                BitBtn_start->setEnabled(true);
+                BitBtn_close->setEnabled(true);
+                draw_rotor(m.angle, 1);
+                ProgressBar_cog->setValue(100);
+                text_box({msg3(msgc_cog_acquisition) + " Ok!"}, Qt::darkGreen, false, 16, QPalette::Window,
+                         Prompt::done);
+                if (KX2calib_hooks.show_motor_values)
+                    KX2calib_hooks.show_motor_values(0);
+                if (KX2calib_hooks.show_feedback_values)
+                    KX2calib_hooks.show_feedback_values(0);
+            }
+            if (m.table_ready) {
+                const std::int8_t* table = Qx.kx2.par[0].f.cogging;
+                for (std::uint32_t i = 0; i < 256; ++i) {
+                    const double v = table[i];
+                    chart->set_sample(&v, 1, i);
+                    largest = std::max(largest, std::fabs(v));
+                }
+                _Dlt_Scale& sc = chart->layout.scales[0];
+                if (1.2 * largest > sc.fixed_max) {
+                    sc.fixed_max = 1.2 * largest;
+                    sc.fixed_min = -1.2 * largest;
+                }
+                KX2cog_fill_grid(StringGrid_cog, table);
+                chart->redraw();
+            }
+            if (m.phase <= 5) {
+                if (m.phase <= 1) {
+                    if (now - last_blink >= 300) {
+                        last_blink = now;
+                        blink = !blink;
+                    }
+                    draw_rotor(m.angle, (m.angle >= 64512 || blink) ? 1 : 0);
+                } else {
+                    draw_rotor(m.angle, 3);
+                }
+                Panel_posizione->setText(angle_text(m.angle));
+            }
+            const bool error = (flags & 0x02) != 0;
+            if (m.code != last_code || alarms != 0 || error) {
+                last_code = m.code;
+                if (alarms != 0 || error || (m.code != PROC_COGGING && m.phase != 5)) {
+                    running = false;
+                    text_box({msg3(msgz_incomplete)}, Qt::red, true, 14, QPalette::ToolTipBase, Prompt::incomplete);
+                }
+            } else if (m.phase != last_phase_shown && m.phase < 5) {
+                last_phase_shown = m.phase;
+                QStringList lines{msg3(msgz_attention)};
+                if (m.phase == 1)
+                    lines << msg3(msgc_zero_search);
+                else if (m.phase == 2)
+                    lines << msg3(msgc_cog_acquisition);
+                text_box(lines, Qt::darkGreen, false, 16, QPalette::Window, Prompt::phase);
+            }
+        }
+    } else if (!BitBtn_close->isEnabled()) {
+        BitBtn_close->setEnabled(true);
+    }
+    monitor_ran = true;
+}
+
+void TKX2Form_tar_cog::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TKX2Form_tar_cog::FormClose()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    Timer_monitor_seriale->stop();
+    Timer_ctrl->stop();
+    if (KX2calib_compatible() && running) {
+        KX2com_send_cmd_val(8, 0);
+        running = false;
+    }
+    delete chart;
+    chart = nullptr;
+    if (Qx.kx2.stb[STB_CALIB] == bar_)
+        Qx.kx2.stb[STB_CALIB] = nullptr;
+    stbar_delete_bar(&bar_);
+}
