@@ -1,6 +1,7 @@
 // Pictures of the picture blocks, drawn with the painter in the blocks' own style.
 #include "kx2/blocks/Kx2blocks_pics.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -130,9 +131,13 @@ const QImage* KX2pic_derivative()
 {
     static QImage img;
     return make(img, 47, 30, [](QPainter& p, int w, int h) {
+        const QString formula = QString::fromUtf8("\xCF\x89 = d\xCE\xB8/dt");
+        int size = 10;
+        while (size > 5 && QFontMetrics(KX2blk_font("Arial", size, true)).horizontalAdvance(formula) > w - 2)
+            --size;
         p.setPen(ink);
-        p.setFont(KX2blk_font("Arial", 10, true));
-        p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, QString::fromUtf8("\xCF\x89 = d\xCE\xB8/dt"));
+        p.setFont(KX2blk_font("Arial", size, true));
+        p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, formula);
     });
 }
 
@@ -198,9 +203,9 @@ const QImage* KX2pic_cam()
         p.setPen(QPen(Qt::black, 1));
         p.setBrush(QColor(190, 190, 190));
         p.drawRect(QRectF(26, 6, 14, 6));  // guide
-        p.drawRect(QRectF(30, 2, 6, 40));  // rod
+        p.drawRect(QRectF(30, 2, 6, 44));  // rod
         p.setBrush(QColor(240, 240, 240));
-        p.drawEllipse(QRectF(27, 38, 12, 12));  // roller
+        p.drawEllipse(QRectF(27, 42, 12, 12));  // roller
         // egg-shaped cam on its shaft
         QPainterPath cam;
         for (int i = 0; i <= 72; ++i) {
