@@ -1278,10 +1278,23 @@ std::vector<Step> use_inout_control()
                          }});
     steps.push_back({"leave the page Control Set", 5000,
                      [] {
-                         if (QTreeWidgetItem* it = KX2tree_find_node(W()->TreeView_menu, &KX2node_pid_vel))
-                             W()->TreeView_menu->setCurrentItem(it);
+                         QTreeWidgetItem* it = KX2tree_find_node(W()->TreeView_menu, &KX2node_pid_vel);
+                         if (!it) {
+                             problem("the page tree has no node \"Speed Regulator\"");
+                             return;
+                         }
+                         for (QTreeWidgetItem* p = it->parent(); p; p = p->parent())
+                             p->setExpanded(true);
+                         W()->TreeView_menu->scrollToItem(it);
+                         W()->TreeView_menu->setCurrentItem(it);
                      },
-                     [](qint64) { return !shown_inout_control() && Qx.kx2.cur_node[0] == &KX2node_pid_vel; }});
+                     [](qint64) { return !shown_inout_control() && Qx.kx2.cur_node[0] == &KX2node_pid_vel; },
+                     [] {
+                         const _Page_Node* n = Qx.kx2.cur_node[0];
+                         return QStringLiteral("the page shown is \"%1\", the control page is %2")
+                             .arg(n ? QString::fromUtf8(page_node_title(n, 1)) : QString(),
+                                  shown_inout_control() ? "still there" : "gone");
+                     }});
     return steps;
 }
 

@@ -14,6 +14,8 @@
 struct _Blk_Diag;
 
 class TKX2Frame_inout_control : public QFrame {
+    Q_OBJECT
+
 public:
     explicit TKX2Frame_inout_control(int image);
     QWidget* ControlBar1 = nullptr;
