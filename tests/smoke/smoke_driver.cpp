@@ -71,6 +71,8 @@
 #include "kx2/calib/KX2pos_quote_test.h"
 #include "kx2/calib/KX2tar_pos_sensor.h"
 #include "kx2/calib/KX2tar_pos_sensor_ck.h"
+#include "kx2/pages/KX2Frm_inout_control.h"
+#include "kx2/blocks/Kx2blocks_view.h"
 #include "kx2/zeroing/KX2Formx_Azzera_Enc.h"
 #include "kx2/zeroing/KX2azzera.h"
 #include "kx2/zeroing/KX2Formx_Azzera_Enc_Ck.h"
@@ -1404,6 +1406,88 @@ std::vector<Step> calibration_windows()
     return s;
 }
 
+// ---- I/O control page --------------------------------------------------------------------
+
+TKX2Frame_inout_control* shown_inout_control()
+{
+    QWidget* area = W() ? W()->ScrollBox_Menu->widget() : nullptr;
+    return area ? area->findChild<TKX2Frame_inout_control*>() : nullptr;
+}
+
+// The control-type page of a drive without fieldbus: every control mode chosen (its
+// diagram drawn, the drive's word holding it), the mouse over the diagram's first
+// block, the page in each language, and another page opened in its place.
+std::vector<Step> use_inout_control()
+{
+    std::vector<Step> steps;
+    steps.push_back({"open the page Control Set", 5000,
+                     [] {
+                         QTreeWidgetItem* it = KX2tree_find_node(W()->TreeView_menu, &KX2node_inout_control);
+                         if (!it) {
+                             problem("the page tree has no node \"Control Set\"");
+                             return;
+                         }
+                         W()->TreeView_menu->scrollToItem(it);
+                         W()->TreeView_menu->setCurrentItem(it);
+                     },
+                     [](qint64 t) { return shown_inout_control() && t >= 200; }});
+    for (int mode : {1, 2, 3, 4, 0})
+        steps.push_back({QStringLiteral("control mode %1 on the page Control Set").arg(mode), 5000,
+                         [mode] {
+                             TKX2Frame_inout_control* f = shown_inout_control();
+                             f->ComboBox_type_control->setCurrentIndex(mode);
+                             emit f->ComboBox_type_control->activated(mode);
+                             const _Blk_Diag* d = f->diagram();
+                             if (d && d->list[0]) {
+                                 const GRect r = KX2blk_block_rect(d->list[0], KX2blk_view.ox[0], KX2blk_view.oy[0]);
+                                 f->Image_block_controlMouseMove(r.left + 20, r.top + 40);
+                             }
+                             if (const char* dir = std::getenv("VANTREL_SHOTS"))
+                                 f->grab().save(QString::fromLocal8Bit(dir) +
+                                                QStringLiteral("/smoke_inout_control_%1.png").arg(mode));
+                         },
+                         [mode](qint64 t) {
+                             TKX2Frame_inout_control* f = shown_inout_control();
+                             return f && f->mode() == mode && f->ComboBox_type_control->currentIndex() == mode &&
+                                    t >= 200;
+                         }});
+    auto before = std::make_shared<QString>();
+    for (int k = 1; k <= 3; ++k)
+        steps.push_back({QStringLiteral("language %1 on the page Control Set").arg(k), 5000,
+                         [before] {
+                             TKX2Frame_inout_control* f = shown_inout_control();
+                             *before = f->Panel_type_control->caption() + f->ComboBox_type_control->currentText();
+                             const int lang = (set_language() + 1) % 3;
+                             QAction* items[3] = {W()->Menu_Italiano, W()->Menu_Inglese, W()->Menu_Francese};
+                             items[lang]->trigger();
+                         },
+                         [before](qint64) {
+                             TKX2Frame_inout_control* f = shown_inout_control();
+                             return f && f->Panel_type_control->caption() + f->ComboBox_type_control->currentText() !=
+                                             *before;
+                         }});
+    steps.push_back({"leave the page Control Set", 5000,
+                     [] {
+                         QTreeWidgetItem* it = KX2tree_find_node(W()->TreeView_menu, &KX2node_pid_vel);
+                         if (!it) {
+                             problem("the page tree has no node \"Speed Regulator\"");
+                             return;
+                         }
+                         for (QTreeWidgetItem* p = it->parent(); p; p = p->parent())
+                             p->setExpanded(true);
+                         W()->TreeView_menu->scrollToItem(it);
+                         W()->TreeView_menu->setCurrentItem(it);
+                     },
+                     [](qint64) { return !shown_inout_control() && Qx.kx2.cur_node[0] == &KX2node_pid_vel; },
+                     [] {
+                         const _Page_Node* n = Qx.kx2.cur_node[0];
+                         return QStringLiteral("the page shown is \"%1\", the control page is %2")
+                             .arg(n ? QString::fromUtf8(page_node_title(n, 1)) : QString(),
+                                  shown_inout_control() ? "still there" : "gone");
+                     }});
+    return steps;
+}
+
 std::vector<Step> build_walk()
 {
     std::vector<Step> w;
@@ -1453,6 +1537,7 @@ std::vector<Step> build_walk()
     append(w, serve_line(0));
     w.push_back(connect_drive(0));
     w.push_back(steady(1000));
+    append(w, use_inout_control());
     append(w, simulator_restart());
     w.push_back(steady(1500));
     append(w, encoder_zeroing());

@@ -56,6 +56,7 @@ TKX2Form_main::TKX2Form_main(QWidget* owner) : QDialog(owner)
     connect(Timer_ctrl, &QTimer::timeout, this, &TKX2Form_main::Timer_ctrlTimer);
     connect(Menu_Exit, &QAction::triggered, this, &QDialog::close);
     KX2main_connect_commands(this);
+    KX2tree_bind_block_pages();
     KX2Form_main = this;
     FormCreate();
 }

@@ -6,6 +6,7 @@
 #include "kx2/pages/KX2Frm_FPB_iq.h"
 #include "kx2/pages/KX2Frm_ObserverPos.h"
 #include "kx2/pages/KX2Frm_fan_ctrl.h"
+#include "kx2/pages/KX2Frm_inout_control.h"
 #include "kx2/pages/KX2Frm_filtro_notch.h"
 #include "kx2/pages/KX2Frm_limiti.h"
 #include "kx2/pages/KX2Frm_pid_cor.h"
@@ -14,6 +15,8 @@
 #include "kx2/pages/KX2Frm_resistenza_fren.h"
 #include "kx2/pages/KX2Frm_test_I2t.h"
 #include "kx2/service/KX2datavar.h"
+#include "kx2/blocks/Kx2blocks_diag.h"
+#include "kx2/main/KX2main_remote.h"
 
 namespace {
 // Node titles: Italian, English, French.
@@ -241,7 +244,7 @@ KX2_PAGE_NODE(KX2node_resistenza_fren, BRAKING_RESISTOR, nullptr, 34, GEN, KX2re
 KX2_STANDIN_NODE(KX2node_out_analog, ANALOG_OUTS, nullptr, 5, GEN);
 
 // I/O control and Modbus.
-KX2_STANDIN_NODE(KX2node_inout_control, CONTROL_SET, inout_control_children, 54, BUS);
+KX2_PAGE_NODE(KX2node_inout_control, CONTROL_SET, inout_control_children, 54, BUS, KX2inout_control);
 KX2_STANDIN_NODE(KX2node_inout_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS);
 KX2_STANDIN_NODE(KX2node_input_flt, FILTER_INPUTS, nullptr, 63, BUS);
 KX2_STANDIN_NODE(KX2node_mdb_stm, MODBUS, mdb_stm_children, 55, BUS);
@@ -350,3 +353,12 @@ _Page_Node* const KX2tree_ds301_list[] = {&KX2node_can_ds301, nullptr};
 _Page_Node* const KX2tree_ecat_list[] = {&KX2node_ecat_stm, nullptr};
 _Page_Node* const KX2tree_prfnet_list[] = {&KX2node_prfnet_com, &KX2node_prfnet_stm, nullptr};
 _Page_Node* const KX2tree_prfbus_list[] = {&KX2node_prfbus_du_ident, &KX2node_prfbus_stm, nullptr};
+
+void KX2tree_bind_block_pages()
+{
+    KX2blk_bind_data_pages({&KX2node_mdb_vel_aux, &KX2node_mdb_vel, &KX2node_mdb_rampe, &KX2node_limiti,
+                            &KX2node_pid_vel, &KX2node_filtro_notch, &KX2node_fpb_iq, &KX2node_pid_cor, &KX2node_motore,
+                            &KX2node_mdb_pos, &KX2node_pid_pos, &KX2node_mdb_gearbox, &KX2node_mdb_cam,
+                            &KX2node_mdb_torque});
+    KX2blk_hooks.update_bus_buttons = KX2main_update_bus_buttons;
+}

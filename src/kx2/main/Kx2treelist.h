@@ -56,3 +56,6 @@ extern _Page_Node* const KX2tree_prfbus_list[];    // 5 Profibus
 
 // Number of fieldbus types that have a subtree (0..5).
 constexpr std::uint16_t KX2TREE_BUS_TYPES = 6;
+
+// Gives the blocks of the control diagrams the pages their double-click opens.
+void KX2tree_bind_block_pages();

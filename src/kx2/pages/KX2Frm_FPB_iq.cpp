@@ -6,6 +6,7 @@
 #include "controls/Utxgraph.h"
 #include "core/Messaggi.h"
 #include "core/Utx.h"
+#include "kx2/blocks/Kx2blocks_view.h"
 #include "link/Comx.h"
 
 namespace {
@@ -58,14 +59,15 @@ void TKX2Frame_FPB_iq::Timer_comTimer()
     KX2page_poll(obj_list, 2, unit.last_request);
 }
 
-// The control diagram that shows the filter blocks is redrawn by its own page when it
-// is shown; this page only changes its bit.
+// The control diagram shows the filter block only while the filter is on: it is redrawn
+// before the word is sent.
 void TKX2Frame_FPB_iq::CheckBox_enable_FPB_iqClick()
 {
     if (!unit.ready || !enable.box->isEnabled())
         return;
     const std::uint16_t word = KX2page_set_bit(image, OFF_FLAGS, IQ_BIT, utx_check_on_off(enable.box, enable.on_off));
     enable.hex->setText(KX2page_hex_word(word));
+    KX2blk_refresh_control();
     if (image == 0)
         KX2com_write_par_cfg(KX2page_field16(0, OFF_FLAGS));
 }

@@ -8,6 +8,7 @@
 #include "controls/Utxgraph.h"
 #include "core/Messaggi.h"
 #include "core/Utx.h"
+#include "kx2/blocks/Kx2blocks_view.h"
 #include "link/Comx.h"
 
 namespace {
@@ -125,6 +126,7 @@ void TKX2Frame_filtro_notch::CheckBox_enable_filtro_notchClick()
     const std::uint16_t word =
         KX2page_set_bit(image, OFF_FLAGS, NOTCH_BIT, utx_check_on_off(enable.box, enable.on_off));
     enable.hex->setText(KX2page_hex_word(word));
+    KX2blk_refresh_control();
     if (image == 0)
         KX2com_write_par_cfg(KX2page_field16(0, OFF_FLAGS));
 }

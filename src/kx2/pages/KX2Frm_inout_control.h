@@ -1,0 +1,55 @@
+#pragma once
+// I/O control page ("Tipo Controllo"), root of the subtree of a drive commanded through
+// its inputs and outputs: the control-mode selector and the clickable control diagram of
+// the chosen mode. All drawing and mouse logic is the block-diagram view's.
+#include <QComboBox>
+#include <QFrame>
+#include <QScrollArea>
+#include <cstdint>
+
+#include "core/Pagenode.h"
+#include "platform/Ucontrols.h"
+#include "platform/Uimage.h"
+
+struct _Blk_Diag;
+
+class TKX2Frame_inout_control : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit TKX2Frame_inout_control(int image);
+    QWidget* ControlBar1 = nullptr;
+    QWidget* ToolBar3 = nullptr;
+    Upanel* Panel_type_control = nullptr;
+    QComboBox* ComboBox_type_control = nullptr;
+    QScrollArea* ScrollBox_Block = nullptr;
+    Uimage* Image_block_control = nullptr;
+    std::uint8_t image = 0;
+
+    // The control-mode word of the frame's image and its diagram (null outside 0..4).
+    std::uint16_t mode() const;
+    _Blk_Diag* diagram() const;
+    void draw();
+
+    void ComboBox_type_controlChange();
+    void ScrollBox_BlockResize();
+    void Image_block_controlClick();
+    void Image_block_controlMouseMove(int x, int y);
+    void Image_block_controlDblClick();
+    // Takes the size of the page area it fills.
+    void fit_parent();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    bool after_dbl_click_ = false;
+};
+
+void KX2inout_control_create(int image, QWidget* parent);
+void KX2inout_control_destroy(int image);
+void KX2inout_control_show_values(int image);
+void KX2inout_control_set_texts(int image);
+void KX2inout_control_set_edit_state(std::uint8_t edit_state);
+void KX2inout_control_get_size(int image, _Page_Size* size);
+TKX2Frame_inout_control* KX2inout_control_frame(int image);
