@@ -271,6 +271,7 @@ void install_service(TKX2Form_main* w)
     KX2svc_hooks.load_drive_file = load_file_standin;
     KX2svc_hooks.draw_com_cell = KX2main_draw_com_cell;
     KX2svc_hooks.draw_drive_cell = KX2main_draw_drive_cell;
+    KX2main_install_io_hooks(true);
     password_family[1] = {password_show_flash, password_add_reserved, password_service_opened};
     QObject::connect(w->Timer_com, &QTimer::timeout, w, [] {
         KX2e2p_close_e2p_chks();
@@ -287,6 +288,7 @@ void install_service(TKX2Form_main* w)
         KX2allarmi_destroy();
         KX2monitor_i2t_destroy();
         KX2svc_hooks = {};
+        KX2main_install_io_hooks(false);
         password_family[1] = {};
     });
 }
