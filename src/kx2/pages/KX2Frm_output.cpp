@@ -399,10 +399,30 @@ TKX2Frame_output::TKX2Frame_output(int img) : TKX2Frame_page(img, 562, 662, 559,
     for (QGroupBox* box : {speed0_box, brake_box, div_box, col1, col2})
         static_cast<QVBoxLayout*>(box->layout())->addStretch(1);
     rows->addWidget(PageControl_output);
+    // A sheet brought to the front shows its edits afresh.
+    connect(PageControl_output, &QTabWidget::currentChanged, this, [this](int) { TabSheetShow(); });
 
     Timer_com = new QTimer(this);
     connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
     finish_layout();
+}
+
+void TKX2Frame_output::TabSheetShow()
+{
+    if (!unit.ready)
+        return;
+    std::vector<Kx2Edit*> shown;
+    QWidget* sheet = PageControl_output->currentWidget();
+    if (sheet == TabSheet_speed0)
+        shown = {vel0set_win, vel0set_dtime};
+    else if (sheet == TabSheet_motbrake)
+        shown = {time_brake_on, time_brake_off, decel, vel_brake_on};
+    else if (sheet == TabSheet_out_time)
+        shown.assign(std::begin(out_time), std::end(out_time));
+    unit.ready = 0;
+    for (Kx2Edit* e : shown)
+        e->show_value();
+    unit.ready = 1;
 }
 
 void TKX2Frame_output::ComboBox_outsetChange(unsigned k)

@@ -46,6 +46,8 @@ public:
     void ComboBox_config_outChange(unsigned k);
     void ComboBox_set_brn_out2_analog2Change();
     void ComboBox_freq_pos_div_outChange();
+    // TabSheet_speed0Show, TabSheet_motbrakeShow, TabSheet_out_timeShow.
+    void TabSheetShow();
     void Timer_comTimer();
 };
 
