@@ -23,6 +23,7 @@
 #include "kx2/main/KX2main_menus.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2/pages/Kx2iohooks.h"
 #include "link/Comx.h"
 #include "model/Kx2iofunc.h"
 #include "platform/Uimage.h"
@@ -296,6 +297,32 @@ TEST_F(Kx2Main, InputLampsAndRedrawOnChange)
     KX2main_update_io_images(2);
     EXPECT_EQ(w->Image_Input->picture().pixelColor(1, 1), QColor(Qt::white));
     EXPECT_EQ(centre(1), ui_color(CL_GRAY));
+}
+
+// Output words beyond their tables are drawn as unknown functions; a page forces the
+// indicators to redraw through the call the window hands it while it exists.
+TEST_F(Kx2Main, OutputIndicatorsFromThePages)
+{
+    open(2);
+    wr_le16(img() + 1398, 10);      // output 3
+    wr_le16(img() + 1476, 0xFFFF);  // output 4
+    wr_le16(img() + 1478, 200);     // output 5
+    wr_le16(img() + 1480, 9);       // output 6, the relay
+    online([](_Drv_Stat& s) { s.outputs = 0x7F; });
+    Qx.kx2.link.flags = LNK_CONNECTED;
+    KX2main_update_io_images(1);
+    ASSERT_NE(KX2page_io_hooks.redraw_outputs, nullptr);
+    ASSERT_NE(KX2page_io_hooks.refresh_io_panels, nullptr);
+    w->Image_Output->picture().setPixelColor(1, 1, Qt::blue);
+    KX2main_update_io_images(2);
+    EXPECT_EQ(w->Image_Output->picture().pixelColor(1, 1), QColor(Qt::blue)) << "nothing changed";
+    KX2page_redraw_outputs();
+    KX2main_update_io_images(2);
+    EXPECT_EQ(w->Image_Output->picture().pixelColor(1, 1), QColor(Qt::white));
+    delete w;
+    w = nullptr;
+    EXPECT_EQ(KX2page_io_hooks.redraw_outputs, nullptr);
+    KX2page_redraw_outputs();  // without the window: nothing
 }
 
 TEST_F(Kx2Main, LiveValuesTurnsAndOffset)

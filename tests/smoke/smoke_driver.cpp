@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -681,6 +682,29 @@ std::vector<Step> use_page(const _Page_Node* node)
                          },
                          [before](qint64) { return page_texts() != *before; },
                          [] { return "the page reads: " + page_texts().join(" | "); }});
+    return steps;
+}
+
+// A page without numeric values (the analog outputs): one of its choices clicked, the
+// choice still standing once the drive's value has been polled back, and the page's
+// texts in each language.
+std::vector<Step> use_choice_page(const _Page_Node* node)
+{
+    std::vector<Step> steps = use_page(node);
+    auto clicked = std::make_shared<QRadioButton*>(nullptr);
+    steps[1] = {"choose an item on the page " + QString::fromUtf8(page_node_title(node, 1)), 5000,
+                [clicked] {
+                    TKX2Frame_page* f = shown_page();
+                    for (QRadioButton* b : f ? f->findChildren<QRadioButton*>() : QList<QRadioButton*>())
+                        if (b->isEnabled() && !b->isChecked() && b->isVisibleTo(f)) {
+                            *clicked = b;
+                            b->click();
+                            return;
+                        }
+                    problem("no item to choose on the page");
+                },
+                [clicked](qint64 t) { return *clicked && (*clicked)->isChecked() && t >= 500; },
+                [] { return QStringLiteral("the choice did not stay"); }};
     return steps;
 }
 
@@ -1524,6 +1548,11 @@ std::vector<Step> build_walk()
         if (line == 1)  // the pages of the BRANOL VEX line
             for (const _Page_Node* node : {&KX2node_resistenza_fren, &KX2node_fan_ctrl})
                 append(w, use_page(node));
+        // The I/O pages of every line; the analog outputs only on QEM.
+        for (const _Page_Node* node : {&KX2node_output, &KX2node_inout_input, &KX2node_input_flt})
+            append(w, use_page(node));
+        if (line == 2)
+            append(w, use_choice_page(&KX2node_out_analog));
     }
     w.push_back(disconnect_drive());
     w.push_back(connect_drive(0));

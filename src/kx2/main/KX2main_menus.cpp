@@ -279,6 +279,7 @@ void install_service(TKX2Form_main* w)
     KX2send_hooks.draw_alarm_state = KX2stb_draw_alarm_state;
     KX2svc_hooks.draw_com_cell = KX2main_draw_com_cell;
     KX2svc_hooks.draw_drive_cell = KX2main_draw_drive_cell;
+    KX2main_install_io_hooks(true);
     password_family[1] = {password_show_flash, password_add_reserved, password_service_opened};
     QObject::connect(w->Timer_com, &QTimer::timeout, w, [] {
         KX2e2p_close_e2p_chks();
@@ -297,6 +298,7 @@ void install_service(TKX2Form_main* w)
         KX2svc_hooks = {};
         KX2send_hooks = {};
         KX2calib_hooks = {};
+        KX2main_install_io_hooks(false);
         password_family[1] = {};
     });
 }

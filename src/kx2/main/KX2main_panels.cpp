@@ -13,6 +13,7 @@
 #include "kx2/main/KX2main_texts.h"
 #include "kx2/main/KX2main_standins.h"
 #include "kx2/main/KX2main_msg.h"
+#include "kx2/pages/Kx2iohooks.h"
 #include "link/Comx.h"
 #include "model/Kx2init.h"
 #include "model/Kx2iofunc.h"
@@ -256,6 +257,18 @@ void KX2main_refresh_io_panels()
     } else {
         KX2main_show_io_buttons();
     }
+}
+
+void KX2main_force_output_redraw()
+{
+    _Drv_Stat s = shown_stat();
+    s.outputs = std::uint8_t(~KX2com_get_status().outputs);
+    store_shown(s);
+}
+
+void KX2main_install_io_hooks(bool on)
+{
+    KX2page_io_hooks = on ? _Kx2_Io_Hooks{KX2main_refresh_io_panels, KX2main_force_output_redraw} : _Kx2_Io_Hooks{};
 }
 
 // ---- I/O images -----------------------------------------------------------------------

@@ -11,6 +11,11 @@ struct _In_Func_Tab;
 
 void KX2main_update_drive_state();
 void KX2main_refresh_io_panels();
+// The output indicators are redrawn at the next tick (their last-shown byte becomes
+// the complement of the drive's).
+void KX2main_force_output_redraw();
+// Hands the I/O pages the calls above while the window exists (false: takes them back).
+void KX2main_install_io_hooks(bool on);
 void KX2main_update_io_images(int mode);
 void KX2main_update_live_values(int mode);
 void KX2main_show_units();

@@ -8,7 +8,11 @@
 #include "kx2/pages/KX2Frm_fan_ctrl.h"
 #include "kx2/pages/KX2Frm_inout_control.h"
 #include "kx2/pages/KX2Frm_filtro_notch.h"
+#include "kx2/pages/KX2Frm_inout_input.h"
+#include "kx2/pages/KX2Frm_input_flt.h"
 #include "kx2/pages/KX2Frm_limiti.h"
+#include "kx2/pages/KX2Frm_out_analog.h"
+#include "kx2/pages/KX2Frm_output.h"
 #include "kx2/pages/KX2Frm_pid_cor.h"
 #include "kx2/pages/KX2Frm_pid_flux.h"
 #include "kx2/pages/KX2Frm_pid_vel.h"
@@ -225,7 +229,7 @@ KX2_STANDIN_NODE(KX2node_modo_allarmi, ALARM_MODE, nullptr, 30, GEN);
 KX2_PAGE_NODE(KX2node_limiti, LIMIT, nullptr, 3, GEN, KX2limiti);
 KX2_PAGE_NODE(KX2node_filtro_notch, NOTCH_FILTER, nullptr, 31, GEN, KX2notch);
 KX2_PAGE_NODE(KX2node_fpb_iq, IQ_FILTER, nullptr, 37, GEN, KX2fpb_iq);
-KX2_STANDIN_NODE(KX2node_output, OUTPUT, nullptr, 59, GEN);
+KX2_PAGE_NODE(KX2node_output, OUTPUT, nullptr, 59, GEN, KX2output);
 constinit _Page_Node KX2node_data_var = {titles[T_GENERIC_DATA],
                                          nullptr,
                                          65,
@@ -241,12 +245,12 @@ KX2_PAGE_NODE(KX2node_test_i2t, I2T_TEST, nullptr, 12, RES, KX2test_i2t);
 KX2_STANDIN_NODE(KX2node_soglie_tensione, VOLTAGE_THRESHOLD, nullptr, 33, RES);
 KX2_PAGE_NODE(KX2node_fan_ctrl, FAN, nullptr, 60, RES, KX2fan_ctrl);
 KX2_PAGE_NODE(KX2node_resistenza_fren, BRAKING_RESISTOR, nullptr, 34, GEN, KX2res_fren);
-KX2_STANDIN_NODE(KX2node_out_analog, ANALOG_OUTS, nullptr, 5, GEN);
+KX2_PAGE_NODE(KX2node_out_analog, ANALOG_OUTS, nullptr, 5, GEN, KX2out_analog);
 
 // I/O control and Modbus.
 KX2_PAGE_NODE(KX2node_inout_control, CONTROL_SET, inout_control_children, 54, BUS, KX2inout_control);
-KX2_STANDIN_NODE(KX2node_inout_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS);
-KX2_STANDIN_NODE(KX2node_input_flt, FILTER_INPUTS, nullptr, 63, BUS);
+KX2_PAGE_NODE(KX2node_inout_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS, KX2inout_input);
+KX2_PAGE_NODE(KX2node_input_flt, FILTER_INPUTS, nullptr, 63, BUS, KX2input_flt);
 KX2_STANDIN_NODE(KX2node_mdb_stm, MODBUS, mdb_stm_children, 55, BUS);
 KX2_STANDIN_NODE(KX2node_mdb_ctrl, CONTROL, nullptr, 17, BUS);
 KX2_STANDIN_NODE(KX2node_mdb_control, CONTROL_SET, nullptr, 54, BUS);
