@@ -407,10 +407,13 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         auto it = objects.find(key);
         std::uint32_t off;
         unsigned size;
+        // A read that names the general dictionary is answered from its rows.
+        const bool general = ((arg16(2) >> 6) & 7) == 0 && list_class < 0 &&
+                             image_field(0, std::uint16_t(key >> 8), std::uint8_t(key), &off, &size);
         if (it != objects.end()) {
             wr_le16(p.data(), std::uint16_t(it->second.size()));
             p.insert(p.end(), it->second.begin(), it->second.end());
-        } else if (list_field(*this, std::uint16_t(key >> 8), std::uint8_t(key), &off, &size)) {
+        } else if (general || list_field(*this, std::uint16_t(key >> 8), std::uint8_t(key), &off, &size)) {
             // a request for more than the row (an array from its first element) gets it
             const std::uint16_t want = len > 8 ? rd_le16(req + 7) : 0;
             if (want > size && off + want <= std::uint32_t(IMAGE) && want <= 256)
