@@ -289,6 +289,9 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
                 objects[(std::uint32_t(rd_le16(req + 2)) << 8) | req[4]].assign(req + 6, req + 6 + size);
             const std::uint16_t index = rd_le16(req + 2);
             const std::uint8_t cls = req[5] & 7;
+            // A new control type: the drive serves its image with the fieldbus type it gives.
+            if (image_field(cls, index, req[4], &off, &field) && off == KX2_OFF(fieldbus_flags))
+                wr_le16(image + KX2_OFF(fieldbus_type), std::uint16_t(fieldbus()));
             if ((cls == 1 && index == 0x0300) || (cls == 2 && index == 0x6040) ||
                 ((cls == 3 || cls == 4) && index == 967))
                 on_ctrl_word(rd_le16(req + 6));
@@ -346,6 +349,8 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         }
         if (len >= 5 && req[2] == 4)
             on_forced_inputs(rd_le16(req + 3));
+        if (len >= 5 && req[2] == 1 && rd_le16(req + 3) == 1)
+            clear_alarm_memory();
         if (len >= 5) {
             const std::uint16_t value = rd_le16(req + 3);
             if (req[2] == 7 && value == 1)
@@ -465,10 +470,13 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         auto it = objects.find(key);
         std::uint32_t off;
         unsigned size;
+        // A read that names the general dictionary is answered from its rows.
+        const bool general = ((arg16(2) >> 6) & 7) == 0 && list_class < 0 &&
+                             image_field(0, std::uint16_t(key >> 8), std::uint8_t(key), &off, &size);
         if (it != objects.end()) {
             wr_le16(p.data(), std::uint16_t(it->second.size()));
             p.insert(p.end(), it->second.begin(), it->second.end());
-        } else if (list_field(*this, std::uint16_t(key >> 8), std::uint8_t(key), &off, &size)) {
+        } else if (general || list_field(*this, std::uint16_t(key >> 8), std::uint8_t(key), &off, &size)) {
             // a request for more than the row (an array from its first element) gets it
             const std::uint16_t want = len > 8 ? rd_le16(req + 7) : 0;
             if (want > size && off + want <= std::uint32_t(IMAGE) && want <= 256)
@@ -661,6 +669,9 @@ void Kx2Sim::show_power(bool powered, bool operational)
 
 void Kx2Sim::raise_alarm(std::uint32_t bits)
 {
+    for (unsigned n = 0; n < 32; ++n)
+        if (bits & (1u << n))
+            record_alarm(std::uint8_t(0x80 | (n + 1)));
     wr_le32(status + ST_ALARMS, rd_le32(status + ST_ALARMS) | bits);
     status[ST_FAULT] |= 0x08;
     switch (fieldbus()) {
@@ -894,4 +905,23 @@ void Kx2Sim::pt_step()
     }
     std::uint8_t& r = status[offsetof(_Drv_Stat, pos_row)];
     r = std::uint8_t((r & ~0x0E) | ((pt.row & 7) << 1));
+}
+
+void Kx2Sim::record_alarm(std::uint8_t entry)
+{
+    std::uint8_t* area = image + KX2_OFF(head_byte);
+    bool empty = true;
+    for (int k = 1; k <= 16; ++k)
+        empty = empty && area[k] == 0;
+    const std::uint8_t at = empty ? 0 : std::uint8_t((area[0] + 1) & 15);
+    area[0] = at;
+    area[1 + at] = entry;
+}
+
+void Kx2Sim::clear_alarm_memory() { std::memset(image + KX2_OFF(head_byte), 0, 17); }
+
+void Kx2Sim::set_selector(std::uint16_t word)
+{
+    query_data[7].resize(2);
+    wr_le16(query_data[7].data(), word);
 }

@@ -175,6 +175,14 @@ public:
     // master's fault reset clears them.
     void raise_alarm(std::uint32_t bits);
     std::uint16_t status_word() const;
+    // Alarm memory (image bytes 4 to 20: index of the newest entry, then a ring of 16
+    // entries, bit 7 alarm, bits 0-5 the code). raise_alarm records each bit n it raises
+    // as alarm code n + 1; command 8 code 1 value 1 clears the memory.
+    void record_alarm(std::uint8_t entry);
+    void clear_alarm_memory();
+    // The rotary selectors that query 7 reports: bits 0-6 the address switch, bits 7-8
+    // the bit-rate switch code.
+    void set_selector(std::uint16_t word);
     // The alarm word of the status (bit 0 EEPROM checksum error, bit 1 current offset,
     // bit 20 EEPROM of the offset data).
     void set_alarms(std::uint32_t alarms);

@@ -18,6 +18,8 @@
 #include "kx2/main/KX2main_menus.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2/pages/KX2Frm_field_bus.h"
+#include "kx2/pages/KX2Frm_mem_alarm.h"
 #include "kx2/pages/KX2Frm_pid_flux.h"
 #include "kx2/pages/KX2Frm_pid_vel.h"
 #include "platform/Usb.h"
@@ -62,10 +64,12 @@ protected:
     }
 
     // The main window connected to the simulated drive, its whole image read.
-    void connect_window(int line)
+    void connect_window(int line, int bus = 0)
     {
         utx_save_settings();
         sim = std::make_unique<Kx2Sim>(line);
+        if (bus)
+            sim->set_fieldbus(bus);
         server = std::make_unique<Kx2SimServer>(*sim, "kx2pages_sim");
         server->attach(USB_VID_KX2, USB_PID_KX2);
         w = new TKX2Form_main(nullptr);
@@ -134,6 +138,12 @@ TEST_F(Kx2PagesSim, Screenshots)
         {&KX2node_resistenza_fren, "resistenza_fren"},
         {&KX2node_test_i2t, "test_i2t"},
         {&KX2node_fan_ctrl, "fan_ctrl"},
+        {&KX2node_field_bus, "field_bus"},
+        {&KX2node_setup_avanzato, "setup_avanzato"},
+        {&KX2node_mem_alarm, "mem_alarm"},
+        {&KX2node_modo_allarmi, "modo_allarmi"},
+        {&KX2node_taglia_drive, "taglia_drive"},
+        {&KX2node_soglie_tensione, "soglie_tensione"},
     };
     const char* names[3] = {"it", "en", "fr"};
     QAction* languages[3] = {w->Menu_Italiano, w->Menu_Inglese, w->Menu_Francese};
@@ -155,6 +165,53 @@ TEST_F(Kx2PagesSim, Screenshots)
         EXPECT_TRUE(KX2pid_flux_frame(0)->grab().save(out + "/kx2page_pid_flux_" + names[lang] + ".png"));
         KX2pid_flux_destroy(0);
     }
+}
+
+// The control type chosen on the fieldbus page reaches the drive, the image is read
+// again, and the tree trades the Modbus pages for the CANopen ones.
+TEST_F(Kx2PagesSim, ControlTypeSwapsTheFieldbusSubtree)
+{
+    connect_window(0, 1);
+    ASSERT_EQ(Qx.kx2.app.bus_type[0], 1);
+    ASSERT_TRUE(KX2tree_find_node(w->TreeView_menu, &KX2node_mdb_stm));
+    open_page(&KX2node_field_bus);
+    TKX2Frame_field_bus* f = KX2field_bus_frame(0);
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->ComboBox_bus_control_type->count(), 3);
+    EXPECT_EQ(f->ComboBox_bus_control_type->currentIndex(), 1);
+    f->ComboBox_bus_control_type->setCurrentIndex(2);
+    f->ComboBox_bus_control_typeChange();
+    EXPECT_TRUE(pump_until([this] {
+        return Qx.kx2.app.bus_type[0] == 2 && KX2tree_find_node(w->TreeView_menu, &KX2node_can_ds301) &&
+               !KX2tree_find_node(w->TreeView_menu, &KX2node_mdb_stm);
+    }));
+    {
+        std::lock_guard<std::mutex> g(sim->m);
+        EXPECT_EQ(rd_le16(sim->image + 88) & 0x18, 0x18);
+        EXPECT_EQ(rd_le16(sim->image + 90), 2) << "the drive serves the new type";
+    }
+    EXPECT_EQ(rd_le16(Qx.kx2.par[0].raw + 90), 2) << "the image was read again";
+    EXPECT_EQ(Qx.kx2.cur_node[0], &KX2node_field_bus) << "the page stays";
+}
+
+// Alarms the drive raises fill its alarm memory; the service user clears it.
+TEST_F(Kx2PagesSim, AlarmMemoryFollowsTheDrive)
+{
+    Qx.cm.command_line = "-Y";
+    connect_window(0);
+    {
+        std::lock_guard<std::mutex> g(sim->m);
+        sim->raise_alarm(1u << 10);  // code 11
+        sim->record_alarm(0x05);
+    }
+    open_page(&KX2node_mem_alarm);
+    TKX2Frame_mem_alarm* f = KX2mem_alarm_frame(0);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(pump_until([f] { return f->StringGrid_alarm->item(2, 2)->text() == "FA - [11]"; }));
+    EXPECT_EQ(f->StringGrid_alarm->item(1, 2)->text(), "F  - [05]") << "newest first";
+    ASSERT_TRUE(f->ControlBar_mem_alarm->isVisible());
+    f->BitBtn_canc_mem_alarm->click();
+    EXPECT_TRUE(pump_until([f] { return f->StringGrid_alarm->item(1, 2)->text() == "-----"; }));
 }
 
 }  // namespace

@@ -708,6 +708,17 @@ std::vector<Step> use_choice_page(const _Page_Node* node)
     return steps;
 }
 
+// A page without a value to type: opened from the tree, shown for a few cycles (its
+// timers poll the drive), and its texts in each language.
+std::vector<Step> visit_page(const _Page_Node* node)
+{
+    std::vector<Step> steps = use_page(node);
+    steps.erase(steps.begin() + 1);  // no typing
+    steps.insert(steps.begin() + 1, {"let the page poll " + QString::fromUtf8(page_node_title(node, 1)), 5000, [] {},
+                                     [](qint64 t) { return shown_page() && t >= 600; }});
+    return steps;
+}
+
 // Kill the simulator while connected and start it again: the program finds the drive,
 // identifies it and reads the whole image again by itself.
 std::vector<Step> simulator_restart()
@@ -1536,6 +1547,11 @@ std::vector<Step> build_walk()
     for (const _Page_Node* node : {&KX2node_pid_vel, &KX2node_pid_cor, &KX2node_limiti, &KX2node_filtro_notch,
                                    &KX2node_fpb_iq, &KX2node_observerpos, &KX2node_test_i2t})
         append(w, use_page(node));
+    for (const _Page_Node* node : {&KX2node_taglia_drive, &KX2node_soglie_tensione})
+        append(w, use_page(node));
+    for (const _Page_Node* node :
+         {&KX2node_field_bus, &KX2node_setup_avanzato, &KX2node_modo_allarmi, &KX2node_mem_alarm})
+        append(w, visit_page(node));
     // Product lines: chosen in the menu before connecting (1 and 0), or followed from
     // the drive's product identifier (2).
     for (int line : {1, 2, 0}) {
@@ -1553,6 +1569,9 @@ std::vector<Step> build_walk()
             append(w, use_page(node));
         if (line == 2)
             append(w, use_choice_page(&KX2node_out_analog));
+        if (line == 2)  // the QEM layouts of the alarm, setup and threshold pages
+            for (const _Page_Node* node : {&KX2node_modo_allarmi, &KX2node_setup_avanzato, &KX2node_soglie_tensione})
+                append(w, visit_page(node));
     }
     w.push_back(disconnect_drive());
     w.push_back(connect_drive(0));

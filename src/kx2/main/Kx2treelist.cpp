@@ -18,6 +18,14 @@
 #include "kx2/pages/KX2Frm_pid_vel.h"
 #include "kx2/pages/KX2Frm_resistenza_fren.h"
 #include "kx2/pages/KX2Frm_test_I2t.h"
+#include "kx2/pages/KX2Frm_field_bus.h"
+#include "kx2/pages/KX2Frm_mem_alarm.h"
+#include "kx2/pages/KX2Frm_modo_allarmi.h"
+#include "kx2/pages/KX2Frm_setup_avanzato.h"
+#include "kx2/pages/KX2Frm_soglie_tensione.h"
+#include "kx2/pages/KX2Frm_taglia_drive.h"
+#include "kx2/main/KX2main_panels.h"
+#include "kx2/main/Kx2treectrl.h"
 #include "kx2/service/KX2datavar.h"
 #include "kx2/blocks/Kx2blocks_diag.h"
 #include "kx2/main/KX2main_remote.h"
@@ -214,18 +222,18 @@ _Page_Node* const prfbus_stm_children[] = {&KX2node_prfbus_ctrl,
     constinit _Page_Node var = {titles[T_##title], children, icon, flags, KX2PAGE_NODE_CALLBACKS(prefix)}
 
 // General pages.
-KX2_STANDIN_NODE(KX2node_field_bus, FIELD_BUS, nullptr, 32, GEN);
+KX2_PAGE_NODE(KX2node_field_bus, FIELD_BUS, nullptr, 32, GEN, KX2field_bus);
 KX2_STANDIN_NODE(KX2node_motore, MOTOR_DATA, motore_children, 1, GEN);
 KX2_STANDIN_NODE(KX2node_mot_feedback, FEEDBACK, nullptr, 61, GEN);
 KX2_PAGE_NODE(KX2node_observerpos, OBSERVER, nullptr, 0, GEN, KX2observer_pos);
-KX2_STANDIN_NODE(KX2node_setup_avanzato, ADVANCED_SETUP, setup_avanzato_children, 7, GEN);
+KX2_PAGE_NODE(KX2node_setup_avanzato, ADVANCED_SETUP, setup_avanzato_children, 7, GEN, KX2setup_avanzato);
 KX2_PAGE_NODE(KX2node_pid_vel, SPEED_REG, nullptr, 28, GEN, KX2pid_vel);
 KX2_PAGE_NODE(KX2node_pid_cor, CURRENT_REG, nullptr, 27, GEN, KX2pid_cor);
 // Reached from the control diagram, not listed in the tree.
 KX2_PAGE_NODE(KX2node_pid_flux, FLUX_REG, nullptr, 27, GEN, KX2pid_flux);
 KX2_STANDIN_NODE(KX2node_pid_pos, POSITION_LOOP, nullptr, 29, GEN);
-KX2_STANDIN_NODE(KX2node_mem_alarm, ALARM_MEMORY, nullptr, 13, GEN);
-KX2_STANDIN_NODE(KX2node_modo_allarmi, ALARM_MODE, nullptr, 30, GEN);
+KX2_PAGE_NODE(KX2node_mem_alarm, ALARM_MEMORY, nullptr, 13, GEN, KX2mem_alarm);
+KX2_PAGE_NODE(KX2node_modo_allarmi, ALARM_MODE, nullptr, 30, GEN, KX2modo_allarmi);
 KX2_PAGE_NODE(KX2node_limiti, LIMIT, nullptr, 3, GEN, KX2limiti);
 KX2_PAGE_NODE(KX2node_filtro_notch, NOTCH_FILTER, nullptr, 31, GEN, KX2notch);
 KX2_PAGE_NODE(KX2node_fpb_iq, IQ_FILTER, nullptr, 37, GEN, KX2fpb_iq);
@@ -240,9 +248,9 @@ constinit _Page_Node KX2node_data_var = {titles[T_GENERIC_DATA],
                                          KX2datavar_set_texts,
                                          KX2datavar_set_edit_state,
                                          KX2datavar_get_size};
-KX2_STANDIN_NODE(KX2node_taglia_drive, RESERVED_SETUP, taglia_drive_children, 9, RES);
+KX2_PAGE_NODE(KX2node_taglia_drive, RESERVED_SETUP, taglia_drive_children, 9, RES, KX2taglia_drive);
 KX2_PAGE_NODE(KX2node_test_i2t, I2T_TEST, nullptr, 12, RES, KX2test_i2t);
-KX2_STANDIN_NODE(KX2node_soglie_tensione, VOLTAGE_THRESHOLD, nullptr, 33, RES);
+KX2_PAGE_NODE(KX2node_soglie_tensione, VOLTAGE_THRESHOLD, nullptr, 33, RES, KX2soglie_tensione);
 KX2_PAGE_NODE(KX2node_fan_ctrl, FAN, nullptr, 60, RES, KX2fan_ctrl);
 KX2_PAGE_NODE(KX2node_resistenza_fren, BRAKING_RESISTOR, nullptr, 34, GEN, KX2res_fren);
 KX2_PAGE_NODE(KX2node_out_analog, ANALOG_OUTS, nullptr, 5, GEN, KX2out_analog);
@@ -366,3 +374,11 @@ void KX2tree_bind_block_pages()
                             &KX2node_mdb_torque});
     KX2blk_hooks.update_bus_buttons = KX2main_update_bus_buttons;
 }
+// The pages reach the tree and the main window's panels through these hooks.
+namespace {
+[[maybe_unused]] const bool page_hooks_set = [] {
+    KX2page_main.update_bus = [](int image) { KX2tree_update_bus(image); };
+    KX2page_main.refresh_io_panels = KX2main_refresh_io_panels;
+    return true;
+}();
+}  // namespace

@@ -11,6 +11,7 @@
 
 #include "core/Clock.h"
 #include "link/Comx.h"
+#include "model/Kx2size.h"
 #include "platform/Uix.h"
 
 using kx2::A;
@@ -39,6 +40,22 @@ QGroupBox* new_group(QWidget* parent, const char* name, int pixels)
     return box;
 }
 }  // namespace
+
+KX2page_main_hooks KX2page_main;
+
+const char* KX2page_class_name(unsigned line, unsigned voltage_class)
+{
+    static const char* const names[2][2] = {{"60 V", "60 V"}, {"230 V", "460 V"}};
+    return names[line == 0 ? 0 : 1][voltage_class & 1u];
+}
+
+const char* KX2page_size_name(int image)
+{
+    const std::uint8_t s = KX2page_image(image).raw[1];
+    if (!KX2size_active.table || s >= KX2size_active.count)
+        return nullptr;
+    return KX2size_active.table[s].name;
+}
 
 std::uint16_t KX2page_bus_type(int image) { return image == 1 ? KX2get_bus_type(1) : A().bus_type[0]; }
 
@@ -237,4 +254,21 @@ void TKX2Frame_page::finish_layout()
     rows_of(group)->addStretch(1);
     for (QGroupBox* inner : group->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
         rows_of(inner)->addStretch(1);
+}
+
+void TKX2Frame_page::fit_height()
+{
+    Panel_frm->layout()->activate();
+    const int wanted = Panel_frm->layout()->sizeHint().height();
+    if (wanted > Panel_frm->height())
+        Panel_frm->resize(Panel_frm->width(), wanted);
+    if (Panel_frm->height() + 3 > height())
+        setFixedSize(width(), Panel_frm->height() + 3);
+}
+
+QGroupBox* TKX2Frame_page::add_frame_group(const char* name)
+{
+    QGroupBox* box = new_group(Panel_frm, name, 15);
+    Panel_frm->layout()->addWidget(box);
+    return box;
 }

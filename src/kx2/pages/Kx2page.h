@@ -94,6 +94,31 @@ bool KX2page_take_bit(std::size_t offset, unsigned bit);
 // The service access that the reserved pages need.
 inline bool KX2page_service_access() { return (Qx.cm.access & ACCESS_RESERVED) != 0; }
 
+// Product line of the settings (bits 3-4 of the KX2 flag byte): 0, 1 or 2 (3 is
+// treated by each page as its Part of the lines does: like no known line).
+inline unsigned KX2page_line() { return (SetDat.kx2_flags >> 3) & 3u; }
+// Voltage class of an image: bits 1 and 2 of byte 56.
+inline unsigned KX2page_voltage_class(int image) { return (KX2page_image(image).raw[56] >> 1) & 3u; }
+// Name of a voltage class 0 or 1 of a product line ("60 V" on line 0, "230 V" and
+// "460 V" on the others).
+const char* KX2page_class_name(unsigned line, unsigned voltage_class);
+// Name of the drive size held in image byte 1, checked against the active list:
+// null when the byte is not below its count.
+const char* KX2page_size_name(int image);
+
+// What the pages ask of the main window, which sits above them: it fills these while
+// its units are linked in (null otherwise; the pages then skip the step).
+struct KX2page_main_hooks {
+    // The page tree of an image swaps its fieldbus subtree when that image's type changed.
+    void (*update_bus)(int image) = nullptr;
+    // The I/O panels of the main window are drawn again from scratch.
+    void (*refresh_io_panels)() = nullptr;
+    // The modal data-transfer dialog: returns when fewer than n frames are queued or
+    // the drive is no longer connected.
+    void (*wait_send)(std::uint16_t n) = nullptr;
+};
+extern KX2page_main_hooks KX2page_main;
+
 // One numeric edit of a page: flow-panel name, image offset of its u16 field,
 // decimals, raw range and memo width (0: from the digits of the range).
 struct KX2page_edit_def {
@@ -139,6 +164,11 @@ public:
     // Starts Timer_com for image 0 (interval KX2PAGE_TIMER_MS), stops it for image 1.
     void run_timer(bool on);
     void finish_layout();
+    // Panel_frm and the frame at least as high as the rows they show need (pages whose
+    // rows change with the product line or the fieldbus).
+    void fit_height();
+    // A titled group box below the page's title group, styled as the page's own groups.
+    QGroupBox* add_frame_group(const char* name);
 };
 
 // Page-unit state: the frame of each image index, the page ready flag (0 while the

@@ -1,0 +1,938 @@
+// Fieldbus settings page.
+#include "kx2/pages/KX2Frm_field_bus.h"
+
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <cstring>
+#include <mutex>
+
+#include "controls/Utxgraph.h"
+#include "core/Bytes.h"
+#include "core/Clock.h"
+#include "core/Messaggi.h"
+#include "core/Utx.h"
+#include "link/Comx.h"
+#include "link/Usbtx.h"
+#include "platform/Uix.h"
+
+using kx2::A;
+using kx2::L;
+
+namespace {
+KX2page_unit<TKX2Frame_field_bus> unit;
+
+constexpr std::size_t OFF_FLAGS = KX2_OFF(fieldbus_flags), OFF_TYPE = KX2_OFF(fieldbus_type),
+                      OFF_PARITY = KX2_OFF(ser_parity), OFF_MDB_RATE = KX2_OFF(ser_bitrate),
+                      OFF_CAN_RATE = KX2_OFF(can_bitrate), OFF_IP = KX2_OFF(ip_address), OFF_NAME = 1280,
+                      OFF_PRF_NAME = 7740;
+constexpr std::size_t NAME_SIZE = 12, PRF_NAME_SIZE = 32;
+constexpr std::uint32_t REQUEST_MS = 25;
+constexpr std::uint8_t SAVE_TICKS = 8;
+
+const KX2page_edit_def def_node_id = {"FlowPanel_canbus_node_id", KX2_OFF(can_node_id), 0, 1, 127, 0};
+const KX2page_edit_def def_mdb_addr = {"FlowPanel_mdb_addr_mem", KX2_OFF(ser_address), 0, 1, 247, 0};
+const KX2page_edit_def def_mdb_timeout = {"FlowPanel_mdb_timeout", KX2_OFF(ser_timeout), 0, 10, 4000, 0};
+const KX2page_edit_def def_can_timeout = {"FlowPanel_can_timeout", KX2_OFF(can_timeout), 0, 10, 4000, 0};
+const KX2page_edit_def def_alias = {"FlowPanel_cfg_station_alias", KX2_OFF(ecat_station_alias), 0, 1, 65535, 70};
+const KX2page_edit_def def_pb_addr = {"FlowPanel_profibus_addr", KX2_OFF(profibus_address), 0, 1, 125, 50};
+
+const unsigned mdb_rates[6] = {9600, 14400, 19200, 38400, 57600, 115200};
+const unsigned can_rates[9] = {10, 20, 50, 100, 125, 250, 500, 800, 1000};
+// Rates of the bit-rate switch codes 0..3.
+const unsigned mdb_switch_rates[4] = {9600, 19200, 38400, 57600};
+const unsigned can_switch_rates[4] = {250, 500, 800, 1000};
+
+const char* const txt_types[6][3] = {
+    {"Controllo Input/OutPut", "Remote Input/OutPut",
+     "Commande Entr\xC3\xA9"
+     "es/Sortie"},
+    {"Controllo Remoto ModBus", "ModBus Remote Control", "ModBus Commande \xC3\xA0 Distance"},
+    {"Controllo Remoto CanOpen", "CanOpen Remote Control", "CanOpen Commande \xC3\xA0 Distance"},
+    {"Controllo Remoto EtherCat", "EtherCat Remote Control", "EtherCat Commade \xC3\xA0 Distance"},
+    {"Controllo Remoto Profinet", "Profinet Remote Control", "Profinet Commade \xC3\xA0 Distance"},
+    {"Controllo Remoto Profibus", "Profibus Remote Control", "Profibus Commade \xC3\xA0 Distance"},
+};
+Msg3 txt_memory = {"Memoria", "Memory", "M\xC3\xA9moire"};
+Msg3 txt_selector = {"Selettore", "Selector", "S\xC3\xA9lecteur"};
+Msg3 txt_device_name = {"Nome Dispositivo", "Device name", "Nom de l'appareil"};
+Msg3 txt_max = {"Max", "Max", "Max"};
+Msg3 txt_save = {"Salva", "Save", "Enregist."};
+Msg3 txt_bus = {"Bus di Campo", "Field Bus", "Bus de Terrain"};
+Msg3 txt_type = {"Tipo", "Type", "Type"};
+Msg3 txt_mode = {"Modo indirizzo/bit-rate", "Mode address/bit-rate",
+                 "Adresse en mode/d\xC3\xA9"
+                 "bit binaire"};
+const char* const txt_sources[2][3] = {{"Da selettore", "From selector", "Le s\xC3\xA9lecteur de"},
+                                       {"Da memoria", "From memory", "\xC3\xA0 partir la m\xC3\xA9moire"}};
+Msg3 txt_address = {"Indirizzo", "Address", "Adresse"};
+Msg3 txt_bit_rate = {"Bit-rate", "Bit-rate",
+                     "D\xC3\xA9"
+                     "bit binaire"};
+Msg3 txt_parity = {"Bit Parit\xC3\xA0", "Parity Bit", "Bit de Parit\xC3\xA9"};
+const char* const txt_parities[3][3] = {
+    {"No-Parit\xC3\xA0", "No-Parity", "Pas-de Parit\xC3\xA9"}, {"Dispari", "Odd", "Impair"}, {"Pari", "Even", "Pair"}};
+Msg3 txt_timeout_group = {"Allarme Timeout", "Timeout Alarm", "Alarme Timeout"};
+Msg3 txt_timeout_enable = {"Abilita Timeout", "Timeout Enable", "Activer Timeout"};
+Msg3 txt_ip = {"Indirizzo IP", "IP address", "Adresse IP"};
+Msg3 txt_attention = {"Attenzione", "Attention", "Attention"};
+
+// The device name, polled as 12 bytes.
+_Obj_Req name_req;
+
+void write_par(void* field) { KX2com_write_par_cfg(field); }
+
+std::uint16_t& flags_of(int image) { return *KX2page_field16(image, OFF_FLAGS); }
+bool flag(int image, unsigned bit) { return (flags_of(image) >> bit) & 1u; }
+void set_flag(int image, unsigned bit, bool on) { KX2page_set_bit(image, OFF_FLAGS, bit, on); }
+
+QString tr3(const char* const t[3]) { return QString::fromUtf8(t[set_language()]); }
+
+QLabel* value_panel(QWidget* parent, const char* name, int min_width)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromUtf8(name));
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setMinimumWidth(min_width);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QGroupBox* box_in(QLayout* into, QWidget* parent, const char* name)
+{
+    auto* box = new QGroupBox(parent);
+    box->setObjectName(QString::fromUtf8(name));
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(8, 14, 8, 6);
+    rows->setSpacing(4);
+    into->addWidget(box);
+    return box;
+}
+
+// A row of a caption panel and a control (or value panel) at its right.
+QLabel* row_in(QGroupBox* box, const char* name, QWidget* control)
+{
+    auto* row = new QFrame(box);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* caption = new QLabel(row);
+    caption->setObjectName(QString::fromUtf8(name));
+    line->addWidget(caption, 1);
+    control->setParent(row);
+    line->addWidget(control);
+    box->layout()->addWidget(row);
+    return caption;
+}
+
+QComboBox* combo(const char* name, int width)
+{
+    auto* c = new QComboBox;
+    c->setObjectName(QString::fromUtf8(name));
+    c->setMinimumWidth(width);
+    return c;
+}
+
+QPushButton* save_button(QWidget*& panel, const char* panel_name, const char* name)
+{
+    panel = new QFrame;
+    panel->setObjectName(QString::fromUtf8(panel_name));
+    auto* line = new QHBoxLayout(panel);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* b = new QPushButton(panel);
+    b->setObjectName(QString::fromUtf8(name));
+    line->addWidget(b);
+    return b;
+}
+
+std::uint16_t selector_word()
+{
+    std::lock_guard<std::mutex> g(L().data_lock);
+    return rd_le16(L().query.two);
+}
+std::uint16_t last_selector = 0;
+
+void fill_selector_panels(TKX2Frame_field_bus* f, bool live)
+{
+    const std::uint16_t w = last_selector;
+    const unsigned code = (w >> 7) & 3u;
+    auto text = [live](unsigned v) { return live ? QString::number(v) : QStringLiteral("---"); };
+    f->Panel_mdb_addr_selector_dat->setText(text(w & 0x7Fu));
+    f->Panel_mdb_bit_rate_selector_dat->setText(text(mdb_switch_rates[code]));
+    f->Panel_can_node_id_selector_dat->setText(text(w & 0x7Fu));
+    f->Panel_can_bit_rate_selector_dat->setText(text(can_switch_rates[code]));
+    f->Panel_ecat_addr_selector_dat->setText(text(w & 0x7Fu));
+}
+
+void set_combo(QComboBox* c, int item) { c->setCurrentIndex(item >= 0 && item < c->count() ? item : -1); }
+
+void fill_control_type(TKX2Frame_field_bus* f, int image)
+{
+    QComboBox* c = f->ComboBox_bus_control_type;
+    const unsigned line = KX2page_line();
+    c->clear();
+    if (image == 0) {
+        c->addItem(tr3(txt_types[0]));
+        std::uint8_t board = L().option_board.load();
+        switch (board) {
+        case 1:
+            c->addItem(tr3(txt_types[1]));
+            c->addItem(tr3(txt_types[2]));
+            break;
+        case 2:
+            if (line == 2)
+                c->addItem(tr3(txt_types[5]));
+            else
+                board = 0;
+            break;
+        case 3: c->addItem(tr3(txt_types[3])); break;
+        case 4: c->addItem(tr3(txt_types[4])); break;
+        default: board = 0; break;
+        }
+        L().option_board = board;
+        int item = 0;
+        if (flag(0, 3) && board != 0)
+            item = board == 1 ? (flag(0, 4) ? 2 : 1) : 1;
+        set_combo(c, item);
+    } else {
+        const int n = line == 2 ? 6 : 5;
+        for (int t = 0; t < n; ++t)
+            c->addItem(tr3(txt_types[t]));
+        set_combo(c, *KX2page_field16(image, OFF_TYPE));
+    }
+}
+
+void show_bus_tab(TKX2Frame_field_bus* f, unsigned type)
+{
+    if (type == 0) {
+        f->PageControl_filed_bus->hide();
+        f->Panel_mode_addr_bit_rate_row->hide();
+        return;
+    }
+    f->PageControl_filed_bus->show();
+    QWidget* sheets[5] = {f->TabSheet_ModBus, f->TabSheet_CanOpen, f->TabSheet_EtherCat, f->TabSheet_Profinet,
+                          f->TabSheet_ProfiBus};
+    if (type <= 5)
+        f->PageControl_filed_bus->setCurrentWidget(sheets[type - 1]);
+    f->Panel_mode_addr_bit_rate_row->setVisible(type != 4 && KX2page_line() != 2);
+}
+
+// The edits and check box of a sheet with the ready flag held for the duration.
+void show_modbus(TKX2Frame_field_bus* f)
+{
+    const std::uint8_t was = unit.ready;
+    unit.ready = 0;
+    f->mdb_addr->show_value();
+    f->mdb_timeout->show_value();
+    utx_set_on_off(f->mdb_timeout_enable.box, f->mdb_timeout_enable.on_off, flag(f->image, 1));
+    unit.ready = was;
+}
+
+void show_canopen(TKX2Frame_field_bus* f)
+{
+    const std::uint8_t was = unit.ready;
+    unit.ready = 0;
+    f->node_id->show_value();
+    f->can_timeout->show_value();
+    utx_set_on_off(f->can_timeout_enable.box, f->can_timeout_enable.on_off, flag(f->image, 2));
+    f->station_alias->show_value();
+    unit.ready = was;
+}
+
+void show_groups(TKX2Frame_field_bus* f)
+{
+    const bool line2 = KX2page_line() == 2;
+    for (QGroupBox* g : f->selector) {
+        g->setVisible(!line2);
+        g->setTitle(msg3(txt_selector));
+    }
+    for (QGroupBox* g : f->memory)
+        g->setTitle(line2 ? QString() : msg3(txt_memory));
+}
+
+void set_text_quiet(QLineEdit* e, const QString& text)
+{
+    const std::uint8_t was = unit.ready;
+    unit.ready = 0;
+    e->setText(text);
+    unit.ready = was;
+}
+
+std::array<unsigned, 4> ip_of_image(int image)
+{
+    const std::uint8_t* b = KX2page_image(image).raw + OFF_IP;
+    return {b[3], b[2], b[1], b[0]};
+}
+
+bool ip_valid(const std::array<unsigned, 4>& n)
+{
+    for (unsigned v : n)
+        if (v > 255)
+            return false;
+    return true;
+}
+
+void store_ip(int image, const std::array<unsigned, 4>& n)
+{
+    std::uint8_t* b = KX2page_image(image).raw + OFF_IP;
+    for (int i = 0; i < 4; ++i)
+        b[3 - i] = std::uint8_t(n[std::size_t(i)]);
+}
+
+void store_name(int image, std::size_t offset, std::size_t size, const QString& text)
+{
+    const std::string bytes = KX2field_bus_name_bytes(text, size);
+    std::memcpy(KX2page_image(image).raw + offset, bytes.data(), size);
+}
+
+bool link_connected() { return (L().flags.load() & LNK_CONNECTED) != 0; }
+
+void resolve_name()
+{
+    _Obj_Req r;
+    r.variable = Qx.kx2.par[0].raw + OFF_NAME;
+    r.landing = Qx.kx2.par[4].raw + OFF_NAME;
+    KX2get_bus_ob(&r);
+    r.length = NAME_SIZE;
+    std::lock_guard<std::mutex> g(L().data_lock);
+    name_req = r;
+}
+
+// Device-name edit and the panels that describe it.
+void show_name_caption(TKX2Frame_field_bus* f, int image)
+{
+    utxgraph_set_par_item_text(KX2page_image(image).raw + OFF_NAME, NAME_SIZE, f->Panel_nome, image);
+}
+
+void refresh(TKX2Frame_field_bus* f)
+{
+    if (!(L().image_flags.load() & IMG_READY))
+        return;
+    const std::uint16_t w = selector_word();
+    if (w != last_selector) {
+        last_selector = w;
+        fill_selector_panels(f, true);
+    }
+    if ((A().edit_state & 0x08) || A().bus_type[0] == 0)
+        return;
+    std::uint8_t polled[NAME_SIZE];
+    {
+        std::lock_guard<std::mutex> g(L().data_lock);
+        std::memcpy(polled, KX2page_landing(OFF_NAME), NAME_SIZE);
+    }
+    std::uint8_t* name = KX2page_image(0).raw + OFF_NAME;
+    if (std::memcmp(polled, name, NAME_SIZE) == 0)
+        return;
+    std::memcpy(name, polled, NAME_SIZE);
+    set_text_quiet(f->Edit_name, KX2field_bus_name_text(name, NAME_SIZE));
+    KX2usb_set_device_name(reinterpret_cast<const char*>(name), L().list.combo.sel);
+}
+}  // namespace
+
+// ---- helpers -------------------------------------------------------------------------------
+
+void KX2fieldbus_set_editor_state(Kx2Edit* edit, std::uint32_t colour, bool enabled)
+{
+    if (!edit)
+        return;
+    ui_set_font_color(edit->parent, colour);
+    edit->updown->setEnabled(enabled);
+    edit->memo->setEnabled(enabled);
+    ui_set_font_color(edit->memo, colour);
+}
+
+std::array<unsigned, 4> KX2field_bus_parse_ip(const QString& text)
+{
+    std::array<unsigned, 4> n{};
+    for (int k = 0; k < 4; ++k) {
+        unsigned value = 0, scale = 1;
+        for (int i = 4 * k + 2; i >= 4 * k; --i) {
+            if (i >= text.size())
+                continue;
+            const QChar c = text.at(i);
+            if (!c.isDigit())
+                continue;
+            value += unsigned(c.digitValue()) * scale;
+            scale *= 10;
+        }
+        n[std::size_t(k)] = value;
+    }
+    return n;
+}
+
+QString KX2field_bus_format_ip(const std::array<unsigned, 4>& n)
+{
+    char buf[20];
+    utx_format_ip(std::uint16_t(n[0]), std::uint16_t(n[1]), std::uint16_t(n[2]), std::uint16_t(n[3]), buf, sizeof buf);
+    return QString::fromLatin1(buf);
+}
+
+std::string KX2field_bus_name_bytes(const QString& text, std::size_t size)
+{
+    std::string out(size, '\0');
+    std::size_t n = 0;
+    for (QChar c : text) {
+        if (n >= size)
+            break;
+        const char16_t u = c.unicode();
+        out[n++] = u != 0 && u < 0x100 ? char(u) : '?';
+    }
+    return out;
+}
+
+QString KX2field_bus_name_text(const std::uint8_t* bytes, std::size_t size)
+{
+    const char* p = reinterpret_cast<const char*>(bytes);
+    return QString::fromLatin1(p, qsizetype(strnlen(p, size)));
+}
+
+// ---- frame ---------------------------------------------------------------------------------
+
+TKX2Frame_field_bus::TKX2Frame_field_bus(int img) : TKX2Frame_page(img, 438, 448, 435, 445, "GroupBox_bus_campo")
+{
+    setObjectName(QStringLiteral("TKX2Frame_field_bus"));
+    auto* rows = static_cast<QVBoxLayout*>(group->layout());
+    QFont normal(QStringLiteral("Arial"));
+    normal.setPixelSize(13);
+
+    auto* top = new QGroupBox(group);
+    top->setObjectName(QStringLiteral("Panel_bus_rows"));
+    top->setFlat(true);
+    top->setFont(normal);
+    auto* top_rows = new QVBoxLayout(top);
+    top_rows->setContentsMargins(0, 0, 0, 0);
+    rows->addWidget(top);
+    ComboBox_bus_control_type = combo("ComboBox_bus_control_type", 230);
+    Panel_bus_control_type = row_in(top, "Panel_bus_control_type", ComboBox_bus_control_type);
+    ComboBox_mode_addr_bit_rate = combo("ComboBox_mode_addr_bit_rate", 150);
+    Panel_mode_addr_bit_rate = row_in(top, "Panel_mode_addr_bit_rate", ComboBox_mode_addr_bit_rate);
+    Panel_mode_addr_bit_rate_row = Panel_mode_addr_bit_rate->parentWidget();
+
+    PageControl_filed_bus = new QStackedWidget(group);
+    PageControl_filed_bus->setObjectName(QStringLiteral("PageControl_filed_bus"));
+    PageControl_filed_bus->setFont(normal);
+    rows->addWidget(PageControl_filed_bus);
+    auto sheet = [this](const char* name) {
+        auto* w = new QWidget;
+        w->setObjectName(QString::fromUtf8(name));
+        auto* l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        PageControl_filed_bus->addWidget(w);
+        return w;
+    };
+
+    // Modbus
+    TabSheet_ModBus = sheet("TabSheet_ModBus");
+    memory[0] = box_in(TabSheet_ModBus->layout(), TabSheet_ModBus, "GroupBox_mdb_memoria");
+    mdb_addr = add_edit(memory[0], def_mdb_addr, write_par);
+    ComboBox_modbus_bit_rate = combo("ComboBox_modbus_bit_rate", 90);
+    Panel_modbus_bit_rate = row_in(memory[0], "Panel_modbus_bit_rate", ComboBox_modbus_bit_rate);
+    selector[0] = box_in(TabSheet_ModBus->layout(), TabSheet_ModBus, "GroupBox_mdb_selettore");
+    Panel_mdb_addr_selector_dat = value_panel(nullptr, "Panel_mdb_addr_selector_dat", 70);
+    Panel_mdb_addr_selector = row_in(selector[0], "Panel_mdb_addr_selector", Panel_mdb_addr_selector_dat);
+    Panel_mdb_bit_rate_selector_dat = value_panel(nullptr, "Panel_mdb_bit_rate_selector_dat", 70);
+    Panel_mdb_bit_rate_selector = row_in(selector[0], "Panel_mdb_bit_rate_selector", Panel_mdb_bit_rate_selector_dat);
+    auto* parity = box_in(TabSheet_ModBus->layout(), TabSheet_ModBus, "Panel_modbus_parity_row");
+    ComboBox_modbus_parity = combo("ComboBox_modbus_parity", 110);
+    Panel_modbus_parity = row_in(parity, "Panel_modbus_parity", ComboBox_modbus_parity);
+    GroupBox_mdb_timeout = box_in(TabSheet_ModBus->layout(), TabSheet_ModBus, "GroupBox_mdb_timeout");
+    mdb_timeout = add_edit(GroupBox_mdb_timeout, def_mdb_timeout, write_par);
+    mdb_timeout_enable = add_on_off(GroupBox_mdb_timeout, "Panel_mdb_timeout_enable", "CheckBox_mdb_timeout_enable",
+                                    "Panel_mdb_timeout_enable_on_off", nullptr);
+    static_cast<QVBoxLayout*>(TabSheet_ModBus->layout())->addStretch(1);
+
+    // CANopen
+    TabSheet_CanOpen = sheet("TabSheet_CanOpen");
+    memory[1] = box_in(TabSheet_CanOpen->layout(), TabSheet_CanOpen, "GroupBox_can_memoria");
+    node_id = add_edit(memory[1], def_node_id, write_par);
+    ComboBox_canopen_bit_rate = combo("ComboBox_canopen_bit_rate", 90);
+    Panel_canopen_bit_rate = row_in(memory[1], "Panel_canopen_bit_rate", ComboBox_canopen_bit_rate);
+    selector[1] = box_in(TabSheet_CanOpen->layout(), TabSheet_CanOpen, "GroupBox_can_selettore");
+    Panel_can_node_id_selector_dat = value_panel(nullptr, "Panel_can_node_id_selector_dat", 70);
+    Panel_can_node_id_selector = row_in(selector[1], "Panel_can_node_id_selector", Panel_can_node_id_selector_dat);
+    Panel_can_bit_rate_selector_dat = value_panel(nullptr, "Panel_can_bit_rate_selector_dat", 70);
+    Panel_can_bit_rate_selector = row_in(selector[1], "Panel_can_bit_rate_selector", Panel_can_bit_rate_selector_dat);
+    GroupBox_can_timeout = box_in(TabSheet_CanOpen->layout(), TabSheet_CanOpen, "GroupBox_can_timeout");
+    can_timeout = add_edit(GroupBox_can_timeout, def_can_timeout, write_par);
+    can_timeout_enable = add_on_off(GroupBox_can_timeout, "Panel_can_timeout_enable", "CheckBox_can_timeout_enable",
+                                    "Panel_can_timeout_enable_on_off", nullptr);
+    static_cast<QVBoxLayout*>(TabSheet_CanOpen->layout())->addStretch(1);
+
+    // EtherCAT
+    TabSheet_EtherCat = sheet("TabSheet_EtherCat");
+    memory[2] = box_in(TabSheet_EtherCat->layout(), TabSheet_EtherCat, "GroupBox_ecat_memoria");
+    station_alias = add_edit(memory[2], def_alias, write_par);
+    selector[2] = box_in(TabSheet_EtherCat->layout(), TabSheet_EtherCat, "GroupBox_ecat_selettore");
+    Panel_ecat_addr_selector_dat = value_panel(nullptr, "Panel_ecat_addr_selector_dat", 70);
+    Panel_ecat_addr_selector = row_in(selector[2], "Panel_ecat_addr_selector", Panel_ecat_addr_selector_dat);
+    static_cast<QVBoxLayout*>(TabSheet_EtherCat->layout())->addStretch(1);
+
+    // Profinet
+    TabSheet_Profinet = sheet("TabSheet_Profinet");
+    GroupBox_prf_namedev = box_in(TabSheet_Profinet->layout(), TabSheet_Profinet, "GroupBox_prf_namedev");
+    Edit_prf_namedev = new QLineEdit;
+    Edit_prf_namedev->setObjectName(QStringLiteral("Edit_prf_namedev"));
+    Edit_prf_namedev->setMinimumWidth(250);
+    Panel_prf_namedev = row_in(GroupBox_prf_namedev, "Panel_prf_namedev", Edit_prf_namedev);
+    BitBtn_Salva_prf_namedev =
+        save_button(Panel_salva_prf_namedev, "Panel_salva_prf_namedev", "BitBtn_Salva_prf_namedev");
+    GroupBox_prf_namedev->layout()->addWidget(Panel_salva_prf_namedev);
+    auto* ip = box_in(TabSheet_Profinet->layout(), TabSheet_Profinet, "Panel_prf_ip_address_row");
+    MaskEditIp_Address = new QLineEdit;
+    MaskEditIp_Address->setObjectName(QStringLiteral("MaskEditIp_Address"));
+    MaskEditIp_Address->setInputMask(QStringLiteral("000.000.000.000; "));
+    MaskEditIp_Address->setMinimumWidth(130);
+    Panel_prf_ip_address = row_in(ip, "Panel_prf_ip_address", MaskEditIp_Address);
+    BitBtn_prf_ip_address =
+        save_button(Panel_salva_prf_ip_address, "Panel_salva_prf_ip_address", "BitBtn_prf_ip_address");
+    ip->layout()->addWidget(Panel_salva_prf_ip_address);
+    static_cast<QVBoxLayout*>(TabSheet_Profinet->layout())->addStretch(1);
+
+    // Profibus
+    TabSheet_ProfiBus = sheet("TabSheet_ProfiBus");
+    memory[3] = box_in(TabSheet_ProfiBus->layout(), TabSheet_ProfiBus, "GroupBox_prfb_memoria");
+    profibus_addr = add_edit(memory[3], def_pb_addr, write_par);
+    selector[3] = box_in(TabSheet_ProfiBus->layout(), TabSheet_ProfiBus, "GroupBox_prfb_selettore");
+    Panel_prfb_addr_selector_dat = value_panel(nullptr, "Panel_prfb_addr_selector_dat", 70);
+    Panel_prfb_addr_selector = row_in(selector[3], "Panel_prfb_addr_selector", Panel_prfb_addr_selector_dat);
+    static_cast<QVBoxLayout*>(TabSheet_ProfiBus->layout())->addStretch(1);
+
+    // Device name
+    GroupBox_device_name = add_frame_group("GroupBox_device_name");
+    Edit_name = new QLineEdit;
+    Edit_name->setObjectName(QStringLiteral("Edit_name"));
+    Edit_name->setMinimumWidth(150);
+    Panel_nome = row_in(GroupBox_device_name, "Panel_nome", Edit_name);
+    BitBtn_Salva = save_button(Panel_salva_nome, "Panel_salva_nome", "BitBtn_Salva");
+    GroupBox_device_name->layout()->addWidget(Panel_salva_nome);
+    static_cast<QVBoxLayout*>(Panel_frm->layout())->addStretch(1);
+    for (QWidget* w : {Edit_name, Edit_prf_namedev, MaskEditIp_Address})
+        ui_set_font_color(w, CL_BLACK);
+
+    connect(ComboBox_bus_control_type, &QComboBox::activated, this, [this] { ComboBox_bus_control_typeChange(); });
+    connect(ComboBox_mode_addr_bit_rate, &QComboBox::activated, this, [this] { ComboBox_mode_addr_bit_rateChange(); });
+    connect(ComboBox_modbus_bit_rate, &QComboBox::activated, this, [this] { ComboBox_modbus_bit_rateChange(); });
+    connect(ComboBox_modbus_parity, &QComboBox::activated, this, [this] { ComboBox_modbus_parityChange(); });
+    connect(ComboBox_canopen_bit_rate, &QComboBox::activated, this, [this] { ComboBox_canopen_bit_rateChange(); });
+    connect(mdb_timeout_enable.box, &QCheckBox::clicked, this, [this] { CheckBox_mdb_timeout_enableClick(); });
+    connect(can_timeout_enable.box, &QCheckBox::clicked, this, [this] { CheckBox_can_timeout_enableClick(); });
+    connect(Edit_name, &QLineEdit::textChanged, this, [this] { Edit_nameChange(); });
+    connect(BitBtn_Salva, &QPushButton::clicked, this, [this] { BitBtn_SalvaClick(); });
+    connect(Edit_prf_namedev, &QLineEdit::textChanged, this, [this] { Edit_prf_namedevChange(); });
+    connect(BitBtn_Salva_prf_namedev, &QPushButton::clicked, this, [this] { BitBtn_Salva_prf_namedevClick(); });
+    connect(MaskEditIp_Address, &QLineEdit::textChanged, this, [this] { MaskEditIp_AddressChange(); });
+    connect(BitBtn_prf_ip_address, &QPushButton::clicked, this, [this] { BitBtn_prf_ip_addressClick(); });
+    MaskEditIp_Address->installEventFilter(this);
+    connect(PageControl_filed_bus, &QStackedWidget::currentChanged, this, [this](int k) {
+        switch (k) {
+        case 0: show_modbus(this); break;
+        case 1: show_canopen(this); break;
+        case 2: station_alias->show_value(); break;
+        case 4: profibus_addr->show_value(); break;
+        default: break;
+        }
+    });
+
+    Timer_com = new QTimer(this);
+    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
+}
+
+bool TKX2Frame_field_bus::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == MaskEditIp_Address) {
+        if (e->type() == QEvent::FocusOut) {
+            MaskEditIp_AddressExit();
+        } else if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                MaskEditIp_AddressExit();
+                return true;
+            }
+        }
+    }
+    return TKX2Frame_page::eventFilter(o, e);
+}
+
+void TKX2Frame_field_bus::ComboBox_bus_control_typeChange()
+{
+    if (!unit.ready)
+        return;
+    const int k = ComboBox_bus_control_type->currentIndex();
+    if (k < 0)
+        return;
+    unsigned type = 0;
+    if (image == 0) {
+        const std::uint8_t board = L().option_board.load();
+        if (k == 0) {
+            set_flag(0, 3, false);
+        } else if (board == 1) {
+            set_flag(0, 3, true);
+            set_flag(0, 4, k != 1);
+            type = k == 1 ? 1 : 2;
+        } else {
+            set_flag(0, 3, true);
+            type = board == 3 ? 3 : board == 4 ? 4 : board == 2 ? 5 : 0;
+        }
+    } else {
+        *KX2page_field16(1, OFF_TYPE) = std::uint16_t(k);
+        type = unsigned(k);
+        set_flag(1, 3, k != 0);
+        if (k == 1)
+            set_flag(1, 4, false);
+        else if (k == 2)
+            set_flag(1, 4, true);
+        A().bus_type[1] = std::uint16_t(k);
+    }
+    show_bus_tab(this, type);
+    if (KX2page_main.update_bus)
+        KX2page_main.update_bus(image);
+    if (image == 0 && KX2get_bus_type_drive() != A().bus_type[0]) {
+        KX2com_write_par_cfg(KX2page_field16(0, OFF_FLAGS));
+        if (KX2page_main.refresh_io_panels)
+            KX2page_main.refresh_io_panels();
+        // The drive changes its fieldbus objects with the type: the whole image again.
+        KX2com_queue_remove_cmd(3);
+        L().read_pos = 0;
+        std::uint16_t remaining = KX2_IMAGE_SIZE;
+        L().read_remaining = remaining;
+        KX2com_read_block(0, remaining);
+        if (KX2page_main.wait_send)
+            KX2page_main.wait_send(1);
+    }
+    if (unit.get(image) == this)
+        show_name_caption(this, image);
+}
+
+void TKX2Frame_field_bus::ComboBox_mode_addr_bit_rateChange()
+{
+    if (!unit.ready)
+        return;
+    set_flag(image, 0, ComboBox_mode_addr_bit_rate->currentIndex() == 1);
+    if (image == 0) {
+        KX2com_write_par_cfg(KX2page_field16(0, OFF_FLAGS));
+        KX2field_bus_set_edit_state(A().edit_state);
+    }
+}
+
+namespace {
+void index_change(TKX2Frame_field_bus* f, QComboBox* c, std::size_t offset)
+{
+    if (!unit.ready || c->currentIndex() < 0)
+        return;
+    std::uint16_t* field = KX2page_field16(f->image, offset);
+    if (*field == std::uint16_t(c->currentIndex()))
+        return;
+    *field = std::uint16_t(c->currentIndex());
+    if (f->image == 0)
+        KX2com_write_par_cfg(field);
+}
+
+void timeout_click(TKX2Frame_field_bus* f, KX2page_on_off& row, unsigned bit)
+{
+    if (!unit.ready)
+        return;
+    set_flag(f->image, bit, utx_check_on_off(row.box, row.on_off));
+    if (f->image == 0)
+        KX2com_write_par_cfg(KX2page_field16(0, OFF_FLAGS));
+}
+
+void confirm_saved(TKX2Frame_field_bus* f, QWidget* edit)
+{
+    ui_set_font_color(edit, CL_RED);
+    f->colour_count = SAVE_TICKS;
+}
+}  // namespace
+
+void TKX2Frame_field_bus::ComboBox_modbus_bit_rateChange()
+{
+    index_change(this, ComboBox_modbus_bit_rate, OFF_MDB_RATE);
+}
+void TKX2Frame_field_bus::ComboBox_modbus_parityChange() { index_change(this, ComboBox_modbus_parity, OFF_PARITY); }
+void TKX2Frame_field_bus::ComboBox_canopen_bit_rateChange()
+{
+    index_change(this, ComboBox_canopen_bit_rate, OFF_CAN_RATE);
+}
+void TKX2Frame_field_bus::CheckBox_mdb_timeout_enableClick() { timeout_click(this, mdb_timeout_enable, 1); }
+void TKX2Frame_field_bus::CheckBox_can_timeout_enableClick() { timeout_click(this, can_timeout_enable, 2); }
+
+void TKX2Frame_field_bus::Edit_nameChange()
+{
+    if (unit.ready)
+        store_name(image, OFF_NAME, NAME_SIZE, Edit_name->text());
+}
+
+void TKX2Frame_field_bus::BitBtn_SalvaClick()
+{
+    if (image != 0 || !link_connected())
+        return;
+    const std::uint8_t* name = KX2page_image(0).raw + OFF_NAME;
+    KX2com_write_block_store(name, NAME_SIZE);
+    KX2usb_set_device_name(reinterpret_cast<const char*>(name), L().list.combo.sel);
+    confirm_saved(this, Edit_name);
+}
+
+void TKX2Frame_field_bus::Edit_prf_namedevChange()
+{
+    if (unit.ready)
+        store_name(image, OFF_PRF_NAME, PRF_NAME_SIZE, Edit_prf_namedev->text());
+}
+
+void TKX2Frame_field_bus::BitBtn_Salva_prf_namedevClick()
+{
+    if (image != 0 || !link_connected())
+        return;
+    std::uint8_t* name = KX2page_image(0).raw + OFF_PRF_NAME;
+    KX2com_write_block_store(name, PRF_NAME_SIZE);
+    KX2com_write_par_nostore(name);
+    confirm_saved(this, Edit_prf_namedev);
+}
+
+void TKX2Frame_field_bus::MaskEditIp_AddressChange()
+{
+    if (!unit.ready)
+        return;
+    const auto n = KX2field_bus_parse_ip(MaskEditIp_Address->displayText());
+    if (!ip_valid(n)) {
+        ui_set_font_color(MaskEditIp_Address, 0x0606FF);
+        return;
+    }
+    ui_set_font_color(MaskEditIp_Address, CL_BLACK);
+    store_ip(image, n);
+}
+
+void TKX2Frame_field_bus::MaskEditIp_AddressExit()
+{
+    const auto n = KX2field_bus_parse_ip(MaskEditIp_Address->displayText());
+    set_text_quiet(MaskEditIp_Address, KX2field_bus_format_ip(n));
+}
+
+void TKX2Frame_field_bus::BitBtn_prf_ip_addressClick()
+{
+    const auto n = KX2field_bus_parse_ip(MaskEditIp_Address->displayText());
+    const QString text = KX2field_bus_format_ip(n);
+    if (!ip_valid(n)) {
+        ui_message_box(this, QStringLiteral("IP address Error: ") + text, msg3(txt_attention), UI_ICON_NONE, UI_OK);
+        set_text_quiet(MaskEditIp_Address, text);
+        return;
+    }
+    store_ip(image, n);
+    set_text_quiet(MaskEditIp_Address, text);
+    if (image == 0 && link_connected()) {
+        confirm_saved(this, MaskEditIp_Address);
+        KX2com_write_par_cfg(KX2page_image(0).raw + OFF_IP);
+    }
+}
+
+void TKX2Frame_field_bus::Timer_comTimer()
+{
+    TKX2Frame_field_bus* f0 = unit.get(0);
+    if (!f0)
+        return;
+    refresh(f0);
+    const std::uint32_t now = std::uint32_t(clock_now_ms());
+    if (std::uint32_t(now - last_request) <= REQUEST_MS)
+        return;
+    if (colour_count == 0) {
+        for (QWidget* w : {Edit_name, MaskEditIp_Address, Edit_prf_namedev})
+            if (ui_font_color(w) == CL_RED)
+                ui_set_font_color(w, CL_BLACK);
+    } else {
+        --colour_count;
+    }
+    bool done = false;
+    if (toggle == 0) {
+        if (KX2page_line() != 2 && (L().image_flags.load() & IMG_READY) && L().link_mode.load() == 1 &&
+            KX2com_queue_count() < 10)
+            KX2com_send_cmd(7);
+        toggle = 1;
+        done = true;
+    } else if (toggle == 1) {
+        done = KX2com_read_obj(&name_req, name_req.cls);
+        toggle = 0;
+    } else {
+        toggle = 0;
+    }
+    if (done)
+        last_request = now;
+}
+
+// ---- node callbacks --------------------------------------------------------------------------
+
+void KX2field_bus_create(int image, QWidget* parent)
+{
+    unit.create(image, parent, KX2field_bus_show_values, KX2field_bus_set_texts, KX2field_bus_set_edit_state);
+}
+
+void KX2field_bus_destroy(int image) { unit.destroy(image); }
+
+void KX2field_bus_show_values(int image)
+{
+    TKX2Frame_field_bus* f = unit.get(image);
+    if (!f)
+        return;
+    unit.ready = 0;
+    show_groups(f);
+    const _Kx2_Par& par = KX2page_image(image);
+    f->Edit_name->setText(KX2field_bus_name_text(par.raw + OFF_NAME, NAME_SIZE));
+    f->Edit_prf_namedev->setText(KX2field_bus_name_text(par.raw + OFF_PRF_NAME, PRF_NAME_SIZE));
+    fill_control_type(f, image);
+    set_combo(f->ComboBox_mode_addr_bit_rate, flag(image, 0) ? 1 : 0);
+    set_combo(f->ComboBox_modbus_parity, *KX2page_field16(image, OFF_PARITY));
+    set_combo(f->ComboBox_modbus_bit_rate, *KX2page_field16(image, OFF_MDB_RATE));
+    show_modbus(f);
+    set_combo(f->ComboBox_canopen_bit_rate, *KX2page_field16(image, OFF_CAN_RATE));
+    show_canopen(f);
+    f->profibus_addr->show_value();
+    f->MaskEditIp_Address->setText(KX2field_bus_format_ip(ip_of_image(image)));
+    show_bus_tab(f, *KX2page_field16(image, OFF_TYPE));
+    const bool live = image == 0;
+    if (live) {
+        resolve_name();
+        last_selector = selector_word();
+    }
+    fill_selector_panels(f, live);
+    for (QWidget* w : {f->Panel_salva_nome, f->Panel_salva_prf_namedev, f->Panel_salva_prf_ip_address})
+        w->setVisible(live);
+    f->run_timer(live);
+    f->fit_height();
+    unit.ready = 1;
+}
+
+void KX2field_bus_set_texts(int image)
+{
+    TKX2Frame_field_bus* f = unit.get(image);
+    if (!f)
+        return;
+    const std::uint8_t was = unit.ready;
+    unit.ready = 0;
+    show_groups(f);
+    f->GroupBox_device_name->setTitle(msg3(txt_device_name));
+    f->Edit_name->setMaxLength(int(NAME_SIZE));
+    f->Edit_name->setToolTip(msg3(txt_max) + QStringLiteral(": 12 Bytes"));
+    show_name_caption(f, image);
+    for (QPushButton* b : {f->BitBtn_Salva, f->BitBtn_Salva_prf_namedev, f->BitBtn_prf_ip_address})
+        b->setText(msg3(txt_save));
+    f->group->setTitle(msg3(txt_bus));
+    f->Panel_bus_control_type->setText(msg3(txt_type));
+    f->Panel_mode_addr_bit_rate->setText(msg3(txt_mode));
+    f->ComboBox_mode_addr_bit_rate->clear();
+    for (const auto& t : txt_sources)
+        f->ComboBox_mode_addr_bit_rate->addItem(tr3(t));
+    set_combo(f->ComboBox_mode_addr_bit_rate, flag(image, 0) ? 1 : 0);
+    for (QWidget* w : {f->mdb_addr->parent, static_cast<QWidget*>(f->Panel_mdb_addr_selector), f->profibus_addr->parent,
+                       static_cast<QWidget*>(f->Panel_prfb_addr_selector)})
+        ui_set_caption(w, msg3(txt_address));
+    for (QLabel* l : {f->Panel_modbus_bit_rate, f->Panel_mdb_bit_rate_selector})
+        l->setText(msg3(txt_bit_rate) + QStringLiteral("[Bits/s]"));
+    for (QLabel* l : {f->Panel_canopen_bit_rate, f->Panel_can_bit_rate_selector})
+        l->setText(msg3(txt_bit_rate) + QStringLiteral("[Kbits/s]"));
+    ui_set_caption(f->node_id->parent, QStringLiteral("Node ID"));
+    f->Panel_can_node_id_selector->setText(QStringLiteral("Node ID"));
+    f->ComboBox_modbus_bit_rate->clear();
+    for (unsigned r : mdb_rates)
+        f->ComboBox_modbus_bit_rate->addItem(QString::number(r));
+    set_combo(f->ComboBox_modbus_bit_rate, *KX2page_field16(image, OFF_MDB_RATE));
+    f->ComboBox_canopen_bit_rate->clear();
+    for (unsigned r : can_rates)
+        f->ComboBox_canopen_bit_rate->addItem(QString::number(r));
+    set_combo(f->ComboBox_canopen_bit_rate, *KX2page_field16(image, OFF_CAN_RATE));
+    f->Panel_modbus_parity->setText(msg3(txt_parity));
+    f->ComboBox_modbus_parity->clear();
+    for (const auto& t : txt_parities)
+        f->ComboBox_modbus_parity->addItem(tr3(t));
+    set_combo(f->ComboBox_modbus_parity, *KX2page_field16(image, OFF_PARITY));
+    fill_control_type(f, image);
+    for (QGroupBox* g : {f->GroupBox_mdb_timeout, f->GroupBox_can_timeout})
+        g->setTitle(msg3(txt_timeout_group));
+    for (Kx2Edit* e : {f->mdb_timeout, f->can_timeout})
+        ui_set_caption(e->parent, QStringLiteral("Timeout [ms]"));
+    for (QCheckBox* b : {f->mdb_timeout_enable.box, f->can_timeout_enable.box})
+        b->setText(msg3(txt_timeout_enable));
+    ui_set_caption(f->station_alias->parent, QStringLiteral("Config Station alias"));
+    f->Panel_ecat_addr_selector->setText(QStringLiteral("Config Station alias"));
+    f->GroupBox_prf_namedev->setTitle(msg3(txt_device_name) + QStringLiteral("[ProfiNet]"));
+    f->Panel_prf_namedev->setText(QString());
+    f->Edit_prf_namedev->setMaxLength(int(PRF_NAME_SIZE));
+    f->Edit_prf_namedev->setToolTip(msg3(txt_max) + QStringLiteral(": 32 Bytes"));
+    f->Panel_prf_ip_address->setText(msg3(txt_ip));
+    unit.ready = was;
+}
+
+void KX2field_bus_set_edit_state(std::uint8_t edit_state)
+{
+    TKX2Frame_field_bus* f = unit.get(0);
+    if (!f)
+        return;
+    std::uint8_t f1 = 0, f2 = 0;
+    std::uint32_t c1 = 0, c2 = 0;
+    KX2main_get_edit_state(edit_state, f1, f2, c1, c2);
+    const std::uint8_t e = A().edit_state;
+    _Kx2_Par& par = KX2page_image(0);
+    ui_set_font_color(f->Panel_bus_control_type, c1);
+    f->ComboBox_bus_control_type->setEnabled(f1);
+    ui_set_font_color(f->ComboBox_bus_control_type, c1);
+    utxgraph_set_par_state_label(par.raw + OFF_FLAGS, f->ComboBox_mode_addr_bit_rate, f->Panel_mode_addr_bit_rate, e);
+
+    QLabel* selector_panels[] = {
+        f->Panel_mdb_addr_selector,         f->Panel_mdb_addr_selector_dat,     f->Panel_mdb_bit_rate_selector,
+        f->Panel_mdb_bit_rate_selector_dat, f->Panel_can_node_id_selector,      f->Panel_can_node_id_selector_dat,
+        f->Panel_can_bit_rate_selector,     f->Panel_can_bit_rate_selector_dat, f->Panel_ecat_addr_selector,
+        f->Panel_ecat_addr_selector_dat,    f->Panel_prfb_addr_selector,        f->Panel_prfb_addr_selector_dat};
+    auto mark = [e](QGroupBox* g, bool active) {
+        const bool on = active && (e & 1);
+        ui_set_font_color(g, on ? CL_GREEN : CL_GRAY);
+        QFont font = g->font();
+        font.setBold(on);
+        g->setFont(font);
+    };
+    const bool memory_mode = KX2page_line() == 2 || flag(0, 0);
+    if (memory_mode) {
+        KX2fieldbus_set_editor_state(f->mdb_addr, c1, f1);
+        KX2fieldbus_set_editor_state(f->node_id, c1, f1);
+        for (QComboBox* c : {f->ComboBox_modbus_bit_rate, f->ComboBox_canopen_bit_rate}) {
+            c->setEnabled(f1);
+            ui_set_font_color(c, c1);
+        }
+        ui_set_font_color(f->Panel_modbus_bit_rate, c1);
+        ui_set_font_color(f->Panel_canopen_bit_rate, c1);
+        for (QLabel* l : selector_panels)
+            ui_set_font_color(l, CL_GRAY);
+    } else {
+        KX2fieldbus_set_editor_state(f->mdb_addr, CL_GRAY, false);
+        KX2fieldbus_set_editor_state(f->node_id, CL_GRAY, false);
+        for (QComboBox* c : {f->ComboBox_modbus_bit_rate, f->ComboBox_canopen_bit_rate}) {
+            c->setEnabled(false);
+            ui_set_font_color(c, CL_GRAY);
+        }
+        ui_set_font_color(f->Panel_modbus_bit_rate, CL_GRAY);
+        ui_set_font_color(f->Panel_canopen_bit_rate, CL_GRAY);
+        for (QLabel* l : selector_panels)
+            ui_set_font_color(l, c2);
+    }
+    KX2fieldbus_set_editor_state(f->station_alias, memory_mode ? c1 : CL_GRAY, f1);
+    KX2fieldbus_set_editor_state(f->profibus_addr, memory_mode ? c1 : CL_GRAY, f1);
+    for (std::size_t k : {0u, 1u, 3u}) {
+        mark(f->memory[k], memory_mode);
+        mark(f->selector[k], !memory_mode);
+    }
+
+    utxgraph_set_par_state_label(par.raw + OFF_NAME, f->Edit_name, f->Panel_nome, e);
+    utxgraph_set_par_state(par.raw + OFF_NAME, f->BitBtn_Salva, e);
+    utxgraph_set_par_state(par.raw + OFF_PRF_NAME, f->BitBtn_Salva_prf_namedev, e);
+    utxgraph_set_par_state(par.raw + OFF_IP, f->BitBtn_prf_ip_address, e);
+    utxgraph_set_par_state_label(par.raw + OFF_PRF_NAME, f->Edit_prf_namedev, f->Panel_prf_namedev, e);
+    utxgraph_set_par_state_label(par.raw + OFF_IP, f->MaskEditIp_Address, f->Panel_prf_ip_address, e);
+
+    ui_set_font_color(f->Panel_modbus_parity, c1);
+    f->ComboBox_modbus_parity->setEnabled(f1);
+    ui_set_font_color(f->ComboBox_modbus_parity, c1);
+    KX2fieldbus_set_editor_state(f->mdb_timeout, c1, f1);
+    KX2fieldbus_set_editor_state(f->can_timeout, c1, f1);
+    for (QCheckBox* b : {f->mdb_timeout_enable.box, f->can_timeout_enable.box}) {
+        b->setEnabled(f1);
+        ui_set_font_color(b, c1);
+    }
+}
+
+void KX2field_bus_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
+
+TKX2Frame_field_bus* KX2field_bus_frame(int image) { return unit.get(image); }

@@ -1,0 +1,130 @@
+#pragma once
+// Fieldbus settings page: how the drive is controlled (its inputs or the fieldbus of
+// its option board), the communication settings of each fieldbus, the rotary
+// selectors beside the values in memory, the Profinet names and IP address and the
+// drive's own device name.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <array>
+#include <string>
+
+#include "kx2/pages/Kx2page.h"
+
+class TKX2Frame_field_bus : public TKX2Frame_page {
+public:
+    explicit TKX2Frame_field_bus(int image);
+
+    QLabel* Panel_bus_control_type = nullptr;
+    QComboBox* ComboBox_bus_control_type = nullptr;
+    QWidget* Panel_mode_addr_bit_rate_row = nullptr;
+    QLabel* Panel_mode_addr_bit_rate = nullptr;
+    QComboBox* ComboBox_mode_addr_bit_rate = nullptr;
+    QStackedWidget* PageControl_filed_bus = nullptr;
+    QWidget* TabSheet_ModBus = nullptr;
+    QWidget* TabSheet_CanOpen = nullptr;
+    QWidget* TabSheet_EtherCat = nullptr;
+    QWidget* TabSheet_Profinet = nullptr;
+    QWidget* TabSheet_ProfiBus = nullptr;
+    // Memory and selector groups: Modbus, CANopen, EtherCAT, Profibus.
+    std::array<QGroupBox*, 4> memory{};
+    std::array<QGroupBox*, 4> selector{};
+    // Modbus
+    Kx2Edit* mdb_addr = nullptr;  // FlowPanel_mdb_addr_mem (92)
+    QLabel* Panel_modbus_bit_rate = nullptr;
+    QComboBox* ComboBox_modbus_bit_rate = nullptr;
+    QLabel* Panel_mdb_addr_selector = nullptr;
+    QLabel* Panel_mdb_addr_selector_dat = nullptr;
+    QLabel* Panel_mdb_bit_rate_selector = nullptr;
+    QLabel* Panel_mdb_bit_rate_selector_dat = nullptr;
+    QLabel* Panel_modbus_parity = nullptr;
+    QComboBox* ComboBox_modbus_parity = nullptr;
+    QGroupBox* GroupBox_mdb_timeout = nullptr;
+    Kx2Edit* mdb_timeout = nullptr;  // FlowPanel_mdb_timeout (98)
+    KX2page_on_off mdb_timeout_enable;
+    // CANopen
+    Kx2Edit* node_id = nullptr;  // FlowPanel_canbus_node_id (100)
+    QLabel* Panel_canopen_bit_rate = nullptr;
+    QComboBox* ComboBox_canopen_bit_rate = nullptr;
+    QLabel* Panel_can_node_id_selector = nullptr;
+    QLabel* Panel_can_node_id_selector_dat = nullptr;
+    QLabel* Panel_can_bit_rate_selector = nullptr;
+    QLabel* Panel_can_bit_rate_selector_dat = nullptr;
+    QGroupBox* GroupBox_can_timeout = nullptr;
+    Kx2Edit* can_timeout = nullptr;  // FlowPanel_can_timeout (104)
+    KX2page_on_off can_timeout_enable;
+    // EtherCAT
+    Kx2Edit* station_alias = nullptr;  // FlowPanel_cfg_station_alias (106)
+    QLabel* Panel_ecat_addr_selector = nullptr;
+    QLabel* Panel_ecat_addr_selector_dat = nullptr;
+    // Profinet
+    QGroupBox* GroupBox_prf_namedev = nullptr;
+    QLabel* Panel_prf_namedev = nullptr;
+    QLineEdit* Edit_prf_namedev = nullptr;
+    QWidget* Panel_salva_prf_namedev = nullptr;
+    QPushButton* BitBtn_Salva_prf_namedev = nullptr;
+    QLabel* Panel_prf_ip_address = nullptr;
+    QLineEdit* MaskEditIp_Address = nullptr;
+    QWidget* Panel_salva_prf_ip_address = nullptr;
+    QPushButton* BitBtn_prf_ip_address = nullptr;
+    // Profibus
+    Kx2Edit* profibus_addr = nullptr;  // FlowPanel_profibus_addr (110)
+    QLabel* Panel_prfb_addr_selector = nullptr;
+    QLabel* Panel_prfb_addr_selector_dat = nullptr;  // never filled
+    // Device name
+    QGroupBox* GroupBox_device_name = nullptr;
+    QLabel* Panel_nome = nullptr;
+    QLineEdit* Edit_name = nullptr;
+    QWidget* Panel_salva_nome = nullptr;
+    QPushButton* BitBtn_Salva = nullptr;
+
+    // Per frame: time of the last request, which request comes next, and the ticks the
+    // red save confirmation still shows.
+    std::uint32_t last_request = 0;
+    std::uint8_t toggle = 0;
+    std::uint8_t colour_count = 0;
+
+    void ComboBox_bus_control_typeChange();
+    void ComboBox_mode_addr_bit_rateChange();
+    void ComboBox_modbus_bit_rateChange();
+    void ComboBox_modbus_parityChange();
+    void ComboBox_canopen_bit_rateChange();
+    void CheckBox_mdb_timeout_enableClick();
+    void CheckBox_can_timeout_enableClick();
+    void Edit_nameChange();
+    void BitBtn_SalvaClick();
+    void Edit_prf_namedevChange();
+    void BitBtn_Salva_prf_namedevClick();
+    void MaskEditIp_AddressChange();
+    void MaskEditIp_AddressExit();
+    void BitBtn_prf_ip_addressClick();
+    void Timer_comTimer();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+};
+
+void KX2field_bus_create(int image, QWidget* parent);
+void KX2field_bus_destroy(int image);
+void KX2field_bus_show_values(int image);
+void KX2field_bus_set_texts(int image);
+void KX2field_bus_set_edit_state(std::uint8_t edit_state);
+void KX2field_bus_get_size(int image, _Page_Size* size);
+TKX2Frame_field_bus* KX2field_bus_frame(int image);
+
+// Sets the caption (parent panel) and memo font colour of an edit and enables or
+// disables its memo and up-down.
+void KX2fieldbus_set_editor_state(Kx2Edit* edit, std::uint32_t colour, bool enabled);
+
+// The four numbers of an IP text of four three-character fields at 0, 4, 8 and 12
+// (blanks skipped; a field may hold up to three digits, so up to 999); first number
+// first.
+std::array<unsigned, 4> KX2field_bus_parse_ip(const QString& text);
+// "192.168.  1. 10": each number right-aligned in three characters.
+QString KX2field_bus_format_ip(const std::array<unsigned, 4>& n);
+// A name as the drive keeps it: the text encoded to 8 bits (a character without an
+// 8-bit code becomes '?'), cut to `size` bytes and NUL-padded to the whole field.
+std::string KX2field_bus_name_bytes(const QString& text, std::size_t size);
+// The text of a name field of `size` bytes that need not end with a NUL.
+QString KX2field_bus_name_text(const std::uint8_t* bytes, std::size_t size);

@@ -1,0 +1,271 @@
+// Advanced setup page.
+#include "kx2/pages/KX2Frm_setup_avanzato.h"
+
+#include <QHBoxLayout>
+#include <cstring>
+#include <mutex>
+
+#include "controls/Utxgraph.h"
+#include "core/Clock.h"
+#include "core/Messaggi.h"
+#include "link/Comx.h"
+
+using kx2::L;
+
+namespace {
+KX2page_unit<TKX2Frame_setup_avanzato> unit;
+
+constexpr std::size_t OFF_FLAGS = KX2_OFF(input_options);
+constexpr std::uint32_t MONITOR_MS = 300;
+
+_Obj_Item obj_list[1] = {KX2page_item(OFF_FLAGS)};
+
+Msg3 txt_title = {"Setup Avanzato", "Advanced Setup",
+                  "Configuration Avanc\xC3\xA9"
+                  "e"};
+Msg3 txt_size = {"Taglia Drive", "Drive Size", "Taille Variateur"};
+Msg3 txt_voltage = {"Taglia tensione", "Voltage size", "Taille tension"};
+Msg3 txt_software = {"Software Drive", "Software Drive", "Logiciel Variateur"};
+Msg3 txt_version = {"Versione", "Version", "Version"};
+Msg3 txt_encoder = {"Selezione encoder out", "Encoder output selection", "S\xC3\xA9lec. de sortie encoder"};
+const char* const txt_encoder_items[3][3] = {
+    {"Enc rif. frequenza", "Enc rif. frequency",
+     "Enc r\xC3\xA9"
+     "f. fr\xC3\xA9quence"},
+    {"Enc sim. resolver", "Enc sim. resolver", "Enc sim. resolver"},
+    {"Enc increment+hall", "Enc increment+hall", "Enc incr\xC3\xA9ment+hall"},
+};
+const QString dashes = QStringLiteral("-----");
+
+unsigned encoder_bits(int image) { return (*KX2page_field16(image, OFF_FLAGS) >> 4) & 3u; }
+
+QLabel* value_panel(QWidget* row, const char* name)
+{
+    auto* l = new QLabel(row);
+    l->setObjectName(QString::fromUtf8(name));
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setMinimumWidth(120);
+    return l;
+}
+
+// A row of the page: its caption panel and the value panel at its right.
+QLabel* add_row(TKX2Frame_setup_avanzato* f, const char* name, QLabel*& value, const char* value_name)
+{
+    auto* row = new QFrame(f->group);
+    row->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(6, 2, 6, 2);
+    auto* caption = new QLabel(row);
+    caption->setObjectName(QString::fromUtf8(name));
+    line->addWidget(caption, 1);
+    value = value_panel(row, value_name);
+    line->addWidget(value);
+    f->group->layout()->addWidget(row);
+    return caption;
+}
+
+QString version_text()
+{
+    std::uint8_t major = 0, minor = 0;
+    {
+        std::lock_guard<std::mutex> g(L().data_lock);
+        major = L().ident[16];
+        minor = L().ident[17];
+    }
+    return msg3(txt_version) + QStringLiteral(" ") + QString::number(major) + QStringLiteral(".") +
+           QString::number(minor).rightJustified(2, QChar('0'));
+}
+
+bool drive_identified() { return (L().flags.load() & LNK_COMPATIBLE) != 0; }
+
+// The size name of the image, or "-----" for a size the active list does not hold.
+QString size_text(int image)
+{
+    const char* name = KX2page_size_name(image);
+    return name ? QStringLiteral(" ") + QString::fromLatin1(name, qsizetype(strnlen(name, 12))) : dashes;
+}
+
+void show_voltage(TKX2Frame_setup_avanzato* f, int image)
+{
+    const unsigned line = KX2page_line();
+    f->Panel_select_encoder_out_row->setVisible(line == 2);
+    const unsigned cls = KX2page_voltage_class(image);
+    f->Panel_nome_taglia_tensione->setText(
+        cls < 2 ? QString::fromUtf8(KX2page_class_name(line, cls)) + QStringLiteral(" ") : dashes);
+}
+
+void show_drive(TKX2Frame_setup_avanzato* f)
+{
+    f->Panel_nome_taglia_corrente->setText(size_text(0));
+    show_voltage(f, 0);
+    f->Panel_VerSF->setText(version_text());
+}
+
+void clear_drive(TKX2Frame_setup_avanzato* f)
+{
+    f->Panel_nome_taglia_corrente->setText(dashes);
+    f->Panel_nome_taglia_tensione->setText(dashes);
+    f->Panel_VerSF->setText(dashes);
+}
+
+void show_word(TKX2Frame_setup_avanzato* f)
+{
+    f->Panel_flgx_select_encoder_out->setText(KX2page_hex_word(*KX2page_field16(f->image, OFF_FLAGS)));
+}
+}  // namespace
+
+TKX2Frame_setup_avanzato::TKX2Frame_setup_avanzato(int img)
+    : TKX2Frame_page(img, 395, 260, 392, 257, "GroupBox_setup_avanzato")
+{
+    setObjectName(QStringLiteral("TKX2Frame_setup_avanzato"));
+    Panel_taglia_drive = add_row(this, "Panel_taglia_drive", Panel_nome_taglia_corrente, "Panel_nome_taglia_corrente");
+    Panel_taglia_tensione =
+        add_row(this, "Panel_taglia_tensione", Panel_nome_taglia_tensione, "Panel_nome_taglia_tensione");
+    Panel_software_drive = add_row(this, "Panel_software_drive", Panel_VerSF, "Panel_VerSF");
+
+    auto* row = new QFrame(group);
+    row->setObjectName(QStringLiteral("Panel_select_encoder_out_row"));
+    row->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(6, 2, 6, 2);
+    Panel_select_encoder_out = new QLabel(row);
+    Panel_select_encoder_out->setObjectName(QStringLiteral("Panel_select_encoder_out"));
+    line->addWidget(Panel_select_encoder_out, 1);
+    ComboBox_select_encoder_out = new QComboBox(row);
+    ComboBox_select_encoder_out->setObjectName(QStringLiteral("ComboBox_select_encoder_out"));
+    line->addWidget(ComboBox_select_encoder_out);
+    Panel_flgx_select_encoder_out = new QLabel(row);
+    Panel_flgx_select_encoder_out->setObjectName(QStringLiteral("Panel_flgx_select_encoder_out"));
+    Panel_flgx_select_encoder_out->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel_flgx_select_encoder_out->setMinimumWidth(60);
+    Panel_flgx_select_encoder_out->setAlignment(Qt::AlignCenter);
+    line->addWidget(Panel_flgx_select_encoder_out);
+    group->layout()->addWidget(row);
+    Panel_select_encoder_out_row = row;
+    connect(ComboBox_select_encoder_out, &QComboBox::activated, this, [this] { ComboBox_select_encoder_outChange(); });
+
+    Timer_monitor_seriale = new QTimer(this);
+    Timer_monitor_seriale->setInterval(int(MONITOR_MS));
+    connect(Timer_monitor_seriale, &QTimer::timeout, this, [this] { Timer_monitor_serialeTimer(); });
+    Timer_monitor_seriale->start();
+    finish_layout();
+}
+
+void TKX2Frame_setup_avanzato::ComboBox_select_encoder_outChange()
+{
+    if (!unit.ready || ComboBox_select_encoder_out->currentIndex() < 0)
+        return;
+    std::uint16_t* w = KX2page_field16(image, OFF_FLAGS);
+    *w = std::uint16_t((*w & ~0x0030u) | ((unsigned(ComboBox_select_encoder_out->currentIndex()) & 3u) << 4));
+    show_word(this);
+    if (image == 0)
+        KX2com_write_par_cfg(w);
+}
+
+// Each frame's timer updates the image-0 frame and polls the image-0 field.
+void TKX2Frame_setup_avanzato::Timer_monitor_serialeTimer()
+{
+    TKX2Frame_setup_avanzato* f0 = unit.get(0);
+    if (!f0)
+        return;
+    if (L().image_flags.load() & IMG_READY) {
+        if (!ident_shown)
+            show_drive(f0);
+        ident_shown = 1;
+        if (KX2page_refresh_allowed()) {
+            bool changed = false;
+            {
+                std::lock_guard<std::mutex> g(L().data_lock);
+                changed = KX2page_take_bit(OFF_FLAGS, 4) | KX2page_take_bit(OFF_FLAGS, 5);
+            }
+            if (changed) {
+                const std::uint8_t was = unit.ready;
+                unit.ready = 0;
+                f0->ComboBox_select_encoder_out->setCurrentIndex(int(encoder_bits(0)));
+                show_word(f0);
+                unit.ready = was;
+            }
+        }
+    } else if (ident_shown) {
+        ident_shown = 0;
+        clear_drive(f0);
+    }
+    KX2page_poll(obj_list, 1, last_list_read);
+}
+
+void KX2setup_avanzato_create(int image, QWidget* parent)
+{
+    if (!KX2page_valid_image(image))
+        return;
+    unit.ready = 0;
+    if (!unit.frame[image])
+        unit.frame[image] = new TKX2Frame_setup_avanzato(image);
+    KX2page_place(unit.frame[image], parent);
+    unit.frame[image]->ident_shown = 1;
+    KX2setup_avanzato_show_values(image);
+    KX2setup_avanzato_set_texts(image);
+    if (image == 0)
+        KX2setup_avanzato_set_edit_state(Qx.kx2.app.edit_state);
+    unit.ready = 1;
+}
+
+void KX2setup_avanzato_destroy(int image) { unit.destroy(image); }
+
+void KX2setup_avanzato_show_values(int image)
+{
+    TKX2Frame_setup_avanzato* f = unit.get(image);
+    if (!f)
+        return;
+    unit.ready = 0;
+    f->ComboBox_select_encoder_out->setCurrentIndex(int(encoder_bits(image)));
+    show_word(f);
+    if (image == 1) {
+        f->Panel_nome_taglia_corrente->setText(size_text(1));
+        show_voltage(f, 1);
+    } else {
+        KX2page_resolve(obj_list, 1);
+        if (drive_identified()) {
+            show_drive(f);
+            f->ident_shown = 1;
+        } else {
+            f->ident_shown = 0;
+            clear_drive(f);
+            show_voltage(f, 0);  // the encoder row by the product line
+            f->Panel_nome_taglia_tensione->setText(dashes);
+        }
+    }
+    unit.ready = 1;
+}
+
+void KX2setup_avanzato_set_texts(int image)
+{
+    TKX2Frame_setup_avanzato* f = unit.get(image);
+    if (!f)
+        return;
+    const std::uint8_t was = unit.ready;
+    unit.ready = 0;
+    f->group->setTitle(msg3(txt_title));
+    f->Panel_taglia_drive->setText(msg3(txt_size));
+    f->Panel_taglia_tensione->setText(msg3(txt_voltage));
+    f->Panel_software_drive->setText(msg3(txt_software));
+    if ((L().flags.load() & LNK_CONNECTED) || image == 1)
+        f->Panel_VerSF->setText(version_text());
+    f->ComboBox_select_encoder_out->clear();
+    for (const auto& t : txt_encoder_items)
+        f->ComboBox_select_encoder_out->addItem(QString::fromUtf8(t[set_language()]));
+    f->ComboBox_select_encoder_out->setCurrentIndex(int(encoder_bits(image)));
+    utxgraph_set_par_index_text(KX2page_field16(image, OFF_FLAGS), f->Panel_select_encoder_out,
+                                txt_encoder[set_language()], nullptr, image);
+    unit.ready = was;
+}
+
+void KX2setup_avanzato_set_edit_state(std::uint8_t)
+{
+    if (TKX2Frame_setup_avanzato* f = unit.get(0))
+        utxgraph_set_par_state_label(KX2page_field16(0, OFF_FLAGS), f->ComboBox_select_encoder_out,
+                                     f->Panel_select_encoder_out, Qx.kx2.app.edit_state);
+}
+
+void KX2setup_avanzato_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
+
+TKX2Frame_setup_avanzato* KX2setup_avanzato_frame(int image) { return unit.get(image); }

@@ -1,0 +1,37 @@
+#pragma once
+// Advanced setup page: the drive's size, voltage class and software version, and on
+// product line 2 what the encoder output emits (bits 4-5 of the flags word at 1466).
+#include <QComboBox>
+
+#include "kx2/pages/Kx2page.h"
+
+class TKX2Frame_setup_avanzato : public TKX2Frame_page {
+public:
+    explicit TKX2Frame_setup_avanzato(int image);
+
+    QLabel* Panel_taglia_drive = nullptr;
+    QLabel* Panel_nome_taglia_corrente = nullptr;
+    QLabel* Panel_taglia_tensione = nullptr;
+    QLabel* Panel_nome_taglia_tensione = nullptr;
+    QLabel* Panel_software_drive = nullptr;
+    QLabel* Panel_VerSF = nullptr;
+    QWidget* Panel_select_encoder_out_row = nullptr;
+    QLabel* Panel_select_encoder_out = nullptr;
+    QComboBox* ComboBox_select_encoder_out = nullptr;
+    QLabel* Panel_flgx_select_encoder_out = nullptr;
+    QTimer* Timer_monitor_seriale = nullptr;  // 300 ms, in every frame
+
+    std::uint8_t ident_shown = 0;  // size, voltage and version of the drive are shown
+    std::uint32_t last_list_read = 0;
+
+    void ComboBox_select_encoder_outChange();
+    void Timer_monitor_serialeTimer();
+};
+
+void KX2setup_avanzato_create(int image, QWidget* parent);
+void KX2setup_avanzato_destroy(int image);
+void KX2setup_avanzato_show_values(int image);
+void KX2setup_avanzato_set_texts(int image);
+void KX2setup_avanzato_set_edit_state(std::uint8_t edit_state);
+void KX2setup_avanzato_get_size(int image, _Page_Size* size);
+TKX2Frame_setup_avanzato* KX2setup_avanzato_frame(int image);

@@ -1,0 +1,416 @@
+// Drive size page. A reserved page: the tree lists it only with the service access,
+// and its handlers refuse to change the drive without it as well.
+#include "kx2/pages/KX2Frm_taglia_drive.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <algorithm>
+#include <cstring>
+
+#include "controls/Utxgraph.h"
+#include "core/Messaggi.h"
+#include "core/Utx.h"
+#include "link/Comx.h"
+#include "model/Kx2size.h"
+#include "platform/Uix.h"
+
+namespace {
+KX2page_unit<TKX2Frame_taglia_drive> unit;
+
+constexpr std::size_t OFF_SIZE = KX2_OFF(drive_size), OFF_OPTIONS = KX2_OFF(drive_options),
+                      OFF_OVERTEMP = KX2_OFF(over_temp_alarm);
+
+// In the order they are created, top to bottom.
+const KX2page_edit_def edit_defs[4] = {
+    {"FlowPanel_freq_pwm", KX2_OFF(freq_pwm), 1, 20, 200, 60},
+    {"FlowPanel_time_i2t_drive", KX2_OFF(i2t_time_drive), 1, 1, 250, 60},
+    {"FlowPanel_lim_freq_I2t", KX2_OFF(i2t_freq_limit), 2, 0, 1000, 60},
+    {"FlowPanel_overtemp_alarm", OFF_OVERTEMP, 1, 10, 2000, 60},
+};
+
+constexpr int GRID_ROW_H = 20;
+constexpr int GROUP_MAX_H = 320;
+const int grid_widths[7] = {30, 72, 62, 59, 60, 54, 29};
+
+Msg3 txt_size = {"Taglia Drive", "Drive Size", "Taille Variateur"};
+Msg3 txt_list = {"Lista Taglie Correnti", "Currents Sizes List", "Liste Type Courants"};
+Msg3 txt_load = {"Imposta taglia", "Set currents Sizes ", "Select. variateur"};
+Msg3 txt_voltage = {"Tensione drive", "Voltage drive", "Tension variateur"};
+Msg3 txt_fault = {"Allarme mancanza tensione", "Voltage fault alarm", "Alarme manque de tension"};
+Msg3 txt_name = {"Nome", "Name", "Nom"};
+Msg3 txt_probe = {"Sonda", "Probe", "Sonde"};
+Msg3 txt_unknown = {"Taglia drive sconosciuta. Aggiornare il software!", "Drive size unknown. Update the software!",
+                    "Variateur taille inconnue. Mettre \xC3\xA0 jour le logiciel!"};
+Msg3 txt_attention = {"Attenzione", "Attention", "Attention"};
+
+// Sends only with the service access.
+void write_reserved(void* field)
+{
+    if (KX2page_service_access())
+        KX2com_write_par_cfg(field);
+}
+
+QString size_name(const _Size_Rec& r) { return QString::fromLatin1(r.name, int(strnlen(r.name, sizeof r.name))); }
+
+QString number_text(int position) { return QStringLiteral(" [ ") + QString::number(position) + QStringLiteral("° ] "); }
+
+QString amps(std::uint16_t raw)
+{
+    return QString::number(raw * 0.01, 'f', 2).replace('.', memoupdwx::decimal_separator()) + QStringLiteral(" A");
+}
+
+// The maximum temperature of a size for the image's voltage class; classes 2 and 3
+// have no column of their own and take that of class 1, as every class but 0 does.
+std::uint16_t t_max_of(const _Size_Rec& r, int image) { return r.t_max[KX2page_voltage_class(image) == 0 ? 0 : 1]; }
+
+// Sorted entry of a grid row (row r shows sorted entry r-1), or null.
+const _Size_Work* entry_of_row(int row)
+{
+    if (row < 1 || row > KX2size_active.count || !KX2size_active.sorted)
+        return nullptr;
+    return &KX2size_active.sorted[row - 1];
+}
+
+QFont freq_font()
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(15);
+    return f;
+}
+
+QLabel* panel_label(QWidget* parent, const char* name, int min_width = 0)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromUtf8(name));
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    if (min_width)
+        l->setMinimumWidth(min_width);
+    return l;
+}
+
+void show_selection(TKX2Frame_taglia_drive* f)
+{
+    const int r = f->StringGrid_taglia_corrente->currentRow();
+    const _Size_Work* e = entry_of_row(r);
+    f->Panel_taglia_corrente_select->setText(e ? QStringLiteral(" ") + size_name(e->rec) : QString());
+    f->Panel_num_taglia_corrente_select->setText(number_text(r));
+}
+
+// Group height for the own list of product line L (it never grows beyond 320 pixels);
+// the page ends below its last visible row.
+void size_page(TKX2Frame_taglia_drive* f, unsigned line)
+{
+    const int own_count = KX2size_list_of_line(line).count;
+    const int wanted = (GRID_ROW_H + 1) * (own_count + 1) + 10;
+    f->group->setMaximumHeight(GROUP_MAX_H);
+    f->StringGrid_taglia_corrente->setFixedHeight(wanted);
+    f->Panel_frm->layout()->activate();
+    const int h = f->Panel_frm->layout()->sizeHint().height();
+    f->Panel_frm->resize(f->Panel_frm->width(), h + 8);
+    f->setFixedSize(f->width(), f->Panel_frm->height() + 1);
+}
+}  // namespace
+
+TKX2Frame_taglia_drive::TKX2Frame_taglia_drive(int img)
+    : TKX2Frame_page(img, 428, 522, 425, 519, "GroupBox_lista_taglia_correnti")
+{
+    setObjectName(QStringLiteral("TKX2Frame_taglia_drive"));
+    auto* rows = static_cast<QVBoxLayout*>(group->layout());
+
+    auto* size_row = new QFrame(group);
+    size_row->setObjectName(QStringLiteral("Panel_taglia_drive_row"));
+    auto* line = new QHBoxLayout(size_row);
+    line->setContentsMargins(0, 0, 0, 0);
+    Panel_taglia_drive = panel_label(size_row, "Panel_taglia_drive");
+    Panel_num_taglia_corrente = panel_label(size_row, "Panel_num_taglia_corrente", 60);
+    Panel_nome_taglia_corrente = panel_label(size_row, "Panel_nome_taglia_corrente", 110);
+    line->addWidget(Panel_taglia_drive, 1);
+    line->addWidget(Panel_num_taglia_corrente);
+    line->addWidget(Panel_nome_taglia_corrente);
+    rows->addWidget(size_row);
+
+    ControlBar_set_taglia_cor = new QFrame(group);
+    ControlBar_set_taglia_cor->setObjectName(QStringLiteral("ControlBar_set_taglia_cor"));
+    auto* bar = new QHBoxLayout(ControlBar_set_taglia_cor);
+    bar->setContentsMargins(0, 0, 0, 0);
+    BitBtn_carica_drive = new QPushButton(ControlBar_set_taglia_cor);
+    BitBtn_carica_drive->setObjectName(QStringLiteral("BitBtn_carica_drive"));
+    Panel_num_taglia_corrente_select = panel_label(ControlBar_set_taglia_cor, "Panel_num_taglia_corrente_select", 60);
+    Panel_taglia_corrente_select = panel_label(ControlBar_set_taglia_cor, "Panel_taglia_corrente_select", 110);
+    bar->addWidget(BitBtn_carica_drive);
+    bar->addWidget(Panel_num_taglia_corrente_select);
+    bar->addWidget(Panel_taglia_corrente_select, 1);
+    rows->addWidget(ControlBar_set_taglia_cor);
+    ControlBar_set_taglia_cor->hide();
+    connect(BitBtn_carica_drive, &QPushButton::clicked, this, [this] { BitBtn_carica_driveClick(); });
+
+    StringGrid_taglia_corrente = new QTableWidget(1, 7, group);
+    QTableWidget* g = StringGrid_taglia_corrente;
+    g->setObjectName(QStringLiteral("StringGrid_taglia_corrente"));
+    g->horizontalHeader()->hide();
+    g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(GRID_ROW_H + 1);
+    g->verticalHeader()->setMinimumSectionSize(GRID_ROW_H);
+    for (int c = 0; c < 7; ++c)
+        g->setColumnWidth(c, grid_widths[c]);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    g->setFont(QFont(QStringLiteral("Arial"), 9));
+    g->installEventFilter(this);
+    rows->addWidget(g);
+    connect(g, &QTableWidget::currentCellChanged, this, [this](int, int, int, int) {
+        if (unit.ready)
+            StringGrid_taglia_correnteClick();
+    });
+
+    // The voltage class, the edits and the mains-loss option below the list.
+    auto* rest = new QGroupBox(Panel_frm);
+    rest->setObjectName(QStringLiteral("Panel_parametri"));
+    rest->setFlat(true);
+    rest->setStyleSheet(QStringLiteral("QGroupBox#Panel_parametri { border: 0; }"));
+    auto* rest_rows = new QVBoxLayout(rest);
+    rest_rows->setContentsMargins(8, 0, 8, 0);
+    Panel_frm->layout()->addWidget(rest);
+
+    auto* voltage = new QFrame(rest);
+    voltage->setFont(freq_font());
+    voltage->setObjectName(QStringLiteral("Panel_tens_rete_row"));
+    auto* vline = new QHBoxLayout(voltage);
+    vline->setContentsMargins(0, 0, 0, 0);
+    Panel_tens_rete = panel_label(voltage, "Panel_tens_rete");
+    Panel_tensione_drive = panel_label(voltage, "Panel_tensione_drive", 70);
+    Panel_tensione_drive->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    vline->addWidget(Panel_tens_rete, 1);
+    vline->addWidget(Panel_tensione_drive);
+    rest_rows->addWidget(voltage);
+
+    freq_pwm = add_edit(rest, edit_defs[0], write_reserved);
+    time_i2t = add_edit(rest, edit_defs[1], write_reserved);
+    lim_freq_i2t = add_edit(rest, edit_defs[2], write_reserved);
+    overtemp = add_edit(rest, edit_defs[3], write_reserved);
+    fault = add_on_off(rest, "Panel_fault_mancanza_tensione", "CheckBox_fault_mancanza_tensione",
+                       "Panel_fault_mancanza_tensione_on_off", nullptr);
+    connect(fault.box, &QCheckBox::clicked, this, [this] { CheckBox_fault_mancanza_tensioneClick(); });
+    rest_rows->addStretch(1);
+
+    Timer_ctrl = new QTimer(this);
+    Timer_ctrl->setInterval(30);
+    connect(Timer_ctrl, &QTimer::timeout, this, [this] { Timer_ctrlTimer(); });
+    static_cast<QVBoxLayout*>(Panel_frm->layout())->addStretch(1);
+}
+
+bool TKX2Frame_taglia_drive::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == StringGrid_taglia_corrente && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            KX2taglia_drive_load_size(image);
+            return true;
+        }
+    }
+    return TKX2Frame_page::eventFilter(o, e);
+}
+
+// The grid shows the sorted entries of the active list; the row of the image's size
+// is highlighted.
+void TKX2Frame_taglia_drive::StringGrid_taglia_correnteDrawCells()
+{
+    QTableWidget* g = StringGrid_taglia_corrente;
+    const QString header[7] = {QStringLiteral("N°"),    msg3(txt_name),           msg3(txt_probe),
+                               QStringLiteral("I(pk)"), QStringLiteral("I(Nom)"), QStringLiteral("T. Max"),
+                               QStringLiteral("ID")};
+    const std::uint16_t found = KX2size_find_index(KX2size_active, KX2page_image(image).raw[OFF_SIZE]);
+    const int highlight = found == 0xFFFF ? -1 : found + 1;
+    QFont head_font(QStringLiteral("Arial"));
+    head_font.setPixelSize(13);
+    head_font.setBold(true);
+    QFont cell_font(QStringLiteral("Arial"));
+    cell_font.setPixelSize(12);
+    QFont name_font = cell_font;
+    name_font.setBold(true);
+    auto item = [g](int r, int c) {
+        QTableWidgetItem* it = g->item(r, c);
+        if (!it) {
+            it = new QTableWidgetItem;
+            g->setItem(r, c, it);
+        }
+        return it;
+    };
+    for (int c = 0; c < 7; ++c) {
+        QTableWidgetItem* it = item(0, c);
+        it->setText(header[c]);
+        it->setFont(head_font);
+        it->setForeground(ui_color(CL_NAVY));
+        it->setBackground(ui_color(CL_BTNFACE));
+        it->setTextAlignment(Qt::AlignCenter);
+        it->setFlags(Qt::ItemIsEnabled);
+    }
+    for (int r = 1; r < g->rowCount(); ++r) {
+        const _Size_Work* e = entry_of_row(r);
+        QTableWidgetItem* num = item(r, 0);
+        num->setText(QString::number(r));
+        num->setForeground(ui_color(CL_NAVY));
+        num->setBackground(ui_color(CL_BTNFACE));
+        num->setTextAlignment(Qt::AlignCenter);
+        num->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        for (int c = 1; c < 7; ++c) {
+            QTableWidgetItem* it = item(r, c);
+            const bool mark = r == highlight;
+            it->setBackground(mark ? g->palette().color(QPalette::Highlight) : QColor(Qt::white));
+            it->setForeground(ui_color(mark ? CL_WHITE : c == 1 ? CL_BLUE : CL_BLACK));
+            it->setFont(c == 1 ? name_font : cell_font);
+            it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            if (!e) {
+                it->setText(QString());
+                continue;
+            }
+            switch (c) {
+            case 1: it->setText(size_name(e->rec) + QStringLiteral("  ")); break;
+            case 2: it->setText(amps(e->rec.probe)); break;
+            case 3: it->setText(amps(e->rec.peak)); break;
+            case 4: it->setText(amps(e->rec.nominal)); break;
+            case 5:
+                it->setText(QString::number(t_max_of(e->rec, image) * 0.1, 'f', 1)
+                                .replace('.', memoupdwx::decimal_separator()) +
+                            QStringLiteral("°"));
+                break;
+            default: it->setText(QString::number(e->index)); break;
+            }
+        }
+    }
+}
+
+void TKX2Frame_taglia_drive::StringGrid_taglia_correnteClick() { show_selection(this); }
+
+void TKX2Frame_taglia_drive::BitBtn_carica_driveClick() { KX2taglia_drive_load_size(image); }
+
+void TKX2Frame_taglia_drive::Timer_ctrlTimer()
+{
+    Timer_ctrl->stop();
+    ui_message_box(this, msg3(txt_unknown), msg3(txt_attention), UI_ICON_WARNING);
+}
+
+void TKX2Frame_taglia_drive::CheckBox_fault_mancanza_tensioneClick()
+{
+    if (!unit.ready || !fault.box->isEnabled())
+        return;
+    if (!KX2page_service_access()) {
+        utx_set_on_off(fault.box, fault.on_off, KX2page_image(image).raw[OFF_OPTIONS] & 1);
+        return;
+    }
+    std::uint8_t& b = KX2page_image(image).raw[OFF_OPTIONS];
+    b = std::uint8_t((b & ~1u) | (utx_check_on_off(fault.box, fault.on_off) ? 1u : 0u));
+    if (image == 0)
+        KX2com_write_par_cfg(KX2page_field16(0, OFF_OPTIONS));
+}
+
+void KX2taglia_drive_create(int image, QWidget* parent)
+{
+    unit.create(image, parent, KX2taglia_drive_show_values, KX2taglia_drive_set_texts, KX2taglia_drive_set_edit_state);
+}
+
+void KX2taglia_drive_destroy(int image) { unit.destroy(image); }
+
+void KX2taglia_drive_show_values(int image)
+{
+    TKX2Frame_taglia_drive* f = unit.get(image);
+    if (!f)
+        return;
+    unit.ready = 0;
+    const std::uint8_t s = KX2page_image(image).raw[OFF_SIZE];
+    const int n = KX2size_active.count;
+    QTableWidget* g = f->StringGrid_taglia_corrente;
+    g->setRowCount(n + 1);
+    const std::uint16_t p = s < n ? KX2size_find_index(KX2size_active, s) : 0xFFFF;
+    if (p != 0xFFFF) {
+        f->Panel_nome_taglia_corrente->setText(QStringLiteral(" ") + size_name(KX2size_active.sorted[p].rec));
+        f->Panel_num_taglia_corrente->setText(number_text(p + 1));
+        g->setCurrentCell(p + 1, 1);
+    } else {
+        f->Panel_nome_taglia_corrente->setText(QStringLiteral("-----"));
+        f->Panel_num_taglia_corrente->setText(QStringLiteral("--"));
+        g->setCurrentCell(n > 0 ? 1 : 0, 1);
+        f->Timer_ctrl->start();
+    }
+    show_selection(f);
+    f->ControlBar_set_taglia_cor->hide();
+
+    const unsigned line = KX2page_line();
+    f->fault.row->setVisible(line == 2);
+    const unsigned cls = KX2page_voltage_class(image);
+    QString voltage = QStringLiteral("-----");
+    if (cls < 2)
+        voltage = QString::fromUtf8(KX2page_class_name(line, cls)) + QStringLiteral(" ");
+    f->Panel_tensione_drive->setText(voltage);
+    for (auto& e : f->edits)
+        e->show_value();
+    utx_set_on_off(f->fault.box, f->fault.on_off, KX2page_image(image).raw[OFF_OPTIONS] & 1);
+    f->StringGrid_taglia_correnteDrawCells();
+    size_page(f, line);
+    unit.ready = 1;
+}
+
+void KX2taglia_drive_set_texts(int image)
+{
+    TKX2Frame_taglia_drive* f = unit.get(image);
+    if (!f)
+        return;
+    f->Panel_taglia_drive->setText(msg3(txt_size));
+    f->group->setTitle(msg3(txt_list));
+    f->BitBtn_carica_drive->setText(msg3(txt_load));
+    f->Panel_tens_rete->setText(msg3(txt_voltage));
+    for (auto& e : f->edits)
+        e->set_caption_par(image);
+    f->fault.box->setText(msg3(txt_fault));
+    f->StringGrid_taglia_correnteDrawCells();
+}
+
+void KX2taglia_drive_set_edit_state(std::uint8_t)
+{
+    TKX2Frame_taglia_drive* f = unit.get(0);
+    if (!f)
+        return;
+    const std::uint8_t e = Qx.kx2.app.edit_state;
+    std::uint8_t a = 0, b = 0;
+    std::uint32_t ca = 0, cb = 0;
+    KX2main_get_edit_state(e, a, b, ca, cb);
+    utxgraph_set_par_state(KX2page_image(0).raw + OFF_SIZE, f->BitBtn_carica_drive, e);
+    ui_set_font_color(f->Panel_num_taglia_corrente_select, ca);
+    ui_set_font_color(f->Panel_taglia_corrente_select, ca);
+    ui_set_font_color(f->Panel_tens_rete, cb);
+    ui_set_font_color(f->Panel_tensione_drive, cb);
+    for (auto& ed : f->edits)
+        ed->set_state_color(e);
+    utxgraph_set_par_state(KX2page_field16(0, OFF_OPTIONS), f->fault.box, e);
+}
+
+void KX2taglia_drive_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
+
+void KX2taglia_drive_load_size(int image)
+{
+    TKX2Frame_taglia_drive* f = unit.get(image);
+    if (!f || !KX2page_service_access())
+        return;
+    const int r = f->StringGrid_taglia_corrente->currentRow();
+    const _Size_Work* e = entry_of_row(r);
+    if (!e)
+        return;
+    _Kx2_Par& par = KX2page_image(image);
+    par.raw[OFF_SIZE] = e->index;
+    const _Size_Rec& rec = KX2size_active.table[e->index];
+    f->Panel_nome_taglia_corrente->setText(QStringLiteral(" ") + size_name(rec));
+    f->Panel_num_taglia_corrente->setText(number_text(r));
+    *KX2page_field16(image, OFF_OVERTEMP) = t_max_of(rec, image);
+    f->overtemp->show_value();
+    if (image == 0) {
+        KX2com_write_par_cfg(par.raw + OFF_SIZE);
+        KX2com_write_par_cfg(KX2page_field16(0, OFF_OVERTEMP));
+    }
+    f->StringGrid_taglia_correnteDrawCells();
+}
+
+TKX2Frame_taglia_drive* KX2taglia_drive_frame(int image) { return unit.get(image); }

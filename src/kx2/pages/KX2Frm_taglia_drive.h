@@ -1,0 +1,50 @@
+#pragma once
+// Drive size page (reserved): the size list of the active product line, loading a
+// size into image byte 1 with its over-temperature threshold, the voltage class, the
+// PWM frequency, the drive I2t time and frequency limit, the over-temperature alarm
+// and, on product line 2, the mains-loss fault option.
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "kx2/pages/Kx2page.h"
+
+class TKX2Frame_taglia_drive : public TKX2Frame_page {
+public:
+    explicit TKX2Frame_taglia_drive(int image);
+
+    QLabel* Panel_taglia_drive = nullptr;
+    QLabel* Panel_num_taglia_corrente = nullptr;
+    QLabel* Panel_nome_taglia_corrente = nullptr;
+    QFrame* ControlBar_set_taglia_cor = nullptr;  // never shown: loading goes through Enter
+    QPushButton* BitBtn_carica_drive = nullptr;
+    QLabel* Panel_num_taglia_corrente_select = nullptr;
+    QLabel* Panel_taglia_corrente_select = nullptr;
+    QTableWidget* StringGrid_taglia_corrente = nullptr;
+    QLabel* Panel_tens_rete = nullptr;
+    QLabel* Panel_tensione_drive = nullptr;
+    Kx2Edit* freq_pwm = nullptr;      // FlowPanel_freq_pwm (54)
+    Kx2Edit* time_i2t = nullptr;      // FlowPanel_time_i2t_drive (46)
+    Kx2Edit* lim_freq_i2t = nullptr;  // FlowPanel_lim_freq_I2t (36)
+    Kx2Edit* overtemp = nullptr;      // FlowPanel_overtemp_alarm (48)
+    KX2page_on_off fault;             // Panel_fault_mancanza_tensione: CheckBox_fault_mancanza_tensione
+    QTimer* Timer_ctrl = nullptr;     // one warning box 30 ms after an unknown size was shown
+
+    void StringGrid_taglia_correnteDrawCells();
+    void StringGrid_taglia_correnteClick();
+    void BitBtn_carica_driveClick();
+    void Timer_ctrlTimer();
+    void CheckBox_fault_mancanza_tensioneClick();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+};
+
+void KX2taglia_drive_create(int image, QWidget* parent);
+void KX2taglia_drive_destroy(int image);
+void KX2taglia_drive_show_values(int image);
+void KX2taglia_drive_set_texts(int image);
+void KX2taglia_drive_set_edit_state(std::uint8_t edit_state);
+void KX2taglia_drive_get_size(int image, _Page_Size* size);
+// Loads the size of the grid's current row into the frame's image (Enter in the grid).
+void KX2taglia_drive_load_size(int image);
+TKX2Frame_taglia_drive* KX2taglia_drive_frame(int image);
