@@ -1236,7 +1236,7 @@ std::vector<Step> build_walk()
     w.push_back(steady(500));
     w.push_back(grant_service_access());
     for (const _Page_Node* node : {&KX2node_pid_vel, &KX2node_pid_cor, &KX2node_limiti, &KX2node_filtro_notch,
-                                   &KX2node_fpb_iq, &KX2node_observerpos, &KX2node_test_i2t})
+                                   &KX2node_fpb_iq, &KX2node_observerpos, &KX2node_test_i2t, &KX2node_motore})
         append(w, use_page(node));
     // Product lines: chosen in the menu before connecting (1 and 0), or followed from
     // the drive's product identifier (2).
@@ -1250,6 +1250,8 @@ std::vector<Step> build_walk()
         if (line == 1)  // the pages of the BRANOL VEX line
             for (const _Page_Node* node : {&KX2node_resistenza_fren, &KX2node_fan_ctrl})
                 append(w, use_page(node));
+        if (line == 2)  // the motor page with the induction types of QEM
+            append(w, use_page(&KX2node_motore));
     }
     w.push_back(disconnect_drive());
     w.push_back(connect_drive(0));

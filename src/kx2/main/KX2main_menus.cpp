@@ -20,6 +20,8 @@
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/main/KX2main_status.h"
+#include "kx2/main/KX2main_standins.h"
+#include "kx2/pages/KX2Frm_motore.h"
 #include "kx2/zeroing/KX2azzera.h"
 #include "kx2/service/KX2Allarmi.h"
 #include "kx2/service/KX2Terminal.h"
@@ -271,6 +273,7 @@ void install_service(TKX2Form_main* w)
     KX2svc_hooks.load_drive_file = load_file_standin;
     KX2svc_hooks.draw_com_cell = KX2main_draw_com_cell;
     KX2svc_hooks.draw_drive_cell = KX2main_draw_drive_cell;
+    KX2motore_hooks = {KX2main_update_drive_buttons, KX2main_show_units};
     password_family[1] = {password_show_flash, password_add_reserved, password_service_opened};
     QObject::connect(w->Timer_com, &QTimer::timeout, w, [] {
         KX2e2p_close_e2p_chks();
@@ -287,6 +290,7 @@ void install_service(TKX2Form_main* w)
         KX2allarmi_destroy();
         KX2monitor_i2t_destroy();
         KX2svc_hooks = {};
+        KX2motore_hooks = {};
         password_family[1] = {};
     });
 }
