@@ -182,13 +182,13 @@ TEST_F(Kx2Motore, InCellEditRanges)
     f->StringGrid_VHz_dati->setCurrentCell(2, 1);
     {
         ExpectMessages box([](const UiMessage&) { return true; }, UI_ID_OK, ExpectMessages::Required);
-        f->grid_edit->memo->setText("60.0");
+        f->grid_edit->memo->setText(memoupdwx::format_value(60.0, 1));
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
         QApplication::sendEvent(f->grid_edit->memo, &press);
     }
     EXPECT_EQ(kx2_image16(0, 572), 400);
     link.take();
-    f->grid_edit->memo->setText("45.0");
+    f->grid_edit->memo->setText(memoupdwx::format_value(45.0, 1));
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
     QApplication::sendEvent(f->grid_edit->memo, &press);
     EXPECT_EQ(kx2_image16(0, 572), 450);

@@ -20,6 +20,7 @@
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/main/KX2main_status.h"
+#include "kx2/main/KX2load_motor.h"
 #include "kx2/main/KX2main_standins.h"
 #include "kx2/pages/KX2Frm_motore.h"
 #include "kx2/files/KX2send_drive.h"
@@ -385,9 +386,10 @@ void KX2main_BitBtn_open_dati_drive_defClick(TKX2Form_main* w)
 
 void KX2main_BitBtn_open_dati_motor_defClick(TKX2Form_main* w)
 {
+    KX2init_motor_block(Qx.kx2.motor_block);
+    std::memcpy(Qx.kx2.motor_saved, Qx.kx2.motor_block, sizeof Qx.kx2.motor_saved);
     Qx.kx2.motor_file_name.clear();
-    KX2main_standin(w, w->BitBtn_open_dati_motor_def->toolTip());
-    KX2main_show_current_page();
+    KX2motor_run_editor(w);
 }
 
 void KX2main_BitBtn_salva_dati_motorClick(TKX2Form_main* w)
@@ -397,11 +399,16 @@ void KX2main_BitBtn_salva_dati_motorClick(TKX2Form_main* w)
     r.caption = msg3(msgm_save);
     r.folder = motor_folder();
     r.filter = "*.mot (*.mot)";
-    if (ui_file_dialog(w, r).isEmpty())
+    const QString name = ui_file_dialog(w, r);
+    if (name.isEmpty())
         return;
-    // The motor file writer comes with the drive-file work; nothing is written yet, so
-    // no "Data Saved" is shown.
-    KX2main_standin(w, w->Menu_Salva_Motore->text());
+    std::uint8_t block[KX2FILE_MOTOR_BLOCK];
+    {
+        std::lock_guard<std::mutex> g(L().data_lock);
+        std::memcpy(block, Qx.kx2.par[0].raw + KX2FILE_MOTOR_OFF, sizeof block);
+    }
+    if (KX2main_write_motor_file(name, block))
+        ui_message_box(w, msg3(msgm_data_saved) + " !", msg3(msgm_attention), UI_ICON_INFO, UI_OK);
 }
 
 void KX2main_BitBtn_load_dati_motorClick(TKX2Form_main* w)
@@ -413,8 +420,10 @@ void KX2main_BitBtn_load_dati_motorClick(TKX2Form_main* w)
     const QString name = ui_file_dialog(w, r);
     if (name.isEmpty() || !QFileInfo::exists(name))
         return;
-    KX2main_standin(w, w->Menu_Carica_Motore->text());
-    KX2main_show_current_page();
+    if (!KX2motor_open_file(w, name, Qx.kx2.motor_block))
+        return;
+    std::memcpy(Qx.kx2.motor_saved, Qx.kx2.motor_block, sizeof Qx.kx2.motor_saved);
+    KX2motor_run_editor(w);
 }
 
 void KX2main_BitBtn_inviaClick(TKX2Form_main* w)
