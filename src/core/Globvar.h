@@ -195,6 +195,10 @@ struct _KX2 {
     Stbarx* stb[10] = {};  // status bars: main, terminal, file, motor, pos test, send, calib, flash, cam
     std::string drive_file_name;
     std::string motor_file_name;
+    // Motor data editor: the motor section being edited (image bytes 196..1279) and the
+    // same as last loaded, defaulted or saved.
+    std::uint8_t motor_block[1084] = {};
+    std::uint8_t motor_saved[1084] = {};
     _Page_Node* cur_node[2] = {};
     _Kx2_Par par[6] = {};  // 0 drive, 1 file, 2 last read/stored, 3 scratch, 4 copy, 5 receive
     std::uint16_t cur_image = 0;

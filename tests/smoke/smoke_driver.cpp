@@ -54,6 +54,7 @@
 #include "core/Pagenode.h"
 #include "core/Pagetree.h"
 #include "kx2/files/KX2send_drive.h"
+#include "kx2/main/KX2load_motor.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_menus.h"
 #include "kx2/main/KX2main_status.h"
@@ -740,6 +741,70 @@ std::vector<Step> simulator_restart()
          [](qint64) { return walk->expect_link = link_up() && KX2main_com_view().text == "COM - OK"; },
          [] { return link_text() + ", status \"" + KX2main_com_view().text + "\""; }},
     };
+}
+
+// The motor data editor from the main window's New Motor command: every motor type, a
+// changed value marked "Modified", closing without saving, and its texts in each
+// language.
+std::vector<Step> motor_editor()
+{
+    std::vector<Step> s;
+    auto open = [](const QString& name) {
+        return Step{name, 5000, [] { QTimer::singleShot(0, W()->BitBtn_open_dati_motor_def, &QPushButton::click); },
+                    [](qint64 t) { return t >= 200 && KX2motor_editor() && KX2motor_editor()->isVisible(); }};
+    };
+    auto close = [](const QString& name) {
+        return Step{name, 5000,
+                    [] {
+                        {
+                            std::lock_guard<std::mutex> g(allowed_lock);
+                            allowed_texts = {QString::fromUtf8("Vuoi Salvare i  Dati su File ?"),
+                                             QStringLiteral("Do you want to save Data on File ?"),
+                                             QString::fromUtf8("Voulez vous Enregistrer les Donn\u00e9es dans un "
+                                                               "Fichier?")};
+                            allowed_answer = UI_ID_NO;
+                        }
+                        KX2motor_editor()->Menu_Chiudi->trigger();
+                    },
+                    [](qint64) { return KX2motor_editor() == nullptr; }};
+    };
+    s.push_back(open("motor editor: New Motor opens it"));
+    s.push_back({"motor editor: every motor type", 5000,
+                 [] {
+                     TKX2Form_load_motor* f = KX2motor_editor();
+                     for (int i = f->ComboBox_motor_type->count() - 1; i >= 0; --i) {
+                         f->ComboBox_motor_type->setCurrentIndex(i);
+                         f->ComboBox_motor_typeChange();
+                     }
+                 },
+                 [](qint64) {
+                     TKX2Form_load_motor* f = KX2motor_editor();
+                     return f->PageControl_mot->currentWidget() == f->TabSheet_set_dati_I;
+                 }});
+    s.push_back({"motor editor: a changed value shows Modified", 5000,
+                 [] {
+                     MemoUpDwx<std::uint16_t>* e = KX2motor_editor()->edit_at(220);
+                     e->memo->setText(QString::number(*e->bound == 1000 ? 1001 : 1000));
+                     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+                     QApplication::sendEvent(e->memo, &press);
+                 },
+                 [](qint64) { return KX2motor_changed() && KX2motor_editor()->BitBtn_salva_dati_motor->isEnabled(); }});
+    s.push_back(close("motor editor: close without saving"));
+    const char* titles[3] = {"Dati Motore", "Motor Data", "Donn\u00e9es Moteur"};
+    for (int lang : {0, 2, 1}) {
+        s.push_back({QStringLiteral("motor editor in language %1").arg(lang), 5000,
+                     [lang] {
+                         QAction* items[3] = {W()->Menu_Italiano, W()->Menu_Inglese, W()->Menu_Francese};
+                         items[lang]->trigger();
+                         QTimer::singleShot(0, W()->BitBtn_open_dati_motor_def, &QPushButton::click);
+                     },
+                     [lang, titles](qint64 t) {
+                         return t >= 200 && KX2motor_editor() && KX2motor_editor()->isVisible() &&
+                                KX2motor_editor()->GroupBox_dati_motore->title() == QString::fromUtf8(titles[lang]);
+                     }});
+        s.push_back(close(QStringLiteral("motor editor closes in language %1").arg(lang)));
+    }
+    return s;
 }
 
 // ---- remote control ----------------------------------------------------------------------
@@ -1545,7 +1610,7 @@ std::vector<Step> build_walk()
     w.push_back(steady(500));
     w.push_back(grant_service_access());
     for (const _Page_Node* node : {&KX2node_pid_vel, &KX2node_pid_cor, &KX2node_limiti, &KX2node_filtro_notch,
-                                   &KX2node_fpb_iq, &KX2node_observerpos, &KX2node_test_i2t})
+                                   &KX2node_fpb_iq, &KX2node_observerpos, &KX2node_test_i2t, &KX2node_motore})
         append(w, use_page(node));
     for (const _Page_Node* node : {&KX2node_taglia_drive, &KX2node_soglie_tensione})
         append(w, use_page(node));
@@ -1572,6 +1637,10 @@ std::vector<Step> build_walk()
         if (line == 2)  // the QEM layouts of the alarm, setup and threshold pages
             for (const _Page_Node* node : {&KX2node_modo_allarmi, &KX2node_setup_avanzato, &KX2node_soglie_tensione})
                 append(w, visit_page(node));
+        if (line == 2) {  // the motor page with the induction types of QEM, and the motor editor
+            append(w, use_page(&KX2node_motore));
+            append(w, motor_editor());
+        }
     }
     w.push_back(disconnect_drive());
     w.push_back(connect_drive(0));

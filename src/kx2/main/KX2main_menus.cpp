@@ -20,6 +20,9 @@
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/main/KX2main_status.h"
+#include "kx2/main/KX2load_motor.h"
+#include "kx2/main/KX2main_standins.h"
+#include "kx2/pages/KX2Frm_motore.h"
 #include "kx2/files/KX2send_drive.h"
 #include "kx2/files/Kx2files.h"
 #include "kx2/calib/KX2calib.h"
@@ -280,6 +283,7 @@ void install_service(TKX2Form_main* w)
     KX2svc_hooks.draw_com_cell = KX2main_draw_com_cell;
     KX2svc_hooks.draw_drive_cell = KX2main_draw_drive_cell;
     KX2main_install_io_hooks(true);
+    KX2motore_hooks = {KX2main_update_drive_buttons, KX2main_show_units};
     password_family[1] = {password_show_flash, password_add_reserved, password_service_opened};
     QObject::connect(w->Timer_com, &QTimer::timeout, w, [] {
         KX2e2p_close_e2p_chks();
@@ -296,6 +300,7 @@ void install_service(TKX2Form_main* w)
         KX2allarmi_destroy();
         KX2monitor_i2t_destroy();
         KX2svc_hooks = {};
+        KX2motore_hooks = {};
         KX2send_hooks = {};
         KX2calib_hooks = {};
         KX2main_install_io_hooks(false);
@@ -388,9 +393,10 @@ void KX2main_BitBtn_open_dati_drive_defClick(TKX2Form_main* w)
 
 void KX2main_BitBtn_open_dati_motor_defClick(TKX2Form_main* w)
 {
+    KX2init_motor_block(Qx.kx2.motor_block);
+    std::memcpy(Qx.kx2.motor_saved, Qx.kx2.motor_block, sizeof Qx.kx2.motor_saved);
     Qx.kx2.motor_file_name.clear();
-    KX2main_standin(w, w->BitBtn_open_dati_motor_def->toolTip());
-    KX2main_show_current_page();
+    KX2motor_run_editor(w);
 }
 
 void KX2main_BitBtn_salva_dati_motorClick(TKX2Form_main* w)
@@ -400,11 +406,16 @@ void KX2main_BitBtn_salva_dati_motorClick(TKX2Form_main* w)
     r.caption = msg3(msgm_save);
     r.folder = motor_folder();
     r.filter = "*.mot (*.mot)";
-    if (ui_file_dialog(w, r).isEmpty())
+    const QString name = ui_file_dialog(w, r);
+    if (name.isEmpty())
         return;
-    // The motor file writer comes with the drive-file work; nothing is written yet, so
-    // no "Data Saved" is shown.
-    KX2main_standin(w, w->Menu_Salva_Motore->text());
+    std::uint8_t block[KX2FILE_MOTOR_BLOCK];
+    {
+        std::lock_guard<std::mutex> g(L().data_lock);
+        std::memcpy(block, Qx.kx2.par[0].raw + KX2FILE_MOTOR_OFF, sizeof block);
+    }
+    if (KX2main_write_motor_file(name, block))
+        ui_message_box(w, msg3(msgm_data_saved) + " !", msg3(msgm_attention), UI_ICON_INFO, UI_OK);
 }
 
 void KX2main_BitBtn_load_dati_motorClick(TKX2Form_main* w)
@@ -416,8 +427,10 @@ void KX2main_BitBtn_load_dati_motorClick(TKX2Form_main* w)
     const QString name = ui_file_dialog(w, r);
     if (name.isEmpty() || !QFileInfo::exists(name))
         return;
-    KX2main_standin(w, w->Menu_Carica_Motore->text());
-    KX2main_show_current_page();
+    if (!KX2motor_open_file(w, name, Qx.kx2.motor_block))
+        return;
+    std::memcpy(Qx.kx2.motor_saved, Qx.kx2.motor_block, sizeof Qx.kx2.motor_saved);
+    KX2motor_run_editor(w);
 }
 
 void KX2main_BitBtn_inviaClick(TKX2Form_main* w)
