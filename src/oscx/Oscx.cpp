@@ -183,6 +183,7 @@ QLabel* panel(QWidget* parent, const char* name, const QString& text = QString()
     l->setObjectName(name);
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     l->setAlignment(Qt::AlignCenter);
+    l->setMinimumHeight(19);
     return l;
 }
 
@@ -416,6 +417,7 @@ void flush_plot(int gap)
         return;
     s.plot_dirty = false;
     s.last_draw_ms = now;
+    ++s.draws;
     cur_plot()->redraw();
 }
 
@@ -513,7 +515,7 @@ TForm_Oscx::TForm_Oscx(QWidget* owner, const _Oscx_Stb_Painters& painters) : QDi
     PageControl_scope->setObjectName("PageControl_scope");
     build_trigger_page();
     PageControl_scope->addTab(TabSheet_trigger, QStringLiteral("Trigger"));
-    PageControl_scope->setFixedWidth(205);
+    PageControl_scope->setFixedWidth(215);
     mid->addWidget(PageControl_scope);
     v->addLayout(mid, 1);
     build_status_panel();
@@ -665,7 +667,6 @@ void TForm_Oscx::build_trigger_page()
     Image_trigger_asse_y->setFixedSize(26, 202);
     Image_trigger_asse_y->installEventFilter(new MarkerMouse(this, &TForm_Oscx::level_mouse));
     axes->addWidget(Image_trigger_asse_y, 0, 0);
-    auto* right = new QVBoxLayout;
     GroupBox_trigger_axis_Y = new QGroupBox(TabSheet_trigger);
     GroupBox_trigger_axis_Y->setObjectName("GroupBox_trigger_axis_Y");
     auto* gy = new QVBoxLayout(GroupBox_trigger_axis_Y);
@@ -688,7 +689,13 @@ void TForm_Oscx::build_trigger_page()
                                                       Panel_trigger_y_asse_set_srt, Panel_trigger_y_asse_set,
                                                       FlowPanel_scala_trigger_max, FlowPanel_scala_trigger_min})
         gy->addWidget(w);
-    right->addWidget(GroupBox_trigger_axis_Y);
+    gy->addStretch(1);
+    axes->addWidget(GroupBox_trigger_axis_Y, 0, 1);
+    Image_time_set = new Uimage(TabSheet_trigger);
+    Image_time_set->setObjectName("Image_time_set");
+    Image_time_set->setFixedSize(179, 43);
+    Image_time_set->installEventFilter(new MarkerMouse(this, &TForm_Oscx::time_mouse));
+    axes->addWidget(Image_time_set, 1, 0, 1, 2);
     GroupBox_trigger_axis_X = new QGroupBox(TabSheet_trigger);
     GroupBox_trigger_axis_X->setObjectName("GroupBox_trigger_axis_X");
     auto* gx = new QHBoxLayout(GroupBox_trigger_axis_X);
@@ -697,13 +704,8 @@ void TForm_Oscx::build_trigger_page()
     Panel_trigger_time_sec = panel(GroupBox_trigger_axis_X, "Panel_trigger_time_sec");
     gx->addWidget(Panel_trigger_time_percent);
     gx->addWidget(Panel_trigger_time_sec);
-    right->addWidget(GroupBox_trigger_axis_X);
-    axes->addLayout(right, 0, 1);
-    Image_time_set = new Uimage(TabSheet_trigger);
-    Image_time_set->setObjectName("Image_time_set");
-    Image_time_set->setFixedSize(179, 43);
-    Image_time_set->installEventFilter(new MarkerMouse(this, &TForm_Oscx::time_mouse));
-    axes->addWidget(Image_time_set, 1, 0, 1, 2);
+    GroupBox_trigger_axis_X->setMinimumHeight(50);
+    axes->addWidget(GroupBox_trigger_axis_X, 2, 0, 1, 2);
     v->addLayout(axes);
 
     Panel_trigger_pendenza = new QLabel(TabSheet_trigger);
@@ -716,14 +718,9 @@ void TForm_Oscx::build_trigger_page()
     ComboBox_trigger_type->setObjectName("ComboBox_trigger_type");
     CheckBox_trigger_dynamic = new QCheckBox(TabSheet_trigger);
     CheckBox_trigger_dynamic->setObjectName("CheckBox_trigger_dynamic");
-    auto* sl = new QHBoxLayout;
-    sl->addWidget(Panel_trigger_pendenza);
-    sl->addWidget(ComboBox_trigger_pendenza, 1);
-    v->addLayout(sl);
-    auto* ty = new QHBoxLayout;
-    ty->addWidget(Panel_trigger_type);
-    ty->addWidget(ComboBox_trigger_type, 1);
-    v->addLayout(ty);
+    for (QWidget* x : std::initializer_list<QWidget*>{Panel_trigger_pendenza, ComboBox_trigger_pendenza,
+                                                      Panel_trigger_type, ComboBox_trigger_type})
+        v->addWidget(x);
     v->addWidget(CheckBox_trigger_dynamic);
     v->addStretch(1);
 
@@ -889,7 +886,7 @@ void TForm_Oscx::ComboBox_time_cmpChange()
     if (const _Smp_Per* e = oscxset_period_entry(family(), cfg.period_index))
         Panel_time_data_set->setText(QString::fromUtf8(e->name, int(strnlen(e->name, sizeof e->name))) + " " +
                                      QString::fromUtf8(e->unit, int(strnlen(e->unit, sizeof e->unit))));
-    draw_time_bar(cfg);
+    redraw_time_set(cfg);
     st().plot_dirty = true;
     flush_plot(0);
     if (kx2_family())
@@ -1150,6 +1147,7 @@ void oscx_draw_capture_state(std::uint8_t force)
 }
 
 int oscx_capture_box_shown() { return st().capture_box; }
+std::uint64_t oscx_plot_draws() { return st().draws; }
 
 void oscx_start_capture()
 {

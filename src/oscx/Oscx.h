@@ -180,3 +180,5 @@ std::uint8_t oscx_test_bit(const std::uint8_t* set, int n);
 // state box (for tests and the smoke walk): 0 link down, 1 off, 2 on, 3 waiting "T",
 // 4 dark phase, 5 done.
 int oscx_capture_box_shown();
+// Drawings of the plot since the window was created.
+std::uint64_t oscx_plot_draws();

@@ -27,6 +27,7 @@ struct State {
     std::uint32_t link_sig = 0xFFFFFFFF;  // link, alarm and drive state last shown in the status bar
     int level_top = 0;                    // level marker: top (left 6, 18 x 18)
     int time_left = 0;                    // time marker: left (top 4, 16 x 20)
+    std::uint64_t draws = 0;              // plot drawings since the window was created
 };
 State& st();
 

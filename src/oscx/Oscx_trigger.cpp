@@ -141,6 +141,7 @@ void update_trigger_level(_Osc_Cfg& cfg)
 
 void draw_trigger_time(_Osc_Cfg& cfg)
 {
+    draw_time_bar(cfg);  // the marker is drawn over a clean bar
     TForm_Oscx* w = Form_Oscx;
     const _Osc_Trig_Par par = oscx_trigger_params(cfg);
     const double pre_time = double(par.pre) * sample_period(cfg);
@@ -190,6 +191,7 @@ void draw_time_bar(_Osc_Cfg& cfg)
         }
         p.setFont(arial8());
         p.setPen(Qt::black);
+        p.setBrush(ui_color(CL_BTNFACE));
         graph_draw_text_rect(p, GRect{11, 24, W / 2, H}, 0, QStringLiteral("0.0"));
         graph_draw_text_rect(p, GRect{W / 2, 24, W - 11, H}, 1, fmt(double(cfg.length) * sample_period(cfg), 3));
     }
@@ -197,11 +199,7 @@ void draw_time_bar(_Osc_Cfg& cfg)
     img->update();
 }
 
-void redraw_time_set(_Osc_Cfg& cfg)
-{
-    draw_time_bar(cfg);
-    draw_trigger_time(cfg);
-}
+void redraw_time_set(_Osc_Cfg& cfg) { draw_trigger_time(cfg); }
 
 void draw_trigger_level(_Osc_Cfg& cfg)
 {
@@ -215,6 +213,7 @@ void draw_trigger_level(_Osc_Cfg& cfg)
     p.fillRect(0, 0, W, H, ui_color(CL_BTNFACE));
     p.setFont(arial8());
     p.setPen(ui_color(on ? CL_NAVY : CL_GRAY));
+    p.setBrush(ui_color(CL_BTNFACE));
     graph_draw_text_rect(p, GRect{0, 0, W, 11}, 0, QStringLiteral("Max"));
     graph_draw_text_rect(p, GRect{0, H - 11, W, H}, 0, QStringLiteral("Min"));
     p.setPen(Qt::black);

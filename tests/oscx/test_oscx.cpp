@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -99,7 +100,7 @@ void push_square(int n, int from = 0)
 {
     for (int k = from; k < from + n; ++k) {
         const double v = (k % 20) < 10 ? -1000 : 1000;
-        const double s[4] = {v, 0.5 * v, double(k % 40) * 50 - 1000, k % 20 < 10 ? 0.0 : 1.0};
+        const double s[4] = {v, 300 * std::sin(k * 0.1), double(k % 40) * 50 - 1000, k % 50 < 25 ? 0.0 : 1.0};
         fz_cmp_ring_push(Qx.osc.ring, s);
     }
 }
