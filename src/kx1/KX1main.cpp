@@ -17,7 +17,9 @@
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "model/Kx1init.h"
+#include "oscx/Oscx.h"
 #include "platform/Uix.h"
+#include "scope/Oscxset.h"
 
 TKX1Form_main* KX1Form_main = nullptr;
 
@@ -298,6 +300,8 @@ void KX1main_set_drive_line(QTreeWidget* tree)
     const unsigned line = drive_line();
     KX1drv_id_select(line);
     L().size_list = line == 0 ? 0 : 1;
+    Qx.osc.var_list = oscxset_var_lists[line == 0 ? 0 : 1].list;
+    Qx.osc.var_count = oscxset_var_lists[line == 0 ? 0 : 1].count;
     KX1tree_apply_drive_line(tree, line);
     KX1main_size_io_images();
     M().sh_out = std::uint8_t(~M().sh_out);
@@ -334,6 +338,7 @@ void KX1main_language(unsigned language)
     }
     utx_save_settings();
     KX1main_set_texts(set_language());
+    oscx_set_texts();
 }
 
 void KX1main_start_close_handshake()

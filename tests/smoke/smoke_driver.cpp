@@ -86,6 +86,8 @@
 #include "kx2/service/KX2e2p_offset_er.h"
 #include "kx2/service/KX2monitor_i2t.h"
 #include "platform/Uix.h"
+#include "charts/Diagramx.h"
+#include "oscx/Oscx.h"
 
 namespace {
 
@@ -1277,6 +1279,49 @@ std::vector<Step> service_windows()
     return s;
 }
 
+// The oscilloscope: open it from the main window, start a capture, a one-shot record by
+// Force Trigger, stop, switch the language twice, close.
+std::vector<Step> oscilloscope_window()
+{
+    std::vector<Step> s;
+    s.push_back({"Oscilloscope: open", 5000, [] { W()->BitBtn_oscx->click(); },
+                 [](qint64) { return Form_Oscx && Form_Oscx->isVisible(); }});
+    s.push_back(
+        {"Oscilloscope: start, the traces roll in", 10000,
+         [] {
+             QTimer::singleShot(50, [] {
+                 if (Form_Oscx)
+                     Form_Oscx->BitBtn_cmp_start->click();
+             });
+         },
+         [](qint64) { return Form_Oscx && Qx.osc.stream.capturing.load() && oscx_plot()->sample_count() > 100; }});
+    s.push_back({"Oscilloscope: one-shot record by Force Trigger", 10000,
+                 [] {
+                     Form_Oscx->ComboBox_trigger_type->setCurrentIndex(2);
+                     emit Form_Oscx->ComboBox_trigger_type->activated(2);
+                     Form_Oscx->ScrollBar_time_data_set->setValue(200);
+                     QTimer::singleShot(20, [] {
+                         if (Form_Oscx)
+                             Form_Oscx->BitBtn_forza_trigger->click();
+                     });
+                 },
+                 [](qint64) {
+                     return Form_Oscx && Qx.osc.trig.trig_state == 2 && oscx_plot()->sample_count() == 201 &&
+                            oscx_capture_box_shown() == 5;
+                 }});
+    s.push_back({"Oscilloscope: stop", 5000, [] { Form_Oscx->BitBtn_cmp_stop->click(); },
+                 [](qint64) { return Form_Oscx && !Qx.osc.stream.capturing.load(); }});
+    for (int k = 1; k <= 2; ++k)
+        s.push_back({QStringLiteral("Oscilloscope: language %1").arg(k), 5000,
+                     [] { set_language_menu((SetDat.language + 1) % 3); },
+                     [](qint64) {
+                         const char* const titles[3] = {"Oscilloscopio", "Scope", "Oscilloscope"};
+                         return Form_Oscx && Form_Oscx->windowTitle() == titles[SetDat.language];
+                     }});
+    s.push_back({"Oscilloscope: close", 5000, [] { Form_Oscx->close(); }, [](qint64) { return !Form_Oscx; }});
+    return s;
+}
+
 // A drive that reports an EEPROM error: connecting opens its dialog; closing it while the
 // error persists disconnects. Shown in each language.
 // The send dialog a command opens modally, driven from its own timer inside the
@@ -1605,6 +1650,7 @@ std::vector<Step> build_walk()
     w.push_back(steady(500));
     append(w, switch_languages());
     append(w, service_windows());
+    append(w, oscilloscope_window());
     append(w, eeprom_dialogs());
     w.push_back(connect_drive(0));
     w.push_back(steady(500));

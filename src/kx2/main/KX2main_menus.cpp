@@ -38,6 +38,7 @@
 #include "model/Kx2iofunc.h"
 #include "model/Kx2size.h"
 #include "platform/Uix.h"
+#include "oscx/Oscx.h"
 #include "scope/Oscxset.h"
 
 using kx2::A;
@@ -67,6 +68,7 @@ void set_language(TKX2Form_main* w, std::uint8_t language)
     utx_save_settings();
     KX2main_apply_texts(language);
     KX2svc_apply_texts();
+    oscx_set_texts();
 }
 
 QString motor_folder()
@@ -299,6 +301,7 @@ void install_service(TKX2Form_main* w)
         KX2terminal_destroy();
         KX2allarmi_destroy();
         KX2monitor_i2t_destroy();
+        oscx_destroy();
         KX2svc_hooks = {};
         KX2motore_hooks = {};
         KX2send_hooks = {};
@@ -313,7 +316,7 @@ void KX2main_BitBtn_oscxClick(TKX2Form_main* w)
 {
     if (KX2Form_pos_quote_test)
         KX2Form_pos_quote_test->hide();
-    KX2main_standin(w, w->BitBtn_oscx->toolTip());
+    oscx_show(w, {KX2stb_draw_com_state, KX2stb_draw_alarm_state, KX2stb_draw_drive_state});
     KX2main_show_current_page();
 }
 

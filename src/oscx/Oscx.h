@@ -1,0 +1,184 @@
+#pragma once
+// The oscilloscope window: four drive variables of the connected drive (either family)
+// sampled at a chosen period and plotted live in the Diagramx chart, rolling or
+// through the software trigger (automatic or one shot, slope, level, pre-trigger
+// position and record length, with two draggable markers), Force Trigger and
+// Retrigger, the capture state, the link load and the run state, and the status bar
+// with the sampling period. One window exists at a time; its opener creates it with
+// oscx_show; closing it ends the capture and frees it.
+#include <QDialog>
+#include <cstdint>
+
+#include "core/MemoUpDwx.h"
+#include "core/Oscxvar.h"
+#include "core/Setdat.h"
+#include "core/Stbarx.h"
+
+class Diagramx;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QScrollBar;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class Uimage;
+
+struct _Oscx_Stb_Painters {
+    StbDrawFn com = nullptr;
+    StbDrawFn alarm = nullptr;
+    StbDrawFn drive = nullptr;
+};
+
+class TForm_Oscx : public QDialog {
+    Q_OBJECT
+public:
+    TForm_Oscx(QWidget* owner, const _Oscx_Stb_Painters& painters);
+    ~TForm_Oscx() override;
+
+    QMenuBar* MainMenu;
+    QMenu* Menu_File;
+    QMenu* Menu_Comandi;
+    QMenu* Menu_Impostazioni;
+    QAction* Menu_Chiudi;
+    QAction* Menu_Start;
+    QAction* Menu_Stop;
+    QAction* Menu_Retrigger;
+    QAction* Menu_forza_trigger;
+    QAction* Menu_ImpostaCanali;
+
+    QFrame* ControlBar_main;
+    QFrame* ToolBar_due;
+    QFrame* ToolBar_uno;
+    QFrame* Panel_CH[4];
+    QComboBox* ComboBox_CH[4];
+    QToolButton* SpeedButton_CH[4];
+    QFrame* Shape_color_CH[4];
+    QToolButton* BitBtn_cmp_start;
+    QToolButton* BitBtn_cmp_stop;
+    QToolButton* BitBtn_retrigger;
+    QToolButton* BitBtn_forza_trigger;
+    QComboBox* ComboBox_time_cmp;
+
+    QFrame* Panel_graph;
+    QTabWidget* PageControl_scope;
+    QWidget* TabSheet_trigger;
+    // trigger page
+    QCheckBox* CheckBox_trigger_show;
+    QScrollBar* ScrollBar_time_data_set;
+    QLabel* Panel_time_data_set;
+    Uimage* Image_trigger_asse_y;
+    Uimage* Image_time_set;
+    QGroupBox* GroupBox_trigger_axis_X;
+    QLabel* Panel_trigger_time_percent;
+    QLabel* Panel_trigger_time_sec;
+    QGroupBox* GroupBox_trigger_axis_Y;
+    QLabel* Panel_trigger_y_asse_percent_str;
+    QLabel* Panel_trigger_y_asse_percent;
+    QLabel* Panel_trigger_ch;
+    QComboBox* ComboBox_trigger_ch;
+    QLabel* Panel_trigger_y_asse_set_srt;
+    QLabel* Panel_trigger_y_asse_set;
+    QFrame* FlowPanel_scala_trigger_max;
+    QFrame* FlowPanel_scala_trigger_min;
+    QLabel* Panel_trigger_pendenza;
+    QComboBox* ComboBox_trigger_pendenza;
+    QLabel* Panel_trigger_type;
+    QComboBox* ComboBox_trigger_type;
+    QCheckBox* CheckBox_trigger_dynamic;
+
+    QFrame* PanelOscxStb;
+    Uimage* Image_trigger_state;  // capture state
+    Uimage* Image_buf_cmp;        // link load
+    Uimage* Image_stato_cmp;      // run state
+
+    QTimer* Timer_diagramx;         // 1 ms
+    QTimer* Timer_monitor;          // 2 ms
+    QTimer* Timer_buffer_overflow;  // 2 ms, single
+
+    Diagramx* plot = nullptr;
+    Stbarx* stbar = nullptr;
+    MemoUpDwx<std::int32_t>* edit_trig_max = nullptr;
+    MemoUpDwx<std::int32_t>* edit_trig_min = nullptr;
+
+    // event handlers
+    void FormShow();
+    void ComboBox_CHChange(int channel);
+    void SpeedButton_CHClick(int channel);
+    void ComboBox_time_cmpChange();
+    void BitBtn_cmp_startClick();
+    void BitBtn_cmp_stopClick();
+    void BitBtn_forza_triggerClick();
+    void BitBtn_retriggerClick();
+    void Timer_diagramxTimer();
+    void Timer_monitorTimer();
+    void Timer_buffer_overflowTimer();
+    void ComboBox_trigger_typeChange();
+    void ComboBox_trigger_pendenzaChange();
+    void ComboBox_trigger_chChange();
+    void CheckBox_trigger_dynamicClick();
+    void CheckBox_trigger_showClick();
+    void TabSheet_triggerShow();
+    void ScrollBar_time_data_setChange();
+
+    // mouse on the two marker images
+    void level_mouse(int kind, int x, int y);  // kind 0 down, 1 move, 2 up or leave
+    void time_mouse(int kind, int x, int y);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    bool filling_ = false;  // controls are being filled: their handlers do nothing
+    bool closed_ = false;
+    void build_channel_bar();
+    void build_tool_bar();
+    void build_trigger_page();
+    void build_status_panel();
+};
+
+// The window while it exists.
+extern TForm_Oscx* Form_Oscx;
+
+// Creates the window when there is none and shows it (modeless). The opener hands in
+// the painters of the status-bar cells that belong to its family (link state, alarm,
+// drive state); a cell without one stays empty.
+TForm_Oscx* oscx_show(QWidget* owner, const _Oscx_Stb_Painters& painters = {});
+// Closes and frees the window when it exists.
+void oscx_destroy();
+
+// The window's plot and status bar, or null without a window.
+Diagramx* oscx_plot();
+Stbarx* oscx_stbar();
+
+// Shows a changed live configuration (settings or drive-line change, PID window).
+void oscx_apply_config(_Osc_Cfg& cfg);
+// Paints the capture state; force draws the lit phase whatever the blink phase.
+void oscx_draw_capture_state(std::uint8_t force);
+// Starts a capture: empties ring and plot, arms the trigger and sends the set-up.
+void oscx_start_capture();
+// Texts of the window in the current language.
+void oscx_set_texts();
+// Sends the changed set-up of a running capture.
+void oscx_send_scope_update();
+// Loads the current or speed square-wave test configuration of the settings.
+void oscx_preset_current_test();
+void oscx_preset_speed_test();
+
+// Index of the first variable with the code, 0 when none has it.
+std::uint16_t oscx_find_var_index(std::uint16_t code, const _Smp_Var* list, std::uint16_t count);
+// Membership of element n (0..12) in a set stored as bits (bit n mod 8 of byte n / 8).
+std::uint8_t oscx_test_bit(const std::uint8_t* set, int n);
+
+// Rolling, automatic and one-shot texts of the capture-state image: the last drawn
+// state box (for tests and the smoke walk): 0 link down, 1 off, 2 on, 3 waiting "T",
+// 4 dark phase, 5 done.
+int oscx_capture_box_shown();
+// Drawings of the plot since the window was created.
+std::uint64_t oscx_plot_draws();
