@@ -1325,52 +1325,32 @@ std::vector<Step> oscilloscope_window()
 // A drive that reports an EEPROM error: connecting opens its dialog; closing it while the
 // error persists disconnects. Shown in each language.
 // The send dialog a command opens modally, driven from its own timer inside the
-// command's modal loop: its texts in the current language, "Invia Dati" when the
-// drive takes block writes (a powered drive refuses them), the finished state, Close.
+// command's modal loop: its texts in the current language, then Close without
+// sending (the EEPROM walk keeps the drive's error for its next showings).
 void drive_send_dialog()
 {
     static const char* const send_texts[3] = {"Invia Dati", "Data Send", "Envoye Donn\303\251es"};
-    static const char* const done_texts[3] = {"Scrittura terminata", "Write finished",
-                                              "\303\211criture termin\303\251e"};
     auto* t = new QTimer;
     t->setInterval(20);
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
-    auto pressed = std::make_shared<qint64>(0);
-    QObject::connect(t, &QTimer::timeout, [t, start, pressed] {
+    QObject::connect(t, &QTimer::timeout, [t, start] {
         TKX2Form_send_drive* d = KX2Form_send_drive;
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        auto finish = [t, d] {
-            t->stop();
-            t->deleteLater();
-            if (d)
-                d->BitBtn_close->click();
-        };
-        if (now - start > 20000) {
-            problem("the send dialog did not finish its write");
-            finish();
-            return;
-        }
-        if (!d || !d->isVisible())
-            return;
-        const int lang = SetDat.language;
-        if (!*pressed) {
-            if (d->BitBtn_close->text() != close_texts[lang] ||
-                d->BitBtn_send_all->text() != QString::fromUtf8(send_texts[lang]))
-                problem("the send dialog's buttons read \"" + d->BitBtn_send_all->text() + "\", \"" +
-                        d->BitBtn_close->text() + "\"");
-            if (d->BitBtn_send_all->isEnabled()) {
-                *pressed = now;
-                d->BitBtn_send_all->click();
-            } else if (now - start > 1500) {
-                finish();  // the drive refuses block writes: Send All stays off
+        if (!d || !d->isVisible()) {
+            if (QDateTime::currentMSecsSinceEpoch() - start > 5000) {
+                problem("the send dialog did not open");
+                t->stop();
+                t->deleteLater();
             }
             return;
         }
-        if (d->sending)
-            return;
-        if (d->line(1) != QString::fromUtf8(done_texts[lang]))
-            problem("the send dialog ended with \"" + d->line(1) + "\"");
-        finish();
+        const int lang = SetDat.language;
+        if (d->BitBtn_close->text() != close_texts[lang] ||
+            d->BitBtn_send_all->text() != QString::fromUtf8(send_texts[lang]) || !d->BitBtn_send_all->isVisible())
+            problem("the send dialog's buttons read \"" + d->BitBtn_send_all->text() + "\", \"" +
+                    d->BitBtn_close->text() + "\"");
+        t->stop();
+        t->deleteLater();
+        d->BitBtn_close->click();
     });
     t->start();
 }
