@@ -38,6 +38,15 @@ struct MainButtons {
     ~MainButtons() { KX2calib_hooks = {}; }
 };
 
+// A byte-wise comparison that names the first offset that differs.
+::testing::AssertionResult same_image(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return ::testing::AssertionFailure() << "offset " << i << ": " << int(a[i]) << " then " << int(b[i]);
+    return ::testing::AssertionSuccess();
+}
+
 struct PosTest : ::testing::Test {
     std::unique_ptr<SimDrive> d;
     std::vector<std::uint8_t> before;
@@ -84,21 +93,18 @@ struct PosTest : ::testing::Test {
     {
         return d->in_sim([&] { return rd_le32(d->sim.image + off); });
     }
+    // The drive's image equals the one before the test, once the last writes landed.
+    ::testing::AssertionResult back_as_before()
+    {
+        pump_until([&] { return image() == before; }, 5000);
+        return same_image(before, image());
+    }
     void TearDown() override
     {
         KX2pos_close_test();
         d.reset();
     }
 };
-
-// A byte-wise comparison that names the first offset that differs.
-::testing::AssertionResult same_image(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
-{
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i])
-            return ::testing::AssertionFailure() << "offset " << i << ": " << int(a[i]) << " then " << int(b[i]);
-    return ::testing::AssertionSuccess();
-}
 
 TEST_F(PosTest, TheDriveIsTakenOverAndComesBackAsItWas)
 {
@@ -131,7 +137,7 @@ TEST_F(PosTest, TheDriveIsTakenOverAndComesBackAsItWas)
     KX2Form_pos_quote_test->BitBtn_Close->click();
     ASSERT_TRUE(pump_until([] { return KX2Form_pos_quote_test == nullptr; }));
     settle();
-    EXPECT_TRUE(same_image(before, image()));
+    EXPECT_TRUE(back_as_before());
     EXPECT_EQ(std::int32_t(SetDat.kx2_pt_rows[1].position), 123456);
     // The remote button was up: control goes back to the fieldbus and the button up.
     EXPECT_FALSE(main.remote.isChecked());
@@ -156,7 +162,7 @@ TEST_F(PosTest, AReconnectDuringTheTestDoesNotLoseTheDrivesSettings)
     settle();
     KX2pos_close_test();
     settle();
-    EXPECT_TRUE(same_image(before, image()));
+    EXPECT_TRUE(back_as_before());
 }
 
 TEST_F(PosTest, ARestoreWithoutLinkWarnsAndTheNextTestPutsTheSettingsBack)
@@ -177,7 +183,7 @@ TEST_F(PosTest, ARestoreWithoutLinkWarnsAndTheNextTestPutsTheSettingsBack)
     settle();
     KX2pos_close_test();
     settle();
-    EXPECT_TRUE(same_image(before, image()));
+    EXPECT_TRUE(back_as_before());
     EXPECT_FALSE(Qx.kx2.app.pos_test.saved);
 }
 
@@ -244,7 +250,7 @@ TEST_F(PosTest, ALinearMotorGetsItsFactorsAndMillimetres)
     EXPECT_EQ(w->StringGrid_pos_dati->item(2, 2)->text().trimmed(), "100.0");
     KX2pos_close_test();
     settle();
-    EXPECT_TRUE(same_image(before, image()));
+    EXPECT_TRUE(back_as_before());
 }
 
 TEST_F(PosTest, ARemoteButtonDownStaysDownAndTheDriveUnderThePc)
@@ -283,6 +289,6 @@ TEST_F(PosTest, PowerAndTestRunTheRows)
     ASSERT_TRUE(pump_until([] { return !KX2calib_powered(); }));
     KX2pos_close_test();
     settle();
-    EXPECT_TRUE(same_image(before, image()));
+    EXPECT_TRUE(back_as_before());
 }
 }  // namespace
