@@ -259,8 +259,14 @@ protected:
     {
         Kx2MotorEditor::SetUp();
         setenv("VANTREL_DRIVESIM_DIR", sdir.path().c_str(), 1);
+        ui_set_file_hook([](const UiFileRequest&) { return QString(); });
+        Qx.cm.working_folder = sdir.path();
         Qx.cm.settings_path = sdir.file("set_dat.dat");
+        SetDat = _Set_Dat{};
         SetDat.family = 1;
+        SetDat.language = 1;
+        SetDat.main_width = 1100;
+        SetDat.main_height = 760;
         utx_save_settings();
         sim = std::make_unique<Kx2Sim>(1);
         server = std::make_unique<Kx2SimServer>(*sim, "kx2motor_send");

@@ -241,6 +241,7 @@ TEST_F(Kx2Motore, PollListChoice)
 
     link.set_bus_type(KX2_BUS_CANOPEN);
     kx2_set_image16(0, 218, 4);
+    link.set_polled16(218, 4);  // the drive's own type, which the refresh takes
     TKX2Frame_motore* f = show(0);
     ASSERT_TRUE(f->Timer_com->isActive());
     std::vector<std::int64_t> sent;

@@ -1004,7 +1004,7 @@ void set_feedback_texts(TKX2Form_load_motor* f)
     fill_combo(f->ComboBox_resolv_enc_resolution, {"256", "1024", "4096", "16384"}, (flags >> 8) & 3);
     ui_set_caption(f->Panel_resolv_pos_resolution, t(txt_resolver_prec));
     ui_set_caption(f->Panel_resolv_enc_resolution, t(txt_encoder_prec));
-    f->CheckBox_reverse_enc_simulato->setText(t(txt_reverse_sim));
+    ui_set_caption(f->row("Panel_reverse_enc_simulato"), t(txt_reverse_sim));
     show_type(f);
 }
 
@@ -1105,7 +1105,7 @@ void set_texts(TKX2Form_load_motor* f)
     }
     fill_combo(f->ComboBox_feedback_type, fb, w16(OFF_FEEDBACK));
     ui_set_caption(f->Panel_feedback, t(txt_feedback_type));
-    f->CheckBox_feedback_reverse->setText(t(txt_feedback_rev));
+    ui_set_caption(f->row("Panel_feedback_reverse"), t(txt_feedback_rev));
     for (const char* p : {"FlowPanel_encoder_offset_increment_and_halls", "FlowPanel_encoder_offset_serial_ssi"})
         ui_set_caption(f->row(p), QString::fromUtf8("Offset [\xC2\xB0]"));
     ui_set_caption(f->row("FlowPanel_offset_multigiro"), t(txt_app_offset));
