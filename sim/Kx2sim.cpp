@@ -288,9 +288,24 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         if (len >= 7) {
             std::uint16_t off = rd_be16(req + 2), n = rd_be16(req + 4);
             if (7 + n <= len && off + n <= IMAGE) {
+                if (progress_per_block && (req[6] & 0x01)) {
+                    written = 0;
+                    block_chunks = 0;
+                    wr_le16(query_data[1].data(), std::uint16_t(IMAGE - off));
+                }
                 std::memcpy(image + off, req + 7, n);
                 written += n;
+                ++block_chunks;
                 wr_le16(query_data[1].data() + 2, std::uint16_t(written));
+                if (progress_per_block && (req[6] & 0x02) && store_queries > 0) {
+                    status[0] |= 0x08;
+                    store_left = store_queries;
+                }
+                if (drop_after_chunks >= 0 && block_chunks >= drop_after_chunks) {
+                    drop_after_chunks = -1;
+                    mute = -1;
+                    return frame(6, {});
+                }
                 // the last chunk of a whole image, to be stored: the parameters are sound again
                 const std::uint8_t flags = req[6];
                 if (repair_on_store && (flags & 0x02) && (flags & 0x04) && off + n == IMAGE && written >= IMAGE)
@@ -303,6 +318,8 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         std::uint8_t sub = len > 2 ? req[2] : 0;
         if ((sub == 8 || sub == 10) && zero.query == sub)
             zero_query(sub);
+        if (sub == 1 && store_left > 0 && --store_left == 0)
+            status[0] &= std::uint8_t(~0x08);
         return status_reply(7, {sub}, sub < 16 ? query_data[sub] : std::vector<std::uint8_t>{});
     }
     case 8:

@@ -55,8 +55,18 @@ public:
     std::deque<std::vector<std::uint32_t>> scope_samples;  // four raw values each
     SimScope scope;                                        // streams into scope_samples after a set-up
     std::uint32_t written = 0;                             // block-write bytes received
-    std::vector<std::uint8_t> query_data[16];              // data of query sub-codes 1..15
-    std::vector<Kx2Frame> requests;                        // every request received (keep_requests)
+    // Block writes as a send dialog sees them (guarded by m): with progress_per_block the
+    // write-progress report counts from the first chunk of each block (total = bytes from
+    // its offset to the end of the image); after the last chunk the drive holds writes
+    // back (status bit 3) for store_queries progress queries. drop_after_chunks >= 0:
+    // after that many chunks of a block the drive keeps silent (mute = -1), as a cable
+    // pulled in the middle of a send.
+    bool progress_per_block = false;
+    int store_queries = 0;
+    int drop_after_chunks = -1;
+    int block_chunks = 0;                      // chunks of the current block
+    std::vector<std::uint8_t> query_data[16];  // data of query sub-codes 1..15
+    std::vector<Kx2Frame> requests;            // every request received (keep_requests)
     bool keep_requests = true;
     std::atomic<int> reply_delay_us{0};            // time a reply takes, like a bus frame
     std::atomic<std::uint64_t> served{0};          // requests received
@@ -143,6 +153,7 @@ public:
     void set_name(const std::string& name);
 
 private:
+    int store_left = 0;  // progress queries until the store ends
     void set_status_word(std::uint16_t w);
     void on_ctrl_word(std::uint16_t value);
     void on_forced_inputs(std::uint16_t value);

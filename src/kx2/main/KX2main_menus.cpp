@@ -21,6 +21,8 @@
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/main/KX2main_status.h"
+#include "kx2/files/KX2send_drive.h"
+#include "kx2/files/Kx2files.h"
 #include "kx2/zeroing/KX2azzera.h"
 #include "kx2/service/KX2Allarmi.h"
 #include "kx2/service/KX2Terminal.h"
@@ -240,12 +242,14 @@ void password_service_opened()
     }
 }
 
-void send_dialog_standin(QWidget* parent, const QString& title, const QString&) { KX2main_standin(parent, title); }
-
-bool load_file_standin(QWidget* parent, const QString&, std::uint8_t*)
+void send_dialog(QWidget* parent, const QString& title, const QString& warning)
 {
-    KX2main_standin(parent, msg3(msgm_open));
-    return false;
+    KX2send_drive_show(parent, title, warning);
+}
+
+bool load_drive_file(QWidget* parent, const QString& path, std::uint8_t* image)
+{
+    return KX2drvfile_load(parent, path, image);
 }
 
 void reshow_page_after_send()
@@ -268,8 +272,10 @@ void install_service(TKX2Form_main* w)
     KX2svc_hooks.disconnect = KX2main_disconnect;
     KX2svc_hooks.follow_product_id = KX2main_follow_product_id;
     KX2svc_hooks.reshow_page = reshow_page_after_send;
-    KX2svc_hooks.send_dialog = send_dialog_standin;
-    KX2svc_hooks.load_drive_file = load_file_standin;
+    KX2svc_hooks.send_dialog = send_dialog;
+    KX2svc_hooks.load_drive_file = load_drive_file;
+    KX2send_hooks.draw_com_state = KX2stb_draw_com_state;
+    KX2send_hooks.draw_alarm_state = KX2stb_draw_alarm_state;
     KX2svc_hooks.draw_com_cell = KX2main_draw_com_cell;
     KX2svc_hooks.draw_drive_cell = KX2main_draw_drive_cell;
     password_family[1] = {password_show_flash, password_add_reserved, password_service_opened};
@@ -288,6 +294,7 @@ void install_service(TKX2Form_main* w)
         KX2allarmi_destroy();
         KX2monitor_i2t_destroy();
         KX2svc_hooks = {};
+        KX2send_hooks = {};
         password_family[1] = {};
     });
 }
