@@ -4,14 +4,23 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <cstdlib>
 
 #include "core/Bytes.h"
 #include "core/Globvar.h"
 #include "core/Utx.h"
+#include "core/Clock.h"
+#include "kx2/files/KX2send_drive.h"
 #include "kx2/main/KX2drvwin.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_files.h"
@@ -24,7 +33,10 @@
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2init.h"
+#include "link/Usbtx.h"
+#include "platform/Usb.h"
 #include "platform/Uix.h"
+#include "sim/Kx2sim.h"
 #include "testutil.h"
 
 namespace {
@@ -66,6 +78,7 @@ protected:
         SetDat.file_width = 820;
         SetDat.file_height = 560;
         utx_save_settings();
+        KX2ver_set_id_version();  // as the program does at start
         w = new TKX2Form_main(nullptr);
         w->show();
         w->Timer_com->stop();
@@ -195,6 +208,77 @@ TEST_F(DrvWin, ClosingPromptDecisions)
     }
 }
 
+// Save without a file name asks for one (extension added), writes image 1 and takes
+// the name; with changes, closing offers to save to that file and Yes writes it.
+TEST_F(DrvWin, SaveWritesTheFileAndClosingSavesChanges)
+{
+    Qx.kx2.drive_file_name.clear();
+    open_window();
+    edit_current("50.0");
+    const QString base = QString::fromStdString(dir.file("Inverter/mine"));
+    file_answers = {base};
+    {
+        ExpectMessages saved({"Data Saved !"}, UI_ID_OK, ExpectMessages::Required);
+        d->BitBtn_salva_dati_drive->click();
+    }
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].save);
+    EXPECT_EQ(requests[0].filter, "Inverter  files (*.ivt)");
+    EXPECT_EQ(Qx.kx2.drive_file_name, (base + ".ivt").toStdString());
+    EXPECT_EQ(d->modified, 0);
+    EXPECT_FALSE(d->BitBtn_salva_dati_drive->isEnabled());
+    QFile f(base + ".ivt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    ASSERT_EQ(bytes.size(), 8212);
+    EXPECT_EQ(rd_le16(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + 28 + OFF_CURRENT), 500);
+
+    edit_current("60.0");
+    {
+        ExpectMessages ask({"Do you want to save changes on File : mine.ivt ?"}, UI_ID_YES, ExpectMessages::Required);
+        d->close();
+    }
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(requests.size(), 1u) << "no dialog for a file that has a name";
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    bytes = f.readAll();
+    EXPECT_EQ(rd_le16(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + 28 + OFF_CURRENT), 600);
+}
+
+// The main window's save writes image 0; its load opens the drive-file window on the
+// file (current image index 1 while it is open, 0 again after).
+TEST_F(DrvWin, MainSaveThenLoadOpensTheWindow)
+{
+    KX2init_axis_blocks(&Qx.kx2.par[0], 2, 0);
+    wr_le16(Qx.kx2.par[0].raw + OFF_CURRENT, 777);
+    const QString path = QString::fromStdString(dir.file("Inverter/drive.ivt"));
+    file_answers = {path};
+    {
+        ExpectMessages saved({"Data Saved !"}, UI_ID_OK, ExpectMessages::Required);
+        KX2main_BitBtn_salva_dati_driveClick(w);
+    }
+    EXPECT_EQ(QFileInfo(path).size(), 8212);
+
+    file_answers = {path};
+    std::uint16_t seen_current = 0;
+    int seen_image = -1;
+    QTimer::singleShot(0, [&] {
+        TKX2Form_load_data_drive* win = KX2Form_load_data_drive;
+        if (!win)
+            return;
+        seen_image = Qx.kx2.cur_image;
+        seen_current = rd_le16(Qx.kx2.par[1].raw + OFF_CURRENT);
+        win->Menu_Chiudi->trigger();
+    });
+    KX2main_BitBtn_load_dati_driveClick(w);
+    EXPECT_EQ(seen_image, 1);
+    EXPECT_EQ(seen_current, 777);
+    EXPECT_EQ(Qx.kx2.cur_image, 0);
+    EXPECT_EQ(KX2Form_load_data_drive, nullptr);
+    EXPECT_EQ(Qx.kx2.drive_file_name, path.toStdString());
+}
+
 // The drive buttons: on while a compatible drive answers and is not powered; the
 // calibration button stays off for motor type 2 while its menu item follows the rule.
 TEST_F(DrvWin, DriveButtonRule)
@@ -217,22 +301,50 @@ TEST_F(DrvWin, DriveButtonRule)
     }
 }
 
+// Runs the send dialog that the action opens: `use` gets the open dialog on each tick
+// until it returns true; the dialog is closed once `until` holds after that (or after
+// 20 s, which the test's checks then show).
+void run_send_dialog(const std::function<void()>& action, const std::function<bool(TKX2Form_send_drive*)>& use,
+                     const std::function<bool()>& until)
+{
+    QTimer poll;
+    bool used = false;
+    const qint64 t0 = clock_now_ms();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TKX2Form_send_drive* d = KX2Form_send_drive;
+        if (!d)
+            return;
+        if (!used) {
+            used = use(d);
+            if (!used && clock_now_ms() - t0 <= 20000)
+                return;
+        }
+        if (until() || clock_now_ms() - t0 > 20000)
+            d->BitBtn_close->click();
+    });
+    poll.start(5);
+    action();
+}
+
 // The default send builds the defaults of the connected drive's size and voltage class
-// (not a copy of image 0) for bytes 28..8183, and its completion brings image 0 and 2,
-// and the fieldbus subtree of the main tree, up to date.
-TEST_F(DrvWin, DefaultSendImageAndCompletion)
+// (not a copy of image 0) for bytes 28..8183; closing the dialog before "Send All"
+// leaves image 0, image 2 and the tree as they were.
+TEST_F(DrvWin, DefaultSendImageAndCancel)
 {
     Qx.kx2.link.flags = LNK_CONNECTED | LNK_COMPATIBLE;
     KX2init_axis_blocks(&Qx.kx2.par[0], 1, 0);
+    Qx.kx2.par[2] = Qx.kx2.par[0];
     Qx.kx2.app.size_code = 3;
     Qx.kx2.app.voltage_class = 1;
-    KX2svc_hooks.send_dialog = [](QWidget*, const QString& t, const QString&) {
-        ui_message_box(nullptr, t, "send", UI_ICON_INFO);
-    };
-    {
-        ExpectMessages shown({"Load Data Default"}, UI_ID_OK, ExpectMessages::Required);
-        KX2main_BitBtn_carica_defaultClick(w);
-    }
+    const _Kx2_Par before = Qx.kx2.par[0];
+    QString title;
+    run_send_dialog([this] { KX2main_BitBtn_carica_defaultClick(w); },
+                    [&title](TKX2Form_send_drive* d) {
+                        title = d->Panel_dat_send->text();
+                        return true;
+                    },
+                    [] { return true; });
+    EXPECT_EQ(title, "Load Data Default");
     const _Xfer_Rec& x = Qx.kx2.link.xfer;
     _Kx2_Par expected{};
     KX2init_axis_blocks(&expected, 3, 1);
@@ -243,24 +355,8 @@ TEST_F(DrvWin, DefaultSendImageAndCompletion)
     EXPECT_EQ(x.total, 8156u);
     EXPECT_EQ(x.expected, 8156u);
     EXPECT_EQ(x.on_done, &KX2main_default_sent);
-
-    // The drive now holds the defaults with a fieldbus configured; image 0 had none.
-    const _Kx2_Par before = Qx.kx2.par[0];
-    Qx.kx2.link.option_board = 1;
-    wr_le16(Qx.kx2.link.xfer.image + 88, 0x08);  // Modbus
-    KX2main_switch_page(0, w->ScrollBox_Menu);
-    ASSERT_NE(Qx.kx2.cur_node[0], nullptr);
-    ASSERT_EQ(Qx.kx2.app.tree_bus_type[0], 0);
-    ASSERT_NE(KX2tree_find_node(w->TreeView_menu, &KX2node_inout_control), nullptr);
-    KX2main_default_sent();
-    EXPECT_EQ(std::memcmp(Qx.kx2.par[0].raw, before.raw, 28), 0) << "the head stays the drive's";
-    EXPECT_EQ(std::memcmp(Qx.kx2.par[0].raw + 28, x.image + 28, 8156), 0);
-    EXPECT_EQ(std::memcmp(Qx.kx2.par[2].raw, Qx.kx2.par[0].raw, 8184), 0);
-    EXPECT_EQ(Qx.kx2.app.bus_type[0], KX2_BUS_MODBUS);
-    EXPECT_EQ(Qx.kx2.app.tree_bus_type[0], KX2_BUS_MODBUS);
-    EXPECT_NE(KX2tree_find_node(w->TreeView_menu, &KX2node_mdb_stm), nullptr);
-    EXPECT_EQ(KX2tree_find_node(w->TreeView_menu, &KX2node_inout_control), nullptr);
-    EXPECT_TRUE(Qx.kx2.link.image_flags.load() & IMG_READ_DONE);
+    EXPECT_EQ(std::memcmp(Qx.kx2.par[0].raw, before.raw, sizeof before.raw), 0);
+    EXPECT_EQ(std::memcmp(Qx.kx2.par[2].raw, before.raw, sizeof before.raw), 0);
 }
 
 // Without a compatible drive the default send does nothing.
@@ -270,4 +366,66 @@ TEST_F(DrvWin, DefaultSendNeedsACompatibleDrive)
     Qx.kx2.link.xfer.on_done = nullptr;
     KX2main_BitBtn_carica_defaultClick(w);
     EXPECT_EQ(Qx.kx2.link.xfer.on_done, nullptr);
+}
+
+// The default send against the simulated drive: the drive gets the defaults, the
+// completion copies them into image 0 and 2 and, as the drive's fieldbus is gone, the
+// tree shows the pages without fieldbus instead of the Modbus subtree.
+TEST(DrvWinSim, DefaultSendReachesTheDriveAndTheTreeFollows)
+{
+    ScratchDir dir;
+    setenv("VANTREL_DRIVESIM_DIR", dir.path().c_str(), 1);
+    Qx.cm.working_folder = dir.path();
+    Qx.cm.settings_path = dir.file("set_dat.dat");
+    Qx.cm.command_line.clear();
+    SetDat = _Set_Dat{};
+    SetDat.family = 1;
+    SetDat.language = 1;
+    SetDat.main_width = 1000;
+    SetDat.main_height = 700;
+    Kx2Sim sim;
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.set_fieldbus(1);
+        sim.progress_per_block = true;
+    }
+    auto server = std::make_unique<Kx2SimServer>(sim, "drvwin");
+    server->attach(USB_VID_KX2, USB_PID_KX2);
+    std::unique_ptr<TKX2Form_main> w(new TKX2Form_main(nullptr));
+    w->show();
+    ASSERT_TRUE(pump_until(
+        [&] { return w->ComboBox_usb_com->count() > 0 && w->ComboBox_usb_com->itemText(0).startsWith("01-"); }));
+    KX2main_BitBtn_connectClick(w.get());
+    ASSERT_TRUE(pump_until([&] {
+        return (Qx.kx2.link.image_flags.load() & IMG_READY) && Qx.kx2.app.tree_bus_type[0] == KX2_BUS_MODBUS &&
+               KX2tree_find_node(w->TreeView_menu, &KX2node_mdb_stm) != nullptr && Qx.kx2.cur_node[0];
+    }));
+    // What the defaults of this drive's size and class are.
+    _Kx2_Par expected{};
+    KX2init_axis_blocks(&expected, Qx.kx2.app.size_code, Qx.kx2.app.voltage_class);
+
+    bool finished = false;
+    run_send_dialog([&] { KX2main_BitBtn_carica_defaultClick(w.get()); },
+                    [](TKX2Form_send_drive* d) {
+                        if (!d->BitBtn_send_all->isEnabled())
+                            return false;
+                        d->BitBtn_send_all->click();
+                        return true;
+                    },
+                    [&] { return finished = Qx.kx2.app.bus_type[0] == KX2_BUS_NONE && !KX2Form_send_drive->sending; });
+    EXPECT_TRUE(finished);
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        EXPECT_EQ(std::memcmp(sim.image + 28, expected.raw + 28, 8156), 0) << "the drive holds the defaults";
+    }
+    EXPECT_EQ(std::memcmp(Qx.kx2.par[0].raw + 28, expected.raw + 28, 8156), 0);
+    EXPECT_EQ(std::memcmp(Qx.kx2.par[2].raw + 28, expected.raw + 28, 8156), 0);
+    EXPECT_EQ(Qx.kx2.app.main_flags.load() & 0x40, 0);
+    EXPECT_EQ(Qx.kx2.app.tree_bus_type[0], KX2_BUS_NONE);
+    EXPECT_EQ(KX2tree_find_node(w->TreeView_menu, &KX2node_mdb_stm), nullptr);
+    EXPECT_NE(KX2tree_find_node(w->TreeView_menu, &KX2node_inout_control), nullptr);
+    KX2main_BitBtn_disconnectClick(w.get());
+    w.reset();
+    server.reset();
+    Qx.cm.settings_path.clear();
 }

@@ -21,7 +21,8 @@
 #include "core/Setdat.h"
 #include "core/Stbarx.h"
 #include "core/Utx.h"
-#include "kx2/main/KX2drvfile_use.h"
+#include "kx2/files/KX2send_drive.h"
+#include "kx2/files/Kx2files.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_files.h"
 #include "kx2/main/KX2main_menus.h"
@@ -126,7 +127,7 @@ QString run_save_dialog(QWidget* parent, const QString& title)
 // Writes image 1 to a path that becomes the current one; false when it failed.
 bool write_image1_as(const QString& path)
 {
-    if (!KX2drvfile_use_write(path, Qx.kx2.par[1].raw))
+    if (!KX2main_write_drive_file(path, Qx.kx2.par[1].raw))
         return false;
     Qx.kx2.drive_file_name = path.toStdString();
     redraw_cell(3);
@@ -164,7 +165,7 @@ int KX2drvwin_ask_save(bool with_cancel)
         answer = ui_message_box(w, msg3(t_ask_save_file) + file_part(Qx.kx2.drive_file_name) + " ?", caption(),
                                 UI_ICON_QUESTION, buttons);
         if (answer == UI_ID_YES &&
-            !KX2drvfile_use_write(QString::fromStdString(Qx.kx2.drive_file_name), Qx.kx2.par[1].raw))
+            !KX2main_write_drive_file(QString::fromStdString(Qx.kx2.drive_file_name), Qx.kx2.par[1].raw))
             return UI_ID_CANCEL;
     }
     if (answer == UI_ID_YES)
@@ -519,7 +520,7 @@ void TKX2Form_load_data_drive::BitBtn_open_dati_driveClick()
     const QString name = ui_file_dialog(this, r);
     if (name.isEmpty() || !QFileInfo::exists(name))
         return;
-    if (!KX2drvfile_use_load(this, name, Qx.kx2.par[1].raw, save_request(msg3(t_save_as))))
+    if (!KX2drvfile_load(this, name, Qx.kx2.par[1].raw, save_request(msg3(t_save_as))))
         return;
     KX2drvwin_mark_saved();
     redraw_cell(3);
@@ -533,7 +534,7 @@ void TKX2Form_load_data_drive::BitBtn_salva_dati_driveClick()
         const QString name = run_save_dialog(this, msg3(msgm_save));
         if (name.isEmpty() || !write_image1_as(name))
             return;
-    } else if (!KX2drvfile_use_write(QString::fromStdString(Qx.kx2.drive_file_name), Qx.kx2.par[1].raw)) {
+    } else if (!KX2main_write_drive_file(QString::fromStdString(Qx.kx2.drive_file_name), Qx.kx2.par[1].raw)) {
         return;
     }
     KX2drvwin_mark_saved();
@@ -594,5 +595,5 @@ void TKX2Form_load_data_drive::BitBtn_inviaClick()
     x.expected = 8156;
     x.done = 0;
     x.on_done = KX2drvwin_send_done;
-    KX2drvfile_use_send(this, msg3(t_send_title), QStringLiteral("      "), msg3(msgm_rewrite_all));
+    KX2send_drive_show(this, msg3(t_send_title), QStringLiteral("      "), msg3(msgm_rewrite_all));
 }

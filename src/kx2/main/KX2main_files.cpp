@@ -13,7 +13,8 @@
 #include "core/Messaggi.h"
 #include "core/Stbarx.h"
 #include "core/Utx.h"
-#include "kx2/main/KX2drvfile_use.h"
+#include "kx2/files/KX2send_drive.h"
+#include "kx2/files/Kx2files.h"
 #include "kx2/main/KX2drvwin.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_msg.h"
@@ -117,7 +118,7 @@ void KX2main_BitBtn_carica_defaultClick(TKX2Form_main* w)
     x.expected = 8156;
     x.done = 0;
     x.on_done = KX2main_default_sent;
-    KX2drvfile_use_send(w, msg3(t_default_title), QStringLiteral("      "), msg3(msgm_rewrite_all));
+    KX2send_drive_show(w, msg3(t_default_title), QStringLiteral("      "), msg3(msgm_rewrite_all));
 }
 
 void KX2main_show_drive_file_window(TKX2Form_main* w)
@@ -144,7 +145,7 @@ void KX2main_BitBtn_load_dati_driveClick(TKX2Form_main* w)
     save.caption = msg3(t_save_as);
     save.folder = drive_folder();
     save.filter = r.filter;
-    if (!KX2drvfile_use_load(w, name, Qx.kx2.par[1].raw, save))
+    if (!KX2drvfile_load(w, name, Qx.kx2.par[1].raw, save))
         return;
     KX2main_show_drive_file_window(w);
 }
@@ -166,7 +167,7 @@ void KX2main_BitBtn_salva_dati_driveClick(TKX2Form_main* w)
         std::lock_guard<std::mutex> g(L().data_lock);
         image = Qx.kx2.par[0];
     }
-    if (!KX2drvfile_use_write(name, image.raw))
+    if (!KX2main_write_drive_file(name, image.raw))
         return;
     ui_message_box(w, msg3(msgm_data_saved) + " !", msg3(msgm_attention), UI_ICON_INFO);
 }
