@@ -1245,7 +1245,7 @@ std::vector<Step> drive_file_and_default()
     s.push_back({"load the drive file: the drive-file window opens", 5000,
                  [] { QTimer::singleShot(0, W()->Menu_Carica_Drive, &QAction::trigger); },
                  [](qint64 t) { return modal_is("KX2Form_load_data_drive") && Qx.kx2.cur_image == 1 && t >= 300; }});
-    s.push_back({"drive-file window: edit the current limit on its page", 5000,
+    s.push_back({"drive-file window: edit the speed limit on its page", 5000,
                  [] {
                      auto* d = KX2Form_load_data_drive;
                      QTreeWidgetItem* it = KX2tree_find_node(d->TreeView_menu, &KX2node_limiti);
