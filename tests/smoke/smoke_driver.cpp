@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMenu>
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,6 +57,7 @@
 #include "core/Pagetree.h"
 #include "kx2/files/KX2send_drive.h"
 #include "kx2/main/KX2load_motor.h"
+#include "kx2/main/KX2drvwin.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_menus.h"
 #include "kx2/main/KX2main_status.h"
@@ -65,6 +67,7 @@
 #include "link/Comx.h"
 #include "link/Sercom.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2/pages/KX2Frm_limiti.h"
 #include "kx2/pages/Kx2page.h"
 #include "kx2/calib/KX2Formx_cog_dat.h"
 #include "kx2/calib/KX2Formx_tar_cog.h"
@@ -1323,8 +1326,6 @@ std::vector<Step> oscilloscope_window()
     return s;
 }
 
-// A drive that reports an EEPROM error: connecting opens its dialog; closing it while the
-// error persists disconnects. Shown in each language.
 // The send dialog a command opens modally, driven from its own timer inside the
 // command's modal loop: its texts in the current language, then Close without
 // sending (the EEPROM walk keeps the drive's error for its next showings).
@@ -1356,6 +1357,8 @@ void drive_send_dialog()
     t->start();
 }
 
+// A drive that reports an EEPROM error: connecting opens its dialog; closing it while the
+// error persists disconnects. Shown in each language.
 std::vector<Step> eeprom_dialogs()
 {
     std::vector<Step> s;
@@ -1614,6 +1617,93 @@ std::vector<Step> use_inout_control()
     return steps;
 }
 
+}
+
+// ---- drive file and default send -----------------------------------------------------------
+
+// The drive-file commands: image 0 saved as a drive file, the file loaded into the
+// drive-file window, a page of the file edited, the window in the three languages and
+// closed without saving; then the default image sent to the drive.
+std::vector<Step> drive_file_and_default()
+{
+    static const QString file = QString::fromStdString(sim.folder) + "/files/smoke.ivt";
+    std::vector<Step> s;
+    s.push_back({"save the drive's data as a drive file", 5000,
+                 [] {
+                     ui_set_file_hook([](const UiFileRequest&) { return file; });
+                     allow({"Dati Salvati !", "Data Saved !", "Donn\303\251es Enregistr\303\251es !"});
+                     W()->BitBtn_salva_dati_drive->click();
+                 },
+                 [](qint64) { return QFileInfo(file).size() == 8212; }});
+    s.push_back({"load the drive file: the drive-file window opens", 5000,
+                 [] { QTimer::singleShot(0, W()->Menu_Carica_Drive, &QAction::trigger); },
+                 [](qint64 t) { return modal_is("KX2Form_load_data_drive") && Qx.kx2.cur_image == 1 && t >= 300; }});
+    s.push_back({"drive-file window: edit the speed limit on its page", 5000,
+                 [] {
+                     auto* d = KX2Form_load_data_drive;
+                     QTreeWidgetItem* it = KX2tree_find_node(d->TreeView_menu, &KX2node_limiti);
+                     if (!it) {
+                         problem("the drive-file tree has no limits page");
+                         return;
+                     }
+                     for (QTreeWidgetItem* p = it->parent(); p; p = p->parent())
+                         p->setExpanded(true);
+                     d->TreeView_menu->setCurrentItem(it);
+                     TKX2Frame_limiti* f = KX2limiti_frame(1);
+                     if (!f) {
+                         problem("the limits page of the file is not shown");
+                         return;
+                     }
+                     Kx2Edit* e = f->speed;
+                     const double v = *e->bound;
+                     const double next = v < e->raw_max ? v + 1 : v - 1;
+                     e->memo->setFocus();
+                     e->memo->setText(memoupdwx::format_value(next / e->scale, e->decimals));
+                     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+                     QApplication::sendEvent(e->memo, &press);
+                 },
+                 [](qint64 t) {
+                     auto* d = KX2Form_load_data_drive;
+                     return d && d->modified == 1 && d->BitBtn_salva_dati_drive->isEnabled() && t >= 100;
+                 }});
+    const char* titles[3] = {"Carica Dati Drive", "Load Drive Data", "Charger Donn\303\251es Variateur"};
+    for (int lang : {0, 2, 1})
+        s.push_back({QStringLiteral("drive-file window in language %1").arg(lang), 5000,
+                     [lang] {
+                         set_language_menu(lang);
+                         KX2drvwin_set_texts();
+                     },
+                     [lang, titles](qint64) {
+                         return KX2Form_load_data_drive &&
+                                KX2Form_load_data_drive->windowTitle() == QString::fromUtf8(titles[lang]);
+                     }});
+    s.push_back({"close the drive-file window without saving", 5000,
+                 [] {
+                     {
+                         std::lock_guard<std::mutex> g(allowed_lock);
+                         allowed_texts = {"Do you want to save changes on File : smoke.ivt ?"};
+                         allowed_answer = UI_ID_NO;
+                     }
+                     KX2Form_load_data_drive->Menu_Chiudi->trigger();
+                 },
+                 [](qint64) { return !modal() && !KX2Form_load_data_drive && Qx.kx2.cur_image == 0; }});
+    s.push_back({"the default image: the send dialog opens", 5000,
+                 [] {
+                     ui_set_file_hook(nullptr);
+                     allow({});
+                     QTimer::singleShot(0, W()->Menu_CaricaDefault, &QAction::trigger);
+                 },
+                 [](qint64) { return KX2Form_send_drive && KX2Form_send_drive->isVisible(); }});
+    s.push_back({"send all: the drive writes the defaults", 20000, [] { KX2Form_send_drive->BitBtn_send_all->click(); },
+                 [](qint64) {
+                     return KX2Form_send_drive && !KX2Form_send_drive->sending &&
+                            KX2Form_send_drive->line(1) == "Write finished";
+                 }});
+    s.push_back({"close the send dialog", 5000, [] { KX2Form_send_drive->BitBtn_close->click(); },
+                 [](qint64) { return !modal() && !KX2Form_send_drive; }});
+    return s;
+}
+
 std::vector<Step> build_walk()
 {
     std::vector<Step> w;
@@ -1684,6 +1774,8 @@ std::vector<Step> build_walk()
     append(w, use_inout_control());
     append(w, simulator_restart());
     w.push_back(steady(1500));
+    append(w, drive_file_and_default());
+    w.push_back(steady(1000));
     append(w, encoder_zeroing());
     append(w, calibration_windows());
     w.push_back({"the simulated drive as before", 100, [] { sim.extra.clear(); }, [](qint64) { return true; }});

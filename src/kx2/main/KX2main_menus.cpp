@@ -16,6 +16,7 @@
 #include "kx2/main/KX2main_menus.h"
 #include "kx2/main/KX2main_msg.h"
 #include "kx2/main/KX2main_ctrl.h"
+#include "kx2/main/KX2main_files.h"
 #include "kx2/main/KX2main_remote.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
@@ -389,9 +390,7 @@ void KX2main_BitBtn_open_dati_drive_defClick(TKX2Form_main* w)
     Qx.kx2.cur_image = 1;
     KX2init_axis_blocks(&Qx.kx2.par[1], A().size_code, A().voltage_class);
     Qx.kx2.drive_file_name.clear();
-    KX2main_standin(w, w->BitBtn_open_dati_drive_def->toolTip());
-    Qx.kx2.cur_image = 0;
-    KX2main_show_current_page();
+    KX2main_show_drive_file_window(w);
 }
 
 void KX2main_BitBtn_open_dati_motor_defClick(TKX2Form_main* w)
@@ -499,6 +498,7 @@ void KX2main_connect_commands(TKX2Form_main* w)
     click(w->BitBtn_invia, KX2main_BitBtn_inviaClick);
     click(w->BitBtn_tar_sensor_pos, KX2main_BitBtn_tar_sensor_posClick);
     on(w->Menu_tar_sensor_pos, KX2main_BitBtn_tar_sensor_posClick);
+    KX2main_connect_file_commands(w);
     KX2azzera_hooks.draw_com_state = KX2stb_draw_com_state;
     KX2azzera_hooks.draw_alarm_state = KX2stb_draw_alarm_state;
     KX2azzera_hooks.open_terminal = [](QWidget*) {
