@@ -1617,8 +1617,6 @@ std::vector<Step> use_inout_control()
     return steps;
 }
 
-}
-
 // ---- drive file and default send -----------------------------------------------------------
 
 // The drive-file commands: image 0 saved as a drive file, the file loaded into the
