@@ -224,23 +224,23 @@ TEST_F(Kx2TreeTest, RebuildAfterStaleBusTypeKeepsSubtree)
 TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
 {
     build(0, 2);
-    select(tree0, &KX2node_motore);
+    select(tree0, &KX2node_mot_feedback);
     const std::uint32_t before = pagestandin_create_count();
     KX2main_switch_page(0, &area);
     EXPECT_EQ(pagestandin_create_count(), before + 1);
-    EXPECT_EQ(Qx.kx2.cur_node[0], &KX2node_motore);
-    QFrame* frame = pagestandin_frame(&KX2node_motore, 0);
+    EXPECT_EQ(Qx.kx2.cur_node[0], &KX2node_mot_feedback);
+    QFrame* frame = pagestandin_frame(&KX2node_mot_feedback, 0);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(area.widget(), frame);
 
     KX2main_switch_page(0, &area);  // the same item again
     EXPECT_EQ(pagestandin_create_count(), before + 1);
-    EXPECT_EQ(pagestandin_frame(&KX2node_motore, 0), frame);
+    EXPECT_EQ(pagestandin_frame(&KX2node_mot_feedback, 0), frame);
 
     select(tree0, &KX2node_ds402_ctrl);
     KX2main_switch_page(0, &area);
     EXPECT_EQ(pagestandin_create_count(), before + 2);
-    EXPECT_EQ(pagestandin_frame(&KX2node_motore, 0), nullptr);
+    EXPECT_EQ(pagestandin_frame(&KX2node_mot_feedback, 0), nullptr);
     EXPECT_NE(pagestandin_frame(&KX2node_ds402_ctrl, 0), nullptr);
     EXPECT_EQ(KX2tree_current_item(0), KX2tree_find_node(&tree0, &KX2node_ds402_ctrl));
     _Page_Size size{};
@@ -251,25 +251,25 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
 
     // The fieldbus changes while a fieldbus page is shown: its item goes with the
     // subtree, and the next switch still removes its page.
-    select(tree0, &KX2node_motore);
+    select(tree0, &KX2node_mot_feedback);
     Qx.kx2.app.bus_type[0] = 3;
     KX2tree_update_bus(0);
     EXPECT_EQ(KX2tree_current_item(0), nullptr);
     KX2main_switch_page(0, &area);
     EXPECT_EQ(pagestandin_frame(&KX2node_ds402_ctrl, 0), nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_motore, 0), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_mot_feedback, 0), nullptr);
     EXPECT_EQ(pagestandin_create_count(), before + 3);
 
     // The drive-file tree keeps its own page.
     build(1, 0);
-    select(tree1, &KX2node_motore);
+    select(tree1, &KX2node_mot_feedback);
     KX2main_switch_page(1, nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_motore, 1), nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_motore, 0), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_mot_feedback, 1), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_mot_feedback, 0), nullptr);
 
     KX2main_destroy_current_page(0);
     EXPECT_EQ(Qx.kx2.cur_node[0], nullptr);
-    EXPECT_EQ(pagestandin_frame(&KX2node_motore, 0), nullptr);
+    EXPECT_EQ(pagestandin_frame(&KX2node_mot_feedback, 0), nullptr);
     EXPECT_EQ(area.widget(), nullptr);
 }
 
@@ -278,11 +278,12 @@ TEST_F(Kx2TreeTest, TitlesFollowLanguage)
 {
     Qx.cm.access = ACCESS_RESERVED;
     build(0, 2);
-    select(tree0, &KX2node_motore);
+    select(tree0, &KX2node_mot_feedback);  // a page still shown by the stand-in
     KX2main_switch_page(0, &area);
-    QLabel* label = pagestandin_frame(&KX2node_motore, 0)->findChild<QLabel*>();
+    QLabel* label = pagestandin_frame(&KX2node_mot_feedback, 0)->findChild<QLabel*>();
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), "Motor Data");
+    EXPECT_EQ(label->text(), "Feedback");
+    const char* const feedback[3] = {"Feedback", "Feedback", "R\xC3\xA9troaction"};
 
     struct Row {
         std::uint8_t language;
@@ -308,7 +309,7 @@ TEST_F(Kx2TreeTest, TitlesFollowLanguage)
         EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_motore)->text(0), QString::fromUtf8(row.motor));
         EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_taglia_drive)->text(0), QString::fromUtf8(row.reserved));
         EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_ds301_comm)->text(0), QString::fromUtf8(row.comm));
-        EXPECT_EQ(label->text(), QString::fromUtf8(row.motor));
+        EXPECT_EQ(label->text(), QString::fromUtf8(feedback[row.language]));
     }
 
     // Items added later take the current language.
