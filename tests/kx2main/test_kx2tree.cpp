@@ -276,28 +276,30 @@ TEST_F(Kx2TreeTest, TitlesFollowLanguage)
 {
     Qx.cm.access = ACCESS_RESERVED;
     build(0, 2);
-    select(tree0, &KX2node_motore);
+    select(tree0, &KX2node_mot_feedback);  // a page still shown by the stand-in
     KX2main_switch_page(0, &area);
-    QLabel* label = pagestandin_frame(&KX2node_motore, 0)->findChild<QLabel*>();
+    QLabel* label = pagestandin_frame(&KX2node_mot_feedback, 0)->findChild<QLabel*>();
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), "Motor Data");
+    EXPECT_EQ(label->text(), "Feedback");
 
     struct Row {
         std::uint8_t language;
         const char* motor;
         const char* reserved;
         const char* comm;
+        const char* feedback;
     };
     const Row rows[] = {
-        {0, "Dati Motore", "Setup Riservato", "Dati Comunicazione"},
+        {0, "Dati Motore", "Setup Riservato", "Dati Comunicazione", "Feedback"},
         {2,
          "Donn\xC3\xA9"
          "es Moteur",
          "Configuration R\xC3\xA9serv\xC3\xA9"
          "e",
          "Communicat. de donn\xC3\xA9"
-         "es"},
-        {1, "Motor Data", "Reserved Setup", "Comunication Data"},
+         "es",
+         "R\xC3\xA9troaction"},
+        {1, "Motor Data", "Reserved Setup", "Comunication Data", "Feedback"},
     };
     for (const Row& row : rows) {
         SetDat.language = row.language;
@@ -306,7 +308,7 @@ TEST_F(Kx2TreeTest, TitlesFollowLanguage)
         EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_motore)->text(0), QString::fromUtf8(row.motor));
         EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_taglia_drive)->text(0), QString::fromUtf8(row.reserved));
         EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_ds301_comm)->text(0), QString::fromUtf8(row.comm));
-        EXPECT_EQ(label->text(), QString::fromUtf8(row.motor));
+        EXPECT_EQ(label->text(), QString::fromUtf8(row.feedback));
     }
 
     // Items added later take the current language.
