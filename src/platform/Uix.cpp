@@ -190,6 +190,14 @@ QString ui_caption(const QWidget* w)
     return w ? w->windowTitle() : QString();
 }
 
+QFont ui_arial_px(int pixels, bool bold)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
 void ui_set_font_color(QWidget* w, std::uint32_t colour)
 {
     if (!w)

@@ -101,6 +101,8 @@ void ui_fill_polygon(QPainter& p, const std::vector<QPoint>& points, std::uint32
 void ui_set_caption(QWidget* w, const QString& caption);
 QString ui_caption(const QWidget* w);
 void ui_set_font_color(QWidget* w, std::uint32_t colour);
+// The forms' Arial font at a size in pixels.
+QFont ui_arial_px(int pixels, bool bold = false);
 std::uint32_t ui_font_color(const QWidget* w);
 // Paints a widget at once (the class library's Repaint).
 void ui_repaint_now(QWidget* w);

@@ -226,13 +226,7 @@ Msg3 txt_kd = {"Kd Corrente", "Current Kd", "Courant Kd"};
 QString t(const Msg3& m) { return msg3(m); }
 unsigned product_line() { return (SetDat.kx2_flags >> 3) & 3; }
 
-QFont arial(int pixels, bool bold = false)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
+QFont arial(int pixels, bool bold = false) { return ui_arial_px(pixels, bold); }
 
 QVBoxLayout* rows_of(QWidget* w) { return static_cast<QVBoxLayout*>(w->layout()); }
 QVBoxLayout* stack(QWidget* w, int top = 4)

@@ -140,13 +140,7 @@ unsigned product_line() { return (SetDat.kx2_flags >> 3) & 3; }
 // The product line offers the motor type (the induction types only on QEM).
 bool type_offered(std::uint16_t type) { return type < 3 || (product_line() == 2 && type < 5); }
 
-QFont arial(int pixels, bool bold = false)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
+QFont arial(int pixels, bool bold = false) { return ui_arial_px(pixels, bold); }
 
 QVBoxLayout* rows_of(QWidget* w) { return static_cast<QVBoxLayout*>(w->layout()); }
 

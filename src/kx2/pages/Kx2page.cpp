@@ -18,13 +18,7 @@ using kx2::A;
 using kx2::L;
 
 namespace {
-QFont arial(int pixels, bool bold = false)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
+QFont arial(int pixels, bool bold = false) { return ui_arial_px(pixels, bold); }
 
 QVBoxLayout* rows_of(QGroupBox* box) { return static_cast<QVBoxLayout*>(box->layout()); }
 
