@@ -60,15 +60,11 @@ Msg3 txt_max = {"Max", "Max", "Max"};
 Msg3 txt_save = {"Salva", "Save", "Enregist."};
 Msg3 txt_bus = {"Bus di Campo", "Field Bus", "Bus de Terrain"};
 Msg3 txt_type = {"Tipo", "Type", "Type"};
-Msg3 txt_mode = {"Modo indirizzo/bit-rate", "Mode address/bit-rate",
-                 "Adresse en mode/d\xC3\xA9"
-                 "bit binaire"};
+Msg3 txt_mode = {"Modo indirizzo/bit-rate", "Mode address/bit-rate", "Adresse en mode/d\u00e9bit binaire"};
 const char* const txt_sources[2][3] = {{"Da selettore", "From selector", "Le s\xC3\xA9lecteur de"},
                                        {"Da memoria", "From memory", "\xC3\xA0 partir la m\xC3\xA9moire"}};
 Msg3 txt_address = {"Indirizzo", "Address", "Adresse"};
-Msg3 txt_bit_rate = {"Bit-rate", "Bit-rate",
-                     "D\xC3\xA9"
-                     "bit binaire"};
+Msg3 txt_bit_rate = {"Bit-rate", "Bit-rate", "D\u00e9bit binaire"};
 Msg3 txt_parity = {"Bit Parit\xC3\xA0", "Parity Bit", "Bit de Parit\xC3\xA9"};
 const char* const txt_parities[3][3] = {
     {"No-Parit\xC3\xA0", "No-Parity", "Pas-de Parit\xC3\xA9"}, {"Dispari", "Odd", "Impair"}, {"Pari", "Even", "Pair"}};
