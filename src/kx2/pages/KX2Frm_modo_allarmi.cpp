@@ -25,8 +25,7 @@ Msg3 txt_voltage = {"Allarme tensione", "Voltage Alarm", "Alarme Tension"};
 Msg3 txt_i2t = {"Allarme I2t", "Alarm I2t", "Alarme I2t"};
 Msg3 txt_secure = {"Allarme Secure Disable", "Secure Disable Alarm", "Alarme Secure D\xC3\xA9sactiver"};
 Msg3 txt_mains = {"Mancanza tensione / Mancanza fase", "Voltage fault / Phase fault",
-                  "Manque de tension / D\xC3\xA9"
-                  "faut de phase"};
+                  "Manque de tension / D\u00e9faut de phase"};
 Msg3 txt_overvolt = {"Sovra-tensione", "Over voltage", "Surtension"};
 Msg3 txt_undervolt = {"Sotto-Tensione", "Undervoltage", "Sous-tension"};
 Msg3 txt_i2t_drive = {"I2t Drive", "I2t Drive", "I2t Variateur"};
@@ -35,13 +34,9 @@ Msg3 txt_secure_row = {"Secure Disable", "Secure Disable", "Secure D\xC3\xA9sact
 Msg3 txt_24v = {"Abilita verifica 24V", "Enable check 24V", "Activer contr\xC3\xB4le 24V"};
 Msg3 txt_mains_mode = {"Modo mancanza tensione", "Voltage fault mode", "Mode manque de tension"};
 Msg3 txt_voltage_fault = {"Mancanza tensione", "Voltage fault", "Manque de tension"};
-Msg3 txt_phase_fault = {"Mancanza fase", "Phase fault",
-                        "D\xC3\xA9"
-                        "faut de phase"};
+Msg3 txt_phase_fault = {"Mancanza fase", "Phase fault", "D\u00e9faut de phase"};
 Msg3 txt_disabled = {" Disabilitato", "Disabled", "D\xC3\xA9sactiv\xC3\xA9s"};
-const char* const txt_stored[2][3] = {{"[0] memorizzato", "[0] stored",
-                                       "[0] stock\xC3\xA9"
-                                       "e"},
+const char* const txt_stored[2][3] = {{"[0] memorizzato", "[0] stored", "[0] stock\u00e9e"},
                                       {"[1] auto reset", "[1] auto reset", "[1] autoreset"}};
 const char* const txt_i2t_items[2][3] = {{"[0]Limite - Corr. Nom.", "[0]Limit - Nom. Curr.", "[0]Limite Courant Nom."},
                                          {"[1]Auto Reset Cicli", "[1]Auto Reset Cyclic", "[1]Auto-Reset Cycles"}};

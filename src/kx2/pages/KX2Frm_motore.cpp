@@ -110,16 +110,12 @@ _Obj_Item list_d[25] = {
     live_item(live[1]), live_item(live[2]), live_item(live[3]), live_item(live[4]), live_item(live[5]),
 };
 
-Msg3 txt_title = {"Dati Motore", "Motor Data",
-                  "Donn\xC3\xA9"
-                  "es Moteur"};
+Msg3 txt_title = {"Dati Motore", "Motor Data", "Donn\u00e9es Moteur"};
 Msg3 txt_jumps = {"Salti frequenza", "Frequency jumps", "Fr\xC3\xA9quence saute"};
 Msg3 txt_vhz = {"Tensione/Frequenza", "Voltage/Frequency", "Tension/Fr\xC3\xA9quence"};
 Msg3 txt_types[5] = {
     {"0 - Sincrono MP, rotativo", "0 - PM rotary motor", "0 - Rotative, aimants permanents"},
-    {"1 - Sincrono MP, lineare", "1 - PM linear motor",
-     "1 - Lin\xC3\xA9"
-     "aire, aimants permanents"},
+    {"1 - Sincrono MP, lineare", "1 - PM linear motor", "1 - Lin\u00e9aire, aimants permanents"},
     {"2 - Corrente C. - DC, rotativo", "2 - Rotary, Brushed DC motor", "2 - Rotative, bross\xC3\xA9 DC moteur"},
     {"3 - Asincrono V-Hz", "3 - Induction V-Hz", "3 - Aynchrone V-Hz"},
     {"4 - Asincrono Foc", "4 - Induction Foc", "4 - Aynchrone Foc"},

@@ -20,18 +20,14 @@ constexpr std::uint32_t MONITOR_MS = 300;
 
 _Obj_Item obj_list[1] = {KX2page_item(OFF_FLAGS)};
 
-Msg3 txt_title = {"Setup Avanzato", "Advanced Setup",
-                  "Configuration Avanc\xC3\xA9"
-                  "e"};
+Msg3 txt_title = {"Setup Avanzato", "Advanced Setup", "Configuration Avanc\u00e9e"};
 Msg3 txt_size = {"Taglia Drive", "Drive Size", "Taille Variateur"};
 Msg3 txt_voltage = {"Taglia tensione", "Voltage size", "Taille tension"};
 Msg3 txt_software = {"Software Drive", "Software Drive", "Logiciel Variateur"};
 Msg3 txt_version = {"Versione", "Version", "Version"};
 Msg3 txt_encoder = {"Selezione encoder out", "Encoder output selection", "S\xC3\xA9lec. de sortie encoder"};
 const char* const txt_encoder_items[3][3] = {
-    {"Enc rif. frequenza", "Enc rif. frequency",
-     "Enc r\xC3\xA9"
-     "f. fr\xC3\xA9quence"},
+    {"Enc rif. frequenza", "Enc rif. frequency", "Enc r\u00e9f. fr\u00e9quence"},
     {"Enc sim. resolver", "Enc sim. resolver", "Enc sim. resolver"},
     {"Enc increment+hall", "Enc increment+hall", "Enc incr\xC3\xA9ment+hall"},
 };
@@ -176,7 +172,9 @@ void TKX2Frame_setup_avanzato::Timer_monitor_serialeTimer()
             bool changed = false;
             {
                 std::lock_guard<std::mutex> g(L().data_lock);
-                changed = KX2page_take_bit(OFF_FLAGS, 4) | KX2page_take_bit(OFF_FLAGS, 5);
+                const bool ready4 = KX2page_take_bit(OFF_FLAGS, 4);  // both bits are taken
+                const bool ready5 = KX2page_take_bit(OFF_FLAGS, 5);
+                changed = ready4 || ready5;
             }
             if (changed) {
                 const std::uint8_t was = unit.ready;
