@@ -409,9 +409,7 @@ TEST_F(Kx2Main, TitleWithVersionAndSpecialFirmware)
         {2, 2, 0, "Vantrel[QEM] Version: 4.11"},
         {1, 0, 1, "Vantrel[KESTA VEX] Version: 4.11 [ 1 - GearBox with return to back position]"},
         {0, 0, 5, "Vantrel[KESTA VEX] Versione: 4.11 [ 5 - Firmware specifico]"},
-        {2, 1, 5,
-         "Vantrel[BRANOL VEX] Version: 4.11 [ 5 - Firmware sp\xC3\xA9"
-         "cifique]"},
+        {2, 1, 5, "Vantrel[BRANOL VEX] Version: 4.11 [ 5 - Firmware sp\u00e9cifique]"},
     };
     for (const Case& c : cases) {
         SetDat.language = c.language;
@@ -454,10 +452,8 @@ TEST_F(Kx2Main, EveryMenuCaptionInEachLanguage)
     w->Menu_Francese->trigger();
     EXPECT_EQ(w->Menu_Salva_Drive->text(), "Enregist.");
     EXPECT_EQ(w->Menu_Salva_Motore->text(), "Enregistrer");
-    EXPECT_EQ(ui_caption(w->GroupBox_dati_drive), QString::fromUtf8("Donn\xC3\xA9"
-                                                                    "es Variateur"));
-    EXPECT_EQ(w->BitBtn_invia->toolTip(), QString::fromUtf8("Envoyer des donn\xC3\xA9"
-                                                            "es \xC3\xA0 l'unit\xC3\xA9"));
+    EXPECT_EQ(ui_caption(w->GroupBox_dati_drive), QString::fromUtf8("Donn\u00e9es Variateur"));
+    EXPECT_EQ(w->BitBtn_invia->toolTip(), QString::fromUtf8("Envoyer des donn\u00e9es \u00e0 l'unit\u00e9"));
 }
 
 TEST_F(Kx2Main, LanguageSwitchWritesTheSettingsAtOnce)

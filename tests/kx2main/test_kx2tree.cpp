@@ -293,13 +293,7 @@ TEST_F(Kx2TreeTest, TitlesFollowLanguage)
     };
     const Row rows[] = {
         {0, "Dati Motore", "Setup Riservato", "Dati Comunicazione"},
-        {2,
-         "Donn\xC3\xA9"
-         "es Moteur",
-         "Configuration R\xC3\xA9serv\xC3\xA9"
-         "e",
-         "Communicat. de donn\xC3\xA9"
-         "es"},
+        {2, "Donn\u00e9es Moteur", "Configuration R\u00e9serv\u00e9e", "Communicat. de donn\u00e9es"},
         {1, "Motor Data", "Reserved Setup", "Comunication Data"},
     };
     for (const Row& row : rows) {

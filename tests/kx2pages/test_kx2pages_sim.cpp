@@ -49,8 +49,7 @@ protected:
             ExpectMessages save(
                 [](const UiMessage& m) {
                     return m.text == "Save the data?" || m.text == QString::fromUtf8("Salvare i dati?") ||
-                           m.text == QString::fromUtf8("Enregistrer les donn\xC3\xA9"
-                                                       "es?");
+                           m.text == QString::fromUtf8("Enregistrer les donn\u00e9es?");
                 },
                 UI_ID_NO);
             w->close();

@@ -884,8 +884,7 @@ void allow_save_question()
 {
     std::lock_guard<std::mutex> g(allowed_lock);
     allowed_texts = {QString::fromUtf8("Salvare i dati?"), "Save the data?",
-                     QString::fromUtf8("Enregistrer les donn\xC3\xA9"
-                                       "es?")};
+                     QString::fromUtf8("Enregistrer les donn\u00e9es?")};
     allowed_answer = UI_ID_NO;
 }
 

@@ -105,23 +105,15 @@ const EditDef settings_defs[] = {
     {"FlowPanel_delay_start", 544, 3, 1, 10000},
 };
 
-Msg3 txt_title = {"Dati Motore", "Motor Data",
-                  "Donn\xC3\xA9"
-                  "es Moteur"};
-Msg3 txt_hint_new = {"Carica i dati motore default", "Load the default motor",
-                     "Charge le moteur par d\xC3\xA9"
-                     "faut"};
+Msg3 txt_title = {"Dati Motore", "Motor Data", "Donn\u00e9es Moteur"};
+Msg3 txt_hint_new = {"Carica i dati motore default", "Load the default motor", "Charge le moteur par d\u00e9faut"};
 Msg3 txt_hint_open = {"Carica i dati motore da file", "Load the motor data from file",
-                      "Chargez les donn\xC3\xA9"
-                      "es du moteur \xC3\xA0 partir du fichier"};
+                      "Chargez les donn\u00e9es du moteur \u00e0 partir du fichier"};
 Msg3 txt_hint_save = {"Salva i dati motore su file", "Save the motor data on file",
-                      "Enregistrer les donn\xC3\xA9"
-                      "es du moteur sur fichier"};
+                      "Enregistrer les donn\u00e9es du moteur sur fichier"};
 Msg3 txt_types[5] = {
     {"0 - Sincrono MP, rotativo", "0 - PM rotary motor", "0 - Rotative, aimants permanents"},
-    {"1 - Sincrono MP, lineare", "1 - PM linear motor",
-     "1 - Lin\xC3\xA9"
-     "aire, aimants permanents"},
+    {"1 - Sincrono MP, lineare", "1 - PM linear motor", "1 - Lin\u00e9aire, aimants permanents"},
     {"2 - Corrente C. - DC, rotativo", "2 - Rotary, Brushed DC motor", "2 - Rotative, bross\xC3\xA9 DC moteur"},
     {"3 - Asincrono V-Hz", "3 - Induction V-Hz", "3 - Aynchrone V-Hz"},
     {"4 - Asincrono Foc", "4 - Induction Foc", "4 - Aynchrone Foc"},
@@ -129,9 +121,7 @@ Msg3 txt_types[5] = {
 Msg3 txt_speed = {"Velocit\xC3\xA0 Nominale", "Nominal Speed", "Vitesse Nominale"};
 Msg3 txt_feedback_sel = {"Selezione feedback", "Selection feedback", "S\xC3\xA9lection r\xC3\xA9troaction"};
 Msg3 txt_feedback_type = {"Tipo feedback", "Feedback type", "Type r\xC3\xA9troaction"};
-Msg3 txt_feedback_rev = {"Inverti feedback", "Reverse feedback",
-                         "Inverser r\xC3\xA9"
-                         "action"};
+Msg3 txt_feedback_rev = {"Inverti feedback", "Reverse feedback", "Inverser r\u00e9action"};
 Msg3 txt_app_offset = {"Offset applicazione", "Application Offset", "Offset l'application"};
 Msg3 txt_fb[5] = {
     {"0 - Encoder Incr. senza Halls - ", "0 - Incr. Encoder without Halls - ", "0 - Codeur Incr. sans Halls - "},
@@ -172,12 +162,8 @@ Msg3 txt_covar[4] = {
     {"Rumore corrente", "Current noise", "Bruit de courant"},
 };
 Msg3 txt_resolver_pairs = {"Coppie polari resolver", "Resolver polar pairs", "Paires polaires resolver"};
-Msg3 txt_resolver_prec = {"Risoluzione resolver", "Resolver precision",
-                          "Pr\xC3\xA9"
-                          "cision du r\xC3\xA9solveur"};
-Msg3 txt_encoder_prec = {"Risoluzione encoder", "Encoder precision",
-                         "Pr\xC3\xA9"
-                         "cision du codeur"};
+Msg3 txt_resolver_prec = {"Risoluzione resolver", "Resolver precision", "Pr\u00e9cision du r\u00e9solveur"};
+Msg3 txt_encoder_prec = {"Risoluzione encoder", "Encoder precision", "Pr\u00e9cision du codeur"};
 Msg3 txt_reverse_sim = {"Inverti encoder simulato", "Reverse simulated encoder", "Encodeur simul\xC3\xA9 inverse"};
 Msg3 txt_attention = {"Attenzione", "Attention", "Attention"};
 Msg3 txt_sum_of = {"La somma di ", "The sum of ", "La somme de "};
@@ -186,37 +172,19 @@ Msg3 txt_not_over = {" non deve superare il valore 31!", " must not exceed the v
                      " ne doit pas d\xC3\xA9passer la valeur 31!"};
 Msg3 txt_modified = {"Modificato", "Modified", "Modifi\xC3\xA9"};
 Msg3 txt_ask_save_new = {"Vuoi Salvare i  Dati su File ?", "Do you want to save Data on File ?",
-                         "Voulez vous Enregistrer les Donn\xC3\xA9"
-                         "es dans un Fichier?"};
+                         "Voulez vous Enregistrer les Donn\u00e9es dans un Fichier?"};
 Msg3 txt_ask_save_changes = {"Vuoi Salvare le Modifiche al File : ", "Do you want to save changes on File : ",
                              "Voulez vous enregistrer les changements au fichier : "};
 Msg3 txt_save = {"Salva", "Save", "Enregist."};
 Msg3 txt_save_as = {"Salva con Nome", "Save as", "Enregistrer sous"};
 Msg3 txt_open = {"Apri", "Open", "Ouvrir"};
-Msg3 txt_set_default = {"Impostare Dati Default", "Default Data Set",
-                        "Configurer Donn\xC3\xA9"
-                        "es par D\xC3\xA9"
-                        "faut"};
-Msg3 txt_default_set = {"Dati Default Impostati", "Default Data Set",
-                        "Donn\xC3\xA9"
-                        "es par D\xC3\xA8"
-                        "faut Configur\xC3\xA9"
-                        "es"};
-Msg3 txt_loaded = {"Dati Caricati", "Data Loaded",
-                   "Donn\xC3\xA9"
-                   "es Charg\xC3\xA9"
-                   "e"};
-Msg3 txt_saved = {"Dati Salvati", "Data Saved",
-                  "Donn\xC3\xA9"
-                  "es Enregistr\xC3\xA9"
-                  "es"};
-Msg3 txt_send_title = {"Carica dati da file", "Load data from file",
-                       "Charger Donn\xC3\xA9"
-                       "es du Fichier"};
+Msg3 txt_set_default = {"Impostare Dati Default", "Default Data Set", "Configurer Donn\u00e9es par D\u00e9faut"};
+Msg3 txt_default_set = {"Dati Default Impostati", "Default Data Set", "Donn\u00e9es par D\u00e8faut Configur\u00e9es"};
+Msg3 txt_loaded = {"Dati Caricati", "Data Loaded", "Donn\u00e9es Charg\u00e9e"};
+Msg3 txt_saved = {"Dati Salvati", "Data Saved", "Donn\u00e9es Enregistr\u00e9es"};
+Msg3 txt_send_title = {"Carica dati da file", "Load data from file", "Charger Donn\u00e9es du Fichier"};
 Msg3 txt_send_warning = {"I dati Motore saranno riscritti!", "Motor data will be rewritten!",
-                         "Les donn\xC3\xA9"
-                         "es du Moteur vont \xC3\xAAtre r\xC3\xA9\xC3\xA9"
-                         "crites! "};
+                         "Les donn\u00e9es du Moteur vont \u00eatre r\u00e9\u00e9crites! "};
 Msg3 txt_pid = {"PID Corrente", "Current PID", "Courant PID"};
 Msg3 txt_close = {"Chiudi", "Close", "Fermer"};
 Msg3 txt_kp = {"Kp Corrente", "Current Kp", "Courant Kp"};

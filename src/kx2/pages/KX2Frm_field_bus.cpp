@@ -44,9 +44,7 @@ const unsigned mdb_switch_rates[4] = {9600, 19200, 38400, 57600};
 const unsigned can_switch_rates[4] = {250, 500, 800, 1000};
 
 const char* const txt_types[6][3] = {
-    {"Controllo Input/OutPut", "Remote Input/OutPut",
-     "Commande Entr\xC3\xA9"
-     "es/Sortie"},
+    {"Controllo Input/OutPut", "Remote Input/OutPut", "Commande Entr\u00e9es/Sortie"},
     {"Controllo Remoto ModBus", "ModBus Remote Control", "ModBus Commande \xC3\xA0 Distance"},
     {"Controllo Remoto CanOpen", "CanOpen Remote Control", "CanOpen Commande \xC3\xA0 Distance"},
     {"Controllo Remoto EtherCat", "EtherCat Remote Control", "EtherCat Commade \xC3\xA0 Distance"},
