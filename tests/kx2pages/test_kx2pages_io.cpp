@@ -25,7 +25,7 @@
 #include "platform/Uix.h"
 
 namespace {
-constexpr std::size_t OFF_IO = KX2_OFF(io_options), OFF_FLAGS = KX2_OFF(input_options);
+constexpr std::size_t OFF_IO = KX2_OFF(io_options);
 
 int refreshes = 0, output_redraws = 0;
 
