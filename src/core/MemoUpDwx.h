@@ -220,7 +220,7 @@ public:
             return;
         }
         set_text(x);
-        *bound = to_T(x);
+        store(to_T(x));
         flash(10);
     }
 
@@ -229,7 +229,7 @@ public:
     void rebind(T* new_bound, unsigned new_decimals, double max, double min)
     {
         bound = new_bound;
-        last_value = *bound;
+        last_value = load();
         raw_max = max;
         raw_min = min;
         set_decimals(new_decimals, true);
@@ -294,7 +294,7 @@ public:
                 warn(msg_text(memoupdwx::msg_exit_range, 0) + range_text());
             x = value();
         } else {
-            *bound = to_T(x);
+            store(to_T(x));
         }
         notify_change();
         if (on_exit_hook)
@@ -328,7 +328,7 @@ public:
             x = raw_min;
         if (on_range_check && on_range_check(bound, x, image_index, raw_max, raw_min))
             x = value();
-        *bound = to_T(x);
+        store(to_T(x));
         set_text(x);
         notify_change();
         if (on_step_hook)
@@ -340,12 +340,21 @@ public:
 private:
     MemoUpDwxEvents* events_ = nullptr;
 
+    // The bound value may sit unaligned in a packed record (settings, images).
+    T load() const
+    {
+        T v;
+        std::memcpy(&v, bound, sizeof v);
+        return v;
+    }
+    void store(T v) { std::memcpy(bound, &v, sizeof v); }
+
     void create_controls(QWidget* p, T* b, std::int16_t image, double max, double min, unsigned dec, int width,
                          int height, ChangeFn change, RangeFn range, std::uint8_t zero)
     {
         parent = p;
         bound = b;
-        last_value = *b;
+        last_value = load();
         image_index = image;
         on_par_change = change;
         on_range_check = range;
@@ -409,7 +418,7 @@ private:
         return dot < 0 ? 0u : unsigned(format_mask.size() - dot - 1);
     }
 
-    double value() const { return double(*bound); }
+    double value() const { return double(load()); }
     T to_T(double x) const { return static_cast<T>(static_cast<std::int64_t>(x)); }
     bool zero_refused(double x) const { return zero_excluded && x == 0; }
     QString limit_text(double raw) const { return memoupdwx::format_value(raw / scale, mask_decimals()); }

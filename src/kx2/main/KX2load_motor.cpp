@@ -196,7 +196,7 @@ unsigned product_line() { return (SetDat.kx2_flags >> 3) & 3; }
 
 QFont arial(int pixels, bool bold = false) { return ui_arial_px(pixels, bold); }
 
-QVBoxLayout* rows_of(QWidget* w) { return static_cast<QVBoxLayout*>(w->layout()); }
+QBoxLayout* rows_of(QWidget* w) { return qobject_cast<QBoxLayout*>(w->layout()); }
 QVBoxLayout* stack(QWidget* w, int top = 4)
 {
     auto* l = new QVBoxLayout(w);

@@ -138,7 +138,7 @@ bool type_offered(std::uint16_t type) { return type < 3 || (product_line() == 2 
 
 QFont arial(int pixels, bool bold = false) { return ui_arial_px(pixels, bold); }
 
-QVBoxLayout* rows_of(QWidget* w) { return static_cast<QVBoxLayout*>(w->layout()); }
+QBoxLayout* rows_of(QWidget* w) { return qobject_cast<QBoxLayout*>(w->layout()); }
 
 QVBoxLayout* stack(QWidget* w, int top = 4)
 {
