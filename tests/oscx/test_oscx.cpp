@@ -156,9 +156,9 @@ TEST_F(OscxKx2, StartChannelAndPeriodChangesSendTheSetUpStopSendsNothing)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].cmd, 13);
     EXPECT_EQ(sent[0].frame, (Bytes{8, 13 << 2, 1, 5, 3, 4, 0x00, 0x01}));
-    EXPECT_EQ(cfg.chn[1].var_code, 5);
-    EXPECT_EQ(cfg.chn[1].scale_max, 10000);
-    EXPECT_EQ(cfg.chn[1].scale_min, -10000);
+    EXPECT_EQ(+cfg.chn[1].var_code, 5);
+    EXPECT_EQ(+cfg.chn[1].scale_max, 10000);
+    EXPECT_EQ(+cfg.chn[1].scale_min, -10000);
 
     // 15000 x 100 us: the code goes high byte first.
     w->ComboBox_time_cmp->setCurrentIndex(37);
@@ -215,11 +215,11 @@ TEST_F(OscxKx2, OneShotRecordSplitsAtThePreTriggerPositionAndRetriggers)
     _Osc_Cfg& cfg = Qx.osc.cfg;
     w->ComboBox_trigger_type->setCurrentIndex(2);
     emit w->ComboBox_trigger_type->activated(2);
-    EXPECT_EQ(cfg.trig_type, 2);
+    EXPECT_EQ(+cfg.trig_type, 2);
     EXPECT_TRUE(w->ComboBox_trigger_pendenza->isEnabled());
     cfg.trig_level = 0.5f;  // 0 in -2000..2000
     w->ScrollBar_time_data_set->setValue(40);
-    EXPECT_EQ(cfg.length, 40u);
+    EXPECT_EQ(+cfg.length, 40u);
     cfg.trig_pos = 0.25f;  // P = 10
     w->BitBtn_cmp_start->click();
     Qx.osc.stream.capturing = 1;
@@ -310,16 +310,16 @@ TEST_F(OscxKx2, TriggerChannelAndPageLoadTheVariableRange)
     emit w->ComboBox_trigger_type->activated(1);
     w->ComboBox_trigger_ch->setCurrentIndex(2);  // "Voltage", one decimal
     emit w->ComboBox_trigger_ch->activated(2);
-    EXPECT_EQ(cfg.trig_channel, 2);
-    EXPECT_EQ(cfg.trig_max, 6000);
-    EXPECT_EQ(cfg.trig_min, -6000);
-    EXPECT_EQ(cfg.trig_decimals, 1);
+    EXPECT_EQ(+cfg.trig_channel, 2);
+    EXPECT_EQ(+cfg.trig_max, 6000);
+    EXPECT_EQ(+cfg.trig_min, -6000);
+    EXPECT_EQ(+cfg.trig_decimals, 1);
     EXPECT_EQ(oscx_plot()->trigger_channel, 2);
     EXPECT_EQ(w->Panel_trigger_y_asse_set->text(), "0.0 rpm");
     // A range typed earlier gives way to the variable's when the page is shown again.
     cfg.trig_max = 100;
     w->TabSheet_triggerShow();
-    EXPECT_EQ(cfg.trig_max, 6000);
+    EXPECT_EQ(+cfg.trig_max, 6000);
     // A variable without a unit shows the level alone.
     w->ComboBox_CH[2]->setCurrentIndex(4);
     emit w->ComboBox_CH[2]->activated(4);
@@ -368,19 +368,19 @@ TEST(OscxPresets, TestPresetsLoadTheirSettingsAndScaleTheirChannels)
         SetDat.osc_wave_current.period_index = SetDat.osc_wave_speed.period_index = c.period;
         oscx_preset_current_test();
         const _Osc_Cfg& cfg = Qx.osc.cfg;
-        EXPECT_EQ(cfg.trig_channel, 2);  // the current preset
-        EXPECT_EQ(cfg.chn[2].scale_max, 1000);
-        EXPECT_EQ(cfg.chn[3].scale_min, -1000);
-        EXPECT_EQ(cfg.chn[0].scale_max, SetDat.osc_wave_current.chn[0].scale_max);
-        EXPECT_EQ(cfg.length, c.current_length) << int(c.family) << " " << c.period;
+        EXPECT_EQ(+cfg.trig_channel, 2);  // the current preset
+        EXPECT_EQ(+cfg.chn[2].scale_max, 1000);
+        EXPECT_EQ(+cfg.chn[3].scale_min, -1000);
+        EXPECT_EQ(+cfg.chn[0].scale_max, SetDat.osc_wave_current.chn[0].scale_max);
+        EXPECT_EQ(+cfg.length, c.current_length) << int(c.family) << " " << c.period;
         EXPECT_EQ(SetDat.gen_period, 50);
         oscx_preset_speed_test();
-        EXPECT_EQ(cfg.trig_channel, 0);  // the speed preset
+        EXPECT_EQ(+cfg.trig_channel, 0);  // the speed preset
         if (c.family == 1) {
-            EXPECT_EQ(cfg.chn[0].scale_max, 600);  // 2 x 3000 x 100 / 1000
-            EXPECT_EQ(cfg.chn[1].scale_min, -600);
+            EXPECT_EQ(+cfg.chn[0].scale_max, 600);  // 2 x 3000 x 100 / 1000
+            EXPECT_EQ(+cfg.chn[1].scale_min, -600);
         }
-        EXPECT_EQ(cfg.length, c.speed_length) << int(c.family) << " " << c.period;
+        EXPECT_EQ(+cfg.length, c.speed_length) << int(c.family) << " " << c.period;
         EXPECT_EQ(SetDat.gen_period, 2);
     }
 }
@@ -446,7 +446,7 @@ TEST_F(OscxKx1, SetUpSendsThePeriodIndexAndChangesRestartTheStream)
     w->ComboBox_time_cmp->setCurrentIndex(22);  // 1.0 s, code 1000
     emit w->ComboBox_time_cmp->activated(22);
     EXPECT_TRUE(take().empty());  // a KX1 drive takes the period with the next start
-    EXPECT_EQ(cfg.period_index, 22);
+    EXPECT_EQ(+cfg.period_index, 22);
     w->BitBtn_cmp_start->click();
     std::vector<Bytes> sent = take();
     ASSERT_EQ(sent.size(), 1u);
