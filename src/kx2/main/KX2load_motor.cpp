@@ -19,6 +19,7 @@
 #include "kx2/files/Kx2files.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_status.h"
+#include "kx2/pages/KX2Frm_motore.h"
 #include "kx2/service/Kx2svc.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2init.h"
@@ -111,13 +112,6 @@ Msg3 txt_hint_open = {"Carica i dati motore da file", "Load the motor data from 
                       "Chargez les donn\u00e9es du moteur \u00e0 partir du fichier"};
 Msg3 txt_hint_save = {"Salva i dati motore su file", "Save the motor data on file",
                       "Enregistrer les donn\u00e9es du moteur sur fichier"};
-Msg3 txt_types[5] = {
-    {"0 - Sincrono MP, rotativo", "0 - PM rotary motor", "0 - Rotative, aimants permanents"},
-    {"1 - Sincrono MP, lineare", "1 - PM linear motor", "1 - Lin\u00e9aire, aimants permanents"},
-    {"2 - Corrente C. - DC, rotativo", "2 - Rotary, Brushed DC motor", "2 - Rotative, bross\xC3\xA9 DC moteur"},
-    {"3 - Asincrono V-Hz", "3 - Induction V-Hz", "3 - Aynchrone V-Hz"},
-    {"4 - Asincrono Foc", "4 - Induction Foc", "4 - Aynchrone Foc"},
-};
 Msg3 txt_speed = {"Velocit\xC3\xA0 Nominale", "Nominal Speed", "Vitesse Nominale"};
 Msg3 txt_feedback_sel = {"Selezione feedback", "Selection feedback", "S\xC3\xA9lection r\xC3\xA9troaction"};
 Msg3 txt_feedback_type = {"Tipo feedback", "Feedback type", "Type r\xC3\xA9troaction"};
@@ -192,7 +186,6 @@ Msg3 txt_ki = {"Ki Corrente", "Current Ki", "Courant Ki"};
 Msg3 txt_kd = {"Kd Corrente", "Current Kd", "Courant Kd"};
 
 QString t(const Msg3& m) { return msg3(m); }
-unsigned product_line() { return (SetDat.kx2_flags >> 3) & 3; }
 
 QFont arial(int pixels, bool bold = false) { return ui_arial_px(pixels, bold); }
 
@@ -1037,8 +1030,8 @@ void set_texts(TKX2Form_load_motor* f)
         poles << QString::number(2 * i);
     fill_combo(f->ComboBox_poli_motore_rotativo, poles, int(w16(OFF_POLES)) - 1);
     QStringList types;
-    for (int i = 0; i < (product_line() == 2 ? 5 : 3); ++i)
-        types << t(txt_types[i]);
+    for (int i = 0; i < (KX2page_line() == 2 ? 5 : 3); ++i)
+        types << t(KX2motor_type_texts[i]);
     fill_combo(f->ComboBox_motor_type, types, w16(OFF_TYPE));
     ui_set_caption(f->Panel_motor_type, par_caption(OFF_TYPE));
     for (std::size_t off : {222, 224, 226, 228, 230, 232, 244, 234})
@@ -1055,7 +1048,7 @@ void set_texts(TKX2Form_load_motor* f)
     for (const EditDef& d : vhz_defs)
         ui_set_caption(f->row(d.panel), par_caption(d.offset));
     f->GroupBox_feedback_selection->setTitle(t(txt_feedback_sel));
-    const unsigned line = product_line();
+    const unsigned line = KX2page_line();
     QStringList fb;
     if (line <= 2) {
         const char* jack = line == 0 ? "J4" : "J5";

@@ -113,13 +113,18 @@ _Obj_Item list_d[25] = {
 Msg3 txt_title = {"Dati Motore", "Motor Data", "Donn\u00e9es Moteur"};
 Msg3 txt_jumps = {"Salti frequenza", "Frequency jumps", "Fr\xC3\xA9quence saute"};
 Msg3 txt_vhz = {"Tensione/Frequenza", "Voltage/Frequency", "Tension/Fr\xC3\xA9quence"};
-Msg3 txt_types[5] = {
+}  // namespace
+
+// The five motor types, shared with the motor data editor.
+const Msg3 KX2motor_type_texts[5] = {
     {"0 - Sincrono MP, rotativo", "0 - PM rotary motor", "0 - Rotative, aimants permanents"},
     {"1 - Sincrono MP, lineare", "1 - PM linear motor", "1 - Lin\u00e9aire, aimants permanents"},
     {"2 - Corrente C. - DC, rotativo", "2 - Rotary, Brushed DC motor", "2 - Rotative, bross\xC3\xA9 DC moteur"},
     {"3 - Asincrono V-Hz", "3 - Induction V-Hz", "3 - Aynchrone V-Hz"},
     {"4 - Asincrono Foc", "4 - Induction Foc", "4 - Aynchrone Foc"},
 };
+
+namespace {
 Msg3 txt_unsupported = {"non supportato", "not supported", "non support\xC3\xA9"};
 Msg3 txt_star = {"Stella", "Star", "Star"};
 Msg3 txt_triangle = {"Triangolo", "Triangle", "Triangle"};
@@ -132,9 +137,8 @@ Msg3 txt_address = {"Indirizzo", "Address", "Adresse"};
 void write_par(void* field) { KX2com_write_par_cfg(field); }
 
 std::uint16_t field(int image, std::size_t off) { return *KX2page_field16(image, off); }
-unsigned product_line() { return (SetDat.kx2_flags >> 3) & 3; }
 // The product line offers the motor type (the induction types only on QEM).
-bool type_offered(std::uint16_t type) { return type < 3 || (product_line() == 2 && type < 5); }
+bool type_offered(std::uint16_t type) { return type < 3 || (KX2page_line() == 2 && type < 5); }
 
 QFont arial(int pixels, bool bold = false) { return ui_arial_px(pixels, bold); }
 
@@ -193,7 +197,7 @@ void show_type_combo(TKX2Frame_motore* f)
         set_combo(c, type);
         return;
     }
-    c->setPlaceholderText(type < 5 ? msg3(txt_types[type]) + " (" + msg3(txt_unsupported) + ")"
+    c->setPlaceholderText(type < 5 ? msg3(KX2motor_type_texts[type]) + " (" + msg3(txt_unsupported) + ")"
                                    : QString::number(type) + " (" + msg3(txt_unsupported) + ")");
     set_combo(c, -1);
 }
@@ -793,8 +797,8 @@ void KX2motore_set_texts(int image)
     {
         const QSignalBlocker b(f->ComboBox_motor_type);
         f->ComboBox_motor_type->clear();
-        for (int i = 0; i < (product_line() == 2 ? 5 : 3); ++i)
-            f->ComboBox_motor_type->addItem(msg3(txt_types[i]));
+        for (int i = 0; i < (KX2page_line() == 2 ? 5 : 3); ++i)
+            f->ComboBox_motor_type->addItem(msg3(KX2motor_type_texts[i]));
     }
     show_type_combo(f);
     for (auto& e : f->edits)

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <memory>
 
+#include "core/Messaggi.h"
 #include "kx2/pages/Kx2page.h"
 
 class DiagramxLt;
@@ -93,6 +94,9 @@ struct _Kx2_Motore_Hooks {
     void (*show_units)() = nullptr;
 };
 extern _Kx2_Motore_Hooks KX2motore_hooks;
+
+// Texts of the five motor types (image byte 218), shared with the motor data editor.
+extern const Msg3 KX2motor_type_texts[5];
 
 TKX2Frame_motore* KX2motore_frame(int image);
 // The object list the next poll asks for (by motor type and fieldbus), its length and
