@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "core/Bytes.h"
 #include "core/Globvar.h"
 #include "core/Utx.h"
+#include "kx2/files/KX2send_drive.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_menus.h"
 #include "kx2/main/Kx2treectrl.h"
@@ -179,7 +181,11 @@ TEST_F(Kx2PagesSim, ControlTypeSwapsTheFieldbusSubtree)
     ASSERT_EQ(f->ComboBox_bus_control_type->count(), 3);
     EXPECT_EQ(f->ComboBox_bus_control_type->currentIndex(), 1);
     f->ComboBox_bus_control_type->setCurrentIndex(2);
+    bool transfer_dialog = false;  // the re-read runs behind the transfer dialog
+    QTimer::singleShot(0,
+                       [&] { transfer_dialog = dynamic_cast<TKX2Form_DatTxRx*>(QApplication::activeModalWidget()); });
     f->ComboBox_bus_control_typeChange();
+    EXPECT_TRUE(transfer_dialog);
     EXPECT_TRUE(pump_until([this] {
         return Qx.kx2.app.bus_type[0] == 2 && KX2tree_find_node(w->TreeView_menu, &KX2node_can_ds301) &&
                !KX2tree_find_node(w->TreeView_menu, &KX2node_mdb_stm);

@@ -3,6 +3,7 @@
 #include "kx2/main/Kx2treelist.h"
 
 #include "core/Pagestandin.h"
+#include "kx2/files/KX2send_drive.h"
 #include "kx2/pages/KX2Frm_FPB_iq.h"
 #include "kx2/pages/KX2Frm_ObserverPos.h"
 #include "kx2/pages/KX2Frm_fan_ctrl.h"
@@ -380,6 +381,8 @@ namespace {
 [[maybe_unused]] const bool page_hooks_set = [] {
     KX2page_main.update_bus = [](int image) { KX2tree_update_bus(image); };
     KX2page_main.refresh_io_panels = KX2main_refresh_io_panels;
+    // A control-type change re-reads the whole image behind the transfer dialog.
+    KX2page_main.wait_send = KX2dattxrx_wait_send;
     return true;
 }();
 }  // namespace
