@@ -142,9 +142,26 @@ struct _OscxVar {
     _Osc_Trig trig;
 };
 
-// Cam editor state.
+class CMxGraph;
+
+// Cam editor state: outlives the editor window, so the current cam survives between
+// openings.
 struct _AppCam {
+    CMxGraph* graph = nullptr;  // the editor's graph; null while the editor is closed
+    std::uint8_t curves_enabled = 0;
+    std::int32_t start_index = 0, mid_index = 0, end_index = 0;  // curve cursors (point indices)
+    std::uint16_t start_value = 0, mid_value = 0, end_value = 0;
     _Prw_Dat prw;
+    CMxGraph* print_graph = nullptr;
+    std::uint16_t cam_start = 0;    // pool index of the current cam's first point in the working block
+    std::uint16_t count = 0;        // points of the current cam in the working copy
+    std::uint16_t shown_count = 0;  // count for which the free points were last shown
+    std::uint16_t free_points = 0;
+    std::uint16_t drive_counts[8] = {};  // counts last taken over from the drive by the watch
+    std::uint16_t points[1024] = {};     // working copy of the current cam
+    _Cam_Blk block = {};                 // working copy of the whole block
+    std::uint16_t selected = 0;
+    std::uint16_t current = 0;  // cam being edited, 0..7
 };
 
 // What the positioning test took over from the drive, put back when the test closes.
