@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QToolButton>
@@ -14,12 +16,20 @@
 #include "kx2/print/KX2Set_Print.h"
 #include "kx2/print/KX2prn.h"
 #include "kx2/print/KX2prn_texts.h"
+#include "model/Kx2init.h"
 #include "platform/Printerx.h"
 #include "print/Print_preview.h"
 #include "print/Printer_data.h"
 #include "testutil.h"
 
 namespace {
+QString shot_folder()
+{
+    const QString out = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(out);
+    return out;
+}
+
 class Kx2SetPrint : public ::testing::Test {
 protected:
     ScratchDir dir;
@@ -61,8 +71,10 @@ TEST_F(Kx2SetPrint, OfferedSetsAndChosenSet)
         TKX2Form_Set_Print d(nullptr, Qx.cm.prw, k.image);
         d.show();
         ASSERT_EQ(d.items.size(), k.sets.size());
-        for (std::size_t i = 0; i < k.sets.size(); ++i)
+        for (std::size_t i = 0; i < k.sets.size(); ++i) {
             EXPECT_EQ(d.items[i]->text(), QString::fromUtf8(kx2prn::txt_set_names[k.sets[i]][1]));
+            EXPECT_TRUE(d.items[i]->isVisible());
+        }
         EXPECT_TRUE(d.items[0]->isChecked());
         d.items[std::size_t(k.pick)]->click();
         d.BitBtn_preview->click();
@@ -107,12 +119,14 @@ TEST_F(Kx2SetPrint, ButtonsPrinterAndLanguages)
         EXPECT_EQ(w.GroupBox_printer->title(), QString::fromUtf8(groups[lang]));
         EXPECT_EQ(w.GroupBox_print_select->title(), "Selezione Stampa");
         EXPECT_EQ(item_texts(w)[2], QString::fromUtf8(kx2prn::txt_set_names[2][lang]));
+        EXPECT_TRUE(w.grab().save(shot_folder() + QStringLiteral("/kx2_set_print_%1.png").arg(lang)));
     }
 }
 
 // The whole command: dialog, list of the chosen set, preview of the pages.
 TEST_F(Kx2SetPrint, PreviewOfADriveFile)
 {
+    KX2init_axis_blocks(&Qx.kx2.par[1], 0, 0);
     Qx.cm.prw.preview_flag = 1;
     bool in_dialog = false, in_preview = false;
     QTimer::singleShot(0, [&] {
@@ -132,6 +146,13 @@ TEST_F(Kx2SetPrint, PreviewOfADriveFile)
         EXPECT_GT(Qx.cm.prw.page_count, 5);
         EXPECT_EQ(Qx.cm.prw.file_text, "motor.ivt");
         EXPECT_TRUE(has_title("ModBus Remote Control", PRN_GROUP));
+        w->resize(900, 1000);
+        w->Timer_monitorTimer();
+        EXPECT_TRUE(w->grab().save(shot_folder() + "/kx2_preview_page1.png"));
+        w->BitBtn_prn_next_pg->click();
+        w->BitBtn_prn_next_pg->click();
+        w->Timer_monitorTimer();
+        EXPECT_TRUE(w->grab().save(shot_folder() + "/kx2_preview_page3.png"));
         w->BitBtn_close->click();
     });
     KX2prn_print_image(nullptr, &Qx.kx2.par[1], 1, true, dir.file("motor.ivt"));

@@ -59,6 +59,8 @@ TKX2Form_Set_Print::TKX2Form_Set_Print(QWidget* owner, _Prw_Dat& context, std::u
     BitBtn_preview->setObjectName("BitBtn_preview");
     BitBtn_cancel = new QPushButton(Panel_button);
     BitBtn_cancel->setObjectName("BitBtn_cancel");
+    for (QPushButton* b : {BitBtn_print, BitBtn_preview, BitBtn_cancel})
+        b->setMinimumSize(120, 30);
     bl->addWidget(BitBtn_print);
     bl->addWidget(BitBtn_preview);
     bl->addStretch();
@@ -115,6 +117,7 @@ void TKX2Form_Set_Print::FormShow()
         r->setObjectName(QStringLiteral("RadioButton_set%1").arg(s));
         group->addButton(r);
         RadioGroup_print_list_select->layout()->addWidget(r);
+        r->show();  // the dialog may already be visible
         items.push_back(r);
     }
     items.front()->setChecked(true);

@@ -1,4 +1,5 @@
 // KX2 CANopen print set (DS301 and DS402 groups) and the EtherCAT print set.
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -17,13 +18,8 @@ constexpr unsigned filter_words[11] = {1402, 1404, 1406, 1408, 1410, 1412, 1414,
 
 std::string num(long n) { return std::to_string(n); }
 
-template <class V>
-V live(const V& field)
-{
-    V v;
-    std::memcpy(&v, &field, sizeof v);
-    return v;
-}
+// A live value of the runtime record (the record is packed: no typed pointers into it).
+#define RT(field) (reinterpret_cast<const std::uint8_t*>(&KX2rt) + offsetof(_Kx2_Rt, field))
 
 // Value of an image field as its dictionary row describes it (size, sign); 0 without a row.
 long row_value(const Builder& b, unsigned off)
@@ -33,9 +29,9 @@ long row_value(const Builder& b, unsigned off)
     return t && row >= 0 ? long(KX2prn_read_value(t[row], b.at(off), b.bus)) : 0;
 }
 
-void live_hex(const void* field, std::uint32_t v)
+void live_hex(const std::uint8_t* field)
 {
-    KX2prn_add_value_text(field, 2, KX2PRN_BLACK, hex_text(v, 8).c_str());
+    KX2prn_add_value_text(field, 2, KX2PRN_BLACK, hex_text(rd_le32(field), 8).c_str());
 }
 
 void pdo(const Builder& b, unsigned comm, unsigned map, unsigned type_at, Msg3& label)
@@ -56,21 +52,22 @@ void ds301(const Builder& b, bool image0)
     const char* dashes = T(txt_dashes5);
     b.group(T(txt_ds301));
     b.section_hdr(T(txt_drive_info));
-    live_hex(&KX2rt.can_device_type, live(KX2rt.can_device_type));
-    for (const char* text : {KX2rt.can_device_name, KX2rt.can_sw_version}) {
+    live_hex(RT(can_device_type));
+    for (const std::uint8_t* field : {RT(can_device_name), RT(can_sw_version)}) {
+        const char* text = reinterpret_cast<const char*>(field);
         const std::string s = image0 ? std::string(text, strnlen(text, 31)) : std::string();
         KX2prn_add_value_text(text, 2, s.empty() ? KX2PRN_BLACK : KX2PRN_GREEN, s.empty() ? dashes : s.c_str());
     }
-    live_hex(&KX2rt.can_vendor_id, live(KX2rt.can_vendor_id));
-    for (const std::uint32_t* field : {&KX2rt.can_product_code, &KX2rt.can_revision}) {
-        if (image0 && live(*field) != 0)
+    live_hex(RT(can_vendor_id));
+    for (const std::uint8_t* field : {RT(can_product_code), RT(can_revision)}) {
+        if (image0 && rd_le32(field) != 0)
             KX2prn_add_par_hex(field, 2, b.P, 8);
         else
             KX2prn_add_value_text(field, 2, KX2PRN_BLACK, dashes);
     }
 
     b.section_hdr(T(txt_comm_data));
-    KX2prn_add_par_hex(&KX2rt.can_cob_sync, 2, b.P, 8);
+    KX2prn_add_par_hex(RT(can_cob_sync), 2, b.P, 8);
     b.par(6512);
     b.par(6514);
     b.hex(6520, 8);
@@ -105,8 +102,8 @@ void ds402(const Builder& b)
     b.group(T(txt_ds402));
     b.section_hdr(T(txt_control));
     b.text(7128, T(txt_can_modes[KX2can_mode_to_index(std::int8_t(b.u8(7128)))]));
-    KX2prn_add_par_hex(&KX2rt.can_6040, 2, b.P, 4);
-    KX2prn_add_par_hex(&KX2rt.can_6041, 2, b.P, 4);
+    KX2prn_add_par_hex(RT(can_6040), 2, b.P, 4);
+    KX2prn_add_par_hex(RT(can_6041), 2, b.P, 4);
 
     b.section_hdr(T(txt_control_setting));
     b.text(7084, pick(txt_abort_opt, row_value(b, 7084)));
