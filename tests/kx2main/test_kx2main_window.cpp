@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QThread>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "core/Utx.h"
+#include "kx2/print/KX2Set_Print.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_panels.h"
 #include "kx2/main/KX2main_texts.h"
@@ -539,14 +542,20 @@ TEST_F(Kx2Main, NoPrinterWarning)
         EXPECT_EQ(m.caption, "Attention");
         EXPECT_EQ(m.icon, unsigned(UI_ICON_WARNING));
     }
-    // With a printer the command goes on to its print-set dialog.
+    // With a printer the command goes on to its print-set dialog; Cancel ends it.
     ui_messages().clear();
     Qx.cm.prw.printer_count = 1;
-    ExpectMessages dialog([](const UiMessage& m) { return m.icon == UI_ICON_INFO && m.caption == m.text; }, UI_ID_OK,
-                          ExpectMessages::Required);  // the stand-in of the print-set dialog
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TKX2Form_Set_Print*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        asked = true;
+        EXPECT_TRUE(d->BitBtn_print->isVisible());
+        d->BitBtn_cancel->click();
+    });
     w->BitBtn_print->click();
-    ASSERT_EQ(ui_messages().size(), 1u);
-    EXPECT_NE(ui_messages()[0].text, "No Printer Present !");
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(ui_messages().empty());
 }
 
 TEST_F(Kx2Main, AutoStoreFlagAndSendAllGuard)

@@ -69,6 +69,10 @@
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/pages/KX2Frm_limiti.h"
 #include "kx2/pages/Kx2page.h"
+#include "kx2/print/KX2Set_Print.h"
+#include "platform/Printerx.h"
+#include "print/Print_list.h"
+#include "print/Print_preview.h"
 #include "kx2/calib/KX2Formx_cog_dat.h"
 #include "kx2/calib/KX2Formx_tar_cog.h"
 #include "kx2/calib/KX2Formx_tar_cog_ck.h"
@@ -1616,6 +1620,69 @@ std::vector<Step> use_inout_control()
     return steps;
 }
 
+// ---- parameter list print ----------------------------------------------------------------
+
+// Print Preview of the connected drive's list from the main window in each language
+// (print-set dialog, preview pages, close), and of a drive file from the drive-file
+// window; printed to a PDF printer in the simulator's folder.
+std::vector<Step> print_preview(std::function<QToolButton*()> button, std::function<QWidget*()> owner, int item,
+                                int lang)
+{
+    static const char* const titles[3] = {"Stampa", "Print", "Imprimer"};
+    static const char* const pages[3] = {"Pagina: 1 di ", "Page: 1 of ", "Page: 1 de "};
+    std::vector<Step> s;
+    s.push_back({QStringLiteral("print preview in language %1: the print-set dialog opens").arg(lang), 5000,
+                 [button, lang] {
+                     if (lang != SetDat.language)
+                         set_language_menu(lang);
+                     prn_use_pdf_printers({{"Smoke PDF", QString::fromStdString(sim.folder) + "/list.pdf"}});
+                     Qx.cm.prw.printer_count = 1;
+                     Qx.cm.prw.printer_index = 0;
+                     QTimer::singleShot(0, button(), &QToolButton::click);
+                 },
+                 [lang](qint64) {
+                     auto* d = qobject_cast<TKX2Form_Set_Print*>(QApplication::activeModalWidget());
+                     return d && d->windowTitle() == QString::fromUtf8(titles[lang]) && d->BitBtn_preview->isVisible();
+                 }});
+    s.push_back({"print-set dialog: preview the chosen list", 10000,
+                 [item] {
+                     auto* d = qobject_cast<TKX2Form_Set_Print*>(QApplication::activeModalWidget());
+                     d->items[std::size_t(std::min<int>(item, int(d->items.size()) - 1))]->click();
+                     d->BitBtn_preview->click();
+                 },
+                 [lang](qint64) {
+                     auto* w = qobject_cast<TForm_print_preview*>(QApplication::activeModalWidget());
+                     return w && Qx.cm.prw.page_count > 1 &&
+                            w->StatusBar_panel0->text().startsWith(QString::fromUtf8(pages[lang]));
+                 },
+                 [] {
+                     auto* w = qobject_cast<TForm_print_preview*>(QApplication::activeModalWidget());
+                     return w ? w->StatusBar_panel0->text() : QStringLiteral("no preview");
+                 }});
+    s.push_back({"preview: the next page", 5000,
+                 [] {
+                     auto* w = qobject_cast<TForm_print_preview*>(QApplication::activeModalWidget());
+                     w->BitBtn_prn_next_pg->click();
+                 },
+                 [](qint64) { return Qx.cm.prw.cur_page == 2; }});
+    s.push_back({"preview: close", 5000,
+                 [] {
+                     auto* w = qobject_cast<TForm_print_preview*>(QApplication::activeModalWidget());
+                     w->BitBtn_close->click();
+                 },
+                 [owner](qint64) { return QApplication::activeModalWidget() == owner() && !print_list_head; }});
+    return s;
+}
+
+std::vector<Step> main_window_print()
+{
+    std::vector<Step> s;
+    for (int lang : {0, 2, 1})
+        append(s, print_preview([] { return W()->BitBtn_preview; }, [] { return static_cast<QWidget*>(W()); },
+                                lang == 1 ? 0 : 1, lang));
+    return s;
+}
+
 // ---- drive file and default send -----------------------------------------------------------
 
 // The drive-file commands: image 0 saved as a drive file, the file loaded into the
@@ -1674,6 +1741,8 @@ std::vector<Step> drive_file_and_default()
                          return KX2Form_load_data_drive &&
                                 KX2Form_load_data_drive->windowTitle() == QString::fromUtf8(titles[lang]);
                      }});
+    append(s, print_preview([] { return KX2Form_load_data_drive->BitBtn_preview; },
+                            [] { return static_cast<QWidget*>(KX2Form_load_data_drive); }, 3, 1));
     s.push_back({"close the drive-file window without saving", 5000,
                  [] {
                      {
@@ -1718,6 +1787,7 @@ std::vector<Step> build_walk()
     w.push_back(steady(500));
     append(w, switch_languages());
     append(w, service_windows());
+    append(w, main_window_print());
     append(w, oscilloscope_window());
     append(w, eeprom_dialogs());
     w.push_back(connect_drive(0));

@@ -30,6 +30,7 @@
 #include "kx2/main/KX2main_status.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2/print/KX2prn.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2init.h"
@@ -556,8 +557,8 @@ void TKX2Form_load_data_drive::print_command(bool preview)
         return;
     }
     Qx.cm.prw.preview_flag = preview ? 1 : 0;
-    // The print-set dialog and the parameter lists come with the print work.
-    KX2main_standin(this, msg3(preview ? t_preview : t_print));
+    if (KX2prn_run_set_dialog(this, 1))
+        KX2prn_print_image(this, &Qx.kx2.par[1], 1, preview, Qx.kx2.drive_file_name);
 }
 
 void TKX2Form_load_data_drive::BitBtn_previewClick() { print_command(true); }

@@ -17,6 +17,7 @@
 #include "core/Messaggi.h"
 #include "core/Stbarx.h"
 #include "core/Utx.h"
+#include "print/Print_list.h"
 #include "kx2/calib/KX2calib.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
@@ -339,6 +340,8 @@ bool TKX2Form_main::FormClose()
     KX2main_destroy_current_page(0);
     utx_close_stream();
     stbar_delete_bar(&Qx.kx2.stb[0]);
+    print_list_clear_lines();
+    print_list_clear_pages();
     return true;
 }
 

@@ -36,6 +36,7 @@
 #include "kx2/service/Kx2svc.h"
 #include "link/Comx.h"
 #include "model/Kx2init.h"
+#include "kx2/print/KX2prn.h"
 #include "model/Kx2iofunc.h"
 #include "model/Kx2size.h"
 #include "platform/Uix.h"
@@ -200,7 +201,8 @@ void print_command(TKX2Form_main* w, bool preview)
     Qx.cm.prw.preview_flag = preview ? 1 : 0;
     if (preview ? compatible() : answering())
         KX2com_read_image_head();
-    KX2main_standin(w, preview ? w->Menu_AnteprimadiStampa->text() : w->Menu_Stampa->text());
+    if (KX2prn_run_set_dialog(w, 0))
+        KX2prn_print_image(w, &Qx.kx2.par[0], 0, preview, std::string());
 }
 }  // namespace
 
@@ -358,7 +360,7 @@ void KX2main_BitBtn_FClick(TKX2Form_main* w, int n)
     if (n == 4) {
         Qx.cm.prw.print_set = 3;
         Qx.cm.prw.preview_flag = 1;
-        KX2main_standin(w, w->Menu_AnteprimadiStampa->text());
+        KX2prn_print_image(w, &Qx.kx2.par[0], 0, true, std::string());
     } else if (n == 7) {
         if (!answering() && w->BitBtn_connect->isEnabled())
             KX2main_connect(1);
