@@ -490,3 +490,28 @@ TEST_F(Kx2PidPos, DriveFilePage)
 }
 
 }  // namespace
+
+namespace {
+// Pictures of the page to look at (only with VANTREL_SCREENSHOT_DIR): each language, with
+// the motor's feedback and with an external encoder in the positioning mode.
+TEST_F(Kx2PidPos, Screenshots)
+{
+    const QByteArray dir = qgetenv("VANTREL_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "no VANTREL_SCREENSHOT_DIR";
+    set_drive_mode(3);
+    set_image32(0, 1468, 3);
+    set_image32(0, 1472, 2);
+    kx2_set_image16(0, 1370, 150);
+    for (std::uint16_t source : {0, 2})
+        for (std::uint8_t lang : {0, 1, 2}) {
+            SetDat.language = lang;
+            kx2_set_image16(0, 1510, source);
+            TKX2Frame_pid_pos* f = open();
+            area.resize(f->size());
+            QApplication::processEvents();
+            f->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/pid_pos_%1_%2.png").arg(source).arg(lang));
+            KX2pid_pos_destroy(0);
+        }
+}
+}  // namespace

@@ -412,16 +412,17 @@ TKX2Frame_pid_pos::TKX2Frame_pid_pos(int img) : TKX2Frame_page(img, 565, 688, 56
 
     // Encoder sheet.
     Panel_enc_rif_freq_mode = new_row(TabSheet_pos_ext_encoder, "Panel_enc_rif_freq_mode");
-    ComboBox_encder_freq_mode = combo(Panel_enc_rif_freq_mode, "ComboBox_encder_freq_mode", 170);
+    // The hex panel at the right end, the combo before it.
     Panel_par_cm_vel_flg_dat_freq_modo = value_panel(Panel_enc_rif_freq_mode, "Panel_par_cm_vel_flg_dat_freq_modo", 60);
+    ComboBox_encder_freq_mode = combo(Panel_enc_rif_freq_mode, "ComboBox_encder_freq_mode", 170);
     pulses = make_edit<std::uint32_t>(TabSheet_pos_ext_encoder, "FlowPanel_encoder_imp_extern",
                                       field32(image, OFF_PULSES), image, 128, 65536, 90);
     Panel_encoder_risoluzione_giro_dat =
         value_panel(static_cast<Upanel*>(pulses->parent), "Panel_encoder_risoluzione_giro_dat", 80);
     Panel_enc_type_input_hall = new_row(TabSheet_pos_ext_encoder, "Panel_enc_type_input_hall");
-    ComboBox_enc_type_input_hall = combo(Panel_enc_type_input_hall, "ComboBox_enc_type_input_hall", 250);
     Panel_par_mot_flg_enc_type_input_hall =
         value_panel(Panel_enc_type_input_hall, "Panel_par_mot_flg_enc_type_input_hall", 60);
+    ComboBox_enc_type_input_hall = combo(Panel_enc_type_input_hall, "ComboBox_enc_type_input_hall", 250);
     rows_of(TabSheet_pos_ext_encoder)->addStretch(1);
 
     // SSI sheet.
@@ -452,15 +453,15 @@ TKX2Frame_pid_pos::TKX2Frame_pid_pos(int img) : TKX2Frame_page(img, 565, 688, 56
     Panel_resolver_cp = new_row(TabSheet_pos_ext_resolv, "Panel_resolver_cp");
     ComboBox_resolver_cp = combo(Panel_resolver_cp, "ComboBox_resolver_cp", 80);
     Panel_resolv_pos_resolution = new_row(TabSheet_pos_ext_resolv, "Panel_resolv_pos_resolution");
-    ComboBox_resolv_pos_resolution = combo(Panel_resolv_pos_resolution, "ComboBox_resolv_pos_resolution", 100);
     Panel_par_mot_flg_resolv_pos_resolution =
         value_panel(Panel_resolv_pos_resolution, "Panel_par_mot_flg_resolv_pos_resolution", 60);
+    ComboBox_resolv_pos_resolution = combo(Panel_resolv_pos_resolution, "ComboBox_resolv_pos_resolution", 100);
     rows_of(TabSheet_pos_ext_resolv)->addStretch(1);
 
     // End-position mode and gear ratio.
     Panel_mode_end_quota = new_row(Panel_pos_estern_sensor_par, "Panel_mode_end_quota");
-    ComboBox_mode_end_quota = combo(Panel_mode_end_quota, "ComboBox_mode_end_quota", 200);
     Panel_flgx_mode_end_quota = value_panel(Panel_mode_end_quota, "Panel_flgx_mode_end_quota", 60);
+    ComboBox_mode_end_quota = combo(Panel_mode_end_quota, "ComboBox_mode_end_quota", 200);
     GroupBox_gear_ratio_sensor_external =
         inner_group(Panel_pos_estern_sensor_par, "GroupBox_gear_ratio_sensor_external");
     gear_num = make_edit<std::uint32_t>(GroupBox_gear_ratio_sensor_external, "FlowPanel_pos_factor_ext_num",
