@@ -38,6 +38,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -68,6 +69,7 @@
 #include "link/Sercom.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/pages/KX2Frm_limiti.h"
+#include "kx2/pages/KX2Frm_pid_pos.h"
 #include "kx2/pages/Kx2page.h"
 #include "kx2/print/KX2Set_Print.h"
 #include "platform/Printerx.h"
@@ -1770,6 +1772,51 @@ std::vector<Step> drive_file_and_default()
     return s;
 }
 
+// The position loop page: a value typed and the languages (as every page), an external
+// encoder chosen as the loop's feedback (the sensor settings and the diagram follow),
+// the resolver reset, the motor's feedback again, and the page left.
+std::vector<Step> use_position_loop()
+{
+    std::vector<Step> steps = use_page(&KX2node_pid_pos);
+    auto source = [](int item, const char* name) {
+        return Step{QStringLiteral("position feedback: ") + QString::fromLatin1(name), 5000,
+                    [item, name] {
+                        TKX2Frame_pid_pos* f = KX2pid_pos_frame(0);
+                        if (!f) {
+                            problem("the position loop page is not shown");
+                            return;
+                        }
+                        f->ComboBox_type_feedback_pos->setCurrentIndex(item);
+                        emit f->ComboBox_type_feedback_pos->activated(item);
+                        if (const char* dir = std::getenv("VANTREL_SHOTS"))
+                            f->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/smoke_pid_pos_") +
+                                           QString::fromLatin1(name) + QStringLiteral(".png"));
+                    },
+                    [item](qint64 t) {
+                        TKX2Frame_pid_pos* f = KX2pid_pos_frame(0);
+                        std::uint16_t word;
+                        std::memcpy(&word, Qx.kx2.par[0].raw + 1510, 2);
+                        return f && word == item && f->Panel_pos_estern_sensor_par->isVisibleTo(f) == (item != 0) &&
+                               t >= 300;
+                    }};
+    };
+    steps.push_back(source(1, "encoder"));
+    steps.push_back({"reset the resolver on the page Position loop", 5000,
+                     [] {
+                         if (TKX2Frame_pid_pos* f = KX2pid_pos_frame(0))
+                             f->BitBtn_reset_resolver->click();
+                     },
+                     [](qint64 t) { return t >= 300; }});
+    steps.push_back(source(0, "motor"));
+    steps.push_back({"leave the page Position loop", 5000,
+                     [] {
+                         if (QTreeWidgetItem* it = KX2tree_find_node(W()->TreeView_menu, &KX2node_pid_vel))
+                             W()->TreeView_menu->setCurrentItem(it);
+                     },
+                     [](qint64) { return !KX2pid_pos_frame(0) && Qx.kx2.cur_node[0] == &KX2node_pid_vel; }});
+    return steps;
+}
+
 std::vector<Step> build_walk()
 {
     std::vector<Step> w;
@@ -1796,6 +1843,7 @@ std::vector<Step> build_walk()
     for (const _Page_Node* node : {&KX2node_pid_vel, &KX2node_pid_cor, &KX2node_limiti, &KX2node_filtro_notch,
                                    &KX2node_fpb_iq, &KX2node_observerpos, &KX2node_test_i2t, &KX2node_motore})
         append(w, use_page(node));
+    append(w, use_position_loop());
     for (const _Page_Node* node : {&KX2node_taglia_drive, &KX2node_soglie_tensione})
         append(w, use_page(node));
     for (const _Page_Node* node :

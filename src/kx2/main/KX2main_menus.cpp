@@ -24,6 +24,7 @@
 #include "kx2/main/KX2load_motor.h"
 #include "kx2/main/KX2main_standins.h"
 #include "kx2/pages/KX2Frm_motore.h"
+#include "kx2/pages/KX2Frm_pid_pos.h"
 #include "kx2/files/KX2send_drive.h"
 #include "kx2/files/Kx2files.h"
 #include "kx2/calib/KX2calib.h"
@@ -289,6 +290,12 @@ void install_service(TKX2Form_main* w)
     KX2svc_hooks.draw_drive_cell = KX2main_draw_drive_cell;
     KX2main_install_io_hooks(true);
     KX2motore_hooks = {KX2main_update_drive_buttons, KX2main_show_units};
+    KX2pid_pos_hooks = {
+        [] { KX2main_update_live_values(1); },
+        [](int) {
+            static Msg3 title = {"Impostazioni resolver", "Resolver settings", "Configurations resolver"};
+            KX2main_standin(KX2Form_main, msg3(title));
+        }};
     password_family[1] = {password_show_flash, password_add_reserved, password_service_opened};
     QObject::connect(w->Timer_com, &QTimer::timeout, w, [] {
         KX2e2p_close_e2p_chks();
@@ -307,6 +314,7 @@ void install_service(TKX2Form_main* w)
         oscx_destroy();
         KX2svc_hooks = {};
         KX2motore_hooks = {};
+        KX2pid_pos_hooks = {};
         KX2send_hooks = {};
         KX2calib_hooks = {};
         KX2main_install_io_hooks(false);

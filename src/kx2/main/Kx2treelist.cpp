@@ -18,6 +18,7 @@
 #include "kx2/pages/KX2Frm_pid_cor.h"
 #include "kx2/pages/KX2Frm_pid_flux.h"
 #include "kx2/pages/KX2Frm_pid_vel.h"
+#include "kx2/pages/KX2Frm_pid_pos.h"
 #include "kx2/pages/KX2Frm_resistenza_fren.h"
 #include "kx2/pages/KX2Frm_test_I2t.h"
 #include "kx2/pages/KX2Frm_field_bus.h"
@@ -233,7 +234,7 @@ KX2_PAGE_NODE(KX2node_pid_vel, SPEED_REG, nullptr, 28, GEN, KX2pid_vel);
 KX2_PAGE_NODE(KX2node_pid_cor, CURRENT_REG, nullptr, 27, GEN, KX2pid_cor);
 // Reached from the control diagram, not listed in the tree.
 KX2_PAGE_NODE(KX2node_pid_flux, FLUX_REG, nullptr, 27, GEN, KX2pid_flux);
-KX2_STANDIN_NODE(KX2node_pid_pos, POSITION_LOOP, nullptr, 29, GEN);
+KX2_PAGE_NODE(KX2node_pid_pos, POSITION_LOOP, nullptr, 29, GEN, KX2pid_pos);
 KX2_PAGE_NODE(KX2node_mem_alarm, ALARM_MEMORY, nullptr, 13, GEN, KX2mem_alarm);
 KX2_PAGE_NODE(KX2node_modo_allarmi, ALARM_MODE, nullptr, 30, GEN, KX2modo_allarmi);
 KX2_PAGE_NODE(KX2node_limiti, LIMIT, nullptr, 3, GEN, KX2limiti);
