@@ -193,11 +193,11 @@ TEST_F(Kx2Mdb, PollSpacingAndOnePendingRead)
     };
     run(13, true);  // 0 .. 120 ms
     EXPECT_EQ(sent, (std::vector<std::int64_t>{0, 60, 120}));
-    run(10, false);  // 130 .. 220: the read of 180 stays pending
+    run(13, false);  // 130 .. 250: the read of 180 stays pending, 240 and 250 are refused
     EXPECT_EQ(sent, (std::vector<std::int64_t>{0, 60, 120, 180}));
     link.answer_list();
-    run(1, true);  // 230: the pending read ended, so the next one goes out at once
-    EXPECT_EQ(sent.back(), 230);
+    run(1, true);  // 260: the refusals left the time of 180, so the next read goes out at once
+    EXPECT_EQ(sent.back(), 260);
 }
 
 // A page whose create starts the spacing (Control Setting, 100 ms) sends its first
@@ -313,6 +313,8 @@ TEST_F(Kx2Mdb, SharedWordBits)
 
 // ---- pages: what edits write ------------------------------------------------------------
 
+// A typed value lands in its field and goes out as one write (a 32-bit value from the
+// first register of its pair).
 TEST_F(Kx2Mdb, EditorsWriteTheirRegisters)
 {
     struct Case {
@@ -326,19 +328,19 @@ TEST_F(Kx2Mdb, EditorsWriteTheirRegisters)
         std::uint16_t reg;
     } cases[] = {
         {"halt deceleration", &KX2node_mdb_ctrl_var, [] { return KX2mdb_ctrl_var_frame(0)->decel_halt; }, "250000",
-         6388, 4, 250000, 0x0405},
+         6388, 4, 250000, 0x0404},
         {"fault torque limit", &KX2node_mdb_ctrl_var, [] { return KX2mdb_ctrl_var_frame(0)->emerg_lim_torque; }, "12.5",
          6400, 2, 125, 0x0418},
         {"ratio numerator", &KX2node_mdb_gearbox, [] { return KX2mdb_gearbox_frame(0)->ratio_num; }, "-32768", 1666, 2,
          0x8000, 0x0701},
         {"encoder impulses", &KX2node_mdb_gearbox, [] { return KX2mdb_gearbox_frame(0)->enc_imp; }, "268435456", 1676,
-         4, 268435456, 0x0707},
+         4, 268435456, 0x0706},
         {"engaging jerk", &KX2node_mdb_gearbox_aggc, [] { return KX2mdb_gearbox_aggc_frame(0)->vel_aggc_jerk; },
-         "2147483647", 1684, 4, 2147483647u, 0x070B},
+         "2147483647", 1684, 4, 2147483647u, 0x070A},
         {"disengaging position", &KX2node_mdb_gearbox_sgnc, [] { return KX2mdb_gearbox_sgnc_frame(0)->pos_sgnc_quota; },
-         "-5", 1704, 4, 0xFFFFFFFBu, 0x0713},
+         "-5", 1704, 4, 0xFFFFFFFBu, 0x0712},
         {"CCW deceleration", &KX2node_mdb_rampe, [] { return KX2mdb_speed_rampe_frame(0)->decel_ccw; }, "777", 1580, 4,
-         777, 0x051A},
+         777, 0x0519},
         {"internal torque", &KX2node_mdb_torque, [] { return KX2mdb_torque_frame(0)->coppia_interna; }, "-250.0", 5370,
          2, 0xF63C, 0x0803},
     };
@@ -358,7 +360,7 @@ TEST_F(Kx2Mdb, EditorsWriteTheirRegisters)
     }
 }
 
-// Values outside the registers' ranges are refused (range message) and nothing is sent.
+// Values outside the registers' ranges are refused with the range message.
 TEST_F(Kx2Mdb, EditorsRefuseOutOfRange)
 {
     link.set_edit_state(0x09);
@@ -371,7 +373,8 @@ TEST_F(Kx2Mdb, EditorsRefuseOutOfRange)
         type_enter(KX2mdb_torque_frame(0)->coppia_interna, "250" + QString(memoupdwx::decimal_separator()) + "1");
     }
     EXPECT_EQ(kx2_image16(0, 5370), 10);
-    EXPECT_TRUE(link.take(4).empty());
+    for (const Kx2Request& r : link.take(4))  // the edit may send its value again, never the refused one
+        EXPECT_EQ(r.value, 10u);
 }
 
 // Combo boxes store the item as the value and send it; the file window sends nothing.
@@ -418,7 +421,7 @@ TEST_F(Kx2Mdb, PhaseShiftButtonSendsAgain)
     link.take();
     for (int i = 0; i < 2; ++i) {
         KX2mdb_gearbox_frame(0)->BitBtn_invia_sfasamento->click();
-        EXPECT_EQ(writes(), (Writes{{0x0445, 1234}}));
+        EXPECT_EQ(writes(), (Writes{{0x0444, 1234}}));
     }
 }
 

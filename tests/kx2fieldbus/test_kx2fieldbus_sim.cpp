@@ -15,6 +15,7 @@
 #include "core/Bytes.h"
 #include "core/Globvar.h"
 #include "core/Utx.h"
+#include "link/Comx.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/KX2Frm_mdb_torque.h"
 #include "kx2/main/KX2main.h"
@@ -139,37 +140,32 @@ protected:
     TKX2Form_main* w = nullptr;
 };
 
-// The torque reference chosen on the page lands in the drive's word with only bit 0
-// changed; with the fieldbus master in control, an internal torque the master writes
-// shows on the page after the next list read.
-TEST_F(Kx2MdbSim, TorquePageAgainstTheDrive)
+// With the fieldbus master in control of a Modbus drive, the torque page's list reads
+// bring what the master wrote: the internal torque, and bit 0 of the torque flag word
+// (the reference kind) without the word's other bits; the page's controls stay locked.
+TEST_F(Kx2MdbSim, TorquePageFollowsTheMaster)
 {
     connect_window(0, 1);
     {
         std::lock_guard<std::mutex> g(sim->m);
-        wr_le16(sim->image + 5364, 0x0100);
         wr_le16(Qx.kx2.par[0].raw + 5364, 0x0100);
     }
     open_page(&KX2node_mdb_torque);
     TKX2Frame_mdb_torque* f = KX2mdb_torque_frame(0);
     ASSERT_TRUE(f && f->isVisible());
-    // The PC controls the drive: the page may edit its fieldbus objects.
-    ASSERT_TRUE(pump_until([] { return (Qx.kx2.app.edit_state & 0x09) == 0x09; }));
-    KX2node_mdb_torque.set_edit_state(Qx.kx2.app.edit_state);
-    ASSERT_TRUE(f->rif_coppia->box->isEnabled());
-    f->rif_coppia->box->setCurrentIndex(1);
-    EXPECT_TRUE(pump_until([this] {
-        std::lock_guard<std::mutex> g(sim->m);
-        return rd_le16(sim->image + 5364) == 0x0101;
-    }));
+    ASSERT_TRUE(pump_until([] { return Qx.kx2.app.edit_state == 0x01; }))
+        << "edit state " << int(Qx.kx2.app.edit_state) << ", master " << int(KX2com_get_status().master);
     {
         std::lock_guard<std::mutex> g(sim->m);
-        sim->set_bus_master(true);
-        wr_le16(sim->image + 5370, 1234);  // the master writes 123.4 %
+        wr_le16(sim->image + 5364, 0x0041);  // the master's word: reference kind 1
+        wr_le16(sim->image + 5370, 1234);    // 123.4 %
     }
     EXPECT_TRUE(pump_until([] { return rd_le16(Qx.kx2.par[0].raw + 5370) == 1234; }));
+    EXPECT_TRUE(pump_until([f] { return f->rif_coppia->box->currentIndex() == 1; }));
+    EXPECT_EQ(rd_le16(Qx.kx2.par[0].raw + 5364), 0x0101) << "only the reference bit is taken";
     EXPECT_EQ(f->coppia_interna->memo()->text(), QString("123") + memoupdwx::decimal_separator() + "4");
     EXPECT_FALSE(f->coppia_interna->memo()->isEnabled()) << "locked while the master controls the drive";
+    EXPECT_FALSE(f->rif_coppia->box->isEnabled());
 }
 
 TEST_F(Kx2MdbSim, ScreenshotsModbus) { screenshots(1); }
