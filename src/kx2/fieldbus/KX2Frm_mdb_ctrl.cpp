@@ -181,7 +181,7 @@ Uimage* bit_image(QWidget* into, const char* name)
 {
     auto* img = new Uimage(into);
     img->setObjectName(QString::fromUtf8(name));
-    img->setMinimumSize(330, 16 * 15 + 4);
+    img->setMinimumSize(330, 17 * 15 + 10);
     KX2fb_add_row(into, img);
     return img;
 }
@@ -191,7 +191,7 @@ const _Bit_Name* KX2mdb_ctrl_word_bits(unsigned mode) { return tables().cw[table
 const _Bit_Name* KX2mdb_status_word_bits(unsigned mode) { return tables().sw[table_mode(mode)]; }
 const _Bit_Name* KX2mdb_status_aux_bits(unsigned mode) { return tables().aux[table_mode(mode)]; }
 
-TKX2Frame_mdb_ctrl::TKX2Frame_mdb_ctrl(int img) : TKX2Frame_fbus(img, 760, 420, "GroupBox_control")
+TKX2Frame_mdb_ctrl::TKX2Frame_mdb_ctrl(int img) : TKX2Frame_fbus(img, 760, 450, "GroupBox_control")
 {
     setObjectName(QStringLiteral("TKX2Frame_mdb_ctrl"));
     GroupBox_control = group;

@@ -37,13 +37,13 @@ void offline(TKX2Frame_mdb_stm* f)
 
 QString KX2mdb_stm_state_name(int state) { return state >= 0 && state < 8 ? msg3(txt_states[state]) : QString(); }
 
-TKX2Frame_mdb_stm::TKX2Frame_mdb_stm(int img) : TKX2Frame_fbus(img, 420, 470, "GroupBox_state_machine")
+TKX2Frame_mdb_stm::TKX2Frame_mdb_stm(int img) : TKX2Frame_fbus(img, 420, 540, "GroupBox_state_machine")
 {
     setObjectName(QStringLiteral("TKX2Frame_mdb_stm"));
     GroupBox_state_machine = group;
     Image_block_control = new Uimage(group);
     Image_block_control->setObjectName(QStringLiteral("Image_block_control"));
-    Image_block_control->setMinimumSize(380, 260);
+    Image_block_control->setMinimumSize(380, 330);
     Image_block_control->setCenter(true);
     KX2fb_add_row(group, Image_block_control);
     Panel_state_machine_dat =
