@@ -644,6 +644,14 @@ void Kx2Sim::set_fieldbus(int bus)
     const int now = fieldbus();
     set_status_word(now == 2 || now == 3 || now == 4 || now == 5 ? 0x0040 : 0x0000);
     show_power(false, false);
+    // Live Modbus registers outside the image that the Modbus pages poll: the auxiliary
+    // status word and the master encoder count (low register with the whole value,
+    // high register with its high word). Values a test set stay.
+    if (b == 1) {
+        objects.emplace(0x0302u << 8, std::vector<std::uint8_t>{0x10, 0x00});
+        objects.emplace(0x0717u << 8, std::vector<std::uint8_t>{0x39, 0x30, 0x00, 0x00});
+        objects.emplace(0x0716u << 8, std::vector<std::uint8_t>{0x00, 0x00});
+    }
 }
 
 void Kx2Sim::set_bus_master(bool bus)

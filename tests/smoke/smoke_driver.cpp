@@ -75,6 +75,8 @@
 #include "platform/Printerx.h"
 #include "print/Print_list.h"
 #include "print/Print_preview.h"
+#include "kx2/fieldbus/KX2Frm_mdb_control.h"
+#include "kx2/fieldbus/Kx2fbpage.h"
 #include "kx2/calib/KX2Formx_cog_dat.h"
 #include "kx2/calib/KX2Formx_tar_cog.h"
 #include "kx2/calib/KX2Formx_tar_cog_ck.h"
@@ -1817,6 +1819,105 @@ std::vector<Step> use_position_loop()
     return steps;
 }
 
+// ---- fieldbus pages ----------------------------------------------------------------------
+
+QWidget* shown_fbus_page()
+{
+    QWidget* area = W() ? W()->ScrollBox_Menu->widget() : nullptr;
+    if (!area)
+        return nullptr;
+    if (auto* f = area->findChild<TKX2Frame_fbus*>())
+        return f;
+    return area->findChild<TKX2Frame_mdb_control*>();
+}
+
+// A fieldbus page: opened from the tree, one of its choices changed (a combo box item,
+// else a check box) and still standing once the drive's value has been polled back,
+// then the page in each language.
+std::vector<Step> use_fbus_page(const _Page_Node* node)
+{
+    const QString name = QString::fromUtf8(page_node_title(node, 1));
+    std::vector<Step> steps;
+    steps.push_back({"open the fieldbus page " + name, 5000,
+                     [node, name] {
+                         QTreeWidgetItem* it = KX2tree_find_node(W()->TreeView_menu, node);
+                         if (!it) {
+                             problem("the page tree has no node \"" + name + "\"");
+                             return;
+                         }
+                         for (QTreeWidgetItem* p = it->parent(); p; p = p->parent())
+                             p->setExpanded(true);
+                         W()->TreeView_menu->scrollToItem(it);
+                         W()->TreeView_menu->setCurrentItem(it);
+                     },
+                     [node](qint64 t) { return Qx.kx2.cur_node[0] == node && shown_fbus_page() && t >= 100; }});
+    auto combo = std::make_shared<std::pair<QComboBox*, int>>(nullptr, -1);
+    auto check = std::make_shared<std::pair<QCheckBox*, bool>>(nullptr, false);
+    steps.push_back({"use a control on the page " + name, 5000,
+                     [combo, check] {
+                         QWidget* f = shown_fbus_page();
+                         *combo = {nullptr, -1};
+                         *check = {nullptr, false};
+                         for (QComboBox* b : f->findChildren<QComboBox*>())
+                             if (b->isEnabled() && b->isVisibleTo(f) && b->count() > 1) {
+                                 const int next = (b->currentIndex() + 1) % b->count();
+                                 *combo = {b, next};
+                                 b->setCurrentIndex(next);
+                                 emit b->activated(next);
+                                 return;
+                             }
+                         for (QCheckBox* b : f->findChildren<QCheckBox*>())
+                             if (b->isEnabled() && b->isVisibleTo(f)) {
+                                 b->click();
+                                 *check = {b, b->isChecked()};
+                                 return;
+                             }
+                     },
+                     [combo, check](qint64 t) {
+                         if (t < 600)
+                             return false;
+                         if (combo->first)
+                             return combo->first->currentIndex() == combo->second;
+                         if (check->first)
+                             return check->first->isChecked() == check->second;
+                         return shown_fbus_page() != nullptr;
+                     },
+                     [combo] {
+                         return combo->first ? QStringLiteral("the item is %1").arg(combo->first->currentIndex())
+                                             : QStringLiteral("no combo box");
+                     }});
+    for (int lang : {0, 2, 1})
+        steps.push_back({QStringLiteral("language %1 on the fieldbus page ").arg(lang) + name, 5000,
+                         [lang, node] {
+                             QAction* items[3] = {W()->Menu_Italiano, W()->Menu_Inglese, W()->Menu_Francese};
+                             items[lang]->trigger();
+                             if (const char* dir = std::getenv("VANTREL_SHOTS"))
+                                 QTimer::singleShot(150, [dir, lang, node] {
+                                     if (QWidget* f = shown_fbus_page())
+                                         f->grab().save(QString::fromLocal8Bit(dir) +
+                                                        QStringLiteral("/smoke_fbus_%1_%2.png")
+                                                            .arg(QString::fromUtf8(page_node_title(node, 1)))
+                                                            .arg(lang));
+                                 });
+                         },
+                         [lang](qint64 t) { return int(set_language()) == lang && shown_fbus_page() && t >= 300; }});
+    return steps;
+}
+
+// The Modbus pages of a drive without fieldbus (under the I/O control page) or of a
+// Modbus drive (the whole Modbus tree, with the PC in control so that they can edit).
+std::vector<Step> modbus_pages(bool modbus)
+{
+    std::vector<Step> w;
+    std::vector<const _Page_Node*> nodes = {&KX2node_mdb_ctrl_var,     &KX2node_mdb_gearbox, &KX2node_mdb_gearbox_aggc,
+                                            &KX2node_mdb_gearbox_sgnc, &KX2node_mdb_rampe,   &KX2node_mdb_torque};
+    if (modbus)
+        nodes.insert(nodes.begin(), {&KX2node_mdb_stm, &KX2node_mdb_ctrl, &KX2node_mdb_control});
+    for (const _Page_Node* node : nodes)
+        append(w, use_fbus_page(node));
+    return w;
+}
+
 std::vector<Step> build_walk()
 {
     std::vector<Step> w;
@@ -1880,6 +1981,15 @@ std::vector<Step> build_walk()
     append(w, remote_inputs());
     for (int bus : {2, 1, 4})
         append(w, remote_fieldbus(bus));
+    // The Modbus pages of a Modbus drive, with the PC in control.
+    w.push_back(disconnect_drive());
+    w.push_back({"the simulated drive on Modbus", 1000, [] { sim.bus = 1; }, [](qint64) { return true; }});
+    append(w, serve_line(0));
+    w.push_back(connect_drive(0));
+    w.push_back(steady(500));
+    append(w, take_remote_control());
+    append(w, modbus_pages(true));
+    w.push_back(give_back_control());
     // The rest of the walk with a drive without fieldbus.
     w.push_back(disconnect_drive());
     w.push_back({"the simulated drive without fieldbus", 1000, [] { sim.bus = 0; }, [](qint64) { return true; }});
@@ -1887,6 +1997,7 @@ std::vector<Step> build_walk()
     w.push_back(connect_drive(0));
     w.push_back(steady(1000));
     append(w, use_inout_control());
+    append(w, modbus_pages(false));
     append(w, simulator_restart());
     w.push_back(steady(1500));
     append(w, drive_file_and_default());

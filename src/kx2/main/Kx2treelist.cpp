@@ -31,6 +31,15 @@
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/service/KX2datavar.h"
 #include "kx2/blocks/Kx2blocks_diag.h"
+#include "kx2/fieldbus/KX2Frm_mdb_control.h"
+#include "kx2/fieldbus/KX2Frm_mdb_ctrl.h"
+#include "kx2/fieldbus/KX2Frm_mdb_ctrl_var.h"
+#include "kx2/fieldbus/KX2Frm_mdb_gearbox.h"
+#include "kx2/fieldbus/KX2Frm_mdb_gearbox_aggc.h"
+#include "kx2/fieldbus/KX2Frm_mdb_gearbox_sgnc.h"
+#include "kx2/fieldbus/KX2Frm_mdb_speed_rampe.h"
+#include "kx2/fieldbus/KX2Frm_mdb_stm.h"
+#include "kx2/fieldbus/KX2Frm_mdb_torque.h"
 #include "kx2/main/KX2main_remote.h"
 
 namespace {
@@ -262,10 +271,10 @@ KX2_PAGE_NODE(KX2node_out_analog, ANALOG_OUTS, nullptr, 5, GEN, KX2out_analog);
 KX2_PAGE_NODE(KX2node_inout_control, CONTROL_SET, inout_control_children, 54, BUS, KX2inout_control);
 KX2_PAGE_NODE(KX2node_inout_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS, KX2inout_input);
 KX2_PAGE_NODE(KX2node_input_flt, FILTER_INPUTS, nullptr, 63, BUS, KX2input_flt);
-KX2_STANDIN_NODE(KX2node_mdb_stm, MODBUS, mdb_stm_children, 55, BUS);
-KX2_STANDIN_NODE(KX2node_mdb_ctrl, CONTROL, nullptr, 17, BUS);
-KX2_STANDIN_NODE(KX2node_mdb_control, CONTROL_SET, nullptr, 54, BUS);
-KX2_STANDIN_NODE(KX2node_mdb_ctrl_var, CONTROL_SETTING, nullptr, 51, BUS);
+KX2_PAGE_NODE(KX2node_mdb_stm, MODBUS, mdb_stm_children, 55, BUS, KX2mdb_stm);
+KX2_PAGE_NODE(KX2node_mdb_ctrl, CONTROL, nullptr, 17, BUS, KX2mdb_ctrl);
+KX2_PAGE_NODE(KX2node_mdb_control, CONTROL_SET, nullptr, 54, BUS, KX2mdb_control);
+KX2_PAGE_NODE(KX2node_mdb_ctrl_var, CONTROL_SETTING, nullptr, 51, BUS, KX2mdb_ctrl_var);
 KX2_STANDIN_NODE(KX2node_mdb_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS);
 KX2_STANDIN_NODE(KX2node_mdb_factor, FACTORS, nullptr, 58, BUS);
 KX2_STANDIN_NODE(KX2node_mdb_pos_ctrl, POSITION_SETTING, nullptr, 47, BUS);
@@ -276,13 +285,13 @@ KX2_STANDIN_NODE(KX2node_mdb_jog_pos, POSITION_JOG, nullptr, 36, BUS);
 KX2_STANDIN_NODE(KX2node_mdb_pos_tac, POS_INPUT_X, nullptr, 62, BUS);
 KX2_STANDIN_NODE(KX2node_mdb_vel, MAIN_SPEED, mdb_vel_children, 18, BUS);
 KX2_STANDIN_NODE(KX2node_mdb_vel_aux, AUX_SPEED, nullptr, 16, BUS);
-KX2_STANDIN_NODE(KX2node_mdb_rampe, RAMPS, nullptr, 4, BUS);
-KX2_STANDIN_NODE(KX2node_mdb_gearbox, GEARBOX_MODE, mdb_gearbox_children, 21, BUS);
-KX2_STANDIN_NODE(KX2node_mdb_gearbox_aggc, ENGAGING, nullptr, 56, BUS);
-KX2_STANDIN_NODE(KX2node_mdb_gearbox_sgnc, DISENGAGING, nullptr, 57, BUS);
+KX2_PAGE_NODE(KX2node_mdb_rampe, RAMPS, nullptr, 4, BUS, KX2mdb_speed_rampe);
+KX2_PAGE_NODE(KX2node_mdb_gearbox, GEARBOX_MODE, mdb_gearbox_children, 21, BUS, KX2mdb_gearbox);
+KX2_PAGE_NODE(KX2node_mdb_gearbox_aggc, ENGAGING, nullptr, 56, BUS, KX2mdb_gearbox_aggc);
+KX2_PAGE_NODE(KX2node_mdb_gearbox_sgnc, DISENGAGING, nullptr, 57, BUS, KX2mdb_gearbox_sgnc);
 KX2_STANDIN_NODE(KX2node_mdb_axis_hp, HOME_POSITION, nullptr, 50, BUS);
 KX2_STANDIN_NODE(KX2node_mdb_jog_gearbox, GEARBOX_JOG, nullptr, 36, BUS);
-KX2_STANDIN_NODE(KX2node_mdb_torque, TORQUE, nullptr, 19, BUS);
+KX2_PAGE_NODE(KX2node_mdb_torque, TORQUE, nullptr, 19, BUS, KX2mdb_torque);
 KX2_STANDIN_NODE(KX2node_mdb_cam, ELECTRONIC_CAM, mdb_cam_children, 41, BUS);
 KX2_STANDIN_NODE(KX2node_mdb_cam_set, SYNC_SHIFT, nullptr, 44, BUS);
 KX2_STANDIN_NODE(KX2node_mdb_cam_agg, DATA_ENGAGING, nullptr, 42, BUS);

@@ -1,0 +1,316 @@
+// Modbus Control Set page.
+#include "kx2/fieldbus/KX2Frm_mdb_control.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstring>
+#include <mutex>
+
+#include "controls/Utxgraph.h"
+#include "core/Globvar.h"
+#include "core/Messaggi.h"
+#include "kx2/blocks/Kx2blocks_view.h"
+#include "kx2/fieldbus/Kx2fbpage.h"
+#include "link/Comx.h"
+#include "platform/Uix.h"
+
+void (*KX2mdb_input_refresh_captions_fn)(int image) = nullptr;
+
+namespace {
+constexpr std::size_t OFF_TYPE = 6404;  // 0401h
+// 0500h, 0800h, 0501h, 0502h, 0200h: the words the diagram shows besides the type.
+constexpr std::size_t OFF_WORDS[5] = {1590, 5364, 1592, 1594, 1360};
+
+struct Unit {
+    QPointer<TKX2Frame_mdb_control> frame[2];
+    std::uint8_t ready = 1;
+    std::uint8_t diagram_ready = 1;
+    std::uint32_t last_request = 0;
+    std::uint16_t shadow[5] = {};
+} unit;
+
+_Obj_Item obj_list[6] = {
+    KX2page_item(OFF_TYPE),     KX2page_item(OFF_WORDS[0]), KX2page_item(OFF_WORDS[1]),
+    KX2page_item(OFF_WORDS[2]), KX2page_item(OFF_WORDS[3]), KX2page_item(OFF_WORDS[4]),
+};
+
+Msg3 txt_types[5] = {
+    {"[0]Velocit\u00e0", "[0]Speed", "[0]Vitesse"},
+    {"[1]Coppia", "[1]Torque", "[1]Couple"},
+    {"[2]Asse Elettrico", "[2]Electric Axis", "[2]Axe \u00c9lectrique"},
+    {"[3]Posizionatore", "[3]Position", "[3]Positionneur"},
+    {"[4]Camma Elettr.", "[4]Electr. Cam", "[4]Cam \u00c9lectrique"},
+};
+
+QFont arial16()
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(16);
+    return f;
+}
+
+void select_type(TKX2Frame_mdb_control* f)
+{
+    const QSignalBlocker block(f->ComboBox_type_control);
+    const std::uint16_t m = f->mode();
+    f->ComboBox_type_control->setCurrentIndex(m < 5 ? int(m) : -1);
+}
+}  // namespace
+
+TKX2Frame_mdb_control::TKX2Frame_mdb_control(int img) : image(std::uint8_t(img))
+{
+    setObjectName("TKX2Frame_mdb_control");
+    resize(451, 304);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    ControlBar1 = new QWidget(this);
+    ControlBar1->setObjectName("ControlBar1");
+    auto* bar = new QHBoxLayout(ControlBar1);
+    bar->setContentsMargins(2, 2, 2, 2);
+    ToolBar3 = new QWidget(ControlBar1);
+    ToolBar3->setObjectName("ToolBar3");
+    auto* tools = new QHBoxLayout(ToolBar3);
+    tools->setContentsMargins(0, 0, 0, 0);
+    Panel_type_control = new Upanel(ToolBar3);
+    Panel_type_control->setObjectName("Panel_type_control");
+    Panel_type_control->setFont(arial16());
+    Panel_type_control->setCaptionColor(CL_NAVY);
+    Panel_type_control->setMinimumHeight(28);
+    ComboBox_type_control = new QComboBox(Panel_type_control);
+    ComboBox_type_control->setObjectName("ComboBox_type_control");
+    ComboBox_type_control->setFixedWidth(200);
+    ComboBox_type_control->setFont(arial16());
+    ComboBox_type_control->setPlaceholderText(QString::fromLatin1(KX2FB_DASH5));
+    ui_set_font_color(ComboBox_type_control, CL_BLACK);
+    Panel_type_control->addRight(ComboBox_type_control);
+    tools->addWidget(Panel_type_control);
+    bar->addWidget(ToolBar3);
+    rows->addWidget(ControlBar1);
+    ScrollBox_Block = new QScrollArea(this);
+    ScrollBox_Block->setObjectName("ScrollBox_Block");
+    ScrollBox_Block->setFrameShape(QFrame::NoFrame);
+    ScrollBox_Block->setWidgetResizable(false);
+    Image_block_control = new Uimage;
+    Image_block_control->setObjectName("Image_block_control");
+    Image_block_control->setMouseTracking(true);
+    ScrollBox_Block->setWidget(Image_block_control);
+    rows->addWidget(ScrollBox_Block, 1);
+    Timer_com = new QTimer(this);
+    Timer_com->setInterval(100);
+    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
+    connect(ComboBox_type_control, qOverload<int>(&QComboBox::activated), this,
+            [this](int) { ComboBox_type_controlChange(); });
+    Image_block_control->installEventFilter(this);
+    ScrollBox_Block->viewport()->installEventFilter(this);
+}
+
+std::uint16_t TKX2Frame_mdb_control::mode() const { return KX2fb_word(image, OFF_TYPE); }
+
+_Blk_Diag* TKX2Frame_mdb_control::diagram() const { return KX2blk_diagram_of(mode()); }
+
+void TKX2Frame_mdb_control::draw()
+{
+    KX2blk_draw_diagram(Image_block_control, ScrollBox_Block, diagram(), mode(), image);
+}
+
+void TKX2Frame_mdb_control::fit_parent()
+{
+    if (QWidget* p = parentWidget())
+        resize(p->size().expandedTo(QSize(1, 1)));
+}
+
+bool TKX2Frame_mdb_control::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == Image_block_control) {
+        switch (e->type()) {
+        case QEvent::MouseMove: {
+            const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
+            Image_block_controlMouseMove(p.x(), p.y());
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            // The release that ends a double-click is no click of its own.
+            if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton && !after_dbl_click_)
+                Image_block_controlClick();
+            after_dbl_click_ = false;
+            break;
+        case QEvent::MouseButtonDblClick:
+            after_dbl_click_ = true;
+            Image_block_controlDblClick();
+            break;
+        default: break;
+        }
+    } else if (watched == ScrollBox_Block->viewport() && e->type() == QEvent::Resize) {
+        ScrollBox_BlockResize();
+    } else if (watched == parentWidget() && e->type() == QEvent::Resize) {
+        fit_parent();
+    }
+    return QFrame::eventFilter(watched, e);
+}
+
+void TKX2Frame_mdb_control::ComboBox_type_controlChange()
+{
+    if (!unit.ready)
+        return;
+    const int sel = ComboBox_type_control->currentIndex();
+    if (sel < 0 || sel > 4)
+        return;
+    const std::uint16_t v = std::uint16_t(sel);
+    std::memcpy(KX2page_image(image).raw + OFF_TYPE, &v, 2);
+    draw();
+    KX2blk_view.hovered[image] = nullptr;
+    if (image == 0) {
+        if (KX2mdb_input_refresh_captions_fn)
+            KX2mdb_input_refresh_captions_fn(0);
+        if (KX2page_main.refresh_io_panels)
+            KX2page_main.refresh_io_panels();
+        KX2com_write_par_cfg(KX2page_image(0).raw + OFF_TYPE);
+    }
+}
+
+void TKX2Frame_mdb_control::ScrollBox_BlockResize()
+{
+    if (unit.diagram_ready)
+        draw();
+}
+
+void TKX2Frame_mdb_control::Image_block_controlClick()
+{
+    KX2blk_click(Image_block_control, ScrollBox_Block, diagram(), mode(), image);
+}
+
+void TKX2Frame_mdb_control::Image_block_controlMouseMove(int x, int y)
+{
+    KX2blk_mouse_move(Image_block_control, diagram(), x, y);
+}
+
+void TKX2Frame_mdb_control::Image_block_controlDblClick() { KX2blk_dbl_click(Image_block_control); }
+
+void TKX2Frame_mdb_control::Timer_comTimer()
+{
+    if (image != 0 || !unit.frame[0])
+        return;
+    if (KX2page_refresh_allowed()) {
+        bool changed = KX2fb_polled_word(OFF_TYPE) != KX2fb_word(0, OFF_TYPE);
+        for (int i = 0; i < 5; ++i)
+            changed = changed || KX2fb_polled_word(OFF_WORDS[i]) != unit.shadow[i];
+        if (changed) {
+            {
+                std::lock_guard<std::mutex> g(kx2::L().data_lock);
+                std::memcpy(KX2page_image(0).raw + OFF_TYPE, KX2page_landing(OFF_TYPE), 2);
+                for (int i = 0; i < 5; ++i) {
+                    std::memcpy(KX2page_image(0).raw + OFF_WORDS[i], KX2page_landing(OFF_WORDS[i]), 2);
+                    unit.shadow[i] = KX2fb_word(0, OFF_WORDS[i]);
+                }
+            }
+            select_type(this);
+            draw();
+        }
+    }
+    KX2fb_poll(obj_list, 6, unit.last_request, KX2FB_SPACING);
+}
+
+TKX2Frame_mdb_control* KX2mdb_control_frame(int image)
+{
+    return KX2page_valid_image(image) ? unit.frame[image].data() : nullptr;
+}
+
+void KX2mdb_control_create(int image, QWidget* parent)
+{
+    if (!KX2page_valid_image(image))
+        return;
+    unit.ready = 0;
+    unit.diagram_ready = 0;
+    KX2blk_view.hovered[image] = nullptr;
+    if (!unit.frame[image])
+        unit.frame[image] = new TKX2Frame_mdb_control(image);
+    TKX2Frame_mdb_control* f = unit.frame[image];
+    KX2page_place(f, parent);
+    if (QWidget* p = f->parentWidget()) {
+        p->installEventFilter(f);
+        // Fills the page area once the window has sized the area for the page.
+        QTimer::singleShot(0, f, [f] { f->fit_parent(); });
+    }
+    KX2blk_set_control_host(1, image, f->Image_block_control, f->ScrollBox_Block);
+    KX2mdb_control_show_values(image);
+    KX2mdb_control_set_texts(image);
+    if (image == 0)
+        KX2mdb_control_set_edit_state(Qx.kx2.app.edit_state);
+    unit.ready = 1;
+    unit.diagram_ready = 1;
+}
+
+void KX2mdb_control_destroy(int image)
+{
+    TKX2Frame_mdb_control* f = KX2mdb_control_frame(image);
+    if (!f)
+        return;
+    KX2blk_set_control_host(1, image, nullptr, nullptr);
+    unit.frame[image] = nullptr;
+    delete f;
+    KX2blk_default_cursor();
+}
+
+void KX2mdb_control_show_values(int image)
+{
+    TKX2Frame_mdb_control* f = KX2mdb_control_frame(image);
+    if (!f)
+        return;
+    const std::uint8_t was = unit.ready;
+    unit.ready = 0;
+    select_type(f);
+    f->draw();
+    if (image == 0) {
+        KX2page_resolve(obj_list, 6);
+        // The words as shown now: only a value the drive reports differently redraws.
+        for (int i = 0; i < 5; ++i)
+            unit.shadow[i] = KX2fb_word(0, OFF_WORDS[i]);
+        f->Timer_com->setInterval(KX2PAGE_TIMER_MS);
+        f->Timer_com->start();
+    } else {
+        f->Timer_com->stop();
+    }
+    unit.ready = was;
+}
+
+void KX2mdb_control_set_texts(int image)
+{
+    TKX2Frame_mdb_control* f = KX2mdb_control_frame(image);
+    if (!f)
+        return;
+    utxgraph_set_par_label(KX2page_image(image).raw + OFF_TYPE, f->Panel_type_control, image);
+    {
+        const QSignalBlocker block(f->ComboBox_type_control);
+        f->ComboBox_type_control->clear();
+        for (Msg3& t : txt_types)
+            f->ComboBox_type_control->addItem(msg3(t));
+    }
+    select_type(f);
+    if (unit.diagram_ready)
+        f->draw();
+}
+
+void KX2mdb_control_set_edit_state(std::uint8_t e)
+{
+    TKX2Frame_mdb_control* f = KX2mdb_control_frame(0);
+    if (!f)
+        return;
+    void* field = KX2page_image(0).raw + OFF_TYPE;
+    utxgraph_set_par_state_label(field, f->ComboBox_type_control, f->Panel_type_control, e);
+    KX2blk_draw_selection(f->Image_block_control, utxgraph_par_writable(field, e));
+}
+
+void KX2mdb_control_get_size(int image, _Page_Size* size)
+{
+    TKX2Frame_mdb_control* f = KX2mdb_control_frame(image);
+    if (!f || !size)
+        return;
+    size->height = f->height();
+    size->width = f->width();
+}

@@ -1,0 +1,186 @@
+// Modbus GearBox Mode page.
+#include "kx2/fieldbus/KX2Frm_mdb_gearbox.h"
+
+#include <QHBoxLayout>
+#include <mutex>
+
+#include "controls/Utxgraph.h"
+#include "core/Clock.h"
+#include "link/Comx.h"
+#include "platform/Uix.h"
+
+namespace {
+KX2page_unit<TKX2Frame_mdb_gearbox> unit;
+
+constexpr std::size_t OFF_NUM = 1666, OFF_DEN = 1668, OFF_ENC_TYPE = 1674, OFF_ENC_IMP = 1676, OFF_POS_REACH = 1708,
+                      OFF_SHIFT = 1456, OFF_SHIFT_VEL = 1460, OFF_SHIFT_ACC = 1462;
+
+std::uint8_t* rt_bytes(void* p) { return static_cast<std::uint8_t*>(p); }
+
+_Obj_Item obj_list[12] = {
+    KX2page_item(OFF_NUM),
+    KX2page_item(OFF_DEN),
+    KX2page_item(OFF_ENC_TYPE),
+    KX2page_item(OFF_ENC_IMP),
+    KX2page_item(OFF_ENC_IMP + 2),
+    KX2page_item(OFF_SHIFT),
+    KX2page_item(OFF_SHIFT + 2),
+    KX2page_item(OFF_SHIFT_VEL),
+    KX2page_item(OFF_SHIFT_ACC),
+    KX2fb_rt_item(&KX2rt.meas_imp_encoder, &KX2rt.meas_imp_encoder_l),
+    KX2fb_rt_item(rt_bytes(&KX2rt.meas_imp_encoder) + 2, rt_bytes(&KX2rt.meas_imp_encoder_l) + 2),
+    KX2page_item(OFF_POS_REACH),
+};
+
+Msg3 txt_title = {"Asse Elettrico", "GearBox Mode", "Axe \u00c9lectrique"};
+Msg3 txt_shift = {"Sfasamento Pos/Vel", "Phase Shift Pos/Vel", "D\u00e9phasage Pos/Vit"};
+Msg3 txt_send = {"Invia sfasamento", "Send phase shift", "Envoyer d\u00e9phasage"};
+Msg3 items_enc[3] = {
+    {"Canale A - B", "Channel A - B", "Canal A - B"},
+    {"Frequenza direz.", "Freq. direction", "Fr\u00e9quence direct."},
+    {"Impulsi CW/CCW", "Impulses CW/CCW", "Impulsions CW/CCW"},
+};
+
+std::vector<Kx2fb_edit*> editors(TKX2Frame_mdb_gearbox* f)
+{
+    return {f->ratio_num, f->ratio_den, f->enc_imp, f->pos_reach, f->imp_sfasa, f->sfasa_vel, f->sfasa_acc};
+}
+}  // namespace
+
+TKX2Frame_mdb_gearbox::TKX2Frame_mdb_gearbox(int img) : TKX2Frame_fbus(img, 470, 560, "GroupBox_mdb_gearbox")
+{
+    setObjectName(QStringLiteral("TKX2Frame_mdb_gearbox"));
+    GroupBox_mdb_gearbox = group;
+    group->setTitle(QStringLiteral("GearBox"));
+    Panel_grbx_enc_master_dat =
+        add_value(group, "Panel_grbx_enc_master_str", "Panel_grbx_enc_master_dat", &Panel_grbx_enc_master_str);
+    ratio_num = add_fedit<std::int16_t>(group, "FlowPanel_grbx_ratio_num", OFF_NUM, 0, -32768, 32767, 80);
+    ratio_den = add_fedit<std::uint16_t>(group, "FlowPanel_grbx_ratio_den", OFF_DEN, 0, 1, 32767, 80);
+    mode_enc = add_combo(group, "Panel_grbx_mode_enc", "ComboBox_grbx_mode_enc", OFF_ENC_TYPE, -1, items_enc, 3, 170);
+    enc_imp = add_fedit<std::uint32_t>(group, "FlowPanel_grbx_enc_imp", OFF_ENC_IMP, 0, 100, 268435456, 0);
+    pos_reach = add_fedit<std::uint16_t>(group, "FlowPanel_pos_reach", OFF_POS_REACH, 0, 1, 65535, 0);
+    ui_set_caption(pos_reach->host(), QStringLiteral("Impulsi pos. raggiunta"));
+    GroupBox_Sfasamento = add_box(group, "GroupBox_Sfasamento");
+    GroupBox_Sfasamento->setTitle(QStringLiteral("Sfasamento"));
+    auto* panel3 = new QWidget(GroupBox_Sfasamento);
+    panel3->setObjectName(QStringLiteral("Panel3"));
+    auto* row = new QHBoxLayout(panel3);
+    row->setContentsMargins(0, 0, 0, 0);
+    KX2fb_add_row(GroupBox_Sfasamento, panel3);
+    Panel_invia_sfasa = new QWidget(panel3);
+    Panel_invia_sfasa->setObjectName(QStringLiteral("Panel_invia_sfasa"));
+    auto* button_row = new QHBoxLayout(Panel_invia_sfasa);
+    button_row->setContentsMargins(0, 0, 0, 0);
+    BitBtn_invia_sfasamento = new QPushButton(QStringLiteral("\u25b6"), Panel_invia_sfasa);
+    BitBtn_invia_sfasamento->setObjectName(QStringLiteral("BitBtn_invia_sfasamento"));
+    BitBtn_invia_sfasamento->setFixedSize(30, 28);
+    button_row->addWidget(BitBtn_invia_sfasamento);
+    row->addWidget(Panel_invia_sfasa);
+    auto* shift_host = new QWidget(panel3);
+    auto* shift_rows = new QVBoxLayout(shift_host);
+    shift_rows->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(shift_host, 1);
+    imp_sfasa = add_fedit<std::int32_t>(shift_host, "FlowPanel_grbx_imp_sfasa", OFF_SHIFT, 0, -16777215, 16777215, 0);
+    sfasa_vel = add_fedit<std::uint16_t>(GroupBox_Sfasamento, "FlowPanel_grbx_sfasa_vel", OFF_SHIFT_VEL, 0, 1, 200, 70);
+    sfasa_acc =
+        add_fedit<std::uint16_t>(GroupBox_Sfasamento, "FlowPanel_grbx_sfasa_acc", OFF_SHIFT_ACC, 0, 1, 60000, 70);
+    connect(mode_enc->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int) { ComboBox_grbx_mode_encChange(); });
+    connect(BitBtn_invia_sfasamento, &QPushButton::clicked, this, [this] { BitBtn_invia_sfasamentoClick(); });
+    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
+    finish_layout();
+    fit_height();
+}
+
+void TKX2Frame_mdb_gearbox::ComboBox_grbx_mode_encChange()
+{
+    if (unit.ready)
+        mode_enc->store();
+}
+
+void TKX2Frame_mdb_gearbox::BitBtn_invia_sfasamentoClick()
+{
+    if (image == 0)
+        KX2com_write_par_cfg(KX2page_image(0).raw + OFF_SHIFT);
+}
+
+void TKX2Frame_mdb_gearbox::Timer_comTimer()
+{
+    if (image != 0 || !unit.get(0))
+        return;
+    if (kx2::L().image_flags.load() & IMG_READY) {
+        std::lock_guard<std::mutex> g(kx2::L().data_lock);
+        if (KX2page_refresh_allowed()) {
+            mode_enc->take_polled();
+            for (Kx2fb_edit* e : editors(this))
+                e->update_from_drive();
+        }
+        utxgraph_update_value_text(&KX2rt.meas_imp_encoder, &KX2rt.meas_imp_encoder_l, Panel_grbx_enc_master_dat, 4);
+    }
+    KX2fb_poll(obj_list, 12, unit.last_request, KX2FB_SPACING);
+}
+
+void KX2mdb_gearbox_create(int image, QWidget* parent)
+{
+    unit.create(image, parent, KX2mdb_gearbox_show_values, KX2mdb_gearbox_set_texts, KX2mdb_gearbox_set_edit_state);
+    if (TKX2Frame_mdb_gearbox* f = unit.get(image)) {
+        f->Panel_invia_sfasa->setVisible(image == 0);
+        unit.last_request = std::uint32_t(clock_now_ms());
+    }
+}
+
+void KX2mdb_gearbox_destroy(int image) { unit.destroy(image); }
+
+void KX2mdb_gearbox_show_values(int image)
+{
+    TKX2Frame_mdb_gearbox* f = unit.get(image);
+    if (!f)
+        return;
+    unit.ready = 0;
+    for (Kx2fb_edit* e : editors(f))
+        e->show_value();
+    f->mode_enc->select();
+    if (image == 0) {
+        KX2page_resolve(obj_list, 12);
+        std::lock_guard<std::mutex> g(kx2::L().data_lock);
+        ui_set_caption(f->Panel_grbx_enc_master_dat, QString::number(KX2rt.meas_imp_encoder));
+        KX2rt.meas_imp_encoder_l = KX2rt.meas_imp_encoder;
+    } else {
+        ui_set_caption(f->Panel_grbx_enc_master_dat, QString::fromLatin1(KX2FB_DASH5));
+    }
+    f->start_timer(KX2PAGE_TIMER_MS);
+    unit.ready = 1;
+}
+
+void KX2mdb_gearbox_set_texts(int image)
+{
+    TKX2Frame_mdb_gearbox* f = unit.get(image);
+    if (!f)
+        return;
+    f->GroupBox_mdb_gearbox->setTitle(msg3(txt_title));
+    f->GroupBox_Sfasamento->setTitle(msg3(txt_shift));
+    f->BitBtn_invia_sfasamento->setToolTip(msg3(txt_send));
+    utxgraph_set_par_label(&KX2rt.meas_imp_encoder, f->Panel_grbx_enc_master_str, image);
+    f->mode_enc->label(image);
+    for (Kx2fb_edit* e : editors(f))
+        e->set_caption_par(image);
+    const std::uint8_t was = unit.ready;
+    unit.ready = 0;
+    f->mode_enc->fill();
+    unit.ready = was;
+}
+
+void KX2mdb_gearbox_set_edit_state(std::uint8_t)
+{
+    TKX2Frame_mdb_gearbox* f = unit.get(0);
+    if (!f)
+        return;
+    const std::uint8_t e = Qx.kx2.app.edit_state;
+    f->mode_enc->set_state(e);
+    for (Kx2fb_edit* ed : editors(f))
+        ed->set_state_color(e);
+}
+
+void KX2mdb_gearbox_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
+
+TKX2Frame_mdb_gearbox* KX2mdb_gearbox_frame(int image) { return unit.get(image); }

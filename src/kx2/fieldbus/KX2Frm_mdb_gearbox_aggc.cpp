@@ -1,0 +1,139 @@
+// Modbus gear box Engaging page.
+#include "kx2/fieldbus/KX2Frm_mdb_gearbox_aggc.h"
+
+#include <mutex>
+
+#include "core/Clock.h"
+
+namespace {
+KX2page_unit<TKX2Frame_mdb_gearbox_aggc> unit;
+
+constexpr std::size_t OFF_MODE = 1670, OFF_ACC = 1680, OFF_JERK = 1684, OFF_POS = 1688;
+
+std::uint8_t* rt_bytes(void* p) { return static_cast<std::uint8_t*>(p); }
+
+// The master encoder is polled with the page but not shown.
+_Obj_Item obj_list[9] = {
+    KX2page_item(OFF_MODE),
+    KX2page_item(OFF_ACC),
+    KX2page_item(OFF_ACC + 2),
+    KX2page_item(OFF_JERK),
+    KX2page_item(OFF_JERK + 2),
+    KX2page_item(OFF_POS),
+    KX2page_item(OFF_POS + 2),
+    KX2fb_rt_item(&KX2rt.meas_imp_encoder, &KX2rt.meas_imp_encoder_l),
+    KX2fb_rt_item(rt_bytes(&KX2rt.meas_imp_encoder) + 2, rt_bytes(&KX2rt.meas_imp_encoder_l) + 2),
+};
+
+Msg3 txt_title = {"Aggancio", "Engaging", "Engageant"};
+Msg3 txt_vel = {"Dati aggancio velocit\u00e0", "Velocity engagement data", "Donn\u00e9es d'engagement de vitesse"};
+Msg3 txt_pos = {"Dati aggancio posizione", "Position engagement data", "Donn\u00e9es d'engagement de position"};
+Msg3 items_mode[3] = {
+    {"[0] Immediato", "[0] Immediate", "[0] Imm\u00e9diat"},
+    {"[1] Velocit\u00e0", "[1] Velocity", "[1] vitesse"},
+    {"[2] Posizione", "[2] Position", "[2] Position"},
+};
+constexpr double MAX32 = 2147483647.0;
+
+std::vector<Kx2fb_edit*> editors(TKX2Frame_mdb_gearbox_aggc* f)
+{
+    return {f->vel_aggc_acc, f->vel_aggc_jerk, f->pos_aggc_quota};
+}
+}  // namespace
+
+TKX2Frame_mdb_gearbox_aggc::TKX2Frame_mdb_gearbox_aggc(int img)
+    : TKX2Frame_fbus(img, 470, 330, "GroupBox_mdb_gearbox_aggc")
+{
+    setObjectName(QStringLiteral("TKX2Frame_mdb_gearbox_aggc"));
+    GroupBox_mdb_gearbox_aggc = group;
+    mode_aggc = add_combo(group, "Panel_grbx_mode_aggc", "ComboBox_grbx_mode_aggc", OFF_MODE, -1, items_mode, 3, 170);
+    GroupBox_data_aggancio_vel = add_box(group, "GroupBox_data_aggancio_vel");
+    vel_aggc_jerk = add_fedit<std::uint32_t>(GroupBox_data_aggancio_vel, "FlowPanel_grbx_vel_aggc_jerk", OFF_JERK, 0, 1,
+                                             MAX32, 110);
+    vel_aggc_acc =
+        add_fedit<std::uint32_t>(GroupBox_data_aggancio_vel, "FlowPanel_grbx_vel_aggc_acc", OFF_ACC, 0, 1, MAX32, 110);
+    GroupBox_data_aggancio_pos = add_box(group, "GroupBox_data_aggancio_pos");
+    pos_aggc_quota =
+        add_fedit<std::int32_t>(GroupBox_data_aggancio_pos, "FlowPanel_grbx_pos_aggc_quota", OFF_POS, 0, 0, MAX32, 110);
+    connect(mode_aggc->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int) { ComboBox_grbx_mode_aggcChange(); });
+    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
+    finish_layout();
+    fit_height();
+}
+
+void TKX2Frame_mdb_gearbox_aggc::ComboBox_grbx_mode_aggcChange()
+{
+    if (unit.ready)
+        mode_aggc->store();
+}
+
+void TKX2Frame_mdb_gearbox_aggc::Timer_comTimer()
+{
+    if (image != 0 || !unit.get(0))
+        return;
+    if (KX2page_refresh_allowed()) {
+        std::lock_guard<std::mutex> g(kx2::L().data_lock);
+        mode_aggc->take_polled();
+        for (Kx2fb_edit* e : editors(this))
+            e->update_from_drive();
+    }
+    KX2fb_poll(obj_list, 9, unit.last_request, KX2FB_SPACING);
+}
+
+void KX2mdb_gearbox_aggc_create(int image, QWidget* parent)
+{
+    unit.create(image, parent, KX2mdb_gearbox_aggc_show_values, KX2mdb_gearbox_aggc_set_texts,
+                KX2mdb_gearbox_aggc_set_edit_state);
+    if (unit.get(image))
+        unit.last_request = std::uint32_t(clock_now_ms());
+}
+
+void KX2mdb_gearbox_aggc_destroy(int image) { unit.destroy(image); }
+
+void KX2mdb_gearbox_aggc_show_values(int image)
+{
+    TKX2Frame_mdb_gearbox_aggc* f = unit.get(image);
+    if (!f)
+        return;
+    unit.ready = 0;
+    for (Kx2fb_edit* e : editors(f))
+        e->show_value();
+    f->mode_aggc->select();
+    if (image == 0)
+        KX2page_resolve(obj_list, 9);
+    f->start_timer(KX2PAGE_TIMER_MS);
+    unit.ready = 1;
+}
+
+void KX2mdb_gearbox_aggc_set_texts(int image)
+{
+    TKX2Frame_mdb_gearbox_aggc* f = unit.get(image);
+    if (!f)
+        return;
+    f->GroupBox_mdb_gearbox_aggc->setTitle(msg3(txt_title));
+    f->GroupBox_data_aggancio_vel->setTitle(msg3(txt_vel));
+    f->GroupBox_data_aggancio_pos->setTitle(msg3(txt_pos));
+    f->mode_aggc->label(image);
+    for (Kx2fb_edit* e : editors(f))
+        e->set_caption_par(image);
+    const std::uint8_t was = unit.ready;
+    unit.ready = 0;
+    f->mode_aggc->fill();
+    unit.ready = was;
+}
+
+void KX2mdb_gearbox_aggc_set_edit_state(std::uint8_t)
+{
+    TKX2Frame_mdb_gearbox_aggc* f = unit.get(0);
+    if (!f)
+        return;
+    const std::uint8_t e = Qx.kx2.app.edit_state;
+    f->mode_aggc->set_state(e);
+    for (Kx2fb_edit* ed : editors(f))
+        ed->set_state_color(e);
+}
+
+void KX2mdb_gearbox_aggc_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
+
+TKX2Frame_mdb_gearbox_aggc* KX2mdb_gearbox_aggc_frame(int image) { return unit.get(image); }

@@ -1,0 +1,214 @@
+// Shared parts of the fieldbus pages.
+#include "kx2/fieldbus/Kx2fbpage.h"
+
+#include <QBoxLayout>
+#include <QSignalBlocker>
+#include <mutex>
+
+#include "controls/Utxgraph.h"
+#include "core/Clock.h"
+#include "link/Busx.h"
+#include "link/Comx.h"
+#include "platform/Uix.h"
+
+using kx2::L;
+
+namespace {
+QFont arial(int pixels, bool bold = false) { return ui_arial_px(pixels, bold); }
+
+std::uint16_t read16(const std::uint8_t* p)
+{
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+}  // namespace
+
+void KX2fb_add_row(QWidget* into, QWidget* row)
+{
+    if (auto* rows = qobject_cast<QBoxLayout*>(into->layout()))
+        rows->addWidget(row);
+}
+
+// ---- combo -------------------------------------------------------------------------------
+
+std::uint16_t Kx2fb_combo::word() const { return read16(KX2page_image(image).raw + offset); }
+
+void Kx2fb_combo::select() const
+{
+    const QSignalBlocker block(box);
+    const int v = value();
+    box->setCurrentIndex(v >= 0 && v < count ? v : -1);
+}
+
+void Kx2fb_combo::fill() const
+{
+    {
+        const QSignalBlocker block(box);
+        box->clear();
+        for (int i = 0; i < count; ++i)
+            box->addItem(msg3(items[i]));
+    }
+    select();
+}
+
+bool Kx2fb_combo::store() const
+{
+    const int sel = box->currentIndex();
+    if (sel < 0)
+        return false;
+    std::uint16_t w = word();
+    if (bit < 0)
+        w = std::uint16_t(sel);
+    else
+        w = std::uint16_t((sel & 1) ? (w | (1u << bit)) : (w & ~(1u << bit)));
+    std::memcpy(KX2page_image(image).raw + offset, &w, 2);
+    if (image == 0)
+        KX2com_write_par_cfg(KX2page_image(0).raw + offset);
+    return true;
+}
+
+bool Kx2fb_combo::take_polled() const
+{
+    if (image != 0)
+        return false;
+    bool changed;
+    if (bit < 0) {
+        changed = utxgraph_update_value_num(KX2page_image(0).raw + offset, KX2page_landing(offset), nullptr, 2);
+    } else {
+        changed = KX2page_take_bit(offset, unsigned(bit));
+    }
+    if (changed)
+        select();
+    return changed;
+}
+
+void Kx2fb_combo::label(int img) const { utxgraph_set_par_label(field(), panel, img); }
+
+void Kx2fb_combo::label_text(int img, Msg3& text) const
+{
+    utxgraph_set_par_index_text(field(), panel, msg3(text).toUtf8().constData(), nullptr, img);
+}
+
+void Kx2fb_combo::set_state(std::uint8_t e) const
+{
+    utxgraph_set_par_state_label(KX2page_image(0).raw + offset, box, panel, e);
+}
+
+// ---- frame -------------------------------------------------------------------------------
+
+TKX2Frame_fbus::TKX2Frame_fbus(int img, int width, int height, const char* group_name)
+    : TKX2Frame_page(img, width, height, width - 3, height - 3, group_name)
+{
+    Timer_com = new QTimer(this);
+    Timer_com->setInterval(100);  // as designed; show_values sets the one that runs
+}
+
+TKX2Frame_fbus::~TKX2Frame_fbus()
+{
+    // The edits delete their memos and up-downs while their panels still exist.
+    fedits.clear();
+}
+
+void TKX2Frame_fbus::write_field(void* field) { KX2com_write_par_cfg(field); }
+
+Upanel* TKX2Frame_fbus::add_host(QWidget* into, const char* name)
+{
+    auto* panel = new Upanel(into);
+    panel->setObjectName(QString::fromUtf8(name));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setFont(arial(15));
+    panel->setMinimumHeight(30);
+    ui_set_font_color(panel, CL_BLACK);
+    KX2fb_add_row(into, panel);
+    return panel;
+}
+
+QGroupBox* TKX2Frame_fbus::add_box(QWidget* into, const char* name)
+{
+    auto* box = new QGroupBox(into);
+    box->setObjectName(QString::fromUtf8(name));
+    box->setFont(arial(15, true));
+    ui_set_font_color(box, CL_NAVY);
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(8, 14, 8, 8);
+    rows->setSpacing(6);
+    KX2fb_add_row(into, box);
+    return box;
+}
+
+Kx2fb_combo* TKX2Frame_fbus::add_combo(QWidget* into, const char* panel, const char* box, std::size_t offset, int bit,
+                                       const Msg3* items, int count, int box_width)
+{
+    auto c = std::make_unique<Kx2fb_combo>();
+    c->panel = add_host(into, panel);
+    c->box = new QComboBox(c->panel);
+    c->box->setObjectName(QString::fromUtf8(box));
+    c->box->setFont(arial(14));
+    c->box->setFixedWidth(box_width);
+    ui_set_font_color(c->box, CL_BLACK);
+    c->panel->addRight(c->box);
+    c->offset = offset;
+    c->bit = bit;
+    c->items = items;
+    c->count = count;
+    c->image = image;
+    combos.push_back(std::move(c));
+    return combos.back().get();
+}
+
+QLabel* TKX2Frame_fbus::add_value(QWidget* into, const char* panel, const char* value, Upanel** caption)
+{
+    Upanel* host = add_host(into, panel);
+    auto* label = new QLabel(host);
+    label->setObjectName(QString::fromUtf8(value));
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumWidth(110);
+    label->setFont(arial(14));
+    host->addRight(label);
+    if (caption)
+        *caption = host;
+    return label;
+}
+
+void TKX2Frame_fbus::start_timer(int ms)
+{
+    if (image == 0) {
+        Timer_com->setInterval(ms);
+        Timer_com->start();
+    } else {
+        Timer_com->stop();
+    }
+}
+
+// ---- tick and status ---------------------------------------------------------------------
+
+void KX2fb_poll(const _Obj_Item* list, std::uint16_t count, std::uint32_t& last_request, std::uint32_t spacing)
+{
+    const std::uint32_t now = std::uint32_t(clock_now_ms());
+    if (!list || !count || std::uint32_t(now - last_request) <= spacing)
+        return;
+    if (KX2com_read_obj_list(list, count, list[0].cls))
+        last_request = now;
+}
+
+std::uint16_t KX2fb_status_word()
+{
+    std::lock_guard<std::mutex> g(L().data_lock);
+    return read16(reinterpret_cast<const std::uint8_t*>(&L().stat) + 8);
+}
+
+std::uint16_t KX2fb_control_word()
+{
+    std::lock_guard<std::mutex> g(L().data_lock);
+    return read16(reinterpret_cast<const std::uint8_t*>(&L().stat) + 10);
+}
+
+std::int8_t KX2fb_mode_byte()
+{
+    std::lock_guard<std::mutex> g(L().data_lock);
+    return L().stat.ctrl_type;
+}
+
+bool KX2fb_live() { return L().link_state.load() == 2 && (L().flags.load() & LNK_CONNECTED); }

@@ -1,0 +1,180 @@
+#pragma once
+// What every fieldbus page (DS301, DS402, EtherCAT, Modbus) adds to the KX2 page
+// frame: numeric edits of any field width, combo boxes bound to a field or to one bit
+// of a shared word, caption panels with a value panel, the drive status words, and the
+// list-read tick with the page's own spacing.
+//
+// A page unit keeps a KX2page_unit<Frame> whose Frame derives from TKX2Frame_fbus. Its
+// create, destroy and get_size are the unit's; show_values fills the controls with the
+// unit's ready flag cleared; the tick of image 0 runs the page's refresh and then
+// KX2fb_poll with its spacing.
+#include <QComboBox>
+#include <QLabel>
+#include <cstring>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "core/Messaggi.h"
+#include "kx2/pages/Kx2page.h"
+
+// Spacings of the list reads.
+constexpr std::uint32_t KX2FB_SPACING = 50;
+constexpr std::uint32_t KX2FB_SPACING_SLOW = 100;
+// Dash strings of live values in the file window.
+inline const char* const KX2FB_DASH5 = "-----";
+inline const char* const KX2FB_DASH4 = "----";
+
+// A numeric edit of a fieldbus page: MemoUpDwx of the field's type (unsigned char,
+// short, unsigned short, 32-bit signed or unsigned), bound to its image field.
+class Kx2fb_edit {
+public:
+    template <class T>
+    explicit Kx2fb_edit(std::unique_ptr<MemoUpDwx<T>> e, std::size_t off) : edit_(std::move(e)), offset(off)
+    {}
+
+    void show_value()
+    {
+        std::visit([](auto& e) { e->show_value(); }, edit_);
+    }
+    void set_caption_par(int image)
+    {
+        std::visit([image](auto& e) { e->set_caption_par(image); }, edit_);
+    }
+    void set_state_color(std::uint8_t edit_state)
+    {
+        std::visit([edit_state](auto& e) { e->set_state_color(edit_state); }, edit_);
+    }
+    // The polled value of image 0 (landing in image copy 4) taken when it differs.
+    void update_from_drive()
+    {
+        std::visit(
+            [this](auto& e) {
+                e->update_from_drive(KX2page_image(0).raw + offset, KX2page_landing(offset), int(sizeof *e->bound));
+            },
+            edit_);
+    }
+    QWidget* host() const
+    {
+        return std::visit([](auto& e) -> QWidget* { return e->parent; }, edit_);
+    }
+    QLineEdit* memo() const
+    {
+        return std::visit([](auto& e) -> QLineEdit* { return e->memo; }, edit_);
+    }
+
+private:
+    std::variant<std::unique_ptr<MemoUpDwx<std::uint8_t>>, std::unique_ptr<MemoUpDwx<std::int16_t>>,
+                 std::unique_ptr<MemoUpDwx<std::uint16_t>>, std::unique_ptr<MemoUpDwx<std::int32_t>>,
+                 std::unique_ptr<MemoUpDwx<std::uint32_t>>>
+        edit_;
+
+public:
+    std::size_t offset;
+};
+
+// A combo box with its caption panel, bound to a 16-bit field of the frame's image:
+// the item index is the whole value, or (bit >= 0) one bit of a word shared with
+// other pages, which the page changes alone before it writes the whole word.
+struct Kx2fb_combo {
+    Upanel* panel = nullptr;
+    QComboBox* box = nullptr;
+    std::size_t offset = 0;
+    int bit = -1;
+    const Msg3* items = nullptr;
+    int count = 0;
+    std::uint8_t image = 0;
+
+    std::uint16_t word() const;
+    int value() const { return bit < 0 ? int(word()) : int((word() >> bit) & 1u); }
+    // The item of the image value (none for a value without an item); no change reported.
+    void select() const;
+    // Items again in the current language, then select().
+    void fill() const;
+    // The user chose an item: store it (whole value or its own bit) and, for image 0,
+    // send the field. False when nothing was chosen.
+    bool store() const;
+    // Image 0: the polled value (or its bit) taken when it differs, then select(); true
+    // when it changed.
+    bool take_polled() const;
+    // Caption panel: the object's label, or its bracketed index followed by a text.
+    void label(int image) const;
+    void label_text(int image, Msg3& text) const;
+    // Colours and enabled state by the edit-state byte.
+    void set_state(std::uint8_t edit_state) const;
+    void* field() const { return KX2page_image(image).raw + offset; }
+};
+
+// Base of the fieldbus page frames.
+class TKX2Frame_fbus : public TKX2Frame_page {
+    Q_OBJECT
+
+public:
+    TKX2Frame_fbus(int image, int width, int height, const char* group_name);
+    ~TKX2Frame_fbus() override;
+
+    std::vector<std::unique_ptr<Kx2fb_edit>> fedits;
+    std::vector<std::unique_ptr<Kx2fb_combo>> combos;
+
+    template <class T>
+    Kx2fb_edit* add_fedit(QWidget* into, const char* panel, std::size_t offset, unsigned decimals, double min,
+                          double max, int width)
+    {
+        Upanel* host = add_host(into, panel);
+        auto e = std::make_unique<MemoUpDwx<T>>(host, reinterpret_cast<T*>(KX2page_image(image).raw + offset),
+                                                std::int16_t(image), max, min, decimals, width, 0, &write_field);
+        fedits.push_back(std::make_unique<Kx2fb_edit>(std::move(e), offset));
+        return fedits.back().get();
+    }
+    // A caption panel with a combo box at its right.
+    Kx2fb_combo* add_combo(QWidget* into, const char* panel, const char* box, std::size_t offset, int bit,
+                           const Msg3* items, int count, int box_width);
+    // A caption panel with a sunken value panel at its right.
+    QLabel* add_value(QWidget* into, const char* panel, const char* value, Upanel** caption = nullptr);
+    // A plain row container inside a group box or another widget.
+    Upanel* add_host(QWidget* into, const char* name);
+    // A group box inside a group box or a plain widget.
+    QGroupBox* add_box(QWidget* into, const char* name);
+    // Timer_com for image 0 at `ms`, stopped for image 1.
+    void start_timer(int ms);
+
+    static void write_field(void* field);
+};
+
+// The row layout of a container made by TKX2Frame_fbus (group box or page).
+void KX2fb_add_row(QWidget* into, QWidget* row);
+
+// Queues the page's list read when more than `spacing` ms passed since the last
+// accepted read (unsigned 32-bit difference), with the dictionary class of its first
+// entry; an accepted read (also one dropped because no drive answers) stores the time,
+// a refused one (another list read pending) is tried again on the next tick.
+void KX2fb_poll(const _Obj_Item* list, std::uint16_t count, std::uint32_t& last_request, std::uint32_t spacing);
+
+// Status record words: status word (bytes 8-9), control word (bytes 10-11), mode (byte 3).
+std::uint16_t KX2fb_status_word();
+std::uint16_t KX2fb_control_word();
+std::int8_t KX2fb_mode_byte();
+// First-kind refresh runs live while the link thread runs and a drive is connected.
+bool KX2fb_live();
+
+// A 16-bit field of an image / of the landing copy.
+inline std::uint16_t KX2fb_word(int image, std::size_t offset)
+{
+    std::uint16_t v;
+    std::memcpy(&v, KX2page_image(image).raw + offset, 2);
+    return v;
+}
+inline std::uint16_t KX2fb_polled_word(std::size_t offset)
+{
+    std::uint16_t v;
+    std::memcpy(&v, KX2page_landing(offset), 2);
+    return v;
+}
+// The fixed list entry for a runtime value and its landing companion.
+inline _Obj_Item KX2fb_rt_item(void* variable, void* landing)
+{
+    _Obj_Item item;
+    item.variable = variable;
+    item.landing = landing;
+    return item;
+}

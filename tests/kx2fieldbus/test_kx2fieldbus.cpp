@@ -1,0 +1,618 @@
+// The fieldbus page frame and the Modbus pages driven through their node callbacks and
+// real widgets on the fake link: labels, the edit-state rule, poll spacing and the one
+// pending list read, refresh from polled values, the shared-word bit rule, what each
+// page's edits write, and the visibility rules.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <functional>
+#include <string>
+
+#include "core/Globvar.h"
+#include "kx2/fieldbus/KX2Frm_mdb_control.h"
+#include "kx2/fieldbus/KX2Frm_mdb_ctrl.h"
+#include "kx2/fieldbus/KX2Frm_mdb_ctrl_var.h"
+#include "kx2/fieldbus/KX2Frm_mdb_gearbox.h"
+#include "kx2/fieldbus/KX2Frm_mdb_gearbox_aggc.h"
+#include "kx2/fieldbus/KX2Frm_mdb_gearbox_sgnc.h"
+#include "kx2/fieldbus/KX2Frm_mdb_speed_rampe.h"
+#include "kx2/fieldbus/KX2Frm_mdb_stm.h"
+#include "kx2/fieldbus/KX2Frm_mdb_torque.h"
+#include "kx2/main/Kx2treelist.h"
+#include "kx2pages/Kx2fakelink.h"
+#include "link/Comx.h"
+
+namespace {
+
+constexpr std::uint32_t NAVY = 0x800000u, BLACK = 0x000000u, INACTIVE = 0xFF000003u;
+
+void type_enter(Kx2fb_edit* e, const QString& text)
+{
+    e->memo()->setText(text);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(e->memo(), &press);
+}
+
+QString caption(QWidget* w) { return static_cast<Upanel*>(w)->caption(); }
+std::uint32_t caption_colour(QWidget* w) { return static_cast<Upanel*>(w)->captionColor(); }
+
+void set_image32(int image, std::size_t offset, std::uint32_t v) { std::memcpy(Qx.kx2.par[image].raw + offset, &v, 4); }
+
+std::uint32_t image32(int image, std::size_t offset)
+{
+    std::uint32_t v;
+    std::memcpy(&v, Qx.kx2.par[image].raw + offset, 4);
+    return v;
+}
+
+class Kx2Mdb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetDat.language = 1;
+        link.set_bus_type(KX2_BUS_MODBUS);
+        area.resize(800, 700);
+        area.show();
+    }
+    void TearDown() override
+    {
+        for (const _Page_Node* n : nodes())
+            for (int image : {0, 1})
+                n->destroy(image);
+    }
+    static std::vector<const _Page_Node*> nodes()
+    {
+        return {&KX2node_mdb_stm,          &KX2node_mdb_ctrl,    &KX2node_mdb_control,
+                &KX2node_mdb_ctrl_var,     &KX2node_mdb_gearbox, &KX2node_mdb_gearbox_aggc,
+                &KX2node_mdb_gearbox_sgnc, &KX2node_mdb_rampe,   &KX2node_mdb_torque};
+    }
+    // Writes queued since the last take, as (register, value).
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> writes()
+    {
+        std::vector<std::pair<std::uint16_t, std::uint32_t>> out;
+        for (const Kx2Request& r : link.take(4))
+            out.emplace_back(r.index, r.value);
+        return out;
+    }
+    using Writes = std::vector<std::pair<std::uint16_t, std::uint32_t>>;
+
+    Kx2FakeLink link;
+    QWidget area;
+};
+
+// ---- frame: labels ----------------------------------------------------------------------
+
+// Index part in the style of the fieldbus (a 32-bit value names both registers), the
+// name, the unit; no index part without a fieldbus; a combo caption is the bracketed
+// register followed by the page's text in the current language.
+TEST_F(Kx2Mdb, LabelsFollowTheFieldbusAndLanguage)
+{
+    struct Case {
+        std::uint16_t bus;
+        unsigned language;
+        const char *decel_op, *win_time, *halt_mode;
+    } cases[] = {
+        {KX2_BUS_MODBUS, 1, "[0402h,0403h] Decel. operat.", "[041Ch] Vel. window time [ms]",
+         "[0419h] Halt option code"},
+        {KX2_BUS_MODBUS, 0, "[0402h,0403h] Decel. operat.", "[041Ch] Vel. window time [ms]", "[0419h] Opzioni halt"},
+        {KX2_BUS_MODBUS, 2, "[0402h,0403h] Decel. operat.", "[041Ch] Vel. window time [ms]",
+         "[0419h] Halt code d'option"},
+        {KX2_BUS_NONE, 1, "Decel. operat.", "Vel. window time [ms]", "Halt option code"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.halt_mode));
+        link.set_bus_type(c.bus);
+        SetDat.language = std::uint8_t(c.language);
+        KX2node_mdb_ctrl_var.create(0, &area);
+        TKX2Frame_mdb_ctrl_var* f = KX2mdb_ctrl_var_frame(0);
+        EXPECT_EQ(caption(f->decel_op->host()), QString::fromUtf8(c.decel_op));
+        EXPECT_EQ(caption(f->vel_win_dtime->host()), QString::fromUtf8(c.win_time));
+        EXPECT_EQ(caption(f->modo_halt->panel), QString::fromUtf8(c.halt_mode));
+        KX2node_mdb_ctrl_var.destroy(0);
+    }
+}
+
+// A language change refills the combo boxes in the new language and keeps the item of
+// the image value.
+TEST_F(Kx2Mdb, LanguageChangeRefillsCombos)
+{
+    kx2_set_image16(0, 6412, 2);
+    KX2node_mdb_ctrl_var.create(0, &area);
+    QComboBox* halt = KX2mdb_ctrl_var_frame(0)->modo_halt->box;
+    EXPECT_EQ(halt->currentText(), "[2] Ramp power on");
+    SetDat.language = 2;
+    KX2node_mdb_ctrl_var.set_texts(0);
+    EXPECT_EQ(halt->currentText(), "[2] Rampe power on");
+    EXPECT_TRUE(link.take(4).empty()) << "refilling is no user change";
+}
+
+// ---- frame: edit state ------------------------------------------------------------------
+
+// Grey and disabled while no drive answers; navy caption and disabled while the
+// fieldbus master controls a Modbus drive; editable otherwise, and without a fieldbus
+// even while the drive's status word says a master is in control. The file-window copy
+// is never disabled.
+TEST_F(Kx2Mdb, EditStateRule)
+{
+    struct Case {
+        std::uint16_t bus;
+        std::uint8_t e;
+        bool enabled;
+        std::uint32_t caption;
+    } cases[] = {
+        {KX2_BUS_MODBUS, 0x00, false, INACTIVE}, {KX2_BUS_MODBUS, 0x01, false, NAVY},
+        {KX2_BUS_MODBUS, 0x09, true, BLACK},     {KX2_BUS_MODBUS, 0x0B, true, BLACK},
+        {KX2_BUS_NONE, 0x01, true, BLACK},       {KX2_BUS_NONE, 0x00, false, INACTIVE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("bus " + std::to_string(c.bus) + " edit state " + std::to_string(c.e));
+        link.set_bus_type(c.bus);
+        link.set_edit_state(c.e);
+        KX2node_mdb_torque.create(0, &area);
+        KX2node_mdb_torque.create(1, &area);
+        TKX2Frame_mdb_torque* f = KX2mdb_torque_frame(0);
+        EXPECT_EQ(f->coppia_interna->memo()->isEnabled(), c.enabled);
+        EXPECT_EQ(caption_colour(f->coppia_interna->host()), c.caption);
+        EXPECT_EQ(f->rif_coppia->box->isEnabled(), c.enabled);
+        EXPECT_EQ(caption_colour(f->rif_coppia->panel), c.caption);
+        EXPECT_TRUE(KX2mdb_torque_frame(1)->coppia_interna->memo()->isEnabled());
+        EXPECT_TRUE(KX2mdb_torque_frame(1)->rif_coppia->box->isEnabled());
+        KX2node_mdb_torque.destroy(0);
+        KX2node_mdb_torque.destroy(1);
+    }
+}
+
+// ---- frame: polling ---------------------------------------------------------------------
+
+// One list read per spacing with the Modbus class of its first entry; a read refused
+// while another is pending leaves the last-request time, and goes out on the next tick
+// once the other one ended.
+TEST_F(Kx2Mdb, PollSpacingAndOnePendingRead)
+{
+    KX2node_mdb_torque.create(0, &area);
+    TKX2Frame_mdb_torque* f = KX2mdb_torque_frame(0);
+    ASSERT_TRUE(f->Timer_com->isActive());
+    EXPECT_EQ(f->Timer_com->interval(), 10);
+    link.take();
+    const std::int64_t t0 = link.now();
+    std::vector<std::int64_t> sent;
+    auto run = [&](int ticks, bool answer) {
+        for (int i = 0; i < ticks; ++i) {
+            f->Timer_comTimer();
+            for (const Kx2Request& r : link.take(30)) {
+                sent.push_back(link.now() - t0);
+                EXPECT_EQ(r.cls, KX2_DICT_MODBUS);
+                EXPECT_EQ(r.entries, (std::vector<std::pair<std::uint16_t, std::uint8_t>>{
+                                         {0x0800, 0}, {0x0200, 0}, {0x0801, 0}, {0x0802, 0}, {0x0803, 0}}));
+            }
+            if (answer)
+                link.answer_list();
+            link.tick(10);
+        }
+    };
+    run(13, true);  // 0 .. 120 ms
+    EXPECT_EQ(sent, (std::vector<std::int64_t>{0, 60, 120}));
+    run(13, false);  // 130 .. 250: the read of 180 stays pending, 240 and 250 are refused
+    EXPECT_EQ(sent, (std::vector<std::int64_t>{0, 60, 120, 180}));
+    link.answer_list();
+    run(1, true);  // 260: the refusals left the time of 180, so the next read goes out at once
+    EXPECT_EQ(sent.back(), 260);
+}
+
+// A page whose create starts the spacing (Control Setting, 100 ms) sends its first
+// read only more than 100 ms after it appeared; with no drive connected the read
+// counts as accepted without a frame.
+TEST_F(Kx2Mdb, CreateStartsTheSpacingAndOfflineReadsCount)
+{
+    KX2node_mdb_ctrl_var.create(0, &area);
+    TKX2Frame_mdb_ctrl_var* f = KX2mdb_ctrl_var_frame(0);
+    link.take();
+    for (int i = 0; i < 10; ++i) {
+        link.tick(10);
+        f->Timer_comTimer();
+    }
+    EXPECT_TRUE(link.take(30).empty()) << "100 ms is not more than 100";
+    link.tick(1);
+    f->Timer_comTimer();
+    auto reads = link.take(30);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].entries.size(), 15u);
+    EXPECT_EQ(reads[0].entries.front(), (std::pair<std::uint16_t, std::uint8_t>{0x0402, 0}));
+    link.answer_list();
+    link.set_connected(false);
+    link.tick(101);
+    f->Timer_comTimer();  // accepted without a frame
+    EXPECT_TRUE(link.take(30).empty());
+    link.set_connected(true);
+    link.tick(50);
+    f->Timer_comTimer();
+    EXPECT_TRUE(link.take(30).empty()) << "the offline read moved the last-request time";
+    link.tick(51);
+    f->Timer_comTimer();
+    EXPECT_EQ(link.take(30).size(), 1u);
+}
+
+// ---- frame: refresh and the shared-word bit rule ----------------------------------------
+
+// Polled values reach the controls only while the image was read, the fieldbus master
+// controls the drive and the drive has a fieldbus; a combo selected by the refresh
+// sends nothing, and only the page's own bit of a shared word is taken.
+TEST_F(Kx2Mdb, RefreshTakesOnlyOwnBitsUnderTheMaster)
+{
+    struct Case {
+        std::uint16_t bus;
+        std::uint8_t e;
+        bool image_read;
+        bool taken;
+    } cases[] = {{KX2_BUS_MODBUS, 0x01, true, true},
+                 {KX2_BUS_MODBUS, 0x09, true, false},
+                 {KX2_BUS_NONE, 0x01, true, false},
+                 {KX2_BUS_MODBUS, 0x01, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("bus " + std::to_string(c.bus) + " e " + std::to_string(c.e));
+        link.set_bus_type(c.bus);
+        link.set_edit_state(c.e);
+        link.set_image_read(true);
+        kx2_set_image16(0, 5364, 0x00F0);
+        kx2_set_image16(0, 5370, 100);
+        KX2node_mdb_torque.create(0, &area);
+        TKX2Frame_mdb_torque* f = KX2mdb_torque_frame(0);
+        link.set_image_read(c.image_read);
+        link.set_polled16(5364, 0x0F01);  // the drive's word: bit 0 set, other bits its own
+        link.set_polled16(5370, 0xFF38);  // -20.0 %
+        link.tick(10);
+        f->Timer_comTimer();
+        EXPECT_EQ(kx2_image16(0, 5364), c.taken ? 0x00F1 : 0x00F0);
+        EXPECT_EQ(f->rif_coppia->box->currentIndex(), c.taken ? 1 : 0);
+        EXPECT_EQ(f->PageControl_rif_coppia->currentIndex(), 0) << "a polled change keeps the tab sheet";
+        EXPECT_EQ(kx2_image16(0, 5370), c.taken ? 0xFF38 : 100);
+        EXPECT_TRUE(link.take(4).empty());
+        link.answer_list();
+        KX2node_mdb_torque.destroy(0);
+    }
+}
+
+// Every control of a shared word changes only its own bit and writes the whole word;
+// on the file-window copy the same change stays in image 1.
+TEST_F(Kx2Mdb, SharedWordBits)
+{
+    struct Case {
+        const char* name;
+        const _Page_Node* node;
+        std::size_t offset;
+        std::uint16_t reg;
+        std::uint16_t before, after;
+        std::function<void(int)> act;
+    } cases[] = {
+        {"torque reference", &KX2node_mdb_torque, 5364, 0x0800, 0xA5A4, 0xA5A5,
+         [](int i) { KX2mdb_torque_frame(i)->rif_coppia->box->setCurrentIndex(1); }},
+        {"analog input 1", &KX2node_mdb_torque, 1360, 0x0200, 0x1231, 0x1235,
+         [](int i) { KX2mdb_torque_frame(i)->set_type_input_6->box->setCurrentIndex(1); }},
+        {"ramps", &KX2node_mdb_rampe, 1590, 0x0500, 0x0007, 0x000F,
+         [](int i) { KX2mdb_speed_rampe_frame(i)->CheckBox_enable_rampe->click(); }},
+        {"S ramps", &KX2node_mdb_rampe, 1590, 0x0500, 0xFFFF, 0xFFEF,
+         [](int i) { KX2mdb_speed_rampe_frame(i)->CheckBox_enable_rampe_S->click(); }},
+        {"position type", &KX2node_mdb_gearbox_sgnc, 1664, 0x0700, 0x8000, 0x8001,
+         [](int i) { KX2mdb_gearbox_sgnc_frame(i)->pos_sgnc_as_rel->box->setCurrentIndex(1); }},
+    };
+    link.set_edit_state(0x09);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int image : {0, 1}) {
+            kx2_set_image16(image, c.offset, c.before);
+            c.node->create(image, &area);
+            link.take();
+            c.act(image);
+            EXPECT_EQ(kx2_image16(image, c.offset), c.after);
+            EXPECT_EQ(writes(), (image == 0 ? Writes{{c.reg, c.after}} : Writes{}));
+            c.node->destroy(image);
+        }
+    }
+}
+
+// ---- pages: what edits write ------------------------------------------------------------
+
+// A typed value lands in its field and goes out as one write (a 32-bit value from the
+// first register of its pair).
+TEST_F(Kx2Mdb, EditorsWriteTheirRegisters)
+{
+    struct Case {
+        const char* name;
+        const _Page_Node* node;
+        std::function<Kx2fb_edit*()> edit;
+        const char* text;
+        std::size_t offset;
+        int width;
+        std::uint32_t raw;
+        std::uint16_t reg;
+    } cases[] = {
+        {"halt deceleration", &KX2node_mdb_ctrl_var, [] { return KX2mdb_ctrl_var_frame(0)->decel_halt; }, "250000",
+         6388, 4, 250000, 0x0404},
+        {"fault torque limit", &KX2node_mdb_ctrl_var, [] { return KX2mdb_ctrl_var_frame(0)->emerg_lim_torque; }, "12.5",
+         6400, 2, 125, 0x0418},
+        {"ratio numerator", &KX2node_mdb_gearbox, [] { return KX2mdb_gearbox_frame(0)->ratio_num; }, "-32768", 1666, 2,
+         0x8000, 0x0701},
+        {"encoder impulses", &KX2node_mdb_gearbox, [] { return KX2mdb_gearbox_frame(0)->enc_imp; }, "268435456", 1676,
+         4, 268435456, 0x0706},
+        {"engaging jerk", &KX2node_mdb_gearbox_aggc, [] { return KX2mdb_gearbox_aggc_frame(0)->vel_aggc_jerk; },
+         "2147483647", 1684, 4, 2147483647u, 0x070A},
+        {"disengaging position", &KX2node_mdb_gearbox_sgnc, [] { return KX2mdb_gearbox_sgnc_frame(0)->pos_sgnc_quota; },
+         "-5", 1704, 4, 0xFFFFFFFBu, 0x0712},
+        {"CCW deceleration", &KX2node_mdb_rampe, [] { return KX2mdb_speed_rampe_frame(0)->decel_ccw; }, "777", 1580, 4,
+         777, 0x0519},
+        {"internal torque", &KX2node_mdb_torque, [] { return KX2mdb_torque_frame(0)->coppia_interna; }, "-250.0", 5370,
+         2, 0xF63C, 0x0803},
+    };
+    link.set_edit_state(0x09);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.node->create(0, &area);
+        link.take();
+        QString text = QString::fromLatin1(c.text).replace('.', memoupdwx::decimal_separator());
+        type_enter(c.edit(), text);
+        const std::uint32_t v = c.width == 4 ? image32(0, c.offset) : kx2_image16(0, c.offset);
+        EXPECT_EQ(v, c.raw);
+        auto w = link.take(4);
+        ASSERT_EQ(w.size(), 1u);
+        EXPECT_EQ(w[0].index, c.reg);
+        c.node->destroy(0);
+    }
+}
+
+// Values outside the registers' ranges are refused with the range message.
+TEST_F(Kx2Mdb, EditorsRefuseOutOfRange)
+{
+    link.set_edit_state(0x09);
+    KX2node_mdb_torque.create(0, &area);
+    kx2_set_image16(0, 5370, 10);
+    KX2node_mdb_torque.show_values(0);
+    link.take();
+    {
+        ExpectMessages range([](const UiMessage&) { return true; }, UI_ID_OK, ExpectMessages::Required);
+        type_enter(KX2mdb_torque_frame(0)->coppia_interna, "250" + QString(memoupdwx::decimal_separator()) + "1");
+    }
+    EXPECT_EQ(kx2_image16(0, 5370), 10);
+    for (const Kx2Request& r : link.take(4))  // the edit may send its value again, never the refused one
+        EXPECT_EQ(r.value, 10u);
+}
+
+// Combo boxes store the item as the value and send it; the file window sends nothing.
+TEST_F(Kx2Mdb, CombosWriteTheirValue)
+{
+    struct Case {
+        const _Page_Node* node;
+        std::function<QComboBox*(int)> box;
+        int item;
+        std::size_t offset;
+        std::uint16_t reg;
+    } cases[] = {
+        {&KX2node_mdb_ctrl_var, [](int i) { return KX2mdb_ctrl_var_frame(i)->modo_com_time_out->box; }, 2, 6410,
+         0x0411},
+        {&KX2node_mdb_ctrl_var, [](int i) { return KX2mdb_ctrl_var_frame(i)->modo_fault_reaction->box; }, 1, 6402,
+         0x0415},
+        {&KX2node_mdb_gearbox, [](int i) { return KX2mdb_gearbox_frame(i)->mode_enc->box; }, 2, 1674, 0x0705},
+        {&KX2node_mdb_gearbox_aggc, [](int i) { return KX2mdb_gearbox_aggc_frame(i)->mode_aggc->box; }, 1, 1670,
+         0x0703},
+        {&KX2node_mdb_gearbox_sgnc, [](int i) { return KX2mdb_gearbox_sgnc_frame(i)->mode_sgnc->box; }, 2, 1672,
+         0x0704},
+    };
+    link.set_edit_state(0x09);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reg);
+        for (int image : {0, 1}) {
+            kx2_set_image16(image, c.offset, 0);
+            c.node->create(image, &area);
+            link.take();
+            c.box(image)->setCurrentIndex(c.item);
+            EXPECT_EQ(kx2_image16(image, c.offset), c.item);
+            EXPECT_EQ(writes(), (image == 0 ? Writes{{c.reg, std::uint32_t(c.item)}} : Writes{}));
+            c.node->destroy(image);
+        }
+    }
+}
+
+// The send button of the gear box page repeats the phase-shift write even unchanged.
+TEST_F(Kx2Mdb, PhaseShiftButtonSendsAgain)
+{
+    link.set_edit_state(0x09);
+    set_image32(0, 1456, 1234);
+    KX2node_mdb_gearbox.create(0, &area);
+    link.take();
+    for (int i = 0; i < 2; ++i) {
+        KX2mdb_gearbox_frame(0)->BitBtn_invia_sfasamento->click();
+        EXPECT_EQ(writes(), (Writes{{0x0444, 1234}}));
+    }
+}
+
+// ---- pages: visibility ------------------------------------------------------------------
+
+TEST_F(Kx2Mdb, VisibilityRules)
+{
+    struct Case {
+        const char* name;
+        std::uint16_t bus;
+        int image;
+        const _Page_Node* node;
+        std::function<bool()> check;
+    } cases[] = {
+        {"control setting with fieldbus", KX2_BUS_MODBUS, 0, &KX2node_mdb_ctrl_var,
+         [] {
+             auto* f = KX2mdb_ctrl_var_frame(0);
+             return !f->decel_op->host()->isHidden() && !f->GroupBox_timeout_comunicazione->isHidden() &&
+                    !f->GroupBox_verification_speed->isHidden() && !f->GroupBox_halt->isHidden();
+         }},
+        {"control setting without fieldbus", KX2_BUS_NONE, 0, &KX2node_mdb_ctrl_var,
+         [] {
+             auto* f = KX2mdb_ctrl_var_frame(0);
+             return f->decel_op->host()->isHidden() && f->GroupBox_timeout_comunicazione->isHidden() &&
+                    f->GroupBox_verification_speed->isHidden() && !f->GroupBox_halt->isHidden() &&
+                    !f->GroupBox_fault_reaction->isHidden();
+         }},
+        {"gear box in the drive window", KX2_BUS_MODBUS, 0, &KX2node_mdb_gearbox,
+         [] { return !KX2mdb_gearbox_frame(0)->Panel_invia_sfasa->isHidden(); }},
+        {"gear box in the file window", KX2_BUS_MODBUS, 1, &KX2node_mdb_gearbox,
+         [] {
+             auto* f = KX2mdb_gearbox_frame(1);
+             return f->Panel_invia_sfasa->isHidden() && f->Panel_grbx_enc_master_dat->text() == "-----" &&
+                    !f->Timer_com->isActive();
+         }},
+        {"state page in the file window", KX2_BUS_MODBUS, 1, &KX2node_mdb_stm,
+         [] {
+             auto* f = KX2mdb_stm_frame(1);
+             return f->Panel_mdb_status_word->text() == "-----" && f->Panel_state_machine_dat->text() == "-----" &&
+                    !f->Timer_com->isActive();
+         }},
+        {"control page in the file window", KX2_BUS_MODBUS, 1, &KX2node_mdb_ctrl,
+         [] { return KX2mdb_ctrl_frame(1)->Panel_status_word_aux_dat->text() == "----"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.set_bus_type(c.bus);
+        c.node->create(c.image, &area);
+        EXPECT_TRUE(c.check());
+        c.node->destroy(c.image);
+    }
+}
+
+// ---- state and control pages ------------------------------------------------------------
+
+void set_status(std::uint16_t status, std::uint16_t control)
+{
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&Qx.kx2.link.stat) + 8, &status, 2);
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&Qx.kx2.link.stat) + 10, &control, 2);
+}
+
+// The state follows the status word; the panels blank once when the link stops.
+TEST_F(Kx2Mdb, StatePageFollowsTheStatusWord)
+{
+    KX2node_mdb_stm.create(0, &area);
+    TKX2Frame_mdb_stm* f = KX2mdb_stm_frame(0);
+    struct Case {
+        std::uint16_t sw;
+        const char* state;
+    } cases[] = {
+        {0x0017, "Fault"}, {0x4000, "Fault reaction"}, {0x0000, "Switch on disabled"}, {0x0003, "Operation enabled"}};
+    for (const Case& c : cases) {
+        set_status(c.sw, 0x000F);
+        f->Timer_comTimer();
+        EXPECT_EQ(f->Panel_state_machine_dat->text(), c.state);
+        EXPECT_EQ(f->Panel_mdb_status_word->text(), KX2page_hex_word(c.sw));
+        EXPECT_EQ(f->Panel_mdb_control_word->text(), "000Fh");
+    }
+    Qx.kx2.link.link_state = 0;
+    f->Timer_comTimer();
+    EXPECT_EQ(f->Panel_mdb_status_word->text(), "-----");
+    f->Panel_mdb_status_word->setText("x");
+    f->Timer_comTimer();
+    EXPECT_EQ(f->Panel_mdb_status_word->text(), "x") << "blanked once, not on every tick";
+}
+
+// The Control page names the bits by the control mode; mode 9 shows the names of 0.
+TEST(Kx2MdbCtrl, BitNamesByMode)
+{
+    EXPECT_STREQ(KX2mdb_ctrl_word_bits(2)[4].name[1], "Enable axis");
+    EXPECT_STREQ(KX2mdb_ctrl_word_bits(5)[13].name[2], "Bit5 - S\u00e9lection");
+    EXPECT_EQ(KX2mdb_ctrl_word_bits(0)[4].used, 0);
+    EXPECT_STREQ(KX2mdb_status_word_bits(7)[5].name[0], "Esecuzione Camma");
+    EXPECT_EQ(KX2mdb_status_word_bits(1)[15].used, 0);
+    EXPECT_EQ(KX2mdb_status_word_bits(0)[15].used, 1);
+    EXPECT_STREQ(KX2mdb_status_aux_bits(4)[1].name[1], "Home Position");
+    EXPECT_STREQ(KX2mdb_status_aux_bits(4)[1].name[0], "Ricerca Home");
+    EXPECT_EQ(KX2mdb_status_aux_bits(8)[0].used, 0);
+    EXPECT_EQ(KX2mdb_ctrl_word_bits(9), KX2mdb_ctrl_word_bits(0));
+}
+
+// The Control page polls the auxiliary status word with 0501h and 0621h, 40 ms ticks.
+TEST_F(Kx2Mdb, ControlPageShowsPolledAuxWord)
+{
+    KX2node_mdb_ctrl.create(0, &area);
+    TKX2Frame_mdb_ctrl* f = KX2mdb_ctrl_frame(0);
+    EXPECT_EQ(f->Timer_com->interval(), 40);
+    link.take();
+    KX2rt.mdb_0302_l = 0x0011;
+    f->Timer_comTimer();
+    EXPECT_EQ(f->Panel_status_word_aux_dat->text(), "0011h");
+    auto reads = link.take(30);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].entries,
+              (std::vector<std::pair<std::uint16_t, std::uint8_t>>{{0x0302, 0}, {0x0501, 0}, {0x0621, 0}}));
+}
+
+// Changing the control type in the file window changes image 1 only; in the drive
+// window it refreshes the I/O panels before it sends 0401h.
+TEST_F(Kx2Mdb, ControlTypeChange)
+{
+    static int refreshed = 0;
+    refreshed = 0;
+    auto saved = KX2page_main.refresh_io_panels;
+    KX2page_main.refresh_io_panels = [] { ++refreshed; };
+    link.set_edit_state(0x09);
+    for (int image : {1, 0}) {
+        kx2_set_image16(image, 6404, 0);
+        KX2node_mdb_control.create(image, &area);
+        link.take();
+        QComboBox* box = KX2mdb_control_frame(image)->ComboBox_type_control;
+        box->setCurrentIndex(3);
+        emit box->activated(3);
+        EXPECT_EQ(kx2_image16(image, 6404), 3);
+        EXPECT_EQ(refreshed, image == 0 ? 1 : 0);
+        EXPECT_EQ(writes(), (image == 0 ? Writes{{0x0401, 3}} : Writes{}));
+    }
+    KX2page_main.refresh_io_panels = saved;
+}
+
+// A control type changed by the master shows after the next poll.
+TEST_F(Kx2Mdb, ControlTypeFollowsTheMaster)
+{
+    kx2_set_image16(0, 6404, 0);
+    KX2node_mdb_control.create(0, &area);
+    link.set_polled16(6404, 2);
+    KX2mdb_control_frame(0)->Timer_comTimer();
+    EXPECT_EQ(kx2_image16(0, 6404), 2);
+    EXPECT_EQ(KX2mdb_control_frame(0)->ComboBox_type_control->currentIndex(), 2);
+    EXPECT_TRUE(link.take(4).empty());
+}
+
+// ---- ramps ------------------------------------------------------------------------------
+
+TEST(Kx2MdbRamps, SegmentEnds)
+{
+    KX2mdb_canvas c;
+    KX2mdb_draw_ramp_segment(c, 18, 196, 5, 10, 1);
+    EXPECT_EQ(c.pen, QPoint(23, 186));
+    KX2mdb_draw_ramp_segment(c, 18, 15, 5, 10, 2);
+    EXPECT_EQ(c.pen, QPoint(23, 26));
+}
+
+// Changing only the CW deceleration emphasises the deceleration; a CCW change switches
+// to the CCW sheet and draws downwards; the jerk alone emphasises the jerk phases.
+TEST_F(Kx2Mdb, RampChangeWatch)
+{
+    set_image32(0, 1568, 1000);
+    set_image32(0, 1572, 1000);
+    set_image32(0, 1576, 1000);
+    set_image32(0, 1580, 1000);
+    set_image32(0, 1584, 500);
+    link.set_edit_state(0x09);
+    KX2node_mdb_rampe.create(0, &area);
+    TKX2Frame_mdb_speed_rampe* f = KX2mdb_speed_rampe_frame(0);
+    f->Timer_comTimer();
+    EXPECT_EQ(f->drawing.emphasis, 3) << "the jerk is not recorded on show";
+    type_enter(f->decel_cw, "2000");
+    f->Timer_comTimer();
+    EXPECT_EQ(f->drawing.emphasis, 2);
+    EXPECT_EQ(f->drawing.direction, 1);
+    type_enter(f->accel_cw, "3000");
+    f->Timer_comTimer();
+    EXPECT_EQ(f->drawing.emphasis, 1);
+    set_image32(0, 1576, 4000);  // as if polled back from the master
+    f->Timer_comTimer();
+    EXPECT_EQ(f->PageControl_rampe->currentIndex(), 1);
+    EXPECT_EQ(f->drawing.direction, 2);
+    EXPECT_EQ(f->drawing.acc, 4000u);
+    f->Timer_comTimer();
+    EXPECT_EQ(f->drawing.direction, 2) << "nothing changed, nothing redrawn";
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// The Modbus pages in the KX2 main window connected to the KX2 simulator on Modbus: an
+// edit reaches the drive's image, a value the fieldbus master changes comes back through
+// the page's list reads, and each page is rendered in the three languages (screenshots
+// kept as artifacts under the build folder, not compared).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "core/Bytes.h"
+#include "core/Globvar.h"
+#include "core/Utx.h"
+#include "link/Comx.h"
+#include "kx2/fieldbus/KX2Frm_mdb_control.h"
+#include "kx2/fieldbus/KX2Frm_mdb_torque.h"
+#include "kx2/main/KX2main.h"
+#include "kx2/main/KX2main_menus.h"
+#include "kx2/main/Kx2treectrl.h"
+#include "kx2/main/Kx2treelist.h"
+#include "platform/Usb.h"
+#include "sim/Kx2sim.h"
+#include "testutil.h"
+
+namespace {
+
+class Kx2MdbSim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("VANTREL_DRIVESIM_DIR", dir.path().c_str(), 1);
+        ui_set_file_hook([](const UiFileRequest&) { return QString(); });
+        Qx.cm.working_folder = dir.path();
+        Qx.cm.settings_path = dir.file("set_dat.dat");
+        SetDat = _Set_Dat{};
+        SetDat.family = 1;
+        SetDat.language = 1;
+        SetDat.main_width = 1100;
+        SetDat.main_height = 760;
+    }
+    void TearDown() override
+    {
+        if (w) {
+            // Closing asks whether to store the values typed in the drive.
+            ExpectMessages save(
+                [](const UiMessage& m) {
+                    return m.text == "Save the data?" || m.text == QString::fromUtf8("Salvare i dati?") ||
+                           m.text == QString::fromUtf8("Enregistrer les donn\u00e9es?");
+                },
+                UI_ID_NO);
+            w->close();
+            delete w;
+        }
+        server.reset();  // before the drive it serves
+        sim.reset();
+        ui_set_file_hook(nullptr);
+        Qx.cm.settings_path.clear();
+        Qx.cm.command_line.clear();
+    }
+
+    // The main window connected to the simulated drive, its whole image read.
+    void connect_window(int line, int bus = 0)
+    {
+        utx_save_settings();
+        sim = std::make_unique<Kx2Sim>(line);
+        if (bus)
+            sim->set_fieldbus(bus);
+        server = std::make_unique<Kx2SimServer>(*sim, "kx2fieldbus_sim");
+        server->attach(USB_VID_KX2, USB_PID_KX2);
+        w = new TKX2Form_main(nullptr);
+        KX2main_connect_commands(w);
+        w->show();
+        ASSERT_TRUE(pump_until([this] { return w->ComboBox_usb_com->count() > 0; }));
+        KX2main_BitBtn_connectClick(w);
+        ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }));
+        pump_until([] { return false; }, 200);  // a few status steps
+    }
+
+    void open_page(const _Page_Node* node)
+    {
+        QTreeWidgetItem* item = KX2tree_find_node(w->TreeView_menu, node);
+        ASSERT_TRUE(item) << page_node_title(node, 1);
+        for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        w->TreeView_menu->setCurrentItem(item);
+        ASSERT_EQ(Qx.kx2.cur_node[0], node);
+    }
+
+    // Every Modbus page of the tree of a drive on that fieldbus (1 Modbus, 0 none), in the
+    // three languages as the language menu switches them.
+    void screenshots(int bus)
+    {
+        const QString out = QCoreApplication::applicationDirPath() + "/screenshots";
+        QDir().mkpath(out);
+        const char* names[3] = {"it", "en", "fr"};
+        connect_window(0, bus);
+        struct Page {
+            const _Page_Node* node;
+            const char* file;
+        } pages[] = {
+            {&KX2node_mdb_stm, "mdb_stm"},
+            {&KX2node_mdb_ctrl, "mdb_ctrl"},
+            {&KX2node_mdb_control, "mdb_control"},
+            {&KX2node_mdb_ctrl_var, "mdb_ctrl_var"},
+            {&KX2node_mdb_gearbox, "mdb_gearbox"},
+            {&KX2node_mdb_gearbox_aggc, "mdb_gearbox_aggc"},
+            {&KX2node_mdb_gearbox_sgnc, "mdb_gearbox_sgnc"},
+            {&KX2node_mdb_rampe, "mdb_speed_rampe"},
+            {&KX2node_mdb_torque, "mdb_torque"},
+        };
+        QAction* languages[3] = {w->Menu_Italiano, w->Menu_Inglese, w->Menu_Francese};
+        for (int lang = 0; lang < 3; ++lang) {
+            languages[lang]->trigger();
+            ASSERT_EQ(SetDat.language, lang);
+            for (const Page& p : pages) {
+                if (bus == 0 &&
+                    (p.node == &KX2node_mdb_stm || p.node == &KX2node_mdb_ctrl || p.node == &KX2node_mdb_control))
+                    continue;  // only in the Modbus tree
+                open_page(p.node);
+                pump_until([] { return false; }, 120);  // a few polls
+                QWidget* area = w->ScrollBox_Menu->widget();
+                QWidget* frame = area->findChild<TKX2Frame_page*>();
+                if (!frame)
+                    frame = area->findChild<TKX2Frame_mdb_control*>();
+                ASSERT_TRUE(frame) << p.file;
+                const QString path =
+                    out + "/kx2fbpage_" + p.file + (bus ? "_modbus_" : "_nobus_") + names[lang] + ".png";
+                EXPECT_TRUE(frame->grab().save(path)) << path.toStdString();
+            }
+        }
+    }
+
+    ScratchDir dir;
+    std::unique_ptr<Kx2Sim> sim;
+    std::unique_ptr<Kx2SimServer> server;
+    TKX2Form_main* w = nullptr;
+};
+
+// With the fieldbus master in control of a Modbus drive, the torque page's list reads
+// bring what the master wrote: the internal torque, and bit 0 of the torque flag word
+// (the reference kind) without the word's other bits; the page's controls stay locked.
+TEST_F(Kx2MdbSim, TorquePageFollowsTheMaster)
+{
+    connect_window(0, 1);
+    {
+        std::lock_guard<std::mutex> g(sim->m);
+        wr_le16(Qx.kx2.par[0].raw + 5364, 0x0100);
+    }
+    open_page(&KX2node_mdb_torque);
+    TKX2Frame_mdb_torque* f = KX2mdb_torque_frame(0);
+    ASSERT_TRUE(f && f->isVisible());
+    ASSERT_TRUE(pump_until([] { return Qx.kx2.app.edit_state == 0x01; }))
+        << "edit state " << int(Qx.kx2.app.edit_state) << ", master " << int(KX2com_get_status().master);
+    {
+        std::lock_guard<std::mutex> g(sim->m);
+        wr_le16(sim->image + 5364, 0x0041);  // the master's word: reference kind 1
+        wr_le16(sim->image + 5370, 1234);    // 123.4 %
+    }
+    EXPECT_TRUE(pump_until([] { return rd_le16(Qx.kx2.par[0].raw + 5370) == 1234; }));
+    EXPECT_TRUE(pump_until([f] { return f->rif_coppia->box->currentIndex() == 1; }));
+    EXPECT_EQ(rd_le16(Qx.kx2.par[0].raw + 5364), 0x0101) << "only the reference bit is taken";
+    EXPECT_EQ(f->coppia_interna->memo()->text(), QString("123") + memoupdwx::decimal_separator() + "4");
+    EXPECT_FALSE(f->coppia_interna->memo()->isEnabled()) << "locked while the master controls the drive";
+    EXPECT_FALSE(f->rif_coppia->box->isEnabled());
+}
+
+TEST_F(Kx2MdbSim, ScreenshotsModbus) { screenshots(1); }
+
+TEST_F(Kx2MdbSim, ScreenshotsWithoutFieldbus) { screenshots(0); }
+
+}  // namespace
