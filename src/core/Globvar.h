@@ -125,15 +125,6 @@ struct _Osc_Trig {
     double last_finite[4] = {};    // last finite display value per channel
 };
 
-// The trace viewer's state: kept across openings of the window, read by the scope print.
-struct _Trc_View {
-    _Osc_Cfg cfg{};
-    _Trc_Names names{};
-    _Trc_Period period{};
-    std::uint8_t line_code = 0;  // drive line of the trace last read, 0 before any
-    std::string file_name;       // path of the trace shown; empty until a read
-};
-
 // Oscilloscope state: the selected variable lists, the live configuration, the sample
 // ring with the stream state that both links share, and the trigger.
 struct _OscxVar {
@@ -149,8 +140,6 @@ struct _OscxVar {
     _Osc_Ring ring;
     _Osc_Reader reader;  // the scope window's position in the ring
     _Osc_Trig trig;
-    _Trc_View view;               // the trace viewer's trace
-    std::uint8_t print_mode = 0;  // scope print: 0 the graph as displayed, 1 the complete graph
 };
 
 // Cam editor state.

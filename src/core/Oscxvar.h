@@ -100,27 +100,3 @@ struct _Osc_Stream {
 };
 
 constexpr std::uint8_t OSC_DRV_OVERFLOW = 0x10;
-
-#pragma pack(push, 1)
-// Channel names and units of a trace, 681 bytes (trace file bytes 148..828): the
-// language count, then per channel three names (Italian, English, French) and the two
-// unit texts (rotary, linear). Single-byte (Latin-1) texts, NUL-padded.
-struct _Trc_Names {
-    std::uint8_t lang_count;
-    char name[4][3][50];
-    struct {
-        char unit[10];
-        char unit_lin[10];
-    } units[4];
-};
-static_assert(sizeof(_Trc_Names) == 681);
-
-// Sampling period of a trace, 24 bytes (trace file bytes 832..855).
-struct _Trc_Period {
-    double seconds;
-    char name[10];
-    char unit[5];
-    std::uint8_t zero;
-};
-static_assert(sizeof(_Trc_Period) == 24);
-#pragma pack(pop)

@@ -60,10 +60,10 @@ Msg3 t_fixed = {"Fissa", "Fixed", "Fixe"};
 
 const std::uint32_t default_colours[4] = {0x008000, 0xFF0000, 0x000080, 0x0000FF};
 
-_Trc_View& V() { return Qx.osc.view; }
+_Trc_View& V() { return oscx_trace_view; }
 TForm_Oscx_load_dat* W() { return Form_Oscx_load_dat; }
 
-double pow10(unsigned d) { return std::pow(10.0, double(d)); }
+double ten_pow(unsigned d) { return std::pow(10.0, double(d)); }
 
 void set_colour(QFrame* shape, std::uint32_t colour)
 {
@@ -149,9 +149,9 @@ void on_scale_edit(void* bound)
         w->edit_min[c]->set_range(double(mx) - 1, -2147483648.0);
         _Dia_Chn& d = w->plot->scales.channel[c];
         if (is_max)
-            d.set_max = mx / pow10(ch.decimals);
+            d.set_max = mx / ten_pow(ch.decimals);
         else
-            d.set_min = mn / pow10(ch.decimals);
+            d.set_min = mn / ten_pow(ch.decimals);
         w->plot->rescale();
         return;
     }
@@ -278,8 +278,8 @@ void oscx_load_dat_show_config()
         put_chart_text(d.name, sizeof d.name, title);
         put_chart_text(d.unit, sizeof d.unit, unit);
         d.fixed = (ch.flags >> 1) & 1;
-        d.set_max = ch.scale_max / pow10(ch.decimals);
-        d.set_min = ch.scale_min / pow10(ch.decimals);
+        d.set_max = ch.scale_max / ten_pow(ch.decimals);
+        d.set_min = ch.scale_min / ten_pow(ch.decimals);
         p->colours[c] = ch.colour;
         const bool shown = ch.flags & 1;
         w->SpeedButton_CH[c]->setChecked(shown);

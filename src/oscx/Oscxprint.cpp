@@ -37,6 +37,7 @@
 
 TForm_Oscx_Set_Print* Form_Oscx_Set_Print = nullptr;
 TForm_Oscx_print_preview* Form_Oscx_print_preview = nullptr;
+std::uint8_t oscx_print_mode = 0;
 
 const char* const oscx_msg_no_printer[3] = {"Nessuna Stampante Rilevata !", "No Printer Present !",
                                             "Pas d\342\200\231Imprimante D\303\251tect\303\251e"};
@@ -95,7 +96,7 @@ void draw_chart(QPainter* c, Diagramx* chart, int left, int top, int width, int 
         return;
     chart->print_scales = chart->scales;
     chart->print_scales.time.background = 0xFFFFFF;
-    if (Qx.osc.print_mode == 1)
+    if (oscx_print_mode == 1)
         chart->print_scales.time.follow = 1;
     _Dia_Item& it = chart->print_item;
     if (printer) {
@@ -167,7 +168,7 @@ float oscx_print_draw_title(QPainter* c, _Prw_Dat& d, float x, float y, unsigned
     c->setBrush(Qt::white);
     const int h = text_h(c) + 2 * int(fz_print_mm_to_px(5, ppi));
     const GRect r{int(x), int(y), int(x + d.print_w), int(y) + h};
-    graph_draw_text_rect(*c, r, 2, oscx_print_title_text(Qx.osc.view.line_code));
+    graph_draw_text_rect(*c, r, 2, oscx_print_title_text(oscx_trace_view.line_code));
     frame(c, r.left, r.top, r.right, r.bottom);
     return float(h);
 }
@@ -412,7 +413,7 @@ void TForm_Oscx_Set_Print::FormShow()
     for (int i = 0; i < c.printer_count; ++i)
         ComboBox_list_printer->addItem(prn_printer_name(i));
     ComboBox_list_printer->setCurrentIndex(c.printer_index);
-    Qx.osc.print_mode = 0;
+    oscx_print_mode = 0;
     RadioButton_grafico_visualiz->setChecked(true);
 
     setWindowTitle(msg3(msgp_print));
@@ -439,8 +440,8 @@ void TForm_Oscx_Set_Print::FormShow()
     BitBtn_cancel->setGeometry(Panel_button->width() - bw - bw / 3, by, bw, bh);
 }
 
-void TForm_Oscx_Set_Print::RadioButton_grafico_visualizClick() { Qx.osc.print_mode = 0; }
-void TForm_Oscx_Set_Print::RadioButton_grafico_completoClick() { Qx.osc.print_mode = 1; }
+void TForm_Oscx_Set_Print::RadioButton_grafico_visualizClick() { oscx_print_mode = 0; }
+void TForm_Oscx_Set_Print::RadioButton_grafico_completoClick() { oscx_print_mode = 1; }
 
 void TForm_Oscx_Set_Print::BitBtn_printClick()
 {

@@ -110,6 +110,9 @@ private:
     } drawn_;
 };
 
+// Print mode of the set-up dialog: 0 the graph as displayed, 1 the complete graph.
+extern std::uint8_t oscx_print_mode;
+
 // The set-up dialog and the preview while they are shown (null otherwise).
 extern TForm_Oscx_Set_Print* Form_Oscx_Set_Print;
 extern TForm_Oscx_print_preview* Form_Oscx_print_preview;

@@ -27,6 +27,10 @@ const char* const oscx_msg_wrong_file[3] = {"File Dati Errato!", "Wrong Data Fil
 const char* const oscx_msg_incompatible[3] = {"Dati incompatibili!", "Incompatible data file!",
                                               "Donn\303\251es Fichier Incompatibles!"};
 
+_Trc_View oscx_trace_view;
+
+void oscx_trace_view_reset() { oscx_trace_view = _Trc_View{}; }
+
 namespace {
 constexpr std::size_t CHUNK = 1024;
 

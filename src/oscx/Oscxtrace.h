@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/Kx2par.h"
@@ -19,6 +20,28 @@ class Diagramx;
 class QWidget;
 
 #pragma pack(push, 1)
+
+// Channel names and units of a trace, 681 bytes (trace file bytes 148..828): the
+// language count, then per channel three names (Italian, English, French) and the two
+// unit texts (rotary, linear). Single-byte (Latin-1) texts, NUL-padded.
+struct _Trc_Names {
+    std::uint8_t lang_count;
+    char name[4][3][50];
+    struct {
+        char unit[10];
+        char unit_lin[10];
+    } units[4];
+};
+static_assert(sizeof(_Trc_Names) == 681);
+
+// Sampling period of a trace, 24 bytes (trace file bytes 832..855).
+struct _Trc_Period {
+    double seconds;
+    char name[10];
+    char unit[5];
+    std::uint8_t zero;
+};
+static_assert(sizeof(_Trc_Period) == 24);
 
 // Current format: 856-byte header, then the samples (four f64 per sample).
 struct _Trc_Hdr {
@@ -90,6 +113,18 @@ static_assert(offsetof(_Trc_Hdr128, length) == 116 && offsetof(_Trc_Hdr128, flag
 static_assert(offsetof(_Trc_Hdr128, period_index) == 126);
 
 #pragma pack(pop)
+
+// The trace viewer's trace: kept across openings of the window, read by the scope print.
+struct _Trc_View {
+    _Osc_Cfg cfg{};
+    _Trc_Names names{};
+    _Trc_Period period{};
+    std::uint8_t line_code = 0;  // drive line of the trace last read, 0 before any
+    std::string file_name;       // path of the trace shown; empty until a read
+};
+extern _Trc_View oscx_trace_view;
+// Back to the state at program start (no trace read).
+void oscx_trace_view_reset();
 
 constexpr std::uint8_t TRC_VERSION = 1;
 constexpr std::size_t TRC_SAMPLE_BYTES = 32;

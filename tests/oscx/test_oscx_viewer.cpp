@@ -26,6 +26,7 @@
 #include "charts/Diagramx.h"
 #include "core/Globvar.h"
 #include "model/Kx2init.h"
+#include "oscx/Oscx.h"
 #include "oscx/Oscx_load_dat.h"
 #include "oscx/Oscxprint.h"
 #include "oscx/Oscxtrace.h"
@@ -111,6 +112,7 @@ struct Viewer : ::testing::Test {
 
     void SetUp() override
     {
+        oscx_trace_view_reset();
         SetDat.language = 1;
         SetDat.family = 1;
         KX2drv_id_select(0);  // line 4
@@ -218,8 +220,8 @@ TEST_F(Viewer, ShowsALoadedTrace)
     EXPECT_EQ(p->colours[0], 0x008000u);
     EXPECT_TRUE(w->BitBtn_print->isEnabled());
     EXPECT_TRUE(w->Menu_Stampa->isEnabled());
-    EXPECT_EQ(Qx.osc.view.file_name, path.toStdString());
-    EXPECT_EQ(Qx.osc.view.line_code, 4);
+    EXPECT_EQ(oscx_trace_view.file_name, path.toStdString());
+    EXPECT_EQ(oscx_trace_view.line_code, 4);
     // The status bar shows the period and the file's name (navy text in the file cell).
     QApplication::processEvents();
     const QImage bar = w->stbar->image->picture();
@@ -232,7 +234,7 @@ TEST_F(Viewer, ShowsALoadedTrace)
 
     // A channel hidden with its button.
     w->SpeedButton_CH[0]->click();
-    EXPECT_EQ(Qx.osc.view.cfg.chn[0].flags & 1, 0);
+    EXPECT_EQ(oscx_trace_view.cfg.chn[0].flags & 1, 0);
     EXPECT_EQ(p->shown[0], 0);
     // The names of the current language, English where the block lacks the language.
     SetDat.language = 2;
@@ -252,14 +254,14 @@ TEST_F(Viewer, FixedScaleEdits)
     open(put("trace.osq", recording(100)));
     w->PageControl_scope->setCurrentWidget(w->TabSheet_scala);
     w->RadioButton_scala_aut[2]->click();
-    EXPECT_EQ(Qx.osc.view.cfg.chn[2].flags & 2, 0);
+    EXPECT_EQ(oscx_trace_view.cfg.chn[2].flags & 2, 0);
     EXPECT_EQ(w->plot->scales.channel[2].fixed, 0);
     EXPECT_FALSE(w->edit_min[2]->memo->isEnabled());
     w->RadioButton_scala_fix[2]->click();
     EXPECT_TRUE(w->edit_max[2]->memo->isEnabled());
     w->edit_max[2]->memo->setText("4.00");
     QTest::keyClick(w->edit_max[2]->memo, Qt::Key_Return);
-    EXPECT_EQ(Qx.osc.view.cfg.chn[2].scale_max, 400);
+    EXPECT_EQ(+oscx_trace_view.cfg.chn[2].scale_max, 400);
     EXPECT_DOUBLE_EQ(w->plot->scales.channel[2].set_max, 4.0);
     EXPECT_DOUBLE_EQ(w->edit_min[2]->raw_max, 399);
     w->edit_min[2]->memo->setText("-1.50");
@@ -273,7 +275,7 @@ TEST_F(Viewer, RefusedFileChangesNothing)
 {
     const QString good = put("trace.osq", recording(200));
     open(good);
-    const _Osc_Cfg before = Qx.osc.view.cfg;
+    const _Osc_Cfg before = oscx_trace_view.cfg;
     Bytes bad = recording(50);
     bad[900] ^= 1;
     Bytes short_file = recording(50);
@@ -283,8 +285,8 @@ TEST_F(Viewer, RefusedFileChangesNothing)
         open(put("bad.osq", b));
         EXPECT_EQ(wrong.seen().at(0).caption, "Attention");
         EXPECT_EQ(w->plot->sample_count(), 200u);
-        EXPECT_EQ(Qx.osc.view.file_name, good.toStdString());
-        EXPECT_EQ(std::memcmp(&before, &Qx.osc.view.cfg, sizeof before), 0);
+        EXPECT_EQ(oscx_trace_view.file_name, good.toStdString());
+        EXPECT_EQ(std::memcmp(&before, &oscx_trace_view.cfg, sizeof before), 0);
         EXPECT_EQ(w->windowTitle(), "Scope [KESTA VEX]");
     }
 }
@@ -353,7 +355,7 @@ TEST(OscxSetPrint, ButtonsAndMode)
     prn_use_pdf_printers({{"A", "/dev/null"}, {"B", "/dev/null"}});
     for (std::uint8_t flag : {0, 1}) {
         Qx.osc.prw.preview_flag = flag;
-        Qx.osc.print_mode = 1;
+        oscx_print_mode = 1;
         TForm_Oscx_Set_Print d(nullptr);
         d.show();
         QPushButton* shown = flag ? d.BitBtn_preview : d.BitBtn_print;
@@ -364,12 +366,12 @@ TEST(OscxSetPrint, ButtonsAndMode)
         EXPECT_EQ(d.BitBtn_cancel->x() + d.BitBtn_cancel->width() + d.BitBtn_cancel->width() / 3,
                   d.Panel_button->width());
         EXPECT_EQ(shown->y(), (d.Panel_button->height() - shown->height()) / 2);
-        EXPECT_EQ(Qx.osc.print_mode, 0);
+        EXPECT_EQ(oscx_print_mode, 0);
         EXPECT_TRUE(d.RadioButton_grafico_visualiz->isChecked());
         EXPECT_EQ(d.RadioButton_grafico_completo->text(), "Graphique Complet");
         EXPECT_EQ(d.ComboBox_list_printer->count(), 2);
         d.RadioButton_grafico_completo->click();
-        EXPECT_EQ(Qx.osc.print_mode, 1);
+        EXPECT_EQ(oscx_print_mode, 1);
         d.ComboBox_list_printer->setCurrentIndex(1);
         shown->click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
@@ -384,6 +386,8 @@ struct PrintPage : ::testing::Test {
     _Prw_Dat c;
     void SetUp() override
     {
+        oscx_trace_view_reset();
+        oscx_print_mode = 0;
         SetDat.language = 1;
         plot.fill(300);
         plot.d->colours[0] = 0x008000;
@@ -408,7 +412,7 @@ struct PrintPage : ::testing::Test {
 // the channel table, the footer rule.
 TEST_F(PrintPage, DrawnOntoAnImage)
 {
-    Qx.osc.view.line_code = 4;
+    oscx_trace_view.line_code = 4;
     QImage img(800, 1130, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
@@ -455,7 +459,7 @@ TEST_F(PrintPage, DrawnOntoAnImage)
 TEST_F(PrintPage, Texts)
 {
     for (std::uint8_t line : {std::uint8_t(4), std::uint8_t(0), std::uint8_t(7)}) {
-        Qx.osc.view.line_code = line;
+        oscx_trace_view.line_code = line;
         RecordDevice dev;
         QPainter p(&dev);
         c.canvas = &p;
@@ -479,7 +483,7 @@ TEST_F(PrintPage, CompleteModeFollowsInTheCopyOnly)
     plot.d->scales.time.follow = 0;
     QImage img(800, 1130, QImage::Format_RGB32);
     for (std::uint8_t mode : {0, 1}) {
-        Qx.osc.print_mode = mode;
+        oscx_print_mode = mode;
         QPainter p(&img);
         c.canvas = &p;
         oscx_print_draw_page(c, plot.d.get());
@@ -503,4 +507,69 @@ TEST_F(PrintPage, JobOnAPdfPrinter)
     ExpectMessages failed([](const UiMessage& m) { return m.text.contains("Broken"); }, UI_ID_OK,
                           ExpectMessages::Required);
     EXPECT_FALSE(oscx_print_page(c, plot.d.get()));
+}
+
+// The scope window's Open, Save, Print and Print Preview: texts in the three
+// languages, Save of the plot to a file the viewer reads back, the print refusals,
+// and Open running the viewer modally.
+TEST(ScopeFileCommands, SaveOpenPrint)
+{
+    ViewVars vars;
+    ScratchDir dir;
+    oscx_trace_view_reset();
+    SetDat.family = 1;
+    SetDat.language = 0;
+    TForm_Oscx* w = oscx_show(nullptr);
+    const char* const save[3] = {"Salva", "Save", "Enregist."};
+    const char* const preview[3] = {"Anteprima Stampa", "Print Preview", "Aper\303\247u avant Impression"};
+    for (int l : {0, 1, 2}) {
+        SetDat.language = std::uint8_t(l);
+        oscx_set_texts();
+        EXPECT_EQ(w->BitBtn_save->toolTip(), QString::fromUtf8(save[l]));
+        EXPECT_EQ(w->Menu_Save->text(), QString::fromUtf8(save[l]));
+        EXPECT_EQ(w->Menu_AnteprimadiStampa->text(), QString::fromUtf8(preview[l]));
+    }
+    SetDat.language = 1;
+    {
+        ExpectMessages none({"No Data to save!"}, UI_ID_OK, ExpectMessages::Required);
+        w->Menu_Save->trigger();
+    }
+    prn_use_pdf_printers({{"Office PDF", QString::fromStdString(dir.file("x.pdf"))}});
+    {
+        ExpectMessages none({"No Data to print!"}, UI_ID_OK, ExpectMessages::Required);
+        w->BitBtn_print->click();
+    }
+    for (int k = 0; k < 120; ++k) {
+        const double s[4] = {double(k), 0, 0, 1};
+        w->plot->add_sample(s, 4);
+    }
+    const QString path = QString::fromStdString(dir.file("scope.osq"));
+    ui_set_file_hook([path](const UiFileRequest&) { return path; });
+    {
+        ExpectMessages saved({"Data saved!"}, UI_ID_OK, ExpectMessages::Required);
+        w->BitBtn_save->click();
+    }
+    EXPECT_EQ(QFileInfo(path).size(), 856 + 120 * 32);
+    // Print, cancelled in the set-up dialog: nothing printed.
+    QTimer::singleShot(0, [] {
+        if (Form_Oscx_Set_Print)
+            Form_Oscx_Set_Print->BitBtn_cancel->click();
+    });
+    w->Menu_Stampa->trigger();
+    EXPECT_EQ(Qx.osc.prw.preview_flag, 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("x.pdf"))));
+    // Open: the viewer reads the file just saved.
+    std::uint32_t shown = 0;
+    QTimer::singleShot(0, [&shown] {
+        if (!Form_Oscx_load_dat)
+            return;
+        Form_Oscx_load_dat->BitBtn_open->click();
+        shown = Form_Oscx_load_dat->plot->sample_count();
+        Form_Oscx_load_dat->Menu_Chiudi->trigger();
+    });
+    w->BitBtn_open->click();
+    ui_set_file_hook(nullptr);
+    EXPECT_EQ(shown, 120u);
+    EXPECT_EQ(Form_Oscx_load_dat, nullptr);
+    oscx_destroy();
 }

@@ -263,12 +263,12 @@ TEST_F(TraceFile, SaveAndReadBack)
     EXPECT_EQ(t.line_code, 4);
     EXPECT_EQ(t.count, 300u);
     EXPECT_EQ(t.list, nullptr);  // the viewer's list stays
-    EXPECT_EQ(t.cfg.length, 1234u);
-    EXPECT_EQ(t.cfg.chn[1].scale_max, 200);
+    EXPECT_EQ(+t.cfg.length, 1234u);
+    EXPECT_EQ(+t.cfg.chn[1].scale_max, 200);
     EXPECT_EQ(oscx_trace_name(t.names, 0, 2), QString::fromUtf8("Vitesse r\303\251f."));
     EXPECT_EQ(oscx_trace_unit(t.names, 2, false), QString::fromUtf8("\302\260"));
     EXPECT_EQ(oscx_trace_unit(t.names, 2, true), "mm/s");
-    EXPECT_DOUBLE_EQ(t.period.seconds, 0.0008);
+    EXPECT_DOUBLE_EQ(+t.period.seconds, 0.0008);
     ASSERT_EQ(t.samples.size(), 1200u);
     EXPECT_EQ(t.samples[4 * 299 + 1], 2990.0);
 }
@@ -381,14 +381,14 @@ TEST_F(TraceFile, Older144)
         EXPECT_EQ(t.generation, TRC_GEN_144);
         EXPECT_EQ(t.line_code, line);
         EXPECT_EQ(t.list, l.list);
-        EXPECT_EQ(t.cfg.chn[0].var_index, oscx_find_var_index(codes[0], l.list, l.count));
+        EXPECT_EQ(+t.cfg.chn[0].var_index, oscx_find_var_index(codes[0], l.list, l.count));
         EXPECT_EQ(l.list[t.cfg.chn[1].var_index].code, codes[1]);
-        EXPECT_EQ(t.cfg.chn[2].var_index, 0);  // a code the list does not have: its first variable
+        EXPECT_EQ(+t.cfg.chn[2].var_index, 0);  // a code the list does not have: its first variable
         EXPECT_EQ(oscx_trace_name(t.names, 2, 1), QString::fromUtf8(l.list[0].name[1]));
         EXPECT_EQ(oscx_trace_name(t.names, 3, 0), QString::fromUtf8(l.list[t.cfg.chn[3].var_index].name[0]));
         EXPECT_EQ(std::string(t.period.name), "20");
         EXPECT_EQ(std::string(t.period.unit), "ms");
-        EXPECT_DOUBLE_EQ(t.period.seconds, 0.011);  // (index + 1) ms, whatever the entry says
+        EXPECT_DOUBLE_EQ(+t.period.seconds, 0.011);  // (index + 1) ms, whatever the entry says
         EXPECT_EQ(t.count, 5u);
         EXPECT_EQ(t.samples[4 * 4], 4.0);
 
@@ -440,18 +440,18 @@ TEST_F(TraceFile, Older128)
     ASSERT_EQ(oscx_trace_read(path("pyr.osq"), t), TRC_OK);
     EXPECT_EQ(t.generation, TRC_GEN_128);
     EXPECT_EQ(t.line_code, 1);
-    EXPECT_EQ(t.cfg.chn[1].scale_max, 501);
-    EXPECT_EQ(t.cfg.chn[0].flags, 3);
-    EXPECT_EQ(t.cfg.chn[0].res13, 1);
-    EXPECT_EQ(t.cfg.chn[0].decimals, 2);
-    EXPECT_EQ(t.cfg.chn[0].var_code, 0);
-    EXPECT_EQ(t.cfg.chn[2].var_index, 0);
-    EXPECT_EQ(t.cfg.chn[3].var_index, 25);
-    EXPECT_EQ(t.cfg.flags, 5);
-    EXPECT_EQ(t.cfg.res105, 1);
-    EXPECT_EQ(t.cfg.trig_channel, 2);
-    EXPECT_EQ(t.cfg.axis_left, 3);
-    EXPECT_EQ(t.cfg.period_index, 10);
+    EXPECT_EQ(+t.cfg.chn[1].scale_max, 501);
+    EXPECT_EQ(+t.cfg.chn[0].flags, 3);
+    EXPECT_EQ(+t.cfg.chn[0].res13, 1);
+    EXPECT_EQ(+t.cfg.chn[0].decimals, 2);
+    EXPECT_EQ(+t.cfg.chn[0].var_code, 0);
+    EXPECT_EQ(+t.cfg.chn[2].var_index, 0);
+    EXPECT_EQ(+t.cfg.chn[3].var_index, 25);
+    EXPECT_EQ(+t.cfg.flags, 5);
+    EXPECT_EQ(+t.cfg.res105, 1);
+    EXPECT_EQ(+t.cfg.trig_channel, 2);
+    EXPECT_EQ(+t.cfg.axis_left, 3);
+    EXPECT_EQ(+t.cfg.period_index, 10);
     EXPECT_EQ(oscx_trace_name(t.names, 2, 1), "Signal Null");
     EXPECT_EQ(oscx_trace_name(t.names, 1, 1), QString::fromUtf8(oscxset_legacy_var_list.list[2].name[1]));
     EXPECT_EQ(std::string(t.period.name), "20");

@@ -94,6 +94,7 @@
 #include "oscx/Oscx.h"
 #include "oscx/Oscx_load_dat.h"
 #include "oscx/Oscxprint.h"
+#include "oscx/Oscxtrace.h"
 #include "platform/Printerx.h"
 
 namespace {
@@ -1368,13 +1369,14 @@ std::vector<Step> scope_trace_file()
                      return v && v->plot->sample_count() > 100 && v->windowTitle().startsWith("Scope [") &&
                             v->BitBtn_preview->isEnabled();
                  }});
-    s.push_back(
-        {"Trace viewer: hide channel 2", 5000,
-         [] {
-             ui_set_file_hook(nullptr);
-             Form_Oscx_load_dat->SpeedButton_CH[1]->click();
-         },
-         [](qint64) { return (Qx.osc.view.cfg.chn[1].flags & 1) == 0 && Form_Oscx_load_dat->plot->shown[1] == 0; }});
+    s.push_back({"Trace viewer: hide channel 2", 5000,
+                 [] {
+                     ui_set_file_hook(nullptr);
+                     Form_Oscx_load_dat->SpeedButton_CH[1]->click();
+                 },
+                 [](qint64) {
+                     return (oscx_trace_view.cfg.chn[1].flags & 1) == 0 && Form_Oscx_load_dat->plot->shown[1] == 0;
+                 }});
     s.push_back({"Trace viewer: Print Preview opens the set-up dialog", 5000,
                  [] {
                      prn_use_pdf_printers({{"Smoke PDF", QString::fromStdString(sim.folder) + "/files/smoke.pdf"}});
