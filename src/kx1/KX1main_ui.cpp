@@ -6,6 +6,7 @@
 
 #include "kx1/KX1main.h"
 #include "oscx/Oscx.h"
+#include "oscx/Oscx_load_dat.h"
 #include "platform/Uimage.h"
 #include "platform/Utoolbar.h"
 
@@ -285,11 +286,11 @@ void TKX1Form_main::create_menus()
                        Menu_tar_sensor_pos, FlashWrite, Menu_Password, Menu_AnteprimadiStampa, Menu_Stampa,
                        Menu_Ver_Drive, Menu_MonitorI2t, Menu_Terminal})
         connect(a, &QAction::triggered, this, [this, a] { KX1main_standin(this, a->text()); });
-    for (QToolButton* b :
-         {BitBtn_print, BitBtn_preview, BitBtn_carica_default, BitBtn_invia, BitBtn_tar_sensor_pos,
-          BitBtn_open_dati_drive_def, BitBtn_load_dati_drive, BitBtn_salva_dati_drive, BitBtn_open_dati_motor_def,
-          BitBtn_load_dati_motor, BitBtn_salva_dati_motor, BitBtn_stato, BitBtn_oscx_open})
+    for (QToolButton* b : {BitBtn_print, BitBtn_preview, BitBtn_carica_default, BitBtn_invia, BitBtn_tar_sensor_pos,
+                           BitBtn_open_dati_drive_def, BitBtn_load_dati_drive, BitBtn_salva_dati_drive,
+                           BitBtn_open_dati_motor_def, BitBtn_load_dati_motor, BitBtn_salva_dati_motor, BitBtn_stato})
         connect(b, &QToolButton::clicked, this, [this, b] { KX1main_standin(this, b->toolTip()); });
+    connect(BitBtn_oscx_open, &QToolButton::clicked, this, [this] { oscx_load_dat_run(this); });
     connect(BitBtn_oscx, &QToolButton::clicked, this, [this] {
         oscx_show(this, {KX1stb_draw_com_cell, KX1stb_draw_alarm_cell, KX1stb_draw_mode_cell});
     });

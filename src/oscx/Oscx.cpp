@@ -554,6 +554,7 @@ TForm_Oscx::TForm_Oscx(QWidget* owner, const _Oscx_Stb_Painters& painters) : QDi
                                                 -2147483648.0, 0, 95, 0, on_trigger_range_edit);
     edit_trig_min = new MemoUpDwx<std::int32_t>(FlowPanel_scala_trigger_min, &cfg.trig_min, 0, 2147483647.0,
                                                 -2147483648.0, 0, 95, 0, on_trigger_range_edit);
+    build_file_commands();
     Timer_diagramx->start();
     Timer_monitor->start();
 }
@@ -834,6 +835,7 @@ void oscx_set_texts()
     for (const char* n : oscx_slope_names[l])
         w->ComboBox_trigger_pendenza->addItem(QString::fromUtf8(n));
     w->ComboBox_trigger_pendenza->setCurrentIndex((cfg.flags >> 2) & 1);
+    oscx_file_set_texts();
 }
 
 void TForm_Oscx::closeEvent(QCloseEvent* e)

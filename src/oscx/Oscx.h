@@ -130,6 +130,22 @@ public:
     void level_mouse(int kind, int x, int y);  // kind 0 down, 1 move, 2 up or leave
     void time_mouse(int kind, int x, int y);
 
+    // File and print commands (Oscx_file.cpp).
+    QToolButton* BitBtn_open = nullptr;
+    QToolButton* BitBtn_save = nullptr;
+    QToolButton* BitBtn_print = nullptr;
+    QToolButton* BitBtn_preview = nullptr;
+    QAction* Menu_open = nullptr;
+    QAction* Menu_Save = nullptr;
+    QMenu* Menu_Printx = nullptr;
+    QAction* Menu_Stampa = nullptr;
+    QAction* Menu_AnteprimadiStampa = nullptr;
+    void BitBtn_openClick();
+    void BitBtn_saveClick();
+    void BitBtn_printClick();
+    void BitBtn_previewClick();
+    void build_file_commands();
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -165,6 +181,8 @@ void oscx_draw_capture_state(std::uint8_t force);
 void oscx_start_capture();
 // Texts of the window in the current language.
 void oscx_set_texts();
+// Texts of the file and print commands.
+void oscx_file_set_texts();
 // Sends the changed set-up of a running capture.
 void oscx_send_scope_update();
 // Loads the current or speed square-wave test configuration of the settings.

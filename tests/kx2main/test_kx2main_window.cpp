@@ -29,6 +29,7 @@
 #include "kx2/pages/Kx2iohooks.h"
 #include "link/Comx.h"
 #include "model/Kx2iofunc.h"
+#include "oscx/Oscx_load_dat.h"
 #include "platform/Uimage.h"
 #include "platform/Usb.h"
 #include "platform/Uix.h"
@@ -242,12 +243,19 @@ TEST_F(Kx2Main, NarrowWindowOffersTheHiddenToolbarButtons)
     QSignalSpy oscx_clicked(w->BitBtn_oscx, &QToolButton::clicked);
     QSignalSpy open_clicked(w->BitBtn_oscx_open, &QToolButton::clicked);
     EXPECT_FALSE(oscx->isEnabled());
-    // the trace viewer is not built yet: its command shows a box with its title
-    ExpectMessages viewer({"Open File Oscilloscope"}, UI_ID_OK, ExpectMessages::Required);
+    // the trace viewer opens modally: closed again from inside its modal loop
+    bool viewer_shown = false;
+    QTimer::singleShot(0, [&viewer_shown] {
+        viewer_shown = Form_Oscx_load_dat && Form_Oscx_load_dat->isVisible();
+        if (Form_Oscx_load_dat)
+            Form_Oscx_load_dat->close();
+    });
     oscx->trigger();
     oscx_open->trigger();
     EXPECT_EQ(oscx_clicked.count(), 0);
     EXPECT_EQ(open_clicked.count(), 1);
+    EXPECT_TRUE(viewer_shown);
+    EXPECT_EQ(Form_Oscx_load_dat, nullptr);
     // Wide again: all of the row is back and the overflow button goes.
     w->resize(1600, w->height());
     QApplication::processEvents();

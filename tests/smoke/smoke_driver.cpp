@@ -100,6 +100,10 @@
 #include "platform/Uix.h"
 #include "charts/Diagramx.h"
 #include "oscx/Oscx.h"
+#include "oscx/Oscx_load_dat.h"
+#include "oscx/Oscxprint.h"
+#include "oscx/Oscxtrace.h"
+#include "platform/Printerx.h"
 
 namespace {
 
@@ -1333,6 +1337,85 @@ std::vector<Step> oscilloscope_window()
     return s;
 }
 
+// A scope trace: recorded and saved in the oscilloscope, opened in the trace viewer
+// from the main window, a channel hidden, the print preview opened and closed (on a
+// PDF printer), the viewer in the other languages, closed.
+std::vector<Step> scope_trace_file()
+{
+    static const QString file = QString::fromStdString(sim.folder) + "/files/smoke.osq";
+    std::vector<Step> s;
+    s.push_back({"Scope trace: record in the oscilloscope", 10000,
+                 [] {
+                     W()->BitBtn_oscx->click();
+                     QTimer::singleShot(50, [] {
+                         if (Form_Oscx)
+                             Form_Oscx->BitBtn_cmp_start->click();
+                     });
+                 },
+                 [](qint64) { return Form_Oscx && oscx_plot() && oscx_plot()->sample_count() > 100; }});
+    s.push_back({"Scope trace: stop", 5000, [] { Form_Oscx->BitBtn_cmp_stop->click(); },
+                 [](qint64) { return Form_Oscx && !Qx.osc.stream.capturing.load(); }});
+    s.push_back({"Scope trace: save", 5000,
+                 [] {
+                     ui_set_file_hook([](const UiFileRequest&) { return file; });
+                     allow({"Dati salvati!", "Data saved!", QString::fromUtf8("Donn\u00e9es Enregistr\u00e9es!")});
+                     Form_Oscx->BitBtn_save->click();
+                 },
+                 [](qint64) { return QFileInfo(file).size() > 856 + 100 * 32; }});
+    s.push_back({"Scope trace: close the oscilloscope", 5000,
+                 [] {
+                     allow({});
+                     Form_Oscx->close();
+                 },
+                 [](qint64) { return !Form_Oscx; }});
+    s.push_back({"Trace viewer: open from the main window", 5000,
+                 [] { QTimer::singleShot(0, W()->BitBtn_oscx_open, &QToolButton::click); },
+                 [](qint64) { return modal_is("Form_Oscx_load_dat"); }});
+    s.push_back({"Trace viewer: open the trace", 5000, [] { Form_Oscx_load_dat->BitBtn_open->click(); },
+                 [](qint64) {
+                     TForm_Oscx_load_dat* v = Form_Oscx_load_dat;
+                     return v && v->plot->sample_count() > 100 && v->windowTitle().startsWith("Scope [") &&
+                            v->BitBtn_preview->isEnabled();
+                 }});
+    s.push_back({"Trace viewer: hide channel 2", 5000,
+                 [] {
+                     ui_set_file_hook(nullptr);
+                     Form_Oscx_load_dat->SpeedButton_CH[1]->click();
+                 },
+                 [](qint64) {
+                     return (oscx_trace_view.cfg.chn[1].flags & 1) == 0 && Form_Oscx_load_dat->plot->shown[1] == 0;
+                 }});
+    s.push_back({"Trace viewer: Print Preview opens the set-up dialog", 5000,
+                 [] {
+                     prn_use_pdf_printers({{"Smoke PDF", QString::fromStdString(sim.folder) + "/files/smoke.pdf"}});
+                     QTimer::singleShot(0, Form_Oscx_load_dat->BitBtn_preview, &QToolButton::click);
+                 },
+                 [](qint64) { return modal_is("Form_Oscx_Set_Print"); }});
+    s.push_back(
+        {"Trace viewer: the preview draws the page", 5000,
+         [] { QTimer::singleShot(0, Form_Oscx_Set_Print->BitBtn_preview, &QPushButton::click); },
+         [](qint64) { return modal_is("Form_Oscx_print_preview") && Form_Oscx_print_preview->drawings() > 0; }});
+    s.push_back({"Trace viewer: close the preview", 5000, [] { Form_Oscx_print_preview->BitBtn_close->click(); },
+                 [](qint64) { return modal_is("Form_Oscx_load_dat") && !Form_Oscx_print_preview; }});
+    for (int lang : {2, 0, 1})
+        s.push_back({QStringLiteral("Trace viewer: language %1").arg(lang), 5000,
+                     [lang] {
+                         set_language_menu(lang);
+                         oscx_load_dat_set_texts();
+                         oscx_load_dat_show_config();
+                     },
+                     [lang](qint64) {
+                         return Form_Oscx_load_dat && Form_Oscx_load_dat->Menu_Chiudi->text() == close_texts[lang];
+                     }});
+    s.push_back({"Trace viewer: close", 5000,
+                 [] {
+                     prn_use_pdf_printers({});
+                     Form_Oscx_load_dat->Menu_Chiudi->trigger();
+                 },
+                 [](qint64) { return !modal() && !Form_Oscx_load_dat; }});
+    return s;
+}
+
 // The send dialog a command opens modally, driven from its own timer inside the
 // command's modal loop: its texts in the current language, then Close without
 // sending (the EEPROM walk keeps the drive's error for its next showings).
@@ -1937,6 +2020,7 @@ std::vector<Step> build_walk()
     append(w, service_windows());
     append(w, main_window_print());
     append(w, oscilloscope_window());
+    append(w, scope_trace_file());
     append(w, eeprom_dialogs());
     w.push_back(connect_drive(0));
     w.push_back(steady(500));

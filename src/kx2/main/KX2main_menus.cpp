@@ -42,6 +42,7 @@
 #include "model/Kx2size.h"
 #include "platform/Uix.h"
 #include "oscx/Oscx.h"
+#include "oscx/Oscx_load_dat.h"
 #include "scope/Oscxset.h"
 
 using kx2::A;
@@ -333,7 +334,7 @@ void KX2main_BitBtn_oscxClick(TKX2Form_main* w)
 
 void KX2main_BitBtn_oscx_openClick(TKX2Form_main* w)
 {
-    KX2main_standin(w, w->BitBtn_oscx_open->toolTip());
+    oscx_load_dat_run(w);
     KX2main_show_current_page();
 }
 
