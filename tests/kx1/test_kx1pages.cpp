@@ -102,7 +102,8 @@ protected:
         Qx.cm.settings_path = dir.file("set_dat.dat");
         SetDat.family = 0;
         SetDat.language = 1;
-        Qx.cm.access = ACCESS_RESERVED;
+        SetDat.main_width = 1200;
+        SetDat.main_height = 820;
     }
     void TearDown() override
     {
