@@ -88,9 +88,11 @@ TKX1Frame_mem_alarm* make_frame(int image)
     auto* h = new QHBoxLayout(f->ControlBar_mem_alarm);
     f->BitBtn_canc_mem_alarm = new QPushButton(f->ControlBar_mem_alarm);
     f->BitBtn_canc_mem_alarm->setObjectName("BitBtn_canc_mem_alarm");
+    f->BitBtn_canc_mem_alarm->setMinimumWidth(120);
     h->addWidget(f->BitBtn_canc_mem_alarm);
     f->CheckBox_enable_alarm_save = new QCheckBox(f->ControlBar_mem_alarm);
     f->CheckBox_enable_alarm_save->setObjectName("CheckBox_enable_alarm_save");
+    f->CheckBox_enable_alarm_save->setMinimumWidth(150);
     h->addWidget(f->CheckBox_enable_alarm_save);
     f->Panel_enable_alarm_save_on_off = new QLabel(f->ControlBar_mem_alarm);
     f->Panel_enable_alarm_save_on_off->setObjectName("Panel_enable_alarm_save_on_off");

@@ -131,6 +131,7 @@ TKX1Frame_modo_allarmi* make_frame(int image)
     f->Panel_enable_alarm_i2t_on_off = new QLabel(row);
     f->Panel_enable_alarm_i2t_on_off->setObjectName("Panel_enable_alarm_i2t_on_off");
     f->Panel_par_cm_var_alflg[4] = hex_panel(row, 4);
+    f->CheckBox_enable_alarm_i2t->setMinimumWidth(220);
     h->addWidget(f->CheckBox_enable_alarm_i2t);
     h->addWidget(f->Panel_enable_alarm_i2t_on_off);
     h->addStretch(1);

@@ -64,6 +64,7 @@ TKX1Frame_test_I2t* make_frame(int image)
     f->CheckBox_test_I2t->setObjectName("CheckBox_test_I2t");
     f->Panel_test_I2t_on_off = new QLabel(f->Panel_test_I2t);
     f->Panel_test_I2t_on_off->setObjectName("Panel_test_I2t_on_off");
+    f->CheckBox_test_I2t->setMinimumWidth(160);
     h->addWidget(f->CheckBox_test_I2t);
     h->addWidget(f->Panel_test_I2t_on_off);
     h->addStretch(1);
