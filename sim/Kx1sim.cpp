@@ -266,6 +266,9 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
     }
     case 8:
         last_cmd_val.assign(p, p + n);
+        // Code 1 value 1 clears the alarm memory (the newest index and the 16 entries).
+        if (n >= 2 && p[0] == 1 && p[1] == 1)
+            std::memset(image + KX1_OFF(head_byte3), 0, 1 + sizeof(_Kx1_Par::head_text));
         rcmd = 4;
         break;
     case 10: {

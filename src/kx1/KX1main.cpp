@@ -12,11 +12,13 @@
 #include "core/Messaggi.h"
 #include "core/Stbarx.h"
 #include "core/Utx.h"
+#include "kx1/KX1Allarmi.h"
 #include "kx1/KX1tree.h"
 #include "link/Busx.h"
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "model/Kx1init.h"
+#include "model/Kx1size.h"
 #include "oscx/Oscx.h"
 #include "platform/Uix.h"
 #include "scope/Oscxset.h"
@@ -126,6 +128,7 @@ void TKX1Form_main::FormCreate()
     L().req_mode = 1;
     M().port_baud_shown = 0xFFFFFFFF;
     KX1bus_sort_tables();
+    KX1size_sort_lists();
     busx_install_edit_lookups();
     Qx.osc.cfg = SetDat.osc_kx1;
     M().drive_type = 787544;
@@ -338,6 +341,7 @@ void KX1main_language(unsigned language)
     }
     utx_save_settings();
     KX1main_set_texts(set_language());
+    KX1allarmi_set_texts();
     oscx_set_texts();
 }
 
@@ -381,6 +385,7 @@ void TKX1Form_main::Timer_comTimer()
 {
     Timer_com->stop();
     KX1main_update_status();
+    KX1allarmi_update_panel();
     if (L().mode_changed.exchange(0)) {
         if (M().stb)
             M().stb->redraw();

@@ -232,3 +232,9 @@ struct KX1IoCell {
 KX1IoCell KX1main_input_cell(unsigned n);
 KX1IoCell KX1main_output_cell(unsigned n);
 unsigned KX1main_output_count();
+// The output functions of out 0, 1 and 2 by drive line (0 the first): their count and
+// the three-language name of an item (null beyond the list).
+unsigned KX1main_output_func_count(unsigned out, unsigned line);
+const char* const* KX1main_output_func_name(unsigned out, unsigned line, unsigned item);
+// The output display is redrawn at its next refresh.
+void KX1main_redraw_outputs();

@@ -552,3 +552,26 @@ void KX1main_set_texts(unsigned language)
         node->set_texts(k);
     KX1main_show_io((L().image_flags.load() & KX1_IMG_READY) ? 1 : 0);
 }
+
+unsigned KX1main_output_func_count(unsigned out, unsigned line)
+{
+    switch (out) {
+    case 0: return 2;
+    case 1: return line == 0 ? 6 : 7;
+    case 2: return line == 0 ? 0 : 7;
+    default: return 0;
+    }
+}
+
+const char* const* KX1main_output_func_name(unsigned out, unsigned line, unsigned item)
+{
+    if (item >= KX1main_output_func_count(out, line))
+        return nullptr;
+    switch (out) {
+    case 0: return out0_list[item]->name;
+    case 1: return line == 0 ? out1_first[item]->name : out1_second[item]->name;
+    default: return out2_list[item]->name;
+    }
+}
+
+void KX1main_redraw_outputs() { M().sh_bus = 0xFFFF; }

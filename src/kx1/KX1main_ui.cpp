@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "kx1/KX1main.h"
+#include "kx1/KX1Allarmi.h"
 #include "oscx/Oscx.h"
 #include "oscx/Oscx_load_dat.h"
 #include "platform/Uimage.h"
@@ -288,9 +289,10 @@ void TKX1Form_main::create_menus()
         connect(a, &QAction::triggered, this, [this, a] { KX1main_standin(this, a->text()); });
     for (QToolButton* b : {BitBtn_print, BitBtn_preview, BitBtn_carica_default, BitBtn_invia, BitBtn_tar_sensor_pos,
                            BitBtn_open_dati_drive_def, BitBtn_load_dati_drive, BitBtn_salva_dati_drive,
-                           BitBtn_open_dati_motor_def, BitBtn_load_dati_motor, BitBtn_salva_dati_motor, BitBtn_stato})
+                           BitBtn_open_dati_motor_def, BitBtn_load_dati_motor, BitBtn_salva_dati_motor})
         connect(b, &QToolButton::clicked, this, [this, b] { KX1main_standin(this, b->toolTip()); });
     connect(BitBtn_oscx_open, &QToolButton::clicked, this, [this] { oscx_load_dat_run(this); });
+    connect(BitBtn_stato, &QToolButton::clicked, this, [this] { KX1allarmi_show(this); });
     connect(BitBtn_oscx, &QToolButton::clicked, this, [this] {
         oscx_show(this, {KX1stb_draw_com_cell, KX1stb_draw_alarm_cell, KX1stb_draw_mode_cell});
     });

@@ -10,6 +10,18 @@
 #include "core/Globvar.h"
 #include "core/Pagestandin.h"
 #include "core/Pagetree.h"
+#include "kx1/pages/KX1Frm_fan_ctrl.h"
+#include "kx1/pages/KX1Frm_field_bus.h"
+#include "kx1/pages/KX1Frm_mem_alarm.h"
+#include "kx1/pages/KX1Frm_modo_allarmi.h"
+#include "kx1/pages/KX1Frm_output.h"
+#include "kx1/pages/KX1Frm_resistenza_fren.h"
+#include "kx1/pages/KX1Frm_setup_avanzato.h"
+#include "kx1/pages/KX1Frm_soglie_tensione.h"
+#include "kx1/pages/KX1Frm_taglia_drive.h"
+#include "kx1/pages/KX1Frm_test_I2t.h"
+#include "kx1/pages/KX1Frm_input_flt.h"
+#include "kx1/pages/KX1Frm_limiti.h"
 #include "kx1/pages/KX1Frm_motore.h"
 
 namespace {
@@ -91,8 +103,11 @@ bool valid_image(int image) { return image == 0 || image == 1; }
 }  // namespace
 
 #define NODE(N, TITLE, CHILDREN, ICON, FLAGS) _Page_Node N = pagestandin_node<&N>(TITLE, CHILDREN, ICON, FLAGS);
+#define PAGE(N, TITLE, CHILDREN, ICON, FLAGS, P)                                                                       \
+    _Page_Node N = {TITLE,         CHILDREN,           ICON,        FLAGS, P##_create, P##_destroy, P##_show_values,   \
+                    P##_set_texts, P##_set_edit_state, P##_get_size};
 
-NODE(KX1node_field_bus, t_field_bus, nullptr, 32, 0)
+PAGE(KX1node_field_bus, t_field_bus, nullptr, 32, 0, KX1field_bus)
 _Page_Node KX1node_motore = {t_motor_data,
                              motor_children,
                              1,
@@ -104,20 +119,20 @@ _Page_Node KX1node_motore = {t_motor_data,
                              KX1motore_set_edit_state,
                              KX1motore_get_size};
 NODE(KX1node_mot_feedback, t_feedback, nullptr, 61, 0)
-NODE(KX1node_setup_avanzato, t_advanced, advanced_children, 7, 0)
+PAGE(KX1node_setup_avanzato, t_advanced, advanced_children, 7, 0, KX1setup_avanzato)
 NODE(KX1node_pid_vel, t_speed_reg, nullptr, 28, 0)
 NODE(KX1node_pid_cor, t_current_reg, nullptr, 27, 0)
 NODE(KX1node_pid_pos, t_position_reg, nullptr, 29, 0)
-NODE(KX1node_mem_alarm, t_alarm_memory, nullptr, 13, 0)
-NODE(KX1node_modo_allarmi, t_alarm_mode, nullptr, 30, 0)
-NODE(KX1node_limiti, t_limit, nullptr, 3, 0)
+PAGE(KX1node_mem_alarm, t_alarm_memory, nullptr, 13, 0, KX1mem_alarm)
+PAGE(KX1node_modo_allarmi, t_alarm_mode, nullptr, 30, 0, KX1modo_allarmi)
+PAGE(KX1node_limiti, t_limit, nullptr, 3, 0, KX1limiti)
 NODE(KX1node_filtro_notch, t_notch, nullptr, 31, 0)
 NODE(KX1node_fpb_iq, t_iq, nullptr, 37, 0)
-NODE(KX1node_output, t_output, nullptr, 59, 0)
-NODE(KX1node_resistenza_fren, t_braking, nullptr, 34, R)
+PAGE(KX1node_output, t_output, nullptr, 59, 0, KX1output)
+PAGE(KX1node_resistenza_fren, t_braking, nullptr, 34, R, KX1resistenza_fren)
 NODE(KX1node_inout_control, t_control_set, io_children, 54, B1)
 NODE(KX1node_mdb_input, t_digital_input, input_children, 6, B2)
-NODE(KX1node_input_flt, t_filter_inputs, nullptr, 63, B2)
+PAGE(KX1node_input_flt, t_filter_inputs, nullptr, 63, B2, KX1input_flt)
 NODE(KX1node_mdb_factor, t_factors, nullptr, 58, B2)
 NODE(KX1node_mdb_pos_ctrl, t_position_setting, nullptr, 47, B2)
 NODE(KX1node_mdb_speed_main, t_main_speed, speed_children, 18, B2)
@@ -157,11 +172,12 @@ NODE(KX1node_ds301_dat_com, t_com_data, nullptr, 48, B1)
 NODE(KX1node_ds301_emerg_store, t_alarms, nullptr, 48, B1)
 NODE(KX1node_ds301_rpdo_map, t_rpdo, nullptr, 48, B1)
 NODE(KX1node_ds301_tpdo_map, t_tpdo, nullptr, 48, B1)
-NODE(KX1node_taglia_drive, t_reserved, reserved_children, 9, R)
-NODE(KX1node_test_i2t, t_i2t, nullptr, 12, R)
-NODE(KX1node_soglie_tensione, t_voltage, nullptr, 33, R)
-NODE(KX1node_fan_ctrl, t_fan, nullptr, 60, R)
+PAGE(KX1node_taglia_drive, t_reserved, reserved_children, 9, R, KX1taglia)
+PAGE(KX1node_test_i2t, t_i2t, nullptr, 12, R, KX1test_i2t)
+PAGE(KX1node_soglie_tensione, t_voltage, nullptr, 33, R, KX1soglie_tensione)
+PAGE(KX1node_fan_ctrl, t_fan, nullptr, 60, R, KX1fan_ctrl)
 #undef NODE
+#undef PAGE
 
 namespace {
 _Page_Node* const motor_children[] = {&KX1node_mot_feedback, nullptr};

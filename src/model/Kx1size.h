@@ -24,3 +24,19 @@ extern const _Kx1_Size_List KX1size_tables[2];
 
 // List of a drive line of the settings: 0 the first, any other value the second.
 const _Kx1_Size_List& kx1size_list_of_line(unsigned line);
+
+// Working copy of a list sorted by probe current: the record and its index in the
+// static table.
+#pragma pack(push, 1)
+struct _Kx1_Size_Sorted {
+    _Size_Rec rec;
+    std::uint8_t index;
+};
+#pragma pack(pop)
+
+// Builds the sorted copies of both lists (stable, ascending by the probe current).
+void KX1size_sort_lists();
+// The sorted copy of list 0 or 1 (built on first use when nobody sorted yet).
+const _Kx1_Size_Sorted* KX1size_sorted(unsigned list);
+// Position of a static index in the sorted copy of a list, 0xFFFF when absent.
+std::uint16_t KX1size_find_index(unsigned list, std::uint16_t static_index);

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -64,6 +65,14 @@
 #include "kx2/main/KX2main_status.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1tree.h"
+#include "kx1/KX1Allarmi.h"
+#include "kx1/pages/KX1Frm_limiti.h"
+#include "kx1/pages/KX1Frm_modo_allarmi.h"
+#include "kx1/pages/KX1Frm_output.h"
+#include "kx1/pages/KX1Frm_test_I2t.h"
+#include "kx1/pages/KX1Frm_taglia_drive.h"
+#include "kx1/pages/KX1Frm_field_bus.h"
+#include "kx1/pages/KX1Frm_mem_alarm.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "link/Comx.h"
 #include "link/Sercom.h"
@@ -1102,6 +1111,92 @@ Step kx1_open_every_page()
             [](qint64) { return true; }};
 }
 
+// The KX1 pages in use: an edit, combos, switches and the system-state window.
+Step kx1_show_page(const QString& name, _Page_Node* node)
+{
+    return {"KX1 open " + name, 5000,
+            [node, name] {
+                QTreeWidgetItem* it = KX1tree_find_node(K()->TreeView_menu, node);
+                if (!it) {
+                    problem("the KX1 page tree has no \"" + name + "\"");
+                    return;
+                }
+                for (QTreeWidgetItem* p = it->parent(); p; p = p->parent())
+                    p->setExpanded(true);
+                K()->TreeView_menu->setCurrentItem(it);
+            },
+            [node](qint64 t) { return Qx.kx1.main.cur_node[0] == node && t >= 100; }};
+}
+
+std::vector<Step> kx1_use_pages()
+{
+    std::vector<Step> s;
+    s.push_back({"KX1 reserved pages (the access the service switch gives)", 5000,
+                 [] {
+                     Qx.cm.access |= ACCESS_RESERVED;
+                     KX1tree_rebuild(K()->TreeView_menu, KX1tree_root_list, nullptr, 0);
+                 },
+                 [](qint64) { return KX1tree_find_node(K()->TreeView_menu, &KX1node_taglia_drive) != nullptr; }});
+    s.push_back(kx1_show_page("Limits", &KX1node_limiti));
+    s.push_back({"KX1 Limits: a current limit typed and sent", 5000,
+                 [] {
+                     auto* e = KX1limiti_frame(0)->edit_corrente;
+                     e->memo->setText(memoupdwx::format_value(95.0, 1));
+                     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+                     QApplication::sendEvent(e->memo, &press);
+                 },
+                 [](qint64) { return Qx.kx1.par[0].current_limit == 950 && KX1ser_queue_count() == 0; }});
+    s.push_back(kx1_show_page("Alarm Mode", &KX1node_modo_allarmi));
+    s.push_back({"KX1 Alarm Mode: over-voltage auto reset", 5000,
+                 [] {
+                     QComboBox* c = KX1modo_allarmi_frame(0)->ComboBox_modo_al[0];
+                     c->setCurrentIndex(1);
+                     emit c->activated(1);
+                 },
+                 [](qint64) { return (Qx.kx1.par[0].loop_flags & 1) && KX1ser_queue_count() == 0; }});
+    s.push_back(kx1_show_page("Alarm Memory", &KX1node_mem_alarm));
+    s.push_back({"KX1 Alarm Memory: the grid shows the drive's entries", 5000, nullptr, [](qint64) {
+                     return KX1mem_alarm_frame(0)->StringGrid_alarm->item(0, 0)->foreground().color() !=
+                            ui_color(CL_GRAY);
+                 }});
+    s.push_back(kx1_show_page("Output", &KX1node_output));
+    s.push_back({"KX1 Output: out 1 motor brake brings its tab", 5000,
+                 [] {
+                     QComboBox* c = KX1output_frame(0)->ComboBox_outset[1];
+                     c->setCurrentIndex(4);
+                     emit c->activated(4);
+                 },
+                 [](qint64) { return KX1output_frame(0)->PageControl_output->currentIndex() == 1; }});
+    s.push_back(kx1_show_page("Field Bus", &KX1node_field_bus));
+    s.push_back({"KX1 Field Bus: Modbus time-out alarm on and off", 5000,
+                 [] {
+                     QCheckBox* c = KX1field_bus_frame(0)->CheckBox_mdb_timeout_enable;
+                     c->click();
+                     c->click();
+                 },
+                 [](qint64) { return KX1ser_queue_count() == 0; }});
+    s.push_back(kx1_show_page("Reserved Setup", &KX1node_taglia_drive));
+    s.push_back({"KX1 Reserved Setup: set the current size again", 5000,
+                 [] { KX1taglia_frame(0)->BitBtn_carica_drive->click(); },
+                 [](qint64) { return KX1ser_queue_count() == 0; }});
+    s.push_back(kx1_show_page("I2t Test", &KX1node_test_i2t));
+    s.push_back({"KX1 I2t Test: switch on", 5000, [] { KX1test_i2t_frame(0)->CheckBox_test_I2t->click(); },
+                 [](qint64) { return Qx.kx1.link.i2t_test.load() == 1 && KX1ser_queue_count() == 0; }});
+    s.push_back({"KX1 I2t Test: switch off", 5000, [] { KX1test_i2t_frame(0)->CheckBox_test_I2t->click(); },
+                 [](qint64) { return Qx.kx1.link.i2t_test.load() == 0 && KX1ser_queue_count() == 0; }});
+    s.push_back({"KX1 system state: open", 5000, [] { K()->BitBtn_stato->click(); },
+                 [](qint64) { return KX1Form_allarmi && KX1Form_allarmi->isVisible(); }});
+    s.push_back({"KX1 system state: French", 5000, [] { K()->Menu_Francese->trigger(); },
+                 [](qint64) { return KX1Form_allarmi->BitBtn_chiudi->text() == "Fermer"; }});
+    s.push_back({"KX1 system state: English, close", 5000,
+                 [] {
+                     K()->Menu_Inglese->trigger();
+                     KX1Form_allarmi->BitBtn_chiudi->click();
+                 },
+                 [](qint64) { return !KX1Form_allarmi->isVisible(); }});
+    return s;
+}
+
 std::vector<Step> kx1_switch_languages()
 {
     auto before = std::make_shared<QStringList>();
@@ -2094,6 +2189,7 @@ std::vector<Step> build_walk()
     w.push_back(kx1_drive_listed());
     w.push_back(kx1_connect());
     w.push_back(kx1_steady(1000));
+    append(w, kx1_use_pages());
     w.push_back(kx1_open_every_page());
     w.push_back(kx1_steady(500));
     append(w, kx1_switch_languages());

@@ -19,6 +19,7 @@
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "platform/Ucontrols.h"
+#include "platform/Uix.h"
 
 namespace {
 const char* const msg_group[3] = {"Dati Motore", "Motor Data", "Donn\u00e9es Moteur"};

@@ -1,0 +1,103 @@
+// What the KX1 parameter pages share.
+#include "kx1/pages/KX1Frm_util.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/Clock.h"
+#include "core/MemoUpDwx.h"
+#include "core/Messaggi.h"
+#include "core/Pagenode.h"
+#include "core/Setdat.h"
+#include "link/Sercom.h"
+#include "model/Kx1busx.h"
+#include "platform/Ucontrols.h"
+#include "platform/Uix.h"
+
+namespace kx1pg {
+std::uint8_t* img(int image) { return kx1par_bytes(par(image)); }
+
+std::uint16_t* u16(int image, std::size_t offset) { return reinterpret_cast<std::uint16_t*>(img(image) + offset); }
+
+std::uint16_t* polled16(std::size_t offset)
+{
+    return reinterpret_cast<std::uint16_t*>(kx1par_bytes(Qx.kx1.par[4]) + offset);
+}
+
+unsigned drive_line() { return (SetDat.kx1_flags >> 3) & 3u; }
+
+bool service_access() { return (Qx.cm.access & ACCESS_RESERVED) != 0; }
+
+bool drive_connected() { return Qx.kx1.link.tx_state.load() == 2 && (Qx.kx1.link.flags.load() & KX1_LINK_CONNECTED); }
+
+QWidget* make_frame(const char* frame_name, const char* group_name, QGroupBox** group, QVBoxLayout** box)
+{
+    auto* frame = new QWidget;
+    frame->setObjectName(frame_name);
+    auto* outer = new QVBoxLayout(frame);
+    auto* g = new QGroupBox(frame);
+    g->setObjectName(group_name);
+    outer->addWidget(g);
+    outer->addStretch(1);
+    *group = g;
+    *box = new QVBoxLayout(g);
+    return frame;
+}
+
+Upanel* flow_panel(QWidget* parent, QLayout* layout, const char* name, int min_width)
+{
+    auto* p = new Upanel(parent);
+    p->setObjectName(name);
+    p->setMinimumSize(min_width, 26);
+    layout->addWidget(p);
+    return p;
+}
+
+QLabel* value_panel(QWidget* parent, const char* name, int min_width)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setMinimumWidth(min_width);
+    return l;
+}
+
+MemoUpDwx<std::uint16_t>* edit16(Upanel* panel, int image, std::size_t offset, double min, double max,
+                                 unsigned decimals, int width)
+{
+    return new MemoUpDwx<std::uint16_t>(panel, u16(image, offset), std::int16_t(image), max, min, decimals, width, 0,
+                                        KX1ser_write_par_cfg);
+}
+
+void fill_list(_Kx1_Obj_Item* list, const std::size_t* offsets, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        list[i] = {};
+        list[i].var = img(0) + offsets[i];
+        list[i].landing = kx1par_bytes(Qx.kx1.par[4]) + offsets[i];
+    }
+    KX1get_bus_ob_list(list, count);
+}
+
+void poll(_Kx1_Obj_Item* list, std::uint8_t count, std::int64_t& last_read)
+{
+    const std::int64_t now = clock_now_ms();
+    if (now - last_read > 100 && KX1ser_read_obj_list(list, count))
+        last_read = now;
+}
+
+void get_size(QWidget* panel, _Page_Size* size)
+{
+    if (!panel || !size)
+        return;
+    size->height = panel->height();
+    size->width = panel->width();
+    size->style = 3;
+}
+
+QString item_text(unsigned i, const char* const* names3)
+{
+    return QStringLiteral("[%1] ").arg(i) + QString::fromUtf8(names3[set_language()]);
+}
+}  // namespace kx1pg

@@ -1,0 +1,943 @@
+// The KX1 parameter pages of the advanced and reserved setup, the field bus page, the
+// alarm memory and alarm mode pages, the system-state dialog with the alarm table, and
+// one page end to end against the simulated drive on a pty.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <cmath>
+#include <cstring>
+
+#include "core/Globvar.h"
+#include "core/MemoUpDwx.h"
+#include "core/Utx.h"
+#include "kx1/KX1Allarmi.h"
+#include "kx1/KX1main.h"
+#include "kx1/KX1tree.h"
+#include "kx1/pages/KX1Frm_fan_ctrl.h"
+#include "kx1/pages/KX1Frm_field_bus.h"
+#include "kx1/pages/KX1Frm_input_flt.h"
+#include "kx1/pages/KX1Frm_limiti.h"
+#include "kx1/pages/KX1Frm_mem_alarm.h"
+#include "kx1/pages/KX1Frm_modo_allarmi.h"
+#include "kx1/pages/KX1Frm_output.h"
+#include "kx1/pages/KX1Frm_resistenza_fren.h"
+#include "kx1/pages/KX1Frm_setup_avanzato.h"
+#include "kx1/pages/KX1Frm_soglie_tensione.h"
+#include "kx1/pages/KX1Frm_taglia_drive.h"
+#include "kx1/pages/KX1Frm_test_I2t.h"
+#include "link/Sercom.h"
+#include "model/Kx1busx.h"
+#include "model/Kx1init.h"
+#include "model/Kx1size.h"
+#include "platform/Ucontrols.h"
+#include "platform/Uix.h"
+#include "sim/Kx1sim.h"
+#include "testutil.h"
+
+namespace {
+// A frame the link queued: command, and for a parameter write its index and value.
+struct Sent {
+    std::uint8_t cmd;
+    std::uint16_t index;
+    std::uint32_t value;
+    std::uint8_t b0, b1;  // first two payload bytes (command 8: code, value)
+};
+
+std::vector<Sent> drain_queue()
+{
+    std::vector<Sent> out;
+    while (KX1ser_queue_count() > 0) {
+        _Kx1_Tx_Node n;
+        KX1ser_queue_next(n);
+        Sent s{n.bytes[1], 0, 0, n.bytes[2], n.bytes[3]};
+        if (s.cmd == 4) {
+            s.index = std::uint16_t(n.bytes[2] << 8 | n.bytes[3]);
+            s.value = std::uint32_t(n.bytes[6]) << 24 | std::uint32_t(n.bytes[7]) << 16 | n.bytes[8] << 8 | n.bytes[9];
+        }
+        out.push_back(s);
+        KX1ser_queue_pop();
+    }
+    return out;
+}
+
+// Parameter writes among the queued frames: index -> value, in order.
+std::vector<std::pair<std::uint16_t, std::uint32_t>> writes(const std::vector<Sent>& sent)
+{
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> w;
+    for (const Sent& s : sent)
+        if (s.cmd == 4)
+            w.emplace_back(s.index, s.value);
+    return w;
+}
+
+// Types a value into an edit and commits it with Enter.
+void type_into(MemoUpDwx<std::uint16_t>* e, const QString& text)
+{
+    e->memo->setFocus();
+    QString t = text;
+    e->memo->setText(t.replace('.', memoupdwx::decimal_separator()));
+    QTest::keyClick(e->memo, Qt::Key_Return);
+    e->memo->clearFocus();
+}
+
+QString cell(QTableWidget* g, int row, int col) { return g->item(row, col) ? g->item(row, col)->text() : QString(); }
+std::uint32_t cell_colour(QTableWidget* g, int row, int col)
+{
+    return ui_colorref(g->item(row, col)->foreground().color());
+}
+
+class Kx1Pages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Qx.cm.working_folder = dir.path();
+        Qx.cm.settings_path = dir.file("set_dat.dat");
+        SetDat.family = 0;
+        SetDat.language = 1;
+        SetDat.main_width = 1200;
+        SetDat.main_height = 820;
+    }
+    void TearDown() override
+    {
+        delete w;
+        w = nullptr;
+        KX1ser_queue_clear();
+        for (const std::string& p : ports)
+            kx1sim_stop_pty(p);
+        Qx.cm.settings_path.clear();
+    }
+    void open(unsigned line = 0)
+    {
+        SetDat.kx1_flags = std::uint8_t(line << 3);
+        utx_save_settings();
+        w = new TKX1Form_main(nullptr);
+        w->show();
+        w->Timer_com->stop();
+        w->Timer_ctrl->stop();
+        QApplication::processEvents();
+        Qx.cm.access = ACCESS_RESERVED;  // as the service switch gives: the reserved pages
+    }
+    // The link as the pages see a served drive whose image was read (no threads run):
+    // writes and reads are queued and can be looked at. The PC controls the drive, so
+    // that no page takes polled values (no drive answers here).
+    void served(std::uint8_t edit_state = 0x01)
+    {
+        Qx.kx1.link.main_state = 0x08;
+        Qx.kx1.link.tx_state = 2;
+        Qx.kx1.link.flags = KX1_LINK_CONNECTED | KX1_LINK_IDENTIFIED | KX1_LINK_COMPATIBLE;
+        Qx.kx1.link.image_flags = KX1_IMG_READY;
+        Qx.kx1.link.link_mode = 1;
+        Qx.kx1.main.edit_state = edit_state;
+    }
+    void show_node(_Page_Node* node)
+    {
+        QTreeWidgetItem* it = KX1tree_find_node(w->TreeView_menu, node);
+        if (!it) {
+            KX1tree_rebuild(w->TreeView_menu, KX1tree_root_list, nullptr, 0);
+            it = KX1tree_find_node(w->TreeView_menu, node);
+        }
+        ASSERT_NE(it, nullptr) << node->title[1];
+        if (w->TreeView_menu->currentItem() == it)
+            KX1main_show_page(0, w->ScrollBox_Menu);
+        else
+            w->TreeView_menu->setCurrentItem(it);
+        ASSERT_EQ(Qx.kx1.main.cur_node[0], node);
+    }
+    std::string serve()
+    {
+        const std::string port = kx1sim_serve_pty(sim);
+        ports.push_back(port);
+        return port;
+    }
+    bool run_until(const std::function<bool()>& done, int ms = 15000)
+    {
+        return pump_until(
+            [&] {
+                w->Timer_comTimer();
+                return done();
+            },
+            ms);
+    }
+    void connect_sim()
+    {
+        const std::string port = serve();
+        Qx.kx1.link.last_enum = 0;
+        KX1ser_check_ports(w->ComboBox_porta_com, nullptr);
+        w->ComboBox_porta_com->setCurrentText(QString::fromStdString(port));
+        w->BitBtn_connect->click();
+        ASSERT_TRUE(run_until([] { return (Qx.kx1.link.image_flags & KX1_IMG_READY) != 0; }));
+    }
+    // The simulated drive's image in the PC's order, changed by f.
+    void edit_sim_image(const std::function<void(_Kx1_Par&)>& f)
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        _Kx1_Par p;
+        std::memcpy(&p, sim.image, sizeof p);
+        KX1swap_drive_data(p);
+        f(p);
+        p.check = kx1par_check(p);
+        KX1swap_drive_data(p);
+        std::memcpy(sim.image, &p, sizeof p);
+    }
+
+    ScratchDir dir;
+    Kx1Sim sim;
+    TKX1Form_main* w = nullptr;
+    std::vector<std::string> ports;
+};
+}  // namespace
+
+// ---- the page pattern: the fan, input-filter and limits pages ----------------------------
+
+TEST_F(Kx1Pages, SmallPagesBindTheirFieldsAndSendOnlyForTheDrive)
+{
+    open(1);
+    served();
+    Qx.kx1.par[0].bus_type = 1;
+    struct Case {
+        _Page_Node* node;
+        std::function<MemoUpDwx<std::uint16_t>*(int)> edit;
+        std::size_t offset;
+        QString typed;
+        std::uint16_t raw;
+        std::uint16_t index;  // the Modbus register or general row written
+    };
+    const Case cases[] = {
+        {&KX1node_fan_ctrl, [](int k) { return KX1fan_ctrl_frame(k)->edit[0]; }, 50, "45.5", 455, 0x002B},
+        {&KX1node_fan_ctrl, [](int k) { return KX1fan_ctrl_frame(k)->edit[1]; }, 52, "2.0", 20, 0x002C},
+        {&KX1node_input_flt, [](int k) { return KX1input_flt_frame(k)->edit[5]; }, 260, "12.5", 125, 0x0428},
+        {&KX1node_limiti, [](int k) { return KX1limiti_frame(k)->edit_corrente; }, 196, "150.0", 1500, 0x0207},
+        {&KX1node_limiti, [](int k) { return KX1limiti_frame(k)->edit_vel; }, 194, "3000", 3000, 0x0206},
+    };
+    for (const Case& c : cases) {
+        show_node(c.node);
+        drain_queue();
+        type_into(c.edit(0), c.typed);
+        std::uint16_t v;
+        std::memcpy(&v, kx1par_bytes(Qx.kx1.par[0]) + c.offset, 2);
+        EXPECT_EQ(v, c.raw) << c.offset;
+        // Enter sends the value (leaving the edit may send it once more).
+        const auto sent = writes(drain_queue());
+        ASSERT_FALSE(sent.empty()) << c.offset;
+        for (const auto& [index, value] : sent) {
+            EXPECT_EQ(index, c.index) << c.offset;
+            EXPECT_EQ(value, c.raw) << c.offset;
+        }
+        // The drive-file page edits image 1 and sends nothing.
+        Qx.kx1.cur_image = 1;
+        QWidget area;
+        c.node->create(1, &area);
+        type_into(c.edit(1), "1");
+        std::memcpy(&v, kx1par_bytes(Qx.kx1.par[1]) + c.offset, 2);
+        EXPECT_EQ(v, std::uint16_t(std::pow(10, c.edit(1)->decimals))) << c.offset;
+        EXPECT_TRUE(c.edit(1)->memo->isEnabled());
+        c.node->destroy(1);
+        Qx.kx1.cur_image = 0;
+        EXPECT_TRUE(writes(drain_queue()).empty()) << c.offset;
+    }
+    // Out of range: refused by the edit, nothing stored or sent.
+    show_node(&KX1node_limiti);
+    drain_queue();
+    {
+        ExpectMessages box([](const UiMessage&) { return true; }, UI_ID_OK, ExpectMessages::Required);
+        type_into(KX1limiti_frame(0)->edit_corrente, "300.1");
+    }
+    EXPECT_EQ(Qx.kx1.par[0].current_limit, 1500);
+    for (const auto& [index, value] : writes(drain_queue()))
+        EXPECT_EQ(value, 1500u) << index;  // at most the kept value again, never the refused one
+}
+
+TEST_F(Kx1Pages, LimitsCaptionsAndLinkDownGreysAll)
+{
+    open();
+    show_node(&KX1node_limiti);
+    EXPECT_TRUE(KX1limiti_frame(0)->FlowPanel_limite_vel->caption().contains("Speed Limit"));
+    EXPECT_TRUE(KX1limiti_frame(0)->FlowPanel_limite_corrente->caption().contains("Current Limit"));
+    KX1limiti_set_edit_state(0);
+    EXPECT_FALSE(KX1limiti_frame(0)->edit_vel->memo->isEnabled());
+    EXPECT_FALSE(KX1limiti_frame(0)->edit_corrente->memo->isEnabled());
+    EXPECT_EQ(KX1limiti_frame(0)->FlowPanel_limite_vel->captionColor(), std::uint32_t(CL_INACTIVECAPTION));
+}
+
+TEST_F(Kx1Pages, PolledValuesAreRedrawnOnlyWhileTheFieldbusMasterControls)
+{
+    TestClock clock(5000);
+    open();
+    served();
+    struct Case {
+        std::uint16_t bus;
+        std::uint8_t main_state;
+        bool redrawn;
+    };
+    const Case cases[] = {{1, 0x00, true}, {2, 0x00, true}, {0, 0x00, false}, {1, 0x08, false}};
+    for (const Case& c : cases) {
+        Qx.kx1.par[0].bus_type = c.bus;
+        Qx.kx1.link.main_state = c.main_state;
+        Qx.kx1.par[0].loop_250[2] = 100;
+        Qx.kx1.par[4].loop_250[2] = 333;
+        show_node(&KX1node_input_flt);
+        KX1input_flt_show_values(0);
+        KX1input_flt_refresh();
+        EXPECT_EQ(Qx.kx1.par[0].loop_250[2], c.redrawn ? 333 : 100) << c.bus << " " << int(c.main_state);
+        EXPECT_EQ(KX1input_flt_frame(0)->edit[2]->memo->text() == memoupdwx::format_value(33.3, 1), c.redrawn);
+    }
+    // The list read: at most one per 100 ms, and never two outstanding.
+    Qx.kx1.link.main_state = 0;
+    drain_queue();
+    KX1ser_cancel_obj_list(nullptr);
+    auto tick = [&](std::int64_t step) {
+        clock.advance(step);
+        KX1input_flt_timer_tick();
+        return drain_queue().size();
+    };
+    EXPECT_EQ(tick(200), 1u);
+    EXPECT_EQ(tick(50), 0u);
+    EXPECT_EQ(tick(60), 0u);  // still outstanding
+    KX1ser_cancel_obj_list(nullptr);
+    EXPECT_EQ(tick(10), 1u);
+    EXPECT_EQ(tick(100), 0u);  // exactly 100 ms is not more
+}
+
+// ---- alarm table, system-state dialog, alarm memory and alarm mode -----------------------
+
+TEST(Kx1AlarmTable, NamesAndCodeTexts)
+{
+    struct Case {
+        unsigned code;
+        const char* it;
+        const char* en;
+        const char* fr;
+    };
+    const Case cases[] = {
+        {1, "E2prom", "E2prom", "E2prom"},
+        {15, "WR-I2t Drive", "WR-I2t Drive", "WR-I2t Variateur"},
+        {21, "Errore Memoria", "Error Memory", "Erreur de M\u00e9moire"},
+        {29, "AL-DC Bus Mezzi", "AL-DC Bus half", "AL-DC Bus moiti\u00e9"},
+        {30, "-----", "-----", "-----"},
+        {32, "-----", "-----", "-----"},
+        {63, "-----", "-----", "-----"},  // codes beyond the table have no name
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KX1alarm_name(c.code, 0), QString::fromUtf8(c.it)) << c.code;
+        EXPECT_EQ(KX1alarm_name(c.code, 1), QString::fromUtf8(c.en)) << c.code;
+        EXPECT_EQ(KX1alarm_name(c.code, 2), QString::fromUtf8(c.fr)) << c.code;
+    }
+    EXPECT_EQ(KX1alarm_code_text(true, 1), "FA - [01]");
+    EXPECT_EQ(KX1alarm_code_text(false, 15), "F  - [15]");
+    EXPECT_EQ(KX1alarm_code_text(true, 7), "FA - [07]");
+    EXPECT_EQ(KX1alarm_code_text(true, 10), "FA - [10]");
+}
+
+TEST_F(Kx1Pages, SystemStateListsTheAlarmWord)
+{
+    open();
+    served();
+    auto set_alarm = [](std::uint32_t a) {
+        std::lock_guard<std::mutex> g(Qx.kx1.link.rec_lock);
+        Qx.kx1.link.stat.alarm = a;
+    };
+    set_alarm((1u << 0) | (1u << 14));
+    w->BitBtn_stato->click();
+    ASSERT_NE(KX1Form_allarmi, nullptr);
+    TKX1Form_allarmi* d = KX1Form_allarmi;
+    EXPECT_TRUE(d->isVisible());
+    QTableWidget* g = d->StringGrid_alarm;
+    ASSERT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(cell(g, 0, 0), "1");
+    EXPECT_EQ(cell(g, 0, 1), "E2prom");
+    EXPECT_EQ(cell(g, 0, 2), "FA - [01]");
+    EXPECT_EQ(cell(g, 0, 3), "Alarm");
+    EXPECT_EQ(KX1alarm_box_colour(g, 0), std::uint32_t(CL_RED));
+    EXPECT_EQ(cell(g, 1, 1), "WR-I2t Drive");
+    EXPECT_EQ(cell(g, 1, 2), "F  - [15]");
+    EXPECT_EQ(cell(g, 1, 3), "Warning");
+    EXPECT_EQ(KX1alarm_box_colour(g, 1), std::uint32_t(CL_YELLOW));
+    // The same word again: no repaint.
+    const int before = d->repaints;
+    KX1allarmi_refresh();
+    EXPECT_EQ(d->repaints, before);
+    // Bits 28 to 31 are never listed: the header alone.
+    set_alarm(1u << 28);
+    KX1allarmi_refresh();
+    EXPECT_EQ(g->rowCount(), 0);
+    // Back to 0: the list is empty (one blank row).
+    set_alarm(0);
+    KX1allarmi_refresh();
+    EXPECT_EQ(g->rowCount(), 1);
+    EXPECT_EQ(cell(g, 0, 1), "");
+    // Language and panel.
+    w->Menu_Italiano->trigger();
+    EXPECT_EQ(d->GroupBox_Allarme->title(), "STATO SISTEMA");
+    EXPECT_EQ(d->BitBtn_chiudi->text(), "Chiudi");
+    KX1allarmi_update_panel();
+    EXPECT_EQ(d->Panel_alarm->text(), "DRIVE - OK");
+    Qx.kx1.link.tx_state = 0;
+    KX1allarmi_update_panel();
+    EXPECT_EQ(d->Panel_alarm->text(), "COM - OFF");
+    EXPECT_EQ(KX1allarmi_list.listed, 0xFFFFFFFFu);
+    d->BitBtn_chiudi->click();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(KX1Form_allarmi, d);  // hidden, kept for the next showing
+}
+
+TEST(Kx1AlarmMemory, RingEntryOfARow)
+{
+    struct Case {
+        unsigned newest, row, entry;
+    };
+    const Case cases[] = {{5, 1, 5}, {5, 6, 0}, {5, 7, 15}, {0, 2, 15}, {0, 16, 1}, {15, 16, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(KX1mem_alarm_entry_of_row(c.newest, c.row), c.entry) << c.newest << " " << c.row;
+}
+
+TEST_F(Kx1Pages, AlarmMemoryGridAndItsControls)
+{
+    open();
+    // Newest entry at index 1: row 1 entry 1, row 2 entry 0, row 3 entry 15.
+    std::uint8_t* p = kx1par_bytes(Qx.kx1.par[0]);
+    p[3] = 1;
+    p[4 + 1] = 0x80 | 3;  // alarm, code 3
+    p[4 + 0] = 15;        // warning, code 15
+    p[4 + 15] = 0x80 | 10;
+    show_node(&KX1node_mem_alarm);
+    TKX1Frame_mem_alarm* f = KX1mem_alarm_frame(0);
+    ASSERT_NE(f, nullptr);
+    QTableWidget* g = f->StringGrid_alarm;
+    // No drive connected: grey numbers and dashes.
+    EXPECT_EQ(cell(g, 0, 0), "1");
+    EXPECT_EQ(cell(g, 0, 1), "-----");
+    EXPECT_EQ(cell_colour(g, 0, 0), std::uint32_t(CL_GRAY));
+    served();
+    KX1mem_alarm_monitor();
+    EXPECT_EQ(cell(g, 0, 1), "Overcurrent");
+    EXPECT_EQ(cell(g, 0, 2), "FA - [03]");
+    EXPECT_EQ(cell(g, 1, 2), "F  - [15]");
+    EXPECT_EQ(cell(g, 1, 3), "Warning");
+    EXPECT_EQ(cell(g, 2, 2), "FA - [10]");
+    EXPECT_EQ(cell(g, 3, 1), "-----");  // empty entry
+    EXPECT_EQ(cell(g, 3, 2), "-----");
+    EXPECT_EQ(KX1alarm_box_colour(g, 3), std::uint32_t(CL_WHITE));
+    EXPECT_EQ(KX1alarm_box_colour(g, 0), std::uint32_t(CL_RED));
+    // A new alarm memory from the drive repaints the grid; the same one does not.
+    drain_queue();
+    const int before = f->repaints;
+    Qx.kx1.link.image_flags |= KX1_IMG_HEAD;
+    KX1mem_alarm_monitor();
+    EXPECT_EQ(f->repaints, before);
+    p[4 + 2] = 0x80 | 1;
+    p[3] = 2;
+    Qx.kx1.link.image_flags |= KX1_IMG_HEAD;
+    KX1mem_alarm_monitor();
+    EXPECT_EQ(f->repaints, before + 1);
+    EXPECT_EQ(cell(g, 0, 1), "E2prom");
+    // The clear button and the storing switch: service access on the drive's page only.
+    struct Vis {
+        int image;
+        std::uint16_t access;
+        bool visible;
+    };
+    for (const Vis& v : {Vis{0, ACCESS_RESERVED, true}, Vis{0, 0, false}, Vis{1, ACCESS_RESERVED, false}}) {
+        Qx.cm.access = v.access;
+        QWidget area;
+        KX1mem_alarm_create(v.image, v.image == 0 ? static_cast<QWidget*>(w->ScrollBox_Menu) : &area);
+        EXPECT_EQ(!KX1mem_alarm_frame(v.image)->ControlBar_mem_alarm->isHidden(), v.visible) << v.image << v.access;
+        if (v.image == 1)
+            KX1mem_alarm_destroy(1);
+    }
+    Qx.cm.access = ACCESS_RESERVED;
+    KX1mem_alarm_show_values(0);
+    KX1mem_alarm_set_edit_state(0x01);
+    drain_queue();
+    f->BitBtn_canc_mem_alarm->click();
+    auto sent = drain_queue();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].cmd, 8);
+    EXPECT_EQ(sent[0].b0, 1);
+    EXPECT_EQ(sent[0].b1, 1);
+    Qx.kx1.par[0].loop_flags = 0;
+    f->CheckBox_enable_alarm_save->click();
+    EXPECT_EQ(Qx.kx1.par[0].loop_flags, 0x10);
+    EXPECT_EQ(f->Panel_enable_alarm_save_on_off->text(), "On");
+    EXPECT_EQ(writes(drain_queue()).size(), 1u);
+}
+
+TEST_F(Kx1Pages, AlarmModeBitsCombosAndHexPanels)
+{
+    for (unsigned line : {0u, 1u}) {
+        open(line);
+        served();
+        Qx.kx1.par[0].loop_flags = 0x0025;
+        show_node(&KX1node_modo_allarmi);
+        TKX1Frame_modo_allarmi* f = KX1modo_allarmi_frame(0);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(!f->GroupBox_alarm_secure_disable->isHidden(), line != 0);
+        EXPECT_EQ(f->Panel_par_cm_var_alflg[0]->text(), "0025h");
+        EXPECT_EQ(f->ComboBox_modo_al[0]->currentIndex(), 1);
+        EXPECT_EQ(f->ComboBox_modo_al[1]->currentIndex(), 0);
+        EXPECT_EQ(f->ComboBox_modo_al[2]->currentIndex(), 1);
+        EXPECT_TRUE(f->CheckBox_enable_alarm_i2t->isChecked());
+        drain_queue();
+        // Choosing an item stores its bit and writes the whole word, also when unchanged.
+        f->ComboBox_modo_al[1]->setCurrentIndex(1);
+        emit f->ComboBox_modo_al[1]->activated(1);
+        EXPECT_EQ(Qx.kx1.par[0].loop_flags, 0x0027);
+        EXPECT_EQ(f->Panel_par_cm_var_alflg[4]->text(), "0027h");
+        auto w1 = writes(drain_queue());
+        ASSERT_EQ(w1.size(), 1u);
+        EXPECT_EQ(w1[0].second, 0x0027u);
+        emit f->ComboBox_modo_al[1]->activated(1);
+        EXPECT_EQ(writes(drain_queue()).size(), 1u);
+        f->CheckBox_enable_alarm_i2t->click();
+        EXPECT_EQ(Qx.kx1.par[0].loop_flags, 0x0007);
+        EXPECT_EQ(f->Panel_enable_alarm_i2t_on_off->text(), "Off");
+        delete w;
+        w = nullptr;
+    }
+}
+
+// ---- drive size, advanced setup, I2t test ------------------------------------------------
+
+TEST(Kx1Size, SortKeepsTheStoredOrder)
+{
+    KX1size_sort_lists();
+    for (unsigned l : {0u, 1u}) {
+        const _Kx1_Size_List& list = KX1size_tables[l];
+        for (unsigned i = 0; i < list.count; ++i) {
+            EXPECT_EQ(KX1size_sorted(l)[i].index, i) << l;
+            EXPECT_EQ(KX1size_find_index(l, std::uint16_t(i)), i) << l;
+        }
+        EXPECT_EQ(KX1size_find_index(l, list.count), 0xFFFF);
+    }
+}
+
+TEST_F(Kx1Pages, DriveSizeGridAndSettingASize)
+{
+    open(0);
+    served();
+    Qx.kx1.link.size_list = 0;
+    Qx.kx1.par[0].drive_size = 0;
+    Qx.kx1.par[0].drive_options = 1;  // voltage class 1
+    show_node(&KX1node_taglia_drive);
+    TKX1Frame_taglia_drive* f = KX1taglia_frame(0);
+    ASSERT_NE(f, nullptr);
+    QTableWidget* g = f->StringGrid_taglia_corrente;
+    ASSERT_EQ(g->rowCount(), 6);
+    EXPECT_EQ(cell(g, 2, 0), "3");
+    EXPECT_EQ(cell(g, 2, 1), "8,0-16,0");
+    EXPECT_EQ(cell(g, 2, 2), "26.05 A");
+    EXPECT_EQ(cell(g, 2, 3), "22.60 A");
+    EXPECT_EQ(cell(g, 2, 4), "11.30 A");
+    EXPECT_EQ(cell(g, 0, 5), "70.0\u00b0");  // class 1 of the first record
+    EXPECT_EQ(cell(g, 2, 6), "2");
+    EXPECT_EQ(f->Panel_tensione_drive->text(), " 60 V");
+    EXPECT_FALSE(f->ControlBar_set_taglia_cor->isHidden());
+    drain_queue();
+    g->setCurrentCell(2, 0);
+    EXPECT_EQ(f->Panel_taglia_corrente_select->text(), "8,0-16,0 ");
+    EXPECT_EQ(f->Panel_num_taglia_corrente_select->text(), " [ 3\u00b0 ] ");
+    f->BitBtn_carica_drive->click();
+    EXPECT_EQ(Qx.kx1.par[0].drive_size, 2);
+    EXPECT_EQ(Qx.kx1.par[0].over_temp_alarm, 750);
+    EXPECT_EQ(f->Panel_nome_taglia_corrente->text(), "8,0-16,0 ");
+    const auto sent = writes(drain_queue());
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].first, 0x0002);
+    EXPECT_EQ(sent[0].second, 2u);
+    EXPECT_EQ(sent[1].first, 0x002A);
+    EXPECT_EQ(sent[1].second, 750u);
+
+    // A drive that fixes its size (identification flag bit 1) hides the setting bar.
+    {
+        std::lock_guard<std::mutex> lk(Qx.kx1.link.rec_lock);
+        Qx.kx1.link.ident.flags = 0x02;
+    }
+    KX1taglia_show_values(0);
+    EXPECT_TRUE(f->ControlBar_set_taglia_cor->isHidden());
+    EXPECT_FALSE(f->Panel_taglia_corrente->isEnabled());
+
+    // A size index beyond the list: dashes, row 1 and the message once.
+    Qx.kx1.par[0].drive_size = 6;
+    {
+        ExpectMessages box({"Drive size unknown. Update the software!"}, UI_ID_OK, ExpectMessages::Required);
+        KX1taglia_show_values(0);
+        EXPECT_EQ(f->Panel_nome_taglia_corrente->text(), "-----");
+        EXPECT_EQ(f->Panel_num_taglia_corrente->text(), "--");
+        EXPECT_EQ(g->currentRow(), 0);
+        pump_until([] { return false; }, 100);
+    }
+}
+
+TEST_F(Kx1Pages, SecondLineSizeAndVoltageTexts)
+{
+    EXPECT_EQ(KX1taglia_voltage_text(0, 0), "60 V");
+    EXPECT_EQ(KX1taglia_voltage_text(0, 1), "60 V");
+    EXPECT_EQ(KX1taglia_voltage_text(1, 0), "230 V");
+    EXPECT_EQ(KX1taglia_voltage_text(1, 1), "460 V");
+    EXPECT_EQ(KX1taglia_voltage_text(1, 2), "");
+    open(1);
+    Qx.kx1.link.size_list = 1;
+    Qx.kx1.par[0].drive_size = 4;
+    Qx.kx1.par[0].drive_options = 3;
+    show_node(&KX1node_taglia_drive);
+    TKX1Frame_taglia_drive* f = KX1taglia_frame(0);
+    EXPECT_EQ(f->StringGrid_taglia_corrente->rowCount(), 5);
+    EXPECT_TRUE(f->ControlBar_set_taglia_cor->isHidden());
+    EXPECT_EQ(f->Panel_tensione_drive->text(), " ----");
+    EXPECT_EQ(f->Panel_nome_taglia_corrente->text(), "6,0-12,0 ");
+    show_node(&KX1node_setup_avanzato);
+    TKX1Frame_setup_avanzato* a = KX1setup_avanzato_frame(0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Panel_nome_taglia_corrente->text(), "6,0-12,0 ");
+    EXPECT_EQ(a->Panel_nome_taglia_tensione->text(), " ?????");
+    // No drive: one timer period blanks the three value panels.
+    KX1setup_avanzato_timer_tick();
+    EXPECT_EQ(a->Panel_nome_taglia_corrente->text(), "-----");
+    EXPECT_EQ(a->Panel_VerSF->text(), "-----");
+    // Identified again: filled once.
+    Qx.kx1.link.flags = KX1_LINK_IDENTIFIED;
+    {
+        std::lock_guard<std::mutex> lk(Qx.kx1.link.rec_lock);
+        Qx.kx1.link.ident.ver_major = 3;
+        Qx.kx1.link.ident.ver_minor = 7;
+    }
+    KX1setup_avanzato_timer_tick();
+    EXPECT_EQ(a->Panel_VerSF->text(), "Version 03.07");
+    EXPECT_EQ(a->Panel_nome_taglia_corrente->text(), "6,0-12,0 ");
+}
+
+TEST_F(Kx1Pages, I2tTestSwitch)
+{
+    open();
+    served();
+    show_node(&KX1node_test_i2t);
+    TKX1Frame_test_I2t* f = KX1test_i2t_frame(0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->Panel_test_I2t->isHidden());
+    drain_queue();
+    f->CheckBox_test_I2t->click();
+    EXPECT_EQ(Qx.kx1.link.i2t_test.load(), 1);
+    EXPECT_EQ(f->Panel_test_I2t_on_off->text(), "On");
+    auto sent = drain_queue();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].cmd, 8);
+    EXPECT_EQ(sent[0].b0, 2);
+    EXPECT_EQ(sent[0].b1, 1);
+    // Showing the page again sends nothing and keeps the state.
+    KX1test_i2t_show_values(0);
+    EXPECT_TRUE(f->CheckBox_test_I2t->isChecked());
+    EXPECT_TRUE(drain_queue().empty());
+    f->CheckBox_test_I2t->click();
+    sent = drain_queue();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].b1, 0);
+    // The drive-file page has no switch.
+    Qx.kx1.cur_image = 1;
+    Qx.kx1.par[1].high_current = 1234;
+    QWidget area;
+    KX1test_i2t_create(1, &area);
+    EXPECT_TRUE(KX1test_i2t_frame(1)->Panel_test_I2t->isHidden());
+    EXPECT_EQ(KX1test_i2t_frame(1)->edit[0]->memo->text(), memoupdwx::format_value(12.34, 2));
+    KX1test_i2t_destroy(1);
+    Qx.kx1.cur_image = 0;
+}
+
+// ---- outputs, braking resistor, voltage thresholds -----------------------------------------
+
+TEST_F(Kx1Pages, OutputFunctionsByLineAndOutOfRangeValues)
+{
+    struct Case {
+        unsigned line;
+        std::uint16_t out0, out1, out2;
+        QStringList boxes;  // the outputs reported
+        std::uint16_t out0_after, out1_after;
+        int out1_items;
+    };
+    const Case cases[] = {
+        {0, 0, 6, 0, {"out 1"}, 0, 0, 6},
+        {1, 0, 6, 0, {}, 0, 6, 7},
+        {0, 2, 1, 0, {"out 0"}, 0, 1, 6},
+    };
+    for (const Case& c : cases) {
+        open(c.line);
+        served();
+        Qx.kx1.par[0].bus_type = 1;
+        Qx.kx1.par[0].loop_250[6] = c.out0;
+        Qx.kx1.par[0].out_setting[0] = c.out1;
+        Qx.kx1.par[0].out_setting[1] = c.out2;
+        Qx.kx1.par[0].loop_250[7] = 3;
+        {
+            ExpectMessages box(
+                [](const UiMessage& m) { return m.text.contains("parameter out of range!\n Set default"); }, UI_ID_OK,
+                c.boxes.isEmpty() ? ExpectMessages::Optional : ExpectMessages::Required);
+            show_node(&KX1node_output);
+            EXPECT_EQ(int(box.seen().size()), int(c.boxes.size())) << c.line;
+            for (int i = 0; i < c.boxes.size() && i < int(box.seen().size()); ++i)
+                EXPECT_TRUE(box.seen()[std::size_t(i)].text.contains(c.boxes[i])) << c.line;
+        }
+        TKX1Frame_output* f = KX1output_frame(0);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(Qx.kx1.par[0].loop_250[6], c.out0_after);
+        EXPECT_EQ(Qx.kx1.par[0].out_setting[0], c.out1_after);
+        EXPECT_EQ(!f->Panel_outset[2]->isHidden(), c.line != 0);
+        EXPECT_EQ(f->ComboBox_outset[1]->count(), c.out1_items);
+        EXPECT_EQ(f->ComboBox_freq_pos_div_out->currentText(), "8");
+        delete w;
+        w = nullptr;
+    }
+}
+
+TEST_F(Kx1Pages, OutputChoiceBringsItsTabAndPollsIt)
+{
+    TestClock clock(5000);
+    open(0);
+    served();
+    Qx.kx1.par[0].bus_type = 1;
+    show_node(&KX1node_output);
+    TKX1Frame_output* f = KX1output_frame(0);
+    EXPECT_EQ(f->PageControl_output->currentIndex(), 0);
+    drain_queue();
+    f->ComboBox_outset[1]->setCurrentIndex(4);
+    emit f->ComboBox_outset[1]->activated(4);
+    EXPECT_EQ(Qx.kx1.par[0].out_setting[0], 4);
+    EXPECT_EQ(f->PageControl_output->currentIndex(), 1);
+    EXPECT_EQ(f->ComboBox_outset[1]->currentText(), "[4] Mot brake");
+    const auto w1 = writes(drain_queue());
+    ASSERT_EQ(w1.size(), 1u);
+    EXPECT_EQ(w1[0].first, 0x0212);
+    KX1ser_cancel_obj_list(nullptr);
+    clock.advance(200);
+    KX1output_timer_tick();
+    const auto sent = drain_queue();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].cmd, 30);
+    EXPECT_EQ(sent[0].b0 & 0x3F, 7);  // the brake tab's group of seven fields
+    KX1ser_cancel_obj_list(nullptr);
+    f->ComboBox_outset[0]->setCurrentIndex(1);
+    emit f->ComboBox_outset[0]->activated(1);
+    EXPECT_EQ(f->PageControl_output->currentIndex(), 3);
+    f->ComboBox_freq_pos_div_out->setCurrentIndex(9);
+    emit f->ComboBox_freq_pos_div_out->activated(9);
+    EXPECT_EQ(Qx.kx1.par[0].loop_250[7], 9);
+}
+
+TEST_F(Kx1Pages, VoltageThresholdRangesByLineAndClass)
+{
+    struct Case {
+        unsigned line;
+        std::uint16_t cls;
+        bool braking_group;
+        QString voltage;
+        QString good, bad;  // over-voltage accepted and refused
+    };
+    const Case cases[] = {
+        {0, 0, false, "60 V ", "100", "120"},
+        {1, 0, true, "230 V ", "440", "441"},
+        {1, 1, true, "460 V ", "960", "961"},
+        {1, 3, true, "?????", "960", "961"},
+    };
+    for (const Case& c : cases) {
+        open(c.line);
+        served();
+        Qx.kx1.par[0].drive_options = c.cls;
+        show_node(&KX1node_soglie_tensione);
+        TKX1Frame_soglie_tensione* f = KX1soglie_tensione_frame(0);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(!f->GroupBox_soglie_tensioni_res_fren->isHidden(), c.braking_group) << c.line << c.cls;
+        EXPECT_EQ(f->Panel_tensione_drive->text(), c.voltage);
+        type_into(f->edit[0], c.good);
+        EXPECT_EQ(Qx.kx1.par[0].max_over_voltage, c.good.toUInt());
+        {
+            ExpectMessages box([](const UiMessage&) { return true; }, UI_ID_OK, ExpectMessages::Required);
+            type_into(f->edit[0], c.bad);
+        }
+        EXPECT_EQ(Qx.kx1.par[0].max_over_voltage, c.good.toUInt());
+        EXPECT_EQ(f->FlowPanel[4]->caption(), "Max braking voltage [V]");
+        delete w;
+        w = nullptr;
+    }
+}
+
+TEST_F(Kx1Pages, BrakingResistorPageOnlyOnTheSecondLine)
+{
+    open(0);
+    EXPECT_EQ(KX1tree_find_node(w->TreeView_menu, &KX1node_resistenza_fren), nullptr);
+    delete w;
+    w = nullptr;
+    open(1);
+    served();
+    show_node(&KX1node_resistenza_fren);
+    TKX1Frame_resistenza_fren* f = KX1resistenza_fren_frame(0);
+    ASSERT_NE(f, nullptr);
+    drain_queue();
+    type_into(f->edit[0], "47");
+    EXPECT_EQ(Qx.kx1.par[0].braking_resistor, 47);
+    const auto sent = writes(drain_queue());
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], (std::pair<std::uint16_t, std::uint32_t>(0x0120, 47)));
+    EXPECT_EQ(f->GroupBox_resistenza_fren->title(), "Braking resistor");
+}
+
+// ---- field bus -------------------------------------------------------------------------------
+
+TEST_F(Kx1Pages, FieldBusTypeModeAndTimeouts)
+{
+    open();
+    served(0x01);
+    Qx.kx1.par[0].bus_type = 0;
+    Qx.kx1.par[0].comm_flags = 0x0000;
+    show_node(&KX1node_field_bus);
+    TKX1Frame_field_bus* f = KX1field_bus_frame(0);
+    ASSERT_NE(f, nullptr);
+    // Fieldbus type 0: no tabs and no mode; the type combo stays.
+    EXPECT_TRUE(f->PageControl_filed_bus->isHidden());
+    EXPECT_TRUE(f->Panel_mode_addr_bit_rate->isHidden());
+    EXPECT_FALSE(f->ComboBox_bus_control_type->isHidden());
+    // Selecting the same source again does nothing.
+    drain_queue();
+    emit f->ComboBox_bus_control_type->activated(0);
+    EXPECT_TRUE(drain_queue().empty());
+    // CANopen: the subtree follows, the CANopen tab comes to the front.
+    f->ComboBox_bus_control_type->setCurrentIndex(2);
+    emit f->ComboBox_bus_control_type->activated(2);
+    EXPECT_EQ(Qx.kx1.par[0].bus_type, 2);
+    EXPECT_FALSE(f->PageControl_filed_bus->isHidden());
+    EXPECT_EQ(f->PageControl_filed_bus->currentIndex(), 1);
+    EXPECT_NE(KX1tree_find_node(w->TreeView_menu, &KX1node_ds402_stm), nullptr);
+    const auto sent = drain_queue();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0].cmd, 4);
+    EXPECT_EQ(sent[0].value, 2u);
+    EXPECT_EQ(sent.back().cmd, 3);  // the whole image is read again
+    // Address from the selector with the drive answering: selector groups green and bold,
+    // address, node ID and bit rates grey and disabled, time-outs still editable.
+    KX1field_bus_set_edit_state(0x01);
+    EXPECT_EQ(ui_font_color(f->GroupBox_can_selettore), std::uint32_t(CL_GREEN));
+    EXPECT_TRUE(f->GroupBox_can_selettore->font().bold());
+    EXPECT_FALSE(f->edit_node_id->memo->isEnabled());
+    EXPECT_FALSE(f->ComboBox_canopen_bit_rate->isEnabled());
+    EXPECT_TRUE(f->edit_can_timeout->memo->isEnabled());
+    // The mode combo writes the option word even when the bit is unchanged.
+    emit f->ComboBox_mode_addr_bit_rate->activated(0);
+    EXPECT_EQ(writes(drain_queue()).size(), 1u);
+    f->ComboBox_mode_addr_bit_rate->setCurrentIndex(1);
+    emit f->ComboBox_mode_addr_bit_rate->activated(1);
+    EXPECT_EQ(Qx.kx1.par[0].comm_flags, 0x0001);
+    EXPECT_TRUE(f->edit_node_id->memo->isEnabled());
+    EXPECT_EQ(ui_font_color(f->GroupBox_can_memoria), std::uint32_t(CL_GREEN));
+    drain_queue();
+    f->CheckBox_can_timeout_enable->click();
+    EXPECT_EQ(Qx.kx1.par[0].comm_flags, 0x0005);
+    const auto w2 = writes(drain_queue());
+    ASSERT_EQ(w2.size(), 1u);
+    EXPECT_EQ(w2[0].second, 0x0005u);
+    // The selector byte from the drive.
+    Qx.kx1.link.drv.q7_byte = 0x25;
+    KX1field_bus_show_values(0);
+    EXPECT_EQ(f->Panel_can_addr_selector_dat->text(), "5");
+    EXPECT_EQ(f->Panel_can_bit_rate_selector_dat->text(), "800");
+    EXPECT_EQ(f->Panel_mdb_bit_rate_selector_dat->text(), "38400");
+}
+
+// ---- against the simulated drive on a pty -------------------------------------------------------
+
+TEST_F(Kx1Pages, EndToEndLimitsAlarmMemoryAndI2tSwitch)
+{
+    edit_sim_image([](_Kx1_Par& p) {
+        p.bus_type = 1;
+        p.current_limit = 800;
+        p.head_byte3 = 0;
+        p.head_text[0] = char(0x80 | 4);  // newest entry: alarm code 4
+    });
+    open();
+    connect_sim();
+    show_node(&KX1node_limiti);
+    TKX1Frame_limiti* f = KX1limiti_frame(0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(Qx.kx1.par[0].current_limit, 800);
+    type_into(f->edit_corrente, "123.4");
+    // Written to the drive, high byte first.
+    ASSERT_TRUE(run_until([&] {
+        std::lock_guard<std::mutex> g(sim.m);
+        return sim.image[196] == (1234 >> 8) && sim.image[197] == (1234 & 0xFF);
+    }));
+    // Changed in the drive, polled back while the fieldbus master controls the drive.
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.image[194] = 0x0B;
+        sim.image[195] = 0xB8;  // 3000 rpm
+    }
+    ASSERT_TRUE(run_until([&] { return Qx.kx1.par[0].speed_limit == 3000; }));
+    EXPECT_EQ(f->edit_vel->memo->text(), "3000");
+
+    show_node(&KX1node_mem_alarm);
+    TKX1Frame_mem_alarm* m = KX1mem_alarm_frame(0);
+    ASSERT_TRUE(run_until([&] { return cell(m->StringGrid_alarm, 0, 2) == "FA - [04]"; }));
+    EXPECT_EQ(cell(m->StringGrid_alarm, 0, 1), "Overvoltage");
+    m->BitBtn_canc_mem_alarm->click();
+    ASSERT_TRUE(run_until([&] { return cell(m->StringGrid_alarm, 0, 2) == "-----"; }));
+
+    show_node(&KX1node_test_i2t);
+    KX1test_i2t_frame(0)->CheckBox_test_I2t->click();
+    ASSERT_TRUE(run_until([&] {
+        std::lock_guard<std::mutex> g(sim.m);
+        return sim.last_cmd_val == std::vector<std::uint8_t>{2, 1};
+    }));
+
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.alarm = (1u << 3) | (1u << 16);
+    }
+    w->BitBtn_stato->click();
+    ASSERT_TRUE(run_until([] {
+        KX1allarmi_refresh();
+        return KX1Form_allarmi->StringGrid_alarm->rowCount() == 2;
+    }));
+    EXPECT_EQ(cell(KX1Form_allarmi->StringGrid_alarm, 1, 1), "Overspeed");
+    KX1Form_allarmi->close();
+    {
+        ExpectMessages box({"Save the data?"}, UI_ID_NO);
+        w->BitBtn_disconnect->click();
+    }
+    ASSERT_TRUE(run_until([] { return KX1main_com_view().text == "COM - OFF"; }));
+}
+
+// ---- every page in three languages (screenshots when VANTREL_SCREENSHOT_DIR is set) ----------
+
+TEST_F(Kx1Pages, PagesInThreeLanguages)
+{
+    open(1);
+    const QByteArray shots = qgetenv("VANTREL_SCREENSHOT_DIR");
+    struct Page {
+        _Page_Node* node;
+        const char* name;
+    };
+    const Page pages[] = {{&KX1node_field_bus, "field_bus"},    {&KX1node_setup_avanzato, "setup_avanzato"},
+                          {&KX1node_mem_alarm, "mem_alarm"},    {&KX1node_modo_allarmi, "modo_allarmi"},
+                          {&KX1node_limiti, "limiti"},          {&KX1node_output, "output"},
+                          {&KX1node_resistenza_fren, "resist"}, {&KX1node_taglia_drive, "taglia"},
+                          {&KX1node_test_i2t, "test_i2t"},      {&KX1node_soglie_tensione, "soglie"},
+                          {&KX1node_fan_ctrl, "fan"},           {&KX1node_input_flt, "input_flt"}};
+    const char* titles[3] = {"Limiti", "Limit", "Limites"};
+    for (unsigned lang : {0u, 1u, 2u}) {
+        (lang == 0 ? w->Menu_Italiano : lang == 1 ? w->Menu_Inglese : w->Menu_Francese)->trigger();
+        for (const Page& p : pages) {
+            show_node(p.node);
+            if (!shots.isEmpty())
+                w->grab().save(QString::fromUtf8(shots) + QStringLiteral("/kx1_%1_%2.png").arg(p.name).arg(lang));
+        }
+        show_node(&KX1node_limiti);
+        EXPECT_EQ(KX1limiti_frame(0)->GroupBox_limiti->title(), QString::fromUtf8(titles[lang]));
+    }
+    w->BitBtn_stato->click();
+    if (!shots.isEmpty())
+        KX1Form_allarmi->grab().save(QString::fromUtf8(shots) + "/kx1_allarmi.png");
+    KX1Form_allarmi->close();
+}
