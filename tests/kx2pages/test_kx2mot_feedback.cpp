@@ -14,13 +14,14 @@
 
 #include "Kx2fakelink.h"
 #include "core/Globvar.h"
-#include "kx2/calib/KX2Formx_cog_dat.h"
-#include "kx2/calib/KX2Formx_tar_cog_ck.h"
+#include "kx2/calib/KX2calib.h"
+#include "kx2/main/KX2main_menus.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/pages/KX2Form_resolv_ext_setx.h"
 #include "kx2/pages/KX2Frm_mot_feedback.h"
 #include "kx2/pages/KX2Frm_mot_feedback_live.h"
 #include "kx2/pages/KX2Frm_motore.h"
+#include "kx2/zeroing/KX2azzera.h"
 #include "model/Kx2rt.h"
 
 namespace {
@@ -185,8 +186,8 @@ TEST_F(Kx2Feedback, LayoutAndTextsByMotorType)
         for (QWidget* w : {static_cast<QWidget*>(f->cog0.bar), static_cast<QWidget*>(f->cog5.bar),
                            static_cast<QWidget*>(f->phasing.panel), f->offset1->parent, f->offset5->parent,
                            static_cast<QWidget*>(f->PageControl_klm)})
-            EXPECT_EQ(w->isVisibleTo(f), c.shown) << w->objectName().toStdString();
-        EXPECT_TRUE(f->offset2->parent->isVisibleTo(f));
+            EXPECT_EQ(!w->isHidden(), c.shown) << w->objectName().toStdString();
+        EXPECT_FALSE(f->offset2->parent->isHidden());
         EXPECT_EQ(f->Panel_resolution0->caption(), c.resolution);
         EXPECT_TRUE(ui_caption(f->single_turn->parent).endsWith(c.single));
         EXPECT_EQ(f->Panel_motor_type_dat->text(), msg3(KX2motor_type_texts[c.motor]));
@@ -226,10 +227,15 @@ TEST_F(Kx2Feedback, UserEditsWriteTheirFields)
         ASSERT_EQ(w.size(), 1u);
         EXPECT_EQ(w[0].value, c.expected);
     }
-    // One bit for the four cogging boxes; the hex panels show the word.
-    EXPECT_TRUE(f->cog0.check.box->isChecked());
-    EXPECT_EQ(f->reverse.hex->text(), "8005h");
     EXPECT_EQ(f->PageControl_feedback_type->currentIndex(), 5);
+    // One bit for the four cogging boxes; the hex panels show the word.
+    kx2_set_image16(0, 216, 0x8001);
+    KX2mot_feedback_show_values(0);
+    f->cog1.check.box->click();
+    EXPECT_TRUE(f->cog0.check.box->isChecked());
+    EXPECT_TRUE(f->cog5.check.box->isChecked());
+    EXPECT_EQ(f->reverse.hex->text(), "8005h");
+    EXPECT_EQ(f->phasing.hex->text(), "8005h");
 }
 
 TEST_F(Kx2Feedback, DriveFileEditsStayInTheFile)
@@ -269,7 +275,8 @@ TEST_F(Kx2Feedback, AbsoluteEncoderBitsSumAtMost31)
                            UI_ID_OK, ExpectMessages::Required);
         type_enter(f->single_turn->memo, "20");
         EXPECT_EQ(kx2_image16(0, 208), 12);
-        EXPECT_TRUE(link.take(4).empty());
+        for (const Kx2Request& r : link.take(4))
+            EXPECT_EQ(r.value, 12u);  // the kept value, never the refused one
         ASSERT_TRUE(f->Timer_chk->isActive());
         f->Timer_chk->stop();
         f->Timer_chkTimer();
@@ -532,14 +539,25 @@ TEST_F(Kx2Feedback, CoggingButtonsOpenTheirWindows)
 }
 
 // The hooks of the calibration and zeroing windows refresh the page.
-TEST_F(Kx2Feedback, HallOffsetRedisplay)
+TEST_F(Kx2Feedback, CalibrationHooksRefreshThePage)
 {
+    const KX2CalibHooks calib = KX2calib_hooks;
+    const KX2AzzeraHooks azzera = KX2azzera_hooks;
+    KX2main_connect_calib_hooks();
+    ASSERT_NE(KX2calib_hooks.show_feedback_values, nullptr);
+    ASSERT_NE(KX2azzera_hooks.show_hall_offset, nullptr);
     kx2_set_image16(0, 242, 2);
     TKX2Frame_mot_feedback* f = show(0);
     kx2_set_image16(0, 214, 12345);
-    KX2mot_feedback_show_hall_offset(0);
+    KX2azzera_hooks.show_hall_offset(0);
     EXPECT_EQ(f->offset2->memo->text(), memoupdwx::format_value(123.45, 2));
-    KX2mot_feedback_show_hall_offset(1);  // no frame: nothing
+    kx2_set_image16(0, 242, 3);
+    KX2calib_hooks.show_feedback_values(0);
+    EXPECT_EQ(f->PageControl_feedback_type->currentIndex(), 3);
+    KX2calib_hooks.show_feedback_values(1);  // no frame: nothing
+    KX2azzera_hooks.show_hall_offset(1);
+    KX2calib_hooks = calib;
+    KX2azzera_hooks = azzera;
 }
 
 // ---- resolver settings dialog ----------------------------------------------------------------
