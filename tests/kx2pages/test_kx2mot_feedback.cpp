@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QTimer>
@@ -558,6 +559,36 @@ TEST_F(Kx2Feedback, CalibrationHooksRefreshThePage)
     KX2azzera_hooks.show_hall_offset(1);
     KX2calib_hooks = calib;
     KX2azzera_hooks = azzera;
+}
+
+// Pictures of every sheet in the three languages, and of the resolver dialog, for a
+// person to look at (only with VANTREL_SCREENSHOT_DIR set).
+TEST_F(Kx2Feedback, Screenshots)
+{
+    const QByteArray dir = qgetenv("VANTREL_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "no VANTREL_SCREENSHOT_DIR";
+    const QString folder = QString::fromLocal8Bit(dir);
+    QDir().mkpath(folder);
+    Qx.cm.access |= ACCESS_RESERVED;
+    area.resize(560, 800);
+    Qx.kx2.link.stat.pos_row = 6 << 4;
+    KX2rt.electrical_angle_l = 20000;
+    KX2rt.resolver_state = 0x81;
+    KX2rt.resolver_phase = 16384;
+    kx2_set_image16(0, 214, 3000);
+    for (std::uint16_t type : {0, 1, 2, 3, 4, 5})
+        for (std::uint8_t lang : {0, 1, 2}) {
+            SetDat.language = lang;
+            kx2_set_image16(0, 242, type);
+            TKX2Frame_mot_feedback* f = show(0);
+            tick(f, 10);
+            QApplication::processEvents();
+            area.grab().save(QStringLiteral("%1/feedback_type%2_lang%3.png").arg(folder).arg(type).arg(lang));
+            KX2mot_feedback_destroy(0);
+        }
+    on_next_modal([folder](QWidget* d) { d->grab().save(folder + "/resolver_dialog.png"); }, 2);
+    KX2resolv_open(&area, 0);
 }
 
 // ---- resolver settings dialog ----------------------------------------------------------------
