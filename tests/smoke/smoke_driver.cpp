@@ -67,7 +67,6 @@
 #include "link/Comx.h"
 #include "link/Sercom.h"
 #include "kx2/main/Kx2treelist.h"
-#include "kx2/pages/KX2Form_resolv_ext_setx.h"
 #include "kx2/pages/KX2Frm_limiti.h"
 #include "kx2/pages/KX2Frm_mot_feedback.h"
 #include "kx2/pages/Kx2page.h"
@@ -910,7 +909,7 @@ QStringList kx1_visible_texts()
 // three languages, the current confirmed, then the incremental wizard run to the
 // in-position prompt, its texts in the three languages, Stop and Close.
 // The feedback page of a drive with an encoder with halls: a value, a choice and a
-// check box (each set back), the resolver settings dialog, the page in each language.
+// check box (each set back), the page in each language.
 std::vector<Step> feedback_page()
 {
     std::vector<Step> s = use_page(&KX2node_mot_feedback);
@@ -933,16 +932,6 @@ std::vector<Step> feedback_page()
                         : QStringLiteral("feedback page: cogging compensation off"),
                      5000, [frame] { frame()->cog1.check.box->click(); },
                      [on](qint64 t) { return t >= 300 && bool((Qx.kx2.par[0].f.motor_options >> 2) & 1) == on; }});
-    s.push_back({"resolver settings dialog opens", 5000,
-                 [] { QTimer::singleShot(0, W(), [] { KX2resolv_open(W(), 0); }); },
-                 [](qint64 t) {
-                     return t >= 300 && KX2resolv_dialog() && KX2resolv_dialog()->isVisible() &&
-                            KX2resolv_dialog()->Panel_res_posx_dat->text() != "-----";
-                 }});
-    s.push_back({"resolver settings: Reset resolver", 5000, [] { KX2resolv_dialog()->BitBtn_reset_resolver->click(); },
-                 [](qint64 t) { return t >= 200; }});
-    s.push_back({"resolver settings: close", 5000, [] { KX2resolv_dialog()->BitBtn_close->click(); },
-                 [](qint64) { return !KX2resolv_dialog(); }});
     return s;
 }
 

@@ -867,25 +867,18 @@ TKX2Frame_mot_feedback::TKX2Frame_mot_feedback(int img) : TKX2Frame_page(img, 53
                          "Panel_reverse_enc_simulato_on_off", "Panel_par_mot_flg_reverse_enc_simulato");
     rows(s)->addWidget(reverse_sim.row);
     flag_hex(reverse_sim.hex);
-    {
-        auto* area = new QWidget(s);
-        auto* line = new QHBoxLayout(area);
-        line->setContentsMargins(0, 0, 0, 0);
-        GroupBox_resolver_setup = new_box(area, "GroupBox_resolver_setup");
-        line->addWidget(GroupBox_resolver_setup, 1);
-        for (int i = 0; i < 3; ++i)
-            resolver[i] = add16(GroupBox_resolver_setup, resolver_defs[i], nullptr);
-        Panel_res_posx_str = new_row(GroupBox_resolver_setup, "Panel_res_posx_str");
-        Panel_res_posx_dat_deg = value_panel(Panel_res_posx_str, "Panel_res_posx_dat_deg", 70);
-        Panel_res_posx_str->addRight(Panel_res_posx_dat_deg);
-        Panel_res_posx_dat = value_panel(Panel_res_posx_str, "Panel_res_posx_dat", 60);
-        Panel_res_posx_str->addRight(Panel_res_posx_dat);
-        GroupBox_resolver_stato = new_box(area, "GroupBox_resolver_stato");
-        StringGrid_resolver_stato = KX2mot_feedback_make_resolver_grid(GroupBox_resolver_stato);
-        rows(GroupBox_resolver_stato)->addWidget(StringGrid_resolver_stato);
-        line->addWidget(GroupBox_resolver_stato, 0, Qt::AlignTop);
-        rows(s)->addWidget(area);
-    }
+    GroupBox_resolver_setup = new_box(s, "GroupBox_resolver_setup");
+    for (int i = 0; i < 3; ++i)
+        resolver[i] = add16(GroupBox_resolver_setup, resolver_defs[i], nullptr);
+    Panel_res_posx_str = new_row(GroupBox_resolver_setup, "Panel_res_posx_str");
+    Panel_res_posx_dat_deg = value_panel(Panel_res_posx_str, "Panel_res_posx_dat_deg", 70);
+    Panel_res_posx_str->addRight(Panel_res_posx_dat_deg);
+    Panel_res_posx_dat = value_panel(Panel_res_posx_str, "Panel_res_posx_dat", 60);
+    Panel_res_posx_str->addRight(Panel_res_posx_dat);
+    GroupBox_resolver_stato = new_box(s, "GroupBox_resolver_stato");
+    StringGrid_resolver_stato = KX2mot_feedback_make_resolver_grid(GroupBox_resolver_stato);
+    rows(GroupBox_resolver_stato)->addWidget(StringGrid_resolver_stato, 0, Qt::AlignLeft);
+    GroupBox_resolver_stato->setMinimumHeight(GroupBox_resolver_stato->sizeHint().height());
     rows(s)->addStretch(1);
 
     reverse = on_off(group, "Panel1", "CheckBox_feedback_reverse", "Panel_feedback_reverse_on_off",
