@@ -878,7 +878,7 @@ TKX2Frame_mot_feedback::TKX2Frame_mot_feedback(int img) : TKX2Frame_page(img, 53
     GroupBox_resolver_stato = new_box(s, "GroupBox_resolver_stato");
     StringGrid_resolver_stato = KX2mot_feedback_make_resolver_grid(GroupBox_resolver_stato);
     rows(GroupBox_resolver_stato)->addWidget(StringGrid_resolver_stato, 0, Qt::AlignLeft);
-    GroupBox_resolver_stato->setMinimumHeight(GroupBox_resolver_stato->sizeHint().height());
+    GroupBox_resolver_stato->setMinimumHeight(StringGrid_resolver_stato->height() + 34);
     rows(s)->addStretch(1);
 
     reverse = on_off(group, "Panel1", "CheckBox_feedback_reverse", "Panel_feedback_reverse_on_off",
@@ -1160,6 +1160,7 @@ void KX2mot_feedback_show_values(int image)
             w->setVisible(service);
     }
     repaint_hall_grids(f, live(f) ? hall_code() : 0);
+    f->fit_height();  // the rows of the sheets in the fonts the texts were set in
     unit.ready = 1;
 }
 
