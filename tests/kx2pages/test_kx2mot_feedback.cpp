@@ -65,21 +65,26 @@ QColor disc_at(QLabel* image, double r, double t_deg)
 // Radii of a 200 x 200 disc: sector ring 67..93, angle ring 55..62.
 constexpr double SECTOR_R = 80, RING_R = 58.5;
 
-// Runs `check` on the next modal window that opens, then closes it with `result`.
-void on_next_modal(std::function<void(QWidget*)> check, int result = 0)
-{
-    auto* t = new QTimer;
-    t->setInterval(1);
-    QObject::connect(t, &QTimer::timeout, [t, check, result] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            t->stop();
-            t->deleteLater();
-            check(d);
-            d->done(result);
-        }
-    });
-    t->start();
-}
+// Runs `check` on the next modal window that opens, then closes it with `result`. The
+// watch ends with the scope of the returned guard, whether a window opened or not.
+class ModalWatch {
+public:
+    explicit ModalWatch(std::function<void(QWidget*)> check, int result = 0)
+    {
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this, check, result] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                timer_.stop();
+                check(d);
+                d->done(result);
+            }
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
 
 class Kx2Feedback : public ::testing::Test {
 protected:
@@ -526,12 +531,16 @@ TEST_F(Kx2Feedback, CoggingButtonsOpenTheirWindows)
 {
     TKX2Frame_mot_feedback* f = show(0);
     QString opened;
-    on_next_modal([&](QWidget* w) { opened = w->metaObject()->className(); });
-    f->cog1.acquire->click();
+    {
+        ModalWatch watch([&](QWidget* w) { opened = w->metaObject()->className(); });
+        f->cog1.acquire->click();
+    }
     EXPECT_EQ(opened, "TForm_tar_cog_ck");
     opened.clear();
-    on_next_modal([&](QWidget* w) { opened = w->metaObject()->className(); });
-    f->cog5.data->click();
+    {
+        ModalWatch watch([&](QWidget* w) { opened = w->metaObject()->className(); });
+        f->cog5.data->click();
+    }
     EXPECT_EQ(opened, "TKX2Form_cog_dat");
 
     Qx.kx2.link.stat.alarms = 4;
@@ -587,7 +596,7 @@ TEST_F(Kx2Feedback, Screenshots)
             area.grab().save(QStringLiteral("%1/feedback_type%2_lang%3.png").arg(folder).arg(type).arg(lang));
             KX2mot_feedback_destroy(0);
         }
-    on_next_modal([folder](QWidget* d) { d->grab().save(folder + "/resolver_dialog.png"); }, 2);
+    ModalWatch watch([folder](QWidget* d) { d->grab().save(folder + "/resolver_dialog.png"); }, 2);
     KX2resolv_open(&area, 0);
 }
 
@@ -600,7 +609,7 @@ TEST_F(Kx2ResolverDialog, ConnectedDrivePollsPhaseAndStatus)
     Qx.cm.access |= ACCESS_RESERVED;
     kx2_set_image16(0, 64, 100);
     bool checked = false;
-    on_next_modal([&](QWidget* w) {
+    ModalWatch watch([&](QWidget* w) {
         auto* d = static_cast<TKX2Form_resolv_ext_set*>(w);
         checked = true;
         EXPECT_EQ(d->Panel_res_posx_dat->text(), "0");
@@ -642,7 +651,7 @@ TEST_F(Kx2ResolverDialog, ConnectedDrivePollsPhaseAndStatus)
 TEST_F(Kx2ResolverDialog, DriveFileShowsNoLiveState)
 {
     bool checked = false;
-    on_next_modal([&](QWidget* w) {
+    ModalWatch watch([&](QWidget* w) {
         auto* d = static_cast<TKX2Form_resolv_ext_set*>(w);
         checked = true;
         EXPECT_EQ(d->Panel_res_posx_dat->text(), "-----");
