@@ -224,23 +224,23 @@ TEST_F(Kx2TreeTest, RebuildAfterStaleBusTypeKeepsSubtree)
 TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
 {
     build(0, 2);
-    select(tree0, &KX2node_mot_feedback);
+    select(tree0, &KX2node_ds402_factor);
     const std::uint32_t before = pagestandin_create_count();
     KX2main_switch_page(0, &area);
     EXPECT_EQ(pagestandin_create_count(), before + 1);
-    EXPECT_EQ(Qx.kx2.cur_node[0], &KX2node_mot_feedback);
-    QFrame* frame = pagestandin_frame(&KX2node_mot_feedback, 0);
+    EXPECT_EQ(Qx.kx2.cur_node[0], &KX2node_ds402_factor);
+    QFrame* frame = pagestandin_frame(&KX2node_ds402_factor, 0);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(area.widget(), frame);
 
     KX2main_switch_page(0, &area);  // the same item again
     EXPECT_EQ(pagestandin_create_count(), before + 1);
-    EXPECT_EQ(pagestandin_frame(&KX2node_mot_feedback, 0), frame);
+    EXPECT_EQ(pagestandin_frame(&KX2node_ds402_factor, 0), frame);
 
     select(tree0, &KX2node_ds402_ctrl);
     KX2main_switch_page(0, &area);
     EXPECT_EQ(pagestandin_create_count(), before + 2);
-    EXPECT_EQ(pagestandin_frame(&KX2node_mot_feedback, 0), nullptr);
+    EXPECT_EQ(pagestandin_frame(&KX2node_ds402_factor, 0), nullptr);
     EXPECT_NE(pagestandin_frame(&KX2node_ds402_ctrl, 0), nullptr);
     EXPECT_EQ(KX2tree_current_item(0), KX2tree_find_node(&tree0, &KX2node_ds402_ctrl));
     _Page_Size size{};
@@ -251,25 +251,25 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
 
     // The fieldbus changes while a fieldbus page is shown: its item goes with the
     // subtree, and the next switch still removes its page.
-    select(tree0, &KX2node_mot_feedback);
     Qx.kx2.app.bus_type[0] = 3;
     KX2tree_update_bus(0);
     EXPECT_EQ(KX2tree_current_item(0), nullptr);
+    select(tree0, &KX2node_ecat_dc);
     KX2main_switch_page(0, &area);
     EXPECT_EQ(pagestandin_frame(&KX2node_ds402_ctrl, 0), nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_mot_feedback, 0), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_ecat_dc, 0), nullptr);
     EXPECT_EQ(pagestandin_create_count(), before + 3);
 
     // The drive-file tree keeps its own page.
     build(1, 0);
-    select(tree1, &KX2node_mot_feedback);
+    select(tree1, &KX2node_mdb_factor);
     KX2main_switch_page(1, nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_mot_feedback, 1), nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_mot_feedback, 0), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_mdb_factor, 1), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_ecat_dc, 0), nullptr);
 
     KX2main_destroy_current_page(0);
     EXPECT_EQ(Qx.kx2.cur_node[0], nullptr);
-    EXPECT_EQ(pagestandin_frame(&KX2node_mot_feedback, 0), nullptr);
+    EXPECT_EQ(pagestandin_frame(&KX2node_ecat_dc, 0), nullptr);
     EXPECT_EQ(area.widget(), nullptr);
 }
 
@@ -278,12 +278,11 @@ TEST_F(Kx2TreeTest, TitlesFollowLanguage)
 {
     Qx.cm.access = ACCESS_RESERVED;
     build(0, 2);
-    select(tree0, &KX2node_mot_feedback);  // a page still shown by the stand-in
+    select(tree0, &KX2node_ds301_comm);  // a page still shown by the stand-in
     KX2main_switch_page(0, &area);
-    QLabel* label = pagestandin_frame(&KX2node_mot_feedback, 0)->findChild<QLabel*>();
+    QLabel* label = pagestandin_frame(&KX2node_ds301_comm, 0)->findChild<QLabel*>();
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), "Feedback");
-    const char* const feedback[3] = {"Feedback", "Feedback", "R\xC3\xA9troaction"};
+    EXPECT_EQ(label->text(), "Comunication Data");
 
     struct Row {
         std::uint8_t language;
@@ -303,7 +302,7 @@ TEST_F(Kx2TreeTest, TitlesFollowLanguage)
         EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_motore)->text(0), QString::fromUtf8(row.motor));
         EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_taglia_drive)->text(0), QString::fromUtf8(row.reserved));
         EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_ds301_comm)->text(0), QString::fromUtf8(row.comm));
-        EXPECT_EQ(label->text(), QString::fromUtf8(feedback[row.language]));
+        EXPECT_EQ(label->text(), QString::fromUtf8(row.comm));
     }
 
     // Items added later take the current language.

@@ -79,6 +79,7 @@
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/pages/KX2Frm_limiti.h"
 #include "kx2/pages/KX2Frm_pid_pos.h"
+#include "kx2/pages/KX2Frm_mot_feedback.h"
 #include "kx2/pages/Kx2page.h"
 #include "kx2/print/KX2Set_Print.h"
 #include "platform/Printerx.h"
@@ -928,6 +929,33 @@ QStringList kx1_visible_texts()
 // stage is off and whose feedback is an encoder with halls: the settings dialog in the
 // three languages, the current confirmed, then the incremental wizard run to the
 // in-position prompt, its texts in the three languages, Stop and Close.
+// The feedback page of a drive with an encoder with halls: a value, a choice and a
+// check box (each set back), the page in each language.
+std::vector<Step> feedback_page()
+{
+    std::vector<Step> s = use_page(&KX2node_mot_feedback);
+    auto frame = [] { return KX2mot_feedback_frame(0); };
+    s.push_back({"feedback page: the sheet of the encoder with halls", 5000, nullptr, [frame](qint64) {
+                     return frame() && frame()->PageControl_feedback_type->currentIndex() == 1 &&
+                            frame()->Image_encoder_and_hall->isVisible();
+                 }});
+    for (int item : {1, 0})
+        s.push_back(
+            {QStringLiteral("feedback page: encoder input %1").arg(item), 5000,
+             [frame, item] {
+                 QComboBox* c = frame()->input_hall.combo;
+                 c->setCurrentIndex(item);
+                 emit c->activated(item);
+             },
+             [item](qint64 t) { return t >= 300 && ((Qx.kx2.par[0].f.motor_options >> 3) & 1) == unsigned(item); }});
+    for (bool on : {true, false})
+        s.push_back({on ? QStringLiteral("feedback page: cogging compensation on")
+                        : QStringLiteral("feedback page: cogging compensation off"),
+                     5000, [frame] { frame()->cog1.check.box->click(); },
+                     [on](qint64 t) { return t >= 300 && bool((Qx.kx2.par[0].f.motor_options >> 2) & 1) == on; }});
+    return s;
+}
+
 std::vector<Step> encoder_zeroing()
 {
     std::vector<Step> s;
@@ -941,9 +969,17 @@ std::vector<Step> encoder_zeroing()
     s.push_back(connect_drive(0));
     s.push_back({"service access, as the password dialog gives it", 1000, [] { Qx.cm.access |= ACCESS_RESERVED; },
                  [](qint64) { return true; }});
-    // The zeroing is a command of the motor-feedback page, a stand-in page still: its handler.
-    s.push_back({"zeroing command: the settings dialog opens", 5000,
-                 [] { QTimer::singleShot(0, W(), [] { KX2azzera_open(W()); }); },
+    // The zeroing is a command of the feedback page.
+    append(s, feedback_page());
+    s.push_back({"zeroing button of the feedback page: the settings dialog opens", 5000,
+                 [] {
+                     TKX2Frame_mot_feedback* f = KX2mot_feedback_frame(0);
+                     if (!f || !f->cog1.zero->isVisible() || !f->cog1.zero->isEnabled()) {
+                         problem("the feedback page shows no zeroing button");
+                         return;
+                     }
+                     QTimer::singleShot(0, f->cog1.zero, &QPushButton::click);
+                 },
                  [](qint64) { return KX2Form_Azzera_Enc_Ck && KX2Form_Azzera_Enc_Ck->isVisible(); }});
     for (int lang : {0, 2, 1}) {
         s.push_back({QStringLiteral("settings dialog in language %1").arg(lang), 5000,
@@ -1651,8 +1687,13 @@ std::vector<Step> calibration_windows()
     s.push_back({"close the calibration wizard", 5000, [] { KX2Form_tar_pos_sensor->BitBtn_close->click(); },
                  [](qint64) { return !KX2Form_tar_pos_sensor && !KX2Form_tar_pos_sensor_ck; }});
 
-    s.push_back({"cogging acquisition command: the warning opens", 5000,
-                 [] { QTimer::singleShot(0, W(), [] { KX2cog_open_acquisition(W()); }); },
+    s.push_back({"cogging button of the feedback page: the warning opens", 5000,
+                 [] {
+                     if (TKX2Frame_mot_feedback* f = KX2mot_feedback_frame(0))
+                         QTimer::singleShot(0, f->cog1.acquire, &QPushButton::click);
+                     else
+                         problem("the feedback page is not shown");
+                 },
                  [](qint64) { return Form_tar_cog_ck && Form_tar_cog_ck->isVisible(); }});
     append(s, window_languages(
                   "cogging warning", [] { KX2cog_ck_set_texts(Form_tar_cog_ck); },
@@ -1674,8 +1715,13 @@ std::vector<Step> calibration_windows()
                  [](qint64) { return !KX2Form_tar_cog && !Form_tar_cog_ck; }});
 
     s.push_back(
-        {"cogging data command: the viewer shows the table", 5000,
-         [] { QTimer::singleShot(0, W(), [] { KX2cog_open_data(W()); }); },
+        {"cogging data button of the feedback page: the viewer shows the table", 5000,
+         [] {
+             if (TKX2Frame_mot_feedback* f = KX2mot_feedback_frame(0))
+                 QTimer::singleShot(0, f->cog1.data, &QPushButton::click);
+             else
+                 problem("the feedback page is not shown");
+         },
          [](qint64) { return KX2Form_cog_dat && KX2Form_cog_dat->isVisible() && KX2Form_cog_dat->largest > 0; }});
     s.push_back({"cogging data: zoom in", 5000, [] { KX2Form_cog_dat->BitBtn2_zoom_in->click(); },
                  [](qint64) { return KX2Form_cog_dat->range_max() < 1.5 * KX2Form_cog_dat->largest; }});
@@ -1684,6 +1730,9 @@ std::vector<Step> calibration_windows()
                   [](unsigned l) { return msg3(msgc_cog_data, l); }, [] { return KX2Form_cog_dat->windowTitle(); }));
     s.push_back({"close the viewer", 5000, [] { KX2Form_cog_dat->BitBtn_close->click(); },
                  [](qint64) { return !KX2Form_cog_dat; }});
+    s.push_back({"leave the feedback page", 5000,
+                 [] { W()->TreeView_menu->setCurrentItem(KX2tree_find_node(W()->TreeView_menu, &KX2node_pid_vel)); },
+                 [](qint64) { return !KX2mot_feedback_frame(0) && Qx.kx2.cur_node[0] == &KX2node_pid_vel; }});
 
     static std::uint16_t mode_before = 0;
     s.push_back({"positioning test: open (the drive is taken over)", 10000,

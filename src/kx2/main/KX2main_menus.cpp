@@ -23,6 +23,7 @@
 #include "kx2/main/KX2main_status.h"
 #include "kx2/main/KX2load_motor.h"
 #include "kx2/main/KX2main_standins.h"
+#include "kx2/pages/KX2Frm_mot_feedback.h"
 #include "kx2/pages/KX2Frm_motore.h"
 #include "kx2/pages/KX2Frm_pid_pos.h"
 #include "kx2/files/KX2send_drive.h"
@@ -534,6 +535,9 @@ void KX2main_connect_calib_hooks()
     h.draw_drive_state = KX2stb_draw_drive_state;
     h.update_tree_bus = [](int image) { KX2tree_update_bus(image); };
     h.show_current_page = KX2main_show_current_page;
+    // The feedback page follows what a calibration or zeroing changed in image 0.
+    h.show_feedback_values = KX2mot_feedback_show_values;
+    KX2azzera_hooks.show_hall_offset = KX2mot_feedback_show_hall_offset;
     h.refresh_io_panels = KX2main_refresh_io_panels;
     h.io_button = [](int n) -> QToolButton* {
         return KX2Form_main && n >= 0 && n <= 10 ? KX2Form_main->SpeedButton_io[std::size_t(n)] : nullptr;

@@ -17,6 +17,7 @@
 #include "kx2/pages/KX2Frm_motore.h"
 #include "kx2/pages/KX2Frm_pid_cor.h"
 #include "kx2/pages/KX2Frm_pid_flux.h"
+#include "kx2/pages/KX2Frm_mot_feedback.h"
 #include "kx2/pages/KX2Frm_pid_vel.h"
 #include "kx2/pages/KX2Frm_pid_pos.h"
 #include "kx2/pages/KX2Frm_resistenza_fren.h"
@@ -236,7 +237,7 @@ _Page_Node* const prfbus_stm_children[] = {&KX2node_prfbus_ctrl,
 // General pages.
 KX2_PAGE_NODE(KX2node_field_bus, FIELD_BUS, nullptr, 32, GEN, KX2field_bus);
 KX2_PAGE_NODE(KX2node_motore, MOTOR_DATA, motore_children, 1, GEN, KX2motore);
-KX2_STANDIN_NODE(KX2node_mot_feedback, FEEDBACK, nullptr, 61, GEN);
+KX2_PAGE_NODE(KX2node_mot_feedback, FEEDBACK, nullptr, 61, GEN, KX2mot_feedback);
 KX2_PAGE_NODE(KX2node_observerpos, OBSERVER, nullptr, 0, GEN, KX2observer_pos);
 KX2_PAGE_NODE(KX2node_setup_avanzato, ADVANCED_SETUP, setup_avanzato_children, 7, GEN, KX2setup_avanzato);
 KX2_PAGE_NODE(KX2node_pid_vel, SPEED_REG, nullptr, 28, GEN, KX2pid_vel);
