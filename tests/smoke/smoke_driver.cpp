@@ -78,6 +78,7 @@
 #include "link/Sercom.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/pages/KX2Frm_limiti.h"
+#include "kx2/pages/KX2Form_resolv_ext_setx.h"
 #include "kx2/pages/KX2Frm_pid_pos.h"
 #include "kx2/pages/KX2Frm_mot_feedback.h"
 #include "kx2/pages/Kx2page.h"
@@ -2036,6 +2037,28 @@ std::vector<Step> use_position_loop()
                              f->BitBtn_reset_resolver->click();
                      },
                      [](qint64 t) { return t >= 300; }});
+    // The resolver settings dialog from the page's button: shown in each language, closed.
+    steps.push_back({"open the resolver settings from the page Position loop", 5000,
+                     [] {
+                         if (TKX2Frame_pid_pos* f = KX2pid_pos_frame(0))
+                             QTimer::singleShot(0, f->BitBtn_resolver_setting, &QPushButton::click);
+                     },
+                     [](qint64 t) { return KX2resolv_dialog() && KX2resolv_dialog()->isVisible() && t >= 300; }});
+    for (int lang : {0, 2, 1})
+        steps.push_back({QStringLiteral("resolver settings in language %1").arg(lang), 5000,
+                         [lang] {
+                             QAction* items[3] = {W()->Menu_Italiano, W()->Menu_Inglese, W()->Menu_Francese};
+                             items[lang]->trigger();
+                             if (TKX2Form_resolv_ext_set* d = KX2resolv_dialog())
+                                 d->set_texts();
+                         },
+                         [lang](qint64 t) { return KX2resolv_dialog() && int(set_language()) == lang && t >= 300; }});
+    steps.push_back({"close the resolver settings", 5000,
+                     [] {
+                         if (TKX2Form_resolv_ext_set* d = KX2resolv_dialog())
+                             d->BitBtn_close->click();
+                     },
+                     [](qint64) { return !KX2resolv_dialog() && !modal(); }});
     steps.push_back(source(0, "motor"));
     steps.push_back({"leave the page Position loop", 5000,
                      [] {

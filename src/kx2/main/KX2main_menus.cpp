@@ -292,12 +292,7 @@ void install_service(TKX2Form_main* w)
     KX2svc_hooks.draw_drive_cell = KX2main_draw_drive_cell;
     KX2main_install_io_hooks(true);
     KX2motore_hooks = {KX2main_update_drive_buttons, KX2main_show_units};
-    KX2pid_pos_hooks = {
-        [] { KX2main_update_live_values(1); },
-        [](int) {
-            static Msg3 title = {"Impostazioni resolver", "Resolver settings", "Configurations resolver"};
-            KX2main_standin(KX2Form_main, msg3(title));
-        }};
+    KX2pid_pos_hooks = {[] { KX2main_update_live_values(1); }};
     password_family[1] = {password_show_flash, password_add_reserved, password_service_opened};
     QObject::connect(w->Timer_com, &QTimer::timeout, w, [] {
         KX2e2p_close_e2p_chks();

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "controls/Utxgraph.h"
+#include "kx2/pages/KX2Form_resolv_ext_setx.h"
 #include "core/Messaggi.h"
 #include "kx2/blocks/Kx2blocks_posctrl.h"
 #include "link/Busx.h"
@@ -694,11 +695,7 @@ void TKX2Frame_pid_pos::TabSheet_pos_ext_encod_SSIShow()
 
 void TKX2Frame_pid_pos::BitBtn_reset_resolverClick() { KX2com_send_cmd_val(11, 1); }
 
-void TKX2Frame_pid_pos::BitBtn_resolver_settingClick()
-{
-    if (KX2pid_pos_hooks.resolver_settings)
-        KX2pid_pos_hooks.resolver_settings(image);
-}
+void TKX2Frame_pid_pos::BitBtn_resolver_settingClick() { KX2resolv_open(window(), image); }
 
 // ---- node callbacks -------------------------------------------------------------------------
 

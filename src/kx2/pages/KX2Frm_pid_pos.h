@@ -117,8 +117,6 @@ std::uint8_t KX2pid_pos_sensor_flag(int image, unsigned mode);
 struct _Kx2_Pid_Pos_Hooks {
     // The main window's live speed and position values are shown again from scratch.
     void (*invalidate_live_values)() = nullptr;
-    // The resolver settings dialog, modal, for an image index.
-    void (*resolver_settings)(int image) = nullptr;
 };
 extern _Kx2_Pid_Pos_Hooks KX2pid_pos_hooks;
 
