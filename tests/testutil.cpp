@@ -13,6 +13,7 @@
 #include "core/Globvar.h"
 #include "core/Maker.h"
 #include "core/Password.h"
+#include "flash/Fwimg.h"
 #include "model/Kx1busx.h"
 #include "model/Kx2busx.h"
 #include "platform/Printerx.h"
@@ -50,6 +51,8 @@ void test_reset_globals()
         f = {};
     maker_set_url_opener(nullptr);
     accesscode_iterations = ACCESSCODE_ITERATIONS;
+    // The firmware image and the run state of the firmware update.
+    KX2fw_reset();
 }
 
 namespace {
