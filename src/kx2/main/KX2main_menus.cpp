@@ -566,5 +566,7 @@ void KX2main_connect_flash_hooks(TKX2Form_main* w)
     QObject::connect(w, &QObject::destroyed, [] {
         KX2flash_win_hooks = {};
         KX2flash_hooks.redraw_main_file_line = nullptr;
+        KX2usb_run_cdx_step = nullptr;
+        KX2com_ident_hook = nullptr;
     });
 }
