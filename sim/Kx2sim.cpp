@@ -569,6 +569,12 @@ std::vector<Kx2Frame> Kx2Sim::handle(const std::uint8_t* req, int len, int* dela
             --mute;
         return {};
     }
+    if (cmd == 2) {
+        Kx2Frame ack;
+        if (!loader_message(req, len, ack))
+            return {};
+        return {ack};
+    }
     Kx2Frame f;
     if (text_instead && (cmd == 4 || cmd == 8 || cmd == 14)) {
         if (text_instead > 0)
@@ -932,4 +938,65 @@ void Kx2Sim::set_selector(std::uint16_t word)
 {
     query_data[7].resize(2);
     wr_le16(query_data[7].data(), word);
+}
+
+// ---- drive loader ----------------------------------------------------------------------
+
+bool Kx2Sim::loader_message(const std::uint8_t* req, int len, Kx2Frame& reply)
+{
+    if (len < 3)
+        return false;
+    const std::uint8_t sub = req[2] & 0x0F;
+    std::uint8_t& state = status[offsetof(_Drv_Stat, state)];
+    const bool in_loader = state & DRV_BOOT;
+    auto result = [&](int r) { state = std::uint8_t((state & ~0x30) | (r << 4)); };
+    if (sub == 2) {  // end: no reply
+        ++loader.ends;
+        if (in_loader) {
+            state &= std::uint8_t(~0x30);
+            set_boot(false);
+            ident[17] = loader.new_minor;
+            std::memcpy(vendor + 4, ident, 56);
+        } else if (loader.enter_on_end) {
+            set_boot(true);
+            result(0);
+        }
+        return false;
+    }
+    if (!in_loader)
+        return false;  // the firmware does not know loader messages
+    if (sub == 0 && len >= 4) {
+        loader.erased.push_back(req[3]);
+        const bool fail = loader.fail_erase_block == req[3];
+        if (fail)
+            loader.fail_erase_block = -1;
+        result(fail ? 3 : 2);
+    } else if (sub == 1 && len >= 263) {
+        const int n = loader.writes++;
+        loader.write_flags.push_back(req[2]);
+        loader.pages[rd_le32(req + 3)] = std::vector<std::uint8_t>(req + 7, req + 263);
+        const bool fail = loader.fail_write_count == n;
+        if (fail)
+            loader.fail_write_count = -1;
+        result(fail ? 3 : 2);
+        if (loader.hold_write_count >= 0 && n >= loader.hold_write_count)
+            result(1);
+        if (loader.lose_write_count == n) {
+            loader.lose_write_count = -1;
+            return false;
+        }
+    } else {
+        return false;
+    }
+    reply = frame(2, {});
+    return true;
+}
+
+void Kx2Sim::loader_release()
+{
+    std::lock_guard lk(m);
+    loader.hold_write_count = -1;
+    std::uint8_t& state = status[offsetof(_Drv_Stat, state)];
+    if (((state >> 4) & 3) == 1)
+        state = std::uint8_t((state & ~0x30) | 0x20);
 }

@@ -195,6 +195,27 @@ public:
     void tick_text(const std::string& prefix);
     std::uint32_t text_lines = 0;
 
+    // The drive loader (command 2): an end message restarts a running firmware into the
+    // loader, and the loader back into the firmware. Erase and write results go into
+    // bits 4-5 of the status state byte (2 done, 3 failed) and reach the PC with the next
+    // status poll; the messages themselves are acknowledged with an empty command-2 frame.
+    struct Loader {
+        bool enter_on_end = true;          // a running firmware restarts into the loader on an end message
+        std::vector<std::uint8_t> erased;  // blocks in the order erased
+        std::map<std::uint32_t, std::vector<std::uint8_t>> pages;  // address -> 256 data bytes
+        std::vector<std::uint8_t> write_flags;                     // byte 2 of each write message
+        int ends = 0;                                              // end messages received
+        int fail_erase_block = -1;                                 // this block's erase reports failure once
+        int fail_write_count = -1;    // the write with this count (0-based) reports failure once
+        int lose_write_count = -1;    // the reply of this write is lost once (the page is kept)
+        int hold_write_count = -1;    // from this write on the loader stays busy (result 1) until released
+        int writes = 0;               // write messages received
+        std::uint8_t new_minor = 12;  // firmware version minor after the end message
+    } loader;
+    bool loader_message(const std::uint8_t* req, int len, Kx2Frame& reply);
+    // Ends the busy hold: the held write reports done and the next ones go on.
+    void loader_release();
+
     void set_boot(bool on);
     void set_major(std::uint8_t major);
     // Becomes a drive of another line: identification and the line's default image

@@ -13,6 +13,10 @@
 #include "core/Globvar.h"
 #include "core/Maker.h"
 #include "core/Password.h"
+#include "flash/Fwfile.h"
+#include "flash/Fwimg.h"
+#include "flash/Fwwatch.h"
+#include "link/Comx.h"
 #include "model/Kx1busx.h"
 #include "model/Kx2busx.h"
 #include "platform/Printerx.h"
@@ -50,6 +54,11 @@ void test_reset_globals()
         f = {};
     maker_set_url_opener(nullptr);
     accesscode_iterations = ACCESSCODE_ITERATIONS;
+    // The firmware image and the run state of the firmware update.
+    KX2fw_reset();
+    KX2flash_hooks = {};
+    KX2flash_zone_changed = nullptr;
+    KX2com_ident_hook = nullptr;
 }
 
 namespace {

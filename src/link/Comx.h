@@ -34,6 +34,9 @@ extern void (*KX2com_warning)(const char* text);
 // Firmware-flash steps of link mode 0 (null: the step only waits 1 ms).
 extern void (*KX2usb_run_cdx_step)();
 extern void (*KX2usb_run_boot_step)();
+// Called by the identification reply handler (link thread) after it stored the
+// identification: the firmware update marks its drive data as refreshed.
+extern void (*KX2com_ident_hook)();
 
 // ---- frames --------------------------------------------------------------------------
 _Tx_Node* KX2com_new_node(std::uint8_t cmd, std::uint16_t len);

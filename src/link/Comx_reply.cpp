@@ -248,7 +248,12 @@ bool rx_ident(const std::uint8_t* r, std::uint32_t len)
         k.flags &= std::uint8_t(~LNK_COMPATIBLE);
         k.flash_state |= FLASH_MISMATCH;
         k.flags |= LNK_NEW_IDENT;
+        // In flash mode an answer is all the identification the loader run needs.
+        if (k.link_mode.load() == 0)
+            k.flags |= LNK_IDENTIFIED;
     }
+    if (KX2com_ident_hook)
+        KX2com_ident_hook();
     return true;
 }
 

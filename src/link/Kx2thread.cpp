@@ -12,6 +12,7 @@
 
 void (*KX2usb_run_cdx_step)() = nullptr;
 void (*KX2usb_run_boot_step)() = nullptr;
+void (*KX2com_ident_hook)() = nullptr;
 
 using kx2::L;
 

@@ -3,6 +3,8 @@
 // control timer; and end to end against the simulated drive.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <QDir>
 #include <QLabel>
 #include <QPixmap>
@@ -12,6 +14,7 @@
 
 #include "core/Bytes.h"
 #include "core/Globvar.h"
+#include "kx2/flash/KX2FlashRX63T.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_ctrl.h"
 #include "kx2/main/KX2main_menus.h"
@@ -543,19 +546,29 @@ TEST_F(Remote, ProfidrivePowerPressesHaltAndCoastStop)
 TEST_F(Remote, FirmwareWindowForABootLoaderReopensOnlyAfterMoreThan1000Ms)
 {
     TestClock clock;
-    ExpectMessages flash({"Flash Write"});
+    // The flash window runs modally: its own event loop closes it at once, counted once.
+    int opened = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (KX2Form_FlashRX && KX2Form_FlashRX->isVisible() && !KX2Form_FlashRX->property("seen").toBool()) {
+            KX2Form_FlashRX->setProperty("seen", true);
+            ++opened;
+            KX2Form_FlashRX->close();
+        }
+    });
+    closer.start(0);
     {
         std::lock_guard<std::mutex> g(L().data_lock);
         L().stat.state = DRV_BOOT;
     }
     KX2main_check_boot_loader();
-    EXPECT_EQ(flash.seen().size(), 1u);
+    EXPECT_EQ(opened, 1);
     clock.advance(1000);
     KX2main_check_boot_loader();
-    EXPECT_EQ(flash.seen().size(), 1u);
+    EXPECT_EQ(opened, 1);
     clock.advance(1);
     KX2main_check_boot_loader();
-    EXPECT_EQ(flash.seen().size(), 2u);
+    EXPECT_EQ(opened, 2);
     clock.advance(5000);
     L().flags.fetch_or(LNK_NEW_IDENT);  // identification not taken over yet
     KX2main_check_boot_loader();
@@ -565,7 +578,7 @@ TEST_F(Remote, FirmwareWindowForABootLoaderReopensOnlyAfterMoreThan1000Ms)
         L().stat.state = DRV_BOOT | 0x04;
     }
     KX2main_check_boot_loader();
-    EXPECT_EQ(flash.seen().size(), 2u);
+    EXPECT_EQ(opened, 2);
 }
 
 TEST_F(Remote, EepromAlarmsClearedWithoutDrive)

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QKeyEvent>
@@ -63,6 +64,9 @@
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_menus.h"
 #include "kx2/main/KX2main_status.h"
+#include "flash/Fwfile.h"
+#include "flash/Fwrun.h"
+#include "kx2/flash/KX2FlashRX63T.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1tree.h"
 #include "kx1/KX1Allarmi.h"
@@ -2168,6 +2172,86 @@ std::vector<Step> modbus_pages(bool modbus)
     return w;
 }
 
+// The firmware flash window: open it from the main window, load a firmware file made
+// for the simulated drive, program the drive through its loader, switch the language
+// and close it.
+std::vector<Step> flash_window()
+{
+    static const QString file = QString::fromStdString(sim.folder) + "/files/smoke.cdx";
+    std::vector<Step> s;
+    s.push_back({"flash window: open", 5000, [] { QTimer::singleShot(0, [] { KX2main_FlashWriteClick(W()); }); },
+                 [](qint64) { return modal_is("KX2Form_FlashRX"); }});
+    s.push_back({"flash window: load a firmware file for the drive", 5000,
+                 [] {
+                     // Four pages of an application image for product line 0, sealed and
+                     // written as the service mode makes .cdx files.
+                     std::string text;
+                     for (std::uint32_t a = 0; a < 4 * 256; a += 32) {
+                         std::vector<std::uint8_t> d(32, std::uint8_t(a / 32));
+                         if (a == 0)
+                             d[2] = 1;
+                         if (a == 32)
+                             for (int k = 0; k < 4; ++k)
+                                 d[std::size_t(28 + k)] = std::uint8_t(787556u >> (8 * k));
+                         const std::uint32_t addr = 0xFFF80000u + a;
+                         unsigned sum = 37;
+                         QString line = "S325";
+                         for (int k = 3; k >= 0; --k) {
+                             sum += (addr >> (8 * k)) & 0xFF;
+                             line += QString("%1").arg((addr >> (8 * k)) & 0xFF, 2, 16, QChar('0'));
+                         }
+                         for (std::uint8_t b : d) {
+                             sum += b;
+                             line += QString("%1").arg(b, 2, 16, QChar('0'));
+                         }
+                         line += QString("%1").arg((~sum) & 0xFF, 2, 16, QChar('0'));
+                         text += line.toUpper().toStdString() + "\r\n";
+                     }
+                     QDir().mkpath(QFileInfo(file).path());
+                     const std::string mot = (file.left(file.size() - 4) + ".mot").toStdString();
+                     std::ofstream(mot, std::ios::binary) << text;
+                     _Fw_Img& img = KX2fw_img();
+                     if (!KX2flash_read_srec(mot, img))
+                         problem("the generated S-record file does not read");
+                     KX2flash_seal_image(img);
+                     KX2flash_write_cdx(file.toStdString(), img);
+                     img.loaded = 0;
+                     ui_set_file_hook([](const UiFileRequest&) { return file; });
+                     modal()->findChild<QToolButton*>("BitBtn_load")->click();
+                 },
+                 [](qint64) {
+                     auto* f = KX2Form_FlashRX;
+                     return f && f->StaticText_dat_file_dati->text() == "smoke.cdx" &&
+                            f->StaticText_dat_size_firmware->text() == "0 Kb" && f->BitBtn_prog->isEnabled();
+                 }});
+    s.push_back({"flash window: program the drive through its loader", 60000,
+                 [] {
+                     ui_set_file_hook(nullptr);
+                     walk->expect_link = false;  // the drive restarts twice
+                     KX2Form_FlashRX->BitBtn_prog->click();
+                 },
+                 [](qint64) {
+                     auto* f = KX2Form_FlashRX;
+                     return f && f->Panel_riga_2->text() == "Writing finishes successfully!" && link_up() &&
+                            L().link_mode.load() == 1;
+                 },
+                 [] {
+                     return QStringLiteral("loader state %1, index %2, ")
+                                .arg(KX2fw_run().cdx_state.load())
+                                .arg(KX2fw_run().index.load()) +
+                            link_text();
+                 }});
+    const char* labels[3] = {"File dati:", "Data file:", "Fichier donn\303\251es:"};
+    append(s, window_languages(
+                  "flash window", [] { KX2flash_set_texts(SetDat.language); },
+                  [labels](unsigned lang) { return QString::fromUtf8(labels[lang]); },
+                  [] { return KX2Form_FlashRX ? KX2Form_FlashRX->Label_dat[0]->text() : QString(); }));
+    s.push_back({"flash window: close", 5000, [] { KX2Form_FlashRX->BitBtn_exit->click(); },
+                 [](qint64) { return !modal() && !KX2Form_FlashRX; }});
+    s.push_back(steady(1000));
+    return s;
+}
+
 std::vector<Step> build_walk()
 {
     std::vector<Step> w;
@@ -2255,6 +2339,7 @@ std::vector<Step> build_walk()
     w.push_back(steady(1000));
     append(w, encoder_zeroing());
     append(w, calibration_windows());
+    append(w, flash_window());
     w.push_back({"the simulated drive as before", 100, [] { sim.extra.clear(); }, [](qint64) { return true; }});
     // The KX1 window: family switch, connect, every page, languages, disconnect, exit.
     append(w, switch_to_kx1());

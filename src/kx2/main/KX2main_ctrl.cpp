@@ -11,6 +11,7 @@
 #include "core/Messaggi.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_menus.h"
+#include "kx2/flash/KX2FlashRX63T.h"
 #include "link/Comx.h"
 #include "link/Kx2drvctl.h"
 #include "platform/Uix.h"
@@ -52,7 +53,7 @@ bool KX2main_e2p_offset_open() { return KX2Form_e2p_offset_er != nullptr; }
 void KX2main_show_flash_window(TKX2Form_main* form)
 {
     cs.flash_open = true;
-    KX2main_standin(form, form ? form->FlashWrite->text() : QString("Flash Write"));
+    KX2flash_show_window(form);
     cs.flash_open = false;
 }
 

@@ -24,6 +24,10 @@
 #include "kx2/main/KX2load_motor.h"
 #include "kx2/main/KX2main_standins.h"
 #include "kx2/pages/KX2Frm_mot_feedback.h"
+#include "flash/Fwrun.h"
+#include "flash/Fwwatch.h"
+#include "kx2/flash/KX2FlashRX63T.h"
+#include "platform/Uimage.h"
 #include "kx2/pages/KX2Frm_motore.h"
 #include "kx2/pages/KX2Frm_pid_pos.h"
 #include "kx2/files/KX2send_drive.h"
@@ -349,15 +353,15 @@ void KX2main_BitBtn_loadClick(TKX2Form_main* w)
     std::memcpy(SetDat.kx2_fw_path, path.constData(),
                 std::min<std::size_t>(std::size_t(path.size()), sizeof SetDat.kx2_fw_path - 1));
     utx_save_settings();
-    KX2main_standin(w, w->BitBtn_load->text());
+    KX2flash_load_file(std::string(SetDat.kx2_fw_path, strnlen(SetDat.kx2_fw_path, sizeof SetDat.kx2_fw_path)), true);
 }
 
-void KX2main_BitBtn_progClick(TKX2Form_main* w) { KX2main_standin(w, w->BitBtn_prog->text()); }
+void KX2main_BitBtn_progClick(TKX2Form_main*) { KX2usb_start_prog_flash(); }
 
-void KX2main_BitBtn_RClick(TKX2Form_main* w)
+void KX2main_BitBtn_RClick(TKX2Form_main*)
 {
-    L().flash_flags.fetch_or(0x08);
-    KX2main_standin(w, w->BitBtn_R->text());
+    KX2fw_run().cdx_flags.fetch_or(FWCDX_LEAVE);
+    KX2usb_start_prog_flash();
 }
 
 void KX2main_BitBtn_FClick(TKX2Form_main* w, int n)
@@ -513,6 +517,7 @@ void KX2main_connect_commands(TKX2Form_main* w)
             KX2main_Menu_TerminalClick(KX2Form_main);
     };
     KX2main_connect_calib_hooks();
+    KX2main_connect_flash_hooks(w);
     for (int i = 0; i < 7; ++i)
         QObject::connect(w->BitBtn_F[i], &QToolButton::clicked, w, [w, i] { KX2main_BitBtn_FClick(w, i + 1); });
     KX2main_create_remote_panel(w);
@@ -543,4 +548,35 @@ void KX2main_connect_calib_hooks()
     };
     h.remote_button = []() -> QToolButton* { return KX2Form_main ? KX2Form_main->SpeedButton_bus_remote : nullptr; };
     h.io_bar = []() -> QWidget* { return KX2Form_main ? KX2Form_main->ToolBar_inputs : nullptr; };
+}
+
+// The firmware update: the flash window's hooks, the loader steps of the link, the
+// file line of the service panel and, in the debug service mode, the file watch.
+void KX2main_connect_flash_hooks(TKX2Form_main* w)
+{
+    KX2fw_reset();
+    KX2flash_install_link();
+    KX2flash_win_hooks.connect_flash = [] { KX2main_connect(0); };
+    KX2flash_win_hooks.disconnect = KX2main_disconnect;
+    KX2flash_win_hooks.clear_bus_ctrl_word = KX2main_clear_bus_ctrl_word;
+    KX2flash_win_hooks.clear_remote_flags = [] { A().main_flags &= std::uint8_t(~0x0F); };
+    KX2flash_win_hooks.draw_com_cell = KX2main_draw_com_cell;
+    KX2flash_win_hooks.drive_size = [] { return A().size_code; };
+    KX2flash_win_hooks.voltage_class = [] { return A().voltage_class; };
+    KX2flash_hooks.redraw_main_file_line = [] {
+        if (TKX2Form_main* m = KX2Form_main) {
+            KX2flash_draw_file_state(m->Image_filedat_flashx->picture());
+            m->Image_filedat_flashx->update();
+        }
+    };
+    QObject::connect(w->Timer_com, &QTimer::timeout, w, [] {
+        if (Qx.cm.boot_debug)
+            KX2flash_watch_file();
+    });
+    QObject::connect(w, &QObject::destroyed, [] {
+        KX2flash_win_hooks = {};
+        KX2flash_hooks.redraw_main_file_line = nullptr;
+        KX2usb_run_cdx_step = nullptr;
+        KX2com_ident_hook = nullptr;
+    });
 }

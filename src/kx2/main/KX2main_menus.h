@@ -50,6 +50,7 @@ void KX2main_BitBtn_inviaClick(TKX2Form_main* form);
 void KX2main_BitBtn_tar_sensor_posClick(TKX2Form_main* form);
 // Fills the hooks of the calibration and test windows.
 void KX2main_connect_calib_hooks();
+void KX2main_connect_flash_hooks(TKX2Form_main* form);
 
 // Whole-image send: the transfer record of the link, and its completion.
 void KX2main_prepare_send_all();

@@ -1,0 +1,52 @@
+#include "flash/Fwmsg.h"
+
+Msg3 fwm_error = {"Errore", "Error", "Error"};
+Msg3 fwm_attention = {"Attenzione", "Attention", "Attention"};
+Msg3 fwm_srec_not_srec = {"Errore: File non S-Record!", "Error: Not S-Record File!", "Error: Not S-Record File!"};
+Msg3 fwm_srec_type = {"Errore: Tipo S-Record!", "Error: S-Record Type!", "Error: S-Record Type!"};
+Msg3 fwm_srec_count = {"Errore: Codifica Lunghezza S-Record!", "Error: S-Record code lenght!",
+                       "Error: S-Record code lenght!"};
+Msg3 fwm_srec_length = {"Errore: Lunghezza S-Record!", "Error: S-Record lenght!", "Error: S-Record lenght!"};
+Msg3 fwm_srec_checksum = {"Errore: CheckSum S-Record!", "Error: CheckSum S-Record!", "Error: CheckSum S-Record!"};
+Msg3 fwm_srec_address = {"Errore: Indirizzo S-Record!", "Errore: S-Record Address!", "Errore: S-Record Address!"};
+Msg3 fwm_cdx_checksum = {"Errore checksum", "Checksum error", "checksum error"};
+Msg3 fwm_cdx_corrupt = {"Dati Corrotti oppure File non valido !", "Corrupted Data or Invalid File !",
+                        "Donn\u00e9es Alt\u00e9r\u00e9es ou Fichier Non Valide!"};
+Msg3 fwm_incompatible = {"Firmware drive incompatibile!", "Incompatible firmware drive!",
+                         "Firmware drive incompatible!"};
+Msg3 fwm_loader_timeout = {"Time out init flash-write !\nAssenza BootLoader!",
+                           "Time out init flash-write !\nAbsence BootLoader!",
+                           "Time out init flash-write !\nAbsence BootLoader!"};
+Msg3 fwm_wait_end = {"Attendere la fine della scrittura flash prima di uscire!",
+                     "Wait for the end of the flash write before leaving!",
+                     "Attendez la fin de l'\u00e9criture flash avant de quitter!"};
+Msg3 fwm_download = {"Download firmware su flash!", "Firmware download on flash!",
+                     "T\u00e9l\u00e9chargement du firmware en flash!"};
+Msg3 fwm_no_turn_off = {"Non spegnere o scollegare il dispositivo!", "Not turn off or disconnect the device!",
+                        "Ne pas \u00e9teindre ou d\u00e9connecter l'appareil!"};
+Msg3 fwm_success = {"Scrittura terminata con successo!", "Writing finishes successfully!",
+                    "\u00c9criture termin\u00e9e avec succ\u00e8s!"};
+Msg3 fwm_caption = {"Flash Firmware", "Flash Firmware", "Flash Firmware"};
+Msg3 fwm_settings_group = {"Impostazione dati dispositivo", "Settings data device",
+                           "R\u00e9glage donn\u00e9es appareil"};
+Msg3 fwm_device_group = {"Dati dispositivo", "Device data", "Donn\u00e9es appareil"};
+Msg3 fwm_device = {"Dispositivo", "Device", "Appareil"};
+Msg3 fwm_current_size = {"Taglia corrente", "Current size", "Taille courant"};
+Msg3 fwm_voltage_size = {"Taglia tensione", "Voltage size", "Taille tension"};
+Msg3 fwm_exit = {"Esci", "Exit", "Sortie"};
+Msg3 fwm_hint_disconnect = {"Disconnetti", "Disconnect", "D\u00e9connecter"};
+Msg3 fwm_hint_load = {"Carica firmware", "Load firmware", "Charger firmware"};
+Msg3 fwm_hint_prog = {"Connetti e scarica firmware", "Connect and download firmware",
+                      "Connecter et t\u00e9l\u00e9charger firmware"};
+Msg3 fwm_hint_usb = {"Dispositivi USB", "USB devices", "Appareils USB"};
+Msg3 fwm_data_file = {"File dati:", "Data file:", "Fichier donn\u00e9es:"};
+Msg3 fwm_start_address = {"Indirizzo iniziale:", "Start address:", "Adresse de d\u00e9but:"};
+Msg3 fwm_end_address = {"Indirizzo finale:", "End address:", "Adresse de fin:"};
+Msg3 fwm_size_firmware = {"Dimensione firmware:", "Size firmware:", "Taille firmware:"};
+Msg3 fwm_setup_com = {"Setup Com", "Setup Com", "Setup Com"};
+Msg3 fwm_flash_writing = {"Scrittura Flash", "Flash Writing", "\u00c9criture Flash"};
+Msg3 fwm_time_writing = {"Tempo Scrittura:", "Time Writing:", "Temps \u00c9criture:"};
+Msg3 fwm_cdx_write_failed = {"Errore: file .cdx non scritto!", "Error: .cdx file not written!",
+                             "Erreur: fichier .cdx non \u00e9crit!"};
+
+const char* const fwm_mot_refused = "ERRORE KX2usb_start_prog_flash: (KX2FLASH_DAT_FILE_MOT)!";

@@ -1,0 +1,118 @@
+#pragma once
+// The KX2 firmware flash window: load a firmware file, see its data and flash zones,
+// start the programming through the drive loader and follow it (progress bar, phase,
+// programming time, result). The programming runs on the USB link thread; the window
+// follows the run state on two timers.
+#include <QDialog>
+#include <cstdint>
+
+#include "core/Stbarx.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QTimer;
+class QToolButton;
+class QWidget;
+class Uimage;
+
+// What the window needs of the KX2 main window, which sits above it; the main window
+// fills these while it exists (null otherwise).
+struct _Kx2_Flash_Hooks {
+    void (*connect_flash)() = nullptr;          // connect in flash mode (link mode 0)
+    void (*disconnect)() = nullptr;             // the main window's disconnect
+    void (*clear_bus_ctrl_word)() = nullptr;    // release the fieldbus remote control
+    void (*clear_remote_flags)() = nullptr;     // bits 0-3 of the remote-control flags
+    StbDrawFn draw_com_cell = nullptr;          // link cell of the status bars
+    std::uint8_t (*drive_size)() = nullptr;     // size index of the drive's image
+    std::uint8_t (*voltage_class)() = nullptr;  // voltage class of the drive's image
+};
+extern _Kx2_Flash_Hooks KX2flash_win_hooks;
+
+class TKX2Form_FlashRX : public QDialog {
+    Q_OBJECT
+public:
+    explicit TKX2Form_FlashRX(QWidget* owner);
+    ~TKX2Form_FlashRX() override;
+
+    QWidget* ControlBar_main;
+    QWidget* ToolBar_one;
+    QToolButton* BitBtn_exit;
+    QToolButton* BitBtn_disconnect;
+    QToolButton* BitBtn_prog;
+    QToolButton* BitBtn_load;
+    QComboBox* ComboBox_usb_com;
+    QLabel* Label_file;
+    Uimage* Image_file_flash;
+    Uimage* Image_buf_bar;
+    QGroupBox* GroupBox_data_flash;
+    QLabel* Label_dat[4];
+    QLabel* StaticText_dat_file_dati;
+    QLabel* StaticText_dat_address_start;
+    QLabel* StaticText_dat_address_end;
+    QLabel* StaticText_dat_size_firmware;
+    QLabel* Panel_riga_1;
+    QLabel* Panel_riga_2;
+    QGroupBox* GroupBox_device_data_set;
+    QGroupBox* Group_set[3];
+    QComboBox* ComboBox_index_dev;
+    QComboBox* ComboBox_index_taglia_cor;
+    QComboBox* ComboBox_index_taglia_volt;
+    QGroupBox* GroupBox_device_data;
+    QGroupBox* Group_data[3];
+    QLabel* Panel_device;
+    QLabel* Panel_taglia_corrente;
+    QLabel* Panel_taglia_tensione;
+    Uimage* Image_flash;
+    QWidget* PanelFlashStb;
+    QTimer* Timer_aggiorna;
+    QTimer* Timer_message;
+
+    int full_height = 0;
+    bool run_seen = false;
+    bool blink_on = false;
+    std::int64_t blink_tick = 0;
+
+    void FormShow();
+    void BitBtn_loadClick();
+    void BitBtn_progClick();
+    void BitBtn_disconnectClick();
+    void ComboBox_usb_comChange();
+    void ComboBox_index_devChange();
+    void Timer_aggiornaTimer();
+    void Timer_messageTimer();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void reject() override;
+};
+
+// Set while the window exists.
+extern TKX2Form_FlashRX* KX2Form_FlashRX;
+
+// Creates the window, shows it modally and deletes it.
+void KX2flash_show_window(QWidget* owner);
+// Starts a programming run of the loaded image (see the window's program button).
+void KX2usb_start_prog_flash();
+void KX2flash_draw_progress_bar(std::uint32_t total, std::uint32_t done, std::uint32_t colour);
+void KX2flash_show_file_data(bool loaded);
+void KX2flash_refresh_controls();
+void KX2flash_refresh_device_data();
+void KX2flash_show_device_data();
+void KX2flash_clear_device_data();
+void KX2flash_check_mismatch();
+void KX2flash_enable_device_set();
+void KX2flash_fill_device_set();
+void KX2flash_fill_current_sizes(int line);
+void KX2flash_fill_voltage_sizes(int line);
+void KX2flash_set_texts(unsigned language);
+// The window's own file line, zones and bar, when it exists.
+void KX2flash_redraw_file_line();
+void KX2flash_redraw_zone();
+// Status cells: phase and programming time.
+void KX2flash_draw_phase_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
+void KX2flash_draw_time_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
+// Programming time and progress bar while a run is in progress (the window's 10 ms timer).
+void KX2flash_follow_run();

@@ -1,0 +1,84 @@
+#include "fwfixture.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+std::string srec_line(int type, std::uint32_t address, const std::vector<std::uint8_t>& data)
+{
+    const int aw = (type == 1 || type == 9 || type == 0 || type == 5) ? 2 : (type == 2 || type == 8) ? 3 : 4;
+    const int count = aw + int(data.size()) + 1;
+    std::string s = "S" + std::to_string(type);
+    char hex[3];
+    unsigned sum = unsigned(count);
+    std::snprintf(hex, sizeof hex, "%02X", count);
+    s += hex;
+    for (int i = aw - 1; i >= 0; --i) {
+        const unsigned b = (address >> (8 * i)) & 0xFF;
+        sum += b;
+        std::snprintf(hex, sizeof hex, "%02X", b);
+        s += hex;
+    }
+    for (std::uint8_t b : data) {
+        sum += b;
+        std::snprintf(hex, sizeof hex, "%02X", b);
+        s += hex;
+    }
+    std::snprintf(hex, sizeof hex, "%02X", (~sum) & 0xFF);
+    s += hex;
+    return s + "\r\n";
+}
+
+void write_text(const std::string& path, const std::string& text)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+std::vector<std::uint8_t> read_bytes(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::string app_srec(int pages, std::uint32_t code)
+{
+    std::string s = srec_line(0, 0, {'a', 'p', 'p'});
+    for (int p = 0; p < pages; ++p)
+        for (int off = 0; off < 256; off += 32) {
+            std::vector<std::uint8_t> d(32);
+            for (int i = 0; i < 32; ++i)
+                d[std::size_t(i)] = std::uint8_t(p * 7 + off + i);
+            if (p == 0 && off == 0)
+                d[2] = 1;  // marker
+            if (p == 0 && off == 32) {
+                for (int k = 0; k < 4; ++k)
+                    d[std::size_t(28 + k)] = std::uint8_t(code >> (8 * k));  // block offset 60
+            }
+            s += srec_line(3, 0xFFF80000u + std::uint32_t(p * 256 + off), d);
+        }
+    return s + srec_line(7, 0xFFF80000u, {});
+}
+
+std::string boot_srec(std::uint8_t marker)
+{
+    std::vector<std::uint8_t> block(128, 0);
+    block[2] = marker;
+    block[56] = 649 & 0xFF;
+    block[57] = 649 >> 8;
+    block[70] = 1;
+    const char name[] = "BOOT PROGRAM CTRL";
+    for (int i = 0; i < 18; ++i)
+        block[std::size_t(72 + i)] = std::uint8_t(name[i]);
+    std::string s;
+    for (int off = 0; off < 128; off += 32)
+        s += srec_line(3, 0xFFFFC000u + std::uint32_t(off),
+                       std::vector<std::uint8_t>(block.begin() + off, block.begin() + off + 32));
+    return s + srec_line(7, 0xFFFFC000u, {});
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Small firmware files built by hand for the firmware tests.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One S-record line of the given type with its count and checksum.
+std::string srec_line(int type, std::uint32_t address, const std::vector<std::uint8_t>& data);
+// Writes text to a file.
+void write_text(const std::string& path, const std::string& text);
+std::vector<std::uint8_t> read_bytes(const std::string& path);
+void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// An S-record file of an application image of `pages` contiguous pages from 0xFFF80000
+// whose control block has marker 1 and the drive type code `code`; data bytes follow
+// a pattern of the page index and offset.
+std::string app_srec(int pages, std::uint32_t code);
+// A boot-program image at 0xFFFFC000 (one page).
+std::string boot_srec(std::uint8_t marker = 1);

@@ -1,0 +1,203 @@
+// Programming through the drive loader against the in-process simulated drive.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "core/Globvar.h"
+#include "flash/Fwfile.h"
+#include "flash/Fwrun.h"
+#include "fwfixture.h"
+#include "link/Comx.h"
+#include "link/Usbtx.h"
+#include "platform/Devenum_usb.h"
+#include "sim/Kx2sim.h"
+#include "testutil.h"
+
+namespace {
+
+struct Loader : ::testing::Test {
+    ScratchDir dir;
+    Kx2Sim sim{1};  // product line 1: type code 787587
+    std::unique_ptr<Kx2SimServer> server;
+    _Fw_Img& img = KX2fw_img();
+    _Fw_Run& run = KX2fw_run();
+
+    void SetUp() override
+    {
+        setenv("VANTREL_DRIVESIM_DIR", dir.path().c_str(), 1);
+        SetDat.language = 1;
+        SetDat.kx2_flags = 1 << 3;
+        KX2flash_install_link();
+        KX2com_open();
+        server = std::make_unique<Kx2SimServer>(sim, "fwtest");
+        server->attach(USB_VID_KX2, USB_PID_KX2);
+        KX2usb_scan_devices(KX2usb_drive_pattern());
+        _Usb_Dev dev;
+        ASSERT_TRUE(KX2usb_test_device(dev, 0));
+        KX2usb_set_selected(dev);
+        KX2link_connect(1);
+        ASSERT_TRUE(wait_for([] { return L().image_flags.load() & IMG_READ_DONE; }));
+    }
+    void TearDown() override
+    {
+        KX2com_close();
+        server.reset();
+        KX2usb_run_cdx_step = nullptr;
+        KX2com_ident_hook = nullptr;
+    }
+    static _Kx2_Link& L() { return kx2::L(); }
+    static bool wait_for(const std::function<bool()>& done, int ms = 20000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // A sealed .cdx image of `pages` pages for the drive type code, loaded as the
+    // flash window's loader leaves it.
+    void load_cdx(int pages, std::uint32_t code)
+    {
+        write_text(dir.file("fw.mot"), app_srec(pages, code));
+        ASSERT_EQ(KX2flash_read_srec(dir.file("fw.mot"), img), 1);
+        KX2flash_seal_image(img);
+        ASSERT_TRUE(KX2flash_write_cdx(dir.file("fw.cdx"), img));
+        ASSERT_EQ(KX2flash_read_cdx(dir.file("fw.cdx"), img, true), 1);
+        img.kind = 0;
+        img.loaded = 1;
+    }
+    void start()
+    {
+        KX2flash_reset_run();
+        L().req_mode = 0;
+    }
+    bool run_over() const { return L().link_mode.load() == 1 && run.phase.load() == 0; }
+    int ends()
+    {
+        std::lock_guard lk(sim.m);
+        return sim.loader.ends;
+    }
+    // Every page of the image arrived at its address with its (enciphered) data.
+    void expect_pages_written()
+    {
+        std::lock_guard lk(sim.m);
+        ASSERT_EQ(sim.loader.pages.size(), img.page_count);
+        for (std::uint32_t i = 0; i < img.page_count; ++i) {
+            auto it = sim.loader.pages.find(img.pages[i].address);
+            ASSERT_NE(it, sim.loader.pages.end()) << i;
+            EXPECT_EQ(0, std::memcmp(it->second.data(), img.pages[i].data, 256)) << i;
+        }
+    }
+};
+
+std::vector<std::uint8_t> blocks(int from, int to)
+{
+    std::vector<std::uint8_t> b;
+    for (int i = from; i <= to; ++i)
+        b.push_back(std::uint8_t(i));
+    return b;
+}
+
+TEST_F(Loader, RunRestartsIntoTheLoaderErasesWritesAndComesBackWithTheNewFirmware)
+{
+    load_cdx(3, 787587);
+    start();
+    ASSERT_TRUE(wait_for([&] { return run.result.load() & FWRUN_WRITTEN; }));
+    EXPECT_TRUE(run_over());
+    {
+        std::lock_guard lk(sim.m);
+        EXPECT_EQ(sim.loader.erased, blocks(4, 37));
+        ASSERT_EQ(sim.loader.write_flags.size(), 3u);
+        EXPECT_EQ(sim.loader.write_flags[0], 0x11);
+        EXPECT_EQ(sim.loader.write_flags[1], 0x01);
+        EXPECT_EQ(sim.loader.ends, 2);  // restart request, then the end of the run
+        EXPECT_FALSE(sim.status[0] & DRV_BOOT);
+    }
+    expect_pages_written();
+    // The link identifies the drive again in normal mode and reads its image.
+    ASSERT_TRUE(wait_for([] { return L().image_flags.load() & IMG_READ_DONE; }));
+    std::lock_guard lk(L().data_lock);
+    EXPECT_STREQ(L().version_text, "Software Vers: 4.12");
+    EXPECT_EQ(run.bar_total.load(), 2u);
+    EXPECT_EQ(run.bar_done.load(), 2u);
+}
+
+TEST_F(Loader, LostReplyAndFailedEraseAndWriteAreRecovered)
+{
+    load_cdx(4, 787587);
+    {
+        std::lock_guard lk(sim.m);
+        sim.loader.fail_erase_block = 20;
+        sim.loader.fail_write_count = 2;
+        sim.loader.lose_write_count = 1;
+    }
+    start();
+    ASSERT_TRUE(wait_for([&] { return run.result.load() & FWRUN_WRITTEN; }));
+    {
+        std::lock_guard lk(sim.m);
+        // Erase fails at block 20: the erase starts again at block 4; the failed
+        // write sends the state back to the erase too.
+        std::vector<std::uint8_t> expect = blocks(4, 20);
+        for (int round = 0; round < 2; ++round) {
+            const auto all = blocks(4, 37);
+            expect.insert(expect.end(), all.begin(), all.end());
+        }
+        EXPECT_EQ(sim.loader.erased, expect);
+        EXPECT_FALSE(sim.status[0] & DRV_BOOT);
+    }
+    expect_pages_written();
+    EXPECT_LE(L().fail_count.load(), 3u);
+}
+
+TEST_F(Loader, ImageForAnotherDriveEndsTheRunWithoutErasing)
+{
+    load_cdx(2, 787556);
+    start();
+    ASSERT_TRUE(wait_for([&] { return run.result.load() & FWRUN_MISFIT; }));
+    EXPECT_TRUE(run_over());
+    std::lock_guard lk(sim.m);
+    EXPECT_TRUE(sim.loader.erased.empty());
+    EXPECT_EQ(sim.loader.ends, 0);
+}
+
+TEST_F(Loader, LeaveLoaderRequestSendsOnlyTheEndMessage)
+{
+    load_cdx(2, 787587);
+    {
+        std::lock_guard lk(sim.m);
+        sim.set_boot(true);
+    }
+    run.cdx_flags |= FWCDX_LEAVE;
+    start();
+    ASSERT_TRUE(wait_for([&] { return run.result.load() & FWRUN_WRITTEN; }));
+    std::lock_guard lk(sim.m);
+    EXPECT_TRUE(sim.loader.erased.empty());
+    EXPECT_EQ(sim.loader.ends, 1);
+    EXPECT_FALSE(sim.status[0] & DRV_BOOT);
+}
+
+TEST_F(Loader, DriveThatNeverShowsItsLoaderRaisesTheTimeOutAndIsAskedAgain)
+{
+    TestClock clock;
+    load_cdx(2, 787587);
+    {
+        std::lock_guard lk(sim.m);
+        sim.loader.enter_on_end = false;
+    }
+    start();
+    ASSERT_TRUE(wait_for([&] { return ends() == 1; }));
+    EXPECT_FALSE(run.cdx_flags.load() & FWCDX_NO_LOADER);
+    clock.advance(2001);
+    ASSERT_TRUE(wait_for([&] { return ends() == 2; }));
+    EXPECT_FALSE(run.cdx_flags.load() & FWCDX_END_DUE);
+    EXPECT_EQ(run.cdx_state.load(), 0);
+    std::lock_guard lk(sim.m);
+    EXPECT_TRUE(sim.loader.erased.empty());
+}
+
+}  // namespace

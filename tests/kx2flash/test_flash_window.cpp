@@ -1,0 +1,306 @@
+// The KX2 firmware flash window, driven through its widgets, against the in-process
+// simulated drive.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QToolButton>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "core/Globvar.h"
+#include "flash/Fwfile.h"
+#include "flash/Fwrun.h"
+#include "flash/Fwwatch.h"
+#include "fwfixture.h"
+#include "kx2/flash/KX2FlashRX63T.h"
+#include "link/Comx.h"
+#include "link/Usbtx.h"
+#include "model/Kx2size.h"
+#include "platform/Devenum_usb.h"
+#include "platform/Uimage.h"
+#include "sim/Kx2sim.h"
+#include "testutil.h"
+
+using kx2::L;
+
+namespace {
+
+struct FlashWindow : ::testing::Test {
+    ScratchDir dir;
+    std::unique_ptr<TKX2Form_FlashRX> w;
+    std::unique_ptr<Kx2Sim> sim;
+    std::unique_ptr<Kx2SimServer> server;
+    bool link_open = false;
+
+    void SetUp() override
+    {
+        SetDat.language = 1;
+        KX2size_sort_lists();
+        KX2flash_install_link();
+        KX2flash_win_hooks.connect_flash = [] { KX2link_connect(0); };
+        KX2flash_win_hooks.disconnect = [] { KX2link_stop(); };
+    }
+    void TearDown() override
+    {
+        if (w) {
+            L().link_mode = 1;
+            L().flags = 0;
+            w.reset();
+        }
+        if (link_open)
+            KX2com_close();
+        server.reset();
+        KX2flash_win_hooks = {};
+        KX2usb_run_cdx_step = nullptr;
+        KX2com_ident_hook = nullptr;
+        ui_set_file_hook(nullptr);
+    }
+    void open()
+    {
+        w = std::make_unique<TKX2Form_FlashRX>(nullptr);
+        w->show();
+        QApplication::processEvents();
+    }
+    void tick()
+    {
+        w->Timer_aggiornaTimer();
+        QApplication::processEvents();
+    }
+    // Loads a file through the load button (the open dialog answered by the hook).
+    void load(const std::string& path)
+    {
+        ui_set_file_hook([path](const UiFileRequest&) { return QString::fromStdString(path); });
+        w->BitBtn_load->click();
+        QApplication::processEvents();
+    }
+    std::string cdx_for(std::uint32_t code, int pages = 3)
+    {
+        write_text(dir.file("fw.mot"), app_srec(pages, code));
+        _Fw_Img& img = KX2fw_img();
+        EXPECT_EQ(KX2flash_read_srec(dir.file("fw.mot"), img), 1);
+        KX2flash_seal_image(img);
+        const std::string path = dir.file("fw.cdx");
+        EXPECT_TRUE(KX2flash_write_cdx(path, img));
+        KX2fw_reset();
+        return path;
+    }
+    void connect_sim(int line)
+    {
+        setenv("VANTREL_DRIVESIM_DIR", dir.path().c_str(), 1);
+        SetDat.kx2_flags = std::uint8_t(line << 3);
+        sim = std::make_unique<Kx2Sim>(line);
+        KX2com_open();
+        link_open = true;
+        server = std::make_unique<Kx2SimServer>(*sim, "fwwin");
+        server->attach(USB_VID_KX2, USB_PID_KX2);
+        KX2usb_scan_devices(KX2usb_drive_pattern());
+        _Usb_Dev dev;
+        ASSERT_TRUE(KX2usb_test_device(dev, 0));
+        KX2usb_set_selected(dev);
+        KX2link_connect(1);
+        ASSERT_TRUE(pump_until([] { return L().image_flags.load() & IMG_READ_DONE; }, 20000));
+    }
+};
+
+TEST_F(FlashWindow, FileDataButtonsAndTextsFollowTheLoadedFile)
+{
+    open();
+    tick();
+    EXPECT_FALSE(w->BitBtn_prog->isEnabled());
+    EXPECT_TRUE(w->BitBtn_load->isEnabled());
+    EXPECT_EQ(w->StaticText_dat_file_dati->text(), "-----");
+    const std::string path = cdx_for(787556, 5);
+    load(path);
+    tick();
+    EXPECT_TRUE(KX2fw_img().loaded.load());
+    EXPECT_STREQ(SetDat.kx2_fw_path, path.c_str());
+    EXPECT_EQ(w->StaticText_dat_file_dati->text(), "fw.cdx");
+    EXPECT_EQ(w->StaticText_dat_address_start->text(), "0xFFF80000");
+    EXPECT_EQ(w->StaticText_dat_address_end->text(), "0xFFF80400");
+    EXPECT_EQ(w->StaticText_dat_size_firmware->text(), "1 Kb");
+    EXPECT_TRUE(w->BitBtn_prog->isEnabled());
+    EXPECT_EQ(KX2fw_img().file_state, 3);
+    // Span to size: 300 pages of span show 75 Kb, 299 show 74.
+    for (auto [span, text] : {std::pair{300u * 256u, "75 Kb"}, std::pair{299u * 256u, "74 Kb"}}) {
+        KX2fw_img().span = span;
+        KX2flash_show_file_data(true);
+        EXPECT_EQ(w->StaticText_dat_size_firmware->text(), text);
+    }
+    // A file that does not read: the data go back to dashes.
+    write_text(dir.file("bad.cdx"), "xx");
+    {
+        ExpectMessages box({"Checksum error"}, UI_ID_OK, ExpectMessages::Required);
+        load(dir.file("bad.cdx"));
+    }
+    EXPECT_FALSE(KX2fw_img().loaded.load());
+    EXPECT_EQ(w->StaticText_dat_address_start->text(), "-----");
+    for (unsigned lang : {0u, 2u, 1u}) {
+        SetDat.language = std::uint8_t(lang);
+        KX2flash_set_texts(lang);
+    }
+    EXPECT_EQ(w->windowTitle(), "Flash Firmware");
+    EXPECT_EQ(w->Label_dat[1]->text(), "Start address:");
+}
+
+TEST_F(FlashWindow, ProgramButtonRefusals)
+{
+    open();
+    // A plain S-record image without a connection: nothing at all.
+    write_text(dir.file("app.mot"), app_srec(2, 787556));
+    load(dir.file("app.mot"));
+    ASSERT_TRUE(KX2fw_img().loaded.load());
+    w->BitBtn_prog->click();
+    EXPECT_EQ(L().link_state.load(), 0);
+    EXPECT_EQ(KX2fw_run().cdx_flags.load(), 0);
+    // Connected: the plain S-record image is refused with its technical box.
+    L().flags |= LNK_CONNECTED;
+    {
+        ExpectMessages box({"ERRORE KX2usb_start_prog_flash: (KX2FLASH_DAT_FILE_MOT)!"}, UI_ID_OK,
+                           ExpectMessages::Required);
+        w->BitBtn_prog->click();
+    }
+    // A .cdx image for another drive type: refused, nothing started.
+    load(cdx_for(787600));
+    {
+        std::lock_guard lk(L().data_lock);
+        L().product_code = 787556;
+    }
+    {
+        ExpectMessages box({"Incompatible firmware drive!"}, UI_ID_OK, ExpectMessages::Required);
+        w->BitBtn_prog->click();
+    }
+    EXPECT_EQ(L().req_mode.load(), 1);
+    EXPECT_EQ(KX2fw_run().cdx_flags.load(), 0);
+}
+
+TEST_F(FlashWindow, DeviceSettingGroupFollowsABootProgramImage)
+{
+    open();
+    const int reduced = w->height();
+    write_text(dir.file("boot.mot"), boot_srec());
+    load(dir.file("boot.mot"));
+    tick();
+    EXPECT_FALSE(w->GroupBox_device_data_set->isHidden());
+    EXPECT_EQ(w->ComboBox_index_dev->count(), 3);
+    // Device 0: the single voltage item "-----" and index 0.
+    SetDat.kx2_boot[2] = 1;
+    w->ComboBox_index_dev->setCurrentIndex(0);
+    w->ComboBox_index_devChange();
+    EXPECT_EQ(w->ComboBox_index_taglia_volt->count(), 1);
+    EXPECT_EQ(w->ComboBox_index_taglia_volt->itemText(0), "-----");
+    EXPECT_EQ(SetDat.kx2_boot[2], 0);
+    // Device 1 with a stored voltage index of 5 keeps 1; a current index beyond the list
+    // becomes the last.
+    SetDat.kx2_boot[2] = 5;
+    SetDat.kx2_boot[1] = 200;
+    w->ComboBox_index_dev->setCurrentIndex(1);
+    w->ComboBox_index_devChange();
+    EXPECT_EQ(SetDat.kx2_boot[0], 1);
+    EXPECT_EQ(w->ComboBox_index_taglia_volt->count(), 2);
+    EXPECT_EQ(SetDat.kx2_boot[2], 1);
+    EXPECT_EQ(SetDat.kx2_boot[1], KX2size_list_of_line(1).count - 1);
+    // A .cdx afterwards hides the group again at the next tick.
+    load(cdx_for(787556));
+    tick();
+    EXPECT_TRUE(w->GroupBox_device_data_set->isHidden());
+    (void)reduced;
+}
+
+TEST_F(FlashWindow, ProgrammingTheSimulatedDriveShowsProgressAndSuccess)
+{
+    connect_sim(1);
+    open();
+    load(cdx_for(787587, 40));
+    {
+        std::lock_guard lk(sim->m);
+        sim->loader.hold_write_count = 10;  // the loader stays busy on the eleventh page
+    }
+    ASSERT_TRUE(w->BitBtn_prog->isEnabled());
+    w->BitBtn_prog->click();
+    // During the run: buttons disabled, the warning line, closing refused.
+    ASSERT_TRUE(pump_until(
+        [&] {
+            tick();
+            std::lock_guard lk(sim->m);
+            return sim->loader.writes == 11 && w->Panel_riga_2->text() != "-----";
+        },
+        30000));
+    EXPECT_EQ(KX2fw_run().cdx_state.load(), 2);
+    EXPECT_EQ(KX2fw_run().index.load(), 10u);
+    EXPECT_FALSE(w->BitBtn_prog->isEnabled());
+    EXPECT_FALSE(w->BitBtn_load->isEnabled());
+    EXPECT_EQ(w->Panel_riga_2->text(), "Not turn off or disconnect the device!");
+    if (const char* shots = std::getenv("VANTREL_SHOTS"))
+        w->grab().save(QString::fromLocal8Bit(shots) + "/flash_window_programming.png");
+    {
+        ExpectMessages box({"Wait for the end of the flash write before leaving!"}, UI_ID_OK, ExpectMessages::Required);
+        w->close();
+    }
+    EXPECT_TRUE(w->isVisible());
+    sim->loader_release();
+    ASSERT_TRUE(pump_until(
+        [&] {
+            tick();
+            return w->Panel_riga_2->text() == "Writing finishes successfully!";
+        },
+        30000));
+    EXPECT_EQ(w->Panel_riga_1->text(), "Firmware download on flash!");
+    EXPECT_EQ(L().link_mode.load(), 1);
+    {
+        std::lock_guard lk(sim->m);
+        EXPECT_EQ(sim->loader.pages.size(), 40u);
+        EXPECT_EQ(sim->ident[17], 12);
+    }
+    if (const char* shots = std::getenv("VANTREL_SHOTS"))
+        w->grab().save(QString::fromLocal8Bit(shots) + "/flash_window_done.png");
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(FlashWindow, WatchMarksAChangedFileAndReloadsItOnTheFourthStep)
+{
+    TestClock clock;
+    // The file of 4 pages that will replace the loaded one of 2.
+    const std::string four = dir.file("four.cdx");
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(cdx_for(787556, 4)), QString::fromStdString(four)));
+    open();
+    const std::string path = cdx_for(787556, 2);
+    load(path);
+    _Fw_Img& img = KX2fw_img();
+    ASSERT_EQ(img.file_state, 3);
+    ASSERT_EQ(img.page_count, 2u);
+    EXPECT_EQ(KX2flash_state_lamp(img.file_state), 0x00FF00u);
+    QFile::remove(QString::fromStdString(path));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(four), QString::fromStdString(path)));
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    f.close();
+    for (int step = 1; step <= 4; ++step) {
+        clock.advance(301);
+        KX2flash_watch_file();
+        if (step < 4) {
+            EXPECT_EQ(img.file_state, 2) << step;
+            EXPECT_EQ(img.page_count, 2u) << step;
+        }
+    }
+    EXPECT_EQ(img.page_count, 4u);
+    EXPECT_EQ(img.file_state, 3);
+    // Deleted: red; no path: grey.
+    QFile::remove(QString::fromStdString(path));
+    clock.advance(301);
+    KX2flash_watch_file();
+    EXPECT_EQ(img.file_state, 1);
+    SetDat.kx2_fw_path[0] = 0;
+    clock.advance(301);
+    KX2flash_watch_file();
+    EXPECT_EQ(img.file_state, 0);
+}
+
+}  // namespace
