@@ -50,6 +50,7 @@ void test_reset_globals()
         f = {};
     maker_set_url_opener(nullptr);
     accesscode_iterations = ACCESSCODE_ITERATIONS;
+    ui_set_color_hook(nullptr);
 }
 
 namespace {
