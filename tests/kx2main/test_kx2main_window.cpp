@@ -635,7 +635,11 @@ TEST_F(Kx2Main, OscilloscopeTestOpensThePositioningTest)
     TKX2Form_pos_quote_test* test = KX2Form_pos_quote_test;
     Form_Oscx->BitBtn_pos_testClick();  // the same window again
     EXPECT_EQ(KX2Form_pos_quote_test, test);
-    Form_Oscx->close();
+    {
+        // Without a running link the test keeps the drive's settings for its next opening.
+        ExpectMessages box([](const UiMessage& m) { return m.text.contains("no link"); });
+        Form_Oscx->close();
+    }
     EXPECT_EQ(KX2Form_pos_quote_test, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
