@@ -59,6 +59,7 @@ void test_reset_globals()
     KX2flash_hooks = {};
     KX2flash_zone_changed = nullptr;
     KX2com_ident_hook = nullptr;
+    ui_set_color_hook(nullptr);
 }
 
 namespace {

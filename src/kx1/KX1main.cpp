@@ -115,6 +115,7 @@ TKX1Form_main::~TKX1Form_main()
     stbar_delete_bar(&M().stb);
     KX1tree_set_view(0, nullptr);
     KX1tree_set_drive_line_hook(nullptr);
+    oscx_links = {};
     if (KX1Form_main == this)
         KX1Form_main = nullptr;
 }

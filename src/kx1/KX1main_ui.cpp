@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "core/Globvar.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1Allarmi.h"
+#include "kx1/KX1tree.h"
 #include "oscx/Oscx.h"
 #include "oscx/Oscx_load_dat.h"
 #include "platform/Uimage.h"
@@ -296,4 +298,13 @@ void TKX1Form_main::create_menus()
     connect(BitBtn_oscx, &QToolButton::clicked, this, [this] {
         oscx_show(this, {KX1stb_draw_com_cell, KX1stb_draw_alarm_cell, KX1stb_draw_mode_cell});
     });
+    // What the oscilloscope hands over to this family: the positioning test (a stand-in
+    // until it is built) and the loop pages that the PID window re-shows.
+    oscx_links.open_pos_test = [](QWidget*) { KX1main_standin(KX1Form_main, QStringLiteral("Test")); };
+    oscx_links.close_pos_test = nullptr;
+    oscx_links.refresh_loop_page = [] {
+        const _Page_Node* node = Qx.kx1.main.cur_node[0];
+        if (Qx.kx1.cur_image == 0 && (node == &KX1node_pid_cor || node == &KX1node_pid_vel || node == &KX1node_pid_pos))
+            KX1main_refresh_page();
+    };
 }

@@ -338,6 +338,7 @@ void show_channel(_Osc_Cfg& cfg, int c)
     p->show_channel(ch.flags & 1, std::uint8_t(c));
     w->Shape_color_CH[c]->setStyleSheet(QStringLiteral("background-color: %1;").arg(ui_color(ch.colour).name()));
     w->SpeedButton_CH[c]->setToolTip(var_name(v) + " [" + var_unit(v) + "]");
+    show_channel_pages(cfg, c);
 }
 
 void fill_channel_combos()
@@ -365,6 +366,7 @@ void show_config(_Osc_Cfg& cfg)
     p->period = sample_period(cfg);
     p->scales.time.left_channel = cfg.axis_left & 3;
     p->scales.time.right_channel = cfg.axis_right & 3;
+    show_axis_combos(cfg);
     for (int c = 0; c < 4; ++c)
         show_channel(cfg, c);
     show_trigger_settings(cfg);
@@ -391,6 +393,7 @@ void select_channel_var(_Osc_Cfg& cfg, int c, std::uint16_t index)
             load_trigger_range(cfg);
     }
     show_channel(cfg, c);
+    oscx_bind_scale_edits();
     show_trigger_settings(cfg);
     st().plot_dirty = true;
     flush_plot(0);
@@ -515,6 +518,8 @@ TForm_Oscx::TForm_Oscx(QWidget* owner, const _Oscx_Stb_Painters& painters) : QDi
     PageControl_scope->setObjectName("PageControl_scope");
     build_trigger_page();
     PageControl_scope->addTab(TabSheet_trigger, QStringLiteral("Trigger"));
+    build_scale_cursor_pages();
+    build_link_commands();
     PageControl_scope->setFixedWidth(215);
     mid->addWidget(PageControl_scope);
     v->addLayout(mid, 1);
@@ -546,6 +551,7 @@ TForm_Oscx::TForm_Oscx(QWidget* owner, const _Oscx_Stb_Painters& painters) : QDi
     plot = new Diagramx(Panel_graph, 4, 40002);
     if (family() <= 2) {
         install_painters(painters);
+        oscx_links.painters = painters;  // the PID window shows the same cells
         stbar = new Stbarx(PanelOscxStb, family() == 0 ? oscx_stb_cells_kx1 : oscx_stb_cells_kx2, 0);
     }
     Qx.osc.stream.start_requested = 0;
@@ -568,6 +574,7 @@ TForm_Oscx::~TForm_Oscx()
     }
     delete edit_trig_max;
     delete edit_trig_min;
+    destroy_scale_edits();
     edit_trig_max = edit_trig_min = nullptr;
     delete plot;
     plot = nullptr;
@@ -786,11 +793,15 @@ void TForm_Oscx::FormShow()
         ComboBox_time_cmp->setCurrentIndex(cfg.period_index);
     }
     oscxset_apply_motor_scaling(cfg);
-    PageControl_scope->setCurrentWidget(TabSheet_trigger);
+    PageControl_scope->setCurrentWidget(TabSheet_cursori);
     oscx_set_texts();
     fill_channel_combos();
     show_config(cfg);
+    oscx_bind_scale_edits();
     filling_ = false;
+    oscx_bind_cursor_readouts();
+    CheckBox_cursor_asseYClick();
+    CheckBox_cursor_asseTClick();
     State& s = st();
     s.run_shown = 255;
     Qx.osc.stream.load_shown = 0xFFFF;
@@ -836,6 +847,7 @@ void oscx_set_texts()
         w->ComboBox_trigger_pendenza->addItem(QString::fromUtf8(n));
     w->ComboBox_trigger_pendenza->setCurrentIndex((cfg.flags >> 2) & 1);
     oscx_file_set_texts();
+    set_scale_cursor_texts(w);
 }
 
 void TForm_Oscx::closeEvent(QCloseEvent* e)
@@ -851,6 +863,9 @@ void TForm_Oscx::closeEvent(QCloseEvent* e)
     Timer_diagramx->stop();
     Timer_monitor->stop();
     Timer_buffer_overflow->stop();
+    oscx_close_pid_window();
+    if (oscx_links.close_pos_test)
+        oscx_links.close_pos_test();
     closed_ = true;
     utx_save_settings();
     e->accept();
@@ -970,6 +985,9 @@ void update_commands(TForm_Oscx* w)
         set_enabled(w->Menu_Retrigger, retrig);
         set_enabled(w->BitBtn_forza_trigger, cap);
         set_enabled(w->Menu_forza_trigger, cap);
+        set_enabled(w->BitBtn_PID, true);
+        set_enabled(w->Menu_Regolatori, true);
+        set_enabled(w->BitBtn_pos_test, true);
     } else {
         s.link_was_up = 0;
         for (QComboBox* b : w->ComboBox_CH)
@@ -980,6 +998,9 @@ void update_commands(TForm_Oscx* w)
         for (QAction* a : {w->Menu_Start, w->Menu_Stop, w->Menu_Retrigger, w->Menu_forza_trigger})
             set_enabled(a, false);
         set_enabled(w->Menu_ImpostaCanali, true);
+        set_enabled(w->BitBtn_PID, false);
+        set_enabled(w->Menu_Regolatori, false);
+        set_enabled(w->BitBtn_pos_test, false);
     }
 }
 
@@ -1089,6 +1110,7 @@ void oscx_apply_config(_Osc_Cfg& cfg)
     if (!Form_Oscx || !cur_plot())
         return;
     show_config(cfg);
+    oscx_bind_scale_edits();
     load_trigger_range(cfg);
     cur_plot()->period = sample_period(cfg);
     cur_plot()->clear();

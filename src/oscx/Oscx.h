@@ -23,6 +23,7 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QRadioButton;
 class QScrollBar;
 class QTabWidget;
 class QTimer;
@@ -145,6 +146,57 @@ public:
     void BitBtn_printClick();
     void BitBtn_previewClick();
     void build_file_commands();
+    // ---- channel scales, colours, cursors, axes and the linked windows ----
+    QToolButton* SpeedButton_color_CH[4] = {};  // tool-bar colour buttons
+    QToolButton* BitBtn_clear = nullptr;
+    QToolButton* BitBtn_unzoom = nullptr;
+    QToolButton* BitBtn_PID = nullptr;
+    QToolButton* BitBtn_pos_test = nullptr;
+    QAction* Menu_clear = nullptr;
+    QAction* Menu_unzoom = nullptr;
+    QAction* Menu_Regolatori = nullptr;
+    // cursor page
+    QWidget* TabSheet_cursori = nullptr;
+    QCheckBox* CheckBox_cursor_asseY = nullptr;
+    QLabel* Panel_cursor_nome[4] = {};
+    QFrame* Shape_cursor[4] = {};
+    QLabel* Panel_cursor_y1[4] = {};
+    QLabel* Panel_cursor_y2[4] = {};
+    QLabel* Panel_cursor_dy[4] = {};
+    QCheckBox* CheckBox_cursor_asseT = nullptr;
+    QLabel* Panel_cursor_time_nome = nullptr;
+    QLabel* Panel_cursor_time_t1 = nullptr;
+    QLabel* Panel_cursor_time_t2 = nullptr;
+    QLabel* Panel_cursor_time_dt = nullptr;
+    // scale page
+    QWidget* TabSheet_scala = nullptr;
+    QFrame* Panel_scala_CH[4] = {};
+    QLabel* Panel_scala_nome[4] = {};
+    QToolButton* SpeedButton_scala_color_CH[4] = {};
+    QFrame* Shape_scala[4] = {};
+    QRadioButton* RadioButton_scala_aut[4] = {};
+    QRadioButton* RadioButton_scala_fix[4] = {};
+    QFrame* FlowPanel_scala_max[4] = {};
+    QFrame* FlowPanel_scala_min[4] = {};
+    MemoUpDwx<std::int32_t>* edit_scale_max[4] = {};
+    MemoUpDwx<std::int32_t>* edit_scale_min[4] = {};
+    QLabel* Panel_left_axis = nullptr;
+    QComboBox* ComboBox_index_asse_y_left = nullptr;
+    QLabel* Panel_right_axis = nullptr;
+    QComboBox* ComboBox_index_asse_y_right = nullptr;
+
+    void SpeedButton_scala_color_CHClick(int channel);
+    void RadioButton_scala_autClick(int channel);
+    void RadioButton_scala_fixClick(int channel);
+    void ComboBox_index_asse_y_leftChange();
+    void ComboBox_index_asse_y_rightChange();
+    void CheckBox_cursor_asseYClick();
+    void CheckBox_cursor_asseTClick();
+    void TabSheet_scalaShow();
+    void BitBtn_clearClick();
+    void BitBtn_unzoomClick();
+    void BitBtn_PIDClick();
+    void BitBtn_pos_testClick();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -157,6 +209,9 @@ private:
     void build_tool_bar();
     void build_trigger_page();
     void build_status_panel();
+    void build_scale_cursor_pages();
+    void build_link_commands();
+    void destroy_scale_edits();
 };
 
 // The window while it exists.
@@ -200,3 +255,33 @@ std::uint8_t oscx_test_bit(const std::uint8_t* set, int n);
 int oscx_capture_box_shown();
 // Drawings of the plot since the window was created.
 std::uint64_t oscx_plot_draws();
+
+// ---- channel scales, colours, cursors and axes ----
+// Rebinds the eight scale edits to the channel limits of the live configuration (each
+// bound by the other: maximum above minimum), with the channel decimals.
+void oscx_bind_scale_edits();
+// Called by a scale edit after the user committed a value.
+void oscx_on_scale_edit(void* bound);
+// Hands the plot the read-out panels of the cursor page.
+void oscx_bind_cursor_readouts();
+// Fonts of the value (time) read-outs: black while the cursors are on, grey with "-----" otherwise.
+void oscx_show_y_cursor_state();
+void oscx_show_t_cursor_state();
+// Index text of a channel-combo item: "[001]" .. "[999]".
+QString oscx_var_item_index(int index);
+
+// ---- linked windows ----
+// What the family main windows hand the oscilloscope: the positioning test of the
+// connected family, and the PID window's view of the main window.
+struct _Oscx_Links {
+    void (*open_pos_test)(QWidget* owner) = nullptr;  // creates the test window when needed and shows it
+    void (*close_pos_test)() = nullptr;               // closes and frees it when it exists
+    // Re-shows the main window's current-, speed- or position-loop page when it is the page shown.
+    void (*refresh_loop_page)() = nullptr;
+    // Status-bar painters of the family (link state, alarm, drive state) for the PID window;
+    // the oscilloscope sets them when it is created.
+    _Oscx_Stb_Painters painters;
+};
+extern _Oscx_Links oscx_links;
+// Closes and frees the PID window when it exists.
+void oscx_close_pid_window();

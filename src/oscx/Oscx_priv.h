@@ -63,6 +63,14 @@ void redraw_time_set(_Osc_Cfg& cfg);
 void on_trigger_range_edit(void* bound);
 void show_record_length(_Osc_Cfg& cfg);
 
+// Cursor and scale pages: a channel's name panels, shapes and radio buttons; the axis
+// combos; the painter of the channel combos' items.
+void show_channel_pages(_Osc_Cfg& cfg, int c);
+void show_axis_combos(_Osc_Cfg& cfg);
+void install_var_item_painter(class QComboBox* combo);
+// Texts of the cursor and scale pages, Clear, Refresh and PID.
+void set_scale_cursor_texts(class TForm_Oscx* w);
+
 // Status bar cells of the window.
 void draw_buffer_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
 void draw_period_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index);

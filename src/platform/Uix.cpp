@@ -1,5 +1,6 @@
 #include "platform/Uix.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -103,6 +104,23 @@ QString ui_file_dialog(QWidget* parent, const UiFileRequest& r)
 }
 
 void ui_set_file_hook(UiFileHook hook) { file_hook = std::move(hook); }
+
+namespace {
+UiColorHook color_hook;
+}
+
+bool ui_color_dialog(QWidget* parent, std::uint32_t& colour)
+{
+    if (color_hook)
+        return color_hook(colour);
+    const QColor c = QColorDialog::getColor(ui_color(colour), parent);
+    if (!c.isValid())
+        return false;
+    colour = ui_colorref(c);
+    return true;
+}
+
+void ui_set_color_hook(UiColorHook hook) { color_hook = std::move(hook); }
 
 namespace {
 struct JpegError {

@@ -62,6 +62,12 @@ QString ui_file_dialog(QWidget* parent, const UiFileRequest& request);
 using UiFileHook = std::function<QString(const UiFileRequest&)>;
 void ui_set_file_hook(UiFileHook hook);
 
+// Colour dialog preset with a class-library colour; true and the chosen colour when
+// the user confirms. Tests answer it with the hook (false: cancelled).
+bool ui_color_dialog(QWidget* parent, std::uint32_t& colour);
+using UiColorHook = std::function<bool(std::uint32_t& colour)>;
+void ui_set_color_hook(UiColorHook hook);
+
 // Class-library colour 0x00BBGGRR to QColor and back; 0xFF0000nn are the system
 // colours (window text, inactive caption, button face ...).
 QColor ui_color(std::uint32_t c);

@@ -14,6 +14,7 @@
 #include "core/Messaggi.h"
 #include "core/Utx.h"
 #include "kx1/KX1main.h"
+#include "oscx/Oscx.h"
 #include "kx1/KX1tree.h"
 #include "kx1/pages/KX1Frm_motore.h"
 #include "link/Sercom.h"
@@ -684,4 +685,18 @@ TEST(Kx1Status, EditStateFlagsFromTheDriveState)
     KX1main_update_edit_state(0);
     EXPECT_EQ(Qx.kx1.main.edit_state, 0);
     Qx.kx1.link.tx_state = 0;
+}
+
+// The oscilloscope's Test command: the KX1 positioning test is a stand-in still.
+TEST_F(Kx1Main, OscilloscopeTestOpensTheStandIn)
+{
+    open();
+    oscx_show(w);
+    ASSERT_NE(Form_Oscx, nullptr);
+    {
+        ExpectMessages box({"Test"}, UI_ID_OK, ExpectMessages::Required);
+        Form_Oscx->BitBtn_pos_testClick();
+    }
+    oscx_destroy();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -20,6 +20,7 @@
 #include "core/Messaggi.h"
 #include "core/Utx.h"
 #include "kx2/print/KX2Set_Print.h"
+#include "kx2/calib/KX2pos_quote_test.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_panels.h"
 #include "kx2/main/KX2main_texts.h"
@@ -30,6 +31,8 @@
 #include "link/Comx.h"
 #include "model/Kx2iofunc.h"
 #include "oscx/Oscx_load_dat.h"
+#include "oscx/Oscx.h"
+#include "oscx/Oscx_PID.h"
 #include "platform/Uimage.h"
 #include "platform/Usb.h"
 #include "platform/Uix.h"
@@ -630,4 +633,30 @@ TEST_F(Kx2Main, Screenshots)
         delete w;
         w = nullptr;
     }
+}
+
+// The oscilloscope's Test command opens the positioning test of this family (closing
+// the PID window first); closing the oscilloscope closes the test.
+TEST_F(Kx2Main, OscilloscopeTestOpensThePositioningTest)
+{
+    open();
+    online();
+    oscx_show(w);
+    ASSERT_NE(Form_Oscx, nullptr);
+    Form_Oscx->BitBtn_PIDClick();
+    ASSERT_NE(Form_Oscx_PID, nullptr);
+    Form_Oscx->BitBtn_pos_testClick();
+    EXPECT_EQ(Form_Oscx_PID, nullptr);
+    ASSERT_NE(KX2Form_pos_quote_test, nullptr);
+    EXPECT_TRUE(KX2Form_pos_quote_test->isVisible());
+    TKX2Form_pos_quote_test* test = KX2Form_pos_quote_test;
+    Form_Oscx->BitBtn_pos_testClick();  // the same window again
+    EXPECT_EQ(KX2Form_pos_quote_test, test);
+    {
+        // Without a running link the test keeps the drive's settings for its next opening.
+        ExpectMessages box([](const UiMessage& m) { return m.text.contains("no link"); });
+        Form_Oscx->close();
+    }
+    EXPECT_EQ(KX2Form_pos_quote_test, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

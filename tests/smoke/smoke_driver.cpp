@@ -119,6 +119,7 @@
 #include "oscx/Oscxprint.h"
 #include "oscx/Oscxtrace.h"
 #include "platform/Printerx.h"
+#include "oscx/Oscx_PID.h"
 
 namespace {
 
@@ -1430,6 +1431,88 @@ std::vector<Step> service_windows()
     return s;
 }
 
+void append(std::vector<Step>& to, std::vector<Step> steps);
+
+// The oscilloscope's scale and cursor pages and its PID window: a fixed scale typed in,
+// back to automatic, the cursors on; the PID window with a gain typed, the generator on
+// with a current wave and off again, its three languages, closed.
+std::vector<Step> oscilloscope_pages()
+{
+    std::vector<Step> s;
+    s.push_back({"Oscilloscope: scale page, channel 1 fixed at 1500", 5000,
+                 [] {
+                     TForm_Oscx* w = Form_Oscx;
+                     w->PageControl_scope->setCurrentWidget(w->TabSheet_scala);
+                     w->RadioButton_scala_fix[0]->click();
+                     w->edit_scale_max[0]->memo->setText(QStringLiteral("1500"));
+                     w->edit_scale_max[0]->on_memo_exit();
+                 },
+                 [](qint64) {
+                     return Form_Oscx && oscx_plot()->scales.channel[0].fixed == 1 &&
+                            oscx_plot()->scales.channel[0].set_max == 1500.0;
+                 }});
+    s.push_back({"Oscilloscope: scale page, channel 1 automatic again", 5000,
+                 [] { Form_Oscx->RadioButton_scala_aut[0]->click(); },
+                 [](qint64) {
+                     return Form_Oscx && oscx_plot()->scales.channel[0].fixed == 0 &&
+                            !Form_Oscx->edit_scale_max[0]->memo->isEnabled();
+                 }});
+    s.push_back({"Oscilloscope: cursor page, value and time cursors on", 5000,
+                 [] {
+                     TForm_Oscx* w = Form_Oscx;
+                     w->PageControl_scope->setCurrentWidget(w->TabSheet_cursori);
+                     if (!w->CheckBox_cursor_asseY->isChecked())
+                         w->CheckBox_cursor_asseY->click();
+                     if (!w->CheckBox_cursor_asseT->isChecked())
+                         w->CheckBox_cursor_asseT->click();
+                 },
+                 [](qint64) {
+                     return Form_Oscx && Form_Oscx->Panel_cursor_y1[0]->text() != "-----" &&
+                            Form_Oscx->Panel_cursor_time_dt->text() != "-----";
+                 }});
+    s.push_back({"Oscilloscope: PID window opens", 5000, [] { Form_Oscx->BitBtn_PID->click(); },
+                 [](qint64) { return Form_Oscx_PID && Form_Oscx_PID->isVisible(); }});
+    s.push_back({"PID window: the speed Kp typed as it is", 5000,
+                 [] {
+                     Form_Oscx_PID->PageControl_pid->setCurrentIndex(1);
+                     MemoUpDwx<std::uint16_t>* e = Form_Oscx_PID->edit_gain[3];
+                     e->memo->setText(QString::number(Qx.kx2.par[0].f.speed_kp));
+                     e->on_memo_exit();
+                 },
+                 [](qint64) { return Form_Oscx_PID && Form_Oscx_PID->edit_gain[3]->memo->isEnabled(); }});
+    s.push_back({"PID window: generator on, the scope on the speed preset", 5000,
+                 [] { Form_Oscx_PID->CheckBox_waveg_enable->click(); },
+                 [](qint64) {
+                     return Qx.osc.stream.wave_on.load() && Form_Oscx_PID->ComboBox_waveg_type->isEnabled() &&
+                            Qx.osc.stream.capturing.load();
+                 }});
+    s.push_back({"PID window: square current wave", 5000,
+                 [] {
+                     Form_Oscx_PID->ComboBox_waveg_type->setCurrentIndex(3);
+                     emit Form_Oscx_PID->ComboBox_waveg_type->activated(3);
+                 },
+                 [](qint64) { return SetDat.gen_type == 3 && SetDat.gen_period == 2; }});
+    s.push_back(
+        {"PID window: generator off", 5000, [] { Form_Oscx_PID->CheckBox_waveg_enable->click(); },
+         [](qint64) { return !Qx.osc.stream.wave_on.load() && !Form_Oscx_PID->ComboBox_waveg_type->isEnabled(); }});
+    for (int k = 1; k <= 3; ++k)
+        s.push_back({QStringLiteral("PID window: language %1").arg(k), 5000,
+                     [] {
+                         // The window takes the language when it is shown again.
+                         set_language_menu((SetDat.language + 1) % 3);
+                         Form_Oscx_PID->hide();
+                         Form_Oscx_PID->show();
+                     },
+                     [](qint64) {
+                         const char* const titles[3] = {"Regolatori PID", "PID Regulators", "R\u00e9gulateurs PID"};
+                         return Form_Oscx_PID &&
+                                Form_Oscx_PID->windowTitle() == QString::fromUtf8(titles[SetDat.language]);
+                     }});
+    s.push_back({"PID window: close", 5000, [] { Form_Oscx_PID->BitBtn_Close->click(); },
+                 [](qint64) { return Form_Oscx_PID && !Form_Oscx_PID->isVisible(); }});
+    return s;
+}
+
 // The oscilloscope: open it from the main window, start a capture, a one-shot record by
 // Force Trigger, stop, switch the language twice, close.
 std::vector<Step> oscilloscope_window()
@@ -1462,6 +1545,7 @@ std::vector<Step> oscilloscope_window()
                  }});
     s.push_back({"Oscilloscope: stop", 5000, [] { Form_Oscx->BitBtn_cmp_stop->click(); },
                  [](qint64) { return Form_Oscx && !Qx.osc.stream.capturing.load(); }});
+    append(s, oscilloscope_pages());
     for (int k = 1; k <= 2; ++k)
         s.push_back({QStringLiteral("Oscilloscope: language %1").arg(k), 5000,
                      [] { set_language_menu((SetDat.language + 1) % 3); },
@@ -1743,7 +1827,11 @@ std::vector<Step> calibration_windows()
     s.push_back({"positioning test: open (the drive is taken over)", 10000,
                  [] {
                      mode_before = Qx.kx2.par[0].f.control_mode;
-                     KX2pos_open_test(W());
+                     W()->BitBtn_oscx->click();
+                     QTimer::singleShot(50, [] {
+                         if (Form_Oscx)
+                             Form_Oscx->BitBtn_pos_test->click();
+                     });
                  },
                  [](qint64) {
                      return KX2Form_pos_quote_test && KX2Form_pos_quote_test->isVisible() &&
@@ -1770,6 +1858,8 @@ std::vector<Step> calibration_windows()
                      return !KX2Form_pos_quote_test && Qx.kx2.par[0].f.control_mode == mode_before &&
                             !Qx.kx2.app.pos_test.saved && !W()->SpeedButton_bus_remote->isChecked();
                  }});
+    s.push_back({"Oscilloscope: close after the positioning test", 5000, [] { Form_Oscx->close(); },
+                 [](qint64) { return !Form_Oscx; }});
     s.push_back(steady(1000));
     return s;
 }

@@ -282,9 +282,23 @@ void reshow_page_after_send()
     KX2main_show_current_page();
 }
 
+// What the oscilloscope hands over to this family: the positioning test, and the loop
+// pages that its PID window re-shows after a gain change.
+void install_oscx_links()
+{
+    oscx_links.open_pos_test = KX2pos_open_test;
+    oscx_links.close_pos_test = KX2pos_close_test;
+    oscx_links.refresh_loop_page = [] {
+        const _Page_Node* node = Qx.kx2.cur_node[0];
+        if (Qx.kx2.cur_image == 0 && (node == &KX2node_pid_cor || node == &KX2node_pid_vel || node == &KX2node_pid_pos))
+            KX2main_show_current_page();
+    };
+}
+
 // The service windows and what they use of this window, for as long as it exists.
 void install_service(TKX2Form_main* w)
 {
+    install_oscx_links();
     KX2svc_hooks.disconnect = KX2main_disconnect;
     KX2svc_hooks.follow_product_id = KX2main_follow_product_id;
     KX2svc_hooks.reshow_page = reshow_page_after_send;
@@ -313,6 +327,7 @@ void install_service(TKX2Form_main* w)
         KX2allarmi_destroy();
         KX2monitor_i2t_destroy();
         oscx_destroy();
+        oscx_links = {};
         KX2svc_hooks = {};
         KX2motore_hooks = {};
         KX2pid_pos_hooks = {};
