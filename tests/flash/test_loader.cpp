@@ -88,7 +88,8 @@ struct Loader : ::testing::Test {
         std::lock_guard lk(sim.m);
         ASSERT_EQ(sim.loader.pages.size(), img.page_count);
         for (std::uint32_t i = 0; i < img.page_count; ++i) {
-            auto it = sim.loader.pages.find(img.pages[i].address);
+            const std::uint32_t address = img.pages[i].address;  // a field of a packed record
+            auto it = sim.loader.pages.find(address);
             ASSERT_NE(it, sim.loader.pages.end()) << i;
             EXPECT_EQ(0, std::memcmp(it->second.data(), img.pages[i].data, 256)) << i;
         }

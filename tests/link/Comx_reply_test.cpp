@@ -118,9 +118,15 @@ TEST(Kx2Reply, IdentificationSetsBitsByVersionAndBootLoader)
 {
     struct Case {
         std::uint8_t major, flags, mode;
-        bool identified;
+        bool compatible, identified;
     };
-    const Case cases[] = {{4, 0, 1, true}, {3, 0, 1, false}, {4, 1, 1, false}, {4, 0, 0, false}};
+    // In flash mode any answer identifies the device for the loader run; only a
+    // compatible drive in normal mode is compatible.
+    const Case cases[] = {{4, 0, 1, true, true},
+                          {3, 0, 1, false, false},
+                          {4, 1, 1, false, false},
+                          {4, 0, 0, false, true},
+                          {3, 1, 0, false, true}};
     for (const auto& c : cases) {
         kx2_test_link_up();
         Qx.kx2.link.flags = LNK_CONNECTED;
@@ -135,9 +141,9 @@ TEST(Kx2Reply, IdentificationSetsBitsByVersionAndBootLoader)
         ASSERT_TRUE(handle(frame(10, id)));
         auto f = Qx.kx2.link.flags.load();
         EXPECT_EQ(bool(f & LNK_IDENTIFIED), c.identified);
-        EXPECT_EQ(bool(f & LNK_COMPATIBLE), c.identified);
+        EXPECT_EQ(bool(f & LNK_COMPATIBLE), c.compatible);
         EXPECT_TRUE(f & LNK_NEW_IDENT);
-        EXPECT_EQ(bool(Qx.kx2.link.flash_state.load() & FLASH_MISMATCH), !c.identified);
+        EXPECT_EQ(bool(Qx.kx2.link.flash_state.load() & FLASH_MISMATCH), !c.compatible);
         EXPECT_EQ(bool(Qx.kx2.link.stat_flags.load() & DRV_BOOT), bool(c.flags & 1));
         EXPECT_EQ(Qx.kx2.link.size_list.load(), 2);
         EXPECT_EQ(Qx.kx2.link.option_board.load(), 3);

@@ -203,19 +203,19 @@ TEST_F(OscxPages, ChosenColourReachesThePlotTheShapesAndTheConfiguration)
     w->SpeedButton_color_CH[1]->click();  // cancelled
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(preset, before);
-    EXPECT_EQ(Qx.osc.cfg.chn[1].colour, before);
+    EXPECT_EQ(+Qx.osc.cfg.chn[1].colour, before);
 
     confirm = true;
     for (QToolButton* b : {w->SpeedButton_color_CH[1], w->SpeedButton_scala_color_CH[1]}) {
         Qx.osc.cfg.chn[1].colour = before;
         b->click();
-        EXPECT_EQ(Qx.osc.cfg.chn[1].colour, 0x123456u);
+        EXPECT_EQ(+Qx.osc.cfg.chn[1].colour, 0x123456u);
         EXPECT_EQ(oscx_plot()->colours[1], 0x123456u);
         const QString css = ui_color(0x123456).name();
         for (QFrame* f : {w->Shape_color_CH[1], w->Shape_cursor[1], w->Shape_scala[1]})
             EXPECT_TRUE(f->styleSheet().contains(css)) << f->objectName().toStdString();
     }
-    EXPECT_NE(Qx.osc.cfg.chn[0].colour, 0x123456u);
+    EXPECT_NE(+Qx.osc.cfg.chn[0].colour, 0x123456u);
 }
 
 TEST_F(OscxPages, AxesShowButtonsClearAndRefresh)
@@ -412,11 +412,11 @@ TEST_F(PidKx2, GeneratorOnLoadsThePresetStartsTheCaptureAndSendsTheBlock)
     EXPECT_EQ(Qx.osc.stream.wave_on.load(), 1);
     EXPECT_EQ(SetDat.osc_kx2.chn[0].scale_max, 4321);  // the user's configuration kept
     // Speed preset: fixed scales of twice the amplitude, half period 0.50 s.
-    EXPECT_EQ(Qx.osc.cfg.chn[0].scale_max, 200);
-    EXPECT_EQ(Qx.osc.cfg.chn[1].scale_min, -200);
+    EXPECT_EQ(+Qx.osc.cfg.chn[0].scale_max, 200);
+    EXPECT_EQ(+Qx.osc.cfg.chn[1].scale_min, -200);
     EXPECT_EQ(SetDat.gen_period, 50);
-    EXPECT_EQ(Qx.osc.cfg.length, oscxset_clamp_length(std::uint32_t(std::trunc(
-                                     150.0 / (100.0 * oscxset_period_seconds(1, Qx.osc.cfg.period_index)) + 1e-9))));
+    EXPECT_EQ(+Qx.osc.cfg.length, oscxset_clamp_length(std::uint32_t(std::trunc(
+                                      150.0 / (100.0 * oscxset_period_seconds(1, Qx.osc.cfg.period_index)) + 1e-9))));
     std::vector<Kx2Request> sent = link.take();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].cmd, 12);  // the capture starts
@@ -433,8 +433,8 @@ TEST_F(PidKx2, GeneratorOnLoadsThePresetStartsTheCaptureAndSendsTheBlock)
     EXPECT_EQ(SetDat.gen_period, 2);
     EXPECT_FALSE(pid->FlowPanel_speed_ampl->isVisibleTo(pid));
     EXPECT_TRUE(pid->FlowPanel_current_ampl->isVisibleTo(pid));
-    EXPECT_EQ(Qx.osc.cfg.chn[2].scale_max, 2000);  // 2 x 2000 x 500 / 1000
-    EXPECT_EQ(Qx.osc.cfg.chn[3].scale_min, -2000);
+    EXPECT_EQ(+Qx.osc.cfg.chn[2].scale_max, 2000);  // 2 x 2000 x 500 / 1000
+    EXPECT_EQ(+Qx.osc.cfg.chn[3].scale_min, -2000);
     sent = wave_frames();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].frame, (Bytes{11, 14 << 2, 0, 1, 3, 0, 100, 0x01, 0xF4, 0, 2}));
@@ -456,7 +456,7 @@ TEST_F(PidKx2, GeneratorOnLoadsThePresetStartsTheCaptureAndSendsTheBlock)
     sent = wave_frames();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].frame, (Bytes{5, 14 << 2, 1, 0, 0}));
-    EXPECT_EQ(Qx.osc.cfg.chn[0].scale_max, 4321);
+    EXPECT_EQ(+Qx.osc.cfg.chn[0].scale_max, 4321);
     EXPECT_FALSE(pid->ComboBox_waveg_type->isEnabled());
     EXPECT_FALSE(pid->edit_speed_ampl->memo->isEnabled());
 }
@@ -465,13 +465,13 @@ TEST_F(PidKx2, LostLinkSwitchesTheGeneratorOffAndGreysEveryEdit)
 {
     const std::int32_t user_max = Qx.osc.cfg.chn[0].scale_max;
     pid->CheckBox_waveg_enable->click();
-    ASSERT_NE(Qx.osc.cfg.chn[0].scale_max, user_max);
+    ASSERT_NE(+Qx.osc.cfg.chn[0].scale_max, user_max);
     pid->Timer_monitorTimer();
     link.set_answering(false);
     pid->Timer_monitorTimer();
     EXPECT_FALSE(pid->CheckBox_waveg_enable->isChecked());
     EXPECT_EQ(Qx.osc.stream.wave_on.load(), 0);
-    EXPECT_EQ(Qx.osc.cfg.chn[0].scale_max, user_max);
+    EXPECT_EQ(+Qx.osc.cfg.chn[0].scale_max, user_max);
     for (MemoUpDwx<std::uint16_t>* e : pid->edit_gain)
         EXPECT_FALSE(e->memo->isEnabled());
     EXPECT_FALSE(pid->edit_half_period->memo->isEnabled());
