@@ -104,9 +104,9 @@ TEST_F(FwFile, RecordTypesAndPagePlacement)
     text += srec_line(8, 0, {}) + srec_line(9, 0, {});
     ASSERT_EQ(read_srec(text), 1);
     ASSERT_EQ(img.page_count, 3u);
-    EXPECT_EQ(img.pages[0].address, 0xFFF80000u);
-    EXPECT_EQ(img.pages[1].address, 0xFFF80200u);
-    EXPECT_EQ(img.pages[2].address, 0xFFF80300u);
+    EXPECT_EQ(+img.pages[0].address, 0xFFF80000u);
+    EXPECT_EQ(+img.pages[1].address, 0xFFF80200u);
+    EXPECT_EQ(+img.pages[2].address, 0xFFF80300u);
     EXPECT_EQ(img.start, 0xFFF80000u);
     EXPECT_EQ(img.end, 0xFFF80307u);
     EXPECT_EQ(img.span, 512u);
@@ -129,7 +129,7 @@ TEST_F(FwFile, LinesRunAcrossReadPiecesAndTrailingTextIsIgnored)
     ASSERT_EQ(read_srec(text), 1);
     ASSERT_GT(img.page_count, 300u);
     for (std::uint32_t p = 0; p < img.page_count; ++p) {
-        ASSERT_EQ(img.pages[p].address, p * 256);
+        ASSERT_EQ(+img.pages[p].address, p * 256);
         ASSERT_EQ(img.pages[p].data[3], std::uint8_t(p));
         ASSERT_EQ(img.pages[p].data[4], 0x5A);
     }
@@ -209,7 +209,7 @@ TEST_F(FwFile, SealingFillsTheBlockAndEnciphersThePages)
     const _Fw_Page plain1 = img.pages[1];
     KX2flash_seal_image(img);
     const std::uint8_t* block = img.spare().data;
-    EXPECT_EQ(img.spare().address, 0xFFF80000u);
+    EXPECT_EQ(+img.spare().address, 0xFFF80000u);
     EXPECT_EQ(fw_get32(block + 16), 0xFFF80080u);
     EXPECT_EQ(fw_get32(block + 20), 0xFFF80201u);
     EXPECT_EQ(block[24], crc & 0xFF);
@@ -218,7 +218,7 @@ TEST_F(FwFile, SealingFillsTheBlockAndEnciphersThePages)
     EXPECT_EQ(block[126], own & 0xFF);
     EXPECT_EQ(block[127], own >> 8);
     // Page data enciphered with the page key, addresses plain.
-    EXPECT_EQ(img.pages[1].address, 0xFFF80200u);
+    EXPECT_EQ(+img.pages[1].address, 0xFFF80200u);
     AesSchedule ks;
     aes_expand_key(ks, flash_keys().page);
     std::uint8_t b0[16];
@@ -241,7 +241,7 @@ TEST_F(FwFile, CdxRoundTripAndSpill)
         ASSERT_TRUE(KX2flash_write_cdx(path, img));
         // The image in memory stays as the reader makes it: plain addresses.
         for (int i = 0; i < pages; ++i)
-            EXPECT_EQ(img.pages[i].address, 0xFFF80000u + 256u * std::uint32_t(i));
+            EXPECT_EQ(+img.pages[i].address, 0xFFF80000u + 256u * std::uint32_t(i));
         const std::vector<std::uint8_t> file = read_bytes(path);
         ASSERT_EQ(file.size(), 256u + 260u * std::size_t(pages));
         const std::uint16_t spill = std::uint16_t(file[2] | (file[3] << 8));
@@ -302,7 +302,7 @@ TEST_F(FwFile, CdxHandBuiltFixtureDecodes)
     write_bytes(path, f);
     ASSERT_EQ(KX2flash_read_cdx(path, img, true), 1);
     EXPECT_EQ(img.page_count, 2u);
-    EXPECT_EQ(img.pages[1].address, 0xFFF80100u);
+    EXPECT_EQ(+img.pages[1].address, 0xFFF80100u);
     EXPECT_EQ(img.pages[0].data[200], 200);
     EXPECT_EQ(img.span, 256u);
 }

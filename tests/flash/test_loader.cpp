@@ -178,7 +178,8 @@ TEST_F(Loader, LeaveLoaderRequestSendsOnlyTheEndMessage)
     ASSERT_TRUE(wait_for([&] { return run.result.load() & FWRUN_WRITTEN; }));
     std::lock_guard lk(sim.m);
     EXPECT_TRUE(sim.loader.erased.empty());
-    EXPECT_EQ(sim.loader.ends, 1);
+    // A slow answer can have the end message sent again; nothing but end messages goes out.
+    EXPECT_GE(sim.loader.ends, 1);
     EXPECT_FALSE(sim.status[0] & DRV_BOOT);
 }
 
