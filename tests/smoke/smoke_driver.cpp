@@ -1837,6 +1837,14 @@ std::vector<Step> calibration_windows()
                      return KX2Form_pos_quote_test && KX2Form_pos_quote_test->isVisible() &&
                             Qx.kx2.par[0].f.control_mode == 3 && W()->SpeedButton_bus_remote->isChecked();
                  }});
+    // The scope stays open behind the test; its capture is stopped so that the moves
+    // are watched through the status alone.
+    s.push_back({"Oscilloscope: stop the capture behind the positioning test", 5000,
+                 [] {
+                     if (Form_Oscx)
+                         Form_Oscx->BitBtn_cmp_stopClick();
+                 },
+                 [](qint64 t) { return t >= 200; }});
     s.push_back({"positioning test: Power", 5000, [] { KX2Form_pos_quote_test->SpeedButton_power_on_off->click(); },
                  [](qint64) { return KX2calib_powered(); }});
     s.push_back({"positioning test: Test runs the rows", 10000,
