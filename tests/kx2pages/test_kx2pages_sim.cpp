@@ -26,76 +26,14 @@
 #include "kx2/pages/KX2Frm_pid_vel.h"
 #include "platform/Usb.h"
 #include "sim/Kx2sim.h"
+#include "Kx2simwindow.h"
 #include "testutil.h"
 
 namespace {
 
-class Kx2PagesSim : public ::testing::Test {
+class Kx2PagesSim : public Kx2SimWindow {
 protected:
-    void SetUp() override
-    {
-        setenv("VANTREL_DRIVESIM_DIR", dir.path().c_str(), 1);
-        ui_set_file_hook([](const UiFileRequest&) { return QString(); });
-        Qx.cm.working_folder = dir.path();
-        Qx.cm.settings_path = dir.file("set_dat.dat");
-        SetDat = _Set_Dat{};
-        SetDat.family = 1;
-        SetDat.language = 1;
-        SetDat.main_width = 1100;
-        SetDat.main_height = 760;
-    }
-    void TearDown() override
-    {
-        if (w) {
-            // Closing asks whether to store the values typed in the drive.
-            ExpectMessages save(
-                [](const UiMessage& m) {
-                    return m.text == "Save the data?" || m.text == QString::fromUtf8("Salvare i dati?") ||
-                           m.text == QString::fromUtf8("Enregistrer les donn\u00e9es?");
-                },
-                UI_ID_NO);
-            w->close();
-            delete w;
-        }
-        server.reset();  // before the drive it serves
-        sim.reset();
-        ui_set_file_hook(nullptr);
-        Qx.cm.settings_path.clear();
-        Qx.cm.command_line.clear();
-    }
-
-    // The main window connected to the simulated drive, its whole image read.
-    void connect_window(int line, int bus = 0)
-    {
-        utx_save_settings();
-        sim = std::make_unique<Kx2Sim>(line);
-        if (bus)
-            sim->set_fieldbus(bus);
-        server = std::make_unique<Kx2SimServer>(*sim, "kx2pages_sim");
-        server->attach(USB_VID_KX2, USB_PID_KX2);
-        w = new TKX2Form_main(nullptr);
-        KX2main_connect_commands(w);
-        w->show();
-        ASSERT_TRUE(pump_until([this] { return w->ComboBox_usb_com->count() > 0; }));
-        KX2main_BitBtn_connectClick(w);
-        ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }));
-        pump_until([] { return false; }, 200);  // a few status steps
-    }
-
-    void open_page(const _Page_Node* node)
-    {
-        QTreeWidgetItem* item = KX2tree_find_node(w->TreeView_menu, node);
-        ASSERT_TRUE(item) << page_node_title(node, 1);
-        for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
-            p->setExpanded(true);
-        w->TreeView_menu->setCurrentItem(item);
-        ASSERT_EQ(Qx.kx2.cur_node[0], node);
-    }
-
-    ScratchDir dir;
-    std::unique_ptr<Kx2Sim> sim;
-    std::unique_ptr<Kx2SimServer> server;
-    TKX2Form_main* w = nullptr;
+    Kx2PagesSim() : Kx2SimWindow("kx2pages_sim") {}
 };
 
 // The speed regulator page opened from the tree: a typed gain lands in the drive.
