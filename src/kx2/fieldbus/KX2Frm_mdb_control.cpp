@@ -39,14 +39,6 @@ _Obj_Item obj_list[6] = {
     KX2page_item(OFF_WORDS[2]), KX2page_item(OFF_WORDS[3]), KX2page_item(OFF_WORDS[4]),
 };
 
-Msg3 txt_types[5] = {
-    {"[0]Velocit\u00e0", "[0]Speed", "[0]Vitesse"},
-    {"[1]Coppia", "[1]Torque", "[1]Couple"},
-    {"[2]Asse Elettrico", "[2]Electric Axis", "[2]Axe \u00c9lectrique"},
-    {"[3]Posizionatore", "[3]Position", "[3]Positionneur"},
-    {"[4]Camma Elettr.", "[4]Electr. Cam", "[4]Cam \u00c9lectrique"},
-};
-
 QFont arial16()
 {
     QFont f(QStringLiteral("Arial"));
@@ -288,7 +280,7 @@ void KX2mdb_control_set_texts(int image)
     {
         const QSignalBlocker block(f->ComboBox_type_control);
         f->ComboBox_type_control->clear();
-        for (Msg3& t : txt_types)
+        for (Msg3& t : KX2page_control_modes)
             f->ComboBox_type_control->addItem(msg3(t));
     }
     select_type(f);

@@ -11,6 +11,7 @@
 #include "core/Globvar.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_panels.h"
+#include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
 #include "link/Kx2drvctl.h"
 #include "model/Kx2iofunc.h"
@@ -499,13 +500,6 @@ void KX2main_layout_remote_panel()
 
 const char* KX2main_control_type_text(std::uint16_t b, int t, unsigned l)
 {
-    static const char* const io_texts[5][3] = {
-        {"[0]Velocit\u00e0", "[0]Speed", "[0]Vitesse"},
-        {"[1]Coppia", "[1]Torque", "[1]Couple"},
-        {"[2]Asse Elettrico", "[2]Electric Axis", "[2]Axe \u00c9lectrique"},
-        {"[3]Posizionatore", "[3]Position", "[3]Positionneur"},
-        {"[4]Camma Elettr.", "[4]Electr. Cam", "[4]Cam \u00c9lectrique"},
-    };
     static const struct {
         int value;
         const char* text;
@@ -529,7 +523,7 @@ const char* KX2main_control_type_text(std::uint16_t b, int t, unsigned l)
     l = l <= 2 ? l : 1u;
     switch (b) {
     case 0:
-    case 1: return t >= 0 && t <= 4 ? io_texts[t][l] : "";
+    case 1: return t >= 0 && t <= 4 ? KX2page_control_modes[t][l] : "";
     case 2:
     case 3:
         for (const auto& d : ds402)

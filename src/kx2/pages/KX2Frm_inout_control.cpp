@@ -28,13 +28,6 @@ struct Unit {
 constexpr std::size_t OFF_MODE = 140;
 
 Msg3 txt_panel = {"Controllo In Out", "Control In Out", "Commande Entr\u00e9es Sorties"};
-Msg3 txt_modes[5] = {
-    {"[0]Velocit\u00e0", "[0]Speed", "[0]Vitesse"},
-    {"[1]Coppia", "[1]Torque", "[1]Couple"},
-    {"[2]Asse Elettrico", "[2]Electric Axis", "[2]Axe \u00c9lectrique"},
-    {"[3]Posizionatore", "[3]Position", "[3]Positionneur"},
-    {"[4]Camma Elettr.", "[4]Electr. Cam", "[4]Cam \u00c9lectrique"},
-};
 // Shown by the selector for a control-mode word without a text.
 const char* const txt_none = "-----";
 
@@ -246,7 +239,7 @@ void KX2inout_control_set_texts(int image)
     {
         const QSignalBlocker block(f->ComboBox_type_control);
         f->ComboBox_type_control->clear();
-        for (Msg3& t : txt_modes)
+        for (Msg3& t : KX2page_control_modes)
             f->ComboBox_type_control->addItem(msg3(t));
     }
     select_mode(f);

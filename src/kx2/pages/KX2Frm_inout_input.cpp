@@ -45,12 +45,7 @@ Msg3 txt_analog[3] = {{"Analogico 1", "Analog 1", "Analog. 1"},
                       {"Analogico 3", "Analog 3", "Analog. 3"}};
 Msg3 txt_digital_in = {"In. Digitale ", "Digital Input ", "Entr\u00e9es Num\u00e9r. "};
 
-// Control modes 0..4 and the position sub-modes 0..4.
-Msg3 txt_modes[5] = {{"[0]Velocit\u00e0", "[0]Speed", "[0]Vitesse"},
-                     {"[1]Coppia", "[1]Torque", "[1]Couple"},
-                     {"[2]Asse Elettrico", "[2]Electric Axis", "[2]Axe \u00c9lectrique"},
-                     {"[3]Posizionatore", "[3]Position", "[3]Positionneur"},
-                     {"[4]Camma Elettr.", "[4]Electr. Cam", "[4]Cam \u00c9lectrique"}};
+// Position sub-modes 0..4.
 Msg3 txt_pos_modes[5] = {{"Quota singola", "Single position", "Position unique"},
                          {"Quota analogica", "Analog position", "Position analogique"},
                          {"Pos-Tab input-selezione", "Pos-Tab input-selection", "Pos-Tab input-s\u00e9lection"},
@@ -433,7 +428,7 @@ std::uint32_t KX2inout_input_item_colour(int image, unsigned code, bool list_ena
 QString KX2inout_input_ctrl_mode_text(int image)
 {
     const std::uint16_t mode = KX2page_image(image).f.control_mode;
-    return mode < 5 ? msg3(txt_modes[mode]) : QString::fromLatin1(DASHES);
+    return mode < 5 ? msg3(KX2page_control_modes[mode]) : QString::fromLatin1(DASHES);
 }
 
 QString KX2inout_input_sub_mode_text(int image)

@@ -37,6 +37,14 @@ QGroupBox* new_group(QWidget* parent, const char* name, int pixels)
 
 KX2page_main_hooks KX2page_main;
 
+Msg3 KX2page_control_modes[5] = {
+    {"[0]Velocit\u00e0", "[0]Speed", "[0]Vitesse"},
+    {"[1]Coppia", "[1]Torque", "[1]Couple"},
+    {"[2]Asse Elettrico", "[2]Electric Axis", "[2]Axe \u00c9lectrique"},
+    {"[3]Posizionatore", "[3]Position", "[3]Positionneur"},
+    {"[4]Camma Elettr.", "[4]Electr. Cam", "[4]Cam \u00c9lectrique"},
+};
+
 const char* KX2page_class_name(unsigned line, unsigned voltage_class)
 {
     static const char* const names[2][2] = {{"60 V", "60 V"}, {"230 V", "460 V"}};

@@ -23,6 +23,7 @@
 
 #include "core/Globvar.h"
 #include "core/MemoUpDwx.h"
+#include "core/Messaggi.h"
 #include "core/Pagenode.h"
 #include "kx2/pages/Kx2editstate.h"
 #include "model/Kx2busx.h"
@@ -105,6 +106,9 @@ const char* KX2page_class_name(unsigned line, unsigned voltage_class);
 // Name of the drive size held in image byte 1, checked against the active list:
 // null when the byte is not below its count.
 const char* KX2page_size_name(int image);
+
+// Names of the control modes 0..4 ("[0]Velocit\u00e0" .. "[4]Camma Elettr."), three languages.
+extern Msg3 KX2page_control_modes[5];
 
 // What the pages ask of the main window, which sits above them: it fills these while
 // its units are linked in (null otherwise; the pages then skip the step).
