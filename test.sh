@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds Vantrel and runs every test twice: first the normal
 # build (g++, build/), then a clang build under AddressSanitizer and
-# UndefinedBehaviorSanitizer with leak detection (build-asan/, no benchmarks).
+# UndefinedBehaviorSanitizer with leak detection (build-asan/, no benchmarks). Last, the
+# test programs whose threads share state with the link (link, simulators, the KX1 window
+# on the simulated drive) run once more under ThreadSanitizer (build-tsan/, only those).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 build=${VANTREL_BUILD_DIR:-$root/build}
 asan_build=${VANTREL_ASAN_BUILD_DIR:-$root/build-asan}
+tsan_build=${VANTREL_TSAN_BUILD_DIR:-$root/build-tsan}
+tsan_tests=(test_link test_sim test_kx1)
 
 run_suite() {
   (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
@@ -25,3 +29,14 @@ echo "== clang, AddressSanitizer + UndefinedBehaviorSanitizer, leak detection ==
 VANTREL_BUILD_DIR=$asan_build "$root/scripts/build.sh" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_ASAN=ON -DVANTREL_BENCH=OFF -DVANTREL_SMOKE_TIMEOUT=900
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 run_suite "$asan_build"
+
+echo "== clang, ThreadSanitizer: ${tsan_tests[*]} =="
+cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_TSAN=ON -DVANTREL_BENCH=OFF >/dev/null
+cmake --build "$tsan_build" --parallel "$(nproc)" --target "${tsan_tests[@]}"
+tsan_regex="^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
+# A report fails the test program; ASLR is off for the run, as this TSan cannot map
+# its shadow memory under the kernel's larger address randomisation.
+(cd "$tsan_build" && TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1" \
+  QT_QPA_PLATFORM=offscreen setarch "$(uname -m)" -R \
+  ctest -R "$tsan_regex" --output-on-failure --parallel "$(nproc)" --timeout 900)

@@ -163,6 +163,7 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
     std::lock_guard<std::mutex> g(m);
     const std::uint8_t* p = f + 2;
     const std::size_t n = len - 4;
+    FrameReader q(p, n);  // the request's payload, up to the CRC
     std::vector<std::uint8_t> out;
     std::uint8_t st[28];
     std::uint8_t rcmd = cmd;
@@ -189,10 +190,10 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         rcmd = 0;
         break;
     case 3: {
-        if (n < 3)
+        const unsigned off = q.be16();
+        unsigned cnt = q.u8();
+        if (!q.ok())
             return {};
-        const unsigned off = rd_be16(p);
-        unsigned cnt = p[2];
         cnt = std::min(cnt, unsigned(KX1_PAR_SIZE) - std::min(off, unsigned(KX1_PAR_SIZE)));
         if (faults && take(short_block) && cnt > 0)
             --cnt;
@@ -200,11 +201,11 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         break;
     }
     case 4: {
-        if (n < 8)
+        const std::uint16_t index = q.be16();
+        const std::uint8_t sub = q.u8(), fl = q.u8();
+        const std::uint32_t value = q.be32();
+        if (!q.ok())
             return {};
-        const std::uint16_t index = rd_be16(p);
-        const std::uint8_t sub = p[2], fl = p[3];
-        const std::uint32_t value = rd_be32(p + 4);
         if (((fl & 7) == 1 && index == 0x0300) || ((fl & 7) == 2 && index == 0x6040))
             on_ctrl_word(*this, fl & 7, std::uint16_t(value));
         _Kx1_Row_Ref r{};
@@ -221,43 +222,46 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         break;
     case 6:
     case 18: {
-        if (n < 4)
+        const unsigned off = q.be16(), cnt = q.u8();
+        q.skip(1);
+        if (!q.ok())
             return {};
-        const unsigned off = rd_be16(p), cnt = p[2];
-        if (cnt <= n - 4 && off + cnt <= KX1_PAR_SIZE)
-            std::memcpy(image + off, p + 4, cnt);
+        const std::uint8_t* data = q.take(cnt);
+        if (data && off + cnt <= KX1_PAR_SIZE)
+            std::memcpy(image + off, data, cnt);
         break;
     }
     case 7: {
-        if (n < 1)
+        const std::uint8_t sel = q.u8();
+        if (!q.ok())
             return {};
-        out.push_back(p[0]);
+        out.push_back(sel);
         status_image(st);
         out.insert(out.end(), st, st + 28);
-        if (p[0] == 1) {
+        if (sel == 1) {
             const std::uint8_t d[8] = {0, 1, 0, 2, 0, 0, 0, 0};
             out.insert(out.end(), d, d + 8);
-        } else if (p[0] == 3) {
+        } else if (sel == 3) {
             out.push_back(0x01);
             out.push_back(0x9F);
-        } else if (p[0] == 4 || p[0] == 5) {
-            const std::string t = p[0] == 4 ? type_name : "SIM TEXT";
+        } else if (sel == 4 || sel == 5) {
+            const std::string t = sel == 4 ? type_name : "SIM TEXT";
             out.push_back(std::uint8_t(t.size()));
             out.insert(out.end(), t.begin(), t.end());
-        } else if (p[0] == 2) {
+        } else if (sel == 2) {
             const std::uint8_t d[5] = {0x00, 0x01, 0x86, 0xA0, 3};  // 100000, procedure 3
             out.insert(out.end(), d, d + 5);
-        } else if (p[0] == 6) {
+        } else if (sel == 6) {
             for (int r = 0; r < 3; ++r) {
                 const std::uint8_t d[8] = {0, 0, 0, std::uint8_t(r + 1), 0, 2, 0, 3};
                 out.insert(out.end(), d, d + 8);
             }
-        } else if (p[0] == 7) {
+        } else if (sel == 7) {
             out.push_back(0x5A);
-        } else if (p[0] == 8 || p[0] == 10) {
+        } else if (sel == 8 || sel == 10) {
             const std::uint8_t d[6] = {4, 1, 0x01, 0x00, 0xFF, 0xFE};  // step, procedure, monitors
             out.insert(out.end(), d, d + 6);
-        } else if (p[0] == 9) {
+        } else if (sel == 9) {
             // Cogging: phase, procedure, angle, zero count, index 0, count 3, then 4 table bytes.
             const std::uint8_t d[16] = {2, 1, 0x10, 0x00, 0, 0, 0, 9, 0, 0, 0, 3, 11, 12, 13, 14};
             out.insert(out.end(), d, d + 16);
@@ -267,7 +271,7 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
     case 8:
         last_cmd_val.assign(p, p + n);
         // Code 1 value 1 clears the alarm memory (the newest index and the 16 entries).
-        if (n >= 2 && p[0] == 1 && p[1] == 1)
+        if (q.u8() == 1 && q.u8() == 1 && q.ok())
             std::memset(image + KX1_OFF(head_byte3), 0, 1 + sizeof(_Kx1_Par::head_text));
         rcmd = 4;
         break;
@@ -296,16 +300,19 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
                std::uint8_t(scale_base >> 8)};
         break;
     case 30: {
-        if (n < 1)
+        const std::uint8_t word = q.u8();
+        if (!q.ok())
             return {};
-        const unsigned cls = p[0] >> 6, cnt = p[0] & 0x3F;
+        const unsigned cls = word >> 6, cnt = word & 0x3F;
         std::uint32_t mask = 0;
         std::vector<std::uint8_t> vals;
-        for (unsigned i = 0; i < cnt && 1 + 3 * i + 2 < n; ++i) {
+        for (unsigned i = 0; i < cnt; ++i) {
+            const std::uint16_t idx = q.be16();
+            const std::uint8_t sub = q.u8();
+            if (!q.ok())
+                break;  // the list ends with the request
             _Kx1_Row_Ref r{};
-            const std::uint16_t idx = rd_be16(p + 1 + 3 * i);
-            if (!KX1bus_find_key(std::uint8_t(cls), idx, p[3 + 3 * i], &r) &&
-                !KX1bus_find_key(0, idx, p[3 + 3 * i], &r))
+            if (!KX1bus_find_key(std::uint8_t(cls), idx, sub, &r) && !KX1bus_find_key(0, idx, sub, &r))
                 continue;
             mask |= 1u << (i % 32);
             for (unsigned b = 0; b < r.size; ++b)

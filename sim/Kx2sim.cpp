@@ -234,7 +234,9 @@ Kx2Frame Kx2Sim::status_reply(std::uint8_t cmd, const std::vector<std::uint8_t>&
 Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
 {
     const std::uint8_t cmd = std::uint8_t(req[1] >> 2);
-    auto arg16 = [&](int at) { return at + 1 < len ? rd_le16(req + at) : std::uint16_t(0); };
+    // The request after its two head bytes; a field the request lacks reads as zero.
+    FrameReader a(req, std::size_t(len));
+    a.skip(2);
     switch (cmd) {
     case 0:
         pt_step();
@@ -245,11 +247,12 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         }
         return status_reply(0, {}, {});
     case 1: {
-        std::vector<std::uint8_t> a = {len > 2 ? req[2] : std::uint8_t(0), 0, 0, 0};
-        return frame(1, message("%c", a));
+        std::vector<std::uint8_t> c = {a.u8(), 0, 0, 0};
+        return frame(1, message("%c", c));
     }
     case 3: {
-        std::uint16_t off = arg16(2), n = arg16(4);
+        std::uint16_t off = a.le16();
+        std::uint16_t n = a.le16();
         if (off > IMAGE)
             off = IMAGE;
         if (n > 1015)
@@ -268,50 +271,55 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         return frame(3, p);
     }
     case 4:
-        if (len >= 10) {
-            last_write.assign(req + 2, req + 10);
-            std::uint8_t size = (req[5] & 0x40) ? 4 : (req[5] >> 3) & 7;
+        if (a.need(8)) {
+            // index, subindex, class and size, then four value bytes
+            last_write.assign(a.here(), a.here() + 8);
+            const std::uint16_t index = a.le16();
+            const std::uint8_t sub = a.u8(), attr = a.u8();
+            const std::uint8_t* value = a.here();
+            const std::uint16_t ctrl = a.le16();
+            std::uint8_t size = (attr & 0x40) ? 4 : (attr >> 3) & 7;
             if (size > 4)
                 size = 4;
+            const std::uint8_t cls = attr & 7;
             std::uint32_t off;
             unsigned field;
-            bool found = image_field(req[5] & 7, rd_le16(req + 2), req[4], &off, &field);
+            bool found = image_field(cls, index, sub, &off, &field);
             // A 32-bit Modbus value comes whole under its high-word register: it lands
             // at the low-word register's field, which holds the whole value.
             std::uint32_t low_off;
-            if (found && (req[5] & 0x40) &&
-                image_field(req[5] & 7, std::uint16_t(rd_le16(req + 2) + 1), req[4], &low_off, &field) &&
+            if (found && (attr & 0x40) && image_field(cls, std::uint16_t(index + 1), sub, &low_off, &field) &&
                 low_off + 2 == off)
                 off = low_off;
             if (found && off + size <= std::uint32_t(IMAGE))
-                std::memcpy(image + off, req + 6, size);
+                std::memcpy(image + off, value, size);
             else
-                objects[(std::uint32_t(rd_le16(req + 2)) << 8) | req[4]].assign(req + 6, req + 6 + size);
-            const std::uint16_t index = rd_le16(req + 2);
-            const std::uint8_t cls = req[5] & 7;
+                objects[(std::uint32_t(index) << 8) | sub].assign(value, value + size);
             // A new control type: the drive serves its image with the fieldbus type it gives.
-            if (image_field(cls, index, req[4], &off, &field) && off == KX2_OFF(fieldbus_flags))
+            if (image_field(cls, index, sub, &off, &field) && off == KX2_OFF(fieldbus_flags))
                 wr_le16(image + KX2_OFF(fieldbus_type), std::uint16_t(fieldbus()));
             if ((cls == 1 && index == 0x0300) || (cls == 2 && index == 0x6040) ||
                 ((cls == 3 || cls == 4) && index == 967))
-                on_ctrl_word(rd_le16(req + 6));
+                on_ctrl_word(ctrl);
         }
         return frame(4, {});
     case 5: return frame(5, std::vector<std::uint8_t>(image + KX2_OFF(head_byte), image + KX2_OFF(res21)));
     case 6: {
-        if (len >= 7) {
-            std::uint16_t off = rd_be16(req + 2), n = rd_be16(req + 4);
-            if (7 + n <= len && off + n <= IMAGE) {
-                if (progress_per_block && (req[6] & 0x01)) {
+        const std::uint16_t off = a.be16(), n = a.be16();
+        const std::uint8_t flags = a.u8();
+        if (a.ok()) {
+            const std::uint8_t* data = a.take(n);
+            if (data && off + n <= IMAGE) {
+                if (progress_per_block && (flags & 0x01)) {
                     written = 0;
                     block_chunks = 0;
                     wr_le16(query_data[1].data(), std::uint16_t(IMAGE - off));
                 }
-                std::memcpy(image + off, req + 7, n);
+                std::memcpy(image + off, data, n);
                 written += n;
                 ++block_chunks;
                 wr_le16(query_data[1].data() + 2, std::uint16_t(written));
-                if (progress_per_block && (req[6] & 0x02) && store_queries > 0) {
+                if (progress_per_block && (flags & 0x02) && store_queries > 0) {
                     status[offsetof(_Drv_Stat, state)] |= DRV_HOLD_WRITES;
                     store_left = store_queries;
                 }
@@ -321,7 +329,6 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
                     return frame(6, {});
                 }
                 // the last chunk of a whole image, to be stored: the parameters are sound again
-                const std::uint8_t flags = req[6];
                 if (repair_on_store && (flags & 0x02) && (flags & 0x04) && off + n == IMAGE && written >= IMAGE)
                     wr_le32(status + offsetof(_Drv_Stat, alarms), alarms() & ~1u);
             }
@@ -329,7 +336,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         return frame(6, {});
     }
     case 7: {
-        std::uint8_t sub = len > 2 ? req[2] : 0;
+        const std::uint8_t sub = a.u8();
         if ((sub == 8 || sub == 10) && zero.query == sub)
             zero_query(sub);
         if (sub == 1 && store_left > 0 && --store_left == 0)
@@ -340,58 +347,59 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
             cog_query();
         return status_reply(7, {sub}, sub < 16 ? query_data[sub] : std::vector<std::uint8_t>{});
     }
-    case 8:
-        if (len >= 5 && req[2] == 10)
-            pc_flags = rd_le16(req + 3);
-        if (len >= 5 && req[2] == 3) {
-            handovers.push_back(rd_le16(req + 3));
-            set_bus_master(rd_le16(req + 3) != 0);
+    case 8: {
+        const std::uint8_t sel = a.u8();
+        const std::uint16_t value = a.le16();
+        if (!a.ok())
+            return status_reply(0, {}, {});
+        if (sel == 10)
+            pc_flags = value;
+        if (sel == 3) {
+            handovers.push_back(value);
+            set_bus_master(value != 0);
         }
-        if (len >= 5 && req[2] == 4)
-            on_forced_inputs(rd_le16(req + 3));
-        if (len >= 5 && req[2] == 1 && rd_le16(req + 3) == 1)
+        if (sel == 4)
+            on_forced_inputs(value);
+        if (sel == 1 && value == 1)
             clear_alarm_memory();
-        if (len >= 5) {
-            const std::uint16_t value = rd_le16(req + 3);
-            if (req[2] == 7 && value == 1)
-                zero_start(8);
-            else if ((req[2] == 7 || req[2] == 0) && value == 0)
-                zero_stop(8);
-            else if (req[2] == 9)
-                value == 1 ? zero_start(10) : zero_stop(10);
-            const bool idle = !(status[offsetof(_Drv_Stat, state)] & 0x20) && !alarms();
-            if ((req[2] == 0 || req[2] == 5) && value == 1 && idle && !calib.running) {
-                calib =
-                    Calibration{true,         req[2] == 5,     0, calib.queries_per_phase, calib.alarm_at, calib.poles,
+        if (sel == 7 && value == 1)
+            zero_start(8);
+        else if ((sel == 7 || sel == 0) && value == 0)
+            zero_stop(8);
+        else if (sel == 9)
+            value == 1 ? zero_start(10) : zero_stop(10);
+        const bool idle = !(status[offsetof(_Drv_Stat, state)] & 0x20) && !alarms();
+        if ((sel == 0 || sel == 5) && value == 1 && idle && !calib.running) {
+            calib = Calibration{true,         sel == 5,        0, calib.queries_per_phase, calib.alarm_at, calib.poles,
                                 calib.offset, calib.angle_step};
-                query_data[2] = {0, 0, 0, 0, 3};
-                show_power(true, false);
-            } else if (req[2] == 0 && value == 0 && calib.running) {
-                calib.running = false;
-                query_data[2][4] = 0;
-                show_power(false, false);
-            }
-            if (req[2] == 8 && value == 1 && idle && !cog.running) {
-                cog.running = true;
-                cog.queries = 0;
-                cog.counter = 0;
-                cog.sent = 0;
-                bool any = false;
-                for (std::int8_t v : cog.table)
-                    any = any || v != 0;
-                for (int i = 0; !any && i < 256; ++i)  // a cogging curve of six periods per turn
-                    cog.table[i] = std::int8_t(std::lround(40 * std::sin(6.283185307179586 * 6 * i / 256) +
-                                                           12 * std::sin(6.283185307179586 * 18 * i / 256)));
-                show_power(true, false);
-            } else if (req[2] == 8 && value == 0 && cog.running) {
-                cog.running = false;
-                query_data[9][1] = 0;
-                show_power(false, false);
-            }
-            if (req[2] == 6)
-                pt.running = value == 1;
+            query_data[2] = {0, 0, 0, 0, 3};
+            show_power(true, false);
+        } else if (sel == 0 && value == 0 && calib.running) {
+            calib.running = false;
+            query_data[2][4] = 0;
+            show_power(false, false);
         }
+        if (sel == 8 && value == 1 && idle && !cog.running) {
+            cog.running = true;
+            cog.queries = 0;
+            cog.counter = 0;
+            cog.sent = 0;
+            bool any = false;
+            for (std::int8_t v : cog.table)
+                any = any || v != 0;
+            for (int i = 0; !any && i < 256; ++i)  // a cogging curve of six periods per turn
+                cog.table[i] = std::int8_t(std::lround(40 * std::sin(6.283185307179586 * 6 * i / 256) +
+                                                       12 * std::sin(6.283185307179586 * 18 * i / 256)));
+            show_power(true, false);
+        } else if (sel == 8 && value == 0 && cog.running) {
+            cog.running = false;
+            query_data[9][1] = 0;
+            show_power(false, false);
+        }
+        if (sel == 6)
+            pt.running = value == 1;
         return status_reply(0, {}, {});
+    }
     case 10: {
         std::vector<std::uint8_t> p(ident, ident + 56);
         p.push_back(option_board);
@@ -430,7 +438,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         return frame(cmd, p);
     }
     case 29: {
-        std::uint32_t addr = len >= 6 ? rd_le32(req + 2) : 0;
+        const std::uint32_t addr = a.le32();
         std::vector<std::uint8_t> p(6);
         wr_le32(p.data(), addr);
         std::uint16_t n = 0;
@@ -443,12 +451,16 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         return frame(29, p);
     }
     case 30: {
-        std::uint16_t word = arg16(2);
+        const std::uint16_t word = a.le16();
         int count = word & 63;
         std::vector<std::uint8_t> p(4);
         std::uint32_t mask = 0;
-        for (int i = 0; i < count && 4 + 3 * i + 2 < len; ++i) {
-            std::uint32_t key = (std::uint32_t(rd_le16(req + 4 + 3 * i)) << 8) | req[6 + 3 * i];
+        for (int i = 0; i < count; ++i) {
+            const std::uint16_t index = a.le16();
+            const std::uint8_t sub = a.u8();
+            if (!a.ok())
+                break;  // the list ends with the request
+            std::uint32_t key = (std::uint32_t(index) << 8) | sub;
             auto it = objects.find(key);
             std::uint32_t off;
             unsigned size;
@@ -465,20 +477,22 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         return frame(30, p);
     }
     case 31: {
-        std::uint32_t key = (std::uint32_t(arg16(4)) << 8) | (len > 6 ? req[6] : 0);
+        const std::uint16_t word = a.le16(), index = a.le16();
+        const std::uint8_t sub = a.u8();
+        const std::uint16_t want = a.le16();
+        std::uint32_t key = (std::uint32_t(index) << 8) | sub;
         std::vector<std::uint8_t> p(2);
         auto it = objects.find(key);
         std::uint32_t off;
         unsigned size;
         // A read that names the general dictionary is answered from its rows.
-        const bool general = ((arg16(2) >> 6) & 7) == 0 && list_class < 0 &&
+        const bool general = ((word >> 6) & 7) == 0 && list_class < 0 &&
                              image_field(0, std::uint16_t(key >> 8), std::uint8_t(key), &off, &size);
         if (it != objects.end()) {
             wr_le16(p.data(), std::uint16_t(it->second.size()));
             p.insert(p.end(), it->second.begin(), it->second.end());
         } else if (general || list_field(*this, std::uint16_t(key >> 8), std::uint8_t(key), &off, &size)) {
             // a request for more than the row (an array from its first element) gets it
-            const std::uint16_t want = len > 8 ? rd_le16(req + 7) : 0;
             if (want > size && off + want <= std::uint32_t(IMAGE) && want <= 256)
                 size = want;
             wr_le16(p.data(), std::uint16_t(size));
@@ -944,9 +958,12 @@ void Kx2Sim::set_selector(std::uint16_t word)
 
 bool Kx2Sim::loader_message(const std::uint8_t* req, int len, Kx2Frame& reply)
 {
-    if (len < 3)
+    FrameReader a(req, std::size_t(len));
+    a.skip(2);
+    const std::uint8_t kind = a.u8();
+    if (!a.ok())
         return false;
-    const std::uint8_t sub = req[2] & 0x0F;
+    const std::uint8_t sub = kind & 0x0F;
     std::uint8_t& state = status[offsetof(_Drv_Stat, state)];
     const bool in_loader = state & DRV_BOOT;
     auto result = [&](int r) { state = std::uint8_t((state & ~0x30) | (r << 4)); };
@@ -965,16 +982,20 @@ bool Kx2Sim::loader_message(const std::uint8_t* req, int len, Kx2Frame& reply)
     }
     if (!in_loader)
         return false;  // the firmware does not know loader messages
-    if (sub == 0 && len >= 4) {
-        loader.erased.push_back(req[3]);
-        const bool fail = loader.fail_erase_block == req[3];
+    FrameReader block = a;
+    const std::uint8_t erase_block = block.u8();
+    const std::uint32_t page_addr = a.le32();
+    const std::uint8_t* page = a.take(256);
+    if (sub == 0 && block.ok()) {
+        loader.erased.push_back(erase_block);
+        const bool fail = loader.fail_erase_block == erase_block;
         if (fail)
             loader.fail_erase_block = -1;
         result(fail ? 3 : 2);
-    } else if (sub == 1 && len >= 263) {
+    } else if (sub == 1 && page) {
         const int n = loader.writes++;
-        loader.write_flags.push_back(req[2]);
-        loader.pages[rd_le32(req + 3)] = std::vector<std::uint8_t>(req + 7, req + 263);
+        loader.write_flags.push_back(kind);
+        loader.pages[page_addr] = std::vector<std::uint8_t>(page, page + 256);
         const bool fail = loader.fail_write_count == n;
         if (fail)
             loader.fail_write_count = -1;

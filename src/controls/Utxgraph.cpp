@@ -5,6 +5,7 @@
 
 #include "core/Globvar.h"
 #include "core/Graph_draw.h"
+#include "core/Linkedit.h"
 #include "core/Messaggi.h"
 #include "core/Utx.h"
 #include "link/Busx.h"
@@ -27,10 +28,7 @@ bool take(void* field, const void* polled, int width)
 {
     if (!field || !polled || (width != 1 && width != 2 && width != 4))
         return false;
-    if (std::memcmp(field, polled, std::size_t(width)) == 0)
-        return false;
-    std::memcpy(field, polled, std::size_t(width));
-    return true;
+    return link_take_value(field, polled, std::size_t(width));
 }
 
 std::int64_t read_signed(const void* p, int width)

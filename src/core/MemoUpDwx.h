@@ -18,6 +18,7 @@
 
 #include "core/Globvar.h"
 #include "core/Graph_draw.h"
+#include "core/Linkedit.h"
 #include "core/Messaggi.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
@@ -133,10 +134,8 @@ public:
     {
         if (!target || !source || (width != 1 && width != 2 && width != 4))
             return;
-        if (std::memcmp(target, source, std::size_t(width)) != 0) {
-            std::memcpy(target, source, std::size_t(width));
+        if (link_take_value(target, source, std::size_t(width)))
             show_value();
-        }
     }
 
     void set_caption_par(int image)
@@ -340,14 +339,15 @@ public:
 private:
     MemoUpDwxEvents* events_ = nullptr;
 
-    // The bound value may sit unaligned in a packed record (settings, images).
+    // The bound value may sit unaligned in a packed record (settings, images); in an
+    // image the link thread writes too, so both ways take the link's image lock.
     T load() const
     {
         T v;
-        std::memcpy(&v, bound, sizeof v);
+        link_commit_edit(&v, bound, sizeof v);
         return v;
     }
-    void store(T v) { std::memcpy(bound, &v, sizeof v); }
+    void store(T v) { link_commit_edit(bound, &v, sizeof v); }
 
     void create_controls(QWidget* p, T* b, std::int16_t image, double max, double min, unsigned dec, int width,
                          int height, ChangeFn change, RangeFn range, std::uint8_t zero)

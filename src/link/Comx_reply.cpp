@@ -1,7 +1,7 @@
-// KX2 reply handlers: run on the link thread, one per reply command. Each checks
-// its fixed part and every declared count against the reply's length and the
-// destination before copying; a handler that returns false has found the reply
-// malformed and the transaction counts as failed.
+// KX2 reply handlers: run on the link thread, one per reply command. Each reads its
+// reply through a FrameReader, which refuses to read past the reply's end, and checks
+// every declared count against the destination before copying; a handler that returns
+// false has found the reply malformed and the transaction counts as failed.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,12 +17,28 @@ namespace {
 
 std::uint8_t product_line() { return L().product_line.load(std::memory_order_relaxed); }
 
+// The reply after its two head bytes (command and sequence).
+FrameReader body(const std::uint8_t* r, std::uint32_t len)
+{
+    FrameReader f(r, len);
+    f.skip(2);
+    return f;
+}
+
+// Pops a status record in the layout of the current product line.
+bool pop_status(FrameReader& f, _Drv_Stat& st)
+{
+    const int size = f.ok() ? KX2com_unpack_status(f.here(), std::uint32_t(f.left()), st) : 0;
+    return size && f.skip(std::size_t(size));
+}
+
 bool rx_none(const std::uint8_t*, std::uint32_t) { return true; }
 
 bool rx_status(const std::uint8_t* r, std::uint32_t len)
 {
+    FrameReader f = body(r, len);
     _Drv_Stat st;
-    if (!KX2com_unpack_status(r + 2, len - 2, st))
+    if (!pop_status(f, st))
         return false;
     KX2com_store_status(st);
     return true;
@@ -30,8 +46,9 @@ bool rx_status(const std::uint8_t* r, std::uint32_t len)
 
 bool rx_text(const std::uint8_t* r, std::uint32_t len)
 {
+    FrameReader f = body(r, len);
     char text[300];
-    int n = KX2str_format_drive_msg(text, sizeof text, r + 2, len - 2);
+    int n = KX2str_format_drive_msg(text, sizeof text, f.here(), std::uint32_t(f.left()));
     KX2com_text_ring_append(text, std::size_t(n));
     return true;
 }
@@ -61,10 +78,10 @@ void image_complete()
 bool rx_block(const std::uint8_t* r, std::uint32_t len)
 {
     auto& k = L();
-    if (len < 6)
-        return false;
-    std::uint16_t off = rd_le16(r + 2), n = rd_le16(r + 4);
-    if (6u + n != len || off + n > KX2_IMAGE_SIZE)
+    FrameReader f = body(r, len);
+    const std::uint16_t off = f.le16(), n = f.le16();
+    const std::uint8_t* data = f.take(n);
+    if (!f.done() || off + n > KX2_IMAGE_SIZE)
         return false;
     std::uint16_t pos = k.read_pos.load();
     if (pos >= KX2_IMAGE_SIZE)
@@ -72,7 +89,7 @@ bool rx_block(const std::uint8_t* r, std::uint32_t len)
     if (off == pos && n == k.read_chunk.load()) {
         {
             std::lock_guard lk(k.data_lock);
-            std::memcpy(Qx.kx2.par[5].raw + off, r + 6, n);
+            std::memcpy(Qx.kx2.par[5].raw + off, data, n);
         }
         pos = std::uint16_t(pos + n);
         k.read_pos = pos;
@@ -93,12 +110,14 @@ bool rx_image_head(const std::uint8_t* r, std::uint32_t len)
 {
     // The drive head block: its first byte and its text.
     constexpr std::size_t head = KX2_OFF(head_byte), head_len = KX2_SIZE(head_byte) + KX2_SIZE(head_text);
-    if (len < 2 + head_len)
+    FrameReader f = body(r, len);
+    const std::uint8_t* h = f.take(head_len);
+    if (!h)
         return false;
     {
         std::lock_guard lk(L().data_lock);
-        std::memcpy(Qx.kx2.par[0].raw + head, r + 2, head_len);
-        std::memcpy(Qx.kx2.par[2].raw + head, r + 2, head_len);
+        std::memcpy(Qx.kx2.par[0].raw + head, h, head_len);
+        std::memcpy(Qx.kx2.par[2].raw + head, h, head_len);
     }
     L().image_flags |= IMG_HEAD;
     return true;
@@ -118,87 +137,96 @@ bool rx_block_next(const std::uint8_t*, std::uint32_t)
 bool rx_query(const std::uint8_t* r, std::uint32_t len)
 {
     auto& k = L();
-    if (len < 3)
-        return false;
-    const std::uint8_t sub = r[2];
+    FrameReader f = body(r, len);
+    const std::uint8_t sub = f.u8();
     _Drv_Stat st;
-    int size = KX2com_unpack_status(r + 3, len - 3, st);
-    if (!size)
+    if (!pop_status(f, st))
         return false;
     KX2com_store_status(st);
-    const std::uint8_t* d = r + 3 + size;
-    const std::uint32_t dl = len - 3 - std::uint32_t(size);
     auto& q = k.query;
     std::lock_guard lk(k.data_lock);
     switch (sub) {
-    case 1:
-        if (dl < 8)
+    case 1: {
+        if (!f.need(8))
             return false;
-        std::memcpy(q.progress, d, 8);
-        k.xfer.confirmed = rd_le16(d + 2);
+        std::memcpy(q.progress, f.here(), 8);
+        f.skip(2);
+        k.xfer.confirmed = f.le16();
         k.image_flags |= IMG_WR_PROGRESS;
         break;
-    case 2:
-        if (dl < 5)
+    }
+    case 2: {
+        const std::uint8_t phase = f.u8(), pole = f.u8();
+        const std::uint16_t angle = f.be16();
+        const std::uint8_t proc = f.u8();
+        if (!f.ok())
             return false;
-        q.phase = d[0];
-        q.pole = d[1];
-        q.angle = rd_be16(d + 2);
-        q.proc_code = d[4];
+        q.phase = phase;
+        q.pole = pole;
+        q.angle = angle;
+        q.proc_code = proc;
         k.image_flags |= IMG_PROC_DATA;
         break;
-    case 3:
-        if (dl < 2)
+    }
+    case 3: {
+        const std::uint8_t t1 = f.u8(), t0 = f.u8();
+        if (!f.ok())
             return false;
-        q.temps[1] = d[0];
-        q.temps[0] = d[1];
+        q.temps[1] = t1;
+        q.temps[0] = t0;
         break;
+    }
     case 4:
     case 5: {
-        if (dl < 1)
-            return false;
-        std::uint32_t n = d[0] < 32 ? d[0] : 32;
-        if (1 + n > dl)
+        const std::uint8_t declared = f.u8();
+        const std::size_t n = declared < 32 ? declared : 32;
+        const std::uint8_t* src = f.take(n);
+        if (!src)
             return false;
         char* t = q.text[sub - 4];
-        std::memcpy(t, d + 1, n);
+        std::memcpy(t, src, n);
         t[n] = 0;
         break;
     }
     case 6:
-        if (dl < 8)
+        if (!f.copy(q.rec8, 8))
             return false;
-        std::memcpy(q.rec8, d, 8);
         break;
     case 7:
-        if (dl < 2)
+        if (!f.copy(q.two, 2))
             return false;
-        std::memcpy(q.two, d, 2);
         break;
     case 8:
-    case 10:
-        if (dl < 6)
+    case 10: {
+        const std::uint8_t step = f.u8(), proc = f.u8();
+        const std::uint16_t offset = f.le16(), angle = f.le16();
+        if (!f.ok())
             return false;
-        (sub == 8 ? q.enc_step : q.abs_step) = d[0];
-        q.proc_code = d[1];
-        q.offset = rd_le16(d + 2);
-        q.angle = rd_le16(d + 4);
+        (sub == 8 ? q.enc_step : q.abs_step) = step;
+        q.proc_code = proc;
+        q.offset = offset;
+        q.angle = angle;
         k.image_flags |= IMG_PROC_DATA;
         break;
+    }
     case 9: {
-        if (dl < 12)
-            return false;
-        std::uint16_t i = rd_le16(d + 8), n = rd_le16(d + 10);
-        if (n > 255 || 12u + n + 1 > dl)
-            return false;  // more than the 256-byte table, or more than the reply holds
-        q.phase = d[0];
-        q.proc_code = d[1];
-        q.angle = rd_le16(d + 2);
-        q.cog_counter = rd_le32(d + 4);
+        const std::uint8_t phase = f.u8(), proc = f.u8();
+        const std::uint16_t angle = f.le16();
+        const std::uint32_t counter = f.le32();
+        const std::uint16_t i = f.le16(), n = f.le16();
+        if (!f.ok() || n > 255)
+            return false;  // more than the 256-byte table
+        const std::uint8_t* bytes = f.take(std::size_t(n) + 1);
+        if (!bytes)
+            return false;  // more than the reply holds
+        q.phase = phase;
+        q.proc_code = proc;
+        q.angle = angle;
+        q.cog_counter = counter;
         std::uint8_t* table = Qx.kx2.par[0].raw + KX2_OFF(cogging);
         std::uint16_t idx = std::uint16_t(i % 256);
         for (std::uint32_t b = 0; b <= n; ++b) {
-            table[idx] = d[12 + b];
+            table[idx] = bytes[b];
             idx = std::uint16_t((idx + 1) % 256);
         }
         if (n)
@@ -215,26 +243,35 @@ bool rx_query(const std::uint8_t* r, std::uint32_t len)
 bool rx_ident(const std::uint8_t* r, std::uint32_t len)
 {
     auto& k = L();
-    if (len < 59)
+    FrameReader f = body(r, len);
+    const std::uint8_t* id = f.take(56);
+    const std::uint8_t option_board = f.u8();
+    if (!f.ok())
         return false;
-    const std::uint8_t* id = r + 2;
-    const bool boot = id[18] & 1;
+    // The identification record: 8 bytes, product and second code, version, flags,
+    // one spare byte, then the type text.
+    FrameReader idr(id, 56);
+    idr.skip(8);
+    const std::uint32_t code = idr.le32(), second = idr.le32();
+    const std::uint8_t ver_major = idr.u8(), ver_minor = idr.u8();
+    const bool boot = idr.u8() & 1;
+    idr.skip(1);
+    const std::uint8_t* type = idr.here();
     {
         std::lock_guard lk(k.data_lock);
         std::memcpy(k.ident, id, 56);
-        k.product_code = rd_le32(id + 8);
-        k.second_code = rd_le32(id + 12);
+        k.product_code = code;
+        k.second_code = second;
         std::size_t n = 0;
-        while (n < 31 && id[20 + n])
+        while (n < 31 && type[n])
             ++n;
-        std::memcpy(k.type_text, id + 20, n);
+        std::memcpy(k.type_text, type, n);
         k.type_text[n] = 0;
-        std::snprintf(k.version_text, sizeof k.version_text, "Software Vers: %u.%02u", id[16], id[17]);
+        std::snprintf(k.version_text, sizeof k.version_text, "Software Vers: %u.%02u", ver_major, ver_minor);
         k.stat.state = std::uint8_t((k.stat.state & ~DRV_BOOT) | (boot ? DRV_BOOT : 0));
         k.stat_flags = k.stat.state;
     }
-    k.option_board = r[58];
-    const std::uint32_t code = rd_le32(id + 8);
+    k.option_board = option_board;
     k.size_list = code == 787587 ? 1 : code == 787600 ? 2 : 0;
     // The status layout follows the connected drive at once: with another line chosen
     // in the settings every status reply would fail its length check and the drive
@@ -242,7 +279,7 @@ bool rx_ident(const std::uint8_t* r, std::uint32_t len)
     if (code == 787556 || code == 787587 || code == 787600)
         k.product_line = k.size_list.load();
     KX2bus_product_id = code;
-    if (!boot && k.link_mode.load() == 1 && id[16] == KX2_PC_VER_MAJOR) {
+    if (!boot && k.link_mode.load() == 1 && ver_major == KX2_PC_VER_MAJOR) {
         k.flags |= LNK_COMPATIBLE | LNK_IDENTIFIED | LNK_NEW_IDENT;
     } else {
         k.flags &= std::uint8_t(~LNK_COMPATIBLE);
@@ -259,10 +296,12 @@ bool rx_ident(const std::uint8_t* r, std::uint32_t len)
 
 bool rx_scope_data(const std::uint8_t* r, std::uint32_t len)
 {
-    if (len < 5)
-        return false;
-    const int n = r[4] & 0x3F;
-    if (5u + 16u * std::uint32_t(n) != len)
+    FrameReader f = body(r, len);
+    f.skip(2);
+    const std::uint8_t flags = f.u8();
+    const int n = flags & 0x3F;
+    FrameReader samples = f.sub(16u * std::uint32_t(n));
+    if (!f.done())
         return false;
     _Osc_Stream& o = Qx.osc.stream;
     std::uint32_t idx = o.drv_read_index.load() + std::uint32_t(n);
@@ -276,22 +315,25 @@ bool rx_scope_data(const std::uint8_t* r, std::uint32_t len)
         double* last = o.kx2_last;
         for (int s = 0; s < n; ++s) {
             for (int c = 0; c < 4; ++c)
-                last[c] = KX2com_convert_sample(rd_le32(r + 5 + 16 * s + 4 * c), kind[c], last[c]);
+                last[c] = KX2com_convert_sample(samples.le32(), kind[c], last[c]);
             oscl_store_sample(last);
         }
     }
-    if (r[4] & 0x80)
+    if (flags & 0x80)
         KX2com_queue_poll();
     return true;
 }
 
 bool rx_scope_start(const std::uint8_t* r, std::uint32_t len)
 {
-    if (len < 36)
+    FrameReader f = body(r, len);
+    const std::uint16_t ring = f.be16();
+    const std::uint8_t* channels = f.take(32);
+    if (!channels)
         return false;
     _Osc_Stream& o = Qx.osc.stream;
-    o.drv_ring_size = rd_be16(r + 2);
-    oscl_kx2_channels(r + 4, true);
+    o.drv_ring_size = ring;
+    oscl_kx2_channels(channels, true);
     KX2com_queue_remove_cmd(11);
     o.drv_read_index = 0;
     o.capturing = 1;
@@ -300,27 +342,31 @@ bool rx_scope_start(const std::uint8_t* r, std::uint32_t len)
 
 bool rx_scope_chan(const std::uint8_t* r, std::uint32_t len)
 {
-    if (len < 34)
+    FrameReader f = body(r, len);
+    const std::uint8_t* channels = f.take(32);
+    if (!channels)
         return false;
-    oscl_kx2_channels(r + 2, false);
+    oscl_kx2_channels(channels, false);
     return true;
 }
 
 bool rx_dbg_text(const std::uint8_t* r, std::uint32_t len)
 {
-    if (len < 3)
+    FrameReader f = body(r, len);
+    const std::uint8_t kind = f.u8();
+    if (!f.ok())
         return false;
     auto& deb = Qx.cm.deb;
-    if (r[2] == 0) {
+    if (kind == 0) {
         if (!deb.stream && !deb.path.empty())
             deb.stream = std::fopen(deb.path.c_str(), "wb");
         char text[300];
-        int n = KX2str_format_drive_msg(text, sizeof text, r + 3, len - 3);
+        int n = KX2str_format_drive_msg(text, sizeof text, f.here(), std::uint32_t(f.left()));
         if (deb.stream && n > 0) {
             std::fwrite(text, 1, std::size_t(n), deb.stream);
             std::fflush(deb.stream);
         }
-    } else if (r[2] == 1 && deb.stream) {
+    } else if (kind == 1 && deb.stream) {
         std::fclose(deb.stream);
         deb.stream = nullptr;
     }
@@ -338,11 +384,11 @@ void close_flash_file()
 bool rx_flash_dump(const std::uint8_t* r, std::uint32_t len)
 {
     auto& k = L();
-    if (len < 8)
-        return false;
-    const std::uint32_t addr = rd_le32(r + 2);
-    const std::uint16_t n = rd_le16(r + 6);
-    if (8u + n != len)
+    FrameReader f = body(r, len);
+    const std::uint32_t addr = f.le32();
+    const std::uint16_t n = f.le16();
+    const std::uint8_t* data = f.take(n);
+    if (!f.done())
         return false;
     if (addr != k.flash_addr.load()) {
         close_flash_file();  // a chunk was lost: the dump ends here
@@ -358,7 +404,7 @@ bool rx_flash_dump(const std::uint8_t* r, std::uint32_t len)
     if (!k.flash_file)
         return true;
     ++k.flash_chunks;
-    std::fwrite(r + 8, 1, n, k.flash_file);
+    std::fwrite(data, 1, n, k.flash_file);
     k.flash_addr = addr + n;
     if (addr + n > 0x107FFF || n == 0)
         close_flash_file();
@@ -370,9 +416,10 @@ bool rx_flash_dump(const std::uint8_t* r, std::uint32_t len)
 bool rx_obj_list(const std::uint8_t* r, std::uint32_t len)
 {
     auto& k = L();
-    if (len < 6)
+    FrameReader f = body(r, len);
+    const std::uint32_t mask = f.le32();
+    if (!f.ok())
         return false;
-    const std::uint32_t mask = rd_le32(r + 2);
     const _Obj_Item* list = k.list_pending.load();
     const std::uint16_t count = k.list_count.load();
     if (list) {
@@ -390,14 +437,14 @@ bool rx_obj_list(const std::uint8_t* r, std::uint32_t len)
             return true;
         }
         std::lock_guard lk(k.data_lock);
-        std::uint32_t pos = 6;
         for (int i = 0; i < count; ++i) {
             if (!(mask & (1u << (i % 32))))
                 continue;
-            std::uint32_t sz = (list[i].attribute >> 5) & 7;
+            const std::size_t sz = (list[i].attribute >> 5) & 7;
             if (list[i].landing)
-                std::memcpy(list[i].landing, r + pos, sz);
-            pos += sz;
+                f.copy(list[i].landing, sz);
+            else
+                f.skip(sz);
         }
     }
     k.list_pending = nullptr;
@@ -408,15 +455,15 @@ bool rx_obj_list(const std::uint8_t* r, std::uint32_t len)
 bool rx_obj(const std::uint8_t* r, std::uint32_t len)
 {
     auto& k = L();
-    if (len < 4)
-        return false;
-    const std::uint16_t n = rd_le16(r + 2);
-    if (4u + n != len)
+    FrameReader f = body(r, len);
+    const std::uint16_t n = f.le16();
+    const std::uint8_t* data = f.take(n);
+    if (!f.done())
         return false;
     _Obj_Req* rec = k.obj_pending.load();
     if (rec && n == k.obj_len.load() && rec->landing) {
         std::lock_guard lk(k.data_lock);
-        std::memcpy(rec->landing, r + 4, n);
+        std::memcpy(rec->landing, data, n);
     }
     k.obj_pending = nullptr;
     k.obj_len = 0;

@@ -1,5 +1,6 @@
-// KX1 receive thread: frames out of the byte stream, and the reply handlers. Every count
-// a frame declares is bounded by the frame's length and by its destination.
+// KX1 receive thread: frames out of the byte stream, and the reply handlers. The handlers
+// read a frame through a FrameReader bounded by the frame's payload, and every count a
+// frame declares is bounded by its destination too.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -20,18 +21,28 @@ namespace {
 // The frame being handled: bytes and length (rx_lock is held).
 const std::uint8_t* frame() { return L().rx_buf; }
 unsigned frame_len() { return L().rx_buf[0]; }
-// Payload bytes from offset `from` up to the CRC.
-unsigned avail_from(unsigned from) { return frame_len() >= from + 2 ? frame_len() - 2 - from : 0; }
+// The payload: the bytes after length and command, up to the CRC.
+FrameReader body()
+{
+    FrameReader f(frame(), frame_len() >= 2 ? frame_len() - 2 : 0);
+    f.skip(2);
+    return f;
+}
 
 void rx_discard() {}
 
-void rx_status() { KX1ser_decode_status(frame() + 2, avail_from(2)); }
+void rx_status()
+{
+    FrameReader f = body();
+    KX1ser_decode_status(f.here(), f.left());
+}
 
 void rx_text()
 {
+    FrameReader f = body();
     unsigned char msg[KX1_FRAME_MAX];
-    const unsigned n = avail_from(2);
-    std::memcpy(msg, frame() + 2, n);
+    const unsigned n = unsigned(std::min<std::size_t>(f.left(), sizeof msg));
+    f.copy(msg, n);
     char out[300];
     const int k = KX1str_format_drive_msg(out, sizeof out, msg, n);
     std::uint16_t w = L().term_wr;
@@ -54,13 +65,14 @@ void rx_cdx()
 void rx_block()
 {
     _Kx1_Link& l = L();
-    const unsigned n = avail_from(2);
+    FrameReader f = body();
+    const unsigned n = unsigned(f.left());
     const unsigned pos = l.read_pos, chunk = l.read_chunk;
     if (pos >= KX1_PAR_SIZE)
         return;
     // Only a reply of exactly the requested chunk completes it; else ask again.
     if (n == chunk && chunk > 0 && pos + n <= KX1_PAR_SIZE) {
-        std::memcpy(kx1par_bytes(Qx.kx1.par[5]) + pos, frame() + 2, n);
+        f.copy(kx1par_bytes(Qx.kx1.par[5]) + pos, n);
         const unsigned next = pos + chunk;
         if (next < KX1_PAR_SIZE) {
             std::uint16_t rest = std::uint16_t(KX1_PAR_SIZE - next);
@@ -95,13 +107,16 @@ void rx_image_head()
 {
     // The head text, then the head byte.
     constexpr unsigned text_len = sizeof(_Kx1_Par::head_text);
-    if (avail_from(2) < text_len + 1)
+    FrameReader f = body();
+    const std::uint8_t* text = f.take(text_len);
+    const std::uint8_t head_byte = f.u8();
+    if (!f.ok())
         return;
     {
         std::lock_guard<std::mutex> g(L().par_lock);
         for (int k : {0, 2}) {
-            std::memcpy(Qx.kx1.par[k].head_text, frame() + 2, text_len);
-            Qx.kx1.par[k].head_byte3 = frame()[2 + text_len];
+            std::memcpy(Qx.kx1.par[k].head_text, text, text_len);
+            Qx.kx1.par[k].head_byte3 = head_byte;
         }
     }
     L().image_flags |= KX1_IMG_HEAD;
@@ -128,11 +143,12 @@ void rx_data_next()
     }
 }
 
-void copy_text(char* dst, const std::uint8_t* d, unsigned avail)
+// A counted text: as many of the declared bytes as the frame holds, 32 at most.
+void copy_text(char* dst, FrameReader& d)
 {
-    unsigned n = avail ? d[0] : 0;
-    n = std::min({n, 32u, avail ? avail - 1 : 0u});
-    std::memcpy(dst, d + 1, n);
+    const unsigned declared = d.u8();
+    const std::size_t n = std::min<std::size_t>({declared, 32u, d.left()});
+    d.copy(dst, n);
     dst[n] = 0;
 }
 
@@ -140,74 +156,79 @@ void rx_query()
 {
     _Kx1_Link& l = L();
     const unsigned ssz = l.stat_size;
-    if (avail_from(2) < 1 + ssz)
+    FrameReader d = body();
+    const std::uint8_t sub = d.u8();
+    const std::uint8_t* status = d.take(ssz);
+    if (!d.ok())
         return;
-    const std::uint8_t sub = frame()[2];
-    KX1ser_decode_status(frame() + 3, ssz);
-    const std::uint8_t* d = frame() + 3 + ssz;
-    const unsigned av = avail_from(3 + ssz);
+    KX1ser_decode_status(status, ssz);
     bool proc = false;
     {
         std::lock_guard<std::mutex> g(l.rec_lock);
         _Kx1_Drv_Data& v = l.drv;
         switch (sub) {
         case 1:
-            if (av >= 8) {
-                std::memcpy(v.wr_progress_raw, d, 8);
-                v.wr_progress[0] = rd_be16(d);
-                v.wr_progress[1] = rd_be16(d + 2);
+            if (d.need(8)) {
+                std::memcpy(v.wr_progress_raw, d.here(), 8);
+                v.wr_progress[0] = d.be16();
+                v.wr_progress[1] = d.be16();
                 l.xfer.confirmed = v.wr_progress[1];
                 l.image_flags |= KX1_IMG_WR_PROGRESS;
             }
             break;
         case 2:
-            if (av >= 5) {
-                v.psc_value = std::int32_t(rd_be32(d));
-                v.proc_code = d[4];
+            if (d.need(5)) {
+                v.psc_value = std::int32_t(d.be32());
+                v.proc_code = d.u8();
                 proc = true;
             }
             break;
         case 3:
-            if (av >= 2) {
-                v.temp[0] = d[0];
-                v.temp[1] = d[1];
+            if (d.need(2)) {
+                v.temp[0] = d.u8();
+                v.temp[1] = d.u8();
             }
             break;
-        case 4: copy_text(v.text1, d, av); break;
-        case 5: copy_text(v.text2, d, av); break;
+        case 4: copy_text(v.text1, d); break;
+        case 5: copy_text(v.text2, d); break;
         case 6:
-            for (unsigned r = 0; r < 3 && av >= 8 * (r + 1); ++r)
-                v.can_tab[r] = {rd_be32(d + 8 * r), rd_be16(d + 8 * r + 4), rd_be16(d + 8 * r + 6)};
+            // as many whole records as the frame holds
+            for (unsigned r = 0; r < 3 && d.left() >= 8; ++r) {
+                const std::uint32_t v32 = d.be32();
+                const std::uint16_t a = d.be16(), b = d.be16();
+                v.can_tab[r] = {v32, a, b};
+            }
             break;
         case 7:
-            if (av >= 1)
-                v.q7_byte = d[0];
+            if (d.need(1))
+                v.q7_byte = d.u8();
             break;
         case 8:
-            if (av >= 6) {
-                v.enc_step = d[0];
-                v.proc_code = d[1];
-                v.enc_mon[0] = rd_be16(d + 2);
-                v.enc_mon[1] = rd_be16(d + 4);
+            if (d.need(6)) {
+                v.enc_step = d.u8();
+                v.proc_code = d.u8();
+                v.enc_mon[0] = d.be16();
+                v.enc_mon[1] = d.be16();
                 proc = true;
             }
             break;
         case 9:
-            if (av >= 12) {
-                v.cog_phase = d[0];
-                v.proc_code = d[1];
-                v.cog_angle = rd_be16(d + 2);
-                v.cog_zero_count = rd_be32(d + 4);
-                const unsigned i = rd_be16(d + 8);
-                const unsigned n = rd_be16(d + 10);
+            if (d.need(12)) {
+                v.cog_phase = d.u8();
+                v.proc_code = d.u8();
+                v.cog_angle = d.be16();
+                v.cog_zero_count = d.be32();
+                const unsigned i = d.be16();
+                const unsigned n = d.be16();
                 // n + 1 table bytes as declared, but no more than the frame holds and the
                 // 256-byte table can take.
-                const unsigned k = std::min({n + 1, av - 12, 256u});
+                const unsigned k = unsigned(std::min<std::size_t>({n + 1u, d.left(), 256u}));
+                const std::uint8_t* bytes = d.take(k);
                 std::uint8_t* tab = Qx.kx1.par[0].cogging;
                 {
                     std::lock_guard<std::mutex> pg(l.par_lock);
                     for (unsigned t = 0; t < k; ++t)
-                        tab[(i + t) & 0xFF] = d[12 + t];
+                        tab[(i + t) & 0xFF] = bytes[t];
                 }
                 if (n != 0)
                     v.cog_flags |= 0x08;
@@ -216,11 +237,11 @@ void rx_query()
             }
             break;
         case 10:
-            if (av >= 6) {
-                v.abs_step = d[0];
-                v.proc_code = d[1];
-                v.abs_mon[0] = rd_be16(d + 2);
-                v.abs_mon[1] = rd_be16(d + 4);
+            if (d.need(6)) {
+                v.abs_step = d.u8();
+                v.proc_code = d.u8();
+                v.abs_mon[0] = d.be16();
+                v.abs_mon[1] = d.be16();
                 proc = true;
             }
             break;
@@ -234,8 +255,14 @@ void rx_query()
 void rx_ident()
 {
     _Kx1_Link& l = L();
+    // A short record reads as zeros past its end.
     std::uint8_t raw[sizeof(_Kx1_Ident)] = {};
-    std::memcpy(raw, frame() + 2, std::min(unsigned(sizeof raw), avail_from(2)));
+    FrameReader f = body();
+    f.copy(raw, std::min(sizeof raw, f.left()));
+    FrameReader idr(raw, sizeof raw);
+    const std::uint32_t code = idr.be32(), product = idr.be32(), code2 = idr.be32();
+    idr.skip(2);
+    const std::uint16_t id_flags = idr.be16();
     const _Kx1_Ver pc = KX1ver_pc_version();
     bool boot;
     std::uint8_t major;
@@ -243,10 +270,10 @@ void rx_ident()
         std::lock_guard<std::mutex> g(l.rec_lock);
         _Kx1_Ident& id = l.ident;
         std::memcpy(&id, raw, sizeof id);
-        id.code = rd_be32(raw + offsetof(_Kx1_Ident, code));
-        id.product = rd_be32(raw + offsetof(_Kx1_Ident, product));
-        id.code2 = rd_be32(raw + offsetof(_Kx1_Ident, code2));
-        id.flags = rd_be16(raw + offsetof(_Kx1_Ident, flags));
+        id.code = code;
+        id.product = product;
+        id.code2 = code2;
+        id.flags = id_flags;
         id.type_name[sizeof id.type_name - 1] = 0;
         l.drive_version = std::uint16_t(id.ver_major * 256 + id.ver_minor);
         _Kx1_Drv_Data& v = l.drv;
@@ -281,22 +308,22 @@ void rx_scope_data()
 {
     _Kx1_Link& l = L();
     _Osc_Stream& s = Qx.osc.stream;
-    if (avail_from(2) < 1)
+    FrameReader f = body();
+    const std::uint8_t fl = f.u8();
+    if (!f.ok())
         return;
-    const std::uint8_t fl = frame()[2];
     s.drv_buf_flags = fl;
     const unsigned k = fl & 0x0F;
     const unsigned ssz = std::min<unsigned>(l.stat_size, sizeof l.scope_stat_asm);
     unsigned piece = 4 * k < ssz ? std::min(4u, ssz - 4 * k) : 0;
-    piece = std::min(piece, avail_from(3));
+    piece = unsigned(std::min<std::size_t>(piece, f.left()));
     // Pieces 8..15 lie past the status (28 bytes, buffer 32): no address inside the
     // buffer is formed for them.
     if (piece)
-        std::memcpy(l.scope_stat_asm + 4 * k, frame() + 3, piece);
+        f.copy(l.scope_stat_asm + 4 * k, piece);
     if (piece && 4 * k + piece == ssz)
         KX1ser_decode_status(l.scope_stat_asm, ssz);
-    const unsigned pos = 3 + piece;
-    const unsigned n = avail_from(pos);
+    const unsigned n = unsigned(f.left());
     const std::uint16_t ring = s.drv_ring_size;
     s.drv_read_index = std::uint16_t(ring ? (s.drv_read_index + n) % ring : s.drv_read_index + n);
     if (n > 0 && !(fl & OSC_DRV_OVERFLOW)) {
@@ -306,7 +333,7 @@ void rx_scope_data()
             s.cur_bit = 0;
         }
         if (n <= sizeof s.asm_buf) {
-            std::memcpy(s.asm_buf + s.asm_len, frame() + pos, n);
+            f.copy(s.asm_buf + s.asm_len, n);
             s.asm_len = std::uint16_t(s.asm_len + n);
         }
         _Bit_Cursor cur{0, s.cur_bit};
@@ -343,10 +370,12 @@ void rx_scope_data()
 void rx_scope_start()
 {
     _Osc_Stream& s = Qx.osc.stream;
-    if (avail_from(2) < 4)
+    FrameReader f = body();
+    const std::uint16_t ring = f.le16(), scale = f.le16();
+    if (!f.ok())
         return;
-    s.drv_ring_size = rd_le16(frame() + 2);
-    s.scale_base = rd_le16(frame() + 4);
+    s.drv_ring_size = ring;
+    s.scale_base = scale;
     oscl_kx1_start(s.scale_base);
     KX1ser_queue_remove_cmd(11);
     std::memset(s.hist, 0, sizeof s.hist);
@@ -363,7 +392,8 @@ void rx_obj_list()
     _Kx1_Link& l = L();
     std::lock_guard<std::mutex> g(l.list_lock);
     if (l.list_pending) {
-        const std::uint32_t mask = avail_from(2) >= 4 ? rd_be32(frame() + 2) : 0;
+        FrameReader f = body();
+        const std::uint32_t mask = f.be32();  // zero when missing
         unsigned need = 6;
         for (unsigned i = 0; i < l.list_count; ++i)
             if (mask & (1u << (i % 32)))
@@ -374,18 +404,17 @@ void rx_obj_list()
             // missing): the values cannot be placed, so none lands.
             Qx.cm.deb.kx1.note_list_mismatch(l.list_count, need, end);
         } else {
-            unsigned pos = 6;
             for (unsigned i = 0; i < l.list_count; ++i) {
                 if (!(mask & (1u << (i % 32))))
                     continue;
                 _Kx1_Obj_Item& it = l.list_pending[i];
                 const unsigned cnt = (it.attr >> 5) & 7;
+                const std::uint8_t* value = f.take(cnt);
                 // The drive sends each value high byte first; the landing field holds it
                 // in the PC's order, like the image it is compared with.
-                if (it.landing)
+                if (it.landing && value)
                     for (unsigned b = 0; b < cnt; ++b)
-                        static_cast<std::uint8_t*>(it.landing)[b] = frame()[pos + cnt - 1 - b];
-                pos += cnt;
+                        static_cast<std::uint8_t*>(it.landing)[b] = value[cnt - 1 - b];
             }
         }
     }
@@ -406,15 +435,17 @@ KX1ser_handler KX1ser_reply_handlers[40] = {
 namespace {
 // Status reply of firmware before version 7.77: the inputs come before the two status
 // words and the speed is 16-bit; the other fields sit as in _Ser_Stat.
-constexpr std::size_t OLD_IO = 8, OLD_WORD8 = 10, OLD_WORD10 = 12, OLD_SPEED = 14;
+static_assert(offsetof(_Ser_Stat, word8) == 8 && offsetof(_Ser_Stat, current) == 16 &&
+              offsetof(_Ser_Stat, heatsink) == 24);
 }  // namespace
 
 void KX1ser_decode_status(const std::uint8_t* img, std::size_t len)
 {
-    if (len < sizeof(_Ser_Stat))
+    FrameReader f(img, len);
+    if (!f.need(sizeof(_Ser_Stat)))
         return;
     _Kx1_Link& l = L();
-    const std::uint16_t flags = rd_be16(img);
+    const std::uint16_t flags = f.be16();
     std::lock_guard<std::mutex> g(l.rec_lock);
     _Ser_Stat& s = l.stat;
     if (flags & 1) {
@@ -422,28 +453,30 @@ void KX1ser_decode_status(const std::uint8_t* img, std::size_t len)
         s.flags = flags;
     } else {
         s.flags = flags;
-        s.state[0] = img[offsetof(_Ser_Stat, state)];
-        s.state[1] = img[offsetof(_Ser_Stat, state) + 1];
-        s.alarm = rd_be32(img + offsetof(_Ser_Stat, alarm));
+        s.state[0] = f.u8();
+        s.state[1] = f.u8();
+        s.alarm = f.be32();
         const bool old = l.drive_version < 777;
         if (old) {
-            s.word8 = rd_be16(img + OLD_WORD8);
-            s.word10 = rd_be16(img + OLD_WORD10);
-            s.speed = std::int16_t(rd_be16(img + OLD_SPEED));
-            s.io[0] = img[OLD_IO];
-            s.io[1] = img[OLD_IO + 1];
+            s.io[0] = f.u8();
+            s.io[1] = f.u8();
+            s.word8 = f.be16();
+            s.word10 = f.be16();
+            s.speed = std::int16_t(f.be16());
         } else {
-            s.word8 = rd_be16(img + offsetof(_Ser_Stat, word8));
-            s.word10 = rd_be16(img + offsetof(_Ser_Stat, word10));
-            s.speed = std::int32_t(rd_be32(img + offsetof(_Ser_Stat, speed)));
-            s.io[0] = img[offsetof(_Ser_Stat, io)];
-            s.io[1] = img[offsetof(_Ser_Stat, io) + 1];
+            s.word8 = f.be16();
+            s.word10 = f.be16();
+            s.speed = std::int32_t(f.be32());
         }
-        s.current = std::int16_t(rd_be16(img + offsetof(_Ser_Stat, current)));
-        s.bar_value = rd_be16(img + offsetof(_Ser_Stat, bar_value));
-        s.turns = std::int16_t(rd_be16(img + offsetof(_Ser_Stat, turns)));
-        s.turn_pos = rd_be16(img + offsetof(_Ser_Stat, turn_pos));
-        s.heatsink = std::int16_t(rd_be16(img + offsetof(_Ser_Stat, heatsink)));
+        s.current = std::int16_t(f.be16());
+        s.bar_value = f.be16();
+        s.turns = std::int16_t(f.be16());
+        s.turn_pos = f.be16();
+        s.heatsink = std::int16_t(f.be16());
+        if (!old) {
+            s.io[0] = f.u8();
+            s.io[1] = f.u8();
+        }
     }
     l.stat_flags = s.flags;
 }

@@ -1,0 +1,78 @@
+#include "core/Linkedit.h"
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <mutex>
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include "core/Globvar.h"
+
+namespace {
+
+template <class Image, std::size_t N>
+bool inside(const void* p, std::size_t n, const Image (&images)[N])
+{
+    const auto* b = reinterpret_cast<const std::uint8_t*>(&images[0]);
+    const auto* e = b + sizeof images;
+    const auto* q = static_cast<const std::uint8_t*>(p);
+    return std::less_equal<>()(b, q) && std::less_equal<>()(q + n, e);
+}
+
+// The lock that guards an image range, or none.
+std::mutex* lock_of(const void* p, std::size_t n)
+{
+    if (inside(p, n, Qx.kx2.par))
+        return &Qx.kx2.link.data_lock;
+    if (inside(p, n, Qx.kx1.par))
+        return &Qx.kx1.link.par_lock;
+    return nullptr;
+}
+
+// True when this thread holds m already. The window's refresh code takes the image
+// lock itself while it moves polled values into the image and its controls, and a
+// control can commit from inside it (a focus change while a page is laid out anew):
+// taking the lock again there would stop the window for good. glibc records the
+// owning thread of every mutex it locks.
+bool held_here(std::mutex& m)
+{
+    pthread_mutex_t* h = m.native_handle();
+    return __atomic_load_n(&h->__data.__owner, __ATOMIC_RELAXED) == int(gettid());
+}
+
+std::mutex* lock_for(const void* dst, const void* src, std::size_t n)
+{
+    std::mutex* m = lock_of(dst, n);
+    if (!m)
+        m = lock_of(src, n);
+    return m && !held_here(*m) ? m : nullptr;
+}
+
+}  // namespace
+
+void link_commit_edit(void* dst, const void* src, std::size_t n)
+{
+    if (!dst || !src || !n)
+        return;
+    if (std::mutex* m = lock_for(dst, src, n)) {
+        std::lock_guard lk(*m);
+        std::memmove(dst, src, n);
+    } else {
+        std::memmove(dst, src, n);
+    }
+}
+
+bool link_take_value(void* dst, const void* src, std::size_t n)
+{
+    if (!dst || !src || !n)
+        return false;
+    std::unique_lock<std::mutex> lk;
+    if (std::mutex* m = lock_for(dst, src, n))
+        lk = std::unique_lock(*m);
+    if (std::memcmp(dst, src, n) == 0)
+        return false;
+    std::memmove(dst, src, n);
+    return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Window-thread writes into the parameter images that the link threads also write.
+// The link copies a freshly read image over image 0 (and writes head, cogging table
+// and the like into it) under its image lock; an edit committed without that lock
+// could be lost or land torn. Every edit of an image field goes through here.
+#include <cstddef>
+
+// Copies n bytes from src to dst. When dst (or else src) lies in a parameter image
+// of either family the copy runs under the lock the link takes for that image (for
+// KX2 the same lock also guards the object landing fields a source may point into);
+// other ranges (settings, scratch records) are copied as they are. Reading a bound
+// image field on the window thread goes through here too. A caller that holds the
+// image lock already (a page's refresh) is not made to wait for itself.
+void link_commit_edit(void* dst, const void* src, std::size_t n);
+
+// Compares n bytes of dst with src and copies src over dst when they differ, both
+// under the image lock as above. Returns true when dst changed.
+bool link_take_value(void* dst, const void* src, std::size_t n);
