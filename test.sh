@@ -35,8 +35,11 @@ cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_TSAN=ON -DVANTREL_BENCH=OFF >/dev/null
 cmake --build "$tsan_build" --parallel "$(nproc)" --target "${tsan_tests[@]}"
 tsan_regex="^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
-# A report fails the test program; ASLR is off for the run, as this TSan cannot map
-# its shadow memory under the kernel's larger address randomisation.
+# A report fails the test program. Address randomisation is off for the run: kernels that
+# randomise more address bits than this ThreadSanitizer knows make it stop at start.
+# The tests that time the start of the separate simulator program are left to the runs
+# above: the instrumented program starts too slowly for their waits.
 (cd "$tsan_build" && TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1" \
+  GTEST_FILTER='-DriveSimProcess.*' \
   QT_QPA_PLATFORM=offscreen setarch "$(uname -m)" -R \
   ctest -R "$tsan_regex" --output-on-failure --parallel "$(nproc)" --timeout 900)

@@ -329,3 +329,78 @@ TEST(Kx2Reply, FlashDumpAndDebugTextFiles)
     Qx.cm.deb.path.clear();
     Qx.cm.working_folder.clear();
 }
+
+TEST(Kx2Reply, CutRepliesAreRefusedAndChangeNothing)
+{
+    // Each reply is handled whole first; then every shorter cut of it (and, where the
+    // reply's length is declared, one byte more) is refused and leaves the records as
+    // the whole reply left them. The frames are exactly as long as their bytes, so a
+    // read past the end shows under the address sanitizer.
+    const Bytes st(32, 0x40);
+    auto with_status = [&](std::uint8_t sub, const Bytes& data) {
+        Bytes p = {sub};
+        p.insert(p.end(), st.begin(), st.end());
+        p.insert(p.end(), data.begin(), data.end());
+        return p;
+    };
+    Bytes head(KX2_SIZE(head_byte) + KX2_SIZE(head_text));
+    for (std::size_t i = 0; i < head.size(); ++i)
+        head[i] = std::uint8_t(0x30 + i);
+    Bytes ident(57);
+    wr_le32(ident.data() + 8, 787556);
+    ident[16] = 4;
+    std::memcpy(ident.data() + 20, "CUT", 3);
+    Bytes sample(19, 0);
+    sample[2] = 1;  // one sample of four channels
+    struct Case {
+        const char* what;
+        std::uint8_t cmd;
+        Bytes payload;
+        bool exact;  // the reply's own count fixes its length
+    };
+    const Case cases[] = {
+        {"status", 0, st, false},
+        {"block", 3, {0, 0, 2, 0, 0xAB, 0xCD}, true},
+        {"image head", 5, head, false},
+        {"query temperatures", 7, with_status(3, {0x11, 0x22}), false},
+        {"query progress", 7, with_status(1, {0, 0, 0x34, 0x12, 0, 0, 0, 0}), false},
+        {"query text", 7, with_status(5, {3, 'a', 'b', 'c'}), false},
+        {"query cogging", 7, with_status(9, {1, 2, 3, 0, 4, 0, 0, 0, 10, 0, 1, 0, 0x5A, 0x5B}), false},
+        {"query monitors", 7, with_status(8, {1, 2, 3, 4, 5, 6}), false},
+        {"identification", 10, ident, false},
+        {"scope samples", 11, sample, true},
+        {"debug text", 28, {1}, false},
+        {"flash chunk", 29, {0x34, 0x12, 0, 0, 2, 0, 1, 2}, true},
+        {"object list", 30, {0, 0, 0, 0}, false},
+        {"object", 31, {2, 0, 7, 8}, true},
+    };
+    for (const auto& c : cases) {
+        kx2_test_link_up();
+        set_line(0);
+        const Bytes whole = frame(c.cmd, c.payload);
+        ASSERT_TRUE(handle(whole)) << c.what;
+        auto& k = Qx.kx2.link;
+        const _Kx2_Par image = Qx.kx2.par[0];
+        const _Drv_Stat stat = KX2com_get_status();
+        const _Kx2_Query query = k.query;
+        Bytes ident_before(k.ident, k.ident + sizeof k.ident);
+        auto unchanged = [&](const char* how) {
+            EXPECT_EQ(std::memcmp(&image, &Qx.kx2.par[0], sizeof image), 0) << c.what << how;
+            const _Drv_Stat now = KX2com_get_status();
+            EXPECT_EQ(std::memcmp(&stat, &now, sizeof stat), 0) << c.what << how;
+            EXPECT_EQ(std::memcmp(&query, &k.query, sizeof query), 0) << c.what << how;
+            EXPECT_EQ(Bytes(k.ident, k.ident + sizeof k.ident), ident_before) << c.what << how;
+        };
+        for (std::size_t n = 2; n < whole.size(); ++n) {
+            Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(n));
+            EXPECT_FALSE(handle(cut)) << c.what << " cut to " << n;
+            unchanged(" (cut)");
+        }
+        if (c.exact) {
+            Bytes longer = whole;
+            longer.push_back(0);
+            EXPECT_FALSE(handle(longer)) << c.what << " one byte longer";
+            unchanged(" (longer)");
+        }
+    }
+}

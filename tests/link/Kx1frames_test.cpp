@@ -582,3 +582,53 @@ TEST_F(Kx1Frames, ScopeStreamRebuildsSamplesFromResiduals)
     EXPECT_EQ(Qx.osc.stream.capturing, 0);
     EXPECT_EQ(Qx.osc.stream.drv_buf_flags & OSC_DRV_OVERFLOW, OSC_DRV_OVERFLOW);
 }
+
+TEST_F(Kx1Frames, CutRepliesChangeNothing)
+{
+    // Each reply lands whole first; every shorter cut of it, sent as a sound frame of
+    // its own length, then leaves status, drive data, image and scope as they were.
+    const Bytes st = status_bytes(0x30);
+    auto query = [&](std::uint8_t sub, const Bytes& data) {
+        Bytes p = {sub};
+        p.insert(p.end(), st.begin(), st.end());
+        p.insert(p.end(), data.begin(), data.end());
+        return p;
+    };
+    Bytes head(sizeof(_Kx1_Par::head_text) + 1);
+    for (std::size_t i = 0; i < head.size(); ++i)
+        head[i] = std::uint8_t(0x41 + i % 26);
+    struct Case {
+        const char* what;
+        std::uint8_t cmd;
+        Bytes payload;
+    };
+    const Case cases[] = {
+        {"status", 0, st},
+        {"image head", 5, head},
+        {"query progress", 7, query(1, {0, 1, 0, 2, 0, 0, 0, 0})},
+        {"query counter", 7, query(2, {0, 1, 0x86, 0xA0, 3})},
+        {"query temperatures", 7, query(3, {0x11, 0x22})},
+        {"query monitors", 7, query(8, {4, 1, 1, 0, 0xFF, 0xFE})},
+        {"query absolute", 7, query(10, {4, 1, 1, 0, 0xFF, 0xFE})},
+        {"scope start", 12, {0x00, 0x04, 0x10, 0x00}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Qx.kx1.link.drive_version = 777;
+        feed(c.cmd, c.payload);
+        const _Kx1_Par image = Qx.kx1.par[0];
+        const _Ser_Stat stat = KX1ser_stat();
+        const _Kx1_Drv_Data drv = KX1ser_drv_data();
+        const std::uint16_t ring = Qx.osc.stream.drv_ring_size;
+        for (std::size_t n = 0; n < c.payload.size(); ++n) {
+            feed(c.cmd, Bytes(c.payload.begin(), c.payload.begin() + std::ptrdiff_t(n)));
+            EXPECT_EQ(std::memcmp(&image, &Qx.kx1.par[0], sizeof image), 0) << c.what << " cut to " << n;
+            const _Ser_Stat now = KX1ser_stat();
+            EXPECT_EQ(std::memcmp(&stat, &now, sizeof stat), 0) << c.what << " cut to " << n;
+            const _Kx1_Drv_Data d = KX1ser_drv_data();
+            EXPECT_EQ(std::memcmp(&drv, &d, sizeof drv), 0) << c.what << " cut to " << n;
+            EXPECT_EQ(Qx.osc.stream.drv_ring_size.load(), ring) << c.what << " cut to " << n;
+        }
+        TearDown();
+    }
+}
