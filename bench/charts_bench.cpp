@@ -1,6 +1,8 @@
-// Full redraws of the oscilloscope chart as the scope refreshes it: four channels of
-// 41,002 samples of noisy sine into an 1100 x 600 image, in follow mode and zoomed
-// to 10 % of the span.
+// Full redraws of the chart widgets as their windows refresh them: four channels of
+// 41,002 samples of noisy sine into an 1100 x 600 plot, Diagramx in follow mode and
+// zoomed to 10 % of the span, and DiagramxLt showing everything. Where Debian's Qt 6
+// build of QCustomPlot is installed (libqcustomplot-dev), the same data drawn by it at
+// the same size is measured in the same run as a yardstick.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -8,26 +10,54 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "charts/Diagramx.h"
+#include "charts/DiagramxLt.h"
+
+#ifdef VANTREL_HAVE_QCUSTOMPLOT
+#include <qcustomplot.h>
+#endif
 
 namespace {
+constexpr int SAMPLES = 41002;
+constexpr int WIDTH = 1100, HEIGHT = 600;
+
+// Channel c of every sample: a sine of its own amplitude and frequency with noise.
+const std::vector<double>& data(int c)
+{
+    static const std::vector<std::vector<double>> all = [] {
+        std::vector<std::vector<double>> v(4, std::vector<double>(SAMPLES));
+        std::mt19937 rng(1);
+        std::normal_distribution<double> noise(0, 0.05);
+        for (int i = 0; i < SAMPLES; ++i)
+            for (int k = 0; k < 4; ++k)
+                v[std::size_t(k)][std::size_t(i)] = (k + 1) * std::sin(i * 0.0015 * (k + 1)) + noise(rng);
+        return v;
+    }();
+    return all[std::size_t(c)];
+}
+
+template <class Chart>
+void fill(Chart& chart)
+{
+    for (int i = 0; i < SAMPLES; ++i) {
+        double v[4];
+        for (int c = 0; c < 4; ++c)
+            v[c] = data(c)[std::size_t(i)];
+        chart.add_sample(v, 4);
+    }
+}
+
 struct Scope {
     QWidget panel;
     std::unique_ptr<Diagramx> chart;
     Scope()
     {
-        panel.resize(1100, 600 + 80);  // the overview bar and the scroll bar take 80
+        panel.resize(WIDTH, HEIGHT + 80);  // the overview bar and the scroll bar take 80
         panel.show();
-        chart = std::make_unique<Diagramx>(&panel, 4, 41002);
-        std::mt19937 rng(1);
-        std::normal_distribution<double> noise(0, 0.05);
-        for (int i = 0; i < 41002; ++i) {
-            double v[4];
-            for (int c = 0; c < 4; ++c)
-                v[c] = (c + 1) * std::sin(i * 0.0015 * (c + 1)) + noise(rng);
-            chart->add_sample(v, 4);
-        }
+        chart = std::make_unique<Diagramx>(&panel, 4, SAMPLES);
+        fill(*chart);
         chart->time_cursors_on = 1;
         chart->value_cursors_on = 1;
         chart->redraw();
@@ -58,6 +88,45 @@ void BM_DiagramxRedrawZoom10(benchmark::State& state)
         s.chart->redraw();
 }
 BENCHMARK(BM_DiagramxRedrawZoom10)->Unit(benchmark::kMillisecond);
+
+void BM_DiagramxLtRedraw(benchmark::State& state)
+{
+    QWidget panel;
+    panel.resize(WIDTH, HEIGHT);
+    panel.show();
+    DiagramxLt chart(&panel, 4, SAMPLES + 2);
+    chart.time_step = 0.0001;
+    fill(chart);
+    chart.redraw();
+    for (auto _ : state)
+        chart.redraw();
+}
+BENCHMARK(BM_DiagramxLtRedraw)->Unit(benchmark::kMillisecond);
+
+#ifdef VANTREL_HAVE_QCUSTOMPLOT
+void BM_QCustomPlotReplot(benchmark::State& state)
+{
+    QCustomPlot plot;
+    plot.resize(WIDTH, HEIGHT);
+    plot.show();
+    QVector<double> t(SAMPLES);
+    for (int i = 0; i < SAMPLES; ++i)
+        t[i] = i * 0.0001;
+    const QColor colours[4] = {Qt::darkGreen, Qt::blue, Qt::darkRed, Qt::red};
+    for (int c = 0; c < 4; ++c) {
+        QCPGraph* g = c == 0 ? plot.addGraph() : plot.addGraph(plot.xAxis, c == 1 ? plot.yAxis2 : plot.yAxis);
+        g->setPen(QPen(colours[c], 1));
+        g->setData(t, QVector<double>(data(c).begin(), data(c).end()), true);
+        g->rescaleAxes(c != 0);
+    }
+    plot.yAxis2->setVisible(true);
+    plot.xAxis->setLabel(QStringLiteral("T [s]"));
+    plot.replot(QCustomPlot::rpQueuedRefresh);
+    for (auto _ : state)
+        plot.replot(QCustomPlot::rpQueuedRefresh);
+}
+BENCHMARK(BM_QCustomPlotReplot)->Unit(benchmark::kMillisecond);
+#endif
 }  // namespace
 
 int main(int argc, char** argv)

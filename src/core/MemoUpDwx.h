@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -156,7 +157,7 @@ public:
         if (!color || !color(bound, edit_state, cap, val, enabled))
             return;
         ui_set_font_color(parent, cap);
-        ui_set_font_color(memo, val);
+        set_memo_colour(val);
         memo->setEnabled(enabled);
         updown->setEnabled(enabled);
     }
@@ -245,7 +246,7 @@ public:
     void enable()
     {
         ui_set_font_color(parent, CL_BLACK);
-        ui_set_font_color(memo, CL_BLACK);
+        set_memo_colour(CL_BLACK);
         memo->setEnabled(true);
         updown->setEnabled(true);
     }
@@ -253,7 +254,7 @@ public:
     void disable()
     {
         ui_set_font_color(parent, CL_GRAY);
-        ui_set_font_color(memo, CL_GRAY);
+        set_memo_colour(CL_GRAY);
         memo->setEnabled(false);
         updown->setEnabled(false);
     }
@@ -338,6 +339,8 @@ public:
 
 private:
     MemoUpDwxEvents* events_ = nullptr;
+    QTimer* flash_timer_ = nullptr;  // belongs to the memo
+    std::uint32_t settled_colour_ = 0;
 
     // The bound value may sit unaligned in a packed record (settings, images); in an
     // image the link thread writes too, so both ways take the link's image lock.
@@ -444,21 +447,41 @@ private:
         ui_message_box(memo, text, msg_qtext(msg_caption_attention, 0), UI_ICON_WARNING, UI_OK);
     }
     void warn(const char* text) { warn(QString::fromUtf8(text)); }
-    bool memo_is_blue() const { return ui_font_color(memo) == CL_BLUE; }
+    bool flashing() const { return flash_timer_ && flash_timer_->isActive(); }
+    bool memo_is_blue() const { return (flashing() ? settled_colour_ : ui_font_color(memo)) == CL_BLUE; }
+    // The memo's font colour; during a flash the colour it takes when the flash ends.
+    void set_memo_colour(std::uint32_t colour)
+    {
+        if (flashing())
+            settled_colour_ = colour;
+        else
+            ui_set_font_color(memo, colour);
+    }
     void set_memo_font(std::uint32_t colour, bool bold)
     {
         QFont f = memo->font();
         f.setBold(bold);
         memo->setFont(f);
-        ui_set_font_color(memo, colour);
+        set_memo_colour(colour);
     }
+    // The red flash after a commit, an exit or a step: the memo shows red at once and,
+    // ms later, the colour it is to have by then. A timer ends it, so the window thread
+    // never waits for it (a page left while its edit had the focus would stall).
     void flash(int ms)
     {
-        const std::uint32_t old = ui_font_color(memo);
+        if (!flash_timer_) {
+            flash_timer_ = new QTimer(memo);
+            flash_timer_->setSingleShot(true);
+            QObject::connect(flash_timer_, &QTimer::timeout, memo, [this] {
+                if (ui_font_color(memo) == CL_RED)  // unless someone else coloured it meanwhile
+                    ui_set_font_color(memo, settled_colour_);
+            });
+        }
+        if (!flashing())
+            settled_colour_ = ui_font_color(memo);
         ui_set_font_color(memo, CL_RED);
         ui_repaint_now(memo);
-        ui_sleep_ms(ms);
-        ui_set_font_color(memo, old);
+        flash_timer_->start(ms > 0 ? ms : 1);
     }
 };
 

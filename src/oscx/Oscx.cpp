@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTabWidget>
@@ -410,6 +411,28 @@ _Osc_Plot_Sink plot_sink()
     return s;
 }
 
+namespace {
+void draw_plot(State& s, std::int64_t now)
+{
+    s.plot_dirty = false;
+    s.last_draw_ms = now;
+    ++s.draws;
+    cur_plot()->redraw();
+}
+
+// One frame of the window's display in milliseconds.
+double frame_ms()
+{
+    double hz = 0;
+    if (Form_Oscx)
+        if (const QScreen* screen = Form_Oscx->screen())
+            hz = screen->refreshRate();
+    if (!(hz >= 24 && hz <= 500))
+        hz = 60;
+    return 1000.0 / hz;
+}
+}  // namespace
+
 void flush_plot(int gap)
 {
     State& s = st();
@@ -418,10 +441,27 @@ void flush_plot(int gap)
     const std::int64_t now = clock_now_ms();
     if (gap > 0 && now - s.last_draw_ms < gap && now >= s.last_draw_ms)
         return;
-    s.plot_dirty = false;
-    s.last_draw_ms = now;
-    ++s.draws;
-    cur_plot()->redraw();
+    draw_plot(s, now);
+}
+
+void flush_plot_paced()
+{
+    State& s = st();
+    if (!cur_plot() || !s.plot_dirty)
+        return;
+    const std::int64_t now = clock_now_ms();
+    const double t = double(now), frame = frame_ms();
+    if (s.next_frame_ms > t + frame)
+        s.next_frame_ms = t;  // the clock went back
+    if (t < s.next_frame_ms)
+        return;
+    // The next frame is due one period after this one was, so that the frames keep the
+    // display's rate on a millisecond tick; a tick that came a frame late or more starts
+    // the spacing again rather than drawing the missed frames in a burst.
+    s.next_frame_ms += frame;
+    if (s.next_frame_ms <= t)
+        s.next_frame_ms = t + frame;
+    draw_plot(s, now);
 }
 
 void redraw_stbar()
@@ -962,7 +1002,7 @@ void TForm_Oscx::Timer_diagramxTimer()
         st().plot_dirty = true;
     }
     // The plot is drawn at display rate, not for every 1 ms tick that brought samples.
-    flush_plot(30);
+    flush_plot_paced();
 }
 
 namespace {

@@ -24,6 +24,7 @@ struct State {
     int capture_box = -1;                 // last drawn state box
     bool plot_dirty = false;              // the plot has samples not yet drawn
     std::int64_t last_draw_ms = 0;        // when the plot was last drawn
+    double next_frame_ms = 0;             // when the paced drawing may draw again
     std::uint32_t link_sig = 0xFFFFFFFF;  // link, alarm and drive state last shown in the status bar
     int level_top = 0;                    // level marker: top (left 6, 18 x 18)
     int time_left = 0;                    // time marker: left (top 4, 16 x 20)
@@ -49,6 +50,10 @@ QString fmt(double v, int decimals);
 _Osc_Plot_Sink plot_sink();
 // Draws the plot when samples are pending and the last drawing is at least `gap` ms old.
 void flush_plot(int gap);
+// Draws the plot when samples are pending, at most once per frame of the display the
+// window is on (its refresh rate; 60 Hz when the screen tells none), with the frames
+// spaced evenly on the millisecond clock.
+void flush_plot_paced();
 void redraw_stbar();
 
 // Trigger page.

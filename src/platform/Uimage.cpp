@@ -6,15 +6,18 @@ Uimage::Uimage(QWidget* parent) : QWidget(parent) {}
 
 QImage& Uimage::picture()
 {
-    if (!auto_size_ && picture_.size() != size())
+    if (!auto_size_)
         setPictureSize(size());
     return picture_;
 }
 
 void Uimage::setPictureSize(QSize s)
 {
+    // A control without width or height keeps a one-pixel bitmap: it is made once, not
+    // again on every call (a painter may be drawing into the one there is).
+    s = s.expandedTo(QSize(1, 1));
     if (picture_.size() != s) {
-        QImage grown(s.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        QImage grown(s, QImage::Format_RGB32);
         grown.fill(palette().color(QPalette::Window));
         if (!picture_.isNull()) {
             QPainter p(&grown);

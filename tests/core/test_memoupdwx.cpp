@@ -345,3 +345,37 @@ TEST_F(MemoTest, DeletedWithTheFocusCallsNothing)
     EXPECT_TRUE(changes.empty());
     EXPECT_EQ(v, 100);
 }
+
+// The red flash after an exit, an Enter or a step shows at once and ends on a timer:
+// the handler returns without waiting, and the memo then takes the colour it is to
+// have (black after an exit, blue while focused after Enter, grey when the edit was
+// disabled during the flash).
+TEST_F(MemoTest, FlashEndsOnATimerWithTheSettledColour)
+{
+    std::uint16_t v = 3;
+    MemoUpDwx<std::uint16_t> e(&panel, &v, 0, 100, 0, 0, on_change);
+    auto colour = [&] { return ui_font_color(e.memo); };
+    auto settles_to = [&](std::uint32_t c) { return pump_until([&] { return colour() == c; }, 5000); };
+
+    e.on_memo_enter();
+    EXPECT_EQ(colour(), std::uint32_t(CL_BLUE));
+    e.memo->setText("7");
+    e.on_memo_exit();
+    EXPECT_EQ(v, 7);
+    EXPECT_EQ(colour(), std::uint32_t(CL_RED));
+    EXPECT_FALSE(e.memo->font().bold());
+    EXPECT_TRUE(settles_to(CL_BLACK));
+
+    e.on_memo_enter();
+    e.memo->setText("8");
+    e.commit_text("Speed");
+    EXPECT_EQ(colour(), std::uint32_t(CL_RED));
+    EXPECT_TRUE(settles_to(CL_BLUE));
+    EXPECT_TRUE(e.memo->font().bold());
+
+    e.on_updown_changing(true);
+    EXPECT_EQ(v, 9);
+    EXPECT_EQ(colour(), std::uint32_t(CL_RED));
+    e.disable();
+    EXPECT_TRUE(settles_to(CL_GRAY));
+}

@@ -8,12 +8,16 @@
 #include <QPixmap>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "Kx2fakelink.h"
 #include "charts/DiagramxLt.h"
 #include "core/Globvar.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2/files/Kx2files.h"
+#include "kx2/main/KX2load_motor.h"
 #include "kx2/pages/KX2Frm_motore.h"
+#include "model/Kx2init.h"
 #include "model/Kx2rt.h"
 
 namespace {
@@ -363,3 +367,64 @@ TEST_F(Kx2Motore, PicturesOfEveryType)
         }
 }
 }  // namespace
+
+// Field 212 holds pole pairs. The page, the motor editor and the motor file show and
+// keep the same count: the page and the editor list poles ("2" .. "50"), a choice
+// stores its pairs, and the file keeps the field as it is. The calibration stores the
+// pairs it measured in image 0 (a pole value of 4 is shown there as 8) and redisplays
+// the page, which must then show 8 too.
+TEST_F(Kx2Motore, PoleCountReadsAlikeOnPageEditorAndFile)
+{
+    KX2ver_set_id_version();
+    KX2drv_id_select(1);
+    ScratchDir dir;
+    const QString path = QString::fromStdString(dir.file("poles.mot"));
+    auto block16 = [](std::size_t offset) {
+        return reinterpret_cast<std::uint16_t*>(Qx.kx2.motor_block + (offset - KX2MOTOR_BLOCK_START));
+    };
+    struct Case {
+        std::uint16_t pairs;
+        const char* shown;
+    } cases[] = {{1, "2"}, {3, "6"}, {4, "8"}, {25, "50"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        // the motor file written from the editor's block and read back
+        *block16(212) = c.pairs;
+        ASSERT_TRUE(KX2main_write_motor_file(path, Qx.kx2.motor_block));
+        *block16(212) = 0;
+        ASSERT_TRUE(KX2motfile_load(nullptr, path, Qx.kx2.motor_block));
+        EXPECT_EQ(*block16(212), c.pairs);
+
+        std::memcpy(Qx.kx2.motor_saved, Qx.kx2.motor_block, KX2MOTOR_BLOCK_SIZE);
+        auto editor = std::make_unique<TKX2Form_load_motor>(nullptr);
+        editor->show();
+        EXPECT_EQ(editor->ComboBox_poli_motore_rotativo->currentText(), c.shown);
+
+        // the drive file's image with that motor block, and image 0 as the calibration leaves it
+        std::memcpy(Qx.kx2.par[1].raw + KX2MOTOR_BLOCK_START, Qx.kx2.motor_block, KX2MOTOR_BLOCK_SIZE);
+        kx2_set_image16(0, 212, c.pairs);
+        for (int image : {1, 0}) {
+            SCOPED_TRACE(image);
+            TKX2Frame_motore* f = show(image);
+            ASSERT_TRUE(f);
+            KX2motore_show_values(image);
+            EXPECT_EQ(f->ComboBox_poli_motore_rotativo->currentText(), c.shown);
+            EXPECT_EQ(f->ComboBox_poli_motore_rotativo->count(), 25);
+            KX2motore_destroy(image);
+        }
+
+        // choosing a count stores its pairs, on the page and in the editor
+        TKX2Frame_motore* f = show(1);
+        ASSERT_TRUE(f);
+        kx2_set_image16(1, 212, 0);
+        const int at = f->ComboBox_poli_motore_rotativo->findText(c.shown);
+        f->ComboBox_poli_motore_rotativo->setCurrentIndex(at);
+        emit f->ComboBox_poli_motore_rotativo->activated(at);
+        EXPECT_EQ(kx2_image16(1, 212), c.pairs);
+        *block16(212) = 0;
+        editor->ComboBox_poli_motore_rotativo->setCurrentIndex(at);
+        emit editor->ComboBox_poli_motore_rotativo->activated(at);
+        EXPECT_EQ(*block16(212), c.pairs);
+        KX2motore_destroy(1);
+    }
+}

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolButton>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "charts/Diagramx.h"
@@ -256,6 +258,41 @@ TEST_F(OscxKx2, OneShotRecordSplitsAtThePreTriggerPositionAndRetriggers)
     w->Timer_diagramxTimer();
     EXPECT_EQ(oscx_plot()->sample_count(), 25u);
     EXPECT_EQ(Qx.osc.trig.trig_state, 1);
+}
+
+// A rolling capture that brings samples at every 1 ms tick is drawn once per display
+// frame (60 Hz offscreen), evenly, and not at all while no samples come.
+TEST_F(OscxKx2, RollingPlotIsDrawnOncePerDisplayFrame)
+{
+    TestClock clock;
+    Qx.osc.cfg.trig_type = 0;
+    w->BitBtn_cmp_start->click();
+    Qx.osc.stream.capturing = 1;
+    auto run = [&](int ms, bool samples) {
+        const std::uint64_t before = oscx_plot_draws();
+        std::int64_t last = -1, widest = 0;
+        for (int i = 0; i < ms; ++i) {
+            if (samples)
+                push_square(10, i * 10);
+            const std::uint64_t n = oscx_plot_draws();
+            w->Timer_diagramxTimer();
+            if (oscx_plot_draws() != n) {
+                if (last >= 0)
+                    widest = std::max(widest, clock.now() - last);
+                last = clock.now();
+            }
+            clock.advance(1);
+        }
+        return std::make_pair(oscx_plot_draws() - before, widest);
+    };
+    run(100, true);  // settles the pacing
+    const auto [frames, widest_gap] = run(3000, true);
+    EXPECT_GE(frames, 179u);
+    EXPECT_LE(frames, 181u);
+    EXPECT_LE(widest_gap, 17);
+    EXPECT_EQ(run(500, false).first, 0u);
+    // the first samples after a pause are drawn at once
+    EXPECT_EQ(run(1, true).first, 1u);
 }
 
 TEST_F(OscxKx2, MarkersAreDraggedOnlyOutsideRollingMode)

@@ -790,8 +790,10 @@ void KX2motore_set_texts(int image)
     {
         const QSignalBlocker b(f->ComboBox_poli_motore_rotativo);
         f->ComboBox_poli_motore_rotativo->clear();
-        for (int i = 2; i <= 50; ++i)
-            f->ComboBox_poli_motore_rotativo->addItem(QString::number(i));
+        // the field holds pole pairs; the list shows poles, as the motor editor and the
+        // calibration do: item i is i + 1 pairs
+        for (int i = 1; i <= 25; ++i)
+            f->ComboBox_poli_motore_rotativo->addItem(QString::number(2 * i));
     }
     set_combo(f->ComboBox_poli_motore_rotativo, int(field(image, OFF_POLES)) - 1);
     {
