@@ -2491,8 +2491,10 @@ Presses* presses = nullptr;
 // A left click through the X server at a point of a widget (its centre by default).
 void x_click(QWidget* w, QPoint at = QPoint(-1, -1))
 {
-    if (!w)
+    if (!w || !w->isVisible()) {
+        say(QStringLiteral("      (no visible widget to click: %1)").arg(w ? w->objectName() : QStringLiteral("none")));
         return;
+    }
     const QPoint g = w->mapToGlobal(at.x() < 0 ? w->rect().center() : at);
     QProcess::startDetached(QStringLiteral("xdotool"),
                             {"mousemove", "--sync", QString::number(g.x()), QString::number(g.y()), "click", "1"});
@@ -2617,7 +2619,8 @@ std::vector<Step> x_message_box(const QString& name, std::function<QWidget*()> o
 std::vector<Step> x_kx2_windows()
 {
     std::vector<Step> w;
-    w.push_back({"the main window is ready for clicks", 20000, nullptr,
+    // Large enough for its whole tool bar to show, so that the buttons clicked are there.
+    w.push_back({"the main window is ready for clicks", 20000, [] { W()->resize(1400, 1000); },
                  [settled = std::make_shared<Settled>()](qint64) { return (*settled)(W()); }});
     append(w, x_window(
                   "System state", [] { return static_cast<QWidget*>(W()->BitBtn_stato); }, nullptr,
@@ -2672,7 +2675,7 @@ std::vector<Step> x_kx2_windows()
 std::vector<Step> x_kx1_windows()
 {
     std::vector<Step> w;
-    w.push_back({"KX1: the main window is ready for clicks", 20000, nullptr,
+    w.push_back({"KX1: the main window is ready for clicks", 20000, [] { K()->resize(1400, 1000); },
                  [settled = std::make_shared<Settled>()](qint64) { return (*settled)(K()); }});
     append(w, x_window(
                   "KX1 system state", [] { return static_cast<QWidget*>(K()->BitBtn_stato); }, nullptr,
