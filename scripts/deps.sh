@@ -2,12 +2,14 @@
 # Installs the Debian 12 packages Vantrel needs to build, run and test, when missing.
 set -euo pipefail
 
+# Xvfb, xdotool and openbox run the smoke walk with real X input.
 # clang and its sanitizer runtime (not pulled in without recommends) build the
 # second, sanitized test suite.
 pkgs=(build-essential cmake ninja-build pkg-config ccache clang libclang-rt-dev clang-format
       qt6-base-dev libusb-1.0-0-dev libjpeg62-turbo-dev libssl-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
-      fonts-dejavu-core fonts-liberation2)
+      fonts-dejavu-core fonts-liberation2
+      xvfb xdotool openbox)
 
 missing=()
 for p in "${pkgs[@]}"; do

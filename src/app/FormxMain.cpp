@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFrame>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -243,6 +246,46 @@ void TFormMain::showEvent(QShowEvent* e)
     }
 }
 
+namespace {
+// Ends the wait for a main window when it is hidden by any route (close, done(), hide()),
+// not when it is only minimised (a spontaneous hide that leaves it shown).
+class HideWatch : public QObject {
+public:
+    explicit HideWatch(QEventLoop& loop) : loop_(loop) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && o->isWidgetType() && static_cast<QWidget*>(o)->isHidden())
+            loop_.quit();
+        return false;
+    }
+
+private:
+    QEventLoop& loop_;
+};
+}  // namespace
+
+// Shows a family main window and returns when it closes. The window is not made
+// application-modal: the windows it opens without being their parent (system state,
+// temperature monitor, PID window, positioning test, terminal ...) would be blocked
+// behind it and could be neither used nor closed. Nothing else is open while it runs,
+// so the launcher waits for it just as a modal run would; the dialogs it opens that
+// are modal stay modal.
+void formxmain_run_main_window(QDialog* window)
+{
+    QEventLoop loop;
+    HideWatch watch(loop);
+    const QPointer<QDialog> guard(window);
+    QObject::connect(window, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    window->setWindowModality(Qt::NonModal);
+    window->installEventFilter(&watch);
+    window->show();
+    if (window->isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    if (guard)
+        window->removeEventFilter(&watch);
+}
+
 void TFormMain::Timer_checkTimer()
 {
     if (isVisible())
@@ -254,13 +297,13 @@ void TFormMain::Timer_checkTimer()
         if (family == 0) {
             Qx.cm.launch = 0;
             KX1Form_main = new TKX1Form_main(nullptr);
-            KX1Form_main->exec();
+            formxmain_run_main_window(KX1Form_main);
             delete KX1Form_main;
             KX1Form_main = nullptr;
         } else if (family == 1 || family == 2) {
             Qx.cm.launch = 0;
             KX2Form_main = new TKX2Form_main(nullptr);
-            KX2Form_main->exec();
+            formxmain_run_main_window(KX2Form_main);
             delete KX2Form_main;
             KX2Form_main = nullptr;
         } else {

@@ -37,3 +37,7 @@ bool formxmain_load_settings(const QString& working_folder);
 void formxmain_write_default_settings();
 // Language byte of the first start: Italian on an Italian system, else English.
 std::uint8_t formxmain_default_language(const QLocale& system);
+
+class QDialog;
+// Shows a family main window, not application-modal, and returns once it is closed.
+void formxmain_run_main_window(QDialog* window);

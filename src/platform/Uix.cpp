@@ -2,9 +2,17 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSpacerItem>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <mutex>
@@ -45,6 +53,20 @@ QColor ui_color(std::uint32_t c)
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
+int ui_message_box_min_width(const QString& caption, const QFont& font)
+{
+    // Title bars draw in a bold face, often larger than the window's own: measure the
+    // caption bold with a quarter more, plus room for the window icon and the title
+    // bar's buttons. Never more than the screen holds.
+    QFont title = font;
+    title.setBold(true);
+    const int text = QFontMetrics(title).horizontalAdvance(caption);
+    int width = text + text / 4 + 140;
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        width = std::min(width, s->availableGeometry().width() - 40);
+    return std::max(width, 0);
+}
+
 int ui_message_box(QWidget* parent, const QString& text, const QString& caption, unsigned icon, unsigned buttons)
 {
     UiMessage m{caption, text, icon, buttons};
@@ -73,6 +95,12 @@ int ui_message_box(QWidget* parent, const QString& text, const QString& caption,
     }
     for (const Pair& p : pairs)
         box.addButton(p.b);
+    // The box sizes itself to its text; a window manager cuts a longer caption ("At...
+    // on"). A fixed spacer across the layout keeps the box at least as wide as its title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(
+            new QSpacerItem(ui_message_box_min_width(caption, box.font()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+            grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
     const auto pressed = QMessageBox::StandardButton(box.exec());
     for (const Pair& p : pairs)
         if (p.b == pressed)
@@ -94,13 +122,45 @@ void ui_set_base_message_hook(UiMessageHook hook)
 
 std::vector<UiMessage>& ui_messages() { return shown; }
 
+QString ui_default_suffix(const QString& filter)
+{
+    // The first pattern of a concrete extension: "Motor  files (*.mot)" -> "mot".
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9_]+)"));
+    const QRegularExpressionMatch m = pattern.match(filter);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString ui_with_default_suffix(const QString& path, const QString& filter)
+{
+    if (path.isEmpty())
+        return path;
+    const QString suffix = ui_default_suffix(filter);
+    const QFileInfo info(path);
+    if (suffix.isEmpty() || !info.suffix().isEmpty() || info.fileName().isEmpty())
+        return path;
+    // "motor1." is a name typed with an empty extension: complete it, do not add a dot.
+    return path.endsWith(QLatin1Char('.')) ? path + suffix : path + QLatin1Char('.') + suffix;
+}
+
 QString ui_file_dialog(QWidget* parent, const UiFileRequest& r)
 {
-    if (file_hook)
-        return file_hook(r);
-    const QString start = r.file_name.isEmpty() ? r.folder : r.folder + "/" + r.file_name;
-    return r.save ? QFileDialog::getSaveFileName(parent, r.caption, start, r.filter)
-                  : QFileDialog::getOpenFileName(parent, r.caption, start, r.filter);
+    QString chosen;
+    if (file_hook) {
+        chosen = file_hook(r);
+    } else {
+        const QString start = r.file_name.isEmpty() ? r.folder : r.folder + "/" + r.file_name;
+        QFileDialog dialog(parent, r.caption, start, r.filter);
+        dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // The dialog itself adds the extension, so that its overwrite question names
+        // the file that is really written.
+        if (r.save)
+            dialog.setDefaultSuffix(ui_default_suffix(r.filter));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().constFirst();
+    }
+    // A name saved without its extension would never be listed by the Load filter.
+    return r.save ? ui_with_default_suffix(chosen, r.filter) : chosen;
 }
 
 void ui_set_file_hook(UiFileHook hook) { file_hook = std::move(hook); }

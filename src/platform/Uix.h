@@ -39,6 +39,9 @@ struct UiMessage {
 int ui_message_box(QWidget* parent, const QString& text, const QString& caption, unsigned icon,
                    unsigned buttons = UI_OK);
 
+// Least width of a message box for its caption to show whole in the title bar.
+int ui_message_box_min_width(const QString& caption, const QFont& font);
+
 // Tests: answer every message box with the hook instead of showing it. Every box
 // shown (or answered) is recorded in ui_messages() either way. The base hook answers
 // when no hook is set: the test harness puts there the one that fails the running
@@ -58,7 +61,12 @@ struct UiFileRequest {
     QString filter;     // Qt filter text, e.g. "Drive files (*.ivt)"
     QString file_name;  // proposed name
 };
+// A save dialog adds the filter's first extension to a name typed without one.
 QString ui_file_dialog(QWidget* parent, const UiFileRequest& request);
+// The filter's first concrete extension without the dot ("mot" for "Motor (*.mot)"),
+// and a path completed with it when its file name has no extension.
+QString ui_default_suffix(const QString& filter);
+QString ui_with_default_suffix(const QString& path, const QString& filter);
 using UiFileHook = std::function<QString(const UiFileRequest&)>;
 void ui_set_file_hook(UiFileHook hook);
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <string>
@@ -29,8 +31,8 @@ LoopRun run_loop(TFormMain& form, std::vector<std::function<void(QDialog*)>> act
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!w || w == last)
+        QDialog* w = KX2Form_main ? static_cast<QDialog*>(KX2Form_main) : KX1Form_main;
+        if (!w || !w->isVisible() || w == last)
             return;
         last = w;
         run.opened.push_back(w->metaObject()->className());
@@ -150,4 +152,52 @@ TEST_F(Launcher, FamilyWindowResetsItsRecord)
                  w->close();
              }});
     EXPECT_TRUE(fresh);
+}
+
+// While the launcher waits for a family window, a window opened without a parent (the
+// system state, the temperature monitor, the PID window ...) takes clicks that come
+// through the window system, which drops them for windows blocked by a modal one.
+TEST_F(Launcher, WindowsOpenedBesideTheMainWindowTakeClicks)
+{
+    for (std::uint8_t family : {0, 1}) {
+        TFormMain form(QString::fromStdString(dir.path()));
+        SetDat.family = family;
+        QWidget* modal = reinterpret_cast<QWidget*>(1);
+        int clicks = 0;
+        bool closed = false;
+        run_loop(form, {[&](QDialog* w) {
+                     modal = QApplication::activeModalWidget();
+                     QPushButton other("Close");
+                     QObject::connect(&other, &QPushButton::clicked, [&] {
+                         ++clicks;
+                         other.close();
+                     });
+                     other.show();
+                     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+                     QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, other.rect().center());
+                     closed = !other.isVisible();
+                     w->close();
+                 }});
+        EXPECT_EQ(modal, nullptr) << int(family);
+        EXPECT_EQ(clicks, 1) << int(family);
+        EXPECT_TRUE(closed) << int(family);
+    }
+}
+
+// Minimising a family window does not end the launcher's wait for it: only closing does.
+TEST_F(Launcher, MinimisedWindowKeepsRunning)
+{
+    TFormMain form(QString::fromStdString(dir.path()));
+    SetDat.family = 1;
+    bool closed_by_user = false;
+    run_loop(form, {[&](QDialog* w) {
+                 w->showMinimized();
+                 QCoreApplication::processEvents();
+                 QTimer::singleShot(50, w, [&closed_by_user, w] {
+                     closed_by_user = true;
+                     w->close();
+                 });
+             }});
+    EXPECT_TRUE(closed_by_user);
+    EXPECT_EQ(KX2Form_main, nullptr);
 }

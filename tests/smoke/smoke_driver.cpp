@@ -26,6 +26,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QTabBar>
+#include <QWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,6 +60,7 @@
 #include <vector>
 
 #include "core/Globvar.h"
+#include "core/Password.h"
 #include "core/Kx2link.h"
 #include "core/Pagenode.h"
 #include "core/Pagetree.h"
@@ -2456,6 +2462,271 @@ std::vector<Step> build_walk()
     return w;
 }
 
+// ---- the walk with real window-system input ------------------------------------------
+//
+// Run on a real X server (VANTREL_SMOKE_WALK=windows): every secondary window is
+// opened, clicked inside and closed with its own button through xdotool, so the
+// clicks pass the window system, the window manager's stacking and Qt's modality like
+// a user's. A window blocked by a modal one, or covered by another, never receives
+// them, and its step runs out of time.
+
+// Mouse presses as the widgets receive them.
+struct Presses : public QObject {
+    int count = 0;
+    QPointer<QWidget> last_window;
+    QString last_text;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            ++count;
+            last_window = w->window();
+            last_text = w->window()->windowTitle() + " / " + w->metaObject()->className() + " " + w->objectName();
+        }
+        return false;
+    }
+};
+Presses* presses = nullptr;
+
+// A left click through the X server at a point of a widget (its centre by default).
+void x_click(QWidget* w, QPoint at = QPoint(-1, -1))
+{
+    if (!w || !w->isVisible()) {
+        say(QStringLiteral("      (no visible widget to click: %1)").arg(w ? w->objectName() : QStringLiteral("none")));
+        return;
+    }
+    const QPoint g = w->mapToGlobal(at.x() < 0 ? w->rect().center() : at);
+    QProcess::startDetached(QStringLiteral("xdotool"),
+                            {"mousemove", "--sync", QString::number(g.x()), QString::number(g.y()), "click", "1"});
+}
+
+// A window is ready for clicks when it is shown, exposed and has kept its place for a
+// while (a window manager moves it into its frame after mapping it).
+struct Settled {
+    QRect place;
+    qint64 since = 0;
+    bool operator()(QWidget* w)
+    {
+        if (!w || !w->isVisible() || !w->windowHandle() || !w->windowHandle()->isExposed())
+            return false;
+        const QRect now(w->mapToGlobal(QPoint(0, 0)), w->size());
+        const qint64 t = QDateTime::currentMSecsSinceEpoch();
+        if (now != place) {
+            place = now;
+            since = t;
+        }
+        return t - since >= 400;
+    }
+};
+
+QString window_text(QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("no window");
+    return QStringLiteral("\"%1\" visible %2, exposed %3, last press on %4")
+        .arg(w->windowTitle())
+        .arg(int(w->isVisible()))
+        .arg(int(w->windowHandle() && w->windowHandle()->isExposed()))
+        .arg(presses->last_text.isEmpty() ? QStringLiteral("nothing") : presses->last_text);
+}
+
+// Clicks the widget until `goal` holds, again every three seconds while `again` holds
+// (a click may come before the window manager has finished placing a window). A click
+// that opens or closes a window is not repeated once that has happened: the repeat
+// would land on whatever lies beneath.
+Step x_click_until(
+    const QString& name, std::function<QWidget*()> target, std::function<bool()> goal, std::function<QWidget*()> window,
+    std::function<bool()> again = [] { return true; })
+{
+    auto last = std::make_shared<qint64>(0);
+    return {name, 20000,
+            [target, last] {
+                *last = QDateTime::currentMSecsSinceEpoch();
+                x_click(target());
+            },
+            [target, goal, again, last](qint64) {
+                if (goal())
+                    return true;
+                const qint64 t = QDateTime::currentMSecsSinceEpoch();
+                if (t - *last >= 3000 && again()) {
+                    *last = t;
+                    x_click(target());
+                }
+                return false;
+            },
+            [window] { return window_text(window()); }};
+}
+
+// A secondary window: opened (by `open`, or by clicking `opener` for real), a click
+// inside it that a widget of it receives, closed with its own button.
+std::vector<Step> x_window(const QString& name, std::function<QWidget*()> opener, std::function<void()> open,
+                           std::function<QWidget*()> window, std::function<QWidget*()> inside,
+                           std::function<QWidget*()> close_button)
+{
+    std::vector<Step> s;
+    auto settled = std::make_shared<Settled>();
+    if (opener) {
+        s.push_back(x_click_until(
+            name + ": open", opener, [window, settled] { return (*settled)(window()); }, window,
+            [window] { return !window() || !window()->isVisible(); }));
+    } else {
+        s.push_back({name + ": open", 15000, open, [window, settled](qint64) { return (*settled)(window()); },
+                     [window] { return window_text(window()); }});
+    }
+    auto before = std::make_shared<int>(0);
+    Step click = x_click_until(
+        name + ": a click inside reaches it", inside,
+        [window, before] { return presses->count > *before && presses->last_window == window(); }, window);
+    const auto first = click.action;
+    click.action = [first, before] {
+        *before = presses->count;
+        first();
+    };
+    s.push_back(click);
+    auto gone = [window] { return !window() || !window()->isVisible(); };
+    s.push_back(x_click_until(name + ": its own button closes it", close_button, gone, window,
+                              [window] { return window() != nullptr; }));
+    s.push_back({name + ": stays closed", 5000, nullptr,
+                 [window](qint64 t) { return t >= 300 && (!window() || !window()->isVisible()); }});
+    return s;
+}
+
+// The message box shown by `open` (a real one: the walk's own answering is off while
+// it is up), clicked inside and closed with its OK button.
+std::vector<Step> x_message_box(const QString& name, std::function<QWidget*()> opener, std::function<void()> open,
+                                std::function<QWidget*()> owner)
+{
+    auto box = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
+    std::vector<Step> s;
+    Step o = {name + ": real boxes on", 1000, [] { ui_set_message_hook(nullptr); }, [](qint64) { return true; }};
+    s.push_back(o);
+    append(s, x_window(
+                  name, opener, open, [box] { return static_cast<QWidget*>(box()); },
+                  [box] { return box() ? box()->findChild<QLabel*>("qt_msgbox_label") : nullptr; },
+                  [box]() -> QWidget* {
+                      if (!box())
+                          return nullptr;
+                      const QList<QAbstractButton*> b = box()->buttons();
+                      return b.isEmpty() ? nullptr : b.constFirst();
+                  }));
+    s.push_back({name + ": the window under it is usable again", 5000, [] { ui_set_message_hook(on_message_box); },
+                 [owner](qint64) {
+                     return !QApplication::activeModalWidget() || QApplication::activeModalWidget() == owner();
+                 }});
+    return s;
+}
+
+std::vector<Step> x_kx2_windows()
+{
+    std::vector<Step> w;
+    // Large enough for its whole tool bar to show, so that the buttons clicked are there.
+    w.push_back({"the main window is ready for clicks", 20000, [] { W()->resize(1400, 1000); },
+                 [settled = std::make_shared<Settled>()](qint64) { return (*settled)(W()); }});
+    append(w, x_window(
+                  "System state", [] { return static_cast<QWidget*>(W()->BitBtn_stato); }, nullptr,
+                  [] { return static_cast<QWidget*>(KX2Form_allarmi); },
+                  [] { return static_cast<QWidget*>(KX2Form_allarmi->Panel_alarm); },
+                  [] { return static_cast<QWidget*>(KX2Form_allarmi->BitBtn_close); }));
+    append(w, x_window(
+                  "Monitor I2t", nullptr, [] { W()->Menu_MonitorI2t->trigger(); },
+                  [] { return static_cast<QWidget*>(KX2Form_monitor_I2t); },
+                  [] { return static_cast<QWidget*>(KX2Form_monitor_I2t->GroupBox_drive); },
+                  [] { return static_cast<QWidget*>(KX2Form_monitor_I2t->BitBtn_close); }));
+    auto scope = [] { return static_cast<QWidget*>(Form_Oscx); };
+    w.push_back(x_click_until(
+        "Oscilloscope: open", [] { return static_cast<QWidget*>(W()->BitBtn_oscx); },
+        [scope, settled = std::make_shared<Settled>()] { return (*settled)(scope()); }, scope,
+        [scope] { return !scope(); }));
+    append(w, x_window(
+                  "PID window", [] { return static_cast<QWidget*>(Form_Oscx->BitBtn_PID); }, nullptr,
+                  [] { return static_cast<QWidget*>(Form_Oscx_PID); },
+                  [] { return static_cast<QWidget*>(Form_Oscx_PID->PageControl_pid->tabBar()); },
+                  [] { return static_cast<QWidget*>(Form_Oscx_PID->BitBtn_Close); }));
+    append(w, x_window(
+                  "Positioning test", [] { return static_cast<QWidget*>(Form_Oscx->BitBtn_pos_test); }, nullptr,
+                  [] { return static_cast<QWidget*>(KX2Form_pos_quote_test); },
+                  [] { return static_cast<QWidget*>(KX2Form_pos_quote_test->Panel_numq_max); },
+                  [] { return static_cast<QWidget*>(KX2Form_pos_quote_test->BitBtn_Close); }));
+    w.push_back({"Oscilloscope: close", 5000, [] { Form_Oscx->close(); }, [](qint64) { return !Form_Oscx; }});
+    // A modal dialog with a message box over it: a wrong password.
+    auto password = [] { return qobject_cast<TForm_Password*>(QApplication::activeModalWidget()); };
+    w.push_back({"Password: open", 10000, [] { QTimer::singleShot(0, W()->Menu_Password, &QAction::trigger); },
+                 [password, settled = std::make_shared<Settled>()](qint64) { return (*settled)(password()); }});
+    auto dialog = std::make_shared<QPointer<QWidget>>();
+    append(w, x_message_box(
+                  "Message box of a wrong password",
+                  [password, dialog] {
+                      if (password()) {
+                          *dialog = password();
+                          password()->Password->setText("wrong");
+                      }
+                      return *dialog ? static_cast<QWidget*>(static_cast<TForm_Password*>(dialog->data())->BitBtn1)
+                                     : nullptr;
+                  },
+                  nullptr, [dialog] { return dialog->data(); }));
+    w.push_back(x_click_until(
+        "Password: Cancel closes it",
+        [dialog]() -> QWidget* { return *dialog ? static_cast<TForm_Password*>(dialog->data())->BitBtn2 : nullptr; },
+        [dialog] { return !*dialog || !(*dialog)->isVisible(); }, [dialog] { return dialog->data(); },
+        [dialog] { return !dialog->isNull(); }));
+    return w;
+}
+
+std::vector<Step> x_kx1_windows()
+{
+    std::vector<Step> w;
+    w.push_back({"KX1: the main window is ready for clicks", 20000, [] { K()->resize(1400, 1000); },
+                 [settled = std::make_shared<Settled>()](qint64) { return (*settled)(K()); }});
+    append(w, x_window(
+                  "KX1 system state", [] { return static_cast<QWidget*>(K()->BitBtn_stato); }, nullptr,
+                  [] { return static_cast<QWidget*>(KX1Form_allarmi); },
+                  [] { return static_cast<QWidget*>(KX1Form_allarmi->Panel_alarm); },
+                  [] { return static_cast<QWidget*>(KX1Form_allarmi->BitBtn_chiudi); }));
+    auto scope = [] { return static_cast<QWidget*>(Form_Oscx); };
+    w.push_back(x_click_until(
+        "KX1 oscilloscope: open", [] { return static_cast<QWidget*>(K()->BitBtn_oscx); },
+        [scope, settled = std::make_shared<Settled>()] { return (*settled)(scope()); }, scope,
+        [scope] { return !scope(); }));
+    append(w, x_window(
+                  "KX1 PID window", [] { return static_cast<QWidget*>(Form_Oscx->BitBtn_PID); }, nullptr,
+                  [] { return static_cast<QWidget*>(Form_Oscx_PID); },
+                  [] { return static_cast<QWidget*>(Form_Oscx_PID->PageControl_pid->tabBar()); },
+                  [] { return static_cast<QWidget*>(Form_Oscx_PID->BitBtn_Close); }));
+    // The KX1 positioning test is not built yet: its button shows a message box.
+    append(w, x_message_box(
+                  "KX1 positioning test box", [] { return static_cast<QWidget*>(Form_Oscx->BitBtn_pos_test); }, nullptr,
+                  [] { return static_cast<QWidget*>(Form_Oscx); }));
+    w.push_back({"KX1 oscilloscope: close", 5000, [] { Form_Oscx->close(); }, [](qint64) { return !Form_Oscx; }});
+    return w;
+}
+
+std::vector<Step> build_windows_walk()
+{
+    presses = new Presses;
+    qApp->installEventFilter(presses);
+    std::vector<Step> w;
+    w.push_back({"simulator serves a drive of line 0", 5000,
+                 [] {
+                     if (!sim.start(0))
+                         walk->abort_walk("cannot start the simulator");
+                 },
+                 [](qint64) { return sim.socket_present(); }});
+    w.push_back(main_window());
+    w.push_back(drive_listed(0));
+    w.push_back(connect_drive(0));
+    w.push_back(steady(1000));
+    append(w, x_kx2_windows());
+    w.push_back(steady(500));
+    append(w, switch_to_kx1());
+    w.push_back(kx1_drive_listed());
+    w.push_back(kx1_connect());
+    w.push_back(kx1_steady(500));
+    append(w, x_kx1_windows());
+    w.push_back(kx1_disconnect());
+    append(w, kx1_exit_program());
+    return w;
+}
+
 void at_quit()
 {
     if (!walk)
@@ -2487,7 +2758,8 @@ extern "C" Q_DECL_EXPORT int vantrel_test_driver_start()
     ui_set_message_hook(on_message_box);
     previous_qt_handler = qInstallMessageHandler(on_qt_message);
     walk = new Walk;
-    for (Step& s : build_walk())
+    const char* mode = std::getenv("VANTREL_SMOKE_WALK");
+    for (Step& s : mode&& std::strcmp(mode, "windows") == 0 ? build_windows_walk() : build_walk())
         walk->pending.push_back(std::move(s));
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { at_quit(); });
     walk->start();
