@@ -996,8 +996,8 @@ bool Kx2Sim::loader_message(const std::uint8_t* req, int len, Kx2Frame& reply)
         const int n = loader.writes++;
         loader.write_flags.push_back(kind);
         loader.pages[page_addr] = std::vector<std::uint8_t>(page, page + 256);
-        const bool fail = loader.fail_write_count == n;
-        if (fail)
+        const bool fail = loader.fail_write_count == n || loader.fail_page_always == std::int64_t(page_addr);
+        if (loader.fail_write_count == n)
             loader.fail_write_count = -1;
         result(fail ? 3 : 2);
         if (loader.hold_write_count >= 0 && n >= loader.hold_write_count)

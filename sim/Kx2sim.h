@@ -211,6 +211,8 @@ public:
         int hold_write_count = -1;    // from this write on the loader stays busy (result 1) until released
         int writes = 0;               // write messages received
         std::uint8_t new_minor = 12;  // firmware version minor after the end message
+
+        std::int64_t fail_page_always = -1;  // every write of the page at this address reports failure
     } loader;
     bool loader_message(const std::uint8_t* req, int len, Kx2Frame& reply);
     // Ends the busy hold: the held write reports done and the next ones go on.

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/Clock.h"
+#include "core/Familywin.h"
 #include "core/Accesscode.h"
 #include "core/Globvar.h"
 #include "core/Maker.h"
@@ -60,6 +61,24 @@ void test_reset_globals()
     KX2flash_zone_changed = nullptr;
     KX2com_ident_hook = nullptr;
     ui_set_color_hook(nullptr);
+}
+
+void test_service_switch(const char* command_line)
+{
+    static QTemporaryDir store;
+    const char* const code = "test-service-code";
+    Qx.cm.command_line = command_line;
+    const std::string settings = Qx.cm.settings_path;
+    if (settings.empty())
+        Qx.cm.settings_path = store.path().toStdString() + "/set_dat.dat";
+    const unsigned iterations = accesscode_iterations;
+    accesscode_iterations = 1000;
+    const bool set = accesscode_set(ACCESS_LEVEL_SERVICE, code);
+    accesscode_iterations = iterations;
+    const bool unlocked = set && familywin_service_unlock(code);
+    Qx.cm.settings_path = settings;
+    if (!unlocked)
+        ADD_FAILURE() << "the test service code was not accepted";
 }
 
 namespace {

@@ -26,6 +26,11 @@ bool pump_until(const std::function<bool()>& done, int ms = 10000);
 // a test sets up from there what it needs.
 void test_reset_globals();
 
+// Starts as the program does with a service switch ("-Y" or "-J") whose service code was
+// given: a test code is put into the access-code store (the settings folder, or a
+// scratch folder while no settings path is set) and checked as at program start.
+void test_service_switch(const char* command_line);
+
 // A clock the test sets: while it lives, the program's millisecond clock
 // (clock_now_ms) stands still and moves only when the test moves it. Timing logic
 // under test then sees exactly the intervals the test chooses, however loaded the

@@ -20,6 +20,7 @@
 
 #include "core/Familywin.h"
 #include "core/Globvar.h"
+#include "core/Password.h"
 #include "core/Graph_draw.h"
 #include "core/Logo.h"
 #include "core/Messaggi.h"
@@ -291,6 +292,9 @@ void TFormMain::Timer_checkTimer()
     if (isVisible())
         hide();
     Timer_check->stop();
+    // The service switch opens the service menus; its access rights need the service code.
+    if (familywin_service_switch())
+        password_ask_service_switch(nullptr);
     Timer_check->setInterval(100);
     while (Qx.cm.launch) {
         const std::uint8_t family = SetDat.family;

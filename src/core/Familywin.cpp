@@ -5,11 +5,24 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "core/Accesscode.h"
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "core/Utx.h"
 
 bool familywin_service_switch() { return Qx.cm.command_line == "-Y" || Qx.cm.command_line == "-J"; }
+
+bool familywin_service_unlock(const QString& code)
+{
+    const bool ok = familywin_service_switch() && accesscode_is(ACCESS_LEVEL_SERVICE, code);
+    Qx.cm.service_unlocked = ok ? 1 : 0;
+    return ok;
+}
+
+std::uint16_t familywin_switch_access()
+{
+    return familywin_service_switch() && Qx.cm.service_unlocked ? (ACCESS_RESERVED | ACCESS_FLASH | ACCESS_REMOTE) : 0;
+}
 
 TFamilyForm::TFamilyForm(QWidget* owner, int family) : QDialog(owner), family_(family)
 {
@@ -24,8 +37,9 @@ TFamilyForm::TFamilyForm(QWidget* owner, int family) : QDialog(owner), family_(f
     layout->addStretch();
     connect(ComboBox_DevType, &QComboBox::currentIndexChanged, this, &TFamilyForm::ComboBox_DevTypeChange);
 
-    // Access granted with a password lasts until the family changes; a service switch grants it all.
-    Qx.cm.access = familywin_service_switch() ? (ACCESS_RESERVED | ACCESS_FLASH | ACCESS_REMOTE) : 0;
+    // Access granted with a password lasts until the family changes; the service switch
+    // with its code grants it all.
+    Qx.cm.access = familywin_switch_access();
     familywin_place(this, SetDat.main_width ? SetDat.main_width : 800, SetDat.main_height ? SetDat.main_height : 560);
 }
 

@@ -108,6 +108,7 @@ struct _QxCm {
     std::uint16_t access = 0;     // bit 0 reserved pages, bit 1 flash, bit 2 remote control
     _Prw_Dat prw;
     std::string command_line;
+    std::uint8_t service_unlocked = 0;  // the service code was given for the service switch
     _DebQx deb;
 };
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/Accesscode.h"
+#include "core/Familywin.h"
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "platform/Uix.h"
@@ -29,7 +30,7 @@ int family_index()
 }
 }  // namespace
 
-TForm_Password::TForm_Password(QWidget* owner) : QDialog(owner)
+TForm_Password::TForm_Password(QWidget* owner, bool service_switch) : QDialog(owner), service_switch(service_switch)
 {
     setObjectName("Form_Password");
     setWindowTitle("Password Dialog");
@@ -59,6 +60,19 @@ TForm_Password::TForm_Password(QWidget* owner) : QDialog(owner)
 
 void TForm_Password::BitBtn1Click()
 {
+    if (service_switch) {
+        const bool ok = familywin_service_unlock(Password->text());
+        Password->clear();
+        const QString caption = msg3(msg_caption_attention);
+        if (!ok) {
+            ui_message_box(this, msg3(msg_password_wrong), caption, UI_ICON_WARNING);
+            Password->setFocus();
+            return;
+        }
+        ui_message_box(this, msg3(msg_password_ok), caption, UI_ICON_INFO);
+        accept();
+        return;
+    }
     const AccessLevel level = accesscode_check(Password->text());
     Password->clear();
     const QString caption = msg3(msg_caption_attention);
@@ -98,6 +112,17 @@ void password_add_reserved_pages()
     const int fam = family_index();
     if (fam >= 0 && password_family[fam].add_reserved_pages)
         password_family[fam].add_reserved_pages();
+}
+
+bool password_ask_service_switch(QWidget* owner)
+{
+    Qx.cm.service_unlocked = 0;
+    if (!familywin_service_switch())
+        return false;
+    auto* d = new TForm_Password(owner, true);
+    d->exec();
+    delete d;
+    return Qx.cm.service_unlocked != 0;
 }
 
 bool password_show(QWidget* owner)

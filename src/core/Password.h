@@ -20,7 +20,11 @@ extern _Password_Family password_family[2];
 class TForm_Password : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm_Password(QWidget* owner);
+    // service_switch: the dialog asks only for the service code of the service switch
+    // (program start); otherwise any code raises its own level.
+    explicit TForm_Password(QWidget* owner, bool service_switch = false);
+
+    bool service_switch = false;
 
     QLabel* Label1;
     QLineEdit* Password;
@@ -36,6 +40,11 @@ protected:
 // Opens the password dialog modally over the owner and deletes it; true when a code
 // was accepted.
 bool password_show(QWidget* owner);
+
+// At program start with a service switch: asks once for the service code, which grants
+// the switch's access rights (familywin_service_unlock); true when it was given.
+// Without the switch nothing is asked.
+bool password_ask_service_switch(QWidget* owner);
 
 // Adds the reserved pages to the tree of the open main window of the current family.
 void password_add_reserved_pages();

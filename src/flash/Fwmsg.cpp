@@ -46,6 +46,11 @@ Msg3 fwm_size_firmware = {"Dimensione firmware:", "Size firmware:", "Taille firm
 Msg3 fwm_setup_com = {"Setup Com", "Setup Com", "Setup Com"};
 Msg3 fwm_flash_writing = {"Scrittura Flash", "Flash Writing", "\u00c9criture Flash"};
 Msg3 fwm_time_writing = {"Tempo Scrittura:", "Time Writing:", "Temps \u00c9criture:"};
+Msg3 fwm_cdx_replace = {"%1 esiste gi\u00e0.\nSostituirlo?", "%1 already exists.\nDo you want to replace it?",
+                        "%1 existe d\u00e9j\u00e0.\nVoulez-vous le remplacer ?"};
+Msg3 fwm_run_failed = {"Errore scrittura flash!\nIl drive non accetta il firmware.",
+                       "Flash write error!\nThe drive does not accept the firmware.",
+                       "Erreur d'\u00e9criture flash!\nLe drive n'accepte pas le firmware."};
 Msg3 fwm_cdx_write_failed = {"Errore: file .cdx non scritto!", "Error: .cdx file not written!",
                              "Erreur: fichier .cdx non \u00e9crit!"};
 

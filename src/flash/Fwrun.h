@@ -5,10 +5,14 @@
 #include <atomic>
 #include <cstdint>
 
-// result bits
-enum : std::uint8_t { FWRUN_MISFIT = 0x02, FWRUN_WRITTEN = 0x10, FWRUN_RATE_WAIT = 0x80 };
-// cdx_flags bits
+// result bits; FWRUN_FAILED: the loader refused one erase block or page three times.
+enum : std::uint8_t { FWRUN_MISFIT = 0x02, FWRUN_FAILED = 0x04, FWRUN_WRITTEN = 0x10, FWRUN_RATE_WAIT = 0x80 };
+// cdx_flags bits. FWCDX_NO_LOADER stays set until the flash window has handled it (or
+// a new run starts): the link thread's next pass must not take it back unseen.
 enum : std::uint8_t { FWCDX_END_DUE = 0x02, FWCDX_NO_LOADER = 0x04, FWCDX_LEAVE = 0x08 };
+
+// Tries of one erase block or page before a run gives up.
+constexpr std::uint8_t FW_STEP_TRIES = 3;
 
 constexpr std::uint32_t FW_GREEN = 0x008000;   // writing or idle
 constexpr std::uint32_t FW_ORANGE = 0x0080FF;  // erasing or setting up
@@ -32,6 +36,11 @@ struct _Fw_Run {
     std::atomic<std::uint8_t> cdx_state{0};  // 0 start, 1 erase, 2 write, 3 end
     std::atomic<std::uint8_t> cdx_flags{0};  // FWCDX_*
     std::atomic<std::int64_t> end_tick{0};
+    // The step the loader last refused (state 1 erase or 2 write, and its index) and
+    // how many times in a row; reset by a new run.
+    std::atomic<std::uint8_t> failed_state{0};
+    std::atomic<std::uint32_t> failed_index{0};
+    std::atomic<std::uint8_t> failed_tries{0};
 };
 
 _Fw_Run& KX2fw_run();

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 
 #include "core/Globvar.h"
 #include "flash/Fwfile.h"
@@ -25,8 +27,15 @@ int hexval(char c)
     return -1;
 }
 bool ishex(char c) { return hexval(c) >= 0; }
-// A byte written as two digits; a character that is no digit counts as 0.
+// A byte written as two hex digits (the line checks have made sure they are).
 int pairval(const char* p) { return (std::max(hexval(p[0]), 0) << 4) | std::max(hexval(p[1]), 0); }
+bool allhex(const char* p, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!ishex(p[i]))
+            return false;
+    return true;
+}
 
 void fail(Msg3& text) { ui_message_box(nullptr, msg3(text), msg3(fwm_error), UI_ICON_INFO, UI_OK); }
 
@@ -35,17 +44,41 @@ struct Reader {
     bool have_data = false;
     std::uint32_t start = 0;
     std::uint32_t end = 0;
-    std::uint32_t cur = 0;  // index of the current page record
+    std::uint32_t cur = 0;                         // index of the current page record
+    std::map<std::uint32_t, std::uint32_t> index;  // page address -> page record
 
-    // Appends a page record of 0xFF at address p; false when the page area is full.
-    bool append(std::uint32_t p)
+    // Makes the page record of address p the current one: the one already made for
+    // that page (records need not come in address order), else a new record of 0xFF;
+    // false when the page area is full.
+    bool select(std::uint32_t p)
     {
+        if (img.page_count > 0 && img.pages[cur].address == p)
+            return true;
+        if (auto it = index.find(p); it != index.end()) {
+            cur = it->second;
+            return true;
+        }
         if (img.page_count >= FW_MAX_PAGES)
             return false;
         cur = img.page_count++;
         img.pages[cur].address = p;
         std::memset(img.pages[cur].data, 0xFF, FW_PAGE_SIZE);
+        index.emplace(p, cur);
         return true;
+    }
+
+    // Puts the page records into address order, so that the image, its start and
+    // every gap between pages are those of a file written in address order.
+    void sort_pages()
+    {
+        if (index.size() < 2 || std::is_sorted(index.begin(), index.end(),
+                                               [](const auto& a, const auto& b) { return a.second < b.second; }))
+            return;
+        auto sorted = std::make_unique<_Fw_Page[]>(index.size());
+        std::size_t k = 0;
+        for (const auto& [address, i] : index)
+            sorted[k++] = img.pages[i];
+        std::copy(sorted.get(), sorted.get() + k, img.pages);
     }
 
     // Checks one line; returns the message of the first check that fails, or null.
@@ -61,12 +94,19 @@ struct Reader {
         const int count = pairval(s + 2);
         if (overflow || len != 2 * count + 4)
             return &fwm_srec_length;
+        // Every pair after the count must be hex digits: the address of a data
+        // record, then data and checksum.
+        const int type = s[1] - '0';
+        const int addr_digits = type >= 1 && type <= 3 ? std::min(2 * (type + 1), len - 4) : 0;
+        if (!allhex(s + 4, addr_digits))
+            return &fwm_srec_address;
+        if (!allhex(s + 4 + addr_digits, len - 4 - addr_digits))
+            return &fwm_srec_checksum;
         int sum = 0;
         for (int i = 0; i <= count; ++i)
             sum += pairval(s + 2 + 2 * i);
         if ((sum & 0xFF) != 0xFF)
             return &fwm_srec_checksum;
-        const int type = s[1] - '0';
         if (type >= 1 && type <= 3) {
             // The address and the checksum byte must both fit in the count: a shorter
             // record would make the data count wrap to 255.
@@ -90,22 +130,16 @@ struct Reader {
             addr = (addr << 8) | std::uint32_t(pairval(s + 4 + 2 * i));
         const int n = count - aw - 1;
         const std::uint32_t p = addr & ~(FW_PAGE_SIZE - 1);
-        if (!have_data) {
-            have_data = true;
+        if (!have_data || p < start)
             start = p;
-            if (!append(p))
-                return false;
-        } else if (img.pages[cur].address != p) {
-            if (!append(p))
-                return false;
-        }
+        have_data = true;
+        if (!select(p))
+            return false;
         const char* d = s + 4 + 2 * aw;
         std::uint32_t off = addr & (FW_PAGE_SIZE - 1);
         for (int i = 0; i < n; ++i) {
-            if (!ishex(d[2 * i]) || !ishex(d[2 * i + 1]))
-                break;  // a digit that is no hex digit ends the copy of this record
             if (off == FW_PAGE_SIZE) {
-                if (!append(p + FW_PAGE_SIZE))
+                if (!select(p + FW_PAGE_SIZE))
                     return false;
                 off = 0;
             }
@@ -126,6 +160,17 @@ std::string with_extension(const std::string& name, const char* ext)
     return fi.dir().filePath(fi.completeBaseName() + ext).toLocal8Bit().toStdString();
 }
 
+// The overwrite question of a save dialog: true when no file of that name exists or
+// the user agrees to replace it.
+bool cdx_may_write(const std::string& path)
+{
+    const QFileInfo fi(QString::fromLocal8Bit(path.c_str()));
+    if (!fi.exists())
+        return true;
+    const QString text = msg3(fwm_cdx_replace).arg(fi.fileName());
+    return ui_message_box(nullptr, text, msg3(fwm_attention), UI_ICON_WARNING, UI_YES_NO) == UI_ID_YES;
+}
+
 }  // namespace
 
 int KX2flash_read_srec(const std::string& file_name, _Fw_Img& img)
@@ -143,7 +188,14 @@ int KX2flash_read_srec(const std::string& file_name, _Fw_Img& img)
     }
     std::memset(img.pages, 0, sizeof img.pages);
     img.page_count = 0;
-    Reader r{img};
+    Reader r{img, {}, 0, 0, 0, {}};
+    // A refused file keeps its age as read, so that the file watch reloads it (and
+    // shows its message again) only once the file has changed.
+    const auto failed = [&](Msg3& m) {
+        fail(m);
+        img.age_read = fw_file_age(file_name);
+        return 0;
+    };
     char line[LINE_BUF + 1];
     int len = 0;
     bool skip_next = false;
@@ -162,21 +214,17 @@ int KX2flash_read_srec(const std::string& file_name, _Fw_Img& img)
                 skip_next = true;
                 line[len] = 0;
                 if (Msg3* m = r.check(line, len, false)) {
-                    fail(*m);
-                    return 0;
+                    return failed(*m);
                 }
                 if (!r.use(line)) {
-                    fail(fwm_srec_address);
-                    return 0;
+                    return failed(fwm_srec_address);
                 }
                 len = 0;
                 continue;
             }
             if (len == LINE_BUF) {
                 line[len] = 0;
-                Msg3* m = r.check(line, len, true);
-                fail(*m);
-                return 0;
+                return failed(*r.check(line, len, true));
             }
             line[len++] = c;
         }
@@ -187,6 +235,7 @@ int KX2flash_read_srec(const std::string& file_name, _Fw_Img& img)
         img.age_read = fw_file_age(file_name);
         return 0;
     }
+    r.sort_pages();
     img.start = r.start;
     img.end = r.end;
     img.span = (img.page_count - 1) * FW_PAGE_SIZE;
@@ -200,7 +249,9 @@ int KX2flash_read_srec(const std::string& file_name, _Fw_Img& img)
                 img.span = (img.page_count - 1) * FW_PAGE_SIZE;
             }
             KX2flash_seal_image(img);
-            if (!KX2flash_write_cdx(with_extension(file_name, ".cdx"), img))
+            const std::string cdx = with_extension(file_name, ".cdx");
+            // Refusing the replacement keeps the file there; the sealed image stays in memory.
+            if (cdx_may_write(cdx) && !KX2flash_write_cdx(cdx, img))
                 ui_message_box(nullptr, msg3(fwm_cdx_write_failed), msg3(fwm_error), UI_ICON_WARNING, UI_OK);
         }
         if (img.start < FW_APP_START)

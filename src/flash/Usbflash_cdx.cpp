@@ -54,6 +54,26 @@ void bar(std::uint32_t colour, std::uint32_t total, std::uint32_t done)
     r.bar_shown = ~done;
 }
 
+// The loader refused the current step of the state: back to state 0, which erases
+// and writes again, or the end of the run once the same step has failed three times.
+void step_failed(_Fw_Run& r, std::uint8_t state)
+{
+    const std::uint32_t index = r.index.load();
+    if (r.failed_state.load() == state && r.failed_index.load() == index && r.failed_tries.load() > 0) {
+        r.failed_tries = std::uint8_t(r.failed_tries.load() + 1);
+    } else {
+        r.failed_state = state;
+        r.failed_index = index;
+        r.failed_tries = 1;
+    }
+    if (r.failed_tries.load() >= FW_STEP_TRIES) {
+        KX2usb_flash_end_run();
+        r.result |= FWRUN_FAILED;
+        return;
+    }
+    r.cdx_state = 0;
+}
+
 bool is_end_message(const _Tx_Node* n)
 {
     return n->cmd() == KX2_LOADER_CMD && n->len >= 3 && (n->frame[2] & 0x0F) == 2;
@@ -119,7 +139,7 @@ void KX2usb_cdx_advance()
             }
             KX2usb_cdx_reset_progress();
             if (r.cdx_flags.load() & FWCDX_END_DUE) {
-                r.cdx_flags &= std::uint8_t(~(FWCDX_END_DUE | FWCDX_NO_LOADER));
+                r.cdx_flags &= std::uint8_t(~FWCDX_END_DUE);
                 r.end_tick = clock_now_ms();
                 KX2usb_cdx_send_end();
             } else if (clock_now_ms() - r.end_tick.load() > LOADER_WAIT_MS) {
@@ -151,7 +171,7 @@ void KX2usb_cdx_advance()
         return;
     case 1:
         if (status == 3) {
-            r.cdx_state = 0;
+            step_failed(r, 1);
         } else if (status == 2) {
             if (r.index.load() < FW_LAST_ERASE_BLOCK) {
                 clear_result();
@@ -171,7 +191,7 @@ void KX2usb_cdx_advance()
         return;
     case 2:
         if (status == 3) {
-            r.cdx_state = 0;
+            step_failed(r, 2);
         } else if (status == 2) {
             if (r.index.load() + 1 < pages) {
                 clear_result();
@@ -217,7 +237,6 @@ void KX2usb_cdx_step()
             k.stat.state &= std::uint8_t(~DRV_BOOT);
             k.stat_flags = k.stat.state;
         }
-        r.cdx_flags &= std::uint8_t(~FWCDX_NO_LOADER);
         r.result &= std::uint8_t(~FWRUN_MISFIT);
     }
     if (k.flags.load() & LNK_CONNECTED)
@@ -305,6 +324,10 @@ void KX2flash_reset_run()
     r.index = 0;
     r.result &= std::uint8_t(~FWRUN_WRITTEN);
     r.result_shown = 0;
+    r.result &= std::uint8_t(~FWRUN_FAILED);
+    r.failed_state = 0;
+    r.failed_index = 0;
+    r.failed_tries = 0;
     r.cdx_state = 0;
     r.cdx_flags = std::uint8_t((r.cdx_flags.load() & ~FWCDX_NO_LOADER) | FWCDX_END_DUE);
 }

@@ -179,7 +179,7 @@ void TKX1Form_main::FormShow()
     Menu_Monitor->menuAction()->setVisible(false);
     FlashWrite->setVisible(false);
     if (familywin_service_switch()) {
-        Qx.cm.access = ACCESS_RESERVED | ACCESS_FLASH | ACCESS_REMOTE;
+        Qx.cm.access = familywin_switch_access();
         Menu_Monitor->menuAction()->setVisible(true);
     } else {
         Qx.cm.access = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "app/FormxMain.h"
+#include "core/Accesscode.h"
 #include "core/Globvar.h"
+#include "core/Password.h"
 #include "kx1/KX1main.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_menus.h"
@@ -114,29 +117,48 @@ TEST_F(Launcher, KeptFamilyAfterSwitchReachesTheFile)
     EXPECT_EQ(SetDat.family, 0);
 }
 
-TEST_F(Launcher, ServiceSwitchIsTheWholeCommandLine)
+TEST_F(Launcher, ServiceSwitchIsTheWholeCommandLineAndItsRightsNeedTheServiceCode)
 {
     struct Case {
         const char* line;
         int interval;
+        const char* code;  // typed into the code dialog at start; null: no dialog
         std::uint16_t access;
     };
-    const Case cases[] = {{"-Y", 1, 7}, {"-J", 1, 7}, {"-Y x", 2000, 0}, {"-y", 2000, 0}, {"", 2000, 0}};
+    const Case cases[] = {{"-Y", 1, "svc-code", 7},   {"-J", 1, "svc-code", 7}, {"-Y", 1, "wrong", 0}, {"-Y", 1, "", 0},
+                          {"-Y x", 2000, nullptr, 0}, {"-y", 2000, nullptr, 0}, {"", 2000, nullptr, 0}};
+    ExpectMessages boxes({"Correct Password !", "Incorrect Password !"});
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
         Qx.cm.command_line = c.line;
         TFormMain form(QString::fromStdString(dir.path()));
+        accesscode_iterations = 1000;
+        ASSERT_TRUE(accesscode_set(ACCESS_LEVEL_SERVICE, "svc-code"));
         form.FormShow();
-        EXPECT_EQ(form.Timer_check->interval(), c.interval) << c.line;
+        EXPECT_EQ(form.Timer_check->interval(), c.interval);
         form.Timer_check->stop();
         // Opening a family window grants (or clears) the access bits by the switch.
         Qx.cm.access = ACCESS_REMOTE;
         SetDat.family = 1;
         std::uint16_t seen = 0xFFFF;
-        run_loop(form, {[&](QDialog* w) {
-                     seen = Qx.cm.access;
-                     w->close();
-                 }});
-        EXPECT_EQ(seen, c.access) << c.line;
+        std::vector<std::function<void(QDialog*)>> actions;
+        if (c.code)
+            actions.push_back([&](QDialog* w) {
+                auto* d = qobject_cast<TForm_Password*>(w);
+                ASSERT_NE(d, nullptr);
+                d->Password->setText(QString::fromLatin1(c.code));
+                d->BitBtn1->click();
+                if (d->isVisible())
+                    d->reject();  // a wrong code keeps the dialog open: the user gives up
+            });
+        actions.push_back([&](QDialog* w) {
+            seen = Qx.cm.access;
+            w->close();
+        });
+        const LoopRun run = run_loop(form, actions);
+        ASSERT_EQ(run.opened.size(), c.code ? 2u : 1u);
+        EXPECT_EQ(run.opened[0], c.code ? "TForm_Password" : "TKX2Form_main");
+        EXPECT_EQ(seen, c.access);
     }
 }
 

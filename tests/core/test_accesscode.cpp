@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,6 +10,7 @@
 
 #include "core/AboutBox.h"
 #include "core/Accesscode.h"
+#include "core/Familywin.h"
 #include "core/Globvar.h"
 #include "core/Maker.h"
 #include "core/Password.h"
@@ -189,4 +191,45 @@ TEST(AboutBox, ShowsReleaseAddressAndOpensTheConfiguredSite)
     box.Label_sito_internetClick();
     maker_set_url_opener(nullptr);
     EXPECT_EQ(opened, QUrl("http://" + maker_web_label()));
+}
+
+// The service switch opens its access rights only with the service code of the store,
+// asked in the code dialog when the program starts.
+TEST_F(Codes, ServiceSwitchRightsNeedTheServiceCode)
+{
+    SetDat.language = 1;
+    ASSERT_TRUE(accesscode_set(ACCESS_LEVEL_SERVICE, "site-service"));
+    const struct {
+        const char* line;
+        const char* code;
+        std::uint16_t access;
+    } cases[] = {
+        {"-Y", "site-service", 7},
+        {"-J", "site-service", 7},
+        {"-Y", "TRW2946", 0},
+        {"-Y", "MPLUR8274", 0},
+        {"-Y", "", 0},
+        {"-Y x", "site-service", 0},
+        {"", "site-service", 0},
+    };
+    ExpectMessages boxes({"Correct Password !", "Incorrect Password !"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " / " + c.code);
+        Qx.cm.command_line = c.line;
+        const bool switched = familywin_service_switch();
+        bool stayed_open = false;
+        if (switched)
+            QTimer::singleShot(0, [&] {
+                auto* d = qobject_cast<TForm_Password*>(QApplication::activeModalWidget());
+                ASSERT_NE(d, nullptr);
+                d->Password->setText(QString::fromLatin1(c.code));
+                d->BitBtn1->click();
+                stayed_open = d->isVisible();
+                if (stayed_open)
+                    d->BitBtn2->click();
+            });
+        EXPECT_EQ(password_ask_service_switch(nullptr), c.access != 0);
+        EXPECT_EQ(familywin_switch_access(), c.access);
+        EXPECT_EQ(stayed_open, switched && c.access == 0);
+    }
 }

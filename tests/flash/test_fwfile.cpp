@@ -1,12 +1,15 @@
 // Firmware files: S-record reader, control block, CRC, device patch, AES and .cdx.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 
 #include "core/Globvar.h"
 #include "flash/Aes.h"
 #include "flash/Fwfile.h"
 #include "flash/Fwkeys.h"
+#include "flash/Fwwatch.h"
 #include "fwfixture.h"
 #include "testutil.h"
 
@@ -85,6 +88,78 @@ TEST_F(FwFile, BadLinesAreRefusedWithTheirMessage)
         ASSERT_EQ(box.seen().size(), 1u);
         EXPECT_EQ(box.seen()[0].caption, "Error");
     }
+}
+
+// A character that is no hex digit anywhere after the count fails its line; the file
+// does not load.
+TEST_F(FwFile, NonHexDigitsFailTheLine)
+{
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"S106000G010203F3", "Errore: S-Record Address!"},
+        {"S104017D7DG0", "Error: CheckSum S-Record!"},
+        {"S1070200102Z304056", "Error: CheckSum S-Record!"},
+        {"S5030001 B", "Error: CheckSum S-Record!"},
+    };
+    const std::string path = dir.file("fw.mot");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        write_text(path, srec_line(1, 0x0100, {1, 2}) + c.line + "\r\n" + srec_line(1, 0x0200, {3}));
+        img.loaded = 1;
+        ExpectMessages box({c.message}, UI_ID_OK, ExpectMessages::Required);
+        KX2flash_load_file(path, true);
+        EXPECT_EQ(box.seen().size(), 1u);
+        EXPECT_FALSE(img.loaded.load());
+    }
+}
+
+// Records out of address order build the same image as the sorted file, its CRC too.
+TEST_F(FwFile, ShuffledRecordsBuildTheImageInAddressOrder)
+{
+    Qx.cm.boot_debug = 1;  // sealed as the debug mode does, with the code CRC
+    const std::string app = app_srec(40, 787587);
+    const std::size_t s7 = app.rfind("S7");
+    // A page after a gap, then the entry-address record.
+    const std::string text = app.substr(0, s7) + srec_line(3, 0xFFF90000u, {0xAA, 0xBB}) + app.substr(s7);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at) + 1;
+        lines.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    std::vector<std::string> shuffled(lines.begin() + 1, lines.end() - 1);  // data records only
+    std::mt19937 random(35);
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    shuffled.push_back(lines.back());
+    std::string mixed = lines[0];
+    for (const std::string& l : shuffled)
+        mixed += l;
+
+    write_text(dir.file("ordered.mot"), text);
+    ASSERT_EQ(KX2flash_read_srec(dir.file("ordered.mot"), img), 1);
+    const std::vector<_Fw_Page> ordered(img.pages, img.pages + img.page_count);
+    const std::uint32_t start = img.start, end = img.end;
+    write_text(dir.file("mixed.mot"), mixed);
+    ASSERT_EQ(KX2flash_read_srec(dir.file("mixed.mot"), img), 1);
+    ASSERT_EQ(img.page_count, 41u);
+    EXPECT_EQ(img.start, start);
+    EXPECT_EQ(img.end, end);
+    for (std::uint32_t i = 0; i < img.page_count; ++i)
+        EXPECT_EQ(0, std::memcmp(&img.pages[i], &ordered[i], sizeof(_Fw_Page))) << i;
+    EXPECT_EQ(read_bytes(dir.file("mixed.cdx")), read_bytes(dir.file("ordered.cdx")));
+
+    // A page below the application between two above it: the image starts at the
+    // lowest page, so the debug mode refuses it at once instead of sealing a code area
+    // that would span the whole address space.
+    KX2fw_reset();
+    write_text(dir.file("gap.mot"),
+               srec_line(3, 0xFFF80000u, {1}) + srec_line(3, 0x00000100u, {2}) + srec_line(3, 0xFFFFFE00u, {3}));
+    EXPECT_EQ(KX2flash_read_srec(dir.file("gap.mot"), KX2fw_img()), 0);
+    EXPECT_EQ(KX2fw_img().start, 0x100u);
+    EXPECT_EQ(+KX2fw_img().pages[0].address, 0x100u);
+    EXPECT_EQ(+KX2fw_img().pages[2].address, 0xFFFFFE00u);
 }
 
 TEST_F(FwFile, RecordTypesAndPagePlacement)
@@ -379,10 +454,14 @@ TEST_F(FwFile, CdxHeaderChecks)
 
 TEST_F(FwFile, CdxLimitOf2399Pages)
 {
-    std::string text;
-    for (std::uint32_t p = 0; p < FW_CDX_MAX_PAGES; ++p)
-        text += srec_line(3, 0xFFF80000u + p * 256, {0, 0, 1, 0});
-    ASSERT_EQ(read_srec(text), 1);
+    // More pages than the flash zone holds: the page list is filled in memory (an
+    // S-record file would have its addresses run past the end of the address space).
+    ASSERT_EQ(read_srec(srec_line(3, 0xFFF80000u, {0, 0, 1, 0})), 1);
+    for (std::uint32_t p = 1; p < FW_CDX_MAX_PAGES; ++p) {
+        img.pages[p] = img.pages[0];
+        img.pages[p].address = 0xFFF80000u + p * 256;
+    }
+    img.page_count = FW_CDX_MAX_PAGES;
     fw_put32(img.pages[0].data + 60, 787556);
     KX2flash_seal_image(img);
     const std::string path = dir.file("big.cdx");
@@ -413,6 +492,25 @@ TEST_F(FwFile, DebugModeWritesTheCdxBesideTheFile)
     // Below the application start: refused without a message.
     write_text(path, srec_line(3, 0x1000, {1, 2}));
     EXPECT_EQ(KX2flash_read_srec(path, KX2fw_img()), 0);
+}
+
+TEST_F(FwFile, DebugModeAsksBeforeReplacingACdx)
+{
+    Qx.cm.boot_debug = 1;
+    const std::string mot = dir.file("app.mot"), cdx = dir.file("app.cdx");
+    write_text(mot, app_srec(2, 787600));
+    write_text(cdx, "kept");
+    const QString question = "app.cdx already exists.\nDo you want to replace it?";
+    {
+        ExpectMessages box({question}, UI_ID_NO, ExpectMessages::Required);
+        EXPECT_EQ(KX2flash_read_srec(mot, img), 1);  // the sealed image stays usable in memory
+    }
+    EXPECT_EQ(read_bytes(cdx), (std::vector<std::uint8_t>{'k', 'e', 'p', 't'}));
+    {
+        ExpectMessages box({question}, UI_ID_YES, ExpectMessages::Required);
+        EXPECT_EQ(KX2flash_read_srec(mot, img), 1);
+    }
+    EXPECT_EQ(KX2flash_read_cdx(cdx, img, true), 1);
 }
 
 TEST_F(FwFile, KeysComeFromTheKeyFile)

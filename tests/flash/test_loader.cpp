@@ -155,6 +155,25 @@ TEST_F(Loader, LostReplyAndFailedEraseAndWriteAreRecovered)
     EXPECT_LE(L().fail_count.load(), 3u);
 }
 
+TEST_F(Loader, PageTheLoaderAlwaysRefusesEndsTheRunAfterThreeTries)
+{
+    load_cdx(3, 787587);
+    {
+        std::lock_guard lk(sim.m);
+        sim.loader.fail_page_always = 0xFFF80100;  // page 1
+    }
+    start();
+    ASSERT_TRUE(wait_for([&] { return run.result.load() & FWRUN_FAILED; }));
+    EXPECT_TRUE(run_over());
+    EXPECT_FALSE(run.result.load() & FWRUN_WRITTEN);
+    std::lock_guard lk(sim.m);
+    // Three rounds of erase, page 0, page 1; the drive stays in its loader.
+    EXPECT_EQ(sim.loader.erased.size(), 3u * 34u);
+    EXPECT_EQ(sim.loader.writes, 6);
+    EXPECT_TRUE(sim.status[0] & DRV_BOOT);
+    EXPECT_EQ(sim.loader.ends, 1);  // only the restart request
+}
+
 TEST_F(Loader, ImageForAnotherDriveEndsTheRunWithoutErasing)
 {
     load_cdx(2, 787556);
@@ -198,6 +217,12 @@ TEST_F(Loader, DriveThatNeverShowsItsLoaderRaisesTheTimeOutAndIsAskedAgain)
     ASSERT_TRUE(wait_for([&] { return ends() == 2; }));
     EXPECT_FALSE(run.cdx_flags.load() & FWCDX_END_DUE);
     EXPECT_EQ(run.cdx_state.load(), 0);
+    // The time-out stays raised for the flash window through the passes that follow,
+    // the repeated restart request included.
+    EXPECT_TRUE(run.cdx_flags.load() & FWCDX_NO_LOADER);
+    clock.advance(2001);
+    ASSERT_TRUE(wait_for([&] { return ends() == 3; }));
+    EXPECT_TRUE(run.cdx_flags.load() & FWCDX_NO_LOADER);
     std::lock_guard lk(sim.m);
     EXPECT_TRUE(sim.loader.erased.empty());
 }

@@ -41,6 +41,7 @@ struct FlashWindow : ::testing::Test {
     void SetUp() override
     {
         SetDat.language = 1;
+        Qx.cm.access = ACCESS_FLASH;  // the firmware right
         KX2size_sort_lists();
         KX2flash_install_link();
         KX2flash_win_hooks.connect_flash = [] { KX2link_connect(0); };
@@ -261,6 +262,108 @@ TEST_F(FlashWindow, ProgrammingTheSimulatedDriveShowsProgressAndSuccess)
         w->grab().save(QString::fromLocal8Bit(shots) + "/flash_window_done.png");
     w->close();
     EXPECT_FALSE(w->isVisible());
+}
+
+// The window also opens on its own for a drive in its loader; without the firmware
+// right it offers nothing to load or program.
+TEST_F(FlashWindow, WithoutTheFirmwareRightNothingCanBeLoadedOrProgrammed)
+{
+    connect_sim(1);
+    const std::string path = cdx_for(787587);
+    std::strcpy(SetDat.kx2_fw_path, path.c_str());
+    Qx.cm.access = ACCESS_RESERVED | ACCESS_REMOTE;
+    open();  // loads the file named in the settings, as when it opens on its own
+    tick();
+    ASSERT_TRUE(KX2fw_img().loaded.load());
+    EXPECT_FALSE(w->BitBtn_prog->isEnabled());
+    EXPECT_FALSE(w->BitBtn_load->isEnabled());
+    KX2usb_start_prog_flash();
+    EXPECT_EQ(KX2fw_run().cdx_flags.load(), 0);
+    EXPECT_EQ(L().req_mode.load(), 1);
+    Qx.cm.access |= ACCESS_FLASH;
+    tick();
+    EXPECT_TRUE(w->BitBtn_prog->isEnabled());
+    EXPECT_TRUE(w->BitBtn_load->isEnabled());
+}
+
+TEST_F(FlashWindow, PageTheLoaderAlwaysRefusesEndsTheRunWithTheErrorShown)
+{
+    connect_sim(1);
+    open();
+    load(cdx_for(787587, 3));
+    {
+        std::lock_guard lk(sim->m);
+        sim->loader.fail_page_always = 0xFFF80200;  // the last page
+    }
+    ExpectMessages box({"Flash write error!\nThe drive does not accept the firmware."}, UI_ID_OK,
+                       ExpectMessages::Required);
+    w->BitBtn_prog->click();
+    ASSERT_TRUE(pump_until(
+        [&] {
+            tick();
+            return !box.seen().empty();
+        },
+        30000));
+    EXPECT_EQ(box.seen()[0].caption, "Error");
+    EXPECT_FALSE(KX2fw_run().result.load() & FWRUN_FAILED);
+    EXPECT_EQ(L().link_mode.load(), 1);
+    tick();
+    EXPECT_TRUE(w->BitBtn_prog->isEnabled());
+    EXPECT_EQ(w->Panel_riga_2->text(), "-----");
+    std::lock_guard lk(sim->m);
+    EXPECT_EQ(sim->loader.writes, 9);
+}
+
+TEST_F(FlashWindow, LoaderTimeOutIsShownAndEndsTheRun)
+{
+    TestClock clock;
+    connect_sim(1);
+    open();
+    load(cdx_for(787587, 2));
+    {
+        std::lock_guard lk(sim->m);
+        sim->loader.enter_on_end = false;
+    }
+    w->BitBtn_prog->click();
+    ASSERT_TRUE(pump_until([&] {
+        std::lock_guard lk(sim->m);
+        return sim->loader.ends == 1;
+    }));
+    ExpectMessages box({"Time out init flash-write !\nAbsence BootLoader!"}, UI_ID_OK, ExpectMessages::Required);
+    clock.advance(2001);
+    ASSERT_TRUE(pump_until([&] { return !box.seen().empty(); }));
+    EXPECT_EQ(box.seen()[0].caption, "Error");
+    EXPECT_EQ(L().req_mode.load(), 1);
+    EXPECT_NE(L().link_state.load(), 2);
+    EXPECT_FALSE(L().flags.load() & LNK_CONNECTED);
+    EXPECT_FALSE(KX2fw_run().cdx_flags.load() & FWCDX_NO_LOADER);
+    EXPECT_EQ(w->Panel_riga_1->text(), "-----");
+}
+
+// A file that fails to read shows its message once; the watch reads it again only when
+// it has changed.
+TEST_F(FlashWindow, WatchShowsAFailedFileOnceUntilItChanges)
+{
+    TestClock clock;
+    const std::string path = dir.file("bad.mot");
+    write_text(path, srec_line(1, 0x0100, {1}) + "S1050000AABB00\r\n");
+    std::strcpy(SetDat.kx2_fw_path, path.c_str());
+    ExpectMessages box({"Error: CheckSum S-Record!"});
+    for (int step = 0; step < 20; ++step) {
+        clock.advance(301);
+        KX2flash_watch_file();
+    }
+    EXPECT_EQ(box.seen().size(), 1u);
+    EXPECT_FALSE(KX2fw_img().loaded.load());
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    f.close();
+    for (int step = 0; step < 20; ++step) {
+        clock.advance(301);
+        KX2flash_watch_file();
+    }
+    EXPECT_EQ(box.seen().size(), 2u);
 }
 
 TEST_F(FlashWindow, WatchMarksAChangedFileAndReloadsItOnTheFourthStep)

@@ -507,7 +507,7 @@ TEST_F(Kx2Main, ProductLineMenuWritesSettingsAndPages)
 
 TEST_F(Kx2Main, FollowsTheDriveProductIdWithoutWritingSettings)
 {
-    Qx.cm.command_line = "-Y";  // service access: the reserved pages (the fan) are in the tree
+    test_service_switch("-Y");  // service access: the reserved pages (the fan) are in the tree
     open(0);
     const QByteArray before = read_file(Qx.cm.settings_path);
     QTreeWidget* tree = w->TreeView_menu;

@@ -80,7 +80,7 @@ struct Remote : ::testing::Test {
         SetDat = _Set_Dat{};
         SetDat.family = 1;
         SetDat.language = 1;
-        Qx.cm.command_line = "-Y";
+        test_service_switch("-Y");
         Qx.cm.working_folder = dir.path();
         Qx.cm.settings_path = dir.file("set_dat.dat");
         w = new TKX2Form_main(nullptr);
@@ -621,7 +621,7 @@ struct EndToEnd : ::testing::TestWithParam<int> {
         SetDat.kx2_flags = std::uint8_t((GetParam() == 5 ? 2 : 0) << 3);
         SetDat.main_width = 1300;
         SetDat.main_height = 700;
-        Qx.cm.command_line = "-Y";
+        test_service_switch("-Y");
         Qx.cm.working_folder = dir.path();
         Qx.cm.settings_path = dir.file("set_dat.dat");
         {

@@ -62,7 +62,7 @@ TEST_F(Kx2PagesSim, Screenshots)
 {
     const QString out = QCoreApplication::applicationDirPath() + "/screenshots";
     QDir().mkpath(out);
-    Qx.cm.command_line = "-Y";  // the service access: the reserved pages are listed
+    test_service_switch("-Y");  // the service access: the reserved pages are listed
     connect_window(1);
     struct Page {
         const _Page_Node* node;
@@ -140,7 +140,7 @@ TEST_F(Kx2PagesSim, ControlTypeSwapsTheFieldbusSubtree)
 // Alarms the drive raises fill its alarm memory; the service user clears it.
 TEST_F(Kx2PagesSim, AlarmMemoryFollowsTheDrive)
 {
-    Qx.cm.command_line = "-Y";
+    test_service_switch("-Y");
     connect_window(0);
     {
         std::lock_guard<std::mutex> g(sim->m);

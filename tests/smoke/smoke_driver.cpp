@@ -2283,7 +2283,11 @@ std::vector<Step> flash_window()
 {
     static const QString file = QString::fromStdString(sim.folder) + "/files/smoke.cdx";
     std::vector<Step> s;
-    s.push_back({"flash window: open", 5000, [] { QTimer::singleShot(0, [] { KX2main_FlashWriteClick(W()); }); },
+    s.push_back({"flash window: open, with the firmware right the flash code gives", 5000,
+                 [] {
+                     Qx.cm.access |= ACCESS_FLASH;
+                     QTimer::singleShot(0, [] { KX2main_FlashWriteClick(W()); });
+                 },
                  [](qint64) { return modal_is("KX2Form_FlashRX"); }});
     s.push_back({"flash window: load a firmware file for the drive", 5000,
                  [] {

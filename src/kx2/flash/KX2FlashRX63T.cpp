@@ -46,6 +46,7 @@ std::string fw_path()
 }
 
 bool link_running() { return L().link_state.load() == 2; }
+bool flash_right() { return (Qx.cm.access & ACCESS_FLASH) != 0; }
 bool connected() { return L().flags.load() & LNK_CONNECTED; }
 
 void set_line(QLabel* l, const QString& text, std::uint32_t colour)
@@ -104,7 +105,7 @@ void redraw_cell(std::uint16_t i)
 void KX2usb_start_prog_flash()
 {
     _Fw_Img& img = KX2fw_img();
-    if (!img.loaded.load())
+    if (!img.loaded.load() || !flash_right())
         return;
     if (KX2flash_win_hooks.clear_remote_flags)
         KX2flash_win_hooks.clear_remote_flags();
@@ -276,6 +277,12 @@ void KX2flash_refresh_controls()
     }
     if (!loaded)
         load_on = true;
+    // The window also opens on its own for a drive in its loader: without the firmware
+    // right nothing can be loaded or programmed from it.
+    if (!flash_right()) {
+        prog_on = false;
+        load_on = false;
+    }
     set_enabled(w->BitBtn_prog, prog_on);
     set_enabled(w->BitBtn_load, load_on);
     if (w->run_seen && ((r.result.load() ^ r.result_shown.load()) & FWRUN_WRITTEN)) {
@@ -356,6 +363,20 @@ void KX2flash_check_mismatch()
     W()->Timer_aggiorna->stop();
     ui_message_box(W(), msg3(fwm_incompatible), msg3(fwm_attention), UI_ICON_WARNING, UI_OK);
     r.result &= std::uint8_t(~FWRUN_MISFIT);
+    if (W())
+        W()->Timer_aggiorna->start();
+}
+
+void KX2flash_check_failed()
+{
+    _Fw_Run& r = KX2fw_run();
+    if (!W() || !(r.result.load() & FWRUN_FAILED))
+        return;
+    W()->Timer_aggiorna->stop();
+    set_line(W()->Panel_riga_1, dashes, BLACK);
+    set_line(W()->Panel_riga_2, dashes, BLACK);
+    ui_message_box(W(), msg3(fwm_run_failed), msg3(fwm_error), UI_ICON_WARNING, UI_OK);
+    r.result &= std::uint8_t(~FWRUN_FAILED);
     if (W())
         W()->Timer_aggiorna->start();
 }
@@ -698,6 +719,8 @@ void TKX2Form_FlashRX::FormShow()
 
 void TKX2Form_FlashRX::BitBtn_loadClick()
 {
+    if (!flash_right())
+        return;
     UiFileRequest req;
     req.caption = msg3(fwm_hint_load);
     req.filter = "*.mot;*.cdx (*.mot *.cdx)";
@@ -740,6 +763,7 @@ void TKX2Form_FlashRX::Timer_aggiornaTimer()
     KX2flash_refresh_controls();
     KX2flash_refresh_device_data();
     KX2flash_check_mismatch();
+    KX2flash_check_failed();
     if (W() != this)
         return;
     KX2flash_enable_device_set();

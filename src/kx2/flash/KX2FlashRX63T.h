@@ -103,6 +103,8 @@ void KX2flash_refresh_device_data();
 void KX2flash_show_device_data();
 void KX2flash_clear_device_data();
 void KX2flash_check_mismatch();
+// Shows the end of a run that the drive's loader refused (one step failed three times).
+void KX2flash_check_failed();
 void KX2flash_enable_device_set();
 void KX2flash_fill_device_set();
 void KX2flash_fill_current_sizes(int line);

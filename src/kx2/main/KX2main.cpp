@@ -148,7 +148,7 @@ void TKX2Form_main::FormShow()
     L().flash_flags = 0;
 
     if (familywin_service_switch()) {
-        Qx.cm.access = ACCESS_RESERVED | ACCESS_FLASH | ACCESS_REMOTE;
+        Qx.cm.access = familywin_switch_access();
         Menu_Monitor->menuAction()->setVisible(true);
         const bool debug = Qx.cm.command_line == "-J";
         Qx.cm.boot_debug = debug ? 1 : 0;
