@@ -127,6 +127,7 @@ void Kx2Sim::set_line(int l)
     image[KX2_OFF(ver_minor)] = 11;
     wr_le32(ident + 8, product_code());
     std::memcpy(vendor + 4, ident, 56);
+    std::memcpy(stored, image, IMAGE);
 }
 
 std::uint32_t Kx2Sim::product_code() const { return line == 1 ? 787587 : line == 2 ? 787600 : 787556; }
@@ -283,9 +284,11 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
                 image_field(req[5] & 7, std::uint16_t(rd_le16(req + 2) + 1), req[4], &low_off, &field) &&
                 low_off + 2 == off)
                 off = low_off;
-            if (found && off + size <= std::uint32_t(IMAGE))
+            if (found && off + size <= std::uint32_t(IMAGE)) {
                 std::memcpy(image + off, req + 6, size);
-            else
+                if (req[5] & 0x80)
+                    std::memcpy(stored + off, req + 6, size);
+            } else
                 objects[(std::uint32_t(rd_le16(req + 2)) << 8) | req[4]].assign(req + 6, req + 6 + size);
             const std::uint16_t index = rd_le16(req + 2);
             const std::uint8_t cls = req[5] & 7;
@@ -320,8 +323,10 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
                     mute = -1;
                     return frame(6, {});
                 }
-                // the last chunk of a whole image, to be stored: the parameters are sound again
                 const std::uint8_t flags = req[6];
+                if ((flags & 0x02) && (flags & 0x04))
+                    std::memcpy(stored, image, IMAGE);
+                // the last chunk of a whole image, to be stored: the parameters are sound again
                 if (repair_on_store && (flags & 0x02) && (flags & 0x04) && off + n == IMAGE && written >= IMAGE)
                     wr_le32(status + offsetof(_Drv_Stat, alarms), alarms() & ~1u);
             }
