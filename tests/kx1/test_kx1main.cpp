@@ -453,8 +453,9 @@ TEST_F(Kx1Main, WindowComesBackWhereItWasAndWhollyOnTheScreen)
             << w->frameGeometry().width() << "x" << w->frameGeometry().height() << " on " << area.width() << "x"
             << area.height();
         EXPECT_EQ(w->isMaximized(), c.maximised);
-        if (c.has_pos)
+        if (c.has_pos) {
             EXPECT_EQ(w->isMaximized() ? w->normalGeometry() : w->geometry(), QRect(p.x, p.y, c.w, c.h));
+        }
         EXPECT_TRUE(w->close());
         const FamilyWinPlace k = familywin_kept(FAMILYWIN_MAIN);
         EXPECT_EQ(k.maximised, c.maximised);
