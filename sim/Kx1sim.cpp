@@ -28,6 +28,7 @@ Kx1Sim::Kx1Sim()
     KX1init_drive_data_for(p, 0, 0, 0, 0);
     KX1swap_drive_data(p);
     std::memcpy(image, &p, sizeof image);
+    std::memcpy(stored, image, sizeof stored);
 }
 
 namespace {
@@ -211,8 +212,11 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         _Kx1_Row_Ref r{};
         if (KX1bus_find_key(fl & 7, index, sub, &r)) {
             const unsigned size = (fl >> 3) & 7;
-            for (unsigned i = 0; i < size && i < 4 && r.offset + i < KX1_PAR_SIZE; ++i)
+            for (unsigned i = 0; i < size && i < 4 && r.offset + i < KX1_PAR_SIZE; ++i) {
                 image[r.offset + i] = std::uint8_t(value >> (8 * (size - 1 - i)));
+                if (fl & 0x80)
+                    stored[r.offset + i] = image[r.offset + i];
+            }
         }
         break;
     }
@@ -223,12 +227,25 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
     case 6:
     case 18: {
         const unsigned off = q.be16(), cnt = q.u8();
-        q.skip(1);
+        const std::uint8_t piece = q.u8();
         if (!q.ok())
             return {};
         const std::uint8_t* data = q.take(cnt);
-        if (data && off + cnt <= KX1_PAR_SIZE)
+        if (data && off + cnt <= KX1_PAR_SIZE) {
             std::memcpy(image + off, data, cnt);
+            if (cmd == 6) {
+                if (piece & 0x08) {  // first piece
+                    block_bytes = 0;
+                    block_done = false;
+                }
+                block_pieces = true;
+                block_bytes += cnt;
+                if (piece & 0x02) {  // last piece: the drive stores the image
+                    block_done = true;
+                    std::memcpy(stored, image, sizeof stored);
+                }
+            }
+        }
         break;
     }
     case 7: {
@@ -239,7 +256,12 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         status_image(st);
         out.insert(out.end(), st, st + 28);
         if (sel == 1) {
-            const std::uint8_t d[8] = {0, 1, 0, 2, 0, 0, 0, 0};
+            std::uint8_t d[8] = {0, 1, 0, 2, 0, 0, 0, 0};
+            if (block_pieces) {
+                const unsigned done = 2 * block_bytes + (block_done ? 2 : 0);
+                wr_be16(d, std::uint16_t(block_done ? done : done + 2));
+                wr_be16(d + 2, std::uint16_t(done));
+            }
             out.insert(out.end(), d, d + 8);
         } else if (sel == 3) {
             out.push_back(0x01);

@@ -24,6 +24,13 @@ public:
     // Drive state; lock `m` when changing it while a server runs.
     std::mutex m;
     std::uint8_t image[2412];  // drive byte order (high byte first)
+    // What the drive keeps over a restart: the image as made, then each block write
+    // (command 6) once its last piece came, and each parameter write with the store flag.
+    std::uint8_t stored[2412];
+    // The block write under way: bytes since its first piece, and whether its last came.
+    // The write-progress query counts two per byte and two for the end.
+    unsigned block_bytes = 0;
+    bool block_pieces = false, block_done = false;
     std::uint8_t ver_major = 3, ver_minor = 22;
     std::uint32_t product = 787544;
     std::uint32_t code = 0x4B583120, code2 = 7;

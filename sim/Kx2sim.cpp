@@ -127,6 +127,7 @@ void Kx2Sim::set_line(int l)
     image[KX2_OFF(ver_minor)] = 11;
     wr_le32(ident + 8, product_code());
     std::memcpy(vendor + 4, ident, 56);
+    std::memcpy(stored, image, IMAGE);
 }
 
 std::uint32_t Kx2Sim::product_code() const { return line == 1 ? 787587 : line == 2 ? 787600 : 787556; }
@@ -291,9 +292,11 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
             if (found && (attr & 0x40) && image_field(cls, std::uint16_t(index + 1), sub, &low_off, &field) &&
                 low_off + 2 == off)
                 off = low_off;
-            if (found && off + size <= std::uint32_t(IMAGE))
+            if (found && off + size <= std::uint32_t(IMAGE)) {
                 std::memcpy(image + off, value, size);
-            else
+                if (attr & 0x80)
+                    std::memcpy(stored + off, value, size);
+            } else
                 objects[(std::uint32_t(index) << 8) | sub].assign(value, value + size);
             // A new control type: the drive serves its image with the fieldbus type it gives.
             if (image_field(cls, index, sub, &off, &field) && off == KX2_OFF(fieldbus_flags))
@@ -328,6 +331,8 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
                     mute = -1;
                     return frame(6, {});
                 }
+                if ((flags & 0x02) && (flags & 0x04))
+                    std::memcpy(stored, image, IMAGE);
                 // the last chunk of a whole image, to be stored: the parameters are sound again
                 if (repair_on_store && (flags & 0x02) && (flags & 0x04) && off + n == IMAGE && written >= IMAGE)
                     wr_le32(status + offsetof(_Drv_Stat, alarms), alarms() & ~1u);

@@ -37,6 +37,10 @@ public:
     // Drive state (guarded by m).
     std::mutex m;
     std::uint8_t image[8184] = {};
+    // What the drive keeps over a restart: the image as made (or as its line set it),
+    // then whatever a parameter write with the store flag or a block write whose last
+    // chunk carries the store bit put into the image.
+    std::uint8_t stored[8184] = {};
     std::uint8_t ident[56] = {};
     std::uint8_t vendor[76] = {};
     std::uint8_t status[40] = {};

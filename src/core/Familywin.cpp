@@ -4,6 +4,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "core/Accesscode.h"
 #include "core/Globvar.h"
@@ -40,25 +43,140 @@ TFamilyForm::TFamilyForm(QWidget* owner, int family) : QDialog(owner), family_(f
     // Access granted with a password lasts until the family changes; the service switch
     // with its code grants it all.
     Qx.cm.access = familywin_switch_access();
-    familywin_place(this, SetDat.main_width ? SetDat.main_width : 800, SetDat.main_height ? SetDat.main_height : 560);
+    familywin_restore(this, FAMILYWIN_MAIN, 800, 560);
 }
 
-void familywin_place(QWidget* window, int width, int height)
+QRect familywin_fit(const QRect& area, const QMargins& frame, const QRect& want, const QSize& minimum)
 {
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const int fw = frame.left() + frame.right(), fh = frame.top() + frame.bottom();
+    const int w = std::max({1, minimum.width(), std::min(want.width(), area.width() - fw)});
+    const int h = std::max({1, minimum.height(), std::min(want.height(), area.height() - fh)});
+    // Frame corner, clamped so that the frame's far edges stay inside and, failing
+    // that, its near edges (the title bar) do.
+    int x = want.x() - frame.left(), y = want.y() - frame.top();
+    x = std::max(area.left(), std::min(x, area.left() + area.width() - w - fw));
+    y = std::max(area.top(), std::min(y, area.top() + area.height() - h - fh));
+    return QRect(x + frame.left(), y + frame.top(), w, h);
+}
+
+namespace {
+// Bytes 556..567 of the settings record, reserved (zero) in the original layout.
+#pragma pack(push, 1)
+struct _Win_Place {
+    std::int16_t main_x, main_y;  // client top-left corner of the main windows
+    std::int16_t file_x, file_y;  // ... and of the drive-file windows
+    std::uint8_t flags;           // bit 0 main position kept, bit 1 main maximised; bits 2, 3 the file window's
+    std::uint8_t res[3];
+};
+#pragma pack(pop)
+static_assert(sizeof(_Win_Place) == sizeof(_Set_Dat::res556) && offsetof(_Set_Dat, res556) == 556);
+static_assert(offsetof(_Win_Place, file_x) == 4 && offsetof(_Win_Place, flags) == 8);
+
+_Win_Place win_place()
+{
+    _Win_Place p;
+    std::memcpy(&p, SetDat.res556, sizeof p);
+    return p;
+}
+}  // namespace
+
+FamilyWinPlace familywin_kept(FamilyWinKind kind)
+{
+    const _Win_Place p = win_place();
+    const bool file = kind == FAMILYWIN_FILE;
+    const std::uint8_t bits = std::uint8_t(file ? p.flags >> 2 : p.flags);
+    FamilyWinPlace k;
+    k.x = file ? p.file_x : p.main_x;
+    k.y = file ? p.file_y : p.main_y;
+    k.width = file ? SetDat.file_width : SetDat.main_width;
+    k.height = file ? SetDat.file_height : SetDat.main_height;
+    k.has_pos = bits & 0x01;
+    k.maximised = bits & 0x02;
+    return k;
+}
+
+void familywin_keep(FamilyWinKind kind, const FamilyWinPlace& k)
+{
+    _Win_Place p = win_place();
+    const bool file = kind == FAMILYWIN_FILE;
+    const auto x = std::int16_t(std::clamp(k.x, -32768, 32767)), y = std::int16_t(std::clamp(k.y, -32768, 32767));
+    const auto w = std::uint16_t(std::clamp(k.width, 0, 65535)), h = std::uint16_t(std::clamp(k.height, 0, 65535));
+    const std::uint8_t bits = std::uint8_t((k.has_pos ? 0x01 : 0) | (k.maximised ? 0x02 : 0));
+    if (file) {
+        p.file_x = x;
+        p.file_y = y;
+        SetDat.file_width = w;
+        SetDat.file_height = h;
+        p.flags = std::uint8_t((p.flags & ~0x0C) | (bits << 2));
+    } else {
+        p.main_x = x;
+        p.main_y = y;
+        SetDat.main_width = w;
+        SetDat.main_height = h;
+        p.flags = std::uint8_t((p.flags & ~0x03) | bits);
+    }
+    std::memcpy(SetDat.res556, &p, sizeof p);
+}
+
+namespace {
+// The frame the window system adds. It is known only once a window manager has framed
+// the shown window; until then (and without a window manager) a frame as large as usual
+// title bars and borders is assumed, so that the title bar of a window placed early is
+// not above the screen nor its bottom edge below it.
+QMargins frame_of(const QWidget* window)
+{
+    const QRect f = window->frameGeometry(), g = window->geometry();
+    const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    if (!m.isNull() || (window->windowFlags() & Qt::FramelessWindowHint))
+        return m;
+    return QMargins(8, 32, 8, 8);
+}
+}  // namespace
+
+void familywin_restore(QWidget* window, FamilyWinKind kind, int default_width, int default_height)
+{
+    const FamilyWinPlace k = familywin_kept(kind);
+    const QSize size(k.width ? k.width : default_width, k.height ? k.height : default_height);
+    QScreen* screen = k.has_pos ? QGuiApplication::screenAt(QPoint(k.x + size.width() / 2, k.y + 8)) : nullptr;
+    if (!screen)
+        screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) {
-        window->resize(width, height);
+        window->resize(size);
         return;
     }
     const QRect area = screen->availableGeometry();
-    // The frame the window system adds is known only once the window is shown.
-    const QSize frame = window->frameGeometry().size() - window->geometry().size();
-    const int w = std::max(1, std::min(width, area.width() - frame.width()));
-    const int h = std::max(1, std::min(height, area.height() - frame.height()));
-    window->resize(w, h);
-    const int x = area.left() + (area.width() - w - frame.width()) / 2;
-    const int y = area.top() + (area.height() - h - frame.height()) / 2;
-    window->move(x, y);
+    const QMargins frame = frame_of(window);
+    QRect want(window->geometry().topLeft(), size);
+    if (k.has_pos) {
+        want.moveTopLeft(QPoint(k.x, k.y));
+    } else if (kind == FAMILYWIN_MAIN) {
+        const QSize outer =
+            size.boundedTo(area.size()) + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+        want.moveTopLeft(area.topLeft() + QPoint((area.width() - outer.width()) / 2 + frame.left(),
+                                                 (area.height() - outer.height()) / 2 + frame.top()));
+    }
+    Qt::WindowStates state = window->windowState();
+    if (state.testFlag(Qt::WindowMaximized))
+        window->setWindowState(state.setFlag(Qt::WindowMaximized, false));
+    window->setGeometry(familywin_fit(area, frame, want, window->minimumSize()));
+    if (k.maximised)
+        window->setWindowState(state.setFlag(Qt::WindowMaximized, true));
+}
+
+void familywin_save(QWidget* window, FamilyWinKind kind)
+{
+    FamilyWinPlace k = familywin_kept(kind);
+    const bool maximised = window->isMaximized() || window->isFullScreen();
+    const QRect normal = maximised ? window->normalGeometry() : window->geometry();
+    if (normal.isValid()) {
+        k.x = normal.x();
+        k.y = normal.y();
+        k.width = normal.width();
+        k.height = normal.height();
+        k.has_pos = true;
+    }
+    k.maximised = maximised;
+    familywin_keep(kind, k);
 }
 
 void TFamilyForm::ComboBox_DevTypeChange(int index)
@@ -83,8 +201,7 @@ void TFamilyForm::request_family(int family)
 
 void TFamilyForm::closeEvent(QCloseEvent* e)
 {
-    SetDat.main_height = std::uint16_t(height());
-    SetDat.main_width = std::uint16_t(width());
+    familywin_save(this, FAMILYWIN_MAIN);
     utx_save_settings();
     // Ends the modal loop directly: the dialog's own close handling goes through
     // reject(), which Escape must not reach.

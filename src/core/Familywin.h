@@ -3,6 +3,8 @@
 // the service switches, and the window size kept in the settings.
 #include <QComboBox>
 #include <QDialog>
+#include <QMargins>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 
@@ -27,10 +29,37 @@ private:
     int family_;
 };
 
-// Gives a main window the size kept in the settings, cut to the screen's available
-// area, and places it there fully visible (a size saved while maximised, or on a
-// larger screen, would otherwise leave edges off-screen).
-void familywin_place(QWidget* window, int width, int height);
+// The windows whose place the settings keep: both family main windows share one
+// record, the drive-file windows another.
+enum FamilyWinKind { FAMILYWIN_MAIN, FAMILYWIN_FILE };
+
+// The place kept in the settings for a kind of window: the size (the record's window
+// width and height), the top-left corner of the client area while not maximised and the
+// maximised state. Position and state live in the record's reserved bytes 556..564,
+// zero in files that never held them: such a file opens the windows centred.
+struct FamilyWinPlace {
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+    bool has_pos = false;
+    bool maximised = false;
+};
+FamilyWinPlace familywin_kept(FamilyWinKind kind);
+void familywin_keep(FamilyWinKind kind, const FamilyWinPlace& place);
+
+// The client rectangle a window gets: `want` (the kept size, at the kept or proposed
+// position) cut and moved so that the window with its frame lies inside `area`; a
+// minimum size larger than the area keeps the window's top-left corner (its title bar)
+// inside.
+QRect familywin_fit(const QRect& area, const QMargins& frame, const QRect& want, const QSize& minimum = QSize());
+
+// Gives the window the size, position and maximised state kept in the settings, fully
+// inside the available area of the screen it was on (the primary screen when that one
+// is gone). Without a kept size it takes the default one; without a kept position a
+// main window is centred on the screen and a drive-file window stays where it was put
+// (over its owner), moved inside the screen.
+void familywin_restore(QWidget* window, FamilyWinKind kind, int default_width, int default_height);
+// Keeps the window's size and position while not maximised, and the maximised state.
+void familywin_save(QWidget* window, FamilyWinKind kind);
 
 // True when the command line is one of the service switches "-Y" or "-J". The switch
 // opens the service menus; the access rights behind them need the service code.

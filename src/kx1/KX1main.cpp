@@ -13,6 +13,7 @@
 #include "core/Stbarx.h"
 #include "core/Utx.h"
 #include "kx1/KX1Allarmi.h"
+#include "kx1/KX1send_dat.h"
 #include "kx1/KX1tree.h"
 #include "link/Busx.h"
 #include "link/Sercom.h"
@@ -80,10 +81,9 @@ TKX1Form_main::TKX1Form_main(QWidget* owner) : TFamilyForm(owner, 0)
         std::memcpy(SetDat.com_port, name.constData(), std::min<std::size_t>(name.size(), sizeof SetDat.com_port - 1));
         utx_save_settings();
     });
-    connect(TreeView_menu, &QTreeWidget::currentItemChanged, this,
-            [this] { KX1main_show_page(Qx.kx1.cur_image, ScrollBox_Menu); });
-    connect(TreeView_menu, &QTreeWidget::itemClicked, this,
-            [this] { KX1main_show_page(Qx.kx1.cur_image, ScrollBox_Menu); });
+    // The tree of image 0, whatever image a drive-file window shows meanwhile.
+    connect(TreeView_menu, &QTreeWidget::currentItemChanged, this, [this] { KX1main_show_page(0, ScrollBox_Menu); });
+    connect(TreeView_menu, &QTreeWidget::itemClicked, this, [this] { KX1main_show_page(0, ScrollBox_Menu); });
     connect(Menu_Italiano, &QAction::triggered, this, [] { KX1main_language(0); });
     connect(Menu_Inglese, &QAction::triggered, this, [] { KX1main_language(1); });
     connect(Menu_Francese, &QAction::triggered, this, [] { KX1main_language(2); });
@@ -162,7 +162,7 @@ void TKX1Form_main::showEvent(QShowEvent* e)
 
 void TKX1Form_main::FormShow()
 {
-    familywin_place(this, SetDat.main_width ? SetDat.main_width : 996, SetDat.main_height ? SetDat.main_height : 713);
+    familywin_restore(this, FAMILYWIN_MAIN, 996, 713);
     {
         const QSignalBlocker block(ComboBox_DevType);
         ComboBox_DevType->clear();
@@ -294,9 +294,10 @@ int KX1main_standin(QWidget* parent, const QString& title)
 
 void KX1main_store_all()
 {
-    // The send dialog that stores the whole image comes with the send-dialog work.
-    if (L().flags.load() & KX1_LINK_CONNECTED)
-        KX1main_standin(KX1Form_main, msg_qtext(msg_save_all, 0) + "!");
+    if (!(L().flags.load() & KX1_LINK_CONNECTED))
+        return;
+    KX1main_prepare_send();
+    KX1send_dat_show(KX1Form_main, msg_qtext(msg_save_all, 0) + "!");
 }
 
 void KX1main_set_drive_line(QTreeWidget* tree)
@@ -418,8 +419,7 @@ bool TKX1Form_main::FormClose()
     Timer_ctrl->stop();
     KX1ser_stop();
     threads_ = false;
-    SetDat.main_height = std::uint16_t(height());
-    SetDat.main_width = std::uint16_t(width());
+    familywin_save(this, FAMILYWIN_MAIN);
     SetDat.osc_kx1 = Qx.osc.cfg;
     utx_save_settings();
     KX1main_destroy_page(0);

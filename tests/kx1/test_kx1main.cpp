@@ -6,7 +6,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <cstring>
 
 #include "core/Globvar.h"
@@ -14,6 +18,7 @@
 #include "core/Messaggi.h"
 #include "core/Utx.h"
 #include "kx1/KX1main.h"
+#include "kx1/KX1send_dat.h"
 #include "oscx/Oscx.h"
 #include "kx1/KX1tree.h"
 #include "kx1/pages/KX1Frm_motore.h"
@@ -342,11 +347,121 @@ TEST_F(Kx1Main, CloseWithChangedDataAsks)
     }
     EXPECT_TRUE(w->isVisible());
     {
-        // Yes stores all data in the drive (its send dialog stands in) and closes.
-        ExpectMessages box({"Save the data?", "Saves all data!"}, UI_ID_YES, ExpectMessages::Required);
+        // Yes stores all data in the drive through the store dialog, then closes; no
+        // drive takes the data here, so the test closes the dialog once it is open.
+        ExpectMessages box({"Save the data?"}, UI_ID_YES, ExpectMessages::Required);
+        QString title;
+        QTimer close_store;
+        QObject::connect(&close_store, &QTimer::timeout, [&] {
+            if (KX1Form_send_dat) {
+                title = KX1Form_send_dat->Panel_dat_send->text();
+                KX1Form_send_dat->reject();
+            }
+        });
+        close_store.start(5);
         w->close();
+        EXPECT_EQ(title, "Saves all data!");
     }
     EXPECT_FALSE(w->isVisible());
+}
+
+// Against the simulated drive: Yes to the save question stores image 0 in the drive
+// (bytes 28..2407, in the drive's byte order), No stores nothing.
+TEST_F(Kx1Main, SaveQuestionYesStoresImageZeroInTheDrive)
+{
+    for (const int answer : {UI_ID_NO, UI_ID_YES}) {
+        SCOPED_TRACE(answer == UI_ID_YES ? "Yes" : "No");
+        const std::string port = serve();
+        open();
+        select_port(port);
+        w->BitBtn_connect->click();
+        ASSERT_TRUE(run_until([&] { return image_valid(); }));
+        std::vector<std::uint8_t> before;
+        {
+            std::lock_guard<std::mutex> g(sim.m);
+            before.assign(sim.stored, sim.stored + sizeof sim.stored);
+        }
+        {
+            std::lock_guard<std::mutex> g(Qx.kx1.link.par_lock);
+            kx1par_bytes(Qx.kx1.par[0])[300] ^= 0x5A;  // a value the drive does not hold
+        }
+        ASSERT_TRUE(run_until([] { return Qx.kx1.link.main_state & 0x20; }));  // data changed
+        _Kx1_Par expected = Qx.kx1.par[0];
+        KX1swap_drive_data(expected);
+        QString title;
+        QTimer peek;
+        QObject::connect(&peek, &QTimer::timeout, [&] {
+            if (KX1Form_send_dat && title.isEmpty())
+                title = KX1Form_send_dat->Panel_dat_send->text();
+        });
+        peek.start(5);
+        QTimer guard;  // a store that never ends fails the test instead of hanging it
+        bool late = false;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (KX1Form_send_dat) {
+                late = true;
+                KX1Form_send_dat->reject();
+            }
+        });
+        guard.start(20000);
+        {
+            ExpectMessages box({"Save the data?"}, answer, ExpectMessages::Required);
+            EXPECT_TRUE(w->close());
+        }
+        EXPECT_FALSE(late);
+        delete w;
+        w = nullptr;
+        std::lock_guard<std::mutex> g(sim.m);
+        if (answer == UI_ID_YES) {
+            EXPECT_EQ(title, "Saves all data!");
+            EXPECT_EQ(std::memcmp(sim.stored + 28, kx1par_bytes(expected) + 28, 2380), 0);
+        } else {
+            EXPECT_TRUE(title.isEmpty());
+            EXPECT_EQ(std::memcmp(sim.stored, before.data(), before.size()), 0);
+        }
+    }
+}
+
+// The window opens wholly on the screen: at its first start, where it was closed, and
+// maximised when it was closed so.
+TEST_F(Kx1Main, WindowComesBackWhereItWasAndWhollyOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        int x, y, w, h;  // x, y relative to the area; w, h 0: never kept
+        bool has_pos, maximised;
+    };
+    const Case cases[] = {
+        {"first start", 0, 0, 0, 0, false, false},
+        {"closed at 100,60", 100, 60, 520, 400, true, false},
+        {"closed maximised", 40, 30, 500, 380, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FamilyWinPlace p;
+        p.x = area.left() + c.x;
+        p.y = area.top() + c.y;
+        p.width = c.w;
+        p.height = c.h;
+        p.has_pos = c.has_pos;
+        p.maximised = c.maximised;
+        familywin_keep(FAMILYWIN_MAIN, p);
+        open();
+        EXPECT_TRUE(area.contains(w->frameGeometry()))
+            << w->frameGeometry().width() << "x" << w->frameGeometry().height() << " on " << area.width() << "x"
+            << area.height();
+        EXPECT_EQ(w->isMaximized(), c.maximised);
+        if (c.has_pos) {
+            EXPECT_EQ(w->isMaximized() ? w->normalGeometry() : w->geometry(), QRect(p.x, p.y, c.w, c.h));
+        }
+        EXPECT_TRUE(w->close());
+        const FamilyWinPlace k = familywin_kept(FAMILYWIN_MAIN);
+        EXPECT_EQ(k.maximised, c.maximised);
+        delete w;
+        w = nullptr;
+    }
 }
 
 TEST_F(Kx1Main, NoQuestionWithStorePermanentlyOrNothingChanged)

@@ -21,6 +21,7 @@
 #include "core/Utx.h"
 #include "kx2/print/KX2Set_Print.h"
 #include "kx2/calib/KX2pos_quote_test.h"
+#include "kx2/files/KX2send_drive.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_panels.h"
 #include "kx2/main/KX2main_texts.h"
@@ -581,8 +582,15 @@ TEST_F(Kx2Main, AutoStoreFlagAndSendAllGuard)
     EXPECT_TRUE(ui_messages().empty());
     online();
     img()[100] = 0x5A;
-    ExpectMessages send({"Saves all data"}, UI_ID_OK, ExpectMessages::Required);  // the stand-in of the send dialog
+    // The send dialog opens with the whole image set up; closed here before Send All.
+    QString title;
+    QTimer::singleShot(0, [&title] {
+        ASSERT_NE(KX2Form_send_drive, nullptr);
+        title = KX2Form_send_drive->Panel_dat_send->text();
+        KX2Form_send_drive->BitBtn_close->click();
+    });
     w->BitBtn_invia->click();
+    EXPECT_EQ(title, "Saves all data");
     const _Xfer_Rec& x = Qx.kx2.link.xfer;
     EXPECT_EQ(x.flags, 0x03);
     EXPECT_EQ(x.start, 28u);

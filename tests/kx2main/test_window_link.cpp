@@ -15,6 +15,7 @@
 
 #include "core/Globvar.h"
 #include "core/Utx.h"
+#include "kx2/files/KX2send_drive.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_menus.h"
 #include "kx2/main/Kx2treectrl.h"
@@ -179,15 +180,27 @@ TEST_F(Window, SavePromptDecision)
         {true, false, true, UI_ID_NO, 2, true},       {true, false, true, UI_ID_YES, 2, true},
     };
     ExpectMessages save({"Save the data?"});
-    ExpectMessages store({"Saves all data!"});  // "Yes" stores: the stand-in of the send dialog
+    // "Yes" stores the whole image through the store dialog; no drive takes it here,
+    // so the test closes the dialog once it is open.
+    QString store_title;
+    QTimer close_store;
+    QObject::connect(&close_store, &QTimer::timeout, [&] {
+        if (KX2Form_send_dat) {
+            store_title = KX2Form_send_dat->Panel_dat_send->text();
+            KX2Form_send_dat->reject();
+        }
+    });
+    close_store.start(5);
     for (const Case& c : cases) {
         save.clear_seen();
         save.set_answer(c.answer);
+        store_title.clear();
         Qx.kx2.link.flags = c.answering ? LNK_CONNECTED : 0;
         SetDat.kx2_flags = c.autosave ? 0x02 : 0;
         Qx.kx2.app.main_flags = c.changed ? 0x40 : 0;
         EXPECT_EQ(KX2main_ask_save(), c.result);
         EXPECT_EQ(save.seen().size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(store_title, c.answer == UI_ID_YES && c.asked ? "Saves all data!" : "");
     }
     Qx.kx2.link.flags = 0;
 }

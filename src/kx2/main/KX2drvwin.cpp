@@ -16,6 +16,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/Familywin.h"
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "core/Setdat.h"
@@ -431,8 +432,7 @@ void TKX2Form_load_data_drive::FormShow()
         TreeView_menu->setCurrentItem(TreeView_menu->topLevelItem(0));
     if (KX2Form_main)
         KX2main_switch_page(Qx.kx2.cur_image, ScrollBox_Menu);
-    if (SetDat.file_width > 0 && SetDat.file_height > 0)
-        resize(SetDat.file_width, SetDat.file_height);
+    familywin_restore(this, FAMILYWIN_FILE, width(), height());
     KX2drvwin_set_texts();
     Qx.kx2.par[3] = Qx.kx2.par[1];
     set_save_enabled(false);
@@ -447,8 +447,7 @@ bool TKX2Form_load_data_drive::FormClose()
         return false;
     Timer_run->stop();
     KX2main_destroy_current_page(1);
-    SetDat.file_height = std::uint16_t(height());
-    SetDat.file_width = std::uint16_t(width());
+    familywin_save(this, FAMILYWIN_FILE);
     stbar_delete_bar(&bar());
     closed_ = true;
     return true;

@@ -124,7 +124,7 @@ void TKX2Form_main::showEvent(QShowEvent* e)
 
 void TKX2Form_main::FormShow()
 {
-    familywin_place(this, SetDat.main_width, SetDat.main_height);
+    familywin_restore(this, FAMILYWIN_MAIN, 800, 560);
     {
         const QSignalBlocker block(ComboBox_DevType);
         ComboBox_DevType->clear();
@@ -231,6 +231,10 @@ void KX2main_enable_connect_controls()
     TKX2Form_main* w = KX2Form_main;
     if (!w)
         return;
+    // Without a link the remote panel is off: the remote button up and disabled, and
+    // with it the power bar and the input buttons released and disabled.
+    w->SpeedButton_bus_remote->setChecked(false);
+    KX2main_supervise_remote(false);
     w->BitBtn_connect->setEnabled(true);
     w->BitBtn_disconnect->setEnabled(false);
     w->Menu_TipoDrive1->setEnabled(true);
@@ -322,7 +326,10 @@ void TKX2Form_main::Timer_comTimer()
 
 void TKX2Form_main::Timer_ctrlTimer() { KX2main_ctrl_step(this); }
 
-void KX2main_TreeView_menuChange(TKX2Form_main* w) { KX2main_switch_page(Qx.kx2.cur_image, w->ScrollBox_Menu); }
+// This tree is image 0's, whatever image the drive-file window shows meanwhile: a
+// selection made while that window is open (the drive line selects the top item) shows
+// its page here, so that the selection and the page agree.
+void KX2main_TreeView_menuChange(TKX2Form_main* w) { KX2main_switch_page(0, w->ScrollBox_Menu); }
 
 bool TKX2Form_main::FormClose()
 {
@@ -333,8 +340,7 @@ bool TKX2Form_main::FormClose()
     Timer_ctrl->stop();
     KX2com_close();
     link_open_ = false;
-    SetDat.main_height = std::uint16_t(height());
-    SetDat.main_width = std::uint16_t(width());
+    familywin_save(this, FAMILYWIN_MAIN);
     SetDat.osc_kx2 = Qx.osc.cfg;
     utx_save_settings();
     KX2main_destroy_current_page(0);

@@ -87,11 +87,6 @@ QString motor_folder()
 }
 }  // namespace
 
-int KX2main_standin(QWidget* parent, const QString& title)
-{
-    return ui_message_box(parent, title, title, UI_ICON_INFO, UI_OK);
-}
-
 // ---- drive line -------------------------------------------------------------------------
 
 void KX2main_set_drive_line(TKX2Form_main* form, QTreeWidget* tree)
@@ -184,7 +179,7 @@ void KX2main_store_all()
     if (!answering())
         return;
     KX2main_prepare_send_all();
-    KX2main_standin(KX2Form_main, msg3(msgm_save_all) + "!");
+    KX2send_dat_show(KX2Form_main, msg3(msgm_save_all) + "!");
 }
 
 void KX2main_close_link_dialogs() { KX2e2p_close_dialogs(); }
@@ -467,7 +462,7 @@ void KX2main_BitBtn_inviaClick(TKX2Form_main* w)
         return;
     KX2main_prepare_send_all();
     L().xfer.on_done = KX2main_after_send;
-    KX2main_standin(w, msg3(msgm_save_all));
+    KX2send_drive_show(w, msg3(msgm_save_all), QStringLiteral("      "), msg3(msgm_rewrite_all));
 }
 
 void KX2main_BitBtn_tar_sensor_posClick(TKX2Form_main* w) { KX2calib_open_pos_sensor(w); }

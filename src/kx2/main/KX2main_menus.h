@@ -1,6 +1,6 @@
 #pragma once
 // KX2 main window: menu and button commands, the drive line, storing and sending the
-// image, and the stand-in of the windows that later work brings.
+// image.
 #include <QString>
 #include <cstdint>
 
@@ -11,10 +11,6 @@ class TKX2Form_main;
 // Connects the menu items and tool buttons of the window to their commands; the
 // window's constructor calls it once after building its controls.
 void KX2main_connect_commands(TKX2Form_main* form);
-
-// Stand-in of a window that is not there yet: a modal box titled with the command's
-// text. Returns the button pressed.
-int KX2main_standin(QWidget* parent, const QString& title);
 
 // Handlers of the menus and controls.
 void KX2main_BitBtn_connectClick(TKX2Form_main* form);

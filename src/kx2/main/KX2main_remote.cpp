@@ -805,7 +805,9 @@ void KX2main_SpeedButton_bus_powerClick(TKX2Form_main* w)
             set_flags(0x0C, false);
             write_stw1();
         }
-        // The I2t test of the parameter pages would force input 0 here; no page runs it yet.
+        // The drive's I2t test runs on the enable inputs: Power forces input 0.
+        if (w->SpeedButton_bus_remote->isChecked() && L().i2t_test.load())
+            KX2bus_send_virtual_inputs(std::uint16_t(L().virtual_inputs.load() | 0x0001));
     } else {
         set_flags(0x01, false);
         if (b == KX2_BUS_PROFINET || b == KX2_BUS_PROFIBUS) {
@@ -823,6 +825,9 @@ void KX2main_SpeedButton_bus_operativeClick(TKX2Form_main* w)
 {
     if (w->SpeedButton_bus_operative->isChecked()) {
         set_flags(0x02, true);
+        // ... and Oper. input 1.
+        if (w->SpeedButton_bus_remote->isChecked() && L().i2t_test.load())
+            KX2bus_send_virtual_inputs(std::uint16_t(L().virtual_inputs.load() | 0x0002));
     } else {
         set_flags(0x02, false);
         if (w->SpeedButton_bus_remote->isChecked())

@@ -482,6 +482,7 @@ void image_loaded(TKX2Form_main* form)
 
 void go_offline_panels(TKX2Form_main* form)
 {
+    KX2main_supervise_remote(false);  // a drive that is gone cannot be run from the PC
     KX2main_update_live_values(0);
     KX2main_update_io_images(0);
     KX2main_update_edit_state(form, 0);
@@ -571,6 +572,7 @@ void KX2main_update_status(TKX2Form_main* form)
         KX2main_set_alarm_panel("COM - OFF", CL_BLACK);
         KX2allarmi_clear_list();
         std::memset(A().stat_copy, 0xFF, sizeof A().stat_copy);
+        KX2main_supervise_remote(false);
         KX2main_update_edit_state(form, 0);
     }
     if (running()) {

@@ -1,0 +1,178 @@
+// Storing the whole KX1 image in the drive: the self-running send dialog.
+#include "kx1/KX1send_dat.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstring>
+#include <mutex>
+
+#include "core/Clock.h"
+#include "core/Globvar.h"
+#include "core/Messaggi.h"
+#include "link/Sercom.h"
+#include "model/Kx1init.h"
+#include "platform/Uimage.h"
+
+using kx1::L;
+
+TKX1Form_send_dat* KX1Form_send_dat = nullptr;
+
+namespace {
+const char* const t_finished[3] = {"Scrittura terminata", "Write finished", "\u00c9criture termin\u00e9e"};
+constexpr int query_limit = 10;  // progress query only below this queue length
+
+// The drive answers and takes block writes (identified, compatible, not in its loader).
+bool connected() { return (L().flags.load() & KX1_LINK_CONNECTED) && KX1ser_link_ready(); }
+bool report_set() { return L().image_flags.load() & KX1_IMG_WR_PROGRESS; }
+void clear_report() { L().image_flags.fetch_and(std::uint8_t(~KX1_IMG_WR_PROGRESS)); }
+
+// Still writing: the drive has counted less than the whole block, or holds writes back.
+bool unfinished() { return L().xfer.confirmed.load() < KX1SEND_TARGET || (KX1ser_stat().flags & 0x08); }
+
+void draw_report(_Prog_Panel& p, std::uint32_t& drawn)
+{
+    const _Kx1_Drv_Data d = KX1ser_drv_data();
+    if (d.wr_progress[1] == drawn)
+        return;
+    drawn = d.wr_progress[1];
+    p.total = d.wr_progress[0];
+    p.done = d.wr_progress[1];
+    graph_draw_progress_panel(p);
+}
+}  // namespace
+
+void KX1main_prepare_send()
+{
+    std::lock_guard<std::mutex> g(L().par_lock);
+    Qx.kx1.par[5] = Qx.kx1.par[0];
+    Qx.kx1.par[6] = Qx.kx1.par[5];
+    KX1swap_drive_data(Qx.kx1.par[6]);
+    _Kx1_Xfer& x = L().xfer;
+    std::memcpy(x.data + KX1SEND_START, kx1par_bytes(Qx.kx1.par[6]) + KX1SEND_START, KX1SEND_LENGTH);
+    x.total = KX1SEND_LENGTH;
+    x.current = KX1SEND_START;
+    x.end = KX1SEND_END;
+    x.chunk = 0;
+    x.confirmed = 0;
+    x.chunk_sent = 0;
+}
+
+TKX1Form_send_dat::TKX1Form_send_dat(QWidget* owner) : QDialog(owner)
+{
+    setObjectName("KX1Form_send_dat");
+    auto* v = new QVBoxLayout(this);
+    Panel_dat_send = new QLabel(this);
+    Panel_dat_send->setObjectName("Panel_dat_send");
+    Panel_dat_send->setAlignment(Qt::AlignCenter);
+    Panel_dat_send->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel_dat_send->setMinimumHeight(26);
+    QFont f = Panel_dat_send->font();
+    f.setBold(true);
+    Panel_dat_send->setFont(f);
+    v->addWidget(Panel_dat_send);
+    Image_cgauge = new Uimage(this);
+    Image_cgauge->setObjectName("Image_cgauge");
+    Image_cgauge->setFixedHeight(24);
+    Image_cgauge->setMinimumWidth(300);
+    v->addWidget(Image_cgauge);
+    GroupBox_attenzione = new QGroupBox(this);
+    GroupBox_attenzione->setMinimumHeight(24);
+    v->addWidget(GroupBox_attenzione);
+    Timer_monitor_seriale = new QTimer(this);
+    Timer_monitor_seriale->setInterval(10);
+    connect(Timer_monitor_seriale, &QTimer::timeout, this, [this] { Timer_monitor_serialeTimer(); });
+    KX1Form_send_dat = this;
+}
+
+TKX1Form_send_dat::~TKX1Form_send_dat()
+{
+    if (KX1Form_send_dat == this)
+        KX1Form_send_dat = nullptr;
+}
+
+void TKX1Form_send_dat::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TKX1Form_send_dat::FormShow()
+{
+    progress.image = Image_cgauge;
+    progress.colour = 0;
+    progress.total = 0;
+    progress.done = 0;
+    drawn_done_ = ~progress.done;
+    graph_draw_progress_panel(progress);
+    GroupBox_attenzione->setTitle(msg_qtext(msg_caption_attention, 0));
+    KX1send_dat_start(this);
+    Timer_monitor_seriale->start();
+}
+
+void TKX1Form_send_dat::Timer_monitor_serialeTimer() { KX1send_dat_monitor(this); }
+
+void KX1send_dat_start(TKX1Form_send_dat* form)
+{
+    // The drive's own size code, stored, so that the drive keeps its size with the block.
+    KX1ser_write_par(&Qx.kx1.par[0].drive_size, 0, 1);
+    _Kx1_Xfer& x = L().xfer;
+    x.current = KX1SEND_START;
+    x.confirmed = 0;
+    form->progress.total = 0;
+    form->progress.done = 0;
+    form->drawn_done_ = 0;
+    graph_draw_progress_panel(form->progress);
+    clear_report();
+    x.chunk = 0;
+    KX1ser_write_block(x, 3);
+    KX1ser_send_cmd(1);
+    form->lost = false;
+    form->finished = false;
+    form->last_unfinished_ms = clock_now_ms();
+}
+
+void KX1send_dat_monitor(TKX1Form_send_dat* form)
+{
+    if (!form)
+        return;
+    if (!connected()) {
+        form->lost = true;
+        return;
+    }
+    if (form->lost && !form->finished)
+        KX1send_dat_start(form);
+    if (!report_set())
+        return;
+    draw_report(form->progress, form->drawn_done_);
+    const std::int64_t now = clock_now_ms();
+    if (unfinished()) {
+        if (KX1ser_queue_count() < query_limit) {
+            clear_report();
+            KX1ser_send_cmd(1);
+        }
+        form->last_unfinished_ms = now;
+        return;
+    }
+    if (!form->finished)
+        form->Panel_dat_send->setText(msg_qtext(t_finished, 0));
+    form->finished = true;
+    if (now - form->last_unfinished_ms > 1000) {
+        form->Timer_monitor_seriale->stop();
+        form->accept();
+    }
+}
+
+int KX1send_dat_show(QWidget* parent, const QString& title)
+{
+    auto* d = new TKX1Form_send_dat(parent);
+    d->Panel_dat_send->setText(title);
+    const int r = d->exec();
+    delete d;
+    return r;
+}
