@@ -2,14 +2,15 @@
 # Installs what is missing, checks the formatting, builds Vantrel and runs every test twice: first the normal
 # build (g++, build/), then a clang build under AddressSanitizer and
 # UndefinedBehaviorSanitizer with leak detection (build-asan/, no benchmarks). Last, the
-# test programs whose threads share state with the link (link, simulators, the KX1 window
-# on the simulated drive) run once more under ThreadSanitizer (build-tsan/, only those).
+# test programs whose threads share state with the link (the link, with window edits
+# racing its image read, and the link against the simulated drives) run once more under
+# ThreadSanitizer (build-tsan/, only those).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 build=${VANTREL_BUILD_DIR:-$root/build}
 asan_build=${VANTREL_ASAN_BUILD_DIR:-$root/build-asan}
 tsan_build=${VANTREL_TSAN_BUILD_DIR:-$root/build-tsan}
-tsan_tests=(test_link test_sim test_kx1)
+tsan_tests=(test_link test_sim)
 
 run_suite() {
   (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600)

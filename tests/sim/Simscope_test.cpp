@@ -168,10 +168,13 @@ TEST(SimScope, Kx1PackingRoundTripsThroughTheDecoder)
 
 TEST_F(Kx2Scope, SquareWaveArrivesInTheRingSampleBySample)
 {
-    sim.scope.wave[0] = {SimWave::Square, 1000, 0, 0.02};
-    sim.scope.wave[1] = {SimWave::Ramp, 500, 0, 0.05};
-    sim.scope.wave[2] = {SimWave::Sine, 30000, 100, 0.1};
-    sim.scope.wave[3] = {SimWave::Step, 77, 0, 0, 0.03};
+    {
+        std::lock_guard<std::mutex> g(sim.m);  // the drive's thread serves polls meanwhile
+        sim.scope.wave[0] = {SimWave::Square, 1000, 0, 0.02};
+        sim.scope.wave[1] = {SimWave::Ramp, 500, 0, 0.05};
+        sim.scope.wave[2] = {SimWave::Sine, 30000, 100, 0.1};
+        sim.scope.wave[3] = {SimWave::Step, 77, 0, 0, 0.03};
+    }
     start(9);  // code 10: 1 ms
     EXPECT_DOUBLE_EQ(sim.scope.period(), 0.001);
     ASSERT_TRUE(wait_for([] { return pending() >= 200; }));
@@ -186,7 +189,10 @@ TEST_F(Kx2Scope, SquareWaveArrivesInTheRingSampleBySample)
 TEST_F(Kx2Scope, SquareWaveTriggersOnTheRisingEdgeAtThePreTriggerPosition)
 {
     // Rising edges at whole periods of 20 ms (20 samples at 1 ms).
-    sim.scope.wave[0] = {SimWave::Square, 1000, 0, 0.02};
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.scope.wave[0] = {SimWave::Square, 1000, 0, 0.02};
+    }
     _Osc_Cfg& cfg = Qx.osc.cfg;
     cfg.trig_type = 2;
     cfg.trig_channel = 0;
@@ -213,10 +219,13 @@ TEST_F(Kx2Scope, SquareWaveTriggersOnTheRisingEdgeAtThePreTriggerPosition)
 
 TEST_F(Kx1Scope, PackedStreamArrivesDecodedInTheRing)
 {
-    sim.scope.wave[0] = {SimWave::Sine, 5000, 0, 0.04};
-    sim.scope.wave[1] = {SimWave::Square, 100000, 0, 0.02};
-    sim.scope.wave[2] = {SimWave::Ramp, 40, -3, 0.01};
-    sim.scope.wave[3] = {SimWave::Step, 1 << 30, 0, 0, 0.05};
+    {
+        std::lock_guard<std::mutex> g(sim.m);  // the drive's thread serves polls meanwhile
+        sim.scope.wave[0] = {SimWave::Sine, 5000, 0, 0.04};
+        sim.scope.wave[1] = {SimWave::Square, 100000, 0, 0.02};
+        sim.scope.wave[2] = {SimWave::Ramp, 40, -3, 0.01};
+        sim.scope.wave[3] = {SimWave::Step, 1 << 30, 0, 0, 0.05};
+    }
     Qx.osc.cfg.period_index = 1;  // 2 ms
     KX1ser_scope_setup();
     ASSERT_TRUE(wait_for([] { return Qx.osc.stream.capturing.load() != 0; }));
@@ -227,7 +236,10 @@ TEST_F(Kx1Scope, PackedStreamArrivesDecodedInTheRing)
             ASSERT_EQ(Qx.osc.ring.slot[k][c], sim.scope.value(c, k)) << k << " " << c;
 
     // The drive's buffer overflows: the capture stops and the flag reaches the scope.
-    sim.scope.kx1_force_overflow = true;
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.scope.kx1_force_overflow = true;
+    }
     ASSERT_TRUE(wait_for([] { return Qx.osc.stream.capturing.load() == 0; }));
     EXPECT_TRUE(Qx.osc.stream.drv_buf_flags.load() & OSC_DRV_OVERFLOW);
     EXPECT_EQ(Qx.osc.stream.load_shown.load(), 0xFFFF);

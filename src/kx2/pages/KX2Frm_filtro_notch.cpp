@@ -113,7 +113,7 @@ void TKX2Frame_filtro_notch::ScrollBar_r_notchChange()
     if (!unit.ready)
         return;
     const int position = ScrollBar_r_notch->value();
-    *KX2page_field16(image, OFF_R) = std::uint16_t(position);
+    KX2page_commit16(image, OFF_R, std::uint16_t(position));
     Panel_r_notch->setText(r_text(position));
     if (image == 0)
         KX2com_write_par_cfg(KX2page_field16(0, OFF_R));

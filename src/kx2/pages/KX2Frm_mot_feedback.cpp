@@ -956,7 +956,7 @@ void TKX2Frame_mot_feedback::ComboBox_feedback_typeChange()
         return;
     const int index = feedback_type.combo->currentIndex();
     if (index >= 0 && index != word(image, OFF_TYPE))
-        *KX2page_field16(image, OFF_TYPE) = std::uint16_t(index);
+        KX2page_commit16(image, OFF_TYPE, std::uint16_t(index));
     show_type_values(this);
     unit.last_hall = 255;
     if (image == 0)
@@ -1011,7 +1011,7 @@ void TKX2Frame_mot_feedback::ComboBox_resolver_cpChange()
 {
     if (!unit.ready || pole_pairs.combo->currentIndex() < 0)
         return;
-    *KX2page_field16(image, OFF_POLES) = std::uint16_t(pole_pairs.combo->currentIndex() + 1);
+    KX2page_commit16(image, OFF_POLES, std::uint16_t(pole_pairs.combo->currentIndex() + 1));
     if (image == 0)
         KX2com_write_par_cfg(KX2page_field16(0, OFF_POLES));
 }

@@ -568,7 +568,7 @@ void TKX2Frame_motore::ComboBox_motor_typeChange()
 {
     if (!unit.ready || ComboBox_motor_type->currentIndex() < 0)
         return;
-    *KX2page_field16(image, OFF_TYPE) = std::uint16_t(ComboBox_motor_type->currentIndex());
+    KX2page_commit16(image, OFF_TYPE, std::uint16_t(ComboBox_motor_type->currentIndex()));
     KX2motore_show_type(image);
     if (KX2motore_hooks.show_units)
         KX2motore_hooks.show_units();
@@ -583,7 +583,7 @@ void TKX2Frame_motore::ComboBox_poli_motore_rotativoChange()
 {
     if (!unit.ready || ComboBox_poli_motore_rotativo->currentIndex() < 0)
         return;
-    *KX2page_field16(image, OFF_POLES) = std::uint16_t(ComboBox_poli_motore_rotativo->currentIndex() + 1);
+    KX2page_commit16(image, OFF_POLES, std::uint16_t(ComboBox_poli_motore_rotativo->currentIndex() + 1));
     if (image == 0)
         KX2com_write_par_cfg(KX2page_field16(0, OFF_POLES));
 }

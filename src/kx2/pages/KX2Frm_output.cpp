@@ -470,7 +470,7 @@ void TKX2Frame_output::ComboBox_freq_pos_div_outChange()
 {
     if (!unit.ready || ComboBox_freq_pos_div_out->currentIndex() < 0)
         return;
-    *KX2page_field16(image, OFF_DIV) = std::uint16_t(ComboBox_freq_pos_div_out->currentIndex());
+    KX2page_commit16(image, OFF_DIV, std::uint16_t(ComboBox_freq_pos_div_out->currentIndex()));
     if (image == 0)
         KX2com_write_par_cfg(KX2page_field16(0, OFF_DIV));
 }

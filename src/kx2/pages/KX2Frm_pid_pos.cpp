@@ -612,7 +612,7 @@ void TKX2Frame_pid_pos::ComboBox_type_feedback_posChange()
     const int i = ComboBox_type_feedback_pos->currentIndex();
     if (i < 0)
         return;
-    *KX2page_field16(image, OFF_SOURCE) = std::uint16_t(i);
+    KX2page_commit16(image, OFF_SOURCE, std::uint16_t(i));
     pos_mode = KX2get_pos_mode_bus(image);
     pos_mode_laid = pos_mode;
     flag = KX2pid_pos_layout(this, image, pos_mode);
@@ -667,7 +667,7 @@ void TKX2Frame_pid_pos::ComboBox_resolver_cpChange()
     const int i = ComboBox_resolver_cp->currentIndex();
     if (i < 0)
         return;
-    *KX2page_field16(image, OFF_POLES) = std::uint16_t(i + 1);
+    KX2page_commit16(image, OFF_POLES, std::uint16_t(i + 1));
     if (image == 0)
         KX2com_write_par_cfg(KX2page_field16(0, OFF_POLES));
 }

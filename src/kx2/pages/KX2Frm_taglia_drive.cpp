@@ -404,7 +404,7 @@ void KX2taglia_drive_load_size(int image)
     const _Size_Rec& rec = KX2size_active.table[e->index];
     f->Panel_nome_taglia_corrente->setText(QStringLiteral(" ") + size_name(rec));
     f->Panel_num_taglia_corrente->setText(number_text(r));
-    *KX2page_field16(image, OFF_OVERTEMP) = t_max_of(rec, image);
+    KX2page_commit16(image, OFF_OVERTEMP, t_max_of(rec, image));
     f->overtemp->show_value();
     if (image == 0) {
         KX2com_write_par_cfg(par.raw + OFF_SIZE);

@@ -49,6 +49,12 @@ inline std::uint16_t* KX2page_field16(int image, std::size_t offset)
 {
     return reinterpret_cast<std::uint16_t*>(KX2page_image(image).raw + offset);
 }
+// A user's choice written into an image field, under the lock the link copies the
+// image with.
+inline void KX2page_commit16(int image, std::size_t offset, std::uint16_t value)
+{
+    link_commit_edit(KX2page_image(image).raw + offset, &value, sizeof value);
+}
 
 // An object-list entry for the image-0 field at offset, landing at the same offset of
 // the polled copy.
