@@ -85,9 +85,8 @@ fi
 start=$(date +%s)
 VANTREL_TEST_DRIVER=$driver VANTREL_DRIVESIM=$drivesim VANTREL_DRIVESIM_DIR=$work/sock VANTREL_SMOKE_WALK=$walk \
 QT_QPA_PLATFORM=$platform ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} \
-    timeout -k 10 "$limit" "$program" > >(tee "$log") 2>&1
-rc=$?
-wait  # for tee
+    timeout -k 10 "$limit" "$program" 2>&1 | tee "$log"
+rc=${PIPESTATUS[0]}
 echo "smoke: program ended with exit code $rc after $(( $(date +%s) - start )) s"
 
 fail=0
