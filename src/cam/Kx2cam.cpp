@@ -22,6 +22,18 @@ std::uint16_t sum_counts(const _Cam_Blk& block, unsigned from, unsigned to)
         s = std::uint16_t(s + block.count[i]);
     return s;
 }
+
+// The eight counts of a block as a file holds it add up to no more than the pool: a
+// larger sum is no block the editor could have written.
+bool counts_fit_pool(const std::uint8_t* block)
+{
+    _Cam_Blk b;
+    std::memcpy(&b, block, sizeof b);
+    std::uint32_t sum = 0;
+    for (std::uint16_t c : b.count)
+        sum += c;
+    return sum <= KX2CAM_POOL;
+}
 }  // namespace
 
 std::uint16_t KX2cam_block_cam_start_index(const _Cam_Blk& block, std::uint16_t k)
@@ -66,7 +78,7 @@ bool KX2cam_load_file(QWidget* parent, const QString& name, std::uint8_t* buffer
     std::size_t size = 0;
     // A shorter file would leave the rest of the block undefined: refused like a corrupt one.
     if (!KX2drvfile_read(name, file.data(), file.size(), version, &size) || size != KX2CAM_FILE_SIZE ||
-        file[19] != KX2FILE_KIND_CAM) {
+        file[19] != KX2FILE_KIND_CAM || !counts_fit_pool(file.data() + KX2CAM_FILE_BLOCK)) {
         ui_message_box(parent, msg3(KX2file_msg_corrupt), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
         return false;
     }

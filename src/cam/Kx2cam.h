@@ -32,9 +32,10 @@ bool KX2cam_write_file(const QString& name, const _Cam_Blk& block);
 // with version = file bytes 17, 18. No message.
 bool KX2cam_read_file(const QString& name, std::uint8_t* buffer, std::size_t n, std::uint8_t version[2]);
 // Loads a cam file into a 2,090-byte buffer: an empty name or a missing file gives false
-// without a message; a file that is not a whole cam file (size, check byte, kind 4)
-// gives the warning "Dati Corrotti oppure File non valido !" and false. The product
-// line and data version are not compared: a cam file of any drive is accepted.
+// without a message; a file that is not a whole cam file (size, check byte, kind 4,
+// point counts that add up to no more than the pool) gives the warning
+// "Dati Corrotti oppure File non valido !" and false. The product line and data
+// version are not compared: a cam file of any drive is accepted.
 bool KX2cam_load_file(QWidget* parent, const QString& name, std::uint8_t* buffer);
 
 // Makes cam k of the working block the current cam of the working copy (start, count,

@@ -246,7 +246,8 @@ void KX2com_send_wave_set(std::uint8_t type)
     if (!KX2com_link_ready() || type > 5)
         return;
     const std::uint16_t on = Qx.osc.stream.wave_on.load() ? 1 : 0;
-    const std::uint16_t values[3] = {SetDat.gen_speed_amp, SetDat.gen_current_amp, SetDat.gen_period};
+    // Settings 3, 4 and 5: half period, current amplitude, speed amplitude.
+    const std::uint16_t values[3] = {SetDat.gen_period, SetDat.gen_current_amp, SetDat.gen_speed_amp};
     _Tx_Node* n;
     if (type == 0) {
         n = KX2com_new_node(14, 11);

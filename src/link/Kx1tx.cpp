@@ -141,14 +141,16 @@ void KX1ser_send_raw(const std::uint8_t* bytes, std::size_t count)
 }
 
 namespace {
+// Generator setting k + 1: on flag, waveform type, half period, current amplitude,
+// speed amplitude.
 std::uint16_t gen_value(unsigned k)
 {
     switch (k) {
     case 0: return Qx.osc.stream.wave_on ? 1 : 0;
     case 1: return SetDat.gen_type;
-    case 2: return SetDat.gen_speed_amp;
+    case 2: return SetDat.gen_period;
     case 3: return SetDat.gen_current_amp;
-    default: return SetDat.gen_period;
+    default: return SetDat.gen_speed_amp;
     }
 }
 }  // namespace

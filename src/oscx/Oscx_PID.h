@@ -115,13 +115,13 @@ void oscx_set_current_wave_scope();
 // square, triangular, sinusoidal current).
 extern const char* const oscx_pid_wave_names[3][6];
 
-// The generator settings as the link numbers them (command 14): the three 16-bit
-// values follow the settings record (speed amplitude, current amplitude, half period).
+// The generator settings as the link numbers them (command 14); the whole block carries
+// them in this order: on flag, waveform type, half period, current, speed.
 enum : std::uint8_t {
     OSCX_WAVE_ALL = 0,
     OSCX_WAVE_ON = 1,
     OSCX_WAVE_TYPE = 2,
-    OSCX_WAVE_SPEED = 3,
+    OSCX_WAVE_HALF_PERIOD = 3,
     OSCX_WAVE_CURRENT = 4,
-    OSCX_WAVE_HALF_PERIOD = 5
+    OSCX_WAVE_SPEED = 5
 };

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "charts/Diagramx.h"
@@ -66,6 +67,33 @@ void period_of_kx1_index(_Trc_Period& p, unsigned index)
     p.seconds = (index + 1) * 0.001;
 }
 
+// Decimals that the scale edits and the plot can show (10^4 at most).
+constexpr std::uint8_t TRC_MAX_DECIMALS = 4;
+
+// The configuration's decimals are exponents of ten for the scales: a file with more
+// than the edits can show is not one the oscilloscope wrote.
+bool decimals_fit(const _Osc_Cfg& cfg)
+{
+    for (const _Osc_Chn& ch : cfg.chn)
+        if (ch.decimals > TRC_MAX_DECIMALS)
+            return false;
+    return cfg.trig_decimals <= TRC_MAX_DECIMALS;
+}
+
+// Shortest sampling period a trace may have: far below any drive's (100 us), far above
+// the periods whose pixels-per-second factor overflows in the chart.
+constexpr double TRC_MIN_PERIOD = 1e-9;
+
+// The time axis is period x samples: it must be a positive, finite length.
+bool period_fits(double seconds)
+{
+    return std::isfinite(seconds) && seconds >= TRC_MIN_PERIOD && std::isfinite(seconds * double(TRC_MAX_SAMPLES));
+}
+
+// Older files name their period by an index into the KX1 table; the name and the time
+// axis both come from it, so an index beyond the table leaves neither.
+bool kx1_period_index_fits(unsigned index) { return index < oscxset_period_tables[0].count; }
+
 // Samples after the header: the file must hold all `count` of them.
 bool read_samples(QFile& f, qint64 header, std::uint32_t count, _Trc_Loaded& out)
 {
@@ -103,6 +131,8 @@ TrcResult read_current(QFile& f, _Trc_Loaded& out)
     if (f.size() < qint64(sizeof h) || !read_header(f, h))
         return TRC_WRONG_FILE;
     if (h.crc != crc || h.version > TRC_VERSION)
+        return TRC_WRONG_FILE;
+    if (!decimals_fit(h.cfg) || !period_fits(h.period.seconds))
         return TRC_WRONG_FILE;
     if (!read_samples(f, sizeof h, h.count, out))
         return TRC_WRONG_FILE;
@@ -155,6 +185,8 @@ TrcResult read_144(QFile& f, _Trc_Loaded& out)
     }
     if (h.id.ver_major > KX1ver_pc_version().major)
         return TRC_NEWER_VERSION;
+    if (!decimals_fit(out.cfg) || !kx1_period_index_fits(out.cfg.period_index))
+        return TRC_WRONG_FILE;
     if (!read_samples(f, sizeof h, h.count, out))
         return TRC_WRONG_FILE;
     oscx_trace_names_of(out.names, index, l.list, l.count);
@@ -201,6 +233,8 @@ TrcResult read_128(QFile& f, _Trc_Loaded& out)
     cfg.axis_left = h.axis_left;
     cfg.axis_right = h.axis_right;
     cfg.period_index = h.period_index;
+    if (!decimals_fit(cfg) || !kx1_period_index_fits(cfg.period_index))
+        return TRC_WRONG_FILE;
     if (!read_samples(f, sizeof h, h.count, out))
         return TRC_WRONG_FILE;
     oscx_trace_names_of(out.names, index, l.list, l.count);
@@ -374,7 +408,8 @@ QString oscx_trace_message(TrcResult r)
 {
     switch (r) {
     case TRC_WRONG_FILE: return msg3(oscx_msg_wrong_file);
-    case TRC_INCOMPATIBLE: return msg3(oscx_msg_incompatible);
+    case TRC_INCOMPATIBLE:
+    case TRC_NEWER_VERSION: return msg3(oscx_msg_incompatible);
     default: return QString();
     }
 }

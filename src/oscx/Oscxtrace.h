@@ -150,9 +150,12 @@ enum TrcGeneration : std::uint8_t { TRC_GEN_CURRENT = 0, TRC_GEN_144 = 1, TRC_GE
 
 enum TrcResult : std::uint8_t {
     TRC_OK = 0,
-    TRC_WRONG_FILE,     // "Wrong Data File!": too short, CRC, version, sample count beyond the file
+    // "Wrong Data File!": too short, CRC, version, sample count beyond the file, decimals
+    // above 4, a sampling period that is not a positive finite time or, in the older
+    // files, a period index beyond the KX1 period table
+    TRC_WRONG_FILE,
     TRC_INCOMPATIBLE,   // "Incompatible data file!": check word of an older file
-    TRC_NEWER_VERSION,  // 144-byte file of a newer data version: refused without a message
+    TRC_NEWER_VERSION,  // "Incompatible data file!": 144-byte file of a newer data version
     TRC_NO_FILE         // cannot be opened: nothing, no message
 };
 

@@ -175,15 +175,18 @@ TEST_F(CamBlock, LoadRefusesWhatIsNoCamFile)
     drive_kind[0] ^= 4 ^ 1;
     Bytes shorter(good.begin(), good.end() - 2);
     shorter[0] ^= good[good.size() - 1] ^ good[good.size() - 2];
+    // Counts of 912 + 912 points: each within its range, together past the pool.
+    Bytes over_pool = good;
+    over_pool[26] = over_pool[28] = 0x90;
+    over_pool[27] = over_pool[29] = 0x03;
+    over_pool[0] = utx_xor(over_pool.data() + 1, over_pool.size() - 1);
     Bytes other_line = good;  // another product line and version: accepted
     other_line[1] ^= 0x07;
     other_line[17] ^= 0x30;
     other_line[0] ^= 0x07 ^ 0x30;
-    const Case cases[] = {{"longer", longer, false},
-                          {"check byte", bad_check, false},
-                          {"drive kind", drive_kind, false},
-                          {"shorter", shorter, false},
-                          {"other line", other_line, true}};
+    const Case cases[] = {
+        {"longer", longer, false},   {"check byte", bad_check, false},           {"drive kind", drive_kind, false},
+        {"shorter", shorter, false}, {"counts past the pool", over_pool, false}, {"other line", other_line, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(utx_xor(c.file.data(), c.file.size()) == 0, std::string(c.what) != "check byte");

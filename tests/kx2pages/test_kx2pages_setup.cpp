@@ -309,7 +309,8 @@ TEST_F(Kx2FieldBusPage, NamesStayWithinTheirBytes)
     Qx.kx2.par[0].raw[7772] = 0x5A;  // after the Profinet name
     f->Edit_name->setText(QString::fromUtf8("\xC3\x80\xC3\xA9\xE6\xBC\xA2\xF0\x9F\x98\x80"
                                             "abcdefghijklmnop"));
-    const char want[12] = {'\xC0', '\xE9', '?', '?', '?', 'a', 'b', 'c', 'd', 'e', 'f', 'g'};
+    // One '?' per character without an 8-bit code, the emoji beyond 16 bits included.
+    const char want[12] = {'\xC0', '\xE9', '?', '?', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
     EXPECT_EQ(std::memcmp(Qx.kx2.par[0].raw + 1280, want, 12), 0);
     EXPECT_EQ(Qx.kx2.par[0].raw[1292], 0x5A);
     f->Edit_name->setText(QString::fromUtf8("ab"));
@@ -320,7 +321,21 @@ TEST_F(Kx2FieldBusPage, NamesStayWithinTheirBytes)
         EXPECT_EQ(Qx.kx2.par[0].raw[7740 + k], '?') << k;
     EXPECT_EQ(Qx.kx2.par[0].raw[7772], 0x5A);
 
-    EXPECT_EQ(KX2field_bus_name_bytes(QString::fromUtf8("\xC3\xA8"), 3), std::string("\xE8\0\0", 3));
+    const struct {
+        const char* utf8;
+        std::size_t size;
+        std::string want;
+    } cases[] = {
+        {"\xC3\xA8", 3, std::string("\xE8\0\0", 3)},
+        {"\xF0\xA8\x98\x80"
+         "abcdefghijk",
+         12, "?abcdefghijk"},  // U+28600: one character, one byte
+        {"a\xF0\xA8\x98\x80\xF0\xA8\x98\x80"
+         "b",
+         5, std::string("a??b\0", 5)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KX2field_bus_name_bytes(QString::fromUtf8(c.utf8), c.size), c.want) << c.utf8;
 }
 
 TEST_F(Kx2FieldBusPage, PolledNameWithoutTerminator)

@@ -134,12 +134,36 @@ TEST_F(Kx1Frames, BuilderFrameBytes)
              KX1ser_read_scope(0);
          },
          with_crc({0x06, 0x0B, 0x02, 0x03})},
+        // Generator: the block carries half period, current, speed; settings 3, 4, 5 alone.
+        {"waveform, all", [] { KX1ser_send_wave_set(0); },
+         with_crc({0x0D, 0x0E, 0x00, 0x01, 0x02, 0x05, 0x06, 0x03, 0x04, 0x01, 0x02})},
+        {"waveform, half period", [] { KX1ser_send_wave_set(3); }, with_crc({0x07, 0x0E, 0x03, 0x05, 0x06})},
+        {"waveform, current", [] { KX1ser_send_wave_set(4); }, with_crc({0x07, 0x0E, 0x04, 0x03, 0x04})},
+        {"waveform, speed", [] { KX1ser_send_wave_set(5); }, with_crc({0x07, 0x0E, 0x05, 0x01, 0x02})},
+        {"scope read carries the changed speed as setting 5",
+         [] {
+             KX1ser_send_wave_set(0);  // every setting noted as sent
+             KX1ser_queue_clear();
+             SetDat.gen_speed_amp = 0x0A0B;
+             Qx.osc.stream.gen_live = 1;
+             Qx.osc.stream.drv_read_index = 0x0203;
+             KX1ser_read_scope(0);
+             Qx.osc.stream.gen_live = 0;
+         },
+         with_crc({0x09, 0x0B, 0x02, 0x03, 0x05, 0x0A, 0x0B})},
     };
+    Qx.osc.stream.capturing = 0;
+    Qx.osc.stream.wave_on = 1;
     for (const Case& c : cases) {
+        SetDat.gen_type = 2;
+        SetDat.gen_speed_amp = 0x0102;
+        SetDat.gen_current_amp = 0x0304;
+        SetDat.gen_period = 0x0506;
         KX1ser_queue_clear();
         c.build();
         EXPECT_EQ(head_frame(), c.want) << c.what;
     }
+    Qx.osc.stream.wave_on = 0;
 }
 
 TEST_F(Kx1Frames, BlockWriteChunksAndFlags)

@@ -220,6 +220,40 @@ TEST_F(Kx1Dict, LabelsByFieldbusType)
     EXPECT_STREQ(buf, "[100Ch,0] Guard_time");
 }
 
+// Captions carry the unit of the row; the linear unit with a linear motor (type 1).
+TEST_F(Kx1Dict, CaptionUnitsFollowTheMotorType)
+{
+    SetDat.language = 1;
+    _Kx1_Par& p = Qx.kx1.par[0];
+    struct Case {
+        std::uint16_t bus;
+        void* var;
+        std::uint16_t motor;
+        const char* want;
+    };
+    const Case cases[] = {
+        {1, &p.speed_limit, 0, "[0206h] Speed Limit [rpm]"},
+        {1, &p.speed_limit, 1, "[0206h] Speed Limit [mm/s]"},
+        {2, &p.speed_limit, 1, "[2005h,0] Speed Limit [mm/s]"},
+        {2, &p.current_limit, 0, "[2006h,0] Current Limit [%]"},
+        {1, &p.current_limit, 1, "[0207h] Current Limit [%]"},
+        {1, &p.loop_250[2], 0, "[0425h] Filter time input 2 [ms]"},
+        {2, &p.loop_250[5], 1, "[2055h,6] Filter time input 5 [ms]"},
+        {2, &p.nominal_speed, 0, "[2000h,0] Nominal Speed [rpm]"},
+        {1, &p.nominal_speed, 1, "[0152h] Nominal Speed [mm/s]"},
+        {1, &p.nominal_current, 1, "[0153h] Nominal current [A]"},
+        {2, &p.brake_deceleration, 1, "[2015h,0] Deceleration [mm/s\302\262]"},
+        {2, &p.ds_slow_down_time, 0, "[6050h,0] Slow down time [ms]"},
+    };
+    char buf[80];
+    for (const Case& c : cases) {
+        bus(c.bus);
+        p.type_motor = c.motor;
+        KX1get_bus_ob_str(c.var, buf, sizeof buf, 0);
+        EXPECT_STREQ(buf, c.want);
+    }
+}
+
 TEST_F(Kx1Dict, ModesEmcyAndControlType)
 {
     const int modes[] = {1, 2, 3, 4, 6, 7, -1};

@@ -420,7 +420,7 @@ TEST_F(PidKx2, GeneratorOnLoadsThePresetStartsTheCaptureAndSendsTheBlock)
     std::vector<Kx2Request> sent = link.take();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].cmd, 12);  // the capture starts
-    EXPECT_EQ(sent[1].frame, (Bytes{11, 14 << 2, 0, 1, 0, 0, 100, 0x01, 0xF4, 0, 50}));
+    EXPECT_EQ(sent[1].frame, (Bytes{11, 14 << 2, 0, 1, 0, 0, 50, 0x01, 0xF4, 0, 100}));
     EXPECT_TRUE(pid->FlowPanel_speed_ampl->isVisibleTo(pid));
     EXPECT_FALSE(pid->FlowPanel_current_ampl->isVisibleTo(pid));
     pid->Timer_monitorTimer();
@@ -437,7 +437,7 @@ TEST_F(PidKx2, GeneratorOnLoadsThePresetStartsTheCaptureAndSendsTheBlock)
     EXPECT_EQ(+Qx.osc.cfg.chn[3].scale_min, -2000);
     sent = wave_frames();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].frame, (Bytes{11, 14 << 2, 0, 1, 3, 0, 100, 0x01, 0xF4, 0, 2}));
+    EXPECT_EQ(sent[0].frame, (Bytes{11, 14 << 2, 0, 1, 3, 0, 2, 0x01, 0xF4, 0, 100}));
 
     // Each amplitude and the half period travel alone, high byte first.
     type_into(pid->edit_current_ampl, "25.6");
@@ -446,9 +446,9 @@ TEST_F(PidKx2, GeneratorOnLoadsThePresetStartsTheCaptureAndSendsTheBlock)
     type_into(pid->edit_speed_ampl, "300");
     sent = wave_frames();
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0].frame, (Bytes{5, 14 << 2, OSCX_WAVE_CURRENT, 0x01, 0x00}));
-    EXPECT_EQ(sent[1].frame, (Bytes{5, 14 << 2, OSCX_WAVE_HALF_PERIOD, 0, 100}));
-    EXPECT_EQ(sent[2].frame, (Bytes{5, 14 << 2, OSCX_WAVE_SPEED, 0x01, 0x2C}));
+    EXPECT_EQ(sent[0].frame, (Bytes{5, 14 << 2, 4, 0x01, 0x00}));
+    EXPECT_EQ(sent[1].frame, (Bytes{5, 14 << 2, 3, 0, 100}));
+    EXPECT_EQ(sent[2].frame, (Bytes{5, 14 << 2, 5, 0x01, 0x2C}));
 
     // Off: the generator goes off and the user's configuration comes back.
     link.take();
@@ -626,7 +626,7 @@ TEST_F(PidSim, GainsAndGeneratorSettingsReachTheDrive)
                 return true;
         return false;
     };
-    ASSERT_TRUE(wait_for([&] { return sent(Bytes{11, 14 << 2, 0, 1, 0, 0, 250, 0, 100, 0, 50}); }));
+    ASSERT_TRUE(wait_for([&] { return sent(Bytes{11, 14 << 2, 0, 1, 0, 0, 50, 0, 100, 0, 250}); }));
     const std::size_t before = frames(14).size();
     pid->CheckBox_waveg_enable->click();
     ASSERT_TRUE(wait_for([&] { return frames(14).size() > before; }));

@@ -24,7 +24,9 @@
 #include <vector>
 
 #include "charts/Diagramx.h"
+#include "core/Fz_cmp.h"
 #include "core/Globvar.h"
+#include "model/Kx1init.h"
 #include "model/Kx2init.h"
 #include "oscx/Oscx.h"
 #include "oscx/Oscx_load_dat.h"
@@ -270,25 +272,76 @@ TEST_F(Viewer, FixedScaleEdits)
     EXPECT_DOUBLE_EQ(w->edit_max[2]->raw_min, -149);
 }
 
-// A refused file shows its message and leaves the trace shown as it was.
+// A refused file shows its message in the language of the settings and leaves the
+// trace shown as it was: samples, configuration, period, title, scale edits.
 TEST_F(Viewer, RefusedFileChangesNothing)
 {
     const QString good = put("trace.osq", recording(200));
     open(good);
     const _Osc_Cfg before = oscx_trace_view.cfg;
-    Bytes bad = recording(50);
-    bad[900] ^= 1;
+    const double period_before = oscx_trace_view.period.seconds;
+    const QString max_text = w->edit_max[2]->memo->text();
+
+    const QStringList wrong = {"File Dati Errato!", "Wrong Data File!",
+                               QString::fromUtf8("Fichier de Donn\303\251es Erron\303\251!")};
+    const QStringList incompatible = {"Dati incompatibili!", "Incompatible data file!",
+                                      QString::fromUtf8("Donn\303\251es Fichier Incompatibles!")};
+    auto changed = [this](void (*change)(Bytes&)) {
+        Bytes b = recording(50);
+        change(b);
+        fix_crc(b);
+        return b;
+    };
+    Bytes bad_crc = recording(50);
+    bad_crc[900] ^= 1;
     Bytes short_file = recording(50);
     short_file.resize(700);
-    for (const Bytes& b : {bad, short_file}) {
-        ExpectMessages wrong({"Wrong Data File!"}, UI_ID_OK, ExpectMessages::Required);
-        open(put("bad.osq", b));
-        EXPECT_EQ(wrong.seen().at(0).caption, "Attention");
-        EXPECT_EQ(w->plot->sample_count(), 200u);
-        EXPECT_EQ(oscx_trace_view.file_name, good.toStdString());
-        EXPECT_EQ(std::memcmp(&before, &oscx_trace_view.cfg, sizeof before), 0);
-        EXPECT_EQ(w->windowTitle(), "Scope [KESTA VEX]");
-    }
+    // An older first-family trace recorded by a program of a newer data version.
+    Bytes newer(144 + 2 * 32, 0);
+    std::memcpy(&newer[2], &KX1drv_id[1], 25);
+    newer[18] = std::uint8_t(KX1ver_pc_version().major + 1);
+    newer[28] = 2;
+    std::uint16_t sum = 0;
+    fz_cmp_sum16(newer.data(), &sum, newer.size());
+    newer[0] = std::uint8_t(~sum);
+    newer[1] = std::uint8_t(~sum >> 8);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const QStringList& message;
+    };
+    const Case cases[] = {
+        {"CRC", bad_crc, wrong},
+        {"shorter than its count", short_file, wrong},
+        {"decimals 101", changed([](Bytes& b) { b[36 + 20 * 2 + 18] = 101; }), wrong},
+        {"period -3.6e91", changed([](Bytes& b) {
+             const double p = -3.6e91;
+             std::memcpy(&b[832], &p, 8);
+         }),
+         wrong},
+        {"period NaN", changed([](Bytes& b) {
+             const double p = std::nan("");
+             std::memcpy(&b[832], &p, 8);
+         }),
+         wrong},
+        {"newer data version", newer, incompatible},
+    };
+    for (const Case& c : cases)
+        for (std::uint8_t language = 0; language < 3; ++language) {
+            SCOPED_TRACE(std::string(c.what) + ", language " + std::to_string(language));
+            SetDat.language = language;
+            ExpectMessages box({c.message[language]}, UI_ID_OK, ExpectMessages::Required);
+            open(put("bad.osq", c.bytes));
+            ASSERT_EQ(box.seen().size(), 1u);
+            EXPECT_EQ(box.seen()[0].caption, QStringList({"Attenzione", "Attention", "Attention"})[language]);
+            EXPECT_EQ(w->plot->sample_count(), 200u);
+            EXPECT_DOUBLE_EQ(w->plot->period, period_before);
+            EXPECT_EQ(oscx_trace_view.file_name, good.toStdString());
+            EXPECT_EQ(std::memcmp(&before, &oscx_trace_view.cfg, sizeof before), 0);
+            EXPECT_EQ(+oscx_trace_view.period.seconds, period_before);
+            EXPECT_EQ(w->windowTitle(), "Scope [KESTA VEX]");
+            EXPECT_EQ(w->edit_max[2]->memo->text(), max_text);
+        }
 }
 
 // Calling order of Print: no printer, then no data; a zero-sample trace enables

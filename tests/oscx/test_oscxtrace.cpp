@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFrame>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -136,6 +137,8 @@ Bytes current_file(std::uint32_t n, std::uint8_t version = 1)
     b[4] = 6;
     std::memcpy(&b[32], &n, 4);
     b[148] = 3;
+    const double period = 0.001;
+    std::memcpy(&b[832], &period, 8);
     for (std::uint32_t k = 0; k < n; ++k) {
         const double s[4] = {double(k), 1, 2, 3};
         std::memcpy(&b[856 + 32 * k], s, 32);
@@ -155,6 +158,47 @@ void seal_older(Bytes& b)
     const std::uint16_t check = std::uint16_t(~sum);
     b[0] = std::uint8_t(check);
     b[1] = std::uint8_t(check >> 8);
+}
+
+void seal_current(Bytes& b)
+{
+    const std::uint16_t crc = ref_crc(&b[2], b.size() - 2);
+    b[0] = std::uint8_t(crc);
+    b[1] = std::uint8_t(crc >> 8);
+}
+
+// A current-format file of 10 samples with one change made before the CRC.
+template <class F>
+Bytes current_with(F change)
+{
+    Bytes b = current_file(10);
+    change(b);
+    seal_current(b);
+    return b;
+}
+
+// Older files of 5 samples whose header a test changes before the check word.
+template <class F>
+Bytes older144_with(F change)
+{
+    Bytes b(144 + 5 * 32, 0);
+    std::memcpy(&b[2], &KX1drv_id[1], 25);
+    b[18] = KX1ver_pc_version().major;
+    b[28] = 5;
+    change(b);
+    seal_older(b);
+    return b;
+}
+template <class F>
+Bytes older128_with(F change)
+{
+    Bytes b(128 + 5 * 32, 0);
+    std::memcpy(&b[2], &KX1drv_id[0], 16);
+    b[28] = 5;
+    b[116] = 5;
+    change(b);
+    seal_older(b);
+    return b;
 }
 }  // namespace
 
@@ -322,6 +366,30 @@ TEST_F(TraceFile, RefusedFiles)
         b[150] ^= 1;
         cases.push_back({"older sum", b, TRC_INCOMPATIBLE});
     }
+    // Values a reader must not pass on: decimals beyond 10^4, a time axis that is no
+    // positive finite length, a period index beyond the KX1 table of the older files.
+    auto period = [](double v) { return [v](Bytes& b) { std::memcpy(&b[832], &v, 8); }; };
+    cases.push_back(
+        {"channel decimals 101", current_with([](Bytes& b) { b[36 + 20 * 2 + 18] = 101; }), TRC_WRONG_FILE});
+    cases.push_back({"channel decimals 5", current_with([](Bytes& b) { b[36 + 18] = 5; }), TRC_WRONG_FILE});
+    cases.push_back({"trigger decimals 200", current_with([](Bytes& b) { b[132] = 200; }), TRC_WRONG_FILE});
+    cases.push_back({"period -3.6e91", current_with(period(-3.6e91)), TRC_WRONG_FILE});
+    cases.push_back({"period 0", current_with(period(0.0)), TRC_WRONG_FILE});
+    cases.push_back({"period 1e-320", current_with(period(1e-320)), TRC_WRONG_FILE});
+    cases.push_back({"period NaN", current_with(period(std::nan(""))), TRC_WRONG_FILE});
+    cases.push_back({"period infinite", current_with(period(HUGE_VAL)), TRC_WRONG_FILE});
+    cases.push_back({"period 1e308: the axis overflows", current_with(period(1e308)), TRC_WRONG_FILE});
+    cases.push_back({"144: period index 28", older144_with([](Bytes& b) { b[32 + 110] = 28; }), TRC_WRONG_FILE});
+    cases.push_back({"144: period index 500", older144_with([](Bytes& b) { b[32 + 110] = 0xF4, b[32 + 111] = 1; }),
+                     TRC_WRONG_FILE});
+    cases.push_back({"144: decimals 101", older144_with([](Bytes& b) { b[32 + 18] = 101; }), TRC_WRONG_FILE});
+    cases.push_back({"144: newer data version",
+                     older144_with([](Bytes& b) { b[18] = std::uint8_t(KX1ver_pc_version().major + 1); }),
+                     TRC_NEWER_VERSION});
+    cases.push_back({"128: period index 28", older128_with([](Bytes& b) { b[126] = 28; }), TRC_WRONG_FILE});
+    cases.push_back(
+        {"128: channel decimals 101", older128_with([](Bytes& b) { b[32 + 16 * 3 + 14] = 101; }), TRC_WRONG_FILE});
+    cases.push_back({"128: trigger decimals 9", older128_with([](Bytes& b) { b[112] = 9; }), TRC_WRONG_FILE});
     for (const Case& k : cases) {
         write(path("bad.osq"), k.bytes);
         _Trc_Loaded t;
@@ -335,6 +403,23 @@ TEST_F(TraceFile, RefusedFiles)
     write(path("v0.osq"), current_file(3, 0));
     EXPECT_EQ(oscx_trace_read(path("v0.osq"), t), TRC_OK);  // version 0 is accepted
     EXPECT_EQ(t.count, 3u);
+    // The edges that stay: 4 decimals, the shortest period, the last KX1 period.
+    const Bytes edges[] = {
+        current_with([](Bytes& b) {
+            for (int c = 0; c < 4; ++c)
+                b[36 + 20 * std::size_t(c) + 18] = 4;
+            b[132] = 4;
+        }),
+        current_with(period(1e-9)),
+        older144_with([](Bytes& b) { b[32 + 110] = 27; }),
+        older128_with([](Bytes& b) { b[126] = 27, b[112] = 4; }),
+    };
+    for (const Bytes& b : edges) {
+        write(path("edge.osq"), b);
+        EXPECT_EQ(oscx_trace_read(path("edge.osq"), t), TRC_OK);
+    }
+    EXPECT_STREQ(t.period.name, "1.5");
+    EXPECT_DOUBLE_EQ(+t.period.seconds, 0.028);
 }
 
 // More samples than the chart holds: the first 40,001 are kept.
@@ -392,13 +477,13 @@ TEST_F(TraceFile, Older144)
         EXPECT_EQ(t.count, 5u);
         EXPECT_EQ(t.samples[4 * 4], 4.0);
 
-        // A newer data version is turned away without a message.
+        // A newer data version is turned away as incompatible.
         b[18] = std::uint8_t(KX1ver_pc_version().major + 1);
         seal_older(b);
         write(path("newer.osq"), b);
         _Trc_Loaded u;
         EXPECT_EQ(oscx_trace_read(path("newer.osq"), u), TRC_NEWER_VERSION);
-        EXPECT_TRUE(oscx_trace_message(TRC_NEWER_VERSION).isEmpty());
+        EXPECT_EQ(oscx_trace_message(TRC_NEWER_VERSION), "Incompatible data file!");
     }
 }
 

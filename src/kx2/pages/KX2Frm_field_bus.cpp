@@ -364,10 +364,10 @@ std::string KX2field_bus_name_bytes(const QString& text, std::size_t size)
 {
     std::string out(size, '\0');
     std::size_t n = 0;
-    for (QChar c : text) {
+    // By code point: a character beyond the 16-bit range is one '?', not one per half.
+    for (const char32_t u : text.toUcs4()) {
         if (n >= size)
             break;
-        const char16_t u = c.unicode();
         out[n++] = u != 0 && u < 0x100 ? char(u) : '?';
     }
     return out;
