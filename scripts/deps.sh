@@ -3,11 +3,12 @@
 set -euo pipefail
 
 # clang and its sanitizer runtime (not pulled in without recommends) build the
-# second, sanitized test suite.
+# second, sanitized test suite. poppler-utils' pdftotext reads back the printed PDF files.
 pkgs=(build-essential cmake ninja-build pkg-config ccache clang libclang-rt-dev clang-format
       qt6-base-dev libusb-1.0-0-dev libjpeg62-turbo-dev libssl-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
-      fonts-dejavu-core fonts-liberation2)
+      fonts-dejavu-core fonts-liberation2
+      poppler-utils)
 
 missing=()
 for p in "${pkgs[@]}"; do
