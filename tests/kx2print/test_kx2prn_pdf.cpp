@@ -110,9 +110,7 @@ TEST(Kx2PrnPdf, ListPrintedToAPdfFile)
         std::vector<QString> texts;
     };
     const Case cases[] = {
-        {2,
-         0,
-         {"Donn\u00e9es Moteur", "Commande Entr\u00e9es/Sortie", "\u00b0", "Canal A - B", "Frequency Mode"}},
+        {2, 0, {"Donn\u00e9es Moteur", "Commande Entr\u00e9es/Sortie", "\u00b0", "Canal A - B", "Frequency Mode"}},
         {0, 1, {"Dati Motore", "Controllo Remoto ModBus", "Velocit\u00e0 Ricerca S.", "\u00b0"}},
     };
     for (const Case& k : cases) {
