@@ -4,12 +4,12 @@ set -euo pipefail
 
 # Xvfb, xdotool and openbox run the smoke walk with real X input.
 # clang and its sanitizer runtime (not pulled in without recommends) build the
-# second, sanitized test suite.
+# second, sanitized test suite. poppler-utils' pdftotext reads back the printed PDF files.
 pkgs=(build-essential cmake ninja-build pkg-config ccache clang libclang-rt-dev clang-format
       qt6-base-dev libusb-1.0-0-dev libjpeg62-turbo-dev libssl-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       fonts-dejavu-core fonts-liberation2
-      xvfb xdotool openbox)
+      xvfb xdotool openbox poppler-utils)
 
 missing=()
 for p in "${pkgs[@]}"; do

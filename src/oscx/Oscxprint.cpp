@@ -57,7 +57,7 @@ _Oscx_Print_Layout last_layout;
 
 QFont font_at(const char* family, int points, bool bold, unsigned ppi)
 {
-    QFont f(QString::fromLatin1(family));
+    QFont f(QString::fromUtf8(family));
     f.setPixelSize(std::max(1, int((points * int(ppi) + 36) / 72)));
     f.setBold(bold);
     return f;
@@ -290,6 +290,9 @@ void oscx_print_preview(QWidget* owner, Diagramx* chart)
 bool oscx_print_page(_Prw_Dat& c, Diagramx* chart)
 {
     oscx_print_setup(c, chart);
+    // The PDF file printer asks for its file first; a cancelled dialog prints nothing.
+    if (!prn_choose_output(nullptr, c.printer_index, QString::fromUtf8(msg_print_title[0]), msg3(msgp_save_pdf)))
+        return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int old_printer = prn_current_index();
     const bool old_landscape = prn_landscape();
@@ -308,7 +311,7 @@ bool oscx_print_page(_Prw_Dat& c, Diagramx* chart)
     prn_select_printer(old_printer);
     prn_set_landscape(old_landscape);
     QApplication::restoreOverrideCursor();
-    if (!done)
+    if (!done && !prn_begin_cancelled())
         ui_message_box(nullptr, msgp_print_failed(prn_printer_name(c.printer_index)),
                        QString::fromUtf8(msg_program_title[0]), UI_ICON_ERROR);
     return done;
@@ -480,7 +483,7 @@ QIcon fit_glyph(bool width)
 TForm_Oscx_print_preview::TForm_Oscx_print_preview(QWidget* owner, Diagramx* chart) : QDialog(owner), chart_(chart)
 {
     setObjectName("Form_Oscx_print_preview");
-    setWindowTitle(QString::fromLatin1(msgp_preview_title));
+    setWindowTitle(QString::fromUtf8(msgp_preview_title));
     resize(777, 718);
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
@@ -494,7 +497,7 @@ TForm_Oscx_print_preview::TForm_Oscx_print_preview(QWidget* owner, Diagramx* cha
     TrackBar_px_inchx->setPageStep(20);
     TrackBar_px_inchx->setTickInterval(20);
     TrackBar_px_inchx->setTickPosition(QSlider::TicksBelow);
-    TrackBar_px_inchx->setToolTip(QString::fromLatin1(msgp_zoom));
+    TrackBar_px_inchx->setToolTip(QString::fromUtf8(msgp_zoom));
     TrackBar_px_inchx->setFixedWidth(150);
     Panel_px_inchx = new QLabel;
     Panel_px_inchx->setFrameShape(QFrame::StyledPanel);
@@ -575,8 +578,8 @@ void TForm_Oscx_print_preview::FormShow()
     TrackBar_px_inchx->setValue(100);
     TrackBar_px_inchxChange();
     drawn_.valid = false;
-    StatusBar_panel0->setText(c.printer_count <= 0 ? QStringLiteral(" ") + QString::fromLatin1(msgp_no_printer)
-                                                   : QStringLiteral(" ") + QString::fromLatin1(msgp_printer_label) +
+    StatusBar_panel0->setText(c.printer_count <= 0 ? QStringLiteral(" ") + QString::fromUtf8(msgp_no_printer)
+                                                   : QStringLiteral(" ") + QString::fromUtf8(msgp_printer_label) +
                                                          prn_printer_name(c.printer_index));
     BitBtn_close->setText(msg3(msgp_close));
     BitBtn_print->setToolTip(msg3(msgp_print));

@@ -1,11 +1,15 @@
 #include "platform/Printerx.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <map>
 #include <memory>
+
+#include "platform/Uix.h"
 
 namespace {
 std::vector<PrnPdfPrinter> pdf_printers;
@@ -27,14 +31,46 @@ struct Job {
 };
 Job job;
 
+// The PDF file printer: its file is chosen at print time.
+const QString file_printer_name = QStringLiteral("PDF file");
+QString file_printer_output;  // file of the next job on it; empty: not chosen
+QString file_printer_folder;  // folder of the last file written, proposed next time
+bool begin_cancelled = false;
+bool file_printer_dropped = false;  // tests: as if Qt could not write PDF
+
+// Whether Qt can write PDF here; checked once.
+bool pdf_available()
+{
+    if (file_printer_dropped)
+        return false;
+    static const bool ok = [] {
+        QPrinter p(QPrinter::HighResolution);
+        p.setOutputFormat(QPrinter::PdfFormat);
+        return p.isValid() && p.outputFormat() == QPrinter::PdfFormat;
+    }();
+    return ok;
+}
+
 QStringList names()
 {
-    if (pdf_printers.empty())
-        return QPrinterInfo::availablePrinterNames();
+    if (pdf_printers.empty()) {
+        QStringList l = QPrinterInfo::availablePrinterNames();
+        if (pdf_available())
+            l << file_printer_name;
+        return l;
+    }
     QStringList l;
     for (const PrnPdfPrinter& p : pdf_printers)
         l << p.name;
     return l;
+}
+
+// Index of the file printer in the list; -1 when the list has none.
+int file_printer_index()
+{
+    if (!pdf_printers.empty() || !pdf_available())
+        return -1;
+    return prn_printer_count() - 1;
 }
 
 int current()
@@ -64,6 +100,8 @@ bool set_up(QPrinter& p, int i)
         return false;
     if (!pdf_printers.empty())
         set_up_pdf(p, pdf_printers[std::size_t(i)]);
+    else if (i == file_printer_index())
+        set_up_pdf(p, PrnPdfPrinter{file_printer_name, file_printer_output});
     else
         p.setPrinterName(names().value(i));
     return true;
@@ -171,7 +209,13 @@ void prn_set_title(const QString& t) { title = t; }
 QPainter* prn_begin_doc()
 {
     close_job();
+    begin_cancelled = false;
     const int i = current();
+    if (i >= 0 && i == file_printer_index() && file_printer_output.isEmpty() &&
+        !prn_choose_output(nullptr, i, title, file_printer_name)) {
+        begin_cancelled = true;
+        return nullptr;
+    }
     job.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (!set_up(*job.printer, i)) {
         close_job();
@@ -182,6 +226,8 @@ QPainter* prn_begin_doc()
     job.printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     job.page = 1;
     job.painter = std::make_unique<QPainter>();
+    if (i == file_printer_index())
+        file_printer_output.clear();  // the next job asks again
     if (job.fail_page == 1 || !job.painter->begin(job.printer.get())) {
         close_job();
         return nullptr;
@@ -215,12 +261,58 @@ void prn_abort_doc()
     close_job();
 }
 
+QString prn_pdf_printer_name() { return file_printer_name; }
+
+bool prn_is_file_printer(int index) { return index >= 0 && index == file_printer_index(); }
+
+bool prn_choose_output(QWidget* parent, int index, const QString& document_name, const QString& caption)
+{
+    if (!prn_is_file_printer(index))
+        return true;
+    QString proposed = document_name.trimmed();
+    // Characters a file name cannot hold become "_".
+    for (QChar& ch : proposed)
+        if (ch == '/' || ch == '\\' || ch.unicode() < 0x20)
+            ch = '_';
+    if (proposed.isEmpty())
+        proposed = file_printer_name;
+    if (!proposed.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        proposed += QLatin1String(".pdf");
+    UiFileRequest r;
+    r.save = true;
+    r.caption = caption;
+    r.folder = file_printer_folder.isEmpty() ? QDir::homePath() : file_printer_folder;
+    r.filter = QStringLiteral("PDF (*.pdf)");
+    r.file_name = proposed;
+    QString file = ui_file_dialog(parent, r);
+    if (file.isEmpty())
+        return false;
+    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        file += QLatin1String(".pdf");
+    file_printer_output = file;
+    file_printer_folder = QFileInfo(file).absolutePath();
+    return true;
+}
+
+bool prn_begin_cancelled() { return begin_cancelled; }
+
 bool prn_is_printer_canvas(const QPainter* canvas) { return canvas && job.painter && canvas == job.painter.get(); }
 
 void prn_use_pdf_printers(const std::vector<PrnPdfPrinter>& printers)
 {
     pdf_printers = printers;
+    file_printer_output.clear();
+    file_printer_folder.clear();
+    file_printer_dropped = false;
     caps_cache.clear();
     selected = -1;
     landscape = false;
+}
+
+void prn_drop_file_printer()
+{
+    file_printer_dropped = true;
+    file_printer_output.clear();
+    caps_cache.clear();
+    selected = -1;
 }

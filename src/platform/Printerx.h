@@ -7,8 +7,10 @@
 #include <vector>
 
 class QPainter;
+class QWidget;
 
-// Number of printers installed.
+// Number of printers offered: the system's printers, then the PDF file printer, which
+// is there on every machine where Qt can write PDF (so 0 only where even that fails).
 int prn_printer_count();
 // Name of printer i of the list; empty when there is no such printer.
 QString prn_printer_name(int index);
@@ -50,10 +52,21 @@ QPainter* prn_begin_doc();
 bool prn_new_page();
 bool prn_end_doc();
 void prn_abort_doc();
+// Name of the PDF file printer in the list.
+QString prn_pdf_printer_name();
+// True when printer i of the list writes a file chosen at print time.
+bool prn_is_file_printer(int index);
+// For a file printer: asks for the file in a save dialog (caption given), proposing the
+// document name with ".pdf" (added to a name typed without it), and keeps it for the
+// next job on that printer. Other printers need nothing. False when the user cancelled.
+bool prn_choose_output(QWidget* parent, int index, const QString& document_name, const QString& caption);
+// True when the last prn_begin_doc ended because the user cancelled the file dialog
+// (nothing failed, nothing to report).
+bool prn_begin_cancelled();
 // True when the painter draws on the printer object's job.
 bool prn_is_printer_canvas(const QPainter* canvas);
 
-// PDF printers in place of the system's list (tests, and runs without a printer): each
+// PDF printers in place of the system's list and the file printer (tests): each
 // job on printer i writes the PDF file of entry i. A printer whose fail_page is above 0
 // fails when that page would begin (1: the job cannot start). An empty list returns to
 // the system's printers.
@@ -63,3 +76,6 @@ struct PrnPdfPrinter {
     int fail_page = 0;
 };
 void prn_use_pdf_printers(const std::vector<PrnPdfPrinter>& printers);
+// Tests: a machine where Qt cannot write PDF either (no file printer in the system's
+// list). prn_use_pdf_printers brings the file printer back.
+void prn_drop_file_printer();

@@ -26,7 +26,7 @@ bool fz_print_font_italic(unsigned code) { return code == 2; }
 QFont fz_print_font(const _Prn_Font& f, unsigned ppi, int size_pt)
 {
     const int pt = size_pt < 0 ? int(f.size_pt) : size_pt;
-    QFont font(QString::fromLatin1(f.name));
+    QFont font(QString::fromUtf8(f.name));
     // Points at the target's resolution, as a device with that many pixels per inch sizes them.
     font.setPixelSize(std::max(1, int((pt * int(ppi) + 36) / 72)));
     font.setWeight(fz_print_font_weight(f.style));

@@ -1,4 +1,5 @@
 // The print job of a list: the chosen pages on the chosen printer, portrait.
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 
@@ -10,12 +11,18 @@
 
 bool fz_print_print_list(_Prw_Dat& c)
 {
+    // The PDF file printer asks for its file first; a cancelled dialog prints nothing.
+    const QString title = QString::fromUtf8(msg_print_title[0]);
+    const QString document =
+        c.file_text.empty() ? title : QFileInfo(QString::fromStdString(c.file_text)).completeBaseName();
+    if (!prn_choose_output(nullptr, c.printer_index, document, msg3(msgp_save_pdf)))
+        return false;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const int old_printer = prn_current_index();
     const bool old_landscape = prn_landscape();
     prn_select_printer(c.printer_index);
     prn_set_landscape(false);
-    prn_set_title(QString::fromUtf8(msg_print_title[0]));
+    prn_set_title(title);
     bool done = false;
     if (QPainter* canvas = prn_begin_doc()) {
         c.canvas = canvas;
@@ -29,7 +36,7 @@ bool fz_print_print_list(_Prw_Dat& c)
     prn_select_printer(old_printer);
     prn_set_landscape(old_landscape);
     QGuiApplication::restoreOverrideCursor();
-    if (!done)
+    if (!done && !prn_begin_cancelled())
         ui_message_box(nullptr, msgp_print_failed(prn_printer_name(c.printer_index)),
                        QString::fromUtf8(msg_program_title[0]), UI_ICON_ERROR);
     return done;

@@ -61,11 +61,11 @@ int text_width(QPainter* c, const QString& s) { return QFontMetrics(c->font(), c
 QString title_text()
 {
     if (SetDat.family == 0)
-        return QString::fromLatin1(SetDat.kx1_flags & 0x08 ? msgp_drive_branol : msgp_drive_kesta);
+        return QString::fromUtf8(SetDat.kx1_flags & 0x08 ? msgp_drive_branol : msgp_drive_kesta);
     switch ((SetDat.kx2_flags >> 3) & 3) {
-    case 1: return QString::fromLatin1(msgp_drive_branol);
-    case 2: return QString::fromLatin1(msgp_drive_qem);
-    default: return QString::fromLatin1(msgp_drive_kesta);
+    case 1: return QString::fromUtf8(msgp_drive_branol);
+    case 2: return QString::fromUtf8(msgp_drive_qem);
+    default: return QString::fromUtf8(msgp_drive_kesta);
     }
 }
 
@@ -75,20 +75,20 @@ void draw_row(QPainter* c, const _Prn_Line* l, const _Prw_Dat& d, float x, float
     const float h = F[3].height;
     set_style(c, 3, F[3].size_pt - 2);
     GRect r = box(x, x + d.col_code, y, h);
-    text(c, r, 2, QString::fromLatin1(l->code));
+    text(c, r, 2, QString::fromUtf8(l->code));
     frame(c, r);
     x += d.col_code + d.col_gap;
     set_style(c, 3);
-    text(c, box(x + d.text_inset, x + d.col_desc, y, h), 0, QString::fromLatin1(l->desc));
+    text(c, box(x + d.text_inset, x + d.col_desc, y, h), 0, QString::fromUtf8(l->desc));
     frame(c, box(x, x + d.col_desc, y, h));
     x += d.col_desc + d.col_gap;
     c->setPen(ui_color(l->value_color));
-    text(c, box(x, x + d.col_value - d.text_inset, y, h), 1, QString::fromLatin1(l->value));
+    text(c, box(x, x + d.col_value - d.text_inset, y, h), 1, QString::fromUtf8(l->value));
     c->setPen(ui_color(F[3].color));
     frame(c, box(x, x + d.col_value, y, h));
     x += d.col_value + d.col_gap;
     r = box(x, x + d.col_unit, y, h);
-    text(c, r, 2, QString::fromLatin1(l->unit));
+    text(c, r, 2, QString::fromUtf8(l->unit));
     frame(c, r);
 }
 
@@ -98,7 +98,7 @@ void draw_column_header(QPainter* c, const _Prn_Line* l, const _Prw_Dat& d, floa
     const float h = F[4].height;
     set_style(c, 4);
     GRect r = box(x, x + d.col_code, y, h);
-    text(c, r, 2, QString::fromLatin1(l->code));
+    text(c, r, 2, QString::fromUtf8(l->code));
     frame(c, r);
     x += d.col_code + d.col_gap;
     text(c, box(x + d.text_inset, x + d.col_desc, y, h), 0, msg3(msgp_param_name));
@@ -124,7 +124,7 @@ void draw_table_header(QPainter* c, const _Prn_Line* l, const _Prw_Dat& d, float
     const float h = F[4].height;
     const int cols = table_cols(l);
     const float vw = value_width(d, cols);
-    const QString unit = QString::fromLatin1(l->unit);
+    const QString unit = QString::fromUtf8(l->unit);
     float cx = x;
     for (int j = 0; j < cols; ++j) {
         set_style(c, 4);
@@ -184,7 +184,7 @@ _Prn_Line* table_block(QPainter* c, _Prn_Line* first, const _Prw_Dat& d, float x
                     set_style(c, 3);
                     c->setPen(ui_color(row_first->value_color));
                     GRect vr = box(float(ir.right - 1), cx + d.col_code + vw - d.text_inset, y, h);
-                    text(c, vr, 1, QString::fromLatin1(cell->value));
+                    text(c, vr, 1, QString::fromUtf8(cell->value));
                     c->setPen(ui_color(F[3].color));
                     vr.right = int(cx + d.col_code + vw);
                     frame(c, vr);
@@ -224,10 +224,10 @@ float fz_print_draw_footer(QPainter* c, _Prw_Dat& d, float x, float y, std::uint
         set_style(c, 7);
         const float yt = y + d.rule_gap;
         if (!d.file_text.empty()) {
-            const QString file = QString::fromLatin1(msgp_file) + QString::fromStdString(d.file_text);
+            const QString file = QString::fromUtf8(msgp_file) + QString::fromStdString(d.file_text);
             text(c, box(x, x + float(text_width(c, file)), yt, h), 2, file);
         }
-        const QString pag = QString::fromLatin1(msgp_pag) + QString::number(page);
+        const QString pag = QString::fromUtf8(msgp_pag) + QString::number(page);
         text(c, box(x + d.print_w - float(text_width(c, pag)), x + d.print_w, yt, h), 2, pag);
         rule(c, x, x + d.print_w, yt);
     }
@@ -297,7 +297,7 @@ bool fz_print_draw_line(QPainter* c, _Prn_Line* line, _Prn_Line*& last, _Prw_Dat
     case PRN_SECTION:
         if (draw) {
             set_style(c, 2);
-            text(c, box(x + d.text_inset, x + d.print_w, y, F[2].height), line->align, QString::fromLatin1(line->desc));
+            text(c, box(x + d.text_inset, x + d.print_w, y, F[2].height), line->align, QString::fromUtf8(line->desc));
             frame(c, box(x, x + d.print_w, y, F[2].height));
         }
         y += F[2].height + d.line_gap;
@@ -306,7 +306,7 @@ bool fz_print_draw_line(QPainter* c, _Prn_Line* line, _Prn_Line*& last, _Prw_Dat
         if (draw) {
             set_style(c, 1);
             const GRect r = box(x, x + d.print_w, y, F[1].height);
-            text(c, r, 2, QString::fromLatin1(line->desc));
+            text(c, r, 2, QString::fromUtf8(line->desc));
             frame(c, r);
         }
         y += F[1].height + d.line_gap;

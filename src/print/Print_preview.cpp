@@ -139,7 +139,7 @@ void print_preview_draw_sheet(Uimage* image, _Prw_Dat& c)
 TForm_print_preview::TForm_print_preview(QWidget* owner, _Prw_Dat& context) : QDialog(owner), c_(context)
 {
     setObjectName("Form_print_preview");
-    setWindowTitle(QString::fromLatin1(msgp_preview_title));
+    setWindowTitle(QString::fromUtf8(msgp_preview_title));
     resize(676, 609);
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
@@ -153,7 +153,7 @@ TForm_print_preview::TForm_print_preview(QWidget* owner, _Prw_Dat& context) : QD
     TrackBar_px_inchx->setPageStep(20);
     TrackBar_px_inchx->setTickInterval(20);
     TrackBar_px_inchx->setTickPosition(QSlider::TicksBelow);
-    TrackBar_px_inchx->setToolTip(QString::fromLatin1(msgp_zoom));
+    TrackBar_px_inchx->setToolTip(QString::fromUtf8(msgp_zoom));
     TrackBar_px_inchx->setFixedWidth(150);
     Panel_px_inchx = new QLabel;
     Panel_px_inchx->setFrameShape(QFrame::StyledPanel);
@@ -252,8 +252,8 @@ void TForm_print_preview::FormShow()
     TrackBar_px_inchxChange();
     drawn_.valid = false;
     StatusBar_panel1->setText(c_.printer_count <= 0
-                                  ? QString::fromLatin1(msgp_no_printer)
-                                  : QString::fromLatin1(msgp_printer_label) + prn_printer_name(c_.printer_index));
+                                  ? QString::fromUtf8(msgp_no_printer)
+                                  : QString::fromUtf8(msgp_printer_label) + prn_printer_name(c_.printer_index));
     BitBtn_close->setText(msg3(msgp_close));
 }
 

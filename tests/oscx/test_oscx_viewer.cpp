@@ -351,6 +351,7 @@ TEST_F(Viewer, PrintMessages)
     open(put("empty.osq", recording(0)));
     ASSERT_TRUE(w->BitBtn_print->isEnabled());
     {
+        prn_drop_file_printer();  // not even a PDF file can be written
         ExpectMessages none({"No Printer Present !"}, UI_ID_OK, ExpectMessages::Required);
         w->BitBtn_print->click();
     }
@@ -359,6 +360,39 @@ TEST_F(Viewer, PrintMessages)
     w->Menu_AnteprimadiStampa->trigger();
     EXPECT_EQ(Form_Oscx_Set_Print, nullptr);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("x.pdf"))));
+}
+
+// Print from the viewer on a machine without a system printer: the PDF file printer
+// asks for its file and the page is written there, in the viewer's language.
+TEST_F(Viewer, PrintsToTheFilePrinter)
+{
+    open(put("trace.osq", recording(400)));
+    SetDat.language = 2;
+    std::vector<UiFileRequest> asked;
+    const QString out = QString::fromStdString(dir.file("scope"));
+    ui_set_file_hook([&](const UiFileRequest& r) {
+        asked.push_back(r);
+        return out;
+    });
+    bool dialog_seen = false;
+    QTimer::singleShot(0, [&] {
+        TForm_Oscx_Set_Print* d = Form_Oscx_Set_Print;
+        ASSERT_NE(d, nullptr);
+        dialog_seen =
+            d->ComboBox_list_printer->itemText(d->ComboBox_list_printer->count() - 1) == prn_pdf_printer_name();
+        d->ComboBox_list_printer->setCurrentIndex(d->ComboBox_list_printer->count() - 1);
+        d->BitBtn_print->click();
+    });
+    w->BitBtn_print->click();
+    ui_set_file_hook(nullptr);
+    EXPECT_TRUE(dialog_seen);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].save);
+    EXPECT_EQ(asked[0].caption, QString::fromUtf8("Imprimer dans un fichier PDF"));
+    const QString text = pdf_text(out + ".pdf");
+    ASSERT_FALSE(text.isEmpty()) << "no PDF, or pdftotext (poppler-utils) missing";
+    for (const char* t : {"DRIVE KESTA VEX", "R\303\251f. Vitesse", "Courant"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t;
 }
 
 // Print Preview from the viewer: the set-up dialog, then the preview window, which

@@ -1,8 +1,10 @@
 #pragma once
 // Fixtures of the print tests: a canvas that records the texts drawn on it, a context
 // set up like a list print, and fixture lists.
+#include <QFile>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QProcess>
 #include <QString>
 #include <vector>
 
@@ -175,4 +177,18 @@ inline void fixture_list(_Prw_Dat& c, int pages)
         add_row(i);
         fz_print_paginate(c);
     }
+}
+
+// The text of a PDF file as pdftotext (poppler-utils) extracts it, in reading layout;
+// empty when the file is missing or the tool failed.
+inline QString pdf_text(const QString& path)
+{
+    if (!QFile::exists(path))
+        return {};
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
 }

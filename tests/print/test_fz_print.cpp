@@ -27,6 +27,7 @@ TEST(FzPrint, ConversionsAndTimeText)
 // Without an installed printer the engine lays out on an A4 device of 360 ppi.
 TEST(FzPrint, NoPrinterGeometry)
 {
+    prn_drop_file_printer();
     ASSERT_EQ(prn_printer_count(), 0) << "the test machine must offer no printer";
     EXPECT_EQ(fz_print_get_caps(PRN_LOGPIXELSX), 360u);
     EXPECT_EQ(fz_print_get_caps(PRN_HORZRES), 2892u);

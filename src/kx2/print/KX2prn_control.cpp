@@ -21,9 +21,6 @@ std::string num(long n) { return std::to_string(n); }
 std::string sub(Msg3& a, const std::string& b) { return std::string("(") + T(a) + ") " + b; }
 std::string sub(Msg3& a, Msg3& b, const std::string& c) { return sub(a, T(b)) + " - " + c; }
 
-// "[n]" for an encoder type.
-std::string enc_type_text(unsigned v) { return "[" + num(long(v)) + "]"; }
-
 void analog_rows(const Builder& b)
 {
     b.desc_text(1360, T(txt_set_an1), T(txt_analog1[b.bit(1360, 2) ? 1 : 0]));
@@ -108,7 +105,7 @@ void cam_group(const Builder& b)
     b.group(T(txt_cam));
     b.section_hdr(T(txt_cam_config));
     b.par(1456);
-    b.desc_text(3164, T(txt_freq_mode), T(txt_cam_freq[b.bit(3164, 0) ? 1 : 0]));
+    b.desc_text(3164, T(txt_frequency_mode), T(txt_cam_freq[b.bit(3164, 0) ? 1 : 0]));
     b.par(3174);
     b.par(3176);
     b.on_off(3164, T(txt_enable_sync), b.bit(3164, 3));
@@ -187,7 +184,7 @@ void add_gearbox(const Builder& b, bool modbus_form)
     b.par(1666);
     b.par(1668);
     if (modbus_form) {
-        b.desc_text(1674, T(txt_enc_type), enc_type_text(b.u16(1674)).c_str());
+        b.desc_text(1674, T(txt_enc_type), pick(txt_enc_types, b.u16(1674)));
         b.par(1676);
         b.par(1708);
     } else {
@@ -196,7 +193,7 @@ void add_gearbox(const Builder& b, bool modbus_form)
     for (unsigned off : {1456u, 1460u, 1462u})
         b.par(off);
     if (!modbus_form)
-        b.desc_text(1674, T(txt_enc_type), enc_type_text(b.u16(1674)).c_str());
+        b.desc_text(1674, T(txt_enc_type), pick(txt_enc_types, b.u16(1674)));
     b.section_hdr(sub(txt_gearbox, T(txt_engaging)));
     b.desc_text(1670, T(txt_engage_type), pick(txt_engage, b.u16(1670)));
     b.section_hdr(sub(txt_gearbox, T(txt_vel_engage)));

@@ -118,6 +118,9 @@ Msg3 txt_polarities[2] = {E3("Active high"), E3("Active low")};
 Msg3 txt_meas_modes[2] = {E3("Continuos"), E3("One Shot")};
 Msg3 txt_speed_ref[3] = {E3("Analog"), E3("Inside"), E3("Frequency")};
 Msg3 txt_freq_input[3] = {E3("Channel A - B"), E3("Freq. direction"), E3("Impulses CW/CCW")};
+Msg3 txt_enc_types[3] = {{"Canale A - B", "Channel A - B", "Canal A - B"},
+                         {"Frequenza direz.", "Freq. direction", "Fr\u00e9quence direct."},
+                         {"Impulsi CW/CCW", "Impulses CW/CCW", "Impulsions CW/CCW"}};
 Msg3 txt_torque_ref[2] = {E3("[0]Analog Torque"), E3("[1]Inside Torque")};
 Msg3 txt_engage[3] = {E3("[0] Immediate"), E3("[1] Velocity"), E3("[2] Position")};
 Msg3 txt_pos_types[2] = {E3("Absolute"), E3("Relative")};
@@ -157,6 +160,7 @@ Msg3 txt_main_speed = E3("Main Speed");
 Msg3 txt_aux_speed = E3("Aux Speed");
 Msg3 txt_type = {"Tipo", "Type", "Type"};
 Msg3 txt_freq_mode = E3("Freq. Mode");
+Msg3 txt_frequency_mode = E3("Frequency Mode");
 Msg3 txt_enable = E3("Enable");
 Msg3 txt_ramps = E3("Ramps");
 Msg3 txt_enable_ramp_s = E3("Enable Ramp S");

@@ -34,18 +34,18 @@ extern Msg3 txt_motor_data, txt_nominal_speed, txt_feedback, txt_reverse_feedbac
     txt_generic_data, txt_mem;
 // Control-mode group.
 extern Msg3 txt_op_modes[5], txt_mdb_halt[3], txt_mdb_timeout[3], txt_mdb_fault[3], txt_analog1[2], txt_analog2[2],
-    txt_power_mode[2], txt_polarities[2], txt_meas_modes[2], txt_speed_ref[3], txt_freq_input[3], txt_torque_ref[2],
-    txt_engage[3], txt_pos_types[2], txt_pos_mgmt[5], txt_pos_ctrl[2], txt_vel_source[2], txt_table_mode[2],
-    txt_cycle[2], txt_connection[3], txt_profile[2], txt_rounding[2], txt_recovery[5], txt_end_pos[4], txt_cam_freq[2],
-    txt_cam_engage[3], txt_cam_diseng[4], txt_cam_modes[2];
+    txt_power_mode[2], txt_polarities[2], txt_meas_modes[2], txt_speed_ref[3], txt_freq_input[3], txt_enc_types[3],
+    txt_torque_ref[2], txt_engage[3], txt_pos_types[2], txt_pos_mgmt[5], txt_pos_ctrl[2], txt_vel_source[2],
+    txt_table_mode[2], txt_cycle[2], txt_connection[3], txt_profile[2], txt_rounding[2], txt_recovery[5],
+    txt_end_pos[4], txt_cam_freq[2], txt_cam_engage[3], txt_cam_diseng[4], txt_cam_modes[2];
 
 extern Msg3 txt_control_setting, txt_input, txt_set_an1, txt_set_an2, txt_power_onoff, txt_setting, txt_polarity,
     txt_bit7, txt_measuring_pos, txt_measuring_mode, txt_filter_inputs, txt_factors, txt_reverse_speed,
-    txt_position_setting, txt_main_speed, txt_aux_speed, txt_type, txt_freq_mode, txt_enable, txt_ramps,
-    txt_enable_ramp_s, txt_enable_ramp, txt_torque, txt_gearbox, txt_engaging, txt_vel_engage, txt_pos_engage,
-    txt_disengaging, txt_vel_diseng, txt_pos_diseng, txt_engage_type, txt_diseng_type, txt_enc_type, txt_pos_type,
-    txt_jog, txt_position, txt_position_data, txt_pos_mgmt_row, txt_type_pos_ctrl, txt_velocity_mode, txt_mode,
-    txt_cycle_row, txt_table, txt_tab_fields[5], txt_connection_row, txt_pos_params, txt_profile_type,
+    txt_position_setting, txt_main_speed, txt_aux_speed, txt_type, txt_freq_mode, txt_frequency_mode, txt_enable,
+    txt_ramps, txt_enable_ramp_s, txt_enable_ramp, txt_torque, txt_gearbox, txt_engaging, txt_vel_engage,
+    txt_pos_engage, txt_disengaging, txt_vel_diseng, txt_pos_diseng, txt_engage_type, txt_diseng_type, txt_enc_type,
+    txt_pos_type, txt_jog, txt_position, txt_position_data, txt_pos_mgmt_row, txt_type_pos_ctrl, txt_velocity_mode,
+    txt_mode, txt_cycle_row, txt_table, txt_tab_fields[5], txt_connection_row, txt_pos_params, txt_profile_type,
     txt_mode_rounding, txt_enable_limits, txt_enable_pos_torque, txt_recovery_row, txt_end_pos_row, txt_home,
     txt_mech_stop, txt_cam, txt_cam_config, txt_enable_sync, txt_correc_slave, txt_cam_in_phase, txt_cam_in_ramp,
     txt_cyclic, txt_acyclic, txt_diseng_dec, txt_diseng_pos, txt_type_posit, txt_cam_table, txt_parameters, txt_points,
