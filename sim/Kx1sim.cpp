@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -29,6 +30,30 @@ Kx1Sim::Kx1Sim()
     KX1swap_drive_data(p);
     std::memcpy(image, &p, sizeof image);
     std::memcpy(stored, image, sizeof stored);
+    motor.speed = speed;  // coasting from where the status stands
+    motor.reference = 1000;
+    scope.clock = &clock;
+    scope.drive_value = [this](unsigned c, double t) {
+        motor.advance_to(t);
+        return motor.scope_raw(c, amps_per_raw());
+    };
+}
+
+double Kx1Sim::amps_per_raw() const
+{
+    const std::uint32_t num = (std::uint32_t(scale_base) * 46341u / 256u + 1u) / 2u;
+    return double(num) / 6553600.0;
+}
+
+void Kx1Sim::run_motor()
+{
+    motor.enabled = (stat_flags & 0x61) == 0x60 && alarm == 0;
+    const double now = clock.now();
+    scope.kx1_collect();  // the samples due by now, each from the motor at its time
+    motor.advance_to(now);
+    speed = std::int32_t(std::lround(motor.speed));
+    current = std::int16_t(std::clamp(std::lround(motor.current * 100), -32768L, 32767L));
+    motor.heat_sink = heatsink / 10.0;
 }
 
 namespace {
@@ -86,6 +111,7 @@ void Kx1Sim::raise_alarm(std::uint32_t bits, bool canopen)
 {
     alarm |= bits;
     word8 = canopen ? std::uint16_t(0x0008) : std::uint16_t((word8 & ~0x03) | 0x10);
+    stat_flags = std::uint16_t(stat_flags & ~0x60);  // the alarm cuts the power
 }
 
 std::vector<std::uint8_t> kx1sim_frame(std::uint8_t cmd, const std::vector<std::uint8_t>& payload)
@@ -102,8 +128,26 @@ std::vector<std::uint8_t> kx1sim_frame(std::uint8_t cmd, const std::vector<std::
 }
 
 namespace {
+// Status flags bits 5 (powered) and 6 (operational) as the state machine left the drive.
+void show_power(Kx1Sim& d, bool powered, bool operational)
+{
+    d.stat_flags = std::uint16_t((d.stat_flags & ~0x60) | (powered ? 0x20 : 0) | (powered && operational ? 0x40 : 0));
+}
+
+void step_state_machine(Kx1Sim& d, unsigned cls, std::uint16_t c);
+
 // The drive side of the fieldbus state machines (called under the simulator's lock).
 void on_ctrl_word(Kx1Sim& d, unsigned cls, std::uint16_t c)
+{
+    step_state_machine(d, cls, c);
+    const std::uint16_t s = d.word8;
+    if (cls == 1)
+        show_power(d, s & 0x01, s & 0x02);
+    else
+        show_power(d, (s & 0x6F) == 0x23 || (s & 0x6F) == 0x27 || (s & 0x6F) == 0x07, (s & 0x6F) == 0x27);
+}
+
+void step_state_machine(Kx1Sim& d, unsigned cls, std::uint16_t c)
 {
     const std::uint16_t before = d.ctrl_writes.empty() ? 0 : d.ctrl_writes.back().value;
     d.ctrl_writes.push_back({c, d.seen[0].load()});
@@ -162,6 +206,7 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
     if (faults && take(silent))
         return {};
     std::lock_guard<std::mutex> g(m);
+    run_motor();
     const std::uint8_t* p = f + 2;
     const std::size_t n = len - 4;
     FrameReader q(p, n);  // the request's payload, up to the CRC

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/Motormodel.h"
+#include "sim/Simclock.h"
 #include "sim/Simscope.h"
 
 class Kx1Sim {
@@ -45,7 +47,15 @@ public:
     std::uint16_t bar_value = 77, turn_pos = 4095;
     std::uint8_t state[2] = {0x11, 0x22}, io[2] = {0x33, 0x44};
     std::uint16_t ring_size = 1000, scale_base = 2000;
-    SimScope scope;                               // streams packed samples after a set-up
+    SimScope scope;  // streams packed samples after a set-up
+    // The drive's time and its motor (lock m): every request first brings the motor up
+    // to the drive's time; it runs while status flags bits 5 and 6 (powered and
+    // operational) are set without alarm, and `speed` and `current` are its own.
+    // Channels without a test waveform stream its variables.
+    SimClock clock;
+    MotorModel motor;
+    // Raw steps of the current variables as the scope start reply's scale sets them.
+    double amps_per_raw() const;
     std::deque<std::vector<std::uint8_t>> texts;  // drive messages answered to polls
     std::vector<std::uint8_t> last_cmd_val;       // code, value of the last command 8
     // Remote control: writes of the control word (Modbus 0300h, CANopen 6040h) step the
@@ -83,6 +93,9 @@ public:
     static void msg_int(std::vector<std::uint8_t>& m, std::int32_t v);
     static void msg_double(std::vector<std::uint8_t>& m, double v);
     static void msg_str(std::vector<std::uint8_t>& m, const char* s);
+
+private:
+    void run_motor();
 };
 
 // Frame bytes with their CRC appended: length, command, payload, CRC low, CRC high.

@@ -15,25 +15,16 @@ constexpr int IMAGE = sizeof(_Kx2_Par);
 // Image offset and size of a dictionary row, or false (runtime values, unknown rows).
 bool image_field(std::uint8_t cls, std::uint16_t index, std::uint8_t sub, std::uint32_t* off, unsigned* size);
 
-// A list or single read names rows by index and subindex only: the drive answers from
-// the dictionary of its fieldbus (none and Modbus: Modbus; CANopen and EtherCAT:
-// CANopen; Profinet; Profibus), then from the general rows.
-bool list_field(const Kx2Sim& s, std::uint16_t index, std::uint8_t sub, std::uint32_t* off, unsigned* size)
+// A list or single read names its dictionary by the row selector of its first word
+// (bits 6-8: 0 general, 1 Modbus, 2 CANopen, 3 Profinet, 4 Profibus) and its rows by
+// index and subindex: the drive answers from the rows of that dictionary, then from
+// the general rows, which every dictionary shares.
+bool list_field(const Kx2Sim& s, std::uint8_t selector, std::uint16_t index, std::uint8_t sub, std::uint32_t* off,
+                unsigned* size)
 {
     if (s.list_class >= 0)
         return image_field(std::uint8_t(s.list_class), index, sub, off, size);
-    std::uint8_t cls = 1;
-    const std::uint16_t bus_flags = rd_le16(s.image + KX2_OFF(fieldbus_flags));
-    if (bus_flags & 0x08) {
-        switch (s.option_board) {
-        case 1: cls = (bus_flags & 0x10) ? 2 : 1; break;
-        case 2: cls = 4; break;
-        case 3: cls = 2; break;
-        case 4: cls = 3; break;
-        default: break;
-        }
-    }
-    return image_field(cls, index, sub, off, size) || image_field(0, index, sub, off, size);
+    return image_field(selector, index, sub, off, size) || (selector != 0 && image_field(0, index, sub, off, size));
 }
 
 bool image_field(std::uint8_t cls, std::uint16_t index, std::uint8_t sub, std::uint32_t* off, unsigned* size)
@@ -83,8 +74,8 @@ Kx2Sim::Kx2Sim(int l)
     set_name("KX2-SIM");
     status[offsetof(_Drv_Stat, state)] = 0x20;
     wr_le32(status + offsetof(_Drv_Stat, alarms), 0);
-    wr_le32(status + offsetof(_Drv_Stat, speed), 1500);
-    wr_le16(status + offsetof(_Drv_Stat, current), 123);
+    wr_le32(status + offsetof(_Drv_Stat, speed), 0);
+    wr_le16(status + offsetof(_Drv_Stat, current), 0);
     wr_le16(status + offsetof(_Drv_Stat, dc_bus), 325);
     wr_le32(status + offsetof(_Drv_Stat, position), 0x00010200);
     wr_le16(status + offsetof(_Drv_Stat, heat_sink), 312);
@@ -107,6 +98,12 @@ Kx2Sim::Kx2Sim(int l)
         scope_channels[c][0] = 0;  // scale factor (IEEE single bits): 0, none
         scope_channels[c][1] = 0;
     }
+    motor.position = motor.position_ref = 0x00010200;
+    scope.clock = &clock;
+    scope.drive_value = [this](unsigned code, double t) {
+        motor.advance_to(t);
+        return motor.scope_raw(code, 0.01);  // currents in hundredths, scale 0.01 in the channel record
+    };
     flash.resize(0x8000);
     for (std::size_t i = 0; i < flash.size(); ++i)
         flash[i] = std::uint8_t(i ^ (i >> 8));
@@ -313,10 +310,12 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         if (a.ok()) {
             const std::uint8_t* data = a.take(n);
             if (data && off + n <= IMAGE) {
-                if (progress_per_block && (flags & 0x01)) {
+                if (flags & 0x01) {
+                    // A new send: its progress counts from zero.
                     written = 0;
                     block_chunks = 0;
-                    wr_le16(query_data[1].data(), std::uint16_t(IMAGE - off));
+                    if (progress_per_block)
+                        wr_le16(query_data[1].data(), std::uint16_t(IMAGE - off));
                 }
                 std::memcpy(image + off, data, n);
                 written += n;
@@ -436,7 +435,14 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         }
         for (int c = 0; c < 4; ++c) {
             std::uint8_t r[8] = {};
-            wr_le32(r, scope_channels[c][0]);
+            std::uint32_t scale = scope_channels[c][0];
+            const std::uint8_t code = scope.code(c);
+            if (scale == 0 && scope_channels[c][1] == 0 && scope.wave[c].kind == SimWave::Drive &&
+                (code == 3 || code == 4)) {
+                const float hundredth = 0.01f;  // the currents stream in hundredths of an ampere
+                std::memcpy(&scale, &hundredth, sizeof scale);
+            }
+            wr_le32(r, scale);
             wr_le16(r + 4, std::uint16_t(scope_channels[c][1]));
             p.insert(p.end(), r, r + 8);
         }
@@ -471,7 +477,8 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
             unsigned size;
             if (it != objects.end()) {
                 p.insert(p.end(), it->second.begin(), it->second.end());
-            } else if (list_field(*this, std::uint16_t(key >> 8), std::uint8_t(key), &off, &size)) {
+            } else if (list_field(*this, std::uint8_t((word >> 6) & 7), std::uint16_t(key >> 8), std::uint8_t(key),
+                                  &off, &size)) {
                 p.insert(p.end(), image + off, image + off + size);
             } else {
                 continue;
@@ -490,13 +497,11 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         auto it = objects.find(key);
         std::uint32_t off;
         unsigned size;
-        // A read that names the general dictionary is answered from its rows.
-        const bool general = ((word >> 6) & 7) == 0 && list_class < 0 &&
-                             image_field(0, std::uint16_t(key >> 8), std::uint8_t(key), &off, &size);
         if (it != objects.end()) {
             wr_le16(p.data(), std::uint16_t(it->second.size()));
             p.insert(p.end(), it->second.begin(), it->second.end());
-        } else if (general || list_field(*this, std::uint16_t(key >> 8), std::uint8_t(key), &off, &size)) {
+        } else if (list_field(*this, std::uint8_t((word >> 6) & 7), std::uint16_t(key >> 8), std::uint8_t(key),
+                              &off, &size)) {
             // a request for more than the row (an array from its first element) gets it
             if (want > size && off + want <= std::uint32_t(IMAGE) && want <= 256)
                 size = want;
@@ -574,6 +579,7 @@ std::vector<Kx2Frame> Kx2Sim::handle(const std::uint8_t* req, int len, int* dela
     if (len < 2)
         return {};
     ++served;
+    run_motor();
     if (keep_requests)
         requests.emplace_back(req, req + len);
     const std::uint8_t cmd = std::uint8_t(req[1] >> 2);
@@ -755,13 +761,18 @@ void Kx2Sim::on_forced_inputs(std::uint16_t value)
             clear_fault();
         on_ctrl_word(ctrl_word);
     } else if (fieldbus() == 0) {
-        // I/O control: an input forced with "Power on" (1) or "Power on / Reset" (2) powers the drive.
-        bool power = false;
-        for (unsigned n = 0; n < 8; ++n)
-            if ((value & (1u << n)) && (rd_le16(image + KX2_OFF(input_func) + 2 * n) == 1 ||
-                                        rd_le16(image + KX2_OFF(input_func) + 2 * n) == 2))
-                power = true;
-        show_power(power && rd_le32(status + ST_ALARMS) == 0, false);
+        // I/O control: an input forced with "Power on" (1) or "Power on / Reset" (2) powers the drive,
+        // one with "Enable Ref." (3) beside it makes it operational.
+        bool power = false, enable = false;
+        for (unsigned n = 0; n < 8; ++n) {
+            const std::uint16_t f = rd_le16(image + KX2_OFF(input_func) + 2 * n);
+            if (value & (1u << n)) {
+                power = power || f == 1 || f == 2;
+                enable = enable || f == 3;
+            }
+        }
+        const bool sound = rd_le32(status + ST_ALARMS) == 0;
+        show_power(power && sound, power && enable && sound);
     }
 }
 
@@ -908,12 +919,42 @@ void Kx2Sim::cog_query()
     query_data[9] = d;
 }
 
+void Kx2Sim::run_motor()
+{
+    const std::uint8_t state = status[offsetof(_Drv_Stat, state)];
+    const std::uint16_t jog = rd_le16(status + offsetof(_Drv_Stat, forced_inputs)) & 0x0C;
+    const bool procedure = zero.query || calib.running || cog.running || pt.running || ((state & 0x20) && jog);
+    motor.enabled = (state & 0x61) == 0x60 && alarms() == 0;
+    motor.external = procedure;
+    if (!procedure && !motor.enabled)
+        motor.current = motor.current_ref = 0;  // no torque without operation
+    if (procedure) {
+        // The procedure's own motion, as the status shows it.
+        motor.speed = std::int32_t(rd_le32(status + offsetof(_Drv_Stat, speed)));
+        motor.current = motor.current_ref = std::int16_t(rd_le16(status + offsetof(_Drv_Stat, current))) / 100.0;
+        motor.position = motor.position_ref = std::int32_t(rd_le32(status + offsetof(_Drv_Stat, position)));
+    }
+    const double now = clock.now();
+    scope.kx2_fill(scope_samples, scope_ring);  // the samples due by now, each from the motor at its time
+    motor.advance_to(now);
+    if (procedure)
+        return;
+    wr_le32(status + offsetof(_Drv_Stat, speed), std::uint32_t(std::int32_t(std::lround(motor.speed))));
+    wr_le16(status + offsetof(_Drv_Stat, current),
+            std::uint16_t(std::int16_t(std::clamp(std::lround(motor.current * 100), -32768L, 32767L))));
+    const auto counts = std::int32_t(std::uint32_t(std::int64_t(std::llround(motor.position))));
+    wr_le32(status + offsetof(_Drv_Stat, position), std::uint32_t(counts));
+    pt.position = counts;  // a positioning test starts where the motor stands
+    motor.dc_bus = std::int16_t(rd_le16(status + offsetof(_Drv_Stat, dc_bus)));
+    motor.heat_sink = std::int16_t(rd_le16(status + offsetof(_Drv_Stat, heat_sink))) / 10.0;
+}
+
 void Kx2Sim::pt_step()
 {
     const std::uint8_t state = status[offsetof(_Drv_Stat, state)];
     const std::uint16_t forced = rd_le16(status + offsetof(_Drv_Stat, forced_inputs));
-    if (!(state & 0x20))
-        return;
+    if (!(state & 0x20) || (!pt.running && !(forced & 0x0C)))
+        return;  // the motor model moves the motor
     std::int32_t target = pt.position, step = pt.step;
     if (pt.running) {
         const int rows = std::max(1, int(rd_le16(image + KX2_OFF(pos_test_value2)) & 7));

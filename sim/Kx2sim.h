@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "sim/Motormodel.h"
+#include "sim/Simclock.h"
 #include "sim/Simscope.h"
 
 using Kx2Frame = std::vector<std::uint8_t>;
@@ -49,8 +51,7 @@ public:
     std::uint16_t pc_flags = 0;
     std::map<std::uint32_t, std::vector<std::uint8_t>> objects;  // (index << 8 | subindex) -> value bytes
     // Dictionary class of the rows that list and single reads answer from the image;
-    // -1: the class of the drive's own fieldbus (its image and option board), with
-    // the general rows behind it.
+    // -1: the class the request's row selector names, with the general rows behind it.
     int list_class = -1;
     std::vector<std::uint8_t> flash;  // flash from 0x100000
     std::uint16_t flash_chunk = 1000;
@@ -58,10 +59,18 @@ public:
     std::uint32_t scope_channels[4][2] = {};               // scale, format per channel
     std::deque<std::vector<std::uint32_t>> scope_samples;  // four raw values each
     SimScope scope;                                        // streams into scope_samples after a set-up
-    std::uint32_t written = 0;                             // block-write bytes received
-    // Block writes as a send dialog sees them (guarded by m): with progress_per_block the
-    // write-progress report counts from the first chunk of each block (total = bytes from
-    // its offset to the end of the image); after the last chunk the drive holds writes
+    // The drive's time and its motor (guarded by m). Every request first brings the
+    // motor up to the drive's time: it runs when the drive is powered and operational
+    // without alarm, and its speed, current and position are the status's, unless a
+    // procedure of the drive (zeroing, calibration, cogging, positioning test, jog)
+    // moves the motor itself. Channels without a test waveform stream its variables; a
+    // channel record left at zero gets the drive's own scale for the variable.
+    SimClock clock;
+    MotorModel motor;
+    std::uint32_t written = 0;  // block-write bytes received
+    // Block writes as a send dialog sees them (guarded by m): the write-progress report
+    // counts from the first chunk of each block; with progress_per_block its total is
+    // the bytes from the block's offset to the end of the image, and after the last chunk the drive holds writes
     // back (status bit 3) for store_queries progress queries. drop_after_chunks >= 0:
     // after that many chunks of a block the drive keeps silent (mute = -1), as a cable
     // pulled in the middle of a send.
@@ -248,6 +257,7 @@ private:
     void calib_query();
     void cog_query();
     void pt_step();
+    void run_motor();
 };
 
 // Serves a simulated drive to the USB stand-in: in this process (the device appears

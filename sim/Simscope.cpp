@@ -25,14 +25,41 @@ double SimWave::at(double t) const
     }
 }
 
-SimScope::SimScope() : t0_(std::chrono::steady_clock::now()) {}
+SimScope::SimScope() : t0_(clock_now()) {}
+
+double SimScope::clock_now() const
+{
+    if (clock)
+        return clock->now();
+    static const auto origin = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin).count();
+}
+
+std::uint8_t SimScope::code(int c) const
+{
+    std::lock_guard lk(m_);
+    return codes_[c & 3];
+}
+
+SimScope::Sample SimScope::sample_locked(std::uint64_t k)
+{
+    Sample s;
+    const double t = t0_ + double(k) * period_;
+    for (int c = 0; c < 4; ++c) {
+        if (wave[c].kind != SimWave::Drive)
+            s[c] = value(c, k);
+        else
+            s[c] = drive_value ? drive_value(codes_[c], t) : 0;
+    }
+    return s;
+}
 
 void SimScope::start(double period_s)
 {
     std::lock_guard lk(m_);
     running_ = true;
     period_ = period_s > 0 ? period_s : 0.001;
-    t0_ = std::chrono::steady_clock::now();
+    t0_ = clock_now();
     next_ = 0;
     bits_.clear();
     bit_count_ = 0;
@@ -74,8 +101,8 @@ std::uint64_t SimScope::due_locked() const
 {
     if (!running_)
         return next_;
-    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
-    return std::uint64_t(t / period_) + 1;
+    const double t = clock_now() - t0_;
+    return t < 0 ? next_ : std::uint64_t(t / period_ + 1e-9) + 1;
 }
 
 void SimScope::kx2_setup(const std::uint8_t* req, int len, bool start_new)
@@ -83,6 +110,10 @@ void SimScope::kx2_setup(const std::uint8_t* req, int len, bool start_new)
     if (len < 8)
         return;
     const std::uint16_t code = std::uint16_t(req[6] << 8 | req[7]);
+    {
+        std::lock_guard lk(m_);
+        std::copy(req + 2, req + 6, codes_);
+    }
     if (start_new || !running())
         start(code * 0.0001);
     else {
@@ -98,10 +129,9 @@ void SimScope::kx2_fill(std::deque<std::vector<std::uint32_t>>& queue, std::size
         return;
     const std::uint64_t due = due_locked();
     for (; next_ < due; ++next_) {
-        std::vector<std::uint32_t> s(4);
-        for (int c = 0; c < 4; ++c)
-            s[c] = std::uint32_t(value(c, next_));
-        queue.push_back(std::move(s));
+        const Sample v = sample_locked(next_);
+        queue.push_back(std::vector<std::uint32_t>{std::uint32_t(v[0]), std::uint32_t(v[1]), std::uint32_t(v[2]),
+                                                   std::uint32_t(v[3])});
         if (ring && queue.size() > ring)
             queue.pop_front();  // the drive's ring overwrites its oldest sample
     }
@@ -112,6 +142,10 @@ void SimScope::kx1_setup(const std::uint8_t* payload, std::size_t n)
     if (n < 6)
         return;
     const unsigned index = unsigned(payload[4] << 8 | payload[5]);
+    {
+        std::lock_guard lk(m_);
+        std::copy(payload, payload + 4, codes_);
+    }
     start((index < 28 ? kx1_period_ms[index] : 1) * 0.001);
 }
 
@@ -173,6 +207,16 @@ std::vector<std::uint8_t> SimScope::kx1_take_bytes(std::size_t max)
     return take_locked(max);
 }
 
+void SimScope::kx1_collect()
+{
+    std::lock_guard lk(m_);
+    if (!running_)
+        return;
+    const std::uint64_t due = due_locked();
+    for (; next_ < due; ++next_)
+        encode_locked(sample_locked(next_));
+}
+
 std::vector<std::uint8_t> SimScope::kx1_reply(const std::uint8_t status[28], std::size_t max_bytes, std::size_t ring)
 {
     std::lock_guard lk(m_);
@@ -187,12 +231,8 @@ std::vector<std::uint8_t> SimScope::kx1_reply(const std::uint8_t status[28], std
     piece_ = (piece_ + 1) % 7;
     std::uint8_t flags = std::uint8_t(k);
     const std::uint64_t due = due_locked();
-    for (; next_ < due; ++next_) {
-        Sample s;
-        for (int c = 0; c < 4; ++c)
-            s[c] = value(c, next_);
-        encode_locked(s);
-    }
+    for (; next_ < due; ++next_)
+        encode_locked(sample_locked(next_));
     if (kx1_force_overflow.exchange(false) || (ring && bit_count_ / 8 > ring)) {
         // The drive's buffer ran over: it says so and stops sampling.
         running_ = false;

@@ -581,6 +581,7 @@ TEST_F(Kx1Main, EndToEndConnectEditAndPoll)
         p.check = kx1par_check(p);
         KX1swap_drive_data(p);
         std::memcpy(sim.image, &p, sizeof p);
+        sim.clock.hold();  // the drive's coasting motor keeps the speed it starts with
     }
     const std::string port = serve();
     open();

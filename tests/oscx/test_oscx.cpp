@@ -35,6 +35,7 @@
 #include "link/Sercom.h"
 #include "link/Usbtx.h"
 #include "oscx/Oscx.h"
+#include "oscx/Oscxtrace.h"
 #include "platform/Devenum_usb.h"
 #include "platform/Uimage.h"
 #include "scope/Oscxset.h"
@@ -636,6 +637,57 @@ TEST_F(OscxSim, LinkDropAndReconnectRestartsTheCapture)
         ASSERT_NE(plotted(int(k), 0), 12345) << "the plot was not emptied";
     EXPECT_EQ(Qx.osc.stream.capturing.load(), 1);
     EXPECT_TRUE(w->BitBtn_cmp_stop->isEnabled());
+}
+
+// The simulated drive's own motor on the traces: the measured speed of an operational
+// drive rises to its reference and the currents move; a saved trace holds them.
+TEST_F(OscxSim, TheDrivesMotorMovesTheTracesAndASavedTraceHoldsThem)
+{
+    {
+        std::lock_guard lk(sim.m);
+        sim.clock.hold();      // the drive's time moves only with the test
+        sim.status[0] = 0x60;  // powered and operational
+        sim.motor.reference = 1500;
+    }
+    Qx.osc.cfg.period_index = 9;  // 1 ms
+    w->Timer_monitorTimer();
+    w->BitBtn_cmp_start->click();
+    ASSERT_TRUE(wait_for([] { return oscx_plot()->sample_count() >= 300; },
+                         [this] {
+                             sim.clock.advance(0.001);
+                             timers();
+                         }));
+    const double at_speed = std::round(1500 * 65536.0 / 600000.0);  // Meas. Speed in its raw steps
+    EXPECT_EQ(plotted(0, 0), 1500);
+    EXPECT_LT(plotted(0, 1), at_speed / 2);
+    EXPECT_EQ(plotted(299, 1), at_speed);
+    EXPECT_GT(plotted(1, 2), 5.0) << "the current reference in amperes while accelerating";
+    EXPECT_NEAR(plotted(299, 3), 1.23, 0.03) << "the measured current at speed";
+
+    const QString p = QString::fromStdString(dir.file("motor"));
+    ui_set_file_hook([p](const UiFileRequest&) { return p; });
+    {
+        ExpectMessages saved({"Data saved!"}, UI_ID_OK, ExpectMessages::Required);
+        EXPECT_TRUE(oscx_trace_save(nullptr, *oscx_plot()));
+    }
+    ui_set_file_hook(nullptr);
+    _Trc_Loaded t;
+    ASSERT_EQ(oscx_trace_read(p + ".osq", t), TRC_OK);
+    ASSERT_GE(t.count, 300u);
+    double lo[4], hi[4];
+    for (int c = 0; c < 4; ++c) {
+        lo[c] = hi[c] = t.samples[std::size_t(c)];
+        for (std::uint32_t k = 0; k < t.count; ++k) {
+            lo[c] = std::min(lo[c], t.samples[4 * k + std::size_t(c)]);
+            hi[c] = std::max(hi[c], t.samples[4 * k + std::size_t(c)]);
+        }
+    }
+    EXPECT_EQ(lo[0], 1500) << "a steady reference";
+    EXPECT_EQ(hi[0], 1500);
+    EXPECT_LT(lo[1], at_speed / 2);
+    EXPECT_EQ(hi[1], at_speed);
+    EXPECT_GT(hi[2] - lo[2], 5.0);
+    EXPECT_GT(hi[3] - lo[3], 5.0);
 }
 
 // Pictures of a captured square wave in each trigger mode, written to the folder named

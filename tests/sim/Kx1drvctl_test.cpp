@@ -81,12 +81,15 @@ TEST_P(Kx1Remote, PowerOperationFaultAndReset)
     const std::uint16_t operating = canopen ? 0x27 : 0x03;
     Qx.kx1.link.remote_flags = 0x03;
     ASSERT_TRUE(run_until([&] { return (word() & 0x6F) == operating; })) << std::hex << word();
+    // The status the window shows says so too ("Operat.").
+    EXPECT_TRUE(wait_for([] { return (KX1ser_stat().flags & 0x60) == 0x60; }));
 
     {
         std::lock_guard<std::mutex> g(sim.m);
         sim.raise_alarm(1u << 2, canopen);
     }
     ASSERT_TRUE(run_until([] { return (Qx.kx1.link.remote_flags & 0x03) == 0; }));
+    EXPECT_TRUE(wait_for([] { return (KX1ser_stat().flags & 0x60) == 0; })) << "the alarm cut the power";
     // The write of that last step reaches the drive first.
     ASSERT_TRUE(wait_for([] { return KX1ser_queue_count() == 0; }));
 

@@ -62,6 +62,7 @@ protected:
 
 TEST_F(Kx1OverPty, IdentifiesAndReadsWholeImageSwapped)
 {
+    sim.clock.hold();  // the drive's coasting motor keeps the speed it starts with
     connect();
     EXPECT_TRUE(Qx.kx1.link.flags & KX1_LINK_IDENTIFIED);
     EXPECT_TRUE(Qx.kx1.link.flags & KX1_LINK_COMPATIBLE);

@@ -437,7 +437,7 @@ TEST_F(Link, BlockWritesReachTheDriveChunkByChunk)
     }));
     std::lock_guard lk(sim.m);
     EXPECT_EQ(std::memcmp(sim.image + 28, x.image + 28, 8156), 0);
-    EXPECT_EQ(Qx.kx2.link.xfer.confirmed.load(), std::uint32_t(std::uint16_t(500 + 8156)));
+    EXPECT_EQ(Qx.kx2.link.xfer.confirmed.load(), 8156u) << "the drive counts each send from zero";
 }
 
 TEST_F(Link, DisconnectEndsAPendingReadAndTheLinkConnectsAgain)

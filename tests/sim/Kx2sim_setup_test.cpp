@@ -54,3 +54,76 @@ TEST(Kx2SimSetup, SelectorQueryAndControlType)
     EXPECT_EQ(rd_le16(s.image + KX2_OFF(fieldbus_flags)), 0x18);
     EXPECT_EQ(rd_le16(s.image + KX2_OFF(fieldbus_type)), 2);
 }
+
+// List and single reads name their dictionary by the row selector: row 0200h is the
+// 4-byte IP address at 112 in the general dictionary and the 2-byte Modbus register at
+// 1360; a selector whose dictionary lacks a row falls back to the general rows.
+TEST(Kx2SimSetup, ListAndSingleReadsAnswerFromTheSelectedDictionary)
+{
+    Kx2Sim s(2);
+    s.set_fieldbus(1);  // a Modbus drive: its own dictionary is not what decides
+    wr_le32(s.image + 112, 0xC0A80A05);
+    wr_le16(s.image + 1360, 0x1234);
+    struct Case {
+        std::uint8_t selector;
+        std::vector<std::uint8_t> value;
+    };
+    const Case cases[] = {
+        {0, {0x05, 0x0A, 0xA8, 0xC0}},
+        {1, {0x34, 0x12}},
+        {4, {0x05, 0x0A, 0xA8, 0xC0}},  // no row 0200h under Profibus: the general one
+    };
+    for (const Case& c : cases) {
+        const std::uint16_t word = std::uint16_t(c.selector << 6);
+        auto list = ask(s, 30, {std::uint8_t(word | 1), std::uint8_t(word >> 8), 0x00, 0x02, 0});
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(rd_le32(list[0].data() + 2), 1u) << int(c.selector);
+        EXPECT_EQ(std::vector<std::uint8_t>(list[0].begin() + 6, list[0].end()), c.value) << int(c.selector);
+
+        auto one = ask(s, 31, {std::uint8_t(word), std::uint8_t(word >> 8), 0x00, 0x02, 0, 0, 0});
+        ASSERT_EQ(one.size(), 1u);
+        EXPECT_EQ(rd_le16(one[0].data() + 2), c.value.size()) << int(c.selector);
+        EXPECT_EQ(std::vector<std::uint8_t>(one[0].begin() + 4, one[0].end()), c.value) << int(c.selector);
+    }
+}
+
+// Without a fieldbus, forced "Power on" (I.0) powers the drive and "Enable Ref." (I.1)
+// beside it makes it operational: only then does the motor turn, and the status never
+// shows a stopped drive turning on its own.
+TEST(Kx2SimSetup, ForcedInputsRunTheMotorAndTheStatusAgrees)
+{
+    Kx2Sim s(0);
+    s.set_fieldbus(0);
+    s.clock.hold();
+    auto status = [&] {
+        const auto r = ask(s, 0, {});
+        EXPECT_EQ(r.size(), 1u);
+        return r.empty() ? std::vector<std::uint8_t>(40) : std::vector<std::uint8_t>(r[0].begin() + 2, r[0].end());
+    };
+    auto force = [&](std::uint16_t inputs) { ask(s, 8, {4, std::uint8_t(inputs), std::uint8_t(inputs >> 8)}); };
+    auto speed = [](const std::vector<std::uint8_t>& st) { return std::int32_t(rd_le32(st.data() + 12)); };
+    auto current = [](const std::vector<std::uint8_t>& st) { return std::int16_t(rd_le16(st.data() + 16)); };
+
+    force(0x0001);
+    s.clock.advance(0.5);
+    auto st = status();
+    EXPECT_EQ(st[0] & 0x60, 0x20);
+    EXPECT_EQ(speed(st), 0) << "powered, not operational: no motion";
+
+    force(0x0003);
+    s.clock.advance(0.5);
+    st = status();
+    EXPECT_EQ(st[0] & 0x60, 0x60);
+    EXPECT_EQ(speed(st), 1500);
+    EXPECT_NEAR(current(st), 123, 2);
+
+    force(0x0000);
+    s.clock.advance(0.1);
+    st = status();
+    EXPECT_EQ(st[0] & 0x60, 0x00);
+    EXPECT_GT(speed(st), 0) << "coasting";
+    EXPECT_LT(speed(st), 1500);
+    EXPECT_EQ(current(st), 0);
+    s.clock.advance(5);
+    EXPECT_EQ(speed(status()), 0);
+}

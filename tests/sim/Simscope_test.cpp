@@ -244,3 +244,138 @@ TEST_F(Kx1Scope, PackedStreamArrivesDecodedInTheRing)
     EXPECT_TRUE(Qx.osc.stream.drv_buf_flags.load() & OSC_DRV_OVERFLOW);
     EXPECT_EQ(Qx.osc.stream.load_shown.load(), 0xFFFF);
 }
+
+// ---- the drive's own motor on the scope and in the status ----------------------------
+
+namespace {
+// Measured speed in rpm from its raw scope value, and half of one raw step.
+double rpm(double raw) { return raw * 600000.0 / 65536.0; }
+constexpr double half_step = 600000.0 / 65536.0 / 2;
+
+// Moves the drive's held clock on, a step at a time (well inside what the drive's
+// sample queue holds), until the ring holds n samples.
+bool run_to(SimClock& clock, std::uint32_t n, double step = 0.001)
+{
+    return wait_for([&] {
+        if (pending() >= n)
+            return true;
+        clock.advance(step);
+        return false;
+    });
+}
+
+// The first sample from `from` on whose channel c reads v.
+std::uint32_t find_sample(std::uint32_t from, int c, double v)
+{
+    while (from < pending() && Qx.osc.ring.slot[from][c] != v)
+        ++from;
+    return from;
+}
+}  // namespace
+
+// Codes 1 to 4 (speed reference, measured speed, current reference, measured current)
+// at 1 ms stream the motor of an operational drive: the measured speed follows a step
+// of the reference within the speed loop's response, the current rises with the
+// acceleration and settles at the load with a little noise, and the status that the
+// monitor shows reads what the scope reads. Disabled, the motor coasts to rest.
+TEST_F(Kx2Scope, TheMotorOfTheDriveMovesTheScopeAndTheStatusAlike)
+{
+    {
+        std::lock_guard lk(sim.m);
+        sim.clock.hold();
+        sim.status[0] = 0x60;  // powered and operational
+        sim.motor.reference = 1500;
+    }
+    start(9);
+    {
+        std::lock_guard lk(Qx.osc.stream.var_lock);
+        EXPECT_FLOAT_EQ(vars.v[2].factor, 0.01f) << "currents in hundredths of an ampere";
+        EXPECT_FLOAT_EQ(vars.v[3].factor, 0.01f);
+        EXPECT_EQ(vars.v[1].factor, 0.0f);
+    }
+    ASSERT_TRUE(run_to(sim.clock, 300));
+    const auto& s = Qx.osc.ring.slot;
+    EXPECT_EQ(s[0][0], 1500);
+    EXPECT_LT(rpm(s[5][1]), 500) << "the speed needs its time";
+    EXPECT_NEAR(rpm(s[100][1]), 1500, 10 + half_step) << "five time constants of 20 ms";
+    EXPECT_NEAR(rpm(s[299][1]), 1500, half_step);
+    for (std::uint32_t k = 1; k < 300; ++k)
+        ASSERT_GE(s[k][1], s[k - 1][1]) << k;
+    EXPECT_GT(s[1][2] * 0.01, 5.0) << "accelerating takes current";
+    EXPECT_NEAR(s[299][2] * 0.01, 1.23, 0.01) << "at speed, the load's current";
+    int changes = 0;
+    for (std::uint32_t k = 200; k < 300; ++k) {
+        EXPECT_NEAR(s[k][3], s[k][2], 2.0) << k;  // measured = reference +- 0.02 A
+        changes += s[k][3] != s[k - 1][3];
+    }
+    EXPECT_GT(changes, 50) << "the measured current is noisy";
+
+    // A step of the reference.
+    {
+        std::lock_guard lk(sim.m);
+        sim.motor.reference = -500;
+    }
+    ASSERT_TRUE(run_to(sim.clock, 600));
+    const std::uint32_t j = find_sample(300, 0, -500);
+    ASSERT_LT(j + 200, pending());
+    EXPECT_EQ(s[j - 1][0], 1500);
+    EXPECT_GT(rpm(s[j + 1][1]), 1000);
+    EXPECT_NEAR(rpm(s[j + 150][1]), -500, 2 + half_step);
+    EXPECT_LT(s[j + 1][2] * 0.01, -5.0) << "braking takes current";
+
+    // Time stands still: the status of the next polls reads the scope's last values.
+    const auto last = [&] { return pending() - 1; };
+    ASSERT_TRUE(wait_for([] { return KX2com_get_status().speed == -500; }));
+    EXPECT_NEAR(KX2com_get_status().speed, rpm(s[last()][1]), half_step);
+    EXPECT_NEAR(KX2com_get_status().current, s[last()][3], 3);
+    EXPECT_EQ(KX2com_get_status().state & 0x60, 0x60);
+
+    // Not operational: no torque, no current, the motor coasts to rest.
+    {
+        std::lock_guard lk(sim.m);
+        sim.status[0] = 0x20;
+    }
+    const std::uint32_t from = pending();
+    ASSERT_TRUE(run_to(sim.clock, from + 2000, 0.01));
+    for (std::uint32_t k = from + 2; k < from + 2000; ++k) {
+        ASSERT_EQ(s[k][0], 0) << k;
+        ASSERT_EQ(s[k][2], 0) << k;
+        ASSERT_EQ(s[k][3], 0) << k;
+        ASSERT_GE(s[k][1], s[k - 1][1]) << k;  // from -500 up to 0
+    }
+    EXPECT_GT(rpm(s[from + 50][1]), -450);
+    EXPECT_LT(rpm(s[from + 50][1]), -200);
+    EXPECT_EQ(s[from + 1999][1], 0);
+    ASSERT_TRUE(wait_for([] { return KX2com_get_status().speed == 0; }));
+    EXPECT_EQ(KX2com_get_status().current, 0);
+}
+
+// The KX1 drive's packed stream carries its motor too, its currents in the steps that
+// the start reply's scale gives; the remote control's state machine powers the motor.
+TEST_F(Kx1Scope, TheMotorOfTheDriveMovesTheScopeAndTheStatusAlike)
+{
+    {
+        std::lock_guard lk(sim.m);
+        sim.clock.hold();
+        sim.stat_flags = 0x60;
+        sim.motor.reference = 1000;
+        sim.motor.speed = 0;
+    }
+    Qx.osc.cfg.period_index = 0;  // 1 ms
+    KX1ser_scope_setup();
+    ASSERT_TRUE(wait_for([] { return Qx.osc.stream.capturing.load() != 0; }));
+    ASSERT_TRUE(run_to(sim.clock, 300));
+    const auto& s = Qx.osc.ring.slot;
+    double amps;  // display value of one raw step of the current variables
+    {
+        std::lock_guard lk(Qx.osc.stream.var_lock);
+        amps = double(vars.v[3].num) / vars.v[3].den;
+    }
+    EXPECT_NEAR(amps, sim.amps_per_raw(), 1e-12);
+    EXPECT_EQ(s[0][0], 1000);
+    EXPECT_NEAR(rpm(s[100][1]), 1000, 7 + half_step);
+    EXPECT_GT(s[1][2] * amps, 4.0);
+    EXPECT_NEAR(s[299][2] * amps, 1.23, 0.03);
+    ASSERT_TRUE(wait_for([] { return KX1ser_stat().speed == 1000; }));
+    EXPECT_NEAR(KX1ser_stat().current / 100.0, s[pending() - 1][3] * amps, 0.05);
+}

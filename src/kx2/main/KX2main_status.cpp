@@ -669,6 +669,6 @@ void KX2main_poll_live_values(TKX2Form_main*)
     if (now - A().t_list_read < 51)
         return;
     if (live().count)
-        KX2com_read_obj_list(live().items, live().count, 0);
+        KX2com_read_obj_list(live().items, live().count, live().items[0].cls);  // the rows' dictionary
     A().t_list_read = now;
 }

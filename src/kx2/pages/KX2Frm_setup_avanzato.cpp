@@ -188,7 +188,7 @@ void TKX2Frame_setup_avanzato::Timer_monitor_serialeTimer()
         ident_shown = 0;
         clear_drive(f0);
     }
-    KX2page_poll(obj_list, 1, last_list_read);
+    KX2page_poll(obj_list, 1, last_list_read, obj_list[0].cls);  // the dictionary of its entry
 }
 
 void KX2setup_avanzato_create(int image, QWidget* parent)

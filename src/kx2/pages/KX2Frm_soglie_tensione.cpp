@@ -167,7 +167,7 @@ void TKX2Frame_soglie_tensione::Timer_comTimer()
         std::lock_guard<std::mutex> g(L().data_lock);
         utxgraph_update_value_text(&KX2rt.dc_half_delta, &dc_half_landing, f0->Panel_Delta_DC_mezzi_dat, 2);
     }
-    KX2page_poll(obj_list, 1, unit.last_request);
+    KX2page_poll(obj_list, 1, unit.last_request, obj_list[0].cls);  // the dictionary of its entry
 }
 
 void KX2soglie_tensione_create(int image, QWidget* parent)

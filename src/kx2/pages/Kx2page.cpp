@@ -84,12 +84,12 @@ bool KX2page_refresh_allowed()
     return (L().image_flags.load() & IMG_READY) && !(A().edit_state & 0x08) && A().bus_type[0] != 0;
 }
 
-void KX2page_poll(_Obj_Item* list, std::uint16_t count, std::uint32_t& last_request)
+void KX2page_poll(_Obj_Item* list, std::uint16_t count, std::uint32_t& last_request, int selector)
 {
     const std::uint32_t now = std::uint32_t(clock_now_ms());
     if (std::uint32_t(now - last_request) <= KX2PAGE_POLL_MS)
         return;
-    if (KX2com_read_obj_list(list, count, KX2get_bus_dict(A().bus_type[0])))
+    if (KX2com_read_obj_list(list, count, selector >= 0 ? std::uint8_t(selector) : KX2get_bus_dict(A().bus_type[0])))
         last_request = now;
 }
 

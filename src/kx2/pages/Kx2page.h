@@ -82,8 +82,9 @@ bool KX2page_refresh_allowed();
 // Asks for the page's object list when more than KX2PAGE_POLL_MS passed since the last
 // accepted request (unsigned difference of the millisecond tick). An accepted request,
 // or one that cannot be sent because the drive is offline, stores the time; a refused
-// one (another list read pending) is asked for again on the next tick.
-void KX2page_poll(_Obj_Item* list, std::uint16_t count, std::uint32_t& last_request);
+// one (another list read pending) is asked for again on the next tick. The read names
+// the dictionary of the drive's fieldbus, or `selector` when one is given.
+void KX2page_poll(_Obj_Item* list, std::uint16_t count, std::uint32_t& last_request, int selector = -1);
 
 // Resolves an object list from the dictionary of the connected drive's fieldbus.
 void KX2page_resolve(_Obj_Item* list, std::uint16_t count);

@@ -369,7 +369,7 @@ void TKX2Frame_data_var::Timer_comTimer()
             fill_cells(this);
     }
     const std::int64_t now = clock_now_ms();
-    if (now - t_poll > 50 && KX2com_read_obj(&poll_rec, 0))
+    if (now - t_poll > 50 && KX2com_read_obj(&poll_rec, poll_rec.cls))
         t_poll = now;
 }
 
