@@ -182,15 +182,61 @@ void DiagramxLt::draw(_Dlt_Spot& T, _Dlt_Layout& l)
                 continue;  // its points would not be drawn
             const double mn = l.scales[ch].min, r = l.scales[ch].max - mn;
             chartx::PolyBuilder poly(points);
-            for (std::uint32_t k = view_start; k != end;) {
-                const double t = time_of(k);
-                const double v = value(k, ch);
-                if (std::isfinite(v))
-                    poly.add(cut_px(pw * (t - l.x_min) / xr + pl), cut_px(pb - ph * (v - mn) / r));
-                if (++k == capacity)
-                    k = 0;
-                if (!(t < l.x_max))
+            // The samples drawn: from the view's first up to the first at or beyond the
+            // right edge, or to the ring's end. Each pixel column is placed once, and of
+            // its samples only the first, the highest, the lowest and the last become
+            // points (a row falls as the value rises, so the extremes of the values are
+            // the extremes of the rows).
+            const std::uint32_t d0 = ring_dist(view_start, first);
+            auto time = [&](std::uint32_t i) { return (d0 + i) * time_step; };
+            auto column = [&](std::uint32_t i) { return cut_px(pw * (time(i) - l.x_min) / xr + pl); };
+            auto row = [&](double v) { return cut_px(pb - ph * (v - mn) / r); };
+            std::uint32_t n = ring_dist(end, view_start);
+            for (std::uint32_t i = 0; i < n; ++i)
+                if (!(time(i) < l.x_max)) {
+                    n = i + 1;
                     break;
+                }
+            const double per_column = pw * time_step / xr > 0 ? xr / (pw * time_step) : 0;
+            for (std::uint32_t i = 0; i < n;) {
+                const int cx = column(i);
+                std::uint32_t j = i + 1;
+                if (per_column > 2)
+                    j = i + std::max<std::uint32_t>(1, std::uint32_t(std::min(per_column - 1, double(n))));
+                j = std::min(j, n);
+                while (j > i + 1 && column(j - 1) != cx)
+                    --j;
+                while (j < n && column(j) == cx)
+                    ++j;
+                std::uint32_t k = view_start + i;
+                if (k >= capacity)
+                    k -= capacity;
+                double v_first = 0, v_low = 0, v_high = 0, v_last = 0;
+                std::uint32_t low_at = 0, high_at = 0;
+                bool any = false;
+                for (std::uint32_t q = i; q < j; ++q) {
+                    const double v = value(k, ch);
+                    if (std::isfinite(v)) {
+                        if (!any) {
+                            v_first = v_low = v_high = v;
+                            low_at = high_at = q;
+                            any = true;
+                        } else if (v < v_low) {
+                            v_low = v;
+                            low_at = q;
+                        } else if (v > v_high) {
+                            v_high = v;
+                            high_at = q;
+                        }
+                        v_last = v;
+                    }
+                    if (++k == capacity)
+                        k = 0;
+                }
+                // the highest value is the lowest row
+                if (any)
+                    poly.add_column(cx, row(v_first), row(v_high), row(v_low), high_at <= low_at, row(v_last));
+                i = j;
             }
             poly.finish();
             if (!points.empty()) {

@@ -291,6 +291,7 @@ TEST_F(OscxKx2, RollingPlotIsDrawnOncePerDisplayFrame)
     EXPECT_GE(frames, 179u);
     EXPECT_LE(frames, 181u);
     EXPECT_LE(widest_gap, 17);
+    EXPECT_LE(run(100, false).first, 1u);  // what the last ticks brought
     EXPECT_EQ(run(500, false).first, 0u);
     // the first samples after a pause are drawn at once
     EXPECT_EQ(run(1, true).first, 1u);
