@@ -136,7 +136,9 @@ QMargins frame_of(const QWidget* window)
 void familywin_restore(QWidget* window, FamilyWinKind kind, int default_width, int default_height)
 {
     const FamilyWinPlace k = familywin_kept(kind);
-    const QSize size(k.width ? k.width : default_width, k.height ? k.height : default_height);
+    // No smaller than the window's layout allows, so that it is centred at its real size.
+    const QSize size = QSize(k.width ? k.width : default_width, k.height ? k.height : default_height)
+                           .expandedTo(window->minimumSize());
     QScreen* screen = k.has_pos ? QGuiApplication::screenAt(QPoint(k.x + size.width() / 2, k.y + 8)) : nullptr;
     if (!screen)
         screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();

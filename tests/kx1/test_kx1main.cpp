@@ -454,7 +454,9 @@ TEST_F(Kx1Main, WindowComesBackWhereItWasAndWhollyOnTheScreen)
             << area.height();
         EXPECT_EQ(w->isMaximized(), c.maximised);
         if (c.has_pos) {
-            EXPECT_EQ(w->isMaximized() ? w->normalGeometry() : w->geometry(), QRect(p.x, p.y, c.w, c.h));
+            // the kept place, no smaller than the window's layout allows
+            EXPECT_EQ(w->isMaximized() ? w->normalGeometry() : w->geometry(),
+                      QRect(QPoint(p.x, p.y), QSize(c.w, c.h).expandedTo(w->minimumSize())));
         }
         EXPECT_TRUE(w->close());
         const FamilyWinPlace k = familywin_kept(FAMILYWIN_MAIN);

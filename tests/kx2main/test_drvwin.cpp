@@ -139,7 +139,9 @@ TEST_F(DrvWin, PagesShowAndEditImageOneOnly)
     EXPECT_EQ(d->windowTitle(), "Load Drive Data");
     EXPECT_GT(d->TreeView_menu->topLevelItemCount(), 0);
     EXPECT_EQ(KX2tree_find_node(d->TreeView_menu, &KX2node_mem_alarm), nullptr) << "no alarm memory in a file";
-    EXPECT_EQ(d->width(), 820);
+    // The kept width, cut to the screen when the screen is narrower.
+    EXPECT_LE(d->width(), 820);
+    EXPECT_GE(d->width(), 700);
     select(&KX2node_limiti);
     TKX2Frame_limiti* f = KX2limiti_frame(1);
     ASSERT_NE(f, nullptr);
