@@ -500,8 +500,8 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         if (it != objects.end()) {
             wr_le16(p.data(), std::uint16_t(it->second.size()));
             p.insert(p.end(), it->second.begin(), it->second.end());
-        } else if (list_field(*this, std::uint8_t((word >> 6) & 7), std::uint16_t(key >> 8), std::uint8_t(key),
-                              &off, &size)) {
+        } else if (list_field(*this, std::uint8_t((word >> 6) & 7), std::uint16_t(key >> 8), std::uint8_t(key), &off,
+                              &size)) {
             // a request for more than the row (an array from its first element) gets it
             if (want > size && off + want <= std::uint32_t(IMAGE) && want <= 256)
                 size = want;
