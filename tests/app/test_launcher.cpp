@@ -34,7 +34,11 @@ LoopRun run_loop(TFormMain& form, std::vector<std::function<void(QDialog*)>> act
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        QDialog* w = KX2Form_main ? static_cast<QDialog*>(KX2Form_main) : KX1Form_main;
+        // A modal dialog of the launcher (the service code at start) comes first; the
+        // family windows are not modal and are found through their pointers.
+        QDialog* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!w)
+            w = KX2Form_main ? static_cast<QDialog*>(KX2Form_main) : KX1Form_main;
         if (!w || !w->isVisible() || w == last)
             return;
         last = w;

@@ -170,7 +170,7 @@ TEST_F(Store, SaveQuestionYesStoresImageZeroAndNoStoresNothing)
 // button, [I.0]Power and [I.1]Enable Ref. are up and disabled.
 TEST_F(Store, DisconnectReleasesTheRemotePanel)
 {
-    Qx.cm.command_line = "-Y";
+    test_service_switch("-Y");
     connect_window(0);
     ASSERT_TRUE(pump_until([this] { return w->SpeedButton_bus_remote->isEnabled(); }));
     w->SpeedButton_bus_remote->click();
@@ -196,7 +196,7 @@ TEST_F(Store, DisconnectReleasesTheRemotePanel)
 // Oper. input 1 in the drive; without the test they force nothing.
 TEST_F(Store, PowerAndOperForceTheEnableInputsDuringTheI2tTest)
 {
-    Qx.cm.command_line = "-Y";
+    test_service_switch("-Y");
     connect_window(0, 2);  // CANopen: the power bar
     open_page(&KX2node_test_i2t);
     TKX2Frame_test_I2t* page = KX2test_i2t_frame(0);

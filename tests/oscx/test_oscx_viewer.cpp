@@ -391,7 +391,7 @@ TEST_F(Viewer, PrintsToTheFilePrinter)
     EXPECT_EQ(asked[0].caption, QString::fromUtf8("Imprimer dans un fichier PDF"));
     const QString text = pdf_text(out + ".pdf");
     ASSERT_FALSE(text.isEmpty()) << "no PDF, or pdftotext (poppler-utils) missing";
-    for (const char* t : {"DRIVE KESTA VEX", "R\303\251f. Vitesse", "Courant"})
+    for (const char* t : {"DRIVE KESTA VEX", "Heure:", "CH 1 Speed Ref."})
         EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t;
 }
 

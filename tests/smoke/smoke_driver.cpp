@@ -2010,7 +2010,12 @@ std::vector<Step> print_preview(std::function<QToolButton*()> button, std::funct
                      auto* w = qobject_cast<TForm_print_preview*>(QApplication::activeModalWidget());
                      w->BitBtn_close->click();
                  },
-                 [owner](qint64) { return QApplication::activeModalWidget() == owner() && !print_list_head; }});
+                 [owner](qint64) {
+                     // back to the window that printed: the modal drive-file window, or the
+                     // main window, which is not modal
+                     const QWidget* m = QApplication::activeModalWidget();
+                     return (m == owner() || (!m && !owner()->isModal())) && !print_list_head;
+                 }});
     return s;
 }
 

@@ -272,6 +272,18 @@ void store_ip(int image, const std::array<unsigned, 4>& n)
         b[3 - i] = std::uint8_t(n[std::size_t(i)]);
 }
 
+// A name field holds one byte per character: the edit takes as many characters, counted
+// by code point (its own length limit counts UTF-16 halves, one too few for a character
+// beyond the 16-bit range).
+void limit_name(QLineEdit* edit, std::size_t size)
+{
+    const QList<uint> u = edit->text().toUcs4();
+    if (std::size_t(u.size()) <= size)
+        return;
+    const QSignalBlocker block(edit);
+    edit->setText(QString::fromUcs4(reinterpret_cast<const char32_t*>(u.constData()), qsizetype(size)));
+}
+
 void store_name(int image, std::size_t offset, std::size_t size, const QString& text)
 {
     const std::string bytes = KX2field_bus_name_bytes(text, size);
@@ -650,6 +662,7 @@ void TKX2Frame_field_bus::CheckBox_can_timeout_enableClick() { timeout_click(thi
 
 void TKX2Frame_field_bus::Edit_nameChange()
 {
+    limit_name(Edit_name, NAME_SIZE);
     if (unit.ready)
         store_name(image, OFF_NAME, NAME_SIZE, Edit_name->text());
 }
@@ -666,6 +679,7 @@ void TKX2Frame_field_bus::BitBtn_SalvaClick()
 
 void TKX2Frame_field_bus::Edit_prf_namedevChange()
 {
+    limit_name(Edit_prf_namedev, PRF_NAME_SIZE);
     if (unit.ready)
         store_name(image, OFF_PRF_NAME, PRF_NAME_SIZE, Edit_prf_namedev->text());
 }
@@ -800,7 +814,7 @@ void KX2field_bus_set_texts(int image)
     unit.ready = 0;
     show_groups(f);
     f->GroupBox_device_name->setTitle(msg3(txt_device_name));
-    f->Edit_name->setMaxLength(int(NAME_SIZE));
+    f->Edit_name->setMaxLength(int(2 * NAME_SIZE));
     f->Edit_name->setToolTip(msg3(txt_max) + QStringLiteral(": 12 Bytes"));
     show_name_caption(f, image);
     for (QPushButton* b : {f->BitBtn_Salva, f->BitBtn_Salva_prf_namedev, f->BitBtn_prf_ip_address})
@@ -845,7 +859,7 @@ void KX2field_bus_set_texts(int image)
     f->Panel_ecat_addr_selector->setText(QStringLiteral("Config Station alias"));
     f->GroupBox_prf_namedev->setTitle(msg3(txt_device_name) + QStringLiteral("[ProfiNet]"));
     f->Panel_prf_namedev->setText(QString());
-    f->Edit_prf_namedev->setMaxLength(int(PRF_NAME_SIZE));
+    f->Edit_prf_namedev->setMaxLength(int(2 * PRF_NAME_SIZE));
     f->Edit_prf_namedev->setToolTip(msg3(txt_max) + QStringLiteral(": 32 Bytes"));
     f->Panel_prf_ip_address->setText(msg3(txt_ip));
     unit.ready = was;
