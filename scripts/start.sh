@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${VANTREL_BUILD_DIR:-$root/build}"
 sim=""
 if [ -x "$build/sim/vantrel-drivesim" ]; then
-  "$build/sim/vantrel-drivesim" --if-no-drive &
+  "$build/sim/vantrel-drivesim" --if-no-drive --demo &
   sim=$!
   trap '[ -n "$sim" ] && kill "$sim" 2>/dev/null || true' EXIT
 fi

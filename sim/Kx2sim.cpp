@@ -749,6 +749,13 @@ std::uint16_t Kx2Sim::forced_functions(std::uint16_t value, std::initializer_lis
     return hit;
 }
 
+void Kx2Sim::start_demo(double period_s)
+{
+    std::lock_guard<std::mutex> g(m);
+    wr_le16(status + offsetof(_Drv_Stat, inputs), 0x0007);  // I.0 Power on, I.1 Enable Ref., I.2
+    demo_period_s = period_s;
+}
+
 void Kx2Sim::on_forced_inputs(std::uint16_t value)
 {
     const std::uint16_t before = rd_le16(status + ST_FORCED);
@@ -921,6 +928,10 @@ void Kx2Sim::cog_query()
 
 void Kx2Sim::run_motor()
 {
+    // On show, the drive follows its own Power on and Enable Ref. inputs while the PC
+    // forces none.
+    if (demo_period_s > 0 && rd_le16(status + offsetof(_Drv_Stat, forced_inputs)) == 0 && alarms() == 0)
+        show_power(true, true);
     const std::uint8_t state = status[offsetof(_Drv_Stat, state)];
     const std::uint16_t jog = rd_le16(status + offsetof(_Drv_Stat, forced_inputs)) & 0x0C;
     const bool procedure = zero.query || calib.running || cog.running || pt.running || ((state & 0x20) && jog);
@@ -935,6 +946,8 @@ void Kx2Sim::run_motor()
         motor.position = motor.position_ref = std::int32_t(rd_le32(status + offsetof(_Drv_Stat, position)));
     }
     const double now = clock.now();
+    if (demo_period_s > 0 && !procedure)
+        motor.reference = std::fmod(now, demo_period_s) < demo_period_s / 2 ? 1500 : 500;
     scope.kx2_fill(scope_samples, scope_ring);  // the samples due by now, each from the motor at its time
     motor.advance_to(now);
     if (procedure)

@@ -67,6 +67,12 @@ public:
     // channel record left at zero gets the drive's own scale for the variable.
     SimClock clock;
     MotorModel motor;
+    // A drive on show: the speed reference steps between 1500 and 500 rpm, each held for
+    // half this many seconds (0: the reference stays where it is set).
+    double demo_period_s = 0;
+    // Sets the inputs Power on and Enable Ref. (the drive runs while the PC forces no
+    // input) and steps the reference.
+    void start_demo(double period_s);
     std::uint32_t written = 0;  // block-write bytes received
     // Block writes as a send dialog sees them (guarded by m): the write-progress report
     // counts from the first chunk of each block; with progress_per_block its total is

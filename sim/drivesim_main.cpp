@@ -5,7 +5,7 @@
 // else /tmp/vantrel-drivesim-<uid>); the program lists these sockets as USB devices.
 //
 //   vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]
-//                    [--reply-us N] [--bus N] [--if-no-drive] [--unpowered] [--feedback N]
+//                    [--reply-us N] [--bus N] [--if-no-drive] [--unpowered] [--demo] [--feedback N]
 //                    [--alarms WORD] [--text]
 //
 // --kx2: simulated KX2 drives kx2-1 .. kx2-N (default 1), all of the product line
@@ -50,22 +50,25 @@ void on_signal(int) { g_stop = 1; }
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]\n"
-                 "                        [--reply-us N] [--bus N] [--if-no-drive] [--unpowered] [--feedback N]\n"
-                 "                        [--alarms WORD] [--text]\n"
-                 "  --kx2 N       KX2 drives kx2-1..kx2-N (default 1) of the line of --line (default 0)\n"
-                 "  --lines L,..  one KX2 drive per listed line (0 KESTA, 1 BRANOL, 2 QEM), e.g. 0,1,2\n"
-                 "  --kx1 N       KX1 drives on pseudo terminals (default 1)\n"
-                 "  --dir FOLDER  folder of the drive sockets\n"
-                 "  --reply-us N  time each KX2 reply takes (default 1000)\n"
-                 "  --bus N       fieldbus of the KX2 drives: 0 none, 1 Modbus, 2 CANopen, 3 EtherCAT,\n"
-                 "                4 Profinet, 5 Profibus (a QEM drive)\n"
-                 "  --if-no-drive serve only when no real KX2 drive is attached\n"
-                 "  --unpowered   KX2 drives start with the power stage off\n"
-                 "  --feedback N  feedback type of the KX2 drives' images\n"
-                 "  --alarms WORD alarm word of the KX2 drives at start (0x1 EEPROM checksum error)\n"
-                 "  --text        the KX2 drives write a console line every second\n");
+    std::fprintf(
+        stderr,
+        "usage: vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]\n"
+        "                        [--reply-us N] [--bus N] [--if-no-drive] [--unpowered] [--demo] [--feedback N]\n"
+        "                        [--alarms WORD] [--text]\n"
+        "  --kx2 N       KX2 drives kx2-1..kx2-N (default 1) of the line of --line (default 0)\n"
+        "  --lines L,..  one KX2 drive per listed line (0 KESTA, 1 BRANOL, 2 QEM), e.g. 0,1,2\n"
+        "  --kx1 N       KX1 drives on pseudo terminals (default 1)\n"
+        "  --dir FOLDER  folder of the drive sockets\n"
+        "  --reply-us N  time each KX2 reply takes (default 1000)\n"
+        "  --bus N       fieldbus of the KX2 drives: 0 none, 1 Modbus, 2 CANopen, 3 EtherCAT,\n"
+        "                4 Profinet, 5 Profibus (a QEM drive)\n"
+        "  --if-no-drive serve only when no real KX2 drive is attached\n"
+        "  --unpowered   KX2 drives start with the power stage off\n"
+        "  --demo        KX2 drives without fieldbus start running, their speed reference\n"
+        "                stepping between 1500 and 500 rpm every 2 s\n"
+        "  --feedback N  feedback type of the KX2 drives' images\n"
+        "  --alarms WORD alarm word of the KX2 drives at start (0x1 EEPROM checksum error)\n"
+        "  --text        the KX2 drives write a console line every second\n");
     return 2;
 }
 
@@ -97,7 +100,7 @@ int main(int argc, char** argv)
     std::string dir;
     bool if_no_drive = false;
     int bus = 0;
-    bool unpowered = false;
+    bool unpowered = false, demo = false;
     int feedback = -1;
     bool text = false;
     unsigned long alarms = 0;
@@ -107,6 +110,8 @@ int main(int argc, char** argv)
         std::string a = argv[i];
         if (a == "--if-no-drive") {
             if_no_drive = true;
+        } else if (a == "--demo") {
+            demo = true;
         } else if (a == "--unpowered") {
             unpowered = true;
         } else if (a == "--feedback" && i + 1 < argc) {
@@ -193,6 +198,10 @@ int main(int argc, char** argv)
         }
         if (unpowered)
             sims.back()->status[offsetof(_Drv_Stat, state)] &= std::uint8_t(~0x20);
+        else if (demo && bus == 0) {
+            // Power on and Enable Ref. held, the reference stepping: a drive that moves.
+            sims.back()->start_demo(4);
+        }
         if (feedback >= 0)
             wr_le16(sims.back()->image + KX2_OFF(feedback_type), std::uint16_t(feedback));
         sims.back()->set_alarms(std::uint32_t(alarms));
