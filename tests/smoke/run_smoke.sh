@@ -18,6 +18,7 @@
 # test.sh (build-asan/), with leak detection; run by hand, leak checking is off unless
 # ASAN_OPTIONS asks for it.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1") drivesim=$(realpath "$2") driver=$(realpath "$3") limit=${4:-300} mode=${5:-offscreen}
 case "$mode" in
 offscreen) ;;
@@ -80,6 +81,8 @@ if [ "$mode" != offscreen ]; then
     echo "smoke: X display $DISPLAY$([ "$mode" = x11-wm ] && echo ", window manager openbox")"
     platform=xcb
     walk=windows
+    # The X11 platform brings the system's D-Bus library, whose own leaks are not ours.
+    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan_x11.supp"
 fi
 
 start=$(date +%s)
