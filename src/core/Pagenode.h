@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class QWidget;
+class Vpage;
 
 // Size a page reports: height, width and the border style of the window that hosts it
 // (3, a dialog border).
@@ -26,6 +27,7 @@ struct _Page_Node {
     void (*set_texts)(int image);
     void (*set_edit_state)(std::uint8_t edit_state);
     void (*get_size)(int image, _Page_Size* size);
+    Vpage* (*make)(const _Page_Node* node, int image);
 };
 
 // Node flags: bit 0 a reserved page (shown only with the service access); bits 1-2 the

@@ -39,6 +39,6 @@ constexpr _Page_Node pagestandin_node(const char* const* title, _Page_Node* cons
                                       std::uint16_t flags)
 {
     using S = PagestandinCallbacks<Node>;
-    return {title,         children,           icon,        flags, &S::create, &S::destroy, &S::show_values,
-            &S::set_texts, &S::set_edit_state, &S::get_size};
+    return {title,         children,           icon,         flags,  &S::create, &S::destroy, &S::show_values,
+            &S::set_texts, &S::set_edit_state, &S::get_size, nullptr};
 }

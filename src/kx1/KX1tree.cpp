@@ -104,8 +104,8 @@ bool valid_image(int image) { return image == 0 || image == 1; }
 
 #define NODE(N, TITLE, CHILDREN, ICON, FLAGS) _Page_Node N = pagestandin_node<&N>(TITLE, CHILDREN, ICON, FLAGS);
 #define PAGE(N, TITLE, CHILDREN, ICON, FLAGS, P)                                                                       \
-    _Page_Node N = {TITLE,         CHILDREN,           ICON,        FLAGS, P##_create, P##_destroy, P##_show_values,   \
-                    P##_set_texts, P##_set_edit_state, P##_get_size};
+    _Page_Node N = {TITLE,         CHILDREN,           ICON,         FLAGS,  P##_create, P##_destroy, P##_show_values, \
+                    P##_set_texts, P##_set_edit_state, P##_get_size, nullptr};
 
 PAGE(KX1node_field_bus, t_field_bus, nullptr, 32, 0, KX1field_bus)
 _Page_Node KX1node_motore = {t_motor_data,
@@ -117,7 +117,8 @@ _Page_Node KX1node_motore = {t_motor_data,
                              KX1motore_show_values,
                              KX1motore_set_texts,
                              KX1motore_set_edit_state,
-                             KX1motore_get_size};
+                             KX1motore_get_size,
+                             nullptr};
 NODE(KX1node_mot_feedback, t_feedback, nullptr, 61, 0)
 PAGE(KX1node_setup_avanzato, t_advanced, advanced_children, 7, 0, KX1setup_avanzato)
 NODE(KX1node_pid_vel, t_speed_reg, nullptr, 28, 0)

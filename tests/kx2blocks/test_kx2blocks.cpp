@@ -452,6 +452,7 @@ _Page_Node fake_node = {
         s->width = fake_size.width;
         s->style = fake_size.style;
     },
+    nullptr,
 };
 
 TEST_F(Kx2Blocks, BlockDataFormFollowsThePage)

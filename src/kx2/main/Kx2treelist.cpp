@@ -260,7 +260,8 @@ constinit _Page_Node KX2node_data_var = {titles[T_GENERIC_DATA],
                                          KX2datavar_show_values,
                                          KX2datavar_set_texts,
                                          KX2datavar_set_edit_state,
-                                         KX2datavar_get_size};
+                                         KX2datavar_get_size,
+                                         nullptr};
 KX2_PAGE_NODE(KX2node_taglia_drive, RESERVED_SETUP, taglia_drive_children, 9, RES, KX2taglia_drive);
 KX2_PAGE_NODE(KX2node_test_i2t, I2T_TEST, nullptr, 12, RES, KX2test_i2t);
 KX2_PAGE_NODE(KX2node_soglie_tensione, VOLTAGE_THRESHOLD, nullptr, 33, RES, KX2soglie_tensione);

@@ -231,4 +231,4 @@ struct KX2page_unit {
 // A page node whose six callbacks are the page unit's own (prefix_create ...).
 #define KX2PAGE_NODE_CALLBACKS(prefix)                                                                                 \
     prefix##_create, prefix##_destroy, prefix##_show_values, prefix##_set_texts, prefix##_set_edit_state,              \
-        prefix##_get_size
+        prefix##_get_size, nullptr

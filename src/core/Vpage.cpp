@@ -1,0 +1,118 @@
+// Parameter pages of both families and the pages shown per node and image.
+#include "core/Vpage.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <map>
+
+#include "core/Globvar.h"
+
+namespace {
+bool valid_image(int image) { return image == 0 || image == 1; }
+
+struct Shown {
+    QPointer<Vpage> page[2];
+};
+
+std::map<const _Page_Node*, Shown>& shown()
+{
+    static std::map<const _Page_Node*, Shown> s;
+    return s;
+}
+}  // namespace
+
+Vpage::Vpage(int image, Family family, QWidget* parent)
+    : QFrame(parent), image_(std::uint8_t(image == 1 ? 1 : 0)), family_(family)
+{}
+
+_Page_Size Vpage::page_size() const { return {height(), width(), 3}; }
+
+void Vpage::refresh_all()
+{
+    Filling guard(this);
+    show_values();
+    set_texts();
+    if (image_ == 0)
+        set_edit_state(page_family_edit_state(family_));
+}
+
+std::uint8_t page_family_edit_state(Vpage::Family family)
+{
+    return family == Vpage::KX1 ? Qx.kx1.main.edit_state : Qx.kx2.app.edit_state;
+}
+
+void page_place(QWidget* page, QWidget* parent)
+{
+    if (!page)
+        return;
+    if (auto* area = qobject_cast<QScrollArea*>(parent)) {
+        if (area->widget()) {
+            page->setParent(area->widget());
+        } else {
+            area->setWidget(page);
+            return;
+        }
+    } else {
+        page->setParent(parent);
+    }
+    page->move(0, 0);
+    page->show();
+}
+
+Vpage* page_of(const _Page_Node* node, int image)
+{
+    if (!node || !valid_image(image))
+        return nullptr;
+    auto it = shown().find(node);
+    return it == shown().end() ? nullptr : it->second.page[image].data();
+}
+
+Vpage* page_create(const _Page_Node* node, int image, QWidget* parent)
+{
+    if (!node || !node->make || !valid_image(image))
+        return nullptr;
+    Vpage* page = page_of(node, image);
+    if (!page) {
+        page = node->make(node, image);
+        if (!page)
+            return nullptr;
+        shown()[node].page[image] = page;
+    }
+    page_place(page, parent);
+    page->refresh_all();
+    return page;
+}
+
+void page_destroy(const _Page_Node* node, int image)
+{
+    Vpage* page = page_of(node, image);
+    if (!page)
+        return;
+    shown()[node].page[image] = nullptr;
+    delete page;
+}
+
+void page_show_values(const _Page_Node* node, int image)
+{
+    if (Vpage* page = page_of(node, image))
+        page->show_values();
+}
+
+void page_set_texts(const _Page_Node* node, int image)
+{
+    if (Vpage* page = page_of(node, image))
+        page->set_texts();
+}
+
+void page_set_edit_state(const _Page_Node* node, std::uint8_t edit_state)
+{
+    if (Vpage* page = page_of(node, 0))
+        page->set_edit_state(edit_state);
+}
+
+void page_get_size(const _Page_Node* node, int image, _Page_Size* size)
+{
+    Vpage* page = page_of(node, image);
+    if (page && size)
+        *size = page->page_size();
+}
