@@ -1,0 +1,514 @@
+// The generic parameter page of both families.
+#include "controls/Descpage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <map>
+#include <mutex>
+
+#include "core/Clock.h"
+#include "core/Globvar.h"
+#include "core/Messaggi.h"
+#include "core/Setdat.h"
+#include "link/Comx.h"
+#include "link/Sercom.h"
+#include "model/Kx1busx.h"
+#include "model/Kx2busx.h"
+#include "platform/Ucontrols.h"
+#include "platform/Uix.h"
+
+namespace {
+constexpr int TICK_MS = 10;
+constexpr std::uint32_t KX2_POLL_MS = 50;
+constexpr std::uint32_t KX1_POLL_MS = 100;
+constexpr int KX1_PANEL_WIDTH = 440;
+
+// Object lists live as long as the program: a list read the link has in hand may
+// answer after its page is gone, and it writes into the list's entries.
+struct Lists {
+    std::vector<_Obj_Item> kx2;
+    std::vector<_Kx1_Obj_Item> kx1;
+};
+std::map<const Pagedesc*, Lists>& lists()
+{
+    static std::map<const Pagedesc*, Lists> l;
+    return l;
+}
+
+QGroupBox* kx2_group(QWidget* parent, const char* name, int pixels)
+{
+    auto* box = new QGroupBox(parent);
+    box->setObjectName(QString::fromUtf8(name));
+    box->setFont(ui_arial_px(pixels, true));
+    ui_set_font_color(box, CL_NAVY);
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(8, 14, 8, 8);
+    rows->setSpacing(6);
+    return box;
+}
+
+Upanel* row_panel(QWidget* into, const Pagerow& row, Vpage::Family family)
+{
+    auto* panel = new Upanel(into);
+    panel->setObjectName(QString::fromUtf8(row.host));
+    if (family == Vpage::KX2) {
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setFont(ui_arial_px(15));
+        panel->setMinimumHeight(30);
+        ui_set_font_color(panel, CL_BLACK);  // not the title's navy
+        if (row.span > 0)
+            panel->setMinimumWidth(row.span);
+    } else {
+        panel->setMinimumSize(row.span > 0 ? row.span : KX1_PANEL_WIDTH, 26);
+    }
+    return panel;
+}
+
+QLabel* value_label(QWidget* parent, const Pagerow& row)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromUtf8(row.ctl ? row.ctl : row.host));
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setMinimumWidth(row.width > 0 ? row.width : 90);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+template <class T>
+std::unique_ptr<Parctl> new_edit(const Pagerow& row, int image, Vpage::Family family, QWidget* panel,
+                                 void (*write)(void*))
+{
+    return std::make_unique<Paredit<T>>(row, image, family, panel, write);
+}
+
+std::unique_ptr<Parctl> make_edit(const Pagerow& row, int image, Vpage::Family family, QWidget* panel,
+                                  void (*write)(void*))
+{
+    switch (row.type) {
+    case Valtype::U8: return new_edit<std::uint8_t>(row, image, family, panel, write);
+    case Valtype::I16: return new_edit<std::int16_t>(row, image, family, panel, write);
+    case Valtype::U16: return new_edit<std::uint16_t>(row, image, family, panel, write);
+    case Valtype::I32: return new_edit<std::int32_t>(row, image, family, panel, write);
+    case Valtype::U32: return new_edit<std::uint32_t>(row, image, family, panel, write);
+    }
+    return nullptr;
+}
+
+bool reserved_access() { return (Qx.cm.access & ACCESS_RESERVED) != 0; }
+void kx2_write(void* field) { KX2com_write_par_cfg(field); }
+void kx1_write(void* field) { KX1ser_write_par_cfg(field); }
+// Reserved rows reach the drive only with the service access, whatever the controls'
+// enabled state.
+void kx2_write_reserved(void* field)
+{
+    if (reserved_access())
+        KX2com_write_par_cfg(field);
+}
+void kx1_write_reserved(void* field)
+{
+    if (reserved_access())
+        KX1ser_write_par_cfg(field);
+}
+}  // namespace
+
+Vpage* descpage_new(const Pagedesc& desc, int image) { return new Descpage(desc, image); }
+
+Descpage::Descpage(const Pagedesc& d, int image) : Vpage(image, d.family), desc_(d)
+{
+    setObjectName(QString::fromUtf8(desc_.name));
+    controls_.resize(desc_.row_count);
+    hosts_.resize(desc_.row_count, nullptr);
+    build();
+}
+
+Descpage::~Descpage()
+{
+    if (timer_)
+        timer_->stop();
+    if (image() == 0 && family() == KX1 && list_ready_)
+        KX1ser_cancel_obj_list(lists()[&desc_].kx1.data());
+    // The controls let go of their widgets while the widgets still exist.
+    controls_.clear();
+}
+
+bool Descpage::service_access() { return reserved_access(); }
+
+void Descpage::build()
+{
+    QVBoxLayout* rows = nullptr;
+    if (family() == KX2) {
+        setFixedSize(desc_.width, desc_.height);
+        auto* panel = new QFrame(this);
+        panel->setObjectName(QStringLiteral("Panel_frm"));
+        panel->setGeometry(0, 0, desc_.panel_width, desc_.panel_height);
+        panel_ = panel;
+        group_ = kx2_group(panel, desc_.group, 16);
+        auto* frame_box = new QVBoxLayout(panel);
+        frame_box->setContentsMargins(2, 2, 2, 2);
+        frame_box->addWidget(group_);
+    } else {
+        panel_ = this;
+        auto* outer = new QVBoxLayout(this);
+        group_ = new QGroupBox(this);
+        group_->setObjectName(QString::fromUtf8(desc_.group));
+        outer->addWidget(group_);
+        outer->addStretch(1);
+        new QVBoxLayout(group_);
+    }
+    rows = static_cast<QVBoxLayout*>(group_->layout());
+
+    // Containers open at a row: the widget rows go into and its layout.
+    struct Open {
+        QWidget* into;
+        QLayout* rows;
+        QTabWidget* tabs;  // a sheet's tab control
+    };
+    std::vector<Open> stack{{group_, rows, nullptr}};
+    QTabWidget* last_tabs = nullptr;  // consecutive sheets share one tab control
+    for (int i = 0; i < desc_.row_count; ++i) {
+        const Pagerow& row = desc_.rows[i];
+        Open& top = stack.back();
+        if (row.kind == Rowkind::End) {
+            if (stack.size() > 1) {
+                last_tabs = stack.back().tabs;
+                stack.pop_back();
+            }
+            continue;
+        }
+        if (row.kind == Rowkind::Group) {
+            QGroupBox* box = nullptr;
+            if (family() == KX2) {
+                box = kx2_group(top.into, row.host, 15);
+            } else {
+                box = new QGroupBox(top.into);
+                box->setObjectName(QString::fromUtf8(row.host));
+                new QVBoxLayout(box);
+            }
+            top.rows->addWidget(box);
+            hosts_[i] = box;
+            stack.push_back({box, box->layout(), nullptr});
+            last_tabs = nullptr;
+            continue;
+        }
+        if (row.kind == Rowkind::Sheet) {
+            QTabWidget* tabs = last_tabs;
+            if (!tabs) {
+                tabs = new QTabWidget(top.into);
+                tabs->setObjectName(QString::fromUtf8(row.ctl ? row.ctl : "PageControl"));
+                top.rows->addWidget(tabs);
+            }
+            auto* sheet = new QWidget;
+            sheet->setObjectName(QString::fromUtf8(row.host));
+            new QVBoxLayout(sheet);
+            tabs->addTab(sheet, QString());
+            hosts_[i] = sheet;
+            stack.push_back({sheet, sheet->layout(), tabs});
+            last_tabs = nullptr;
+            continue;
+        }
+        last_tabs = nullptr;
+        hosts_[i] = add_row(i, top.into, top.rows);
+    }
+    if (family() == KX2) {
+        rows->addStretch(1);
+        for (QGroupBox* inner : group_->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
+            static_cast<QVBoxLayout*>(inner->layout())->addStretch(1);
+    }
+
+    // The object list: the description's order, or the polled rows in row order.
+    if (desc_.poll) {
+        for (int k = 0; k < desc_.poll_count; ++k)
+            for (int i = 0; i < desc_.row_count; ++i)
+                if (desc_.rows[i].offset == desc_.poll[k] && controls_[i]) {
+                    poll_rows_.push_back(i);
+                    break;
+                }
+    } else {
+        for (int i = 0; i < desc_.row_count; ++i)
+            if ((desc_.rows[i].flags & ROW_POLL) && controls_[i])
+                poll_rows_.push_back(i);
+    }
+    if (!poll_rows_.empty()) {
+        timer_ = new QTimer(this);
+        timer_->setObjectName(QStringLiteral("Timer_com"));
+        timer_->setInterval(TICK_MS);
+        connect(timer_, &QTimer::timeout, this, [this] { tick(); });
+        Lists& l = lists()[&desc_];
+        if (family() == KX2 && l.kx2.empty())
+            l.kx2.resize(poll_rows_.size());
+        if (family() == KX1 && l.kx1.empty())
+            l.kx1.resize(poll_rows_.size());
+    }
+}
+
+QWidget* Descpage::add_row(int i, QWidget* into, QLayout* rows)
+{
+    const Pagerow& row = desc_.rows[i];
+    void (*write)(void*) = desc_.write ? desc_.write : family() == KX2 ? kx2_write : kx1_write;
+    if (row.flags & ROW_RESERVED)
+        write = family() == KX2 ? kx2_write_reserved : kx1_write_reserved;
+    QWidget* host = nullptr;
+    switch (row.kind) {
+    case Rowkind::Edit: {
+        Upanel* panel = row_panel(into, row, family());
+        rows->addWidget(panel);
+        controls_[i] = make_edit(row, image(), family(), panel, write);
+        host = panel;
+        break;
+    }
+    case Rowkind::Combo: {
+        Upanel* panel = row_panel(into, row, family());
+        rows->addWidget(panel);
+        auto* box = new QComboBox(panel);
+        box->setObjectName(QString::fromUtf8(row.ctl ? row.ctl : row.host));
+        if (row.width > 0)
+            box->setMinimumWidth(row.width);
+        panel->addRight(box);
+        auto combo = std::make_unique<Parcombo>(row, image(), family(), panel, box, write);
+        Parcombo* c = combo.get();
+        connect(box, qOverload<int>(&QComboBox::activated), this, [this, c](int index) {
+            if (!filling())
+                c->picked(index);
+        });
+        controls_[i] = std::move(combo);
+        host = panel;
+        break;
+    }
+    case Rowkind::Check: {
+        auto* frame = new QFrame(into);
+        frame->setObjectName(QString::fromUtf8(row.host));
+        auto* line = new QHBoxLayout(frame);
+        if (family() == KX2) {
+            frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            frame->setFont(ui_arial_px(15));
+            ui_set_font_color(frame, CL_BLACK);
+            line->setContentsMargins(6, 2, 6, 2);
+        } else {
+            line->setContentsMargins(0, 0, 0, 0);
+        }
+        auto* box = new QCheckBox(frame);
+        box->setObjectName(QString::fromUtf8(row.ctl ? row.ctl : row.host));
+        line->addWidget(box, 1);
+        auto* on_off = new QLabel(frame);
+        on_off->setObjectName(QString::fromUtf8(row.aux ? row.aux : "Panel_on_off"));
+        on_off->setMinimumWidth(34);
+        line->addWidget(on_off);
+        QLabel* hex = nullptr;
+        if (row.flags & ROW_HEX) {
+            hex = new QLabel(frame);
+            hex->setObjectName(QString::fromUtf8(row.aux2 ? row.aux2 : "Panel_hex"));
+            hex->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            hex->setMinimumWidth(60);
+            hex->setAlignment(Qt::AlignCenter);
+            line->addWidget(hex);
+        }
+        rows->addWidget(frame);
+        auto check = std::make_unique<Parcheck>(row, image(), family(), frame, box, on_off, hex, write);
+        Parcheck* c = check.get();
+        connect(box, &QCheckBox::clicked, this, [this, c] {
+            if (!filling())
+                c->clicked();
+        });
+        controls_[i] = std::move(check);
+        host = frame;
+        break;
+    }
+    case Rowkind::Hex:
+    case Rowkind::Live: {
+        Upanel* panel = row_panel(into, row, family());
+        rows->addWidget(panel);
+        QLabel* label = value_label(panel, row);
+        panel->addRight(label);
+        controls_[i] = std::make_unique<Parvalue>(row, image(), family(), label);
+        host = panel;
+        break;
+    }
+    case Rowkind::Text: {
+        auto* label = new QLabel(into);
+        label->setObjectName(QString::fromUtf8(row.host));
+        if (row.width > 0)
+            label->setMinimumWidth(row.width);
+        rows->addWidget(label);
+        controls_[i] = std::make_unique<Partext>(row, image(), family(), label);
+        host = label;
+        break;
+    }
+    case Rowkind::Group:
+    case Rowkind::Sheet:
+    case Rowkind::End: break;
+    }
+    return host;
+}
+
+Parctl* Descpage::control(int row) const
+{
+    return row >= 0 && row < int(controls_.size()) ? controls_[std::size_t(row)].get() : nullptr;
+}
+
+QWidget* Descpage::host(const char* name) const
+{
+    for (int i = 0; i < desc_.row_count; ++i)
+        if (hosts_[std::size_t(i)] && desc_.rows[i].host && qstrcmp(desc_.rows[i].host, name) == 0)
+            return hosts_[std::size_t(i)];
+    return nullptr;
+}
+
+void Descpage::show_values()
+{
+    Filling guard(this);
+    for (int i = 0; i < desc_.row_count; ++i) {
+        const Pagerow& row = desc_.rows[i];
+        const bool visible = row_visible(i) && (!(row.flags & ROW_IMAGE0) || image() == 0);
+        if (QWidget* h = hosts_[std::size_t(i)])
+            if (row.kind != Rowkind::Sheet)
+                h->setVisible(visible);
+        if (Parctl* c = control(i); c && visible) {
+            // A caption can follow the image (a speed's unit follows the motor type).
+            if (row.kind == Rowkind::Edit)
+                c->set_texts();
+            c->show_value();
+        }
+    }
+    fit();
+    if (image() == 0 && timer_) {
+        resolve_list();
+        timer_->start();
+    } else if (timer_) {
+        timer_->stop();
+    }
+    on_show();
+}
+
+void Descpage::set_texts()
+{
+    Filling guard(this);
+    if (desc_.title)
+        ui_set_caption(group_, QString::fromUtf8(desc_.title[set_language()]));
+    QTabWidget* tabs = nullptr;
+    for (int i = 0; i < desc_.row_count; ++i) {
+        const Pagerow& row = desc_.rows[i];
+        QWidget* h = hosts_[std::size_t(i)];
+        if (row.kind == Rowkind::Group && h && row.text)
+            ui_set_caption(h, QString::fromUtf8(row.text[set_language()]));
+        if (row.kind == Rowkind::Sheet && h && row.text) {
+            tabs = qobject_cast<QTabWidget*>(h->parentWidget() ? h->parentWidget()->parentWidget() : nullptr);
+            if (tabs)
+                tabs->setTabText(tabs->indexOf(h), QString::fromUtf8(row.text[set_language()]));
+        }
+        if (Parctl* c = control(i))
+            c->set_texts();
+    }
+    on_texts();
+}
+
+void Descpage::set_edit_state(std::uint8_t edit_state)
+{
+    if (image() != 0)
+        return;
+    const bool access = service_access();
+    for (int i = 0; i < desc_.row_count; ++i)
+        if (Parctl* c = control(i))
+            c->set_state(edit_state, access || !(desc_.rows[i].flags & ROW_RESERVED));
+    on_edit_state(edit_state);
+}
+
+_Page_Size Descpage::page_size() const { return {panel_->height(), panel_->width(), 3}; }
+
+void Descpage::fit()
+{
+    if (family() != KX2)
+        return;
+    // Rows that come and go: Panel_frm and the page at least as high as the rows shown need.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    panel_->layout()->activate();
+    const int wanted = panel_->layout()->sizeHint().height();
+    if (wanted > panel_->height())
+        panel_->resize(panel_->width(), wanted);
+    if (panel_->height() + 3 > height())
+        setFixedSize(width(), panel_->height() + 3);
+}
+
+bool Descpage::refresh_allowed() const
+{
+    if (family() == KX2)
+        return (kx2::L().image_flags.load() & IMG_READY) && !(kx2::A().edit_state & 0x08) && kx2::A().bus_type[0] != 0;
+    return (Qx.kx1.link.image_flags.load() & KX1_IMG_READY) && !(Qx.kx1.link.main_state.load() & 0x08) &&
+           Qx.kx1.par[0].bus_type != 0;
+}
+
+void Descpage::resolve_list()
+{
+    Lists& l = lists()[&desc_];
+    if (family() == KX2) {
+        // The link thread reads the entries of a pending list when its reply comes: the
+        // entries change under its lock, but the lookup (which may show a message box)
+        // runs on a copy outside it.
+        std::vector<_Obj_Item> copy(l.kx2.size());
+        std::size_t n = 0;
+        for (int i : poll_rows_) {
+            if (!row_visible(i))
+                continue;
+            copy[n].variable = Qx.kx2.par[0].raw + desc_.rows[i].offset;
+            copy[n].landing = Qx.kx2.par[4].raw + desc_.rows[i].offset;
+            ++n;
+        }
+        KX2get_bus_ob_list(copy.data(), n);
+        std::lock_guard<std::mutex> g(kx2::L().data_lock);
+        std::copy(copy.begin(), copy.end(), l.kx2.begin());
+        list_count_ = std::uint16_t(n);
+    } else {
+        std::size_t n = 0;
+        for (int i : poll_rows_) {
+            if (!row_visible(i))
+                continue;
+            l.kx1[n] = {};
+            l.kx1[n].var = kx1par_bytes(Qx.kx1.par[0]) + desc_.rows[i].offset;
+            l.kx1[n].landing = kx1par_bytes(Qx.kx1.par[4]) + desc_.rows[i].offset;
+            ++n;
+        }
+        KX1get_bus_ob_list(l.kx1.data(), n);
+        list_count_ = std::uint16_t(n);
+    }
+    list_ready_ = true;
+}
+
+void Descpage::poll()
+{
+    const std::uint32_t now = std::uint32_t(clock_now_ms());
+    Lists& l = lists()[&desc_];
+    if (family() == KX2) {
+        if (std::uint32_t(now - last_request_) <= KX2_POLL_MS)
+            return;
+        if (KX2com_read_obj_list(l.kx2.data(), list_count_, KX2get_bus_dict(kx2::A().bus_type[0])))
+            last_request_ = now;
+    } else {
+        if (std::uint32_t(now - last_request_) <= KX1_POLL_MS)
+            return;
+        if (KX1ser_read_obj_list(l.kx1.data(), std::uint8_t(list_count_)))
+            last_request_ = now;
+    }
+}
+
+void Descpage::tick()
+{
+    if (image() != 0)
+        return;
+    if (!poll_rows_.empty() && refresh_allowed()) {
+        const std::uint8_t* landing = family() == KX2 ? Qx.kx2.par[4].raw : kx1par_bytes(Qx.kx1.par[4]);
+        std::unique_lock<std::mutex> g;
+        if (family() == KX2)
+            g = std::unique_lock<std::mutex>(kx2::L().data_lock);
+        for (int i : poll_rows_)
+            if (row_visible(i))
+                control(i)->take_polled(landing + desc_.rows[i].offset);
+    }
+    on_tick();
+    if (!poll_rows_.empty())
+        poll();
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The generic parameter page: renders a Pagedesc in its family's look and runs the page
+// contract of both families once:
+// - show_values fills every control from the page's image (nothing is written back
+//   while it runs); on the drive page (image 0) it resolves the object list and starts
+//   the 10 ms tick;
+// - the tick copies polled values that changed into image 0 while the family allows it
+//   (KX2: image read, no fieldbus master in control, a fieldbus present; KX1: the same
+//   conditions of its link) and asks for the object list at most every 50 ms (KX2) or
+//   100 ms (KX1); a refused request (another list read pending) is asked for again on
+//   the next tick;
+// - set_edit_state colours and enables each row from the dictionary's access rule for
+//   the edit-state byte; reserved rows stay disabled without the service access;
+// - a user's edit is stored in the image under the link's lock and, on the drive page,
+//   written through the description's write (the family's configuration write).
+// A page with behaviour of its own derives from Descpage and overrides the handlers.
+#include <QTimer>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "controls/Pagedesc.h"
+#include "controls/Parctl.h"
+#include "core/Vpage.h"
+
+class QGroupBox;
+class QLayout;
+class QTabWidget;
+
+class Descpage : public Vpage {
+public:
+    Descpage(const Pagedesc& desc, int image);
+    ~Descpage() override;
+
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+    _Page_Size page_size() const override;
+
+    const Pagedesc& desc() const { return desc_; }
+    // The control of row i (null for groups, sheets and ends).
+    Parctl* control(int row) const;
+    // The widget of the row whose host name is `host` (panel, group box or sheet), or null.
+    QWidget* host(const char* name) const;
+    // The numeric edit of row i, when it is one of type T.
+    template <class T>
+    MemoUpDwx<T>* edit(int row) const
+    {
+        auto* e = dynamic_cast<Paredit<T>*>(control(row));
+        return e ? e->edit.get() : nullptr;
+    }
+    // The title group box and (KX2) the panel that holds it.
+    QGroupBox* title_group() const { return group_; }
+    QWidget* panel() const { return panel_; }
+    QTimer* tick_timer() const { return timer_; }
+
+    // One tick of the page timer (public for tests, which drive time themselves).
+    void tick();
+
+protected:
+    // Named handlers of pages with behaviour of their own. on_built runs once after the
+    // rows are built (the derived class's constructor has not run yet: use it only for
+    // widgets, not for state of the derived class); the others run after the generic
+    // step of the same name.
+    virtual void on_show() {}
+    virtual void on_texts() {}
+    virtual void on_edit_state(std::uint8_t edit_state) { (void)edit_state; }
+    virtual void on_tick() {}
+    // Rows hidden by this answer are neither shown nor polled.
+    virtual bool row_visible(int row) const
+    {
+        (void)row;
+        return true;
+    }
+
+    // The service access that reserved rows need.
+    static bool service_access();
+
+private:
+    void build();
+    void build_kx1();
+    QWidget* add_row(int i, QWidget* into, QLayout* rows);
+    void resolve_list();
+    void poll();
+    bool refresh_allowed() const;
+    void fit();
+
+    const Pagedesc& desc_;
+    QWidget* panel_ = nullptr;
+    QGroupBox* group_ = nullptr;
+    QTimer* timer_ = nullptr;
+    std::vector<std::unique_ptr<Parctl>> controls_;
+    std::vector<QWidget*> hosts_;
+    std::vector<int> poll_rows_;  // rows of the object list, in its order
+    std::uint32_t last_request_ = 0;
+    std::uint16_t list_count_ = 0;  // entries of the object list in use (rows shown)
+    bool list_ready_ = false;
+};

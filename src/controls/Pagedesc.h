@@ -1,0 +1,96 @@
+#pragma once
+// A parameter page as data. Most pages are a list of controls, each bound to a field of
+// the page's image: a `Pagedesc` names the page, its title, its frame geometry and its
+// rows; the generic page (Descpage) renders it in the look of its family, fills and
+// captions the controls, colours and enables them for the window's edit state, polls
+// the rows marked ROW_POLL and copies their polled values into image 0, and writes a
+// user's edit through the family's parameter write.
+//
+// How a page is added:
+//   1. Write its rows as a constexpr array of Pagerow (designated initializers; leave
+//      out what a row does not use) and its Pagedesc, in the page's own source file.
+//   2. Give its tree node the factory `&descpage_make<&the_desc>`; nothing else is
+//      needed for a page that is only rows.
+//   3. A page with behaviour of its own (a drawing, a grid with in-cell editors, rows
+//      that come and go with the product line, a procedure) derives from Descpage and
+//      overrides the named handlers (on_built, on_show, on_texts, on_edit_state,
+//      on_tick, row_visible); its factory makes that class. It keeps the generic
+//      lifecycle: no page writes its own create, destroy, timer or poll.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/Vpage.h"
+
+enum class Rowkind : std::uint8_t {
+    Edit,   // numeric edit of the field: caption from the dictionary, value / 10^decimals
+    Combo,  // combo box whose index is the field's value; items "[i] text" from `items`
+    Check,  // check box of bit `bit` of the field with its on/off panel (and the word in hex with ROW_HEX)
+    Hex,    // the field as a hexadecimal word, read-only
+    Live,   // the field's value as a read-only number (value / 10^decimals), polled
+    Text,   // a caption of its own (`text`), nothing bound
+    Group,  // opens a group box captioned `text`; the rows up to the matching End go into it
+    Sheet,  // opens a tab sheet captioned `text` (consecutive sheets share one tab control)
+    End,    // closes the last Group or Sheet
+};
+
+// Type of the bound field.
+enum class Valtype : std::uint8_t { U8, I16, U16, I32, U32 };
+
+// Row flags.
+enum : std::uint16_t {
+    ROW_POLL = 0x0001,      // in the page's object list; polled values are copied into image 0
+    ROW_RESERVED = 0x0002,  // written and enabled only with the service access (through the family's write)
+    ROW_IMAGE0 = 0x0004,    // shown only on the connected drive's page
+    ROW_HEX = 0x0008,       // Check: the whole word in hexadecimal beside the on/off panel
+    ROW_READONLY = 0x0010,  // shown, never written, never enabled
+};
+
+struct Pagerow {
+    Rowkind kind = Rowkind::Edit;
+    const char* host = nullptr;          // object name of the row's panel, group box or sheet
+    const char* ctl = nullptr;           // object name of its control (check box, combo, value label, tab control)
+    const char* aux = nullptr;           // Check: object name of the on/off panel
+    const char* aux2 = nullptr;          // Check with ROW_HEX: object name of the hex panel
+    std::uint16_t offset = 0;            // image byte of the field
+    Valtype type = Valtype::U16;         // field type
+    std::uint8_t decimals = 0;           // Edit, Live
+    double min = 0, max = 0;             // Edit: raw range
+    std::int16_t width = 0;              // Edit: memo width (0 from the range's digits); others: minimum width
+    std::int16_t span = 0;               // minimum width of the row's panel (0: the family's default)
+    std::uint8_t bit = 0;                // Check
+    const char* const* text = nullptr;   // three-language caption: Group, Sheet, Check, Text
+    const char* const* items = nullptr;  // Combo: item_count x 3 texts, item i in language l at items[3 * i + l]
+    std::uint8_t item_count = 0;         // Combo
+    std::uint16_t flags = 0;             // ROW_*
+};
+
+struct Pagedesc {
+    Vpage::Family family = Vpage::KX2;
+    const char* name = nullptr;          // object name of the page
+    const char* group = nullptr;         // object name of the title group box
+    const char* const* title = nullptr;  // three-language title of the group box
+    // KX2 pages: the page's fixed size and its Panel_frm; KX1 pages size to their rows.
+    std::int16_t width = 0, height = 0, panel_width = 0, panel_height = 0;
+    const Pagerow* rows = nullptr;
+    std::uint16_t row_count = 0;
+    // Order of the object list by image offset; null: the ROW_POLL rows in row order.
+    const std::uint16_t* poll = nullptr;
+    std::uint8_t poll_count = 0;
+    // Parameter write of a user's edit; null: the family's configuration write.
+    void (*write)(void* field) = nullptr;
+};
+
+template <std::size_t N>
+constexpr std::uint16_t pagedesc_count(const Pagerow (&)[N])
+{
+    return std::uint16_t(N);
+}
+
+class Descpage;
+// The generic page of a description (the factory of a node whose page is only rows).
+Vpage* descpage_new(const Pagedesc& desc, int image);
+template <const Pagedesc* D>
+Vpage* descpage_make(const _Page_Node*, int image)
+{
+    return descpage_new(*D, image);
+}

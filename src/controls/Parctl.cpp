@@ -1,0 +1,253 @@
+// Parameter controls of the generic page.
+#include "controls/Parctl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <cmath>
+#include <cstring>
+
+#include "core/Linkedit.h"
+#include "core/Messaggi.h"
+#include "core/Setdat.h"
+#include "core/Utx.h"
+#include "platform/Uix.h"
+
+namespace {
+std::uint8_t* image_bytes(int image, Vpage::Family family)
+{
+    if (family == Vpage::KX1)
+        return reinterpret_cast<std::uint8_t*>(&Qx.kx1.par[image == 1 ? 1 : 0]);
+    return Qx.kx2.par[image == 1 ? 1 : 0].raw;
+}
+
+void write_field(void* field, std::int64_t value, Valtype type)
+{
+    switch (type) {
+    case Valtype::U8: {
+        const auto v = std::uint8_t(value);
+        link_commit_edit(field, &v, sizeof v);
+        break;
+    }
+    case Valtype::I16:
+    case Valtype::U16: {
+        const auto v = std::uint16_t(value);
+        link_commit_edit(field, &v, sizeof v);
+        break;
+    }
+    case Valtype::I32:
+    case Valtype::U32: {
+        const auto v = std::uint32_t(value);
+        link_commit_edit(field, &v, sizeof v);
+        break;
+    }
+    }
+}
+
+// Caption colour, value colour and enabled flag of the field's parameter for an edit
+// state; false without a dictionary row.
+bool par_state(const void* field, std::uint8_t edit_state, std::uint32_t& caption, bool& enabled)
+{
+    const memoupdwx::ParColorFn color = memoupdwx::par_color_lookup();
+    std::uint32_t value = 0;
+    return color && color(field, edit_state, caption, value, enabled);
+}
+}  // namespace
+
+QString parctl_hex_word(std::uint16_t word)
+{
+    return QString::number(word, 16).toUpper().rightJustified(4, QChar('0')) + QStringLiteral("h");
+}
+
+std::size_t parctl_size(Valtype type)
+{
+    switch (type) {
+    case Valtype::U8: return 1;
+    case Valtype::I16:
+    case Valtype::U16: return 2;
+    case Valtype::I32:
+    case Valtype::U32: return 4;
+    }
+    return 2;
+}
+
+std::int64_t parctl_read(const void* field, Valtype type)
+{
+    switch (type) {
+    case Valtype::U8: return *static_cast<const std::uint8_t*>(field);
+    case Valtype::I16: {
+        std::int16_t v;
+        std::memcpy(&v, field, 2);
+        return v;
+    }
+    case Valtype::U16: {
+        std::uint16_t v;
+        std::memcpy(&v, field, 2);
+        return v;
+    }
+    case Valtype::I32: {
+        std::int32_t v;
+        std::memcpy(&v, field, 4);
+        return v;
+    }
+    case Valtype::U32: {
+        std::uint32_t v;
+        std::memcpy(&v, field, 4);
+        return v;
+    }
+    }
+    return 0;
+}
+
+void* Parctl::field() const { return image_bytes(image_, family_) + row_.offset; }
+
+std::size_t Parctl::field_size() const { return parctl_size(row_.type); }
+
+// ---- combo ---------------------------------------------------------------------------------
+
+Parcombo::Parcombo(const Pagerow& row, int image, Vpage::Family family, QWidget* panel, QComboBox* b,
+                   void (*write)(void*))
+    : Parctl(row, image, family, panel), box(b), write_(write)
+{}
+
+void Parcombo::show_value()
+{
+    const std::int64_t v = parctl_read(field(), row_.type);
+    const QSignalBlocker block(box);
+    box->setCurrentIndex(v >= 0 && v < box->count() ? int(v) : -1);
+}
+
+void Parcombo::set_texts()
+{
+    const QSignalBlocker block(box);
+    const int current = box->currentIndex();
+    box->clear();
+    const unsigned lang = set_language();
+    for (unsigned i = 0; i < row_.item_count; ++i)
+        box->addItem(QString::fromUtf8(row_.items[3 * i + lang]));
+    box->setCurrentIndex(current);
+    if (row_.text)
+        ui_set_caption(host_, QString::fromUtf8(row_.text[lang]));
+    show_value();
+}
+
+void Parcombo::set_state(std::uint8_t edit_state, bool access)
+{
+    std::uint32_t caption = CL_BLACK;
+    bool enabled = true;
+    if (!par_state(field(), edit_state, caption, enabled))
+        return;
+    enabled = enabled && access && !(row_.flags & ROW_READONLY);
+    ui_set_font_color(host_, enabled ? caption : CL_GRAY);
+    box->setEnabled(enabled);
+}
+
+bool Parcombo::take_polled(const void* landing)
+{
+    if (!link_take_value(field(), landing, field_size()))
+        return false;
+    show_value();
+    return true;
+}
+
+void Parcombo::picked(int index)
+{
+    if (index < 0 || (row_.flags & ROW_READONLY))
+        return;
+    write_field(field(), index, row_.type);
+    if (image_ == 0 && write_)
+        write_(field());
+}
+
+// ---- check ---------------------------------------------------------------------------------
+
+Parcheck::Parcheck(const Pagerow& row, int image, Vpage::Family family, QWidget* frame, QCheckBox* b, QLabel* oo,
+                   QLabel* h, void (*write)(void*))
+    : Parctl(row, image, family, frame), box(b), on_off(oo), hex(h), write_(write)
+{}
+
+void Parcheck::show_value()
+{
+    const std::int64_t v = parctl_read(field(), row_.type);
+    const QSignalBlocker block(box);
+    utx_set_on_off(box, on_off, (v >> row_.bit) & 1);
+    if (hex)
+        hex->setText(parctl_hex_word(std::uint16_t(v)));
+}
+
+void Parcheck::set_texts()
+{
+    if (row_.text)
+        box->setText(QString::fromUtf8(row_.text[set_language()]));
+    show_value();
+}
+
+void Parcheck::set_state(std::uint8_t edit_state, bool access)
+{
+    std::uint32_t caption = CL_BLACK;
+    bool enabled = true;
+    if (!par_state(field(), edit_state, caption, enabled))
+        return;
+    enabled = enabled && access && !(row_.flags & ROW_READONLY);
+    ui_set_font_color(box, enabled ? caption : CL_GRAY);
+    box->setEnabled(enabled);
+}
+
+bool Parcheck::take_polled(const void* landing)
+{
+    // Only the row's bit is taken: the other bits of the word belong to other rows.
+    std::int64_t now = parctl_read(field(), row_.type);
+    const std::int64_t polled = parctl_read(landing, row_.type);
+    const std::int64_t mask = std::int64_t(1) << row_.bit;
+    if ((now & mask) == (polled & mask))
+        return false;
+    now = (now & ~mask) | (polled & mask);
+    write_field(field(), now, row_.type);
+    show_value();
+    return true;
+}
+
+void Parcheck::clicked()
+{
+    if (row_.flags & ROW_READONLY)
+        return;
+    const bool on = utx_check_on_off(box, on_off) != 0;
+    std::int64_t v = parctl_read(field(), row_.type);
+    const std::int64_t mask = std::int64_t(1) << row_.bit;
+    v = on ? (v | mask) : (v & ~mask);
+    write_field(field(), v, row_.type);
+    if (hex)
+        hex->setText(parctl_hex_word(std::uint16_t(v)));
+    if (image_ == 0 && write_)
+        write_(field());
+}
+
+// ---- values and texts ----------------------------------------------------------------------
+
+Parvalue::Parvalue(const Pagerow& row, int image, Vpage::Family family, QLabel* l)
+    : Parctl(row, image, family, l), label(l)
+{}
+
+void Parvalue::show_value()
+{
+    const std::int64_t v = parctl_read(field(), row_.type);
+    if (row_.kind == Rowkind::Hex) {
+        label->setText(parctl_hex_word(std::uint16_t(v)));
+        return;
+    }
+    label->setText(memoupdwx::format_value(double(v) / std::pow(10.0, row_.decimals), row_.decimals));
+}
+
+bool Parvalue::take_polled(const void* landing)
+{
+    if (!link_take_value(field(), landing, field_size()))
+        return false;
+    show_value();
+    return true;
+}
+
+void Partext::set_texts()
+{
+    if (row_.text)
+        ui_set_caption(host_, QString::fromUtf8(row_.text[set_language()]));
+}
