@@ -58,10 +58,9 @@ public:
     void tick();
 
 protected:
-    // Named handlers of pages with behaviour of their own. on_built runs once after the
-    // rows are built (the derived class's constructor has not run yet: use it only for
-    // widgets, not for state of the derived class); the others run after the generic
-    // step of the same name.
+    // Named handlers of pages with behaviour of their own; each runs after the generic
+    // step of the same name. Widgets of their own a derived page adds in its constructor,
+    // after the rows are built.
     virtual void on_show() {}
     virtual void on_texts() {}
     virtual void on_edit_state(std::uint8_t edit_state) { (void)edit_state; }
