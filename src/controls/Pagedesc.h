@@ -14,8 +14,9 @@
 //   3. A page with behaviour of its own (a drawing, a grid with in-cell editors, rows
 //      that come and go with the product line, a procedure) derives from Descpage and
 //      overrides the named handlers (on_show, on_texts, on_edit_state, on_tick,
-//      row_visible) and adds widgets of its own in its constructor; its factory makes that class. It keeps the generic
-//      lifecycle: no page writes its own create, destroy, timer or poll.
+//      row_visible), adding widgets of its own in its constructor; its factory makes
+//      that class. It keeps the generic lifecycle: no page writes its own create,
+//      destroy, timer or poll.
 #include <cstddef>
 #include <cstdint>
 
