@@ -12,6 +12,7 @@
 #include "core/Messaggi.h"
 #include "core/Stbarx.h"
 #include "core/Utx.h"
+#include "controls/MemoUpDwx.h"
 #include "kx1/KX1Allarmi.h"
 #include "kx1/KX1send_dat.h"
 #include "kx1/KX1tree.h"

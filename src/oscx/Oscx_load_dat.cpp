@@ -20,7 +20,7 @@
 #include <cstring>
 
 #include "charts/Diagramx.h"
-#include "core/Fz_cmp_edit.h"
+#include "controls/Fz_cmp_edit.h"
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "oscx/Oscxprint.h"

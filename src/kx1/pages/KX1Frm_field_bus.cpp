@@ -12,7 +12,7 @@
 
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "core/Messaggi.h"
 #include "core/Utx.h"
 #include "kx1/KX1main.h"

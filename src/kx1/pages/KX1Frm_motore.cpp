@@ -13,7 +13,7 @@
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
 #include "core/Globvar.h"
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1page.h"
 #include "link/Sercom.h"

@@ -1,9 +1,11 @@
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLocale>
 #include <QTableWidget>
+
+#include "link/Busx.h"
 
 namespace memoupdwx {
 namespace {
@@ -99,6 +101,8 @@ bool MemoUpDwxEvents::eventFilter(QObject* o, QEvent* e)
     }
     return QObject::eventFilter(o, e);
 }
+
+void busx_install_edit_lookups() { memoupdwx::set_par_lookups(busx_get_bus_ob_str, busx_get_bus_ob_color); }
 
 void memoupdwx_grid_tab(QTableWidget* grid, bool back)
 {
