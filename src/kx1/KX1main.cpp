@@ -23,7 +23,7 @@
 #include "model/Kx1size.h"
 #include "oscx/Oscx.h"
 #include "platform/Uix.h"
-#include "scope/Oscxset.h"
+#include "oscx/Oscxset.h"
 
 TKX1Form_main* KX1Form_main = nullptr;
 

@@ -34,7 +34,7 @@
 #include "platform/Ucontrols.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
-#include "scope/Oscxset.h"
+#include "oscx/Oscxset.h"
 
 TForm_Oscx* Form_Oscx = nullptr;
 

@@ -26,7 +26,7 @@
 #include "oscx/Oscx.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
-#include "scope/Oscxset.h"
+#include "oscx/Oscxset.h"
 
 TForm_Oscx_PID* Form_Oscx_PID = nullptr;
 

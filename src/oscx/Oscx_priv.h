@@ -6,7 +6,7 @@
 #include "core/Messaggi.h"
 #include "core/Oscxvar.h"
 #include "core/Setdat.h"
-#include "scope/Oscxtrig.h"
+#include "oscx/Oscxtrig.h"
 
 struct _Stb_Cell;
 class Uimage;

@@ -48,7 +48,7 @@
 #include "platform/Uix.h"
 #include "oscx/Oscx.h"
 #include "oscx/Oscx_load_dat.h"
-#include "scope/Oscxset.h"
+#include "oscx/Oscxset.h"
 
 using kx2::A;
 using kx2::L;
