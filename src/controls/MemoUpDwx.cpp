@@ -26,7 +26,6 @@ const char* const msg_exit_range[3] = {
     "Il valore deve essere compreso tra : ", "Value must be between : ", "La valeur doit \u00eatre comprise entre: "};
 const char* const msg_enter_range[3] = {
     " deve essere tra : ", " must be between : ", " doit \u00eatre compris entre : "};
-const char* const msg_and[3] = {"  e  ", "  and  ", "  et  "};
 
 QChar decimal_separator()
 {

@@ -40,7 +40,6 @@ namespace memoupdwx {
 extern const char* const msg_zero_excluded[3];
 extern const char* const msg_exit_range[3];
 extern const char* const msg_enter_range[3];
-extern const char* const msg_and[3];
 // Value shown with the mask of the decimals, with the locale's separator.
 QString format_value(double shown, unsigned decimals);
 QChar decimal_separator();
@@ -431,7 +430,7 @@ private:
     QString limit_text(double raw) const { return memoupdwx::format_value(raw / scale, mask_decimals()); }
     QString range_text() const
     {
-        return "[" + limit_text(raw_min) + msg_text(memoupdwx::msg_and, 0) + limit_text(raw_max) + "]" + " !";
+        return "[" + limit_text(raw_min) + msg_text(msg_and, 0) + limit_text(raw_max) + "]" + " !";
     }
     void set_text(double raw)
     {
