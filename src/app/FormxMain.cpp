@@ -35,7 +35,7 @@
 #include "platform/Printerx.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
-#include "scope/Oscxset.h"
+#include "oscx/Oscxset.h"
 
 // Italian only for the language identifier of Italian as spoken in Italy.
 std::uint8_t formxmain_default_language(const QLocale& system)

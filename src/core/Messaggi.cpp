@@ -4,6 +4,27 @@ const char* const msg_program_title[2] = {"Vantrel", "OSTRAL"};
 const char* const msg_print_title[2] = {"Vantrel Data Print", "OSTRAL Data Print"};
 
 const char* const msg_caption_attention[3] = {"Attenzione", "Attention", "Attention"};
+
+const char* const msg_close[3] = {"Chiudi", "Close", "Fermer"};
+const char* const msg_print[3] = {"Stampa", "Print", "Imprimer"};
+const char* const msg_save[3] = {"Salva", "Save", "Enregist."};
+const char* const msg_save_as[3] = {"Salva con Nome", "Save as", "Enregistrer sous"};
+const char* const msg_open[3] = {"Apri", "Open", "Ouvrir"};
+const char* const msg_settings[3] = {"Impostazioni", "Setting", "Configurations"};
+const char* const msg_type[3] = {"Tipo", "Type", "Type"};
+const char* const msg_name[3] = {"Nome", "Name", "Nom"};
+const char* const msg_mode[3] = {"Modo", "Mode", "Mode"};
+const char* const msg_version[3] = {"Versione", "Version", "Version"};
+const char* const msg_address[3] = {"Indirizzo", "Address", "Adresse"};
+const char* const msg_alarm[3] = {"Allarme", "Alarm", "Alarme"};
+const char* const msg_current[3] = {"Corrente", "Current", "Courant"};
+const char* const msg_speed[3] = {"Velocit\u00e0", "Velocity", "Vitesse"};
+const char* const msg_position[3] = {"Posizione", "Position", "Position"};
+const char* const msg_motor_data[3] = {"Dati Motore", "Motor Data", "Donn\u00e9es Moteur"};
+const char* const msg_drive_size[3] = {"Taglia Drive", "Drive Size", "Taille Variateur"};
+const char* const msg_drive_voltage[3] = {"Tensione drive", "Voltage drive", "Tension variateur"};
+const char* const msg_voltage_size[3] = {"Taglia tensione", "Voltage size", "Taille tension"};
+const char* const msg_and[3] = {"  e  ", "  and  ", "  et  "};
 const char* const msg_on_off[6] = {"On", "On", "On", "Off", "Off", "Off"};
 
 const char* const msg_number_masks[7] = {"0", "0.0", "0.00", "0.000", "0.0000", "0.00000", "0.000000"};

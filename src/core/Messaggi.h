@@ -23,6 +23,29 @@ extern const char* const msg_print_title[2];
 
 // Caption of warning and information boxes: "Attenzione".
 extern const char* const msg_caption_attention[3];
+
+// Texts that many windows show, in their three languages.
+extern const char* const msg_close[3];
+extern const char* const msg_print[3];
+extern const char* const msg_save[3];
+extern const char* const msg_save_as[3];
+extern const char* const msg_open[3];
+extern const char* const msg_settings[3];
+extern const char* const msg_type[3];
+extern const char* const msg_name[3];
+extern const char* const msg_mode[3];
+extern const char* const msg_version[3];
+extern const char* const msg_address[3];
+extern const char* const msg_alarm[3];
+extern const char* const msg_current[3];
+extern const char* const msg_speed[3];
+extern const char* const msg_position[3];
+extern const char* const msg_motor_data[3];
+extern const char* const msg_drive_size[3];
+extern const char* const msg_drive_voltage[3];
+extern const char* const msg_voltage_size[3];
+extern const char* const msg_and[3];
+
 // "On" and "Off" of the indicators.
 extern const char* const msg_on_off[6];
 

@@ -75,7 +75,7 @@ bool failed(_Fw_Img& img, const std::string& file_name, bool show, Msg3* text)
     if (KX2flash_zone_changed)
         KX2flash_zone_changed();
     if (show && text)
-        ui_message_box(nullptr, msg3(*text), msg3(fwm_attention), UI_ICON_WARNING, UI_OK);
+        ui_message_box(nullptr, msg3(*text), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
     return false;
 }
 

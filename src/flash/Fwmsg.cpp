@@ -1,7 +1,6 @@
 #include "flash/Fwmsg.h"
 
 Msg3 fwm_error = {"Errore", "Error", "Error"};
-Msg3 fwm_attention = {"Attenzione", "Attention", "Attention"};
 Msg3 fwm_srec_not_srec = {"Errore: File non S-Record!", "Error: Not S-Record File!", "Error: Not S-Record File!"};
 Msg3 fwm_srec_type = {"Errore: Tipo S-Record!", "Error: S-Record Type!", "Error: S-Record Type!"};
 Msg3 fwm_srec_count = {"Errore: Codifica Lunghezza S-Record!", "Error: S-Record code lenght!",
@@ -32,7 +31,6 @@ Msg3 fwm_settings_group = {"Impostazione dati dispositivo", "Settings data devic
 Msg3 fwm_device_group = {"Dati dispositivo", "Device data", "Donn\u00e9es appareil"};
 Msg3 fwm_device = {"Dispositivo", "Device", "Appareil"};
 Msg3 fwm_current_size = {"Taglia corrente", "Current size", "Taille courant"};
-Msg3 fwm_voltage_size = {"Taglia tensione", "Voltage size", "Taille tension"};
 Msg3 fwm_exit = {"Esci", "Exit", "Sortie"};
 Msg3 fwm_hint_disconnect = {"Disconnetti", "Disconnect", "D\u00e9connecter"};
 Msg3 fwm_hint_load = {"Carica firmware", "Load firmware", "Charger firmware"};

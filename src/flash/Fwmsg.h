@@ -3,7 +3,6 @@
 #include "core/Messaggi.h"
 
 extern Msg3 fwm_error;           // caption of the S-record errors
-extern Msg3 fwm_attention;       // caption of the warnings
 extern Msg3 fwm_srec_not_srec;   // first character
 extern Msg3 fwm_srec_type;       // record type
 extern Msg3 fwm_srec_count;      // count digits
@@ -23,7 +22,6 @@ extern Msg3 fwm_settings_group;
 extern Msg3 fwm_device_group;
 extern Msg3 fwm_device;
 extern Msg3 fwm_current_size;
-extern Msg3 fwm_voltage_size;
 extern Msg3 fwm_exit;
 extern Msg3 fwm_hint_disconnect;
 extern Msg3 fwm_hint_load;

@@ -168,7 +168,7 @@ bool cdx_may_write(const std::string& path)
     if (!fi.exists())
         return true;
     const QString text = msg3(fwm_cdx_replace).arg(fi.fileName());
-    return ui_message_box(nullptr, text, msg3(fwm_attention), UI_ICON_WARNING, UI_YES_NO) == UI_ID_YES;
+    return ui_message_box(nullptr, text, msg3(msg_caption_attention), UI_ICON_WARNING, UI_YES_NO) == UI_ID_YES;
 }
 
 }  // namespace

@@ -23,8 +23,6 @@ _Kx1_Alarm_List KX1allarmi_list;
 
 namespace {
 Msg3 t_state = {"STATO SISTEMA", "SYSTEM STATE", "\u00c9TAT SYST\u00c8ME"};
-Msg3 t_close = {"Chiudi", "Close", "Fermer"};
-Msg3 t_alarm = {"Allarme", "Alarm", "Alarme"};
 const char* const t_headers[4][3] = {{"N\u00b0", "N\u00b0", "N\u00b0"},
                                      {"Allarme", "Alarm", "Alarme"},
                                      {"Codice", "Code", "Code"},
@@ -135,7 +133,7 @@ void KX1alarm_set_row(QTableWidget* g, int row, unsigned code, bool alarm, int c
         Qt::Alignment(code_alignment));
     put(g, row, 3,
         empty   ? QStringLiteral("-----")
-        : alarm ? msg3(t_alarm)
+        : alarm ? msg3(msg_alarm)
                 : QStringLiteral("Warning"),
         CL_NAVY, Qt::AlignLeft);
     g->item(row, 3)->setData(BOX_ROLE, empty ? CL_WHITE : alarm ? CL_RED : CL_YELLOW);
@@ -227,7 +225,7 @@ void KX1allarmi_set_texts()
         return;
     d->setWindowTitle(msg3(t_state));
     d->GroupBox_Allarme->setTitle(msg3(t_state));
-    d->BitBtn_chiudi->setText(msg3(t_close));
+    d->BitBtn_chiudi->setText(msg3(msg_close));
     KX1alarm_set_headers(d->StringGrid_alarm);
     // The names and kinds follow the language.
     for (int r = 0; r < KX1allarmi_list.count && r < d->StringGrid_alarm->rowCount(); ++r) {

@@ -12,6 +12,7 @@
 #include "core/Messaggi.h"
 #include "core/Stbarx.h"
 #include "core/Utx.h"
+#include "controls/MemoUpDwx.h"
 #include "kx1/KX1Allarmi.h"
 #include "kx1/KX1send_dat.h"
 #include "kx1/KX1tree.h"
@@ -22,7 +23,7 @@
 #include "model/Kx1size.h"
 #include "oscx/Oscx.h"
 #include "platform/Uix.h"
-#include "scope/Oscxset.h"
+#include "oscx/Oscxset.h"
 
 TKX1Form_main* KX1Form_main = nullptr;
 

@@ -214,14 +214,9 @@ std::uint16_t input_set_index()
 
 const char* const msg_drive_str[3] = {"Taglia", "Drive", "Taille"};
 const char* const msg_monitor[3] = {"Monitor Dati", "Data Monitor", "Monit. Donn\u00e9es"};
-const char* const msg_mode[3] = {"Modo", "Mode", "Mode"};
-const char* const msg_current[3] = {"Corrente", "Current", "Courant"};
-const char* const msg_speed[3] = {"Velocit\u00e0", "Velocity", "Vitesse"};
 const char* const msg_menu[3] = {"Men\u00f9", "Menu", "Menu"};
 const char* const msg_drive_data[3] = {"Dati Azionamento", "Drive Data", "Donn\u00e9es Variateur"};
-const char* const msg_position_lin[3] = {"Posizione", "Position", "Position"};
 const char* const msg_position_rot[3] = {"Posizione (Giri/Offset)", "Position (Rev/Offset)", "Position (Tours/Offset)"};
-const char* const msg_version[3] = {"Versione", "Version", "Version"};
 
 void set_menu_texts(TKX1Form_main* w)
 {
@@ -315,7 +310,7 @@ void KX1main_set_motor_units()
         w->Panel_offset_giro->setMinimumWidth(2 * w->Panel_giri->minimumWidth());
         w->Panel_giri->setVisible(false);
         w->Panel_vel_unit_mis->setText("mm/s");
-        w->GroupBox_pos_mis->setTitle(t3(msg_position_lin));
+        w->GroupBox_pos_mis->setTitle(t3(msg_position));
         w->Panel_pos_unit_mis->setText("mm");
         w->Panel_pos_mis_var->setVisible(false);
     } else {
@@ -542,7 +537,7 @@ void KX1main_set_texts(unsigned language)
     w->Panel_str_radtemp->setText("Temp.");
     w->Panel_str_speed->setText(t3(msg_speed));
     KX1main_show_control_type();
-    w->GroupBox_pos_mis->setTitle(t3(linear() ? msg_position_lin : msg_position_rot));
+    w->GroupBox_pos_mis->setTitle(t3(linear() ? msg_position : msg_position_rot));
     w->Panel_pos_unit_mis->setText(linear() ? "mm" : "Counts");
     w->GroupBox_menu->setTitle(t3(msg_menu));
     w->GroupBox_dati_drive->setTitle(t3(msg_drive_data));

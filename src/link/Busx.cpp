@@ -4,7 +4,6 @@
 
 #include "core/Bytes.h"
 #include "core/Globvar.h"
-#include "core/MemoUpDwx.h"
 #include "link/Comx.h"
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
@@ -168,8 +167,6 @@ bool busx_get_bus_ob_color(const void* var, std::uint8_t e, std::uint32_t& cap, 
         return KX2get_bus_ob_color(var, e, &cap, &val, &en);
     return false;
 }
-
-void busx_install_edit_lookups() { memoupdwx::set_par_lookups(busx_get_bus_ob_str, busx_get_bus_ob_color); }
 
 const char* busx_get_bus_ob_index_str(const void* var, int image, char* buf, unsigned size)
 {

@@ -41,10 +41,6 @@ std::uint32_t busx_get_enc_resolution(int image_index);
 // (plus 128 when it stops the drive, mask 0x1FF23FFF), 28 when only bits 28..31 are set.
 std::uint8_t busx_alarm_code(std::uint32_t word);
 
-// Hands the label and colour lookups above to the core's numeric edit (MemoUpDwx),
-// which cannot call up into the link. Each family main window calls it when created.
-void busx_install_edit_lookups();
-
 // The family main windows supply the PID gain limits of the oscilloscope's PID window.
 extern void (*KX1main_set_pid_limits_fn)();
 extern void (*KX2main_set_pid_limits_fn)();

@@ -34,23 +34,20 @@
 #include "platform/Ucontrols.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
-#include "scope/Oscxset.h"
+#include "oscx/Oscxset.h"
 
 TForm_Oscx* Form_Oscx = nullptr;
 
 namespace oscx {
 
 Msg3 t_caption = {"Oscilloscopio", "Scope", "Oscilloscope"};
-Msg3 t_close = {"Chiudi", "Close", "Fermer"};
 Msg3 t_commands = {"Comandi", "Commands", "Commandes"};
 Msg3 t_start_hint = {"Start Acquisizione", "Start Sampling", "Lancement Acquisition"};
 Msg3 t_stop_hint = {"stop Acquisizione", "stop Sampling", "Arr\303\252t Acquisition"};
 Msg3 t_retrigger = {"Riabilita Trigger", "Restart Trigger", "R\303\251activer Trigger"};
 Msg3 t_force = {"Forza Trigger", "Force Trigger", "Force Trigger"};
-Msg3 t_settings = {"Impostazioni", "Setting", "Configurations"};
 Msg3 t_set_channels = {"Imposta Canali", "Setting Channels", "Configurer Canaux"};
 Msg3 t_show_hide = {"Mostra/Nascondi Canale", "Show/Hide Channel", "Afficher/Masquer Canal"};
-Msg3 t_type = {"Tipo", "Type", "Type"};
 Msg3 t_slope = {"Pendenza", "Slope", "Pente"};
 Msg3 t_dynamic = {"Abilita Dinamico", "Enable Dynamic", "Activer Dynamique"};
 Msg3 t_show_trigger = {"Mostra Trigger", "Show Trigger", "Afficher Trigger"};
@@ -60,7 +57,6 @@ Msg3 t_trigger_tab = {"Trigger", "Trigger", "Trigger"};
 Msg3 t_file = {"File", "File", "File"};
 Msg3 t_overflow = {"Buffer Overflow! Riprendi Campionamento?", "Buffer Overflow! Restart Sampling?",
                    "Buffer Overflow! Relancer Echantillonage?"};
-Msg3 t_warning = {"Attenzione", "Attention", "Attention"};
 
 State& st()
 {
@@ -858,7 +854,7 @@ void oscx_set_texts()
     if (!w)
         return;
     w->setWindowTitle(msg3(t_caption));
-    w->Menu_Chiudi->setText(msg3(t_close));
+    w->Menu_Chiudi->setText(msg3(msg_close));
     w->Menu_Comandi->setTitle(msg3(t_commands));
     w->BitBtn_cmp_start->setToolTip(msg3(t_start_hint));
     w->BitBtn_cmp_stop->setToolTip(msg3(t_stop_hint));
@@ -866,11 +862,11 @@ void oscx_set_texts()
     w->Menu_Retrigger->setText(msg3(t_retrigger));
     w->BitBtn_forza_trigger->setToolTip(msg3(t_force));
     w->Menu_forza_trigger->setText(msg3(t_force));
-    w->Menu_Impostazioni->setTitle(msg3(t_settings));
+    w->Menu_Impostazioni->setTitle(msg3(msg_settings));
     w->Menu_ImpostaCanali->setText(msg3(t_set_channels));
     for (QToolButton* b : w->SpeedButton_CH)
         b->setToolTip(msg3(t_show_hide));
-    ui_set_caption(w->Panel_trigger_type, msg3(t_type));
+    ui_set_caption(w->Panel_trigger_type, msg3(msg_type));
     ui_set_caption(w->Panel_trigger_pendenza, msg3(t_slope));
     w->CheckBox_trigger_dynamic->setText(msg3(t_dynamic));
     w->CheckBox_trigger_show->setText(msg3(t_show_trigger));
@@ -1106,7 +1102,7 @@ void TForm_Oscx::Timer_buffer_overflowTimer()
     if (!(os.drv_buf_flags.load() & OSC_DRV_OVERFLOW) || (s.blink & 2))
         return;
     s.blink |= 2;
-    const int answer = ui_message_box(this, msg3(t_overflow), msg3(t_warning), UI_ICON_WARNING, UI_YES_NO);
+    const int answer = ui_message_box(this, msg3(t_overflow), msg3(msg_caption_attention), UI_ICON_WARNING, UI_YES_NO);
     if (!Form_Oscx)
         return;  // the window went away while the box was open
     s.blink &= std::uint8_t(~2);

@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <cstdint>
 
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "core/Oscxvar.h"
 #include "core/Setdat.h"
 #include "core/Stbarx.h"

@@ -26,7 +26,7 @@
 #include "oscx/Oscx.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
-#include "scope/Oscxset.h"
+#include "oscx/Oscxset.h"
 
 TForm_Oscx_PID* Form_Oscx_PID = nullptr;
 
@@ -40,16 +40,10 @@ const char* const oscx_pid_wave_names[3][6] = {
 
 namespace {
 Msg3 t_pid = {"Regolatori PID", "PID Regulators", "R\u00e9gulateurs PID"};
-Msg3 t_page_current = {"Corrente", "Current", "Courant"};
-Msg3 t_page_speed = {"Velocit\u00e0", "Velocity", "Vitesse"};
-Msg3 t_page_position = {"Posizione", "Position", "Position"};
 Msg3 t_waves = {"Generatore d'Onda", "Waves Generator", "G\u00e9n\u00e9rateur d'Ondes"};
 Msg3 t_enable_waves = {"Abilita Generatore d'Onda", "Enable Waves Generator", "Activer G\u00e9n\u00e9rateur d'Ondes"};
 Msg3 t_signal = {"Segnale", "Signal", "Signal"};
-Msg3 t_velocity = {"Velocit\u00e0", "Velocity", "Vitesse"};
-Msg3 t_current = {"Corrente", "Current", "Courant"};
 Msg3 t_half_period = {"Semiperiodo", "Half period", "Demi-p\u00e9riode"};
-Msg3 t_close = {"Chiudi", "Close", "Fermer"};
 Msg3 t_gain[7] = {{"Kp Corrente", "Current Kp", "Kp Courant"},    {"Ki Corrente", "Current Ki", "Ki Courant"},
                   {"Kd Corrente", "Current Kd", "Kd Courant"},    {"Kp Velocit\u00e0", "Speed Kp", "Kp Vitesse"},
                   {"Ki Velocit\u00e0", "Speed Ki", "Ki Vitesse"}, {"Kd Velocit\u00e0", "Speed Kd", "Kd Vitesse"},
@@ -496,9 +490,9 @@ void oscx_pid_set_texts()
         return;
     w->setWindowTitle(msg3(t_pid));
     w->GroupBox_pid->setTitle(msg3(t_pid));
-    w->PageControl_pid->setTabText(0, msg3(t_page_current));
-    w->PageControl_pid->setTabText(1, msg3(t_page_speed));
-    w->PageControl_pid->setTabText(2, msg3(t_page_position));
+    w->PageControl_pid->setTabText(0, msg3(msg_current));
+    w->PageControl_pid->setTabText(1, msg3(msg_speed));
+    w->PageControl_pid->setTabText(2, msg3(msg_position));
     for (int i = 0; i < 7; ++i)
         ui_set_caption(w->FlowPanel_gain[i], msg3(t_gain[i]));
     w->GroupBox_waveg->setTitle(msg3(t_waves));
@@ -511,10 +505,10 @@ void oscx_pid_set_texts()
             w->ComboBox_waveg_type->addItem(QString::fromUtf8(n));
         w->ComboBox_waveg_type->setCurrentIndex(SetDat.gen_type <= 5 ? SetDat.gen_type : 0);
     }
-    ui_set_caption(w->FlowPanel_speed_ampl, msg3(t_velocity) + " [rpm]");
-    ui_set_caption(w->FlowPanel_current_ampl, msg3(t_current) + " [%]");
+    ui_set_caption(w->FlowPanel_speed_ampl, msg3(msg_speed) + " [rpm]");
+    ui_set_caption(w->FlowPanel_current_ampl, msg3(msg_current) + " [%]");
     ui_set_caption(w->FlowPanel_half_period, msg3(t_half_period) + " [s]");
-    w->BitBtn_Close->setText(msg3(t_close));
+    w->BitBtn_Close->setText(msg3(msg_close));
 }
 
 void oscx_pid_update_state()

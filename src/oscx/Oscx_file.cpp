@@ -14,9 +14,6 @@
 #include "oscx/Oscxtrace.h"
 
 namespace {
-Msg3 t_open = {"Apri", "Open", "Ouvrir"};
-Msg3 t_save = {"Salva", "Save", "Enregist."};
-Msg3 t_print = {"Stampa", "Print", "Imprimer"};
 Msg3 t_preview = {"Anteprima Stampa", "Print Preview", "Aper\303\247u avant Impression"};
 
 QToolButton* file_button(QWidget* parent, const char* name, const QString& text, QStyle::StandardPixmap icon)
@@ -72,13 +69,13 @@ void oscx_file_set_texts()
     TForm_Oscx* w = Form_Oscx;
     if (!w || !w->BitBtn_open)
         return;
-    w->BitBtn_open->setToolTip(msg3(t_open));
-    w->Menu_open->setText(msg3(t_open));
-    w->BitBtn_save->setToolTip(msg3(t_save));
-    w->Menu_Save->setText(msg3(t_save));
-    w->Menu_Printx->setTitle(msg3(t_print));
-    w->Menu_Stampa->setText(msg3(t_print));
-    w->BitBtn_print->setToolTip(msg3(t_print));
+    w->BitBtn_open->setToolTip(msg3(msg_open));
+    w->Menu_open->setText(msg3(msg_open));
+    w->BitBtn_save->setToolTip(msg3(msg_save));
+    w->Menu_Save->setText(msg3(msg_save));
+    w->Menu_Printx->setTitle(msg3(msg_print));
+    w->Menu_Stampa->setText(msg3(msg_print));
+    w->BitBtn_print->setToolTip(msg3(msg_print));
     w->Menu_AnteprimadiStampa->setText(msg3(t_preview));
     w->BitBtn_preview->setToolTip(msg3(t_preview));
 }

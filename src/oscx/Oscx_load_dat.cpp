@@ -20,7 +20,7 @@
 #include <cstring>
 
 #include "charts/Diagramx.h"
-#include "core/Fz_cmp_edit.h"
+#include "controls/Fz_cmp_edit.h"
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "oscx/Oscxprint.h"
@@ -42,9 +42,6 @@ std::function<bool(QWidget* parent, std::uint32_t& colour)> oscx_load_dat_choose
 
 namespace {
 Msg3 t_caption = {"Scope", "Scope", "Scope"};
-Msg3 t_open = {"Apri", "Open", "Ouvrir"};
-Msg3 t_close = {"Chiudi", "Close", "Fermer"};
-Msg3 t_print = {"Stampa", "Print", "Imprimer"};
 Msg3 t_preview = {"Anteprima Stampa", "Print Preview", "Aper\303\247u avant Impression"};
 Msg3 t_refresh = {"Ripristina Grafico", "Refresh Graphic", "Actualiser Graphique"};
 Msg3 t_show_hide = {"Mostra/Nascondi Canale", "Show/Hide Channel", "Afficher/Masquer Canal"};
@@ -329,14 +326,14 @@ void oscx_load_dat_set_texts()
     if (!w)
         return;
     w->setWindowTitle(msg3(t_caption));
-    w->BitBtn_open->setToolTip(msg3(t_open));
-    w->Menu_open->setText(msg3(t_open));
-    w->Menu_Chiudi->setText(msg3(t_close));
-    w->Menu_Printx->setTitle(msg3(t_print));
-    w->Menu_Stampa->setText(msg3(t_print));
+    w->BitBtn_open->setToolTip(msg3(msg_open));
+    w->Menu_open->setText(msg3(msg_open));
+    w->Menu_Chiudi->setText(msg3(msg_close));
+    w->Menu_Printx->setTitle(msg3(msg_print));
+    w->Menu_Stampa->setText(msg3(msg_print));
     w->Menu_AnteprimadiStampa->setText(msg3(t_preview));
     w->BitBtn_preview->setToolTip(msg3(t_preview));
-    w->BitBtn_print->setToolTip(msg3(t_print));
+    w->BitBtn_print->setToolTip(msg3(msg_print));
     w->BitBtn_unzoom->setToolTip(msg3(t_refresh));
     for (int c = 0; c < 4; ++c) {
         w->SpeedButton_CH[c]->setToolTip(msg3(t_show_hide));
@@ -667,7 +664,7 @@ void TForm_Oscx_load_dat::FormClose()
 void TForm_Oscx_load_dat::BitBtn_openClick()
 {
     UiFileRequest r;
-    r.caption = msg3(t_open);
+    r.caption = msg3(msg_open);
     r.filter = QStringLiteral("(*.osq)");
     const QString path = ui_file_dialog(this, r);
     if (path.isEmpty() || !QFileInfo::exists(path))

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "core/Stbarx.h"
 
 class Diagramx;

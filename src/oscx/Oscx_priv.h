@@ -6,7 +6,7 @@
 #include "core/Messaggi.h"
 #include "core/Oscxvar.h"
 #include "core/Setdat.h"
-#include "scope/Oscxtrig.h"
+#include "oscx/Oscxtrig.h"
 
 struct _Stb_Cell;
 class Uimage;
@@ -81,8 +81,7 @@ void draw_buffer_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
 void draw_period_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
 
 // Texts.
-extern Msg3 t_caption, t_close, t_commands, t_start_hint, t_stop_hint, t_retrigger, t_force, t_settings, t_set_channels,
-    t_show_hide, t_type, t_slope, t_dynamic, t_show_trigger, t_axis_y, t_axis_x, t_trigger_tab, t_file, t_overflow,
-    t_warning;
+extern Msg3 t_caption, t_commands, t_start_hint, t_stop_hint, t_retrigger, t_force, t_set_channels, t_show_hide,
+    t_slope, t_dynamic, t_show_trigger, t_axis_y, t_axis_x, t_trigger_tab, t_file, t_overflow;
 
 }  // namespace oscx

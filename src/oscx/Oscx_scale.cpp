@@ -17,7 +17,7 @@
 #include <cmath>
 
 #include "charts/Diagramx.h"
-#include "core/Fz_cmp_edit.h"
+#include "controls/Fz_cmp_edit.h"
 #include "core/Globvar.h"
 #include "core/Graph_draw.h"
 #include "oscx/Oscx.h"

@@ -16,7 +16,7 @@
 #include "oscx/Oscx_priv.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
-#include "scope/Oscxset.h"
+#include "oscx/Oscxset.h"
 
 namespace oscx {
 

@@ -46,7 +46,6 @@ const char* const oscx_msg_no_data_print[3] = {"Nessun dato da stampare!", "No D
 
 namespace {
 Msg3 t_printer_setting = {"Impostazione Stampante", "Printer Setting", "Configuration Imprimante"};
-Msg3 t_mode = {"Modo", "Mode", "Mode"};
 Msg3 t_displayed = {"Grafico Visulizzato", "Graphic Displayed", "Graphique Affich\303\251"};
 Msg3 t_complete = {"Grafico Completo", "Graphic Complete", "Graphique Complet"};
 Msg3 t_preview = {"Anteprima", "Preview", "Aper\303\247u"};
@@ -419,13 +418,13 @@ void TForm_Oscx_Set_Print::FormShow()
     oscx_print_mode = 0;
     RadioButton_grafico_visualiz->setChecked(true);
 
-    setWindowTitle(msg3(msgp_print));
-    BitBtn_print->setText(msg3(msgp_print));
+    setWindowTitle(msg3(msg_print));
+    BitBtn_print->setText(msg3(msg_print));
     BitBtn_preview->setText(msg3(t_preview));
     BitBtn_cancel->setText(msg3(msgp_cancel));
     GroupBox_printer->setTitle(msg3(t_printer_setting));
-    Panel_nome->setText(msg3(msgp_name));
-    GroupBox_mode->setTitle(msg3(t_mode));
+    Panel_nome->setText(msg3(msg_name));
+    GroupBox_mode->setTitle(msg3(msg_mode));
     RadioButton_grafico_visualiz->setText(msg3(t_displayed));
     RadioButton_grafico_completo->setText(msg3(t_complete));
 
@@ -581,8 +580,8 @@ void TForm_Oscx_print_preview::FormShow()
     StatusBar_panel0->setText(c.printer_count <= 0 ? QStringLiteral(" ") + QString::fromUtf8(msgp_no_printer)
                                                    : QStringLiteral(" ") + QString::fromUtf8(msgp_printer_label) +
                                                          prn_printer_name(c.printer_index));
-    BitBtn_close->setText(msg3(msgp_close));
-    BitBtn_print->setToolTip(msg3(msgp_print));
+    BitBtn_close->setText(msg3(msg_close));
+    BitBtn_print->setToolTip(msg3(msg_print));
 }
 
 void TForm_Oscx_print_preview::TrackBar_px_inchxChange()

@@ -18,7 +18,7 @@
 #include "model/Kx2init.h"
 #include "oscx/Oscx.h"
 #include "platform/Uix.h"
-#include "scope/Oscxset.h"
+#include "oscx/Oscxset.h"
 
 const char* const oscx_msg_no_data_save[3] = {"Nessun dato da salvare!", "No Data to save!",
                                               "Pas de Donn\303\251es \303\240 Enregistrer!"};

@@ -8,11 +8,8 @@ Msg3 msgp_unit = {"Unit\u00e0 M.", "Unit", "Unit\u00e9"};
 Msg3 msgp_index = {"Indice", "Index", "Index"};
 Msg3 msgp_page = {"Pagina", "Page", "Page"};
 Msg3 msgp_of = {"di", "of", "de"};
-Msg3 msgp_close = {"Chiudi", "Close", "Fermer"};
 
-Msg3 msgp_print = {"Stampa", "Print", "Imprimer"};
 Msg3 msgp_printer = {"Stampante", "Printer", "Imprimante"};
-Msg3 msgp_name = {"Nome", "Name", "Nom"};
 Msg3 msgp_print_range = {"Intervallo di Stampa", "Print Range", "Intervalle d'Impression"};
 Msg3 msgp_all = {"Tutte", "All", "Toutes"};
 Msg3 msgp_current_page = {"Pagina Corrente", "Current Page", "Page Active"};

@@ -3,9 +3,9 @@
 #include "core/Messaggi.h"
 
 extern Msg3 msgp_time, msgp_date, msgp_param_name, msgp_value, msgp_unit, msgp_index;
-extern Msg3 msgp_page, msgp_of, msgp_close;
-extern Msg3 msgp_print, msgp_printer, msgp_name, msgp_print_range, msgp_all, msgp_current_page, msgp_pages_from,
-    msgp_to, msgp_cancel, msgp_wrong_range;
+extern Msg3 msgp_page, msgp_of;
+extern Msg3 msgp_printer, msgp_print_range, msgp_all, msgp_current_page, msgp_pages_from, msgp_to, msgp_cancel,
+    msgp_wrong_range;
 // Caption of the save dialog of the PDF file printer.
 extern Msg3 msgp_save_pdf;
 

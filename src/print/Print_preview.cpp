@@ -254,7 +254,7 @@ void TForm_print_preview::FormShow()
     StatusBar_panel1->setText(c_.printer_count <= 0
                                   ? QString::fromUtf8(msgp_no_printer)
                                   : QString::fromUtf8(msgp_printer_label) + prn_printer_name(c_.printer_index));
-    BitBtn_close->setText(msg3(msgp_close));
+    BitBtn_close->setText(msg3(msg_close));
 }
 
 void TForm_print_preview::TrackBar_px_inchxChange()

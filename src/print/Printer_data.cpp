@@ -120,11 +120,11 @@ void TForm_printer_data::FormShow()
     Memo_page_start->setText("1");
     Memo_page_end->setText(QString::number(c_.page_count));
 
-    setWindowTitle(msg3(msgp_print));
-    BitBtn_print->setText(msg3(msgp_print));
+    setWindowTitle(msg3(msg_print));
+    BitBtn_print->setText(msg3(msg_print));
     BitBtn_cancel->setText(msg3(msgp_cancel));
     GroupBox_printer->setTitle(msg3(msgp_printer));
-    Panel_name_printer->setText(msg3(msgp_name) + ":");
+    Panel_name_printer->setText(msg3(msg_name) + ":");
     GroupBox_print_interval->setTitle(msg3(msgp_print_range));
     RadioButton_pages_all->setText(msg3(msgp_all));
     RadioButtonl_page_current->setText(msg3(msgp_current_page));

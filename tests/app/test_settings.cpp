@@ -9,7 +9,7 @@
 #include "core/Globvar.h"
 #include "core/Utx.h"
 #include "platform/Uix.h"
-#include "scope/Oscxset.h"
+#include "oscx/Oscxset.h"
 #include "testutil.h"
 
 namespace {

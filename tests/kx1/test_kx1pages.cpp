@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "core/Globvar.h"
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "core/Utx.h"
 #include "kx1/KX1Allarmi.h"
 #include "kx1/KX1main.h"

@@ -5,7 +5,7 @@
 
 #include "core/Bytes.h"
 #include "core/Globvar.h"
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "controls/Utxgraph.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2init.h"

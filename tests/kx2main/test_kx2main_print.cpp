@@ -13,7 +13,7 @@
 
 #include "core/Bytes.h"
 #include "core/Globvar.h"
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "core/Utx.h"
 #include "kx2/main/KX2drvwin.h"
 #include "kx2/main/KX2main.h"

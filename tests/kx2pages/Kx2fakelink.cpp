@@ -6,6 +6,7 @@
 #include "core/Bytes.h"
 #include "core/Clock.h"
 #include "core/Globvar.h"
+#include "controls/MemoUpDwx.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Kx2prn_testutil.h"
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "kx2/print/KX2prn.h"
 #include "model/Kx2busx.h"
 #include "testutil.h"

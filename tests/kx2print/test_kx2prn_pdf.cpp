@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "Kx2prn_testutil.h"
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "kx2/print/KX2prn.h"
 #include "platform/Printerx.h"
 #include "print/Print_testutil.h"

@@ -242,7 +242,7 @@ TEST(RunShots, BothWizardsMidProcedureInThreeLanguages)
                 w = std::make_unique<TKX2Form_Azzera_Enc>(nullptr);
             w->show();
             EXPECT_EQ(w->windowTitle(), msg3(msgz_caption, lang));
-            EXPECT_EQ(w->BitBtn_close->text(), msg3(msgz_close, lang));
+            EXPECT_EQ(w->BitBtn_close->text(), msg3(msg_close, lang));
             ASSERT_TRUE(pump_until([&] { return w->BitBtn_start->isEnabled(); }));
             {
                 std::lock_guard lk(sim.m);

@@ -14,7 +14,7 @@
 #include "core/Bytes.h"
 #include "core/Globvar.h"
 #include "core/Linkedit.h"
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "link/Kx1queue_priv.h"
 #include "link/Sercom.h"
 #include "testutil.h"

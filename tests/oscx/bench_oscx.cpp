@@ -19,7 +19,7 @@
 #include "link/Usbtx.h"
 #include "oscx/Oscx.h"
 #include "platform/Devenum_usb.h"
-#include "scope/Oscxset.h"
+#include "oscx/Oscxset.h"
 #include "sim/Kx2sim.h"
 #include "sim/Simscope.h"
 #include "testutil.h"

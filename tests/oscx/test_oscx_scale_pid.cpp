@@ -32,7 +32,7 @@
 #include "oscx/Oscx_PID.h"
 #include "platform/Devenum_usb.h"
 #include "platform/Uix.h"
-#include "scope/Oscxset.h"
+#include "oscx/Oscxset.h"
 #include "sim/Kx2sim.h"
 #include "testutil.h"
 

@@ -19,7 +19,7 @@
 #include "model/Kx2init.h"
 #include "oscx/Oscx.h"
 #include "oscx/Oscxtrace.h"
-#include "scope/Oscxset.h"
+#include "oscx/Oscxset.h"
 #include "testutil.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "link/Sercom.h"
 #include "link/Usbtx.h"
 #include "platform/Devenum_usb.h"
-#include "scope/Oscxtrig.h"
+#include "oscx/Oscxtrig.h"
 #include "sim/Kx1sim.h"
 #include "sim/Kx2sim.h"
 #include "sim/Simscope.h"

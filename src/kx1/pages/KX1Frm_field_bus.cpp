@@ -12,7 +12,7 @@
 
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "core/Messaggi.h"
 #include "core/Utx.h"
 #include "kx1/KX1main.h"
@@ -25,7 +25,6 @@
 
 namespace {
 Msg3 t_group = {"Bus di Campo", "Field Bus", "Bus de Terrain"};
-Msg3 t_type = {"Tipo", "Type", "Type"};
 const char* const t_types[3][3] = {
     {"Controllo Input/OutPut", "Remote Input/OutPut", "Commande Entr\u00e9es/Sortie"},
     {"Controllo Remoto MODBUS", "MODBUS Remote Control", "MODBUS Commande \u00e0 Distance"},
@@ -33,7 +32,6 @@ const char* const t_types[3][3] = {
 Msg3 t_mode = {"Modo indirizzo/bit-rate", "Mode address/bit-rate", "Adresse en mode/d\u00e9bit binaire"};
 const char* const t_modes[2][3] = {{"Da selettore", "From selector", "Le s\u00e9lecteur de"},
                                    {"Da memoria", "From memory", "\u00e0 partir la m\u00e9moire"}};
-Msg3 t_address = {"Indirizzo", "Address", "Adresse"};
 Msg3 t_bit_rate = {"Bit-rate", "Bit-rate", "D\u00e9bit binaire"};
 Msg3 t_memory = {"Memoria", "Memory", "M\u00e9moire"};
 Msg3 t_selector = {"Selettore", "Selector", "S\u00e9lecteur"};
@@ -391,10 +389,10 @@ void KX1field_bus_set_texts(int image)
     const std::uint8_t was = ready;
     ready = 0;
     ui_set_caption(f->GroupBox_bus_campo, msg3(t_group));
-    ui_set_caption(f->Panel_bus_control_type, msg3(t_type));
+    ui_set_caption(f->Panel_bus_control_type, msg3(msg_type));
     ui_set_caption(f->Panel_mode_addr_bit_rate, msg3(t_mode));
-    ui_set_caption(f->FlowPanel_mdb_addr_mem, msg3(t_address));
-    ui_set_caption(f->Panel_mdb_addr_selector, msg3(t_address));
+    ui_set_caption(f->FlowPanel_mdb_addr_mem, msg3(msg_address));
+    ui_set_caption(f->Panel_mdb_addr_selector, msg3(msg_address));
     for (Upanel* p : {f->Panel_modbus_bit_rate, f->Panel_mdb_bit_rate_selector})
         ui_set_caption(p, msg3(t_bit_rate) + "[Bits/s]");
     for (Upanel* p : {f->Panel_canopen_bit_rate, f->Panel_can_bit_rate_selector})

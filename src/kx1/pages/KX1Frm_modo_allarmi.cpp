@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "controls/Utxgraph.h"
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "core/Messaggi.h"
 #include "core/Utx.h"
 #include "kx1/KX1page.h"

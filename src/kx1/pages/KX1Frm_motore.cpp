@@ -13,7 +13,7 @@
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
 #include "core/Globvar.h"
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1page.h"
 #include "link/Sercom.h"
@@ -22,7 +22,6 @@
 #include "platform/Uix.h"
 
 namespace {
-const char* const msg_group[3] = {"Dati Motore", "Motor Data", "Donn\u00e9es Moteur"};
 const char* const msg_types[3][3] = {
     {"0 - Sincrono MP, rotativo", "1 - Sincrono MP, lineare", "2 - Corrente C. - DC, rotativo"},
     {"0 - PM rotary motor", "1 - PM linear motor", "2 - Rotary, Brushed DC motor"},
@@ -324,7 +323,7 @@ void KX1motore_set_texts(int image)
     filling = 0;
     _Kx1_Par& p = par(image);
     utxgraph_set_par_label(&p.type_motor, f->Panel_motor_type, image);
-    ui_set_caption(f->GroupBox_dati_motore, msg_qtext(msg_group, 0));
+    ui_set_caption(f->GroupBox_dati_motore, msg_qtext(msg_motor_data, 0));
     f->ComboBox_poli_motore_rotativo->clear();
     for (int i = 1; i <= 25; ++i)
         f->ComboBox_poli_motore_rotativo->addItem(QString::number(2 * i));

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "controls/Utxgraph.h"
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "core/Messaggi.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1page.h"

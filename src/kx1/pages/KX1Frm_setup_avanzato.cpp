@@ -18,10 +18,7 @@
 
 namespace {
 Msg3 t_group = {"Setup Avanzato", "Advanced Setup", "Configuration Avanc\u00e9e"};
-Msg3 t_size = {"Taglia Drive", "Drive Size", "Taille Variateur"};
-Msg3 t_voltage = {"Taglia tensione", "Voltage size", "Taille tension"};
 Msg3 t_software = {"Software Drive", "Software Drive", "Logiciel Variateur"};
-Msg3 t_version = {"Versione", "Version", "Version"};
 
 TKX1Frame_setup_avanzato* frames[2] = {};
 bool shown = false;
@@ -31,7 +28,7 @@ bool identified() { return (Qx.kx1.link.flags.load() & KX1_LINK_IDENTIFIED) != 0
 void show_version(TKX1Frame_setup_avanzato* f)
 {
     const _Kx1_Ident id = KX1ser_ident();
-    f->Panel_VerSF->setText(msg3(t_version) + " " + QStringLiteral("%1").arg(id.ver_major, 2, 10, QChar('0')) + "." +
+    f->Panel_VerSF->setText(msg3(msg_version) + " " + QStringLiteral("%1").arg(id.ver_major, 2, 10, QChar('0')) + "." +
                             QStringLiteral("%1").arg(id.ver_minor, 2, 10, QChar('0')));
 }
 
@@ -104,8 +101,8 @@ void KX1setup_avanzato_set_texts(int image)
     if (!f)
         return;
     ui_set_caption(f->GroupBox_setup, msg3(t_group));
-    f->Panel_taglia_drive->setText(msg3(t_size));
-    f->Panel_taglia_tensione->setText(msg3(t_voltage));
+    f->Panel_taglia_drive->setText(msg3(msg_drive_size));
+    f->Panel_taglia_tensione->setText(msg3(msg_voltage_size));
     f->Panel_software_drive->setText(msg3(t_software));
     if (image != 0 || identified())
         show_version(f);

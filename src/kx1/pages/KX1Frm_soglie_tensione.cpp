@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "core/Messaggi.h"
 #include "kx1/KX1page.h"
 #include "kx1/pages/KX1Frm_taglia_drive.h"
@@ -19,7 +19,6 @@ Msg3 t_group = {"Soglie Tensioni", "Voltage Threshold", "Seuils Tensions"};
 Msg3 t_dcbus = {"Soglie tensioni DCBUS", "DCBUS Voltage Threshold", "Seuils Tensions DCBUS"};
 Msg3 t_braking = {"Soglie tensioni resistenza frenatura", "Threshold voltages braking resistor",
                   "Tensions de seuil r\u00e9sistance de freinage"};
-Msg3 t_voltage = {"Tensione drive", "Voltage drive", "Tension variateur"};
 Msg3 t_max_braking = {"Max tensione frenatura", "Max braking voltage", "Tension max. freinage"};
 Msg3 t_hyst_braking = {"Isteresi tensione frenatura", "Braking voltage hysteresis",
                        "Hyst\u00e9r\u00e9sis tension freinage"};
@@ -122,7 +121,7 @@ void KX1soglie_tensione_set_texts(int image)
     ui_set_caption(f->GroupBox_soglie, msg3(t_group));
     ui_set_caption(f->GroupBox_soglie_tensioni_DCBUS, msg3(t_dcbus));
     ui_set_caption(f->GroupBox_soglie_tensioni_res_fren, msg3(t_braking));
-    f->Panel_tens_rete->setText(msg3(t_voltage));
+    f->Panel_tens_rete->setText(msg3(msg_drive_voltage));
     for (int i = 0; i < 4; ++i)
         f->edit[i]->set_caption_par(image);
     ui_set_caption(f->FlowPanel[4], msg3(t_max_braking) + " [V]");

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "controls/Utxgraph.h"
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "core/Messaggi.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1page.h"
@@ -24,10 +24,8 @@
 #include "platform/Uix.h"
 
 namespace {
-Msg3 t_size = {"Taglia Drive", "Drive Size", "Taille Variateur"};
 Msg3 t_list = {"Lista Taglie Correnti", "Currents Sizes List", "Liste Type Courants"};
 Msg3 t_set = {"Imposta taglia", "Set currents Sizes ", "Select. variateur"};
-Msg3 t_voltage = {"Tensione drive", "Voltage drive", "Tension variateur"};
 Msg3 t_unknown = {"Taglia drive sconosciuta. Aggiornare il software!", "Drive size unknown. Update the software!",
                   "Variateur taille inconnue. Mettre \u00e0 jour le logiciel!"};
 const char* const t_headers[7][3] = {{"N\u00b0", "N\u00b0", "N\u00b0"},
@@ -273,11 +271,11 @@ void KX1taglia_set_texts(int image)
     if (!f)
         return;
     const unsigned lang = set_language();
-    f->Panel_taglia_drive->setText(msg3(t_size));
-    ui_set_caption(f->GroupBox_taglia, msg3(t_size));
+    f->Panel_taglia_drive->setText(msg3(msg_drive_size));
+    ui_set_caption(f->GroupBox_taglia, msg3(msg_drive_size));
     ui_set_caption(f->GroupBox_lista_taglia_correnti, msg3(t_list));
     f->BitBtn_carica_drive->setText(msg3(t_set));
-    f->Panel_tens_rete->setText(msg3(t_voltage));
+    f->Panel_tens_rete->setText(msg3(msg_drive_voltage));
     QStringList h;
     for (const auto& t : t_headers)
         h << QString::fromUtf8(t[lang]);

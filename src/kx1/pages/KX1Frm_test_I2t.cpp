@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "core/Messaggi.h"
 #include "core/Utx.h"
 #include "kx1/KX1main.h"

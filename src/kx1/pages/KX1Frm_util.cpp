@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/Clock.h"
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "core/Messaggi.h"
 #include "core/Pagenode.h"
 #include "core/Setdat.h"

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/Messaggi.h"
 #include "kx2/blocks/Kx2blocks_pics.h"
 
 namespace {
@@ -12,9 +13,7 @@ T3 t_aux = {"Velocit\u00e0 Aux", "Aux Speed", "Vitesse Aux"};
 T3 t_main = {"Velocit\u00e0 Princ.", "Main Speed", "Vitesse Princ."};
 T3 t_ramps = {"Rampe", "Ramps", "Rampes"};
 T3 t_limit = {"Limite", "Limit", "Limite"};
-T3 t_velocity = {"Velocit\u00e0", "Velocity", "Vitesse"};
 T3 t_regulator = {"Regolatore", "Regulator", "R\u00e9gulateur"};
-T3 t_current = {"Corrente", "Current", "Courant"};
 T3 t_filter = {"Filtro", "Filter", "Filtre"};
 T3 t_notch = {"Notch", "Notch", "Notch"};
 T3 t_iq = {"Filtro Iq", "Iq Filter", "Filtre Iq"};
@@ -22,7 +21,6 @@ T3 t_power = {"Potenza", "Power", "Puissance"};
 T3 t_motor = {"Motore", "Motor", "Moteur"};
 T3 t_positioner = {"Posizionatore", "Position", "Positionneur"};
 T3 t_control = {"Controllo", "Control", "Commande"};
-T3 t_position = {"Posizione", "Position", "Position"};
 T3 t_gear_box = {"Asse Elettrico", "GearBox Mode", "Axe \u00c9lectrique"};
 T3 t_cam = {"Camma Elettronica", "Eletronic Cam", "Eletronic Cam"};
 T3 t_torque = {"Coppia", "Torque", "Couple"};
@@ -280,19 +278,19 @@ _Blk_Rec KX2blk_torque = selector(15, t_torque, torque_items, 2, 5364, KX2blk_ge
 _Blk_Rec KX2blk_ramps = picture(9, t_ramps, nullptr, KX2pic_ramps, 75, 75);
 _Blk_Rec KX2blk_ref_junction = junction(6, nullptr, s_plus, s_plus);
 _Blk_Rec KX2blk_speed_junction = junction(7, s_plus, nullptr, s_minus);
-_Blk_Rec KX2blk_speed_limit = picture(9, t_limit, t_velocity, KX2pic_limit, 75, 75);
-_Blk_Rec KX2blk_speed_reg = chart(2, t_regulator, t_velocity, speed_x, speed_red, speed_blue);
-_Blk_Rec KX2blk_current_limit = picture(9, t_limit, t_current, KX2pic_limit, 75, 75);
+_Blk_Rec KX2blk_speed_limit = picture(9, t_limit, msg_speed, KX2pic_limit, 75, 75);
+_Blk_Rec KX2blk_speed_reg = chart(2, t_regulator, msg_speed, speed_x, speed_red, speed_blue);
+_Blk_Rec KX2blk_current_limit = picture(9, t_limit, msg_current, KX2pic_limit, 75, 75);
 _Blk_Rec KX2blk_notch = picture(9, t_filter, t_notch, KX2pic_notch, 75, 75);
 _Blk_Rec KX2blk_iq_filter = picture(9, t_iq, nullptr, KX2pic_iq_filter, 75, 75);
 _Blk_Rec KX2blk_current_junction = junction(8, s_plus, nullptr, s_minus);
-_Blk_Rec KX2blk_current_reg = chart(3, t_regulator, t_current, current_x, current_red, current_blue);
+_Blk_Rec KX2blk_current_reg = chart(3, t_regulator, msg_current, current_x, current_red, current_blue);
 _Blk_Rec KX2blk_power = picture(4, t_power, nullptr, KX2pic_power, 90, 90);
 _Blk_Rec KX2blk_motor = picture(5, t_motor, nullptr, KX2pic_motor, 90, 90);
 _Blk_Rec KX2blk_derivative = picture(13, nullptr, nullptr, KX2pic_derivative, 70, 55, false);
 _Blk_Rec KX2blk_positioner = picture(10, t_positioner, nullptr, KX2pic_positioner, 125, 110);
 _Blk_Rec KX2blk_pos_junction = junction(11, s_plus, nullptr, s_minus);
-_Blk_Rec KX2blk_pos_control = chart(12, t_control, t_position, position_x, position_red, position_blue);
+_Blk_Rec KX2blk_pos_control = chart(12, t_control, msg_position, position_x, position_red, position_blue);
 _Blk_Rec KX2blk_gear_box = picture(14, t_gear_box, nullptr, KX2pic_gear_box, 125, 110);
 _Blk_Rec KX2blk_cam = picture(16, t_cam, nullptr, KX2pic_cam, 130, 130);
 

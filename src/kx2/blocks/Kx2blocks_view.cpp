@@ -26,8 +26,6 @@ struct Host {
 };
 Host hosts[2][2];
 
-Msg3 t_close = {"Chiudi", "Close", "Fermer"};
-
 int cur_index() { return Qx.kx2.cur_image == 1 ? 1 : 0; }
 int valid(int index) { return index == 1 ? 1 : 0; }
 
@@ -301,7 +299,7 @@ void TKX2Form_block_dat::FormShow()
     const _Page_Node* node = KX2blk_view.hosted;
     if (node && node->show_values)
         node->show_values(cur_index());
-    BitBtn_close->setText(msg3(t_close));
+    BitBtn_close->setText(msg3(msg_close));
     Timer_chk->start();
 }
 

@@ -206,7 +206,7 @@ void KX2cog_dat_set_texts(TKX2Form_cog_dat* w)
     if (!w)
         return;
     w->setWindowTitle(msg3(msgc_cog_data));
-    w->BitBtn_close->setText(msg3(msgz_close));
+    w->BitBtn_close->setText(msg3(msg_close));
     w->GroupBox_tabella->setTitle(msg3(msgc_table));
     w->BitBtn_unzoom->setToolTip(msg3(msgc_refresh_graphic));
     KX2cog_grid_texts(w->StringGrid_cog);

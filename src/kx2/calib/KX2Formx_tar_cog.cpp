@@ -190,8 +190,8 @@ void KX2tar_cog_set_texts(TKX2Form_tar_cog* w)
         return;
     w->setWindowTitle(msg3(msgc_cog_caption));
     w->GroupBox_cog->setTitle(msg3(msgc_cog_group));
-    w->Panel_pos->setCaption(msg3(msgc_position));
-    w->BitBtn_close->setText(msg3(msgz_close));
+    w->Panel_pos->setCaption(msg3(msg_position));
+    w->BitBtn_close->setText(msg3(msg_close));
     w->GroupBox_tabella->setTitle(msg3(msgc_table));
     KX2cog_grid_texts(w->StringGrid_cog);
 }
@@ -264,7 +264,7 @@ void TKX2Form_tar_cog::Timer_ctrlTimer()
     BitBtn_close->setEnabled(true);
     BitBtn_start->setEnabled(true);
     ProgressBar_cog->setValue(0);
-    ui_message_box(this, msg3(msgc_zero_search_error), msg3(msgz_attention), UI_ICON_WARNING, UI_OK);
+    ui_message_box(this, msg3(msgc_zero_search_error), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
 }
 
 void TKX2Form_tar_cog::Timer_monitor_serialeTimer()
@@ -358,7 +358,7 @@ void TKX2Form_tar_cog::Timer_monitor_serialeTimer()
                 }
             } else if (m.phase != last_phase_shown && m.phase < 5) {
                 last_phase_shown = m.phase;
-                QStringList lines{msg3(msgz_attention)};
+                QStringList lines{msg3(msg_caption_attention)};
                 if (m.phase == 1)
                     lines << msg3(msgc_zero_search);
                 else if (m.phase == 2)

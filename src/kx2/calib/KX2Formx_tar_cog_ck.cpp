@@ -72,13 +72,13 @@ void KX2cog_ck_set_texts(TForm_tar_cog_ck* w)
     if (!w)
         return;
     w->setWindowTitle(msg3(msgc_cog_acquisition));
-    w->GroupBox_attenzione->setTitle(msg3(msgz_attention));
+    w->GroupBox_attenzione->setTitle(msg3(msg_caption_attention));
     w->RichEdit_dialog->clear();
     w->RichEdit_dialog->setTextColor(Qt::red);
     for (const QString& l : {QString("      "), msg3(msgz_ck_rotor_free), msg3(msgc_cog_before_start)}) {
         w->RichEdit_dialog->append(l);
         w->RichEdit_dialog->setAlignment(Qt::AlignCenter);
     }
-    w->BitBtn_close->setText(msg3(msgz_close));
+    w->BitBtn_close->setText(msg3(msg_close));
     w->BitBtn_continua->setText(msg3(msgz_ck_continue));
 }

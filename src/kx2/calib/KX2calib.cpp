@@ -48,7 +48,7 @@ bool refused_by_alarm(QWidget* owner, const char* suffix)
 {
     if (KX2calib_alarm_word() == 0)
         return false;
-    ui_message_box(owner, msg3(msgz_alarm_system) + suffix, msg3(msgz_attention), UI_ICON_WARNING, UI_OK);
+    ui_message_box(owner, msg3(msgz_alarm_system) + suffix, msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
     return true;
 }
 }  // namespace
@@ -58,7 +58,7 @@ void KX2calib_open_pos_sensor(QWidget* owner)
     if (!KX2calib_compatible() || refused_by_alarm(owner, " !"))
         return;
     if (Qx.kx2.par[0].f.feedback_type == 2) {
-        ui_message_box(owner, msg3(msgz_not_possible), msg3(msgz_attention), UI_ICON_WARNING, UI_OK);
+        ui_message_box(owner, msg3(msgz_not_possible), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
         return;
     }
     int result;

@@ -2,9 +2,7 @@
 
 Msg3 msgc_mode_text[2] = {{"Poli Motore + Offset", "Motor Poles + Offset", "P\u00f4les Moteur + Offset"},
                           {"Poli Motore", "Motor Poles", "P\u00f4les Moteur"}};
-Msg3 msgc_mode = {"Modo", "Mode", "Mode"};
 Msg3 msgc_sensor_tuning = {"Taratura Sensore Pos.", "Pos. Sensor Tuning", "R\u00e9gl. Capteur de Pos."};
-Msg3 msgc_position = {"Posizione", "Position", "Position"};
 Msg3 msgc_tuning = {"Taratura", "Tuning", "R\u00e9glage"};
 Msg3 msgc_restart = {"Riavviare la Taratura per completarla!", "Restart Tuning to complete it!",
                      "Red\u00e9marrer le R\u00e9glage et l\u2019achever!"};
@@ -35,7 +33,6 @@ Msg3 msgc_pt_insert = {"Inserisci", "Insert", "Ins\u00e9rer"};
 Msg3 msgc_pt_delete = {"Cancella", "Delete", "Supprimer"};
 Msg3 msgc_pt_on_fly = {"Cambia al volo", "Change on the fly", "Modifier \u00e0 la vol\u00e9e"};
 Msg3 msgc_pt_speed = {"Velocit\u00e0", "Speed", "Vitesse"};
-Msg3 msgc_pt_current = {"Corrente", "Current", "Courant"};
 Msg3 msgc_pt_monitor = {"Monitor Dati", "Data Monitor", "Moniteur Donn\u00e9es"};
 Msg3 msgc_pt_settings = {"Pos. Impostazioni", "Position Setting", "R\u00e9glage position"};
 Msg3 msgc_pt_error_time = {"Tempo Errore", "Error Time", "Temps Erreur"};
@@ -48,7 +45,6 @@ Msg3 msgc_pt_acc = {"Accel.", "Accel.", "Acc\u00e9l."};
 Msg3 msgc_pt_dec = {"Decel.", "Decel.", "D\u00e9c\u00e9l."};
 Msg3 msgc_pt_pulses_turn = {"Impulsi/giro [Normalizzati]", "Pulses/turn [Normalized]",
                             "Impulsions/tour [Normalis\u00e9es]"};
-Msg3 msgc_pt_type = {"Tipo", "Type", "Type"};
 Msg3 msgc_pt_jerk_time = {"Jerk/Tempo", "Jerk/Time", "Jerk/Temps"};
 Msg3 msgc_pt_restore_failed = {
     "Impostazioni del drive non ripristinate: collegamento assente.\nVerranno ripristinate alla prossima apertura "

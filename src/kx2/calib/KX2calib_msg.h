@@ -4,7 +4,7 @@
 
 // Position-sensor calibration.
 extern Msg3 msgc_mode_text[2];  // poles and offset, poles only
-extern Msg3 msgc_mode, msgc_sensor_tuning, msgc_position, msgc_tuning, msgc_restart, msgc_offset;
+extern Msg3 msgc_sensor_tuning, msgc_tuning, msgc_restart, msgc_offset;
 
 // Cogging.
 extern Msg3 msgc_cog_acquisition, msgc_cog_before_start, msgc_cog_caption, msgc_cog_group, msgc_table, msgc_zero_search,
@@ -13,7 +13,7 @@ extern Msg3 msgc_cog_acquisition, msgc_cog_before_start, msgc_cog_caption, msgc_
 // Positioning test.
 extern const char* const msgc_pt_caption;
 extern Msg3 msgc_pt_hint_power, msgc_pt_hint_test, msgc_pt_hint_reset, msgc_pt_hint_jog_plus, msgc_pt_hint_jog_minus,
-    msgc_pt_hint_home, msgc_pt_insert, msgc_pt_delete, msgc_pt_on_fly, msgc_pt_speed, msgc_pt_current, msgc_pt_monitor,
-    msgc_pt_settings, msgc_pt_error_time, msgc_pt_time, msgc_pt_threshold, msgc_pt_pos_error, msgc_pt_counts,
-    msgc_pt_vel, msgc_pt_acc, msgc_pt_dec, msgc_pt_pulses_turn, msgc_pt_type, msgc_pt_jerk_time, msgc_pt_restore_failed;
+    msgc_pt_hint_home, msgc_pt_insert, msgc_pt_delete, msgc_pt_on_fly, msgc_pt_speed, msgc_pt_monitor, msgc_pt_settings,
+    msgc_pt_error_time, msgc_pt_time, msgc_pt_threshold, msgc_pt_pos_error, msgc_pt_counts, msgc_pt_vel, msgc_pt_acc,
+    msgc_pt_dec, msgc_pt_pulses_turn, msgc_pt_jerk_time, msgc_pt_restore_failed;
 extern Msg3 msgc_pt_profile[2], msgc_pt_smoothing[2];

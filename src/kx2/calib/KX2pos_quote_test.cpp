@@ -544,7 +544,7 @@ TKX2Form_pos_quote_test::~TKX2Form_pos_quote_test()
     if (KX2Form_pos_quote_test == this)
         KX2Form_pos_quote_test = nullptr;
     if (!restored)
-        ui_message_box(nullptr, msg3(msgc_pt_restore_failed), msg3(msgz_attention), UI_ICON_WARNING, UI_OK);
+        ui_message_box(nullptr, msg3(msgc_pt_restore_failed), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
 }
 
 void TKX2Form_pos_quote_test::showEvent(QShowEvent* e)
@@ -604,16 +604,16 @@ void KX2pos_set_texts(TKX2Form_pos_quote_test* w)
     w->SpeedButton_jog_piu->setToolTip(msg3(msgc_pt_hint_jog_plus));
     w->SpeedButton_jog_meno->setToolTip(msg3(msgc_pt_hint_jog_minus));
     w->BitBtn_set_home->setToolTip(msg3(msgc_pt_hint_home));
-    w->BitBtn_Close->setToolTip(msg3(msgz_close));
+    w->BitBtn_Close->setToolTip(msg3(msg_close));
     w->BitBtn_ins->setToolTip(msg3(msgc_pt_insert));
     w->BitBtn_canc->setToolTip(msg3(msgc_pt_delete));
     w->BitBtn_ins->setText(msg3(msgc_pt_insert));
     w->BitBtn_canc->setText(msg3(msgc_pt_delete));
-    w->BitBtn_Close->setText(msg3(msgz_close));
+    w->BitBtn_Close->setText(msg3(msg_close));
     w->CheckBox_enable_pos_fly->setText(msg3(msgc_pt_on_fly));
-    w->Panel_pos_cap->setCaption(msg3(msgc_position));
+    w->Panel_pos_cap->setCaption(msg3(msg_position));
     w->Panel_speed_cap->setCaption(msg3(msgc_pt_speed));
-    w->Panel_corr_cap->setCaption(msg3(msgc_pt_current));
+    w->Panel_corr_cap->setCaption(msg3(msg_current));
     w->GroupBox_monitor->setTitle(msg3(msgc_pt_monitor));
     w->GroupBox_settings->setTitle(msg3(msgc_pt_settings));
     w->FlowPanel_error_time->setCaption(msg3(msgc_pt_error_time) + " [ms]");
@@ -627,7 +627,7 @@ void KX2pos_set_texts(TKX2Form_pos_quote_test* w)
     w->FlowPanel_pos_jog_dec->setCaption(msg3(msgc_pt_dec) + (lin ? QString::fromUtf8(" [mm/s\u00b2]") : " [rpm/s]"));
     w->Panel_imp_giro->setCaption(msg3(msgc_pt_pulses_turn));
     w->Panel_imp_giro->setVisible(!lin);
-    w->Label_type_profilo->setText(msg3(msgc_pt_type));
+    w->Label_type_profilo->setText(msg3(msg_type));
     w->Label_jerk_time->setText(msg3(msgc_pt_jerk_time));
     w->ComboBox_type_profilo->clear();
     w->ComboBox_jerk_time->clear();
@@ -670,7 +670,7 @@ void TKX2Form_pos_quote_test::refresh_grid()
 {
     QTableWidget* g = StringGrid_pos_dati;
     const bool lin = linear();
-    static Msg3* const heads[4] = {&msgc_position, &msgc_pt_vel, &msgc_pt_acc, &msgc_pt_dec};
+    static Msg3* const heads[4] = {&msg_position, &msgc_pt_vel, &msgc_pt_acc, &msgc_pt_dec};
     const char* const lin_units[4] = {"[mm]", "[mm/s]", "[mm/s\u00b2]", "[mm/s\u00b2]"};
     const QString rot_units[4] = {"[" + msg3(msgc_pt_counts) + "]", "[rpm]", "[rpm/s]", "[rpm/s]"};
     QFont hf(QStringLiteral("Arial"));

@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <cstdint>
 
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "platform/Ucontrols.h"
 
 class Stbarx;

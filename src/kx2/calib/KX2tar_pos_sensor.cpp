@@ -210,10 +210,10 @@ void KX2tar_pos_sensor_set_texts(TKX2Form_tar_pos_sensor* w)
         return;
     w->setWindowTitle(msg3(msgc_sensor_tuning));
     w->GroupBox_taratura->setTitle(msg3(msgc_sensor_tuning));
-    w->Panel_pos->setCaption(msg3(msgc_position));
+    w->Panel_pos->setCaption(msg3(msg_position));
     w->Panel_poli->setCaption(msg3(msgz_ck_poles));
     w->Panel_offset->setCaption(msg3(msgc_offset));
-    w->BitBtn_close->setText(msg3(msgz_close));
+    w->BitBtn_close->setText(msg3(msg_close));
 }
 
 void TKX2Form_tar_pos_sensor::draw_rotor(std::uint16_t angle, unsigned flags)

@@ -80,7 +80,7 @@ void KX2tar_pos_sensor_ck_set_texts(TKX2Form_tar_pos_sensor_ck* w)
     if (!w)
         return;
     KX2azzera_ck_set_texts(w);
-    w->Panel_modo->setCaption(msg3(msgc_mode));
+    w->Panel_modo->setCaption(msg3(msg_mode));
     w->ComboBox_modo_tar->clear();
     w->ComboBox_modo_tar->addItem(msg3(msgc_mode_text[0]));
     w->ComboBox_modo_tar->addItem(msg3(msgc_mode_text[1]));
@@ -96,6 +96,6 @@ void TKX2Form_tar_pos_sensor_ck::ComboBox_modo_tarChange()
 
 void TKX2Form_tar_pos_sensor_ck::BitBtn_conferma_correnteClick()
 {
-    ui_message_box(this, msg3(msgz_ck_warn_current), msg3(msgz_attention), UI_ICON_WARNING, UI_OK);
+    ui_message_box(this, msg3(msgz_ck_warn_current), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
     BitBtn_continua->setEnabled(true);
 }

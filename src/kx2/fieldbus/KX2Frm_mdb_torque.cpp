@@ -19,7 +19,6 @@ _Obj_Item obj_list[5] = {
 
 Msg3 txt_title = {"Riferimento Coppia", "Torque Reference", "R\u00e9f\u00e9rence Couple"};
 Msg3 txt_input = {"Imposta input An1", "Set input An1", "Config. Entr\u00e9e An1"};
-Msg3 txt_type = {"Tipo", "Type", "Type"};
 Msg3 items_ref[2] = {
     {"[0]Coppia Analogica", "[0]Analog Torque", "[0]Couple Analogique"},
     {"[1]Coppia Interna", "[1]Inside Torque", "[1]Couple Int\u00e9rieure"},
@@ -193,7 +192,7 @@ void KX2mdb_torque_set_texts(int image)
     f->GroupBox_rif_torque->setTitle(msg3(txt_title));
     f->set_type_input_6->label_text(image, txt_input);
     fill_input(f);
-    f->rif_coppia->label_text(image, txt_type);
+    f->rif_coppia->label_text(image, msg_type);
     f->rif_coppia->fill();
     for (Kx2fb_edit* e : editors(f))
         e->set_caption_par(image);

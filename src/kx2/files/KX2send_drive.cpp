@@ -30,7 +30,6 @@ TKX2Form_send_dat* KX2Form_send_dat = nullptr;
 _Prog_Panel KX2send_drive_progress;
 
 namespace {
-Msg3 t_close = {"Chiudi", "Close", "Fermer"};
 Msg3 t_send_all = {"Invia Dati", "Data Send", "Envoye Données"};
 Msg3 t_overwrite = {"Sovrascrivi dati generici", "Overwrite generic data", "Remplacer les données par défaut"};
 Msg3 t_writing = {"Scrittura Dati...", "Data Writing...", "Écriture Données.."};
@@ -238,7 +237,7 @@ void TKX2Form_send_drive::set_state_line(const QString& text, std::uint32_t colo
 
 void TKX2Form_send_drive::apply_texts()
 {
-    ui_set_caption(BitBtn_close, msg3(t_close));
+    ui_set_caption(BitBtn_close, msg3(msg_close));
     ui_set_caption(BitBtn_send_all, msg3(t_send_all));
     CheckBox_overwrite_generic_data->setText(msg3(t_overwrite));
     GroupBox_attenzione->setTitle(msg3(msg_caption_attention));

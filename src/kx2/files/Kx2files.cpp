@@ -18,7 +18,6 @@ const char* const KX2file_msg_corrupt[3] = {"Dati Corrotti oppure File non valid
                                             "Données Altérées ou Fichier Non Valide!"};
 const char* const KX2file_msg_incompatible[3] = {"Dati incompatibili!", "Incompatible data file!",
                                                  "Données Fichier Incompatibles!"};
-const char* const KX2file_msg_save_as[3] = {"Salva con Nome", "Save as", "Enregistrer sous"};
 
 namespace {
 Msg3 t_data_for = {"Dati per drive: ", "Data for drive:  ", "Les données pour variateur: "};
@@ -179,7 +178,7 @@ bool KX2drvfile_load(QWidget* parent, const QString& path, std::uint8_t* target,
         return false;
     UiFileRequest r = save_dialog;
     r.save = true;
-    r.caption = msg3(KX2file_msg_save_as);
+    r.caption = msg3(msg_save_as);
     const QString name = ui_file_dialog(parent, r);
     if (name.isEmpty())
         return false;

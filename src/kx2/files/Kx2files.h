@@ -69,4 +69,3 @@ bool KX2motfile_load(QWidget* parent, const QString& path, std::uint8_t* motor_b
 // The messages, for callers that show them too.
 extern const char* const KX2file_msg_corrupt[3];       // "Dati Corrotti oppure File non valido !"
 extern const char* const KX2file_msg_incompatible[3];  // "Dati incompatibili!"
-extern const char* const KX2file_msg_save_as[3];       // "Salva con Nome"

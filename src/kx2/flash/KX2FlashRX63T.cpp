@@ -118,11 +118,11 @@ void KX2usb_start_prog_flash()
         return;  // boot-program images go through the microcontroller's boot mode (not built here)
     if (mot) {
         if (connected())
-            ui_message_box(W(), fwm_mot_refused, msg3(fwm_attention), UI_ICON_WARNING, UI_OK);
+            ui_message_box(W(), fwm_mot_refused, msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
         return;
     }
     if (connected() && !KX2flash_image_fits_drive()) {
-        ui_message_box(W(), msg3(fwm_incompatible), msg3(fwm_attention), UI_ICON_WARNING, UI_OK);
+        ui_message_box(W(), msg3(fwm_incompatible), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
         return;
     }
     KX2flash_reset_run();
@@ -361,7 +361,7 @@ void KX2flash_check_mismatch()
     if (!W() || !(r.result.load() & FWRUN_MISFIT))
         return;
     W()->Timer_aggiorna->stop();
-    ui_message_box(W(), msg3(fwm_incompatible), msg3(fwm_attention), UI_ICON_WARNING, UI_OK);
+    ui_message_box(W(), msg3(fwm_incompatible), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
     r.result &= std::uint8_t(~FWRUN_MISFIT);
     if (W())
         W()->Timer_aggiorna->start();
@@ -454,7 +454,7 @@ void KX2flash_set_texts(unsigned l)
     w->setWindowTitle(msg3(fwm_caption, l));
     w->GroupBox_device_data_set->setTitle(msg3(fwm_settings_group, l));
     w->GroupBox_device_data->setTitle(msg3(fwm_device_group, l));
-    Msg3* groups[3] = {&fwm_device, &fwm_current_size, &fwm_voltage_size};
+    Msg3* groups[3] = {&fwm_device, &fwm_current_size, &msg_voltage_size};
     QComboBox* combos[3] = {w->ComboBox_index_dev, w->ComboBox_index_taglia_cor, w->ComboBox_index_taglia_volt};
     for (int i = 0; i < 3; ++i) {
         w->Group_set[i]->setTitle(msg3(*groups[i], l));
@@ -797,7 +797,7 @@ void TKX2Form_FlashRX::reject() { close(); }
 void TKX2Form_FlashRX::closeEvent(QCloseEvent* e)
 {
     if (connected() && L().link_mode.load() == 0) {
-        ui_message_box(this, msg3(fwm_wait_end), msg3(fwm_attention), UI_ICON_INFO, UI_OK);
+        ui_message_box(this, msg3(fwm_wait_end), msg3(msg_caption_attention), UI_ICON_INFO, UI_OK);
         e->ignore();
         return;
     }

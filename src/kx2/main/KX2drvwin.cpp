@@ -47,9 +47,6 @@ namespace {
 Msg3 t_caption = {"Carica Dati Drive", "Load Drive Data", "Charger Donn\u00e9es Variateur"};
 Msg3 t_send = {"Invia", "Send", "Envoyer"};
 Msg3 t_send_hint = {"Invia dati drive", "Send data to the drive", "Envoyer des donn\u00e9es \u00e0 l'unit\u00e9"};
-Msg3 t_save_as = {"Salva con Nome", "Save as", "Enregistrer sous"};
-Msg3 t_close = {"Chiudi", "Close", "Fermer"};
-Msg3 t_print = {"Stampa", "Print", "Imprimer"};
 Msg3 t_preview = {"Anteprima Stampa", "Print Preview", "Aper\u00e7u avant Impression"};
 Msg3 t_modified = {"Modificato", "Modified", "Modifi\u00e9"};
 Msg3 t_ask_save_new = {"Vuoi Salvare i  Dati su File ?", "Do you want to save Data on File ?",
@@ -78,7 +75,7 @@ _Stb_Cell* cells[5] = {&cell_com, &cell_alarm, &cell_modified, &cell_file, nullp
 
 bool compatible() { return L().flags.load() & LNK_COMPATIBLE; }
 
-QString caption() { return msg3(msgm_attention); }
+QString caption() { return msg3(msg_caption_attention); }
 
 QString file_part(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName(); }
 
@@ -157,7 +154,7 @@ int KX2drvwin_ask_save(bool with_cancel)
     if (Qx.kx2.drive_file_name.empty()) {
         answer = ui_message_box(w, msg3(t_ask_save_new), caption(), UI_ICON_QUESTION, buttons);
         if (answer == UI_ID_YES) {
-            const QString name = run_save_dialog(w, msg3(msgm_save));
+            const QString name = run_save_dialog(w, msg3(msg_save));
             // No name, or the file not written: the edits stay unsaved and the caller
             // does not go on as if they were.
             if (name.isEmpty() || !write_image1_as(name))
@@ -221,18 +218,18 @@ void KX2drvwin_set_texts()
     w->setWindowTitle(msg3(t_caption));
     w->BitBtn_invia->setText(msg3(t_send));
     w->BitBtn_invia->setToolTip(msg3(t_send_hint));
-    w->Menu_Apri->setText(msg3(msgm_open));
-    w->Menu_Salva->setText(msg3(msgm_save));
-    w->Menu_Save_as->setText(msg3(t_save_as));
-    w->Menu_Chiudi->setText(msg3(t_close));
-    w->Menu_Printx->setTitle(msg3(t_print));
-    w->Menu_Stampa->setText(msg3(t_print));
+    w->Menu_Apri->setText(msg3(msg_open));
+    w->Menu_Salva->setText(msg3(msg_save));
+    w->Menu_Save_as->setText(msg3(msg_save_as));
+    w->Menu_Chiudi->setText(msg3(msg_close));
+    w->Menu_Printx->setTitle(msg3(msg_print));
+    w->Menu_Stampa->setText(msg3(msg_print));
     w->Menu_Anteprima->setText(msg3(t_preview));
     w->BitBtn_open_dati_drive_def->setToolTip(msg3(msgm_hint_drive_def));
     w->BitBtn_open_dati_drive->setToolTip(msg3(msgm_hint_drive_load));
     w->BitBtn_salva_dati_drive->setToolTip(msg3(msgm_hint_drive_save));
     w->BitBtn_preview->setToolTip(msg3(t_preview, 0));
-    w->BitBtn_print->setToolTip(msg3(t_print, 0));
+    w->BitBtn_print->setToolTip(msg3(msg_print, 0));
     KX2main_retitle_tree(1, set_language());
     if (_Page_Node* n = Qx.kx2.cur_node[1]; n && n->set_texts)
         n->set_texts(1);
@@ -514,13 +511,13 @@ void TKX2Form_load_data_drive::BitBtn_open_dati_driveClick()
     if (KX2drvwin_ask_save(false) == UI_ID_CANCEL)
         return;
     UiFileRequest r;
-    r.caption = msg3(msgm_open);
+    r.caption = msg3(msg_open);
     r.folder = open_folder;
     r.filter = "Inverter  files (*.ivt)";
     const QString name = ui_file_dialog(this, r);
     if (name.isEmpty() || !QFileInfo::exists(name))
         return;
-    if (!KX2drvfile_load(this, name, Qx.kx2.par[1].raw, save_request(msg3(t_save_as))))
+    if (!KX2drvfile_load(this, name, Qx.kx2.par[1].raw, save_request(msg3(msg_save_as))))
         return;
     KX2drvwin_mark_saved();
     redraw_cell(3);
@@ -531,7 +528,7 @@ void TKX2Form_load_data_drive::BitBtn_open_dati_driveClick()
 void TKX2Form_load_data_drive::BitBtn_salva_dati_driveClick()
 {
     if (Qx.kx2.drive_file_name.empty()) {
-        const QString name = run_save_dialog(this, msg3(msgm_save));
+        const QString name = run_save_dialog(this, msg3(msg_save));
         if (name.isEmpty() || !write_image1_as(name))
             return;
     } else if (!KX2main_write_drive_file(QString::fromStdString(Qx.kx2.drive_file_name), Qx.kx2.par[1].raw)) {
@@ -543,7 +540,7 @@ void TKX2Form_load_data_drive::BitBtn_salva_dati_driveClick()
 
 void TKX2Form_load_data_drive::Menu_Save_asClick()
 {
-    const QString name = run_save_dialog(this, msg3(t_save_as));
+    const QString name = run_save_dialog(this, msg3(msg_save_as));
     if (name.isEmpty() || !write_image1_as(name))
         return;
     KX2drvwin_mark_saved();

@@ -106,7 +106,6 @@ const EditDef settings_defs[] = {
     {"FlowPanel_delay_start", 544, 3, 1, 10000},
 };
 
-Msg3 txt_title = {"Dati Motore", "Motor Data", "Donn\u00e9es Moteur"};
 Msg3 txt_hint_new = {"Carica i dati motore default", "Load the default motor", "Charge le moteur par d\u00e9faut"};
 Msg3 txt_hint_open = {"Carica i dati motore da file", "Load the motor data from file",
                       "Chargez les donn\u00e9es du moteur \u00e0 partir du fichier"};
@@ -143,8 +142,6 @@ Msg3 txt_multi[2] = {
 };
 Msg3 txt_tab_start = {"Parametri start", "Parameters start", "Param\xC3\xA8tres d\xC3\xA9part"};
 Msg3 txt_tab_covar = {"Covarianza-rumore", "Covariance-noise", "Covariance-bruit"};
-Msg3 txt_settings = {"Impostazioni", "Setting", "Configurations"};
-Msg3 txt_current = {"Corrente", "Current", "Courant"};
 Msg3 txt_velocity = {"Velocit\xC3\xA0", "Velocity", "Vitesse"};
 Msg3 txt_zero_items[2] = {{"[0] Stop/Start", "[0] Stop/Start", "[0] Stop/Start"},
                           {"[1] Continuo", "[1] Continuous", "[1] Continue"}};
@@ -159,9 +156,7 @@ Msg3 txt_resolver_pairs = {"Coppie polari resolver", "Resolver polar pairs", "Pa
 Msg3 txt_resolver_prec = {"Risoluzione resolver", "Resolver precision", "Pr\u00e9cision du r\u00e9solveur"};
 Msg3 txt_encoder_prec = {"Risoluzione encoder", "Encoder precision", "Pr\u00e9cision du codeur"};
 Msg3 txt_reverse_sim = {"Inverti encoder simulato", "Reverse simulated encoder", "Encodeur simul\xC3\xA9 inverse"};
-Msg3 txt_attention = {"Attenzione", "Attention", "Attention"};
 Msg3 txt_sum_of = {"La somma di ", "The sum of ", "La somme de "};
-Msg3 txt_and = {"  e  ", "  and  ", "  et  "};
 Msg3 txt_not_over = {" non deve superare il valore 31!", " must not exceed the value 31!",
                      " ne doit pas d\xC3\xA9passer la valeur 31!"};
 Msg3 txt_modified = {"Modificato", "Modified", "Modifi\xC3\xA9"};
@@ -169,9 +164,6 @@ Msg3 txt_ask_save_new = {"Vuoi Salvare i  Dati su File ?", "Do you want to save 
                          "Voulez vous Enregistrer les Donn\u00e9es dans un Fichier?"};
 Msg3 txt_ask_save_changes = {"Vuoi Salvare le Modifiche al File : ", "Do you want to save changes on File : ",
                              "Voulez vous enregistrer les changements au fichier : "};
-Msg3 txt_save = {"Salva", "Save", "Enregist."};
-Msg3 txt_save_as = {"Salva con Nome", "Save as", "Enregistrer sous"};
-Msg3 txt_open = {"Apri", "Open", "Ouvrir"};
 Msg3 txt_set_default = {"Impostare Dati Default", "Default Data Set", "Configurer Donn\u00e9es par D\u00e9faut"};
 Msg3 txt_default_set = {"Dati Default Impostati", "Default Data Set", "Donn\u00e9es par D\u00e8faut Configur\u00e9es"};
 Msg3 txt_loaded = {"Dati Caricati", "Data Loaded", "Donn\u00e9es Charg\u00e9e"};
@@ -180,7 +172,6 @@ Msg3 txt_send_title = {"Carica dati da file", "Load data from file", "Charger Do
 Msg3 txt_send_warning = {"I dati Motore saranno riscritti!", "Motor data will be rewritten!",
                          "Les donn\u00e9es du Moteur vont \u00eatre r\u00e9\u00e9crites! "};
 Msg3 txt_pid = {"PID Corrente", "Current PID", "Courant PID"};
-Msg3 txt_close = {"Chiudi", "Close", "Fermer"};
 Msg3 txt_kp = {"Kp Corrente", "Current Kp", "Courant Kp"};
 Msg3 txt_ki = {"Ki Corrente", "Current Ki", "Courant Ki"};
 Msg3 txt_kd = {"Kd Corrente", "Current Kd", "Courant Kd"};
@@ -364,9 +355,9 @@ void ask_save(TKX2Form_load_motor* f)
     if (!changed)
         return;
     if (Qx.kx2.motor_file_name.empty()) {
-        if (ui_message_box(f, t(txt_ask_save_new), t(txt_attention), UI_ICON_QUESTION, UI_YES_NO) != UI_ID_YES)
+        if (ui_message_box(f, t(txt_ask_save_new), t(msg_caption_attention), UI_ICON_QUESTION, UI_YES_NO) != UI_ID_YES)
             return;
-        const QString name = ui_file_dialog(f, motor_dialog(true, t(txt_save)));
+        const QString name = ui_file_dialog(f, motor_dialog(true, t(msg_save)));
         if (name.isEmpty())
             return;
         write_file(f, name);
@@ -376,7 +367,7 @@ void ask_save(TKX2Form_load_motor* f)
         return;
     }
     const QString text = t(txt_ask_save_changes) + file_only(Qx.kx2.motor_file_name) + " ?";
-    if (ui_message_box(f, text, t(txt_attention), UI_ICON_QUESTION, UI_YES_NO) != UI_ID_YES)
+    if (ui_message_box(f, text, t(msg_caption_attention), UI_ICON_QUESTION, UI_YES_NO) != UI_ID_YES)
         return;
     write_file(f, QString::fromStdString(Qx.kx2.motor_file_name));
     KX2motor_mark_saved();
@@ -759,26 +750,27 @@ void TKX2Form_load_motor::Timer_chkTimer()
 {
     Timer_chk->stop();
     const int lin = w16(OFF_TYPE) == 1 ? 0 : 1;
-    const QString text = t(txt_sum_of) + "'" + t(txt_single[lin]) + "'" + t(txt_and) + "'" + t(txt_multi[lin]) + "'" +
+    const QString text = t(txt_sum_of) + "'" + t(txt_single[lin]) + "'" + t(msg_and) + "'" + t(txt_multi[lin]) + "'" +
                          "\n" + t(txt_not_over);
-    ui_message_box(this, text, t(txt_attention), UI_ICON_WARNING, UI_OK);
+    ui_message_box(this, text, t(msg_caption_attention), UI_ICON_WARNING, UI_OK);
 }
 
 void TKX2Form_load_motor::BitBtn_open_dati_motor_defClick()
 {
     ask_save(this);
-    if (ui_message_box(this, t(txt_set_default) + " ?", t(txt_attention), UI_ICON_WARNING, UI_OK_CANCEL) != UI_ID_OK)
+    if (ui_message_box(this, t(txt_set_default) + " ?", t(msg_caption_attention), UI_ICON_WARNING, UI_OK_CANCEL) !=
+        UI_ID_OK)
         return;
     KX2init_motor_block(block());
     KX2motor_mark_saved();
     show_all(this);
-    ui_message_box(this, t(txt_default_set) + " !", t(txt_attention), UI_ICON_INFO, UI_OK);
+    ui_message_box(this, t(txt_default_set) + " !", t(msg_caption_attention), UI_ICON_INFO, UI_OK);
 }
 
 void TKX2Form_load_motor::BitBtn_load_dati_motorClick()
 {
     ask_save(this);
-    const QString name = ui_file_dialog(this, motor_dialog(false, t(txt_open)));
+    const QString name = ui_file_dialog(this, motor_dialog(false, t(msg_open)));
     if (name.isEmpty() || !QFileInfo::exists(name))
         return;
     if (!KX2motor_open_file(this, name, block()))
@@ -786,13 +778,13 @@ void TKX2Form_load_motor::BitBtn_load_dati_motorClick()
     KX2motor_mark_saved();
     redraw_cell(3);
     show_all(this);
-    ui_message_box(this, t(txt_loaded) + " !", t(txt_attention), UI_ICON_INFO, UI_OK);
+    ui_message_box(this, t(txt_loaded) + " !", t(msg_caption_attention), UI_ICON_INFO, UI_OK);
 }
 
 void TKX2Form_load_motor::BitBtn_salva_dati_motorClick()
 {
     if (Qx.kx2.motor_file_name.empty()) {
-        const QString name = ui_file_dialog(this, motor_dialog(true, t(txt_save)));
+        const QString name = ui_file_dialog(this, motor_dialog(true, t(msg_save)));
         if (name.isEmpty())
             return;
         write_file(this, name);
@@ -802,12 +794,12 @@ void TKX2Form_load_motor::BitBtn_salva_dati_motorClick()
         write_file(this, QString::fromStdString(Qx.kx2.motor_file_name));
     }
     KX2motor_mark_saved();
-    ui_message_box(this, t(txt_saved) + " !", t(txt_attention), UI_ICON_INFO, UI_OK);
+    ui_message_box(this, t(txt_saved) + " !", t(msg_caption_attention), UI_ICON_INFO, UI_OK);
 }
 
 void TKX2Form_load_motor::Menu_Save_asClick()
 {
-    const QString name = ui_file_dialog(this, motor_dialog(true, t(txt_save_as)));
+    const QString name = ui_file_dialog(this, motor_dialog(true, t(msg_save_as)));
     if (name.isEmpty())
         return;
     write_file(this, name);
@@ -939,10 +931,10 @@ void set_feedback_texts(TKX2Form_load_motor* f)
     ui_set_caption(f->row("FlowPanel_encoder_bit_multi_turn"), t(txt_multi[lin]));
     f->PageControl_klm->setTabText(0, t(txt_tab_covar));
     f->PageControl_klm->setTabText(1, t(txt_tab_start));
-    f->PageControl_klm->setTabText(2, t(txt_settings));
-    f->GroupBox_start_current->setTitle(t(txt_current));
+    f->PageControl_klm->setTabText(2, t(msg_settings));
+    f->GroupBox_start_current->setTitle(t(msg_current));
     f->GroupBox_start_speed->setTitle(t(txt_velocity));
-    f->GroupBox_impostazioni->setTitle(t(txt_settings));
+    f->GroupBox_impostazioni->setTitle(t(msg_settings));
     fill_combo(f->ComboBox_zero_cross, {t(txt_zero_items[0]), t(txt_zero_items[1])}, w16(OFF_ZERO_CROSS) & 1);
     ui_set_caption(f->Panel_zero_cross, t(txt_zero_cross));
     for (int i = 0; i < 4; ++i)
@@ -1021,7 +1013,7 @@ void set_texts(TKX2Form_load_motor* f)
 {
     const std::uint8_t was = filled;
     filled = 0;
-    f->GroupBox_dati_motore->setTitle(t(txt_title));
+    f->GroupBox_dati_motore->setTitle(t(msg_motor_data));
     f->BitBtn_open_dati_motor_def->setToolTip(t(txt_hint_new));
     f->BitBtn_load_dati_motor->setToolTip(t(txt_hint_open));
     f->BitBtn_salva_dati_motor->setToolTip(t(txt_hint_save));
@@ -1194,7 +1186,7 @@ TKX2Form_PID_corrente::TKX2Form_PID_corrente(QWidget* owner) : QDialog(owner)
     kd = std::make_unique<Edit16>(FlowPanel_PID_corr_kd, &w16(240), std::int16_t(0), 65535, 0, 0, nullptr);
     setWindowTitle(t(txt_pid));
     GroupBox_PID_corr->setTitle(t(txt_pid));
-    BitBtn_chiudi->setText(t(txt_close));
+    BitBtn_chiudi->setText(t(msg_close));
     ui_set_caption(FlowPanel_PID_corr_kp, t(txt_kp));
     ui_set_caption(FlowPanel_PID_corr_ki, t(txt_ki));
     ui_set_caption(FlowPanel_PID_corr_kd, t(txt_kd));

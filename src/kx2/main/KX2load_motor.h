@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "core/Stbarx.h"
 
 constexpr std::size_t KX2MOTOR_BLOCK_START = 196;

@@ -17,6 +17,7 @@
 #include "core/Messaggi.h"
 #include "core/Stbarx.h"
 #include "core/Utx.h"
+#include "controls/MemoUpDwx.h"
 #include "print/Print_list.h"
 #include "kx2/calib/KX2calib.h"
 #include "kx2/main/Kx2treectrl.h"

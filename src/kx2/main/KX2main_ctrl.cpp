@@ -22,7 +22,6 @@ using kx2::L;
 namespace {
 const char* const msg_incompatible[3] = {"Firmware drive incompatibile!", "Incompatible firmware drive!",
                                          "Firmware drive incompatible!"};
-const char* const msg_attention[3] = {"Attenzione", "Attention", "Attention"};
 
 struct CtrlState {
     bool flash_open = false;
@@ -70,7 +69,7 @@ void KX2main_warn_incompatible(TKX2Form_main* form)
     if (!KX2Form_main || cs.flash_open || !(L().flash_flags.load() & 0x02))
         return;
     paused(form, [&] {
-        ui_message_box(form, msg3(msg_incompatible), msg3(msg_attention), UI_ICON_WARNING, UI_OK);
+        ui_message_box(form, msg3(msg_incompatible), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
         L().flash_flags.fetch_and(std::uint16_t(~0x02));
     });
 }

@@ -31,7 +31,6 @@ using kx2::L;
 
 namespace {
 Msg3 t_default_title = {"Carica Dati Default", "Load Data Default", "Charger Donn\u00e9es par D\u00e9faut"};
-Msg3 t_save_as = {"Salva con Nome", "Save as", "Enregistrer sous"};
 
 constexpr std::size_t IMAGE_SIZE = sizeof(_Kx2_Par);
 
@@ -134,7 +133,7 @@ void KX2main_show_drive_file_window(TKX2Form_main* w)
 void KX2main_BitBtn_load_dati_driveClick(TKX2Form_main* w)
 {
     UiFileRequest r;
-    r.caption = msg3(msgm_open);
+    r.caption = msg3(msg_open);
     r.folder = QString::fromStdString(Qx.cm.drive_folder);
     r.filter = "Inverter  files (*.ivt)";
     const QString name = ui_file_dialog(w, r);
@@ -142,7 +141,7 @@ void KX2main_BitBtn_load_dati_driveClick(TKX2Form_main* w)
         return;
     UiFileRequest save;
     save.save = true;
-    save.caption = msg3(t_save_as);
+    save.caption = msg3(msg_save_as);
     save.folder = drive_folder();
     save.filter = r.filter;
     if (!KX2drvfile_load(w, name, Qx.kx2.par[1].raw, save))
@@ -154,7 +153,7 @@ void KX2main_BitBtn_salva_dati_driveClick(TKX2Form_main* w)
 {
     UiFileRequest r;
     r.save = true;
-    r.caption = msg3(msgm_save);
+    r.caption = msg3(msg_save);
     r.folder = drive_folder();
     r.filter = "Inverter  files (*.ivt)";
     QString name = ui_file_dialog(w, r);
@@ -169,7 +168,7 @@ void KX2main_BitBtn_salva_dati_driveClick(TKX2Form_main* w)
     }
     if (!KX2main_write_drive_file(name, image.raw))
         return;
-    ui_message_box(w, msg3(msgm_data_saved) + " !", msg3(msgm_attention), UI_ICON_INFO);
+    ui_message_box(w, msg3(msgm_data_saved) + " !", msg3(msg_caption_attention), UI_ICON_INFO);
 }
 
 void KX2main_connect_file_commands(TKX2Form_main* w)

@@ -48,7 +48,7 @@
 #include "platform/Uix.h"
 #include "oscx/Oscx.h"
 #include "oscx/Oscx_load_dat.h"
-#include "scope/Oscxset.h"
+#include "oscx/Oscxset.h"
 
 using kx2::A;
 using kx2::L;
@@ -196,7 +196,7 @@ namespace {
 void print_command(TKX2Form_main* w, bool preview)
 {
     if (Qx.cm.prw.printer_count <= 0) {
-        ui_message_box(w, msg3(msgm_no_printer), msg3(msgm_attention), UI_ICON_WARNING, UI_OK);
+        ui_message_box(w, msg3(msgm_no_printer), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
         return;
     }
     Qx.cm.prw.file_text.clear();
@@ -353,7 +353,7 @@ void KX2main_FlashWriteClick(TKX2Form_main* w) { KX2main_show_flash_window(w); }
 void KX2main_BitBtn_loadClick(TKX2Form_main* w)
 {
     UiFileRequest r;
-    r.caption = msg3(msgm_open);
+    r.caption = msg3(msg_open);
     r.filter = "*.mot;*.cdx (*.mot *.cdx)";
     const QString name = ui_file_dialog(w, r);
     if (name.isEmpty() || !QFileInfo::exists(name))
@@ -426,7 +426,7 @@ void KX2main_BitBtn_salva_dati_motorClick(TKX2Form_main* w)
 {
     UiFileRequest r;
     r.save = true;
-    r.caption = msg3(msgm_save);
+    r.caption = msg3(msg_save);
     r.folder = motor_folder();
     r.filter = "*.mot (*.mot)";
     const QString name = ui_file_dialog(w, r);
@@ -438,13 +438,13 @@ void KX2main_BitBtn_salva_dati_motorClick(TKX2Form_main* w)
         std::memcpy(block, Qx.kx2.par[0].raw + KX2FILE_MOTOR_OFF, sizeof block);
     }
     if (KX2main_write_motor_file(name, block))
-        ui_message_box(w, msg3(msgm_data_saved) + " !", msg3(msgm_attention), UI_ICON_INFO, UI_OK);
+        ui_message_box(w, msg3(msgm_data_saved) + " !", msg3(msg_caption_attention), UI_ICON_INFO, UI_OK);
 }
 
 void KX2main_BitBtn_load_dati_motorClick(TKX2Form_main* w)
 {
     UiFileRequest r;
-    r.caption = msg3(msgm_open);
+    r.caption = msg3(msg_open);
     r.folder = motor_folder();
     r.filter = "*.mot (*.mot)";
     const QString name = ui_file_dialog(w, r);

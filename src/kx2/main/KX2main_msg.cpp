@@ -3,7 +3,6 @@
 
 Msg3 msgm_archive_drive = {"Archivio Drive", "Drive Archive", "Archive Variateur"};
 Msg3 msgm_load = {"Carica", "Load", "Charger"};
-Msg3 msgm_save_drive = {"Salva", "Save", "Enregist."};
 Msg3 msgm_archive_motor = {"Archivio Motore", "Motor Archive", "Archive Moteur"};
 Msg3 msgm_save_motor = {"Salva", "Save", "Enregistrer"};
 Msg3 msgm_exit = {"Esci", "Exit", "Sortir"};
@@ -14,9 +13,7 @@ Msg3 msgm_load_default = {"Carica i dati drive default", "Load the default drive
 Msg3 msgm_sensor_tuning = {"Taratura Sensore Pos.", "Pos. Sensor Tuning", "R\u00e9gl. Capteur de Pos."};
 Msg3 msgm_options = {"Opzioni", "Options", "Les options"};
 Msg3 msgm_autosave = {"Auto salva", "Auto save", "Sauver automatique"};
-Msg3 msgm_print_menu = {"Stampa", "Print", "Imprimer"};
 Msg3 msgm_preview = {"Anteprima Stampa", "Print Preview", "Aper\u00e7u avant Impression"};
-Msg3 msgm_print = {"Stampa", "Print", "Imprimer"};
 Msg3 msgm_language = {"Lingua", "Language", "Langue"};
 Msg3 msgm_italian = {"Italiano", "Italian", "Italien"};
 Msg3 msgm_english = {"Inglese", "Enghish", "Anglais"};
@@ -33,9 +30,6 @@ const char* const msgm_fixed_monitor = "Monitor";
 const char* const msgm_fixed_monitor_i2t = "Monitor I2t";
 const char* const msgm_fixed_terminal = "Terminal";
 const char* const msgm_ver_drive[3] = {"Kesta Drive VEX", "Branol Drive Vex", "QEM"};
-
-Msg3 msgm_open = {"Apri", "Open", "Ouvrir"};
-Msg3 msgm_save = {"Salva", "Save", "Enregist."};
 
 Msg3 msgm_size = {"Taglia", "Drive", "Taille"};
 Msg3 msgm_hint_drive_def = {"Carica i dati drive default", "Load the default drive",
@@ -60,8 +54,6 @@ Msg3 msgm_hint_send_default = {"Invia dati drive default", "Send the default dri
                                "Envoie les donn\u00e9es drive par d\u00e9faut"};
 Msg3 msgm_hint_send = {"Invia dati drive", "Send data to the drive", "Envoyer des donn\u00e9es \u00e0 l'unit\u00e9"};
 Msg3 msgm_data_monitor = {"Monitor Dati", "Data Monitor", "Monit. Donn\u00e9es"};
-Msg3 msgm_mode = {"Modo", "Mode", "Mode"};
-Msg3 msgm_current = {"Corrente", "Current", "Courant"};
 Msg3 msgm_temp = {"Temp.", "Temp.", "Temp."};
 Msg3 msgm_speed = {"Vel. [Mot]", "Speed [Mot]", "Vites. [Mot]"};
 Msg3 msgm_menu_group = {"Men\u00f9", "Menu", "Menu"};
@@ -72,12 +64,10 @@ Msg3 msgm_hint_operation = {"Abilita operazioni", "Operation enable", "Operation
 Msg3 msgm_hint_reset = {"Reset Allarmi", "Alarms Reset", "R\u00e9initialis. Alarmes"};
 Msg3 msgm_hint_halt = {"Halt", "Halt", "Halt"};
 
-Msg3 msgm_version = {"Versione", "Version", "Version"};
 Msg3 msgm_specific_firmware = {"Firmware specifico", "Specific firmware", "Firmware sp\u00e9cifique"};
 const char* const msgm_special_firmware[1] = {"GearBox with return to back position"};
 const char* const msgm_title_line[3] = {"[KESTA VEX] ", "[BRANOL VEX]", "[QEM]"};
 
-Msg3 msgm_position = {"Posizione", "Position", "Position"};
 Msg3 msgm_position_turns = {"Posizione (Giri/Offset)", "Position (Rev/Offset)", "Position (Tours/Offset)"};
 Msg3 msgm_external = {"[Est.]", "[Ext.]", "[Ext.]"};
 const char* const msgm_motor_tag = "[Mot]";
@@ -88,7 +78,6 @@ const char* const msgm_analog_input = "Analog-Input";
 
 Msg3 msgm_no_printer = {"Nessuna Stampante Rilevata !", "No Printer Present !",
                         "Pas d\u2019Imprimante D\u00e9tect\u00e9e"};
-Msg3 msgm_attention = {"Attenzione", "Attention", "Attention"};
 Msg3 msgm_data_saved = {"Dati Salvati", "Data Saved", "Donn\u00e9es Enregistr\u00e9es"};
 Msg3 msgm_save_all = {"salva tutti dati", "Saves all data", "Enregistre toutes les donn\u00e9es"};
 Msg3 msgm_rewrite_all = {"Tutti i dati saranno riscritti!", "All data will be rewritten!",

@@ -6,9 +6,9 @@
 #include "core/Messaggi.h"
 
 // Menus.
-extern Msg3 msgm_archive_drive, msgm_load, msgm_save_drive, msgm_archive_motor, msgm_save_motor, msgm_exit,
-    msgm_commands, msgm_drive_type, msgm_load_default, msgm_sensor_tuning, msgm_options, msgm_autosave, msgm_print_menu,
-    msgm_preview, msgm_print, msgm_language, msgm_italian, msgm_english, msgm_french;
+extern Msg3 msgm_archive_drive, msgm_load, msgm_archive_motor, msgm_save_motor, msgm_exit, msgm_commands,
+    msgm_drive_type, msgm_load_default, msgm_sensor_tuning, msgm_options, msgm_autosave, msgm_preview, msgm_language,
+    msgm_italian, msgm_english, msgm_french;
 // Fixed captions of the menu.
 extern const char* const msgm_fixed_file;
 extern const char* const msgm_fixed_kesta;
@@ -24,24 +24,23 @@ extern const char* const msgm_fixed_terminal;
 extern const char* const msgm_ver_drive[3];
 
 // File dialogs.
-extern Msg3 msgm_open, msgm_save;
 
 // Captions and hints.
 extern Msg3 msgm_size, msgm_hint_drive_def, msgm_hint_drive_load, msgm_hint_drive_save, msgm_hint_motor_def,
     msgm_hint_motor_load, msgm_hint_motor_save, msgm_hint_scope, msgm_hint_scope_open, msgm_hint_state,
     msgm_hint_connect, msgm_hint_disconnect, msgm_hint_usb, msgm_hint_send_default, msgm_hint_send, msgm_data_monitor,
-    msgm_mode, msgm_current, msgm_temp, msgm_speed, msgm_menu_group, msgm_drive_data, msgm_hint_remote, msgm_hint_power,
-    msgm_hint_operation, msgm_hint_reset, msgm_hint_halt;
+    msgm_temp, msgm_speed, msgm_menu_group, msgm_drive_data, msgm_hint_remote, msgm_hint_power, msgm_hint_operation,
+    msgm_hint_reset, msgm_hint_halt;
 
 // Title.
-extern Msg3 msgm_version, msgm_specific_firmware;
+extern Msg3 msgm_specific_firmware;
 extern const char* const msgm_special_firmware[1];
 constexpr unsigned msgm_special_firmware_count = 1;
 // Product-line tags of the title.
 extern const char* const msgm_title_line[3];
 
 // Position group.
-extern Msg3 msgm_position, msgm_position_turns, msgm_external;
+extern Msg3 msgm_position_turns, msgm_external;
 extern const char* const msgm_motor_tag;
 extern Msg3 msgm_counts;
 
@@ -50,4 +49,4 @@ extern Msg3 msgm_output_word;
 extern const char* const msgm_analog_input;
 
 // Commands.
-extern Msg3 msgm_no_printer, msgm_attention, msgm_data_saved, msgm_save_all, msgm_rewrite_all;
+extern Msg3 msgm_no_printer, msgm_data_saved, msgm_save_all, msgm_rewrite_all;

@@ -24,7 +24,7 @@
 #include "model/Kx2rt.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
-#include "scope/Oscxset.h"
+#include "oscx/Oscxset.h"
 
 using kx2::A;
 using kx2::L;

@@ -22,7 +22,7 @@ void menu_texts(TKX2Form_main* w, unsigned l)
     w->Menu_File->setTitle(u(msgm_fixed_file));
     w->Menu_ArchivioDrive->setTitle(msg3(msgm_archive_drive, l));
     w->Menu_Carica_Drive->setText(msg3(msgm_load, l));
-    w->Menu_Salva_Drive->setText(msg3(msgm_save_drive, l));
+    w->Menu_Salva_Drive->setText(msg3(msg_save, l));
     w->Menu_ArchivioMotore->setTitle(msg3(msgm_archive_motor, l));
     w->Menu_Carica_Motore->setText(msg3(msgm_load, l));
     w->Menu_Salva_Motore->setText(msg3(msgm_save_motor, l));
@@ -38,9 +38,9 @@ void menu_texts(TKX2Form_main* w, unsigned l)
     w->Menu_Autosalva1->setText(msg3(msgm_autosave, l));
     w->FlashWrite->setText(u(msgm_fixed_flash));
     w->Menu_Password->setText(u(msgm_fixed_password));
-    w->Menu_Printx->setTitle(msg3(msgm_print_menu, l));
+    w->Menu_Printx->setTitle(msg3(msg_print, l));
     w->Menu_AnteprimadiStampa->setText(msg3(msgm_preview, l));
-    w->Menu_Stampa->setText(msg3(msgm_print, l));
+    w->Menu_Stampa->setText(msg3(msg_print, l));
     w->Menu_lingua->setTitle(msg3(msgm_language, l));
     w->Menu_Italiano->setText(msg3(msgm_italian, l));
     w->Menu_Inglese->setText(msg3(msgm_english, l));
@@ -59,7 +59,7 @@ void KX2main_apply_texts(unsigned language)
         return;
     const unsigned l = lang_of(language);
     menu_texts(w, l);
-    // The open and save dialogs take their titles (msgm_open, msgm_save) when opened.
+    // The open and save dialogs take their titles (msg_open, msg_save) when opened.
     ui_set_caption(w->Panel_taglia_drive_str, msg3(msgm_size, l));
     KX2main_set_title();
 
@@ -77,13 +77,13 @@ void KX2main_apply_texts(unsigned language)
     w->BitBtn_disconnect->setToolTip(msg3(msgm_hint_disconnect, l));
     w->ComboBox_usb_com->setToolTip(msg3(msgm_hint_usb, l));
     w->BitBtn_preview->setToolTip(msg3(msgm_preview, l));
-    w->BitBtn_print->setToolTip(msg3(msgm_print, l));
+    w->BitBtn_print->setToolTip(msg3(msg_print, l));
     w->BitBtn_carica_default->setToolTip(msg3(msgm_hint_send_default, l));
     w->BitBtn_invia->setToolTip(msg3(msgm_hint_send, l));
     w->BitBtn_tar_sensor_pos->setToolTip(msg3(msgm_sensor_tuning, l));
 
-    ui_set_caption(w->Panel_crtl_type_str, msg3(msgm_mode, l));
-    ui_set_caption(w->Panel_str_current, msg3(msgm_current, l));
+    ui_set_caption(w->Panel_crtl_type_str, msg3(msg_mode, l));
+    ui_set_caption(w->Panel_str_current, msg3(msg_current, l));
     ui_set_caption(w->Panel_str_radtemp, msg3(msgm_temp, l));
     ui_set_caption(w->Panel_str_speed, msg3(msgm_speed, l));
     KX2main_show_control_type();
@@ -120,7 +120,7 @@ void KX2main_set_title()
     const unsigned line = (SetDat.kx2_flags >> 3) & 3;
     const unsigned shown = line <= 2 ? line : 0;
     const QString version = QStringLiteral("%1: %2.%3")
-                                .arg(msg3(msgm_version, l))
+                                .arg(msg3(msg_version, l))
                                 .arg(KX2_PC_VER_MAJOR)
                                 .arg(KX2_PC_VER_MINOR, 2, 10, QChar('0'));
     QString text = u(msgm_title_line[shown]);
@@ -153,7 +153,7 @@ void KX2main_set_position_caption(int mode)
         return;
     const unsigned l = set_language();
     const bool linear = Qx.kx2.par[0].f.type_motor == 1;
-    QString caption = linear ? msg3(msgm_position, l) : msg3(msgm_position_turns, l);
+    QString caption = linear ? msg3(msg_position, l) : msg3(msgm_position_turns, l);
     caption += external ? msg3(msgm_external, l) : u(msgm_motor_tag);
     ui_set_caption(w->GroupBox_position, caption);
     ui_set_font_color(w->GroupBox_position, colour);

@@ -42,7 +42,6 @@ struct EditDef {
 const EditDef edit_defs[3] = {{60, 2, 28, 50}, {62, 0, 0, 100}, {64, 1, 20, 200}};
 
 Msg3 txt_caption = {"Impostazioni resolver", "Resolver settings", "Configurations resolver"};
-Msg3 txt_close = {"Chiudi", "Close", "Fermer"};
 
 // Phase and status, in this order.
 _Obj_Item obj_list[2] = {
@@ -233,7 +232,7 @@ void TKX2Form_resolv_ext_set::set_texts()
     Panel_res_posx_str->setCaption(QString::fromUtf8(buf));
     busx_get_bus_ob_str(&KX2rt.resolver_state, image, buf, 50);
     GroupBox_resolver_stato->setTitle(QString::fromUtf8(buf));
-    BitBtn_close->setText(msg3(txt_close));
+    BitBtn_close->setText(msg3(msg_close));
     BitBtn_reset_resolver->setText(QStringLiteral("Reset resolver"));
     BitBtn_reset_resolver->setToolTip(QStringLiteral("Reset resolver"));
 }

@@ -55,13 +55,10 @@ Msg3 txt_memory = {"Memoria", "Memory", "M\xC3\xA9moire"};
 Msg3 txt_selector = {"Selettore", "Selector", "S\xC3\xA9lecteur"};
 Msg3 txt_device_name = {"Nome Dispositivo", "Device name", "Nom de l'appareil"};
 Msg3 txt_max = {"Max", "Max", "Max"};
-Msg3 txt_save = {"Salva", "Save", "Enregist."};
 Msg3 txt_bus = {"Bus di Campo", "Field Bus", "Bus de Terrain"};
-Msg3 txt_type = {"Tipo", "Type", "Type"};
 Msg3 txt_mode = {"Modo indirizzo/bit-rate", "Mode address/bit-rate", "Adresse en mode/d\u00e9bit binaire"};
 const char* const txt_sources[2][3] = {{"Da selettore", "From selector", "Le s\xC3\xA9lecteur de"},
                                        {"Da memoria", "From memory", "\xC3\xA0 partir la m\xC3\xA9moire"}};
-Msg3 txt_address = {"Indirizzo", "Address", "Adresse"};
 Msg3 txt_bit_rate = {"Bit-rate", "Bit-rate", "D\u00e9bit binaire"};
 Msg3 txt_parity = {"Bit Parit\xC3\xA0", "Parity Bit", "Bit de Parit\xC3\xA9"};
 const char* const txt_parities[3][3] = {
@@ -69,7 +66,6 @@ const char* const txt_parities[3][3] = {
 Msg3 txt_timeout_group = {"Allarme Timeout", "Timeout Alarm", "Alarme Timeout"};
 Msg3 txt_timeout_enable = {"Abilita Timeout", "Timeout Enable", "Activer Timeout"};
 Msg3 txt_ip = {"Indirizzo IP", "IP address", "Adresse IP"};
-Msg3 txt_attention = {"Attenzione", "Attention", "Attention"};
 
 // The device name, polled as 12 bytes.
 _Obj_Req name_req;
@@ -718,7 +714,8 @@ void TKX2Frame_field_bus::BitBtn_prf_ip_addressClick()
     const auto n = KX2field_bus_parse_ip(MaskEditIp_Address->displayText());
     const QString text = KX2field_bus_format_ip(n);
     if (!ip_valid(n)) {
-        ui_message_box(this, QStringLiteral("IP address Error: ") + text, msg3(txt_attention), UI_ICON_NONE, UI_OK);
+        ui_message_box(this, QStringLiteral("IP address Error: ") + text, msg3(msg_caption_attention), UI_ICON_NONE,
+                       UI_OK);
         set_text_quiet(MaskEditIp_Address, text);
         return;
     }
@@ -818,9 +815,9 @@ void KX2field_bus_set_texts(int image)
     f->Edit_name->setToolTip(msg3(txt_max) + QStringLiteral(": 12 Bytes"));
     show_name_caption(f, image);
     for (QPushButton* b : {f->BitBtn_Salva, f->BitBtn_Salva_prf_namedev, f->BitBtn_prf_ip_address})
-        b->setText(msg3(txt_save));
+        b->setText(msg3(msg_save));
     f->group->setTitle(msg3(txt_bus));
-    f->Panel_bus_control_type->setText(msg3(txt_type));
+    f->Panel_bus_control_type->setText(msg3(msg_type));
     f->Panel_mode_addr_bit_rate->setText(msg3(txt_mode));
     f->ComboBox_mode_addr_bit_rate->clear();
     for (const auto& t : txt_sources)
@@ -828,7 +825,7 @@ void KX2field_bus_set_texts(int image)
     set_combo(f->ComboBox_mode_addr_bit_rate, flag(image, 0) ? 1 : 0);
     for (QWidget* w : {f->mdb_addr->parent, static_cast<QWidget*>(f->Panel_mdb_addr_selector), f->profibus_addr->parent,
                        static_cast<QWidget*>(f->Panel_prfb_addr_selector)})
-        ui_set_caption(w, msg3(txt_address));
+        ui_set_caption(w, msg3(msg_address));
     for (QLabel* l : {f->Panel_modbus_bit_rate, f->Panel_mdb_bit_rate_selector})
         l->setText(msg3(txt_bit_rate) + QStringLiteral("[Bits/s]"));
     for (QLabel* l : {f->Panel_canopen_bit_rate, f->Panel_can_bit_rate_selector})

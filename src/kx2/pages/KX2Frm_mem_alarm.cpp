@@ -28,10 +28,7 @@ std::uint8_t live = 0;
 
 Msg3 txt_clear = {"Canc. Allarmi", "Canc. Allarmi", "Effacer Alarmes"};
 Msg3 txt_list = {"Lista Allarmi", "Alarms List", "Liste Alarmes"};
-Msg3 txt_alarm_col = {"Allarme", "Alarm", "Alarme"};
 Msg3 txt_code = {"Codice", "Code", "Code"};
-Msg3 txt_type = {"Tipo", "Type", "Type"};
-Msg3 txt_alarm = {"Allarme", "Alarm", "Alarme"};
 const QString dashes = QStringLiteral("-----");
 
 bool drive_read() { return (L().flags.load() & LNK_COMPATIBLE) && (L().image_flags.load() & IMG_READY); }
@@ -96,7 +93,7 @@ KX2mem_alarm_row KX2mem_alarm_decode(const std::uint8_t* area, int row, bool liv
     }
     out.text[2] = QString::fromLatin1(alarm ? "FA -" : "F  -") + QStringLiteral(" [") +
                   QString::number(code).rightJustified(2, QChar('0')) + QStringLiteral("]");
-    out.text[3] = alarm ? msg3(txt_alarm) : QStringLiteral("Warning");
+    out.text[3] = alarm ? msg3(msg_alarm) : QStringLiteral("Warning");
     out.box = alarm ? CL_RED : CL_YELLOW;
     return out;
 }
@@ -150,7 +147,7 @@ TKX2Frame_mem_alarm::TKX2Frame_mem_alarm(int img) : TKX2Frame_page(img, 313, 380
 void TKX2Frame_mem_alarm::StringGrid_alarmDrawCells()
 {
     QTableWidget* g = StringGrid_alarm;
-    const QString header[4] = {QStringLiteral("N°"), msg3(txt_alarm_col), msg3(txt_code), msg3(txt_type)};
+    const QString header[4] = {QStringLiteral("N°"), msg3(msg_alarm), msg3(txt_code), msg3(msg_type)};
     for (int c = 0; c < 4; ++c) {
         QTableWidgetItem* it = g->item(0, c);
         it->setText(header[c]);

@@ -169,9 +169,6 @@ Msg3 txt_multi[2] = {
 };
 Msg3 txt_start = {"Parametri start", "Parameters start", "Param\u00e8tres d\u00e9part"};
 Msg3 txt_covar = {"Covarianza-rumore", "Covariance-noise", "Covariance-bruit"};
-Msg3 txt_settings = {"Impostazioni", "Setting", "Configurations"};
-Msg3 txt_current = {"Corrente", "Current", "Courant"};
-Msg3 txt_speed = {"Velocit\u00e0", "Velocity", "Vitesse"};
 Msg3 txt_zero_items[2] = {
     {"[0] Stop/Start", "[0] Stop/Start", "[0] Stop/Start"},
     {"[1] Continuo", "[1] Continuous", "[1] Continue"},
@@ -183,9 +180,7 @@ Msg3 txt_pos_res = {"Risoluzione resolver", "Resolver precision", "Pr\u00e9cisio
 Msg3 txt_enc_res = {"Risoluzione encoder", "Encoder precision", "Pr\u00e9cision du codeur"};
 Msg3 txt_reverse_sim = {"Inverti encoder simulato", "Reverse simulated encoder", "Encodeur simul\u00e9 inverse"};
 Msg3 txt_resolver_setup = {"Impostazioni resolver", "Resolver settings", "Configurations resolver"};
-Msg3 txt_attention = {"Attenzione", "Attention", "Attention"};
 Msg3 txt_sum_of = {"La somma di ", "The sum of ", "La somme de "};
-Msg3 txt_and = {"  e  ", "  and  ", "  et  "};
 Msg3 txt_max31 = {" non deve superare il valore 31!", " must not exceed the value 31!",
                   " ne doit pas d\u00e9passer la valeur 31!"};
 const char* const txt_pos_res_items[4] = {"10 Bit", "12 Bit", "14 Bit", "16 Bit"};
@@ -1076,9 +1071,9 @@ void TKX2Frame_mot_feedback::Timer_chkTimer()
     Timer_chk->stop();
     const int p = pitch_texts(image);
     const QString q = QStringLiteral("'");
-    const QString text = msg3(txt_sum_of) + q + msg3(txt_single[p]) + q + msg3(txt_and) + q + msg3(txt_multi[p]) + q +
+    const QString text = msg3(txt_sum_of) + q + msg3(txt_single[p]) + q + msg3(msg_and) + q + msg3(txt_multi[p]) + q +
                          QStringLiteral("\n") + msg3(txt_max31);
-    ui_message_box(owner_of(this), text, msg3(txt_attention), UI_ICON_WARNING, UI_OK);
+    ui_message_box(owner_of(this), text, msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
 }
 
 // ---- page slots -----------------------------------------------------------------------------
@@ -1218,10 +1213,10 @@ void KX2mot_feedback_set_texts(int image)
 
     f->PageControl_klm->setTabText(0, msg3(txt_covar));
     f->PageControl_klm->setTabText(1, msg3(txt_start));
-    f->PageControl_klm->setTabText(2, msg3(txt_settings));
-    f->GroupBox_impostazioni->setTitle(msg3(txt_settings));
-    f->GroupBox_cor_start->setTitle(msg3(txt_current));
-    f->GroupBox_vel_start->setTitle(msg3(txt_speed));
+    f->PageControl_klm->setTabText(2, msg3(msg_settings));
+    f->GroupBox_impostazioni->setTitle(msg3(msg_settings));
+    f->GroupBox_cor_start->setTitle(msg3(msg_current));
+    f->GroupBox_vel_start->setTitle(msg3(msg_speed));
     fill_combo(f->zero_cross.combo, {msg3(txt_zero_items[0]), msg3(txt_zero_items[1])}, word(image, OFF_KLM_FLAGS) & 1);
     index_text(raw + OFF_KLM_FLAGS, f->zero_cross.panel, txt_zero_cross);
     for (Kx2Edit* e : f->klm)

@@ -110,7 +110,6 @@ _Obj_Item list_d[25] = {
     live_item(live[1]), live_item(live[2]), live_item(live[3]), live_item(live[4]), live_item(live[5]),
 };
 
-Msg3 txt_title = {"Dati Motore", "Motor Data", "Donn\u00e9es Moteur"};
 Msg3 txt_jumps = {"Salti frequenza", "Frequency jumps", "Fr\xC3\xA9quence saute"};
 Msg3 txt_vhz = {"Tensione/Frequenza", "Voltage/Frequency", "Tension/Fr\xC3\xA9quence"};
 }  // namespace
@@ -132,7 +131,6 @@ Msg3 txt_connection = {"Tipo connessione", "Connection type", "Type connexion"};
 Msg3 txt_freq = {"Freq.", "Freq.", "Fr\xC3\xA9q."};
 Msg3 txt_volt = {"Volt.", "Volt.", "Volt."};
 Msg3 txt_align = {"Allinea", "Align", "Aligner"};
-Msg3 txt_address = {"Indirizzo", "Address", "Adresse"};
 
 void write_par(void* field) { KX2com_write_par_cfg(field); }
 
@@ -783,7 +781,7 @@ void KX2motore_set_texts(int image)
     const std::uint8_t ready = unit.ready;
     unit.ready = 0;
     utxgraph_set_par_label(KX2page_field16(image, OFF_TYPE), f->Panel_motor_type, image);
-    f->group->setTitle(msg3(txt_title));
+    f->group->setTitle(msg3(msg_motor_data));
     f->GroupBox_salti_frequenza->setTitle(msg3(txt_jumps));
     f->GroupBox_voltage_freq->setTitle(msg3(txt_vhz));
 
@@ -921,7 +919,7 @@ void KX2motore_place_grid_edit(int image)
     if (KX2page_bus_type(image) == KX2_BUS_MODBUS) {
         char buf[64];
         KX2get_bus_ob_index_str(e->bound, buf, sizeof buf, std::uint16_t(image));
-        const QString addr = msg3(txt_address) + ": " + QString::fromUtf8(buf);
+        const QString addr = msg3(msg_address) + ": " + QString::fromUtf8(buf);
         if (e->memo->isEnabled()) {
             e->memo->setToolTip(addr + " " + e->memo->toolTip());
             p->setToolTip(QString());

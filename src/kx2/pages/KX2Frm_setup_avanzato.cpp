@@ -21,10 +21,7 @@ constexpr std::uint32_t MONITOR_MS = 300;
 _Obj_Item obj_list[1] = {KX2page_item(OFF_FLAGS)};
 
 Msg3 txt_title = {"Setup Avanzato", "Advanced Setup", "Configuration Avanc\u00e9e"};
-Msg3 txt_size = {"Taglia Drive", "Drive Size", "Taille Variateur"};
-Msg3 txt_voltage = {"Taglia tensione", "Voltage size", "Taille tension"};
 Msg3 txt_software = {"Software Drive", "Software Drive", "Logiciel Variateur"};
-Msg3 txt_version = {"Versione", "Version", "Version"};
 Msg3 txt_encoder = {"Selezione encoder out", "Encoder output selection", "S\xC3\xA9lec. de sortie encoder"};
 const char* const txt_encoder_items[3][3] = {
     {"Enc rif. frequenza", "Enc rif. frequency", "Enc r\u00e9f. fr\u00e9quence"},
@@ -68,7 +65,7 @@ QString version_text()
         major = L().ident[16];
         minor = L().ident[17];
     }
-    return msg3(txt_version) + QStringLiteral(" ") + QString::number(major) + QStringLiteral(".") +
+    return msg3(msg_version) + QStringLiteral(" ") + QString::number(major) + QStringLiteral(".") +
            QString::number(minor).rightJustified(2, QChar('0'));
 }
 
@@ -243,8 +240,8 @@ void KX2setup_avanzato_set_texts(int image)
     const std::uint8_t was = unit.ready;
     unit.ready = 0;
     f->group->setTitle(msg3(txt_title));
-    f->Panel_taglia_drive->setText(msg3(txt_size));
-    f->Panel_taglia_tensione->setText(msg3(txt_voltage));
+    f->Panel_taglia_drive->setText(msg3(msg_drive_size));
+    f->Panel_taglia_tensione->setText(msg3(msg_voltage_size));
     f->Panel_software_drive->setText(msg3(txt_software));
     if ((L().flags.load() & LNK_CONNECTED) || image == 1)
         f->Panel_VerSF->setText(version_text());

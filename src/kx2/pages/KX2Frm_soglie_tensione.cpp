@@ -38,7 +38,6 @@ Msg3 txt_dcbus = {"Soglie tensioni DCBUS", "DCBUS Voltage Threshold", "Seuils Te
 Msg3 txt_braking = {"Soglie tensioni resistenza frenatura", "Threshold voltages braking resistor",
                     "Tensions de seuil r\xC3\xA9sistance de freinage"};
 Msg3 txt_dc_half = {"Delta DC mezzi", "DC half delta", "Delta moiti\xC3\xA9 DC"};
-Msg3 txt_voltage = {"Tensione drive", "Voltage drive", "Tension variateur"};
 
 // Sends only with the service access.
 void write_reserved(void* field)
@@ -210,7 +209,7 @@ void KX2soglie_tensione_set_texts(int image)
     f->group->setTitle(msg3(txt_dcbus));
     f->GroupBox_soglie_tensioni_res_fren->setTitle(msg3(txt_braking));
     f->GroupBox_Delta_DC_mezzi->setTitle(msg3(txt_dc_half));
-    f->Panel_tens_rete->setText(msg3(txt_voltage));
+    f->Panel_tens_rete->setText(msg3(msg_drive_voltage));
     for (auto& e : f->edits)
         e->set_caption_par(image);
     f->Panel_Delta_DC_mezzi_str->setText(msg3(txt_dc_half) + QStringLiteral(" [V]"));

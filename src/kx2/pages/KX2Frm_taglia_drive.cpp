@@ -33,16 +33,12 @@ constexpr int GRID_ROW_H = 20;
 constexpr int GROUP_MAX_H = 320;
 const int grid_widths[7] = {30, 72, 62, 59, 60, 54, 29};
 
-Msg3 txt_size = {"Taglia Drive", "Drive Size", "Taille Variateur"};
 Msg3 txt_list = {"Lista Taglie Correnti", "Currents Sizes List", "Liste Type Courants"};
 Msg3 txt_load = {"Imposta taglia", "Set currents Sizes ", "Select. variateur"};
-Msg3 txt_voltage = {"Tensione drive", "Voltage drive", "Tension variateur"};
 Msg3 txt_fault = {"Allarme mancanza tensione", "Voltage fault alarm", "Alarme manque de tension"};
-Msg3 txt_name = {"Nome", "Name", "Nom"};
 Msg3 txt_probe = {"Sonda", "Probe", "Sonde"};
 Msg3 txt_unknown = {"Taglia drive sconosciuta. Aggiornare il software!", "Drive size unknown. Update the software!",
                     "Variateur taille inconnue. Mettre \xC3\xA0 jour le logiciel!"};
-Msg3 txt_attention = {"Attenzione", "Attention", "Attention"};
 
 // Sends only with the service access.
 void write_reserved(void* field)
@@ -219,7 +215,7 @@ bool TKX2Frame_taglia_drive::eventFilter(QObject* o, QEvent* e)
 void TKX2Frame_taglia_drive::StringGrid_taglia_correnteDrawCells()
 {
     QTableWidget* g = StringGrid_taglia_corrente;
-    const QString header[7] = {QStringLiteral("N°"),    msg3(txt_name),           msg3(txt_probe),
+    const QString header[7] = {QStringLiteral("N°"),    msg3(msg_name),           msg3(txt_probe),
                                QStringLiteral("I(pk)"), QStringLiteral("I(Nom)"), QStringLiteral("T. Max"),
                                QStringLiteral("ID")};
     const std::uint16_t found = KX2size_find_index(KX2size_active, KX2page_image(image).raw[OFF_SIZE]);
@@ -291,7 +287,7 @@ void TKX2Frame_taglia_drive::BitBtn_carica_driveClick() { KX2taglia_drive_load_s
 void TKX2Frame_taglia_drive::Timer_ctrlTimer()
 {
     Timer_ctrl->stop();
-    ui_message_box(this, msg3(txt_unknown), msg3(txt_attention), UI_ICON_WARNING);
+    ui_message_box(this, msg3(txt_unknown), msg3(msg_caption_attention), UI_ICON_WARNING);
 }
 
 void TKX2Frame_taglia_drive::CheckBox_fault_mancanza_tensioneClick()
@@ -359,10 +355,10 @@ void KX2taglia_drive_set_texts(int image)
     TKX2Frame_taglia_drive* f = unit.get(image);
     if (!f)
         return;
-    f->Panel_taglia_drive->setText(msg3(txt_size));
+    f->Panel_taglia_drive->setText(msg3(msg_drive_size));
     f->group->setTitle(msg3(txt_list));
     f->BitBtn_carica_drive->setText(msg3(txt_load));
-    f->Panel_tens_rete->setText(msg3(txt_voltage));
+    f->Panel_tens_rete->setText(msg3(msg_drive_voltage));
     for (auto& e : f->edits)
         e->set_caption_par(image);
     f->fault.box->setText(msg3(txt_fault));

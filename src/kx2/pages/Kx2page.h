@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "core/Globvar.h"
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "core/Messaggi.h"
 #include "core/Pagenode.h"
 #include "kx2/pages/Kx2editstate.h"

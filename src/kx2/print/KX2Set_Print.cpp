@@ -17,9 +17,7 @@
 
 namespace {
 Msg3 txt_printer_setting = {"Imposta Stampante", "Printer Setting", "Configurer Imprimante"};
-Msg3 txt_name = {"Nome", "Name", "Nom"};
 Msg3 txt_preview = {"Anteprima", "Preview", "Pr\u00e9visualisation"};
-Msg3 txt_print = {"Stampa", "Print", "Imprimer"};
 Msg3 txt_cancel = {"Annulla", "Cancel", "Annuler"};
 const char* const txt_select = "Selezione Stampa";
 }  // namespace
@@ -91,10 +89,10 @@ void TKX2Form_Set_Print::FormShow()
         ComboBox_list_printer->addItem(prn_printer_name(i));
     ComboBox_list_printer->setCurrentIndex(c_.printer_index);
 
-    setWindowTitle(msg3(txt_print));
+    setWindowTitle(msg3(msg_print));
     GroupBox_printer->setTitle(msg3(txt_printer_setting));
-    Panel_nome->setText(msg3(txt_name));
-    BitBtn_print->setText(msg3(txt_print));
+    Panel_nome->setText(msg3(msg_name));
+    BitBtn_print->setText(msg3(msg_print));
     BitBtn_preview->setText(msg3(txt_preview));
     BitBtn_cancel->setText(msg3(txt_cancel));
 

@@ -272,7 +272,7 @@ void KX2prn_add_control_setup(const _Kx2_Par* image, std::uint16_t, std::uint16_
     b.par(1352);
 
     b.section_hdr(T(txt_main_speed));
-    b.desc_text(1592, T(txt_type), pick(txt_speed_ref, b.u16(1592)));
+    b.desc_text(1592, T(msg_type), pick(txt_speed_ref, b.u16(1592)));
     b.par(1544);
     b.par(1548, 1);
     b.par(1596, 3);
@@ -281,7 +281,7 @@ void KX2prn_add_control_setup(const _Kx2_Par* image, std::uint16_t, std::uint16_
     b.par(1588);
 
     b.section_hdr(T(txt_aux_speed));
-    b.desc_text(1594, T(txt_type), pick(txt_speed_ref, b.u16(1594)));
+    b.desc_text(1594, T(msg_type), pick(txt_speed_ref, b.u16(1594)));
     b.par(1556);
     b.par(1560, 1);
     b.par(1564);
@@ -296,7 +296,7 @@ void KX2prn_add_control_setup(const _Kx2_Par* image, std::uint16_t, std::uint16_
     b.on_off(1590, T(txt_enable_ramp), b.bit(1590, 3));
 
     b.section_hdr(T(txt_torque));
-    b.desc_text(5364, T(txt_type), T(txt_torque_ref[b.bit(5364, 0) ? 1 : 0]));
+    b.desc_text(5364, T(msg_type), T(txt_torque_ref[b.bit(5364, 0) ? 1 : 0]));
     b.par(5366, 1);
     b.par(5368, 1);
     b.par(5370, 1);

@@ -106,7 +106,7 @@ void KX2prn_add_drive_setup(const _Kx2_Par* image, std::uint16_t bus)
     const Builder b{image, bus};
     const bool linear = b.u16(218) == 1;
 
-    b.section_hdr(T(txt_motor_data));
+    b.section_hdr(T(msg_motor_data));
     b.text(218, pick(txt_motor_types, b.u16(218)));
     b.named(220, 0, T(txt_nominal_speed), linear ? "mm/s" : "rpm");
     b.par(222, 2);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "kx2/print/KX2prn_int.h"
 #include "model/Kx2busx.h"
 #include "print/Print_list.h"

@@ -90,12 +90,12 @@ void add_size_lines(const Builder& b, bool image0)
     if (size < KX2size_active.count) {
         const char* name = KX2size_active.table[size].name;
         const std::string text = std::string(name, strnlen(name, 12)) + " A";
-        b.desc_text(1, T(txt_drive_size), text.c_str());
+        b.desc_text(1, T(msg_drive_size), text.c_str());
     } else {
-        b.desc_text(1, T(txt_drive_size), nullptr);
+        b.desc_text(1, T(msg_drive_size), nullptr);
     }
     const unsigned cls = (b.u8(56) >> 1) & 3u;
-    b.desc_text(56, T(txt_voltage_size), cls < 2 ? txt_voltage_classes[line() == 0 ? 0 : 1][cls] : nullptr);
+    b.desc_text(56, T(msg_voltage_size), cls < 2 ? txt_voltage_classes[line() == 0 ? 0 : 1][cls] : nullptr);
     std::string version = "----";
     std::uint32_t colour = KX2PRN_BLACK;
     if (image0 && (Qx.kx2.link.flags.load() & LNK_CONNECTED)) {
@@ -107,7 +107,7 @@ void add_size_lines(const Builder& b, bool image0)
         }
         char mm[8];
         std::snprintf(mm, sizeof mm, "%02u", unsigned(minor));
-        version = std::string(T(txt_version)) + " " + std::to_string(major) + "." + mm;
+        version = std::string(T(msg_version)) + " " + std::to_string(major) + "." + mm;
         colour = KX2PRN_GREEN;
     }
     print_list_add_line("----", T(txt_software_drive), version.c_str(), "", 1, colour, 0, 0, 0, PRN_ROW);

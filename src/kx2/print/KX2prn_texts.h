@@ -21,17 +21,16 @@ extern Msg3 txt_code_headers[3];
 // Fieldbus group and reserved setup.
 extern Msg3 txt_control_sources[5], txt_parities[3], txt_addr_modes[2];
 extern Msg3 txt_field_bus, txt_modbus, txt_canopen, txt_ethercat, txt_mode_addr, txt_bit_rate, txt_timeout_enable;
-extern Msg3 txt_reserved_setup, txt_currents_sizes, txt_drive_size, txt_voltage_size, txt_software_drive, txt_version,
-    txt_i2t_test, txt_dcbus, txt_braking, txt_fan;
+extern Msg3 txt_reserved_setup, txt_currents_sizes, txt_software_drive, txt_i2t_test, txt_dcbus, txt_braking, txt_fan;
 extern const char* const txt_voltage_classes[2][2];
 // Drive and motor sections.
 extern Msg3 txt_motor_types[5], txt_feedback_types[3][6], txt_phasing_modes[3], txt_zero_crossing[2],
     txt_alarm_reset[2], txt_i2t_modes[2], txt_enc_pulses[2], txt_enc_resolution[2], txt_enc_single[2], txt_enc_multi[2];
-extern Msg3 txt_motor_data, txt_nominal_speed, txt_feedback, txt_reverse_feedback, txt_cogging, txt_phasing,
-    txt_zero_cross, txt_advanced, txt_speed_reg, txt_current_reg, txt_position_reg, txt_alarm_memory, txt_alarm_mode,
-    txt_over_voltage, txt_undervoltage, txt_i2t_drive, txt_enable_i2t, txt_secure_disable, txt_limit, txt_filters,
-    txt_enable_notch, txt_enable_iq, txt_output, txt_setting_out, txt_out_of_range, txt_divisor_count, txt_motor_brake,
-    txt_generic_data, txt_mem;
+extern Msg3 txt_nominal_speed, txt_feedback, txt_reverse_feedback, txt_cogging, txt_phasing, txt_zero_cross,
+    txt_advanced, txt_speed_reg, txt_current_reg, txt_position_reg, txt_alarm_memory, txt_alarm_mode, txt_over_voltage,
+    txt_undervoltage, txt_i2t_drive, txt_enable_i2t, txt_secure_disable, txt_limit, txt_filters, txt_enable_notch,
+    txt_enable_iq, txt_output, txt_setting_out, txt_out_of_range, txt_divisor_count, txt_motor_brake, txt_generic_data,
+    txt_mem;
 // Control-mode group.
 extern Msg3 txt_op_modes[5], txt_mdb_halt[3], txt_mdb_timeout[3], txt_mdb_fault[3], txt_analog1[2], txt_analog2[2],
     txt_power_mode[2], txt_polarities[2], txt_meas_modes[2], txt_speed_ref[3], txt_freq_input[3], txt_enc_types[3],
@@ -41,11 +40,11 @@ extern Msg3 txt_op_modes[5], txt_mdb_halt[3], txt_mdb_timeout[3], txt_mdb_fault[
 
 extern Msg3 txt_control_setting, txt_input, txt_set_an1, txt_set_an2, txt_power_onoff, txt_setting, txt_polarity,
     txt_bit7, txt_measuring_pos, txt_measuring_mode, txt_filter_inputs, txt_factors, txt_reverse_speed,
-    txt_position_setting, txt_main_speed, txt_aux_speed, txt_type, txt_freq_mode, txt_frequency_mode, txt_enable,
-    txt_ramps, txt_enable_ramp_s, txt_enable_ramp, txt_torque, txt_gearbox, txt_engaging, txt_vel_engage,
-    txt_pos_engage, txt_disengaging, txt_vel_diseng, txt_pos_diseng, txt_engage_type, txt_diseng_type, txt_enc_type,
-    txt_pos_type, txt_jog, txt_position, txt_position_data, txt_pos_mgmt_row, txt_type_pos_ctrl, txt_velocity_mode,
-    txt_mode, txt_cycle_row, txt_table, txt_tab_fields[5], txt_connection_row, txt_pos_params, txt_profile_type,
+    txt_position_setting, txt_main_speed, txt_aux_speed, txt_freq_mode, txt_frequency_mode, txt_enable, txt_ramps,
+    txt_enable_ramp_s, txt_enable_ramp, txt_torque, txt_gearbox, txt_engaging, txt_vel_engage, txt_pos_engage,
+    txt_disengaging, txt_vel_diseng, txt_pos_diseng, txt_engage_type, txt_diseng_type, txt_enc_type, txt_pos_type,
+    txt_jog, txt_position, txt_position_data, txt_pos_mgmt_row, txt_type_pos_ctrl, txt_velocity_mode, txt_mode,
+    txt_cycle_row, txt_table, txt_tab_fields[5], txt_connection_row, txt_pos_params, txt_profile_type,
     txt_mode_rounding, txt_enable_limits, txt_enable_pos_torque, txt_recovery_row, txt_end_pos_row, txt_home,
     txt_mech_stop, txt_cam, txt_cam_config, txt_enable_sync, txt_correc_slave, txt_cam_in_phase, txt_cam_in_ramp,
     txt_cyclic, txt_acyclic, txt_diseng_dec, txt_diseng_pos, txt_type_posit, txt_cam_table, txt_parameters, txt_points,

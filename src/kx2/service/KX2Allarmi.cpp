@@ -24,8 +24,6 @@ using kx2::L;
 
 namespace {
 Msg3 t_state = {"STATO SISTEMA", "SYSTEM STATE", "\303\211TAT SYST\303\210ME"};
-Msg3 t_close = {"Chiudi", "Close", "Fermer"};
-Msg3 t_alarm = {"Allarme", "Alarm", "Alarme"};
 const char* const t_headers[4][3] = {{"N\302\260", "N\302\260", "N\302\260"},
                                      {"Allarme", "Alarm", "Alarme"},
                                      {"Codice", "Code", "Code"},
@@ -105,7 +103,7 @@ void TKX2Form_allarmi::set_texts()
 {
     setWindowTitle(msg3(t_state));
     GroupBox_stato->setTitle(msg3(t_state));
-    BitBtn_close->setText(msg3(t_close));
+    BitBtn_close->setText(msg3(msg_close));
     StringGrid_alarm->update();
 }
 
@@ -179,7 +177,7 @@ void TKX2Form_allarmi::draw_cell(QPainter& p, int col, int row, const GRect& r)
     default:
         p.setPen(ui_color(CL_NAVY));
         graph_draw_text_rect(p, GRect{t.left, t.top, t.right - 12, t.bottom}, 0,
-                             stop ? msg3(t_alarm) : QString("Warning"));
+                             stop ? msg3(msg_alarm) : QString("Warning"));
         p.setPen(Qt::black);
         p.setBrush(ui_color(stop ? CL_RED : CL_YELLOW));
         p.drawRect(r.right - 12, r.top + 5, 10, r.height() - 11);

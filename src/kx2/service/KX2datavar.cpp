@@ -33,10 +33,8 @@ using kx2::L;
 
 namespace {
 Msg3 t_generic = {"Dati generici", "Generic data", "Donn\303\251es g\303\251n\303\251riques"};
-Msg3 t_save = {"Salva", "Save", "Enregist."};
 Msg3 t_table = {"Tabella dati", "Table data", "Table de donn\303\251es"};
 Msg3 t_show = {"Visualizza dati", "Show data", "Voir les donn\303\251es"};
-Msg3 t_address = {"Indirizzo", "Address", "Adresse"};
 
 TKX2Frame_data_var* frames[2] = {};
 bool ready = false;
@@ -94,7 +92,7 @@ public:
         p->save();
         if (i.row() == 0) {
             p->setPen(ui_color(CL_BLUE));
-            const QString t = i.column() == 0 ? (has_bus_type(image) ? msg3(t_address, lang) : QString())
+            const QString t = i.column() == 0 ? (has_bus_type(image) ? msg3(msg_address, lang) : QString())
                                               : QString::number(i.column());
             graph_draw_text_rect(*p, r, 2, t);
         } else if (has_bus_type(image)) {
@@ -451,7 +449,7 @@ void KX2datavar_set_texts(int image)
     if (!f)
         return;
     f->GroupBox_dati_generici->setTitle(msg3(t_generic));
-    f->BitBtn_Salva->setText(msg3(t_save));
+    f->BitBtn_Salva->setText(msg3(msg_save));
     f->GroupBox_tabella_dati->setTitle(msg3(t_table) + " [Hex]");
     f->Panel_show_dati->setText(msg3(t_show));
     f->StringGrid_data_var->viewport()->update();

@@ -34,7 +34,6 @@ using kx2::L;
 
 namespace {
 Msg3 t_caption = {"Errore checksum e2p", "E2p checksum error", "checksum error e2p"};
-Msg3 t_attention = {"Attenzione", "Attention", "Attention"};
 Msg3 t_support = {"Assistenza", "Support", "Support"};
 Msg3 t_password = {"Password parametri", "Password parameters", "Param\303\250tres de mot de passe"};
 Msg3 t_parameters = {"Parametri", "Parameters", "Param\303\250tres"};
@@ -43,13 +42,10 @@ Msg3 t_verify = {"Verifica", "Verifing", "V\303\251rification"};
 Msg3 t_confirm = {"Conferma taglia", "Size confirmation", "Taille de confirm."};
 Msg3 t_load_file = {"Carica File", "Load File", "Charger Fichier"};
 Msg3 t_load_default = {"Carica Default", "Load Default", "Charger par D\303\251faut"};
-Msg3 t_close = {"Chiudi", "Close", "Fermer"};
 Msg3 t_set_size = {"Taglia impostata", "Set size", "Set de taille"};
-Msg3 t_name = {"Nome", "Name", "Nom"};
 Msg3 t_probe = {"Sonda", "Probe", "Sonde"};
 Msg3 t_error_line = {"Errore checksum e2prom. Contattare assistenza!", "E2p checksum e2prom. Contact support!",
                      "checksum error e2prom. Contacter le support!"};
-Msg3 t_open = {"Apri", "Open", "Ouvrir"};
 Msg3 t_send_default = {"Carica Dati Default", "Load Data Default", "Charger Donn\303\251es par D\303\251faut"};
 Msg3 t_send_file = {"Carica dati da file", "Load data from file", "Charger Donn\303\251es du Fichier"};
 Msg3 t_rewritten = {"Tutti i dati saranno riscritti!", "All data will be rewritten!",
@@ -198,7 +194,7 @@ TKX2Form_e2p_chks::~TKX2Form_e2p_chks()
 void KX2e2p_set_texts(TKX2Form_e2p_chks* w)
 {
     w->setWindowTitle(msg3(t_caption));
-    w->GroupBox_attenzione->setTitle(msg3(t_attention));
+    w->GroupBox_attenzione->setTitle(msg3(msg_caption_attention));
     w->GroupBox_assistenza->setTitle(msg3(t_support));
     w->GroupBox_password_parametri->setTitle(msg3(t_password));
     w->GroupBox_parametri->setTitle(msg3(t_parameters));
@@ -207,7 +203,7 @@ void KX2e2p_set_texts(TKX2Form_e2p_chks* w)
     w->BitBtn_conferma_taglia->setText(msg3(t_confirm));
     w->BitBtn_load_dati_drive->setText(msg3(t_load_file));
     w->BitBtn_carica_default->setText(msg3(t_load_default));
-    w->BitBtn_close->setText(msg3(t_close));
+    w->BitBtn_close->setText(msg3(msg_close));
     w->Panel_taglia_impostata->setText(msg3(t_set_size));
     w->Memo_indirizzo->setPlainText(maker_postal_address());
 }
@@ -267,7 +263,7 @@ void TKX2Form_e2p_chks::draw_cell(QPainter& p, int col, int row, const GRect& r,
         QFont f("Arial", 10);
         p.setFont(f);
         p.setPen(ui_color(CL_NAVY));
-        const QString text = col == 1 ? msg3(t_name) : col == 2 ? msg3(t_probe) : QString::fromUtf8(fixed[col]);
+        const QString text = col == 1 ? msg3(msg_name) : col == 2 ? msg3(t_probe) : QString::fromUtf8(fixed[col]);
         graph_draw_text_rect(p, r, 2, text);
         return;
     }
@@ -338,7 +334,7 @@ void TKX2Form_e2p_chks::BitBtn_carica_defaultClick()
 void TKX2Form_e2p_chks::BitBtn_load_dati_driveClick()
 {
     UiFileRequest r;
-    r.caption = msg3(t_open);
+    r.caption = msg3(msg_open);
     r.folder = QString::fromStdString(Qx.cm.drive_folder);
     r.filter = "Inverter files (*.ivt)";
     const QString name = ui_file_dialog(this, r);

@@ -23,9 +23,7 @@ using kx2::L;
 
 namespace {
 Msg3 t_alarm = {"ALLARME", "ALARM", "ALARME"};
-Msg3 t_attention = {"Attenzione", "Attention", "Attention"};
 Msg3 t_support = {"Assistenza", "Support", "Support"};
-Msg3 t_close = {"Chiudi", "Close", "Fermer"};
 Msg3 t_error = {"Errore", "Error", "Error"};
 Msg3 t_offset = {"Offset correnti", "Offset currents", "Offset courants"};
 Msg3 t_contact = {"Contattare assistenza!", "Contact support!", "Contacter le support!"};
@@ -104,9 +102,9 @@ TKX2Form_e2p_offset_er::~TKX2Form_e2p_offset_er()
 void KX2e2p_offset_set_texts(TKX2Form_e2p_offset_er* w)
 {
     w->setWindowTitle(msg3(t_alarm));
-    w->GroupBox_attenzione->setTitle(msg3(t_attention));
+    w->GroupBox_attenzione->setTitle(msg3(msg_caption_attention));
     w->GroupBox_assistenza->setTitle(msg3(t_support));
-    w->BitBtn_close->setText(msg3(t_close));
+    w->BitBtn_close->setText(msg3(msg_close));
     w->Memo_indirizzo->setPlainText(maker_postal_address());
     w->Label_sito_internet->setText(maker_web_label());
 }

@@ -18,7 +18,6 @@ TKX2Form_monitor_I2t* KX2Form_monitor_I2t = nullptr;
 using kx2::L;
 
 namespace {
-Msg3 t_close = {"Chiudi", "Close", "Fermer"};
 Msg3 t_drive = {"Temperatura Drive", "Drive Temperature", "Temp\303\251rature Variateur"};
 Msg3 t_motor = {"Temperatura Motore", "Motor Temperature", "Temp\303\251rature Moteur"};
 const QString no_value = QStringLiteral("----- \u00B0");
@@ -83,7 +82,7 @@ TKX2Form_monitor_I2t::~TKX2Form_monitor_I2t()
 
 void TKX2Form_monitor_I2t::set_texts()
 {
-    BitBtn_close->setText(msg3(t_close));
+    BitBtn_close->setText(msg3(msg_close));
     GroupBox_drive->setTitle(msg3(t_drive));
     GroupBox_motore->setTitle(msg3(t_motor));
 }

@@ -7,7 +7,7 @@
 #include <QTableWidget>
 #include <cstdint>
 
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "kx2/zeroing/KX2azzera_wizard.h"
 
 class TKX2Form_Azzera_Enc : public TKX2Form_Azzera_Base {

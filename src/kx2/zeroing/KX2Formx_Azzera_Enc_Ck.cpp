@@ -219,7 +219,7 @@ void KX2azzera_ck_set_texts(TKX2Form_Azzera_Enc_Ck* w)
         return;
     const int lin = linear_motor() ? 1 : 0;
     w->setWindowTitle(msg3(msgz_ck_caption));
-    w->GroupBox_impostazioni->setTitle(msg3(msgz_ck_settings));
+    w->GroupBox_impostazioni->setTitle(msg3(msg_settings));
     w->Panel_poli_motore->setCaption(msg3(msgz_ck_poles));
     w->ComboBox_poli_motore_rotativo->clear();
     for (int k = 1; k <= 25; ++k)
@@ -235,9 +235,9 @@ void KX2azzera_ck_set_texts(TKX2Form_Azzera_Enc_Ck* w)
         w->BitBtn_conferma_corrente->setText(msg3(msgz_ck_confirm));
     }
     set_text_box(w->RichEdit_dialog, {"      ", msg3(msgz_ck_rotor_free), msg3(msgz_ck_before_start)});
-    w->BitBtn_close->setText(msg3(msgz_close));
+    w->BitBtn_close->setText(msg3(msg_close));
     w->BitBtn_continua->setText(msg3(msgz_ck_continue));
-    w->GroupBox_attenzione->setTitle(msg3(msgz_attention));
+    w->GroupBox_attenzione->setTitle(msg3(msg_caption_attention));
     w->FlowPanel_corr_nom->setCaption(msg3(msgz_ck_nominal_current) + " [A]");
     w->FlowPanel_encoder_imp->setCaption(msg3(msgz_ck_pulses[lin]));
     w->Panel_encoder_risoluzione_giro_increment->setCaption(msg3(msgz_ck_resolution[lin]));
@@ -248,7 +248,7 @@ void KX2azzera_ck_set_texts(TKX2Form_Azzera_Enc_Ck* w)
 QString TKX2Form_Azzera_Enc_Ck::bit_sum_message()
 {
     const int lin = linear_motor() ? 1 : 0;
-    return msg3(msgz_ck_sum_of) + "'" + msg3(msgz_ck_single_turn[lin]) + "'" + msg3(msgz_ck_and) + "'" +
+    return msg3(msgz_ck_sum_of) + "'" + msg3(msgz_ck_single_turn[lin]) + "'" + msg3(msg_and) + "'" +
            msg3(msgz_ck_multi_turn[lin]) + "'" + msg3(msgz_ck_not_above_31);
 }
 
@@ -273,13 +273,13 @@ bool KX2azzera_ck_check_multi_turn(void*, double x, std::int16_t, double, double
 void TKX2Form_Azzera_Enc_Ck::Timer_chkTimer()
 {
     Timer_chk->stop();
-    ui_message_box(this, bit_sum_message(), msg3(msgz_attention), UI_ICON_WARNING, UI_OK);
+    ui_message_box(this, bit_sum_message(), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
 }
 
 void TKX2Form_Azzera_Enc_Ck::BitBtn_conferma_correnteClick()
 {
     const QString text = P0().f.feedback_type == 3 ? msg3(msgz_ck_warn_current_poles) : msg3(msgz_ck_warn_current);
-    ui_message_box(this, text, msg3(msgz_attention), UI_ICON_WARNING, UI_OK);
+    ui_message_box(this, text, msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
     BitBtn_continua->setEnabled(true);
 }
 

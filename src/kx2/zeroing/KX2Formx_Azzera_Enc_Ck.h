@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <cstdint>
 
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "platform/Ucontrols.h"
 
 class TKX2Form_Azzera_Enc_Ck : public QDialog {

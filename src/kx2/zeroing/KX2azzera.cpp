@@ -63,12 +63,12 @@ void KX2azzera_open(QWidget* owner)
     if (!KX2azzera_drive_answers() || !KX2azzera_service_access())
         return;
     if (KX2azzera_alarm_word() != 0) {
-        ui_message_box(owner, msg3(msgz_alarm_system) + "  !", msg3(msgz_attention), UI_ICON_WARNING, UI_OK);
+        ui_message_box(owner, msg3(msgz_alarm_system) + "  !", msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
         return;
     }
     const std::uint16_t type = Qx.kx2.par[0].f.feedback_type;
     if (type < 1 || type > 3) {
-        ui_message_box(owner, msg3(msgz_not_possible), msg3(msgz_attention), UI_ICON_WARNING, UI_OK);
+        ui_message_box(owner, msg3(msgz_not_possible), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
         return;
     }
     int result;

@@ -5,9 +5,7 @@ Msg3 msgz_group = {"Azzera offset encoder", "Reset encoder offset", "R\u00e9init
 Msg3 msgz_electrical_angle = {"Angolo elettrico", "Electrical angle", "Angle \u00e9lectrique"};
 Msg3 msgz_sensor_offset = {"Offset sensore", "Sensor offset", "Offset capteur"};
 Msg3 msgz_hall_index = {"Indice hall", "Hall index", "Hall index"};
-Msg3 msgz_close = {"Chiudi", "Close", "Fermer"};
 const char* const msgz_count_degrees = " [Count,\u00b0]";
-Msg3 msgz_attention = {"Attenzione", "Attention", "Attention"};
 Msg3 msgz_wait_positioning = {"Attendere posizionamento rotore", "Wait rotor positioning",
                               "Attendez positionnement rotor"};
 Msg3 msgz_in_position = {"Ora \u00e8 possibile muovere il sensore", "Now you can move the sensor",
@@ -18,7 +16,6 @@ Msg3 msgz_incomplete = {"Attenzione: Taratura Incompleta!", "Attention: Incomple
 const char* const msgz_terminal_hint = "Terminal Debug";
 
 Msg3 msgz_ck_caption = {"Impostazioni Taratura", "calibration settings", "Param\u00e8tres de calibrage"};
-Msg3 msgz_ck_settings = {"Impostazioni", "Setting", "Configurations"};
 Msg3 msgz_ck_poles = {"Poli Motore", "Motor Poles", "P\u00f4les Moteur"};
 Msg3 msgz_ck_confirm_poles = {"Conferma corrente - Poli Motore", "Current confirm. - Motor Poles",
                               "Curren de confirm. - P\u00f4les Moteur"};
@@ -48,7 +45,6 @@ Msg3 msgz_ck_warn_current_poles = {
     "Mauvais r\u00e9glage du courant\n peut endommager le moteur!\nMauvais r\u00e9glage du p\u00f4les moteur\n "
     "implique un calcul incorrect de la z\u00e9ro du capteur de position"};
 Msg3 msgz_ck_sum_of = {"La somma di ", "The sum of ", "La somme de "};
-Msg3 msgz_ck_and = {"  e  ", "  and  ", "  et  "};
 Msg3 msgz_ck_not_above_31 = {"\n non deve superare il valore 31!", "\n must not exceed the value 31!",
                              "\n ne doit pas d\u00e9passer la valeur 31!"};
 

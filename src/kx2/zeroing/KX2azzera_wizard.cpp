@@ -219,7 +219,7 @@ void TKX2Form_Azzera_Base::show_prompt(Prompt p)
     bool info = false;
     switch (p) {
     case Prompt::none: return;
-    case Prompt::waiting: lines = {msg3(msgz_attention), msg3(msgz_wait_positioning)}; break;
+    case Prompt::waiting: lines = {msg3(msg_caption_attention), msg3(msgz_wait_positioning)}; break;
     case Prompt::waiting_blank: lines = {QString(), msg3(msgz_wait_positioning)}; break;
     case Prompt::in_position:
         lines = {msg3(msgz_in_position)};
@@ -419,5 +419,5 @@ void KX2azzera_set_common_texts(TKX2Form_Azzera_Base& w)
     w.GroupBox_azzera->setTitle(msg3(msgz_group));
     w.Panel_angolo_elettrico->setCaption(msg3(msgz_electrical_angle) + QString::fromUtf8(msgz_count_degrees));
     w.Panel_offset_sensor->setCaption(msg3(msgz_sensor_offset) + QString::fromUtf8(msgz_count_degrees));
-    w.BitBtn_close->setText(msg3(msgz_close));
+    w.BitBtn_close->setText(msg3(msg_close));
 }

@@ -4,7 +4,7 @@
 
 #include "core/Bytes.h"
 #include "core/Globvar.h"
-#include "scope/Oscxset.h"
+#include "oscx/Oscxset.h"
 
 namespace {
 // The start-up regrouping runs once for the whole program.

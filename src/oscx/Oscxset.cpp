@@ -1,4 +1,4 @@
-#include "scope/Oscxset.h"
+#include "oscx/Oscxset.h"
 
 #include <array>
 #include <cstdio>

@@ -4,8 +4,8 @@
 // It shows the raw value divided by 10^decimals, checks typed values against a raw
 // range, and for image index 0 calls a change callback that sends the value to the
 // drive. Only the user's edits call it; values set by the program never do.
-// The parameter's label and access colours come from the family dispatch, which sits
-// above the core: it hands its lookups in through memoupdwx::set_par_lookups.
+// The parameter's label and access colours come from the link's family dispatch,
+// handed in through memoupdwx::set_par_lookups (busx_install_edit_lookups).
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QObject>
@@ -40,7 +40,6 @@ namespace memoupdwx {
 extern const char* const msg_zero_excluded[3];
 extern const char* const msg_exit_range[3];
 extern const char* const msg_enter_range[3];
-extern const char* const msg_and[3];
 // Value shown with the mask of the decimals, with the locale's separator.
 QString format_value(double shown, unsigned decimals);
 QChar decimal_separator();
@@ -60,6 +59,10 @@ void set_par_lookups(ParLabelFn label, ParColorFn color);
 ParLabelFn par_label_lookup();
 ParColorFn par_color_lookup();
 }  // namespace memoupdwx
+
+// Hands the family dispatch's label and colour lookups (busx_get_bus_ob_str,
+// busx_get_bus_ob_color) to every edit. Each family main window calls it when created.
+void busx_install_edit_lookups();
 
 // Moves the grid's current cell one step for Tab (backwards with Shift).
 void memoupdwx_grid_tab(QTableWidget* grid, bool back);
@@ -427,7 +430,7 @@ private:
     QString limit_text(double raw) const { return memoupdwx::format_value(raw / scale, mask_decimals()); }
     QString range_text() const
     {
-        return "[" + limit_text(raw_min) + msg_text(memoupdwx::msg_and, 0) + limit_text(raw_max) + "]" + " !";
+        return "[" + limit_text(raw_min) + msg_text(msg_and, 0) + limit_text(raw_max) + "]" + " !";
     }
     void set_text(double raw)
     {

@@ -1,9 +1,11 @@
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLocale>
 #include <QTableWidget>
+
+#include "link/Busx.h"
 
 namespace memoupdwx {
 namespace {
@@ -24,7 +26,6 @@ const char* const msg_exit_range[3] = {
     "Il valore deve essere compreso tra : ", "Value must be between : ", "La valeur doit \u00eatre comprise entre: "};
 const char* const msg_enter_range[3] = {
     " deve essere tra : ", " must be between : ", " doit \u00eatre compris entre : "};
-const char* const msg_and[3] = {"  e  ", "  and  ", "  et  "};
 
 QChar decimal_separator()
 {
@@ -99,6 +100,8 @@ bool MemoUpDwxEvents::eventFilter(QObject* o, QEvent* e)
     }
     return QObject::eventFilter(o, e);
 }
+
+void busx_install_edit_lookups() { memoupdwx::set_par_lookups(busx_get_bus_ob_str, busx_get_bus_ob_color); }
 
 void memoupdwx_grid_tab(QTableWidget* grid, bool back)
 {

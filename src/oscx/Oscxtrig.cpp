@@ -1,11 +1,11 @@
-#include "scope/Oscxtrig.h"
+#include "oscx/Oscxtrig.h"
 
 #include <cmath>
 #include <mutex>
 
 #include "core/Fz_cmp.h"
 #include "core/Globvar.h"
-#include "scope/Oscxset.h"
+#include "oscx/Oscxset.h"
 
 const char* const oscx_trig_type_names[3][3] = {
     {"Continuo", "Automatico", "Singolo"},

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
 #include "testutil.h"

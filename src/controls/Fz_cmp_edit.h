@@ -4,7 +4,7 @@
 // editor).
 #include <cstdint>
 
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 
 template <class T>
 void fz_cmp_enable_edit_pair(std::uint8_t flag, MemoUpDwx<T>* max, MemoUpDwx<T>* min)

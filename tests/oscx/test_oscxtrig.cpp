@@ -7,7 +7,7 @@
 
 #include "core/Fz_cmp.h"
 #include "core/Globvar.h"
-#include "scope/Oscxtrig.h"
+#include "oscx/Oscxtrig.h"
 #include "testutil.h"
 
 namespace {
