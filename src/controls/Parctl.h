@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/MemoUpDwx.h"
+#include "controls/MemoUpDwx.h"
 #include "controls/Pagedesc.h"
 
 class QCheckBox;
