@@ -1,8 +1,10 @@
 #pragma once
 // Page-tree node of both families: every parameter page is reached through one static
 // node that carries its three-language title, its child nodes, its icon, its flags and
-// the six callbacks with which a window creates, fills, captions, enables, sizes and
-// removes the page for an image index (0 connected drive, 1 drive file).
+// the factory that makes the node's page (a Vpage) for an image index (0 connected
+// drive, 1 drive file). Windows never call the factory themselves: they show, fill,
+// caption, enable, size and remove a node's page with the page_* functions of
+// core/Vpage.h, which keep one page per node and image.
 #include <cstdint>
 
 class QWidget;
@@ -21,12 +23,7 @@ struct _Page_Node {
     _Page_Node* const* children;  // null-terminated, or null without children
     std::uint16_t icon;           // index in the tree's image list
     std::uint16_t flags;          // PAGE_RESERVED, kind in bits 1-2
-    void (*create)(int image, QWidget* parent);
-    void (*destroy)(int image);
-    void (*show_values)(int image);
-    void (*set_texts)(int image);
-    void (*set_edit_state)(std::uint8_t edit_state);
-    void (*get_size)(int image, _Page_Size* size);
+    // A new page of the node for an image, without parent (page_create places it).
     Vpage* (*make)(const _Page_Node* node, int image);
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/Globvar.h"
 #include "core/Setdat.h"
+#include "core/Vpage.h"
 
 namespace {
 constexpr int ROLE_NODE = Qt::UserRole;
@@ -159,13 +160,12 @@ void pagetree_switch_page(QTreeWidget* tree, int image, QWidget* parent, _Page_N
     _Page_Node* node = pagetree_item_node(selected);
     if (!node || selected->data(0, ROLE_CURRENT).toBool())
         return;
-    if (_Page_Node* old = current; old && old->destroy)
-        old->destroy(image);
+    if (_Page_Node* old = current)
+        page_destroy(old, image);
     clear_current_mark(tree);
     selected->setData(0, ROLE_CURRENT, true);
     current = node;
-    if (node->create)
-        node->create(image, parent);
+    page_create(node, image, parent);
 }
 
 void pagetree_destroy_current(QTreeWidget* tree, int image, _Page_Node*& current)
@@ -174,8 +174,7 @@ void pagetree_destroy_current(QTreeWidget* tree, int image, _Page_Node*& current
     current = nullptr;
     if (tree)
         clear_current_mark(tree);
-    if (node && node->destroy)
-        node->destroy(image);
+    page_destroy(node, image);
 }
 
 QTreeWidgetItem* pagetree_current_item(QTreeWidget* tree)

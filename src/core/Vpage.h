@@ -15,6 +15,7 @@ public:
     enum Family : std::uint8_t { KX1 = 1, KX2 = 2 };
 
     Vpage(int image, Family family, QWidget* parent = nullptr);
+    ~Vpage() override = default;
 
     int image() const { return image_; }
     Family family() const { return family_; }
@@ -35,7 +36,8 @@ public:
     bool filling() const { return filling_ != 0; }
 
     // Fill, texts and (image 0) edit state of the family's window, with filling() set.
-    void refresh_all();
+    // page_create calls it every time it shows the page.
+    virtual void refresh_all();
 
 protected:
     // Sets filling() for the lifetime of the guard.

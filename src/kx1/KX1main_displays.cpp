@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Globvar.h"
+#include "core/Vpage.h"
 #include "core/Graph_draw.h"
 #include "core/Messaggi.h"
 #include "kx1/KX1main.h"
@@ -543,8 +544,7 @@ void KX1main_set_texts(unsigned language)
     w->GroupBox_dati_drive->setTitle(t3(msg_drive_data));
     const int k = Qx.kx1.cur_image == 0 ? 0 : 1;
     KX1main_set_node_titles(k, language);
-    if (_Page_Node* node = M().cur_node[k]; node && node->set_texts)
-        node->set_texts(k);
+    page_set_texts(M().cur_node[k], k);
     KX1main_show_io((L().image_flags.load() & KX1_IMG_READY) ? 1 : 0);
 }
 

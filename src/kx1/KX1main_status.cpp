@@ -5,6 +5,7 @@
 
 #include "core/Clock.h"
 #include "core/Globvar.h"
+#include "core/Vpage.h"
 #include "core/Graph_draw.h"
 #include "core/Messaggi.h"
 #include "core/Stbarx.h"
@@ -85,10 +86,8 @@ void image_arrived()
         KX1tree_update_bus(0);
         // The fieldbus update may have replaced the page.
         if ((node = M().cur_node[0])) {
-            if (node->set_texts)
-                node->set_texts(0);
-            if (node->show_values)
-                node->show_values(0);
+            page_set_texts(node, 0);
+            page_show_values(node, 0);
         }
     }
     KX1main_set_motor_units();
@@ -244,10 +243,8 @@ void KX1main_update_edit_state(int mode)
     if (mode == 0) {
         M().edit_state = 0;
         M().edit_seen_valid = false;
-        if (_Page_Node* n = M().cur_node[0]; n && n->set_edit_state)
-            n->set_edit_state(0);
-        if (_Page_Node* n = M().block_page; n && n->set_edit_state)
-            n->set_edit_state(0);
+        page_set_edit_state(M().cur_node[0], 0);
+        page_set_edit_state(M().block_page, 0);
         KX1main_update_drive_buttons(0);
         KX1main_show_control_type();
         return;
@@ -282,11 +279,9 @@ void KX1main_update_edit_state(int mode)
         flags |= 0x08;
     M().edit_state = flags;
     if (_Page_Node* n = M().cur_node[0]) {
-        if (n->set_edit_state)
-            n->set_edit_state(flags);
+        page_set_edit_state(n, flags);
         if (Qx.kx1.cur_image == 0)
-            if (_Page_Node* b = M().block_page; b && b->set_edit_state)
-                b->set_edit_state(flags);
+            page_set_edit_state(M().block_page, flags);
         KX1main_update_drive_buttons(flags);
     }
     KX1main_show_control_type();

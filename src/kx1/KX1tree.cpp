@@ -1,6 +1,6 @@
 // The KX1 page tree: nodes, lists and the tree operations. Until a page unit is there,
 // its node shows the stand-in page; a page unit takes over by giving its node its own
-// callbacks.
+// factory.
 #include "kx1/KX1tree.h"
 
 #include <QPointer>
@@ -8,6 +8,8 @@
 #include <QTreeWidget>
 
 #include "core/Globvar.h"
+#include "core/Vpage.h"
+#include "core/Pagelegacy.h"
 #include "core/Pagestandin.h"
 #include "core/Pagetree.h"
 #include "kx1/pages/KX1Frm_fan_ctrl.h"
@@ -102,23 +104,14 @@ void (*drive_line_hook)(QTreeWidget*) = nullptr;
 bool valid_image(int image) { return image == 0 || image == 1; }
 }  // namespace
 
-#define NODE(N, TITLE, CHILDREN, ICON, FLAGS) _Page_Node N = pagestandin_node<&N>(TITLE, CHILDREN, ICON, FLAGS);
+#define NODE(N, TITLE, CHILDREN, ICON, FLAGS)                                                                          \
+    _Page_Node N = pagestandin_node<&N, Vpage::KX1>(TITLE, CHILDREN, ICON, FLAGS);
 #define PAGE(N, TITLE, CHILDREN, ICON, FLAGS, P)                                                                       \
-    _Page_Node N = {TITLE,         CHILDREN,           ICON,         FLAGS,  P##_create, P##_destroy, P##_show_values, \
-                    P##_set_texts, P##_set_edit_state, P##_get_size, nullptr};
+    constexpr Page_fns N##_fns = PAGE_FNS(P);                                                                          \
+    _Page_Node N = {TITLE, CHILDREN, ICON, FLAGS, &pagelegacy_make<&N##_fns, Vpage::KX1>};
 
 PAGE(KX1node_field_bus, t_field_bus, nullptr, 32, 0, KX1field_bus)
-_Page_Node KX1node_motore = {t_motor_data,
-                             motor_children,
-                             1,
-                             0,
-                             KX1motore_create,
-                             KX1motore_destroy,
-                             KX1motore_show_values,
-                             KX1motore_set_texts,
-                             KX1motore_set_edit_state,
-                             KX1motore_get_size,
-                             nullptr};
+PAGE(KX1node_motore, t_motor_data, motor_children, 1, 0, KX1motore)
 NODE(KX1node_mot_feedback, t_feedback, nullptr, 61, 0)
 PAGE(KX1node_setup_avanzato, t_advanced, advanced_children, 7, 0, KX1setup_avanzato)
 NODE(KX1node_pid_vel, t_speed_reg, nullptr, 28, 0)
@@ -349,8 +342,7 @@ void KX1main_refresh_page()
     const int image = Qx.kx1.cur_image;
     if (!valid_image(image))
         return;
-    if (_Page_Node* node = Qx.kx1.main.cur_node[image]; node && node->show_values)
-        node->show_values(image);
+    page_show_values(Qx.kx1.main.cur_node[image], image);
 }
 
 void KX1main_set_node_titles(int image, unsigned language) { pagetree_retitle(KX1tree_get_view(image), language); }

@@ -17,6 +17,7 @@
 
 #include "core/Globvar.h"
 #include "controls/MemoUpDwx.h"
+#include "core/Vpage.h"
 #include "core/Utx.h"
 #include "kx1/KX1Allarmi.h"
 #include "kx1/KX1main.h"
@@ -234,12 +235,12 @@ TEST_F(Kx1Pages, SmallPagesBindTheirFieldsAndSendOnlyForTheDrive)
         // The drive-file page edits image 1 and sends nothing.
         Qx.kx1.cur_image = 1;
         QWidget area;
-        c.node->create(1, &area);
+        page_create(c.node, 1, &area);
         type_into(c.edit(1), "1");
         std::memcpy(&v, kx1par_bytes(Qx.kx1.par[1]) + c.offset, 2);
         EXPECT_EQ(v, std::uint16_t(std::pow(10, c.edit(1)->decimals))) << c.offset;
         EXPECT_TRUE(c.edit(1)->memo->isEnabled());
-        c.node->destroy(1);
+        page_destroy(c.node, 1);
         Qx.kx1.cur_image = 0;
         EXPECT_TRUE(writes(drain_queue()).empty()) << c.offset;
     }

@@ -17,6 +17,7 @@
 
 #include "Kx2fakelink.h"
 #include "core/Globvar.h"
+#include "core/Vpage.h"
 #include "kx2/blocks/Kx2blocks.h"
 #include "kx2/blocks/Kx2blocks_diag.h"
 #include "kx2/blocks/Kx2blocks_stm.h"
@@ -433,27 +434,20 @@ TEST_F(Kx2Blocks, DriveClickNeedsAnAnsweringDrive)
 
 _Page_Size fake_size{200, 300, 3};
 int fake_created = 0, fake_destroyed = 0, fake_shown = 0;
-QWidget* fake_page = nullptr;
-_Page_Node fake_node = {
-    nullptr,
-    nullptr,
-    0,
-    0,
-    [](int, QWidget* parent) {
-        ++fake_created;
-        fake_page = new QWidget(parent);
-    },
-    [](int) { ++fake_destroyed; },
-    [](int) { ++fake_shown; },
-    [](int) {},
-    [](std::uint8_t) {},
-    [](int, _Page_Size* s) {
-        s->height = fake_size.height;
-        s->width = fake_size.width;
-        s->style = fake_size.style;
-    },
-    nullptr,
+
+// A page that counts what the dialog asks of it and reports fake_size.
+class FakePage : public Vpage {
+public:
+    explicit FakePage(int image) : Vpage(image, Vpage::KX2) { ++fake_created; }
+    ~FakePage() override { ++fake_destroyed; }
+    void show_values() override { ++fake_shown; }
+    void set_texts() override {}
+    void set_edit_state(std::uint8_t) override {}
+    _Page_Size page_size() const override { return fake_size; }
 };
+
+_Page_Node fake_node = {nullptr, nullptr, 0, 0,
+                        [](const _Page_Node*, int image) -> Vpage* { return new FakePage(image); }};
 
 TEST_F(Kx2Blocks, BlockDataFormFollowsThePage)
 {

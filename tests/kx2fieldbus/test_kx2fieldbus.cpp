@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/Globvar.h"
+#include "core/Vpage.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/KX2Frm_mdb_ctrl.h"
 #include "kx2/fieldbus/KX2Frm_mdb_ctrl_var.h"
@@ -59,7 +60,7 @@ protected:
     {
         for (const _Page_Node* n : nodes())
             for (int image : {0, 1})
-                n->destroy(image);
+                page_destroy(n, image);
     }
     static std::vector<const _Page_Node*> nodes()
     {
@@ -104,12 +105,12 @@ TEST_F(Kx2Mdb, LabelsFollowTheFieldbusAndLanguage)
         SCOPED_TRACE(std::string(c.halt_mode));
         link.set_bus_type(c.bus);
         SetDat.language = std::uint8_t(c.language);
-        KX2node_mdb_ctrl_var.create(0, &area);
+        page_create(&KX2node_mdb_ctrl_var, 0, &area);
         TKX2Frame_mdb_ctrl_var* f = KX2mdb_ctrl_var_frame(0);
         EXPECT_EQ(caption(f->decel_op->host()), QString::fromUtf8(c.decel_op));
         EXPECT_EQ(caption(f->vel_win_dtime->host()), QString::fromUtf8(c.win_time));
         EXPECT_EQ(caption(f->modo_halt->panel), QString::fromUtf8(c.halt_mode));
-        KX2node_mdb_ctrl_var.destroy(0);
+        page_destroy(&KX2node_mdb_ctrl_var, 0);
     }
 }
 
@@ -118,11 +119,11 @@ TEST_F(Kx2Mdb, LabelsFollowTheFieldbusAndLanguage)
 TEST_F(Kx2Mdb, LanguageChangeRefillsCombos)
 {
     kx2_set_image16(0, 6412, 2);
-    KX2node_mdb_ctrl_var.create(0, &area);
+    page_create(&KX2node_mdb_ctrl_var, 0, &area);
     QComboBox* halt = KX2mdb_ctrl_var_frame(0)->modo_halt->box;
     EXPECT_EQ(halt->currentText(), "[2] Ramp power on");
     SetDat.language = 2;
-    KX2node_mdb_ctrl_var.set_texts(0);
+    page_set_texts(&KX2node_mdb_ctrl_var, 0);
     EXPECT_EQ(halt->currentText(), "[2] Rampe power on");
     EXPECT_TRUE(link.take(4).empty()) << "refilling is no user change";
 }
@@ -149,8 +150,8 @@ TEST_F(Kx2Mdb, EditStateRule)
         SCOPED_TRACE("bus " + std::to_string(c.bus) + " edit state " + std::to_string(c.e));
         link.set_bus_type(c.bus);
         link.set_edit_state(c.e);
-        KX2node_mdb_torque.create(0, &area);
-        KX2node_mdb_torque.create(1, &area);
+        page_create(&KX2node_mdb_torque, 0, &area);
+        page_create(&KX2node_mdb_torque, 1, &area);
         TKX2Frame_mdb_torque* f = KX2mdb_torque_frame(0);
         EXPECT_EQ(f->coppia_interna->memo()->isEnabled(), c.enabled);
         EXPECT_EQ(caption_colour(f->coppia_interna->host()), c.caption);
@@ -158,8 +159,8 @@ TEST_F(Kx2Mdb, EditStateRule)
         EXPECT_EQ(caption_colour(f->rif_coppia->panel), c.caption);
         EXPECT_TRUE(KX2mdb_torque_frame(1)->coppia_interna->memo()->isEnabled());
         EXPECT_TRUE(KX2mdb_torque_frame(1)->rif_coppia->box->isEnabled());
-        KX2node_mdb_torque.destroy(0);
-        KX2node_mdb_torque.destroy(1);
+        page_destroy(&KX2node_mdb_torque, 0);
+        page_destroy(&KX2node_mdb_torque, 1);
     }
 }
 
@@ -170,7 +171,7 @@ TEST_F(Kx2Mdb, EditStateRule)
 // once the other one ended.
 TEST_F(Kx2Mdb, PollSpacingAndOnePendingRead)
 {
-    KX2node_mdb_torque.create(0, &area);
+    page_create(&KX2node_mdb_torque, 0, &area);
     TKX2Frame_mdb_torque* f = KX2mdb_torque_frame(0);
     ASSERT_TRUE(f->Timer_com->isActive());
     EXPECT_EQ(f->Timer_com->interval(), 10);
@@ -205,7 +206,7 @@ TEST_F(Kx2Mdb, PollSpacingAndOnePendingRead)
 // counts as accepted without a frame.
 TEST_F(Kx2Mdb, CreateStartsTheSpacingAndOfflineReadsCount)
 {
-    KX2node_mdb_ctrl_var.create(0, &area);
+    page_create(&KX2node_mdb_ctrl_var, 0, &area);
     TKX2Frame_mdb_ctrl_var* f = KX2mdb_ctrl_var_frame(0);
     link.take();
     for (int i = 0; i < 10; ++i) {
@@ -256,7 +257,7 @@ TEST_F(Kx2Mdb, RefreshTakesOnlyOwnBitsUnderTheMaster)
         link.set_image_read(true);
         kx2_set_image16(0, 5364, 0x00F0);
         kx2_set_image16(0, 5370, 100);
-        KX2node_mdb_torque.create(0, &area);
+        page_create(&KX2node_mdb_torque, 0, &area);
         TKX2Frame_mdb_torque* f = KX2mdb_torque_frame(0);
         link.set_image_read(c.image_read);
         link.set_polled16(5364, 0x0F01);  // the drive's word: bit 0 set, other bits its own
@@ -269,7 +270,7 @@ TEST_F(Kx2Mdb, RefreshTakesOnlyOwnBitsUnderTheMaster)
         EXPECT_EQ(kx2_image16(0, 5370), c.taken ? 0xFF38 : 100);
         EXPECT_TRUE(link.take(4).empty());
         link.answer_list();
-        KX2node_mdb_torque.destroy(0);
+        page_destroy(&KX2node_mdb_torque, 0);
     }
 }
 
@@ -301,12 +302,12 @@ TEST_F(Kx2Mdb, SharedWordBits)
         SCOPED_TRACE(c.name);
         for (int image : {0, 1}) {
             kx2_set_image16(image, c.offset, c.before);
-            c.node->create(image, &area);
+            page_create(c.node, image, &area);
             link.take();
             c.act(image);
             EXPECT_EQ(kx2_image16(image, c.offset), c.after);
             EXPECT_EQ(writes(), (image == 0 ? Writes{{c.reg, c.after}} : Writes{}));
-            c.node->destroy(image);
+            page_destroy(c.node, image);
         }
     }
 }
@@ -347,7 +348,7 @@ TEST_F(Kx2Mdb, EditorsWriteTheirRegisters)
     link.set_edit_state(0x09);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.node->create(0, &area);
+        page_create(c.node, 0, &area);
         link.take();
         QString text = QString::fromLatin1(c.text).replace('.', memoupdwx::decimal_separator());
         type_enter(c.edit(), text);
@@ -356,7 +357,7 @@ TEST_F(Kx2Mdb, EditorsWriteTheirRegisters)
         auto w = link.take(4);
         ASSERT_EQ(w.size(), 1u);
         EXPECT_EQ(w[0].index, c.reg);
-        c.node->destroy(0);
+        page_destroy(c.node, 0);
     }
 }
 
@@ -364,9 +365,9 @@ TEST_F(Kx2Mdb, EditorsWriteTheirRegisters)
 TEST_F(Kx2Mdb, EditorsRefuseOutOfRange)
 {
     link.set_edit_state(0x09);
-    KX2node_mdb_torque.create(0, &area);
+    page_create(&KX2node_mdb_torque, 0, &area);
     kx2_set_image16(0, 5370, 10);
-    KX2node_mdb_torque.show_values(0);
+    page_show_values(&KX2node_mdb_torque, 0);
     link.take();
     {
         ExpectMessages range([](const UiMessage&) { return true; }, UI_ID_OK, ExpectMessages::Required);
@@ -402,12 +403,12 @@ TEST_F(Kx2Mdb, CombosWriteTheirValue)
         SCOPED_TRACE(c.reg);
         for (int image : {0, 1}) {
             kx2_set_image16(image, c.offset, 0);
-            c.node->create(image, &area);
+            page_create(c.node, image, &area);
             link.take();
             c.box(image)->setCurrentIndex(c.item);
             EXPECT_EQ(kx2_image16(image, c.offset), c.item);
             EXPECT_EQ(writes(), (image == 0 ? Writes{{c.reg, std::uint32_t(c.item)}} : Writes{}));
-            c.node->destroy(image);
+            page_destroy(c.node, image);
         }
     }
 }
@@ -417,7 +418,7 @@ TEST_F(Kx2Mdb, PhaseShiftButtonSendsAgain)
 {
     link.set_edit_state(0x09);
     set_image32(0, 1456, 1234);
-    KX2node_mdb_gearbox.create(0, &area);
+    page_create(&KX2node_mdb_gearbox, 0, &area);
     link.take();
     for (int i = 0; i < 2; ++i) {
         KX2mdb_gearbox_frame(0)->BitBtn_invia_sfasamento->click();
@@ -469,9 +470,9 @@ TEST_F(Kx2Mdb, VisibilityRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         link.set_bus_type(c.bus);
-        c.node->create(c.image, &area);
+        page_create(c.node, c.image, &area);
         EXPECT_TRUE(c.check());
-        c.node->destroy(c.image);
+        page_destroy(c.node, c.image);
     }
 }
 
@@ -486,7 +487,7 @@ void set_status(std::uint16_t status, std::uint16_t control)
 // The state follows the status word; the panels blank once when the link stops.
 TEST_F(Kx2Mdb, StatePageFollowsTheStatusWord)
 {
-    KX2node_mdb_stm.create(0, &area);
+    page_create(&KX2node_mdb_stm, 0, &area);
     TKX2Frame_mdb_stm* f = KX2mdb_stm_frame(0);
     struct Case {
         std::uint16_t sw;
@@ -526,7 +527,7 @@ TEST(Kx2MdbCtrl, BitNamesByMode)
 // The Control page polls the auxiliary status word with 0501h and 0621h, 40 ms ticks.
 TEST_F(Kx2Mdb, ControlPageShowsPolledAuxWord)
 {
-    KX2node_mdb_ctrl.create(0, &area);
+    page_create(&KX2node_mdb_ctrl, 0, &area);
     TKX2Frame_mdb_ctrl* f = KX2mdb_ctrl_frame(0);
     EXPECT_EQ(f->Timer_com->interval(), 40);
     link.take();
@@ -550,7 +551,7 @@ TEST_F(Kx2Mdb, ControlTypeChange)
     link.set_edit_state(0x09);
     for (int image : {1, 0}) {
         kx2_set_image16(image, 6404, 0);
-        KX2node_mdb_control.create(image, &area);
+        page_create(&KX2node_mdb_control, image, &area);
         link.take();
         QComboBox* box = KX2mdb_control_frame(image)->ComboBox_type_control;
         box->setCurrentIndex(3);
@@ -566,7 +567,7 @@ TEST_F(Kx2Mdb, ControlTypeChange)
 TEST_F(Kx2Mdb, ControlTypeFollowsTheMaster)
 {
     kx2_set_image16(0, 6404, 0);
-    KX2node_mdb_control.create(0, &area);
+    page_create(&KX2node_mdb_control, 0, &area);
     link.set_polled16(6404, 2);
     KX2mdb_control_frame(0)->Timer_comTimer();
     EXPECT_EQ(kx2_image16(0, 6404), 2);
@@ -595,7 +596,7 @@ TEST_F(Kx2Mdb, RampChangeWatch)
     set_image32(0, 1580, 1000);
     set_image32(0, 1584, 500);
     link.set_edit_state(0x09);
-    KX2node_mdb_rampe.create(0, &area);
+    page_create(&KX2node_mdb_rampe, 0, &area);
     TKX2Frame_mdb_speed_rampe* f = KX2mdb_speed_rampe_frame(0);
     f->Timer_comTimer();
     EXPECT_EQ(f->drawing.emphasis, 3) << "the jerk is not recorded on show";

@@ -11,6 +11,7 @@
 #include "core/Globvar.h"
 #include "core/Setdat.h"
 #include "core/Pagestandin.h"
+#include "core/Vpage.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
 
@@ -244,7 +245,7 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
     EXPECT_NE(pagestandin_frame(&KX2node_ds402_ctrl, 0), nullptr);
     EXPECT_EQ(KX2tree_current_item(0), KX2tree_find_node(&tree0, &KX2node_ds402_ctrl));
     _Page_Size size{};
-    KX2node_ds402_ctrl.get_size(0, &size);
+    page_get_size(&KX2node_ds402_ctrl, 0, &size);
     EXPECT_GT(size.height, 0);
     EXPECT_GT(size.width, 0);
     EXPECT_EQ(size.style, 3);
@@ -298,7 +299,7 @@ TEST_F(Kx2TreeTest, TitlesFollowLanguage)
     for (const Row& row : rows) {
         SetDat.language = row.language;
         KX2main_retitle_tree(0, row.language);
-        Qx.kx2.cur_node[0]->set_texts(0);
+        page_set_texts(Qx.kx2.cur_node[0], 0);
         EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_motore)->text(0), QString::fromUtf8(row.motor));
         EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_taglia_drive)->text(0), QString::fromUtf8(row.reserved));
         EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_ds301_comm)->text(0), QString::fromUtf8(row.comm));

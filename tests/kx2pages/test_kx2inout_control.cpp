@@ -12,6 +12,7 @@
 
 #include "Kx2fakelink.h"
 #include "core/Globvar.h"
+#include "core/Vpage.h"
 #include "kx2/blocks/Kx2blocks_diag.h"
 #include "kx2/blocks/Kx2blocks_view.h"
 #include "kx2/main/Kx2treelist.h"
@@ -67,7 +68,7 @@ protected:
 TEST_F(Kx2InoutControl, ChoosingAModeStoresDrawsAndSends)
 {
     set_word(0, 140, 0);
-    KX2node_inout_control.create(0, &area);
+    page_create(&KX2node_inout_control, 0, &area);
     TKX2Frame_inout_control* f = KX2inout_control_frame(0);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->ComboBox_type_control->currentText(), "[0]Speed");
@@ -88,14 +89,14 @@ TEST_F(Kx2InoutControl, ChoosingAModeStoresDrawsAndSends)
 
 TEST_F(Kx2InoutControl, EditStateLocksTheSelector)
 {
-    KX2node_inout_control.create(0, &area);
+    page_create(&KX2node_inout_control, 0, &area);
     TKX2Frame_inout_control* f = KX2inout_control_frame(0);
     struct Case {
         std::uint8_t e;
         bool enabled;
     } cases[] = {{0x01, true}, {0x03, false}, {0x00, false}, {0x05, true}};
     for (const Case& c : cases) {
-        KX2node_inout_control.set_edit_state(c.e);
+        page_set_edit_state(&KX2node_inout_control, c.e);
         EXPECT_EQ(f->ComboBox_type_control->isEnabled(), c.enabled) << int(c.e);
     }
 }
@@ -106,9 +107,9 @@ TEST_F(Kx2InoutControl, DriveFileChangesImageOneOnly)
     link.set_connected(false);
     set_word(0, 140, 0);
     set_word(1, 140, 0);
-    KX2node_inout_control.create(1, &area);
+    page_create(&KX2node_inout_control, 1, &area);
     TKX2Frame_inout_control* f = KX2inout_control_frame(1);
-    KX2node_inout_control.set_edit_state(0x03);  // acts on the drive's frame only
+    page_set_edit_state(&KX2node_inout_control, 0x03);  // acts on the drive's frame only
     EXPECT_TRUE(f->ComboBox_type_control->isEnabled());
     choose(f, 1);
     EXPECT_EQ(word(1, 140), 1);
@@ -119,7 +120,7 @@ TEST_F(Kx2InoutControl, DriveFileChangesImageOneOnly)
 TEST_F(Kx2InoutControl, ModeWithoutDiagramSelectsNothing)
 {
     set_word(0, 140, 9);
-    KX2node_inout_control.create(0, &area);
+    page_create(&KX2node_inout_control, 0, &area);
     TKX2Frame_inout_control* f = KX2inout_control_frame(0);
     EXPECT_EQ(f->ComboBox_type_control->currentIndex(), -1);
     EXPECT_EQ(f->ComboBox_type_control->placeholderText(), "-----");
@@ -127,7 +128,7 @@ TEST_F(Kx2InoutControl, ModeWithoutDiagramSelectsNothing)
     for (int y = 0; y < p.height(); y += 5)
         for (int x = 0; x < p.width(); x += 5)
             ASSERT_EQ(p.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu);
-    KX2node_inout_control.set_texts(0);  // a language switch keeps it so
+    page_set_texts(&KX2node_inout_control, 0);  // a language switch keeps it so
     EXPECT_EQ(f->ComboBox_type_control->currentIndex(), -1);
     EXPECT_TRUE(link.take().empty());
 }
@@ -136,10 +137,10 @@ TEST_F(Kx2InoutControl, FilterPagesRedrawTheDiagram)
 {
     set_word(0, 140, 0);
     set_word(0, 1360, 0);
-    KX2node_inout_control.create(0, &area);
+    page_create(&KX2node_inout_control, 0, &area);
     EXPECT_FALSE(listed(0, &KX2blk_notch));
     QWidget other;
-    KX2node_filtro_notch.create(0, &other);
+    page_create(&KX2node_filtro_notch, 0, &other);
     auto* box = KX2notch_frame(0)->findChild<QCheckBox*>("CheckBox_enable_filtro_notch");
     ASSERT_NE(box, nullptr);
     box->click();
@@ -151,12 +152,12 @@ TEST_F(Kx2InoutControl, LeavingThePageRestoresTheCursor)
 {
     Qx.kx2.cur_image = 1;
     set_word(1, 140, 1);
-    KX2node_inout_control.create(1, &area);
+    page_create(&KX2node_inout_control, 1, &area);
     TKX2Frame_inout_control* f = KX2inout_control_frame(1);
     const int ox = KX2blk_view.ox[1], oy = KX2blk_view.oy[1];
     f->Image_block_controlMouseMove(ox + KX2blk_torque.x + 40, oy + KX2blk_torque.y + 30);
     EXPECT_EQ(KX2blk_screen_cursor(), -21);
-    KX2node_inout_control.destroy(1);
+    page_destroy(&KX2node_inout_control, 1);
     EXPECT_EQ(KX2blk_screen_cursor(), 0);
 }
 
@@ -167,7 +168,7 @@ TEST_F(Kx2InoutControl, EveryModeRenders)
     Qx.kx2.par[0].raw[1590] = 0x0C;
     for (std::uint16_t mode = 0; mode < 5; ++mode) {
         set_word(0, 140, mode);
-        KX2node_inout_control.create(0, &area);
+        page_create(&KX2node_inout_control, 0, &area);
         TKX2Frame_inout_control* f = KX2inout_control_frame(0);
         f->fit_parent();
         QApplication::processEvents();
@@ -176,7 +177,7 @@ TEST_F(Kx2InoutControl, EveryModeRenders)
         EXPECT_EQ(p.pixel(r.left + 4, r.top + 40) & 0xFFFFFF, 0xF0C002u) << mode;
         if (const char* dir = std::getenv("VANTREL_SHOTS"))
             f->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/inout_control_%1.png").arg(mode));
-        KX2node_inout_control.destroy(0);
+        page_destroy(&KX2node_inout_control, 0);
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "Kx2fakelink.h"
 #include "core/Globvar.h"
+#include "core/Vpage.h"
 #include "kx2/calib/KX2calib.h"
 #include "kx2/main/KX2main_menus.h"
 #include "kx2/main/Kx2treelist.h"
@@ -111,7 +112,7 @@ protected:
     }
     TKX2Frame_mot_feedback* show(int image)
     {
-        KX2node_mot_feedback.create(image, &area);
+        page_create(&KX2node_mot_feedback, image, &area);
         link.take();
         return KX2mot_feedback_frame(image);
     }

@@ -13,6 +13,7 @@
 #include "Kx2fakelink.h"
 #include "charts/DiagramxLt.h"
 #include "core/Globvar.h"
+#include "core/Vpage.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/files/Kx2files.h"
 #include "kx2/main/KX2load_motor.h"
@@ -61,7 +62,7 @@ protected:
     }
     TKX2Frame_motore* show(int image)
     {
-        KX2node_motore.create(image, &area);
+        page_create(&KX2node_motore, image, &area);
         link.take();
         return KX2motore_frame(image);
     }

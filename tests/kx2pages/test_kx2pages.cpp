@@ -13,6 +13,7 @@
 
 #include "Kx2fakelink.h"
 #include "core/Globvar.h"
+#include "core/Vpage.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/pages/KX2Frm_FPB_iq.h"
 #include "kx2/pages/KX2Frm_ObserverPos.h"
@@ -52,7 +53,7 @@ protected:
     {
         for (const _Page_Node* n : all_nodes())
             for (int image : {0, 1})
-                n->destroy(image);
+                page_destroy(n, image);
     }
     static std::vector<const _Page_Node*> all_nodes()
     {
@@ -116,7 +117,7 @@ TEST_F(Kx2Pages, EditStateReachesTheControls)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.e));
         link.set_edit_state(c.e);
-        KX2node_pid_vel.set_edit_state(c.e);
+        KX2pid_vel_set_edit_state(c.e);
         EXPECT_EQ(kp->memo->isEnabled(), c.bus_row_enabled);
         EXPECT_EQ(kp->updown->isEnabled(), c.bus_row_enabled);
         EXPECT_EQ(static_cast<Upanel*>(kp->parent)->captionColor(), c.bus_caption);
@@ -126,10 +127,10 @@ TEST_F(Kx2Pages, EditStateReachesTheControls)
     KX2test_i2t_create(0, &area);
     Kx2Edit* high = KX2test_i2t_frame(0)->edits[0].get();
     link.set_edit_state(0x01);
-    KX2node_test_i2t.set_edit_state(0x01);
+    KX2test_i2t_set_edit_state(0x01);
     EXPECT_TRUE(high->memo->isEnabled()) << "a general row is not the fieldbus's";
     link.set_edit_state(0x00);
-    KX2node_test_i2t.set_edit_state(0x00);
+    KX2test_i2t_set_edit_state(0x00);
     EXPECT_FALSE(high->memo->isEnabled());
 }
 
@@ -304,7 +305,7 @@ TEST_F(Kx2Pages, PolledValuesShowWithoutWriteEcho)
         SCOPED_TRACE(page_node_title(c.node, 1));
         Qx.kx2.par[0] = _Kx2_Par{};
         Qx.kx2.par[4] = _Kx2_Par{};
-        c.node->create(0, &area);
+        page_create(c.node, 0, &area);
         TKX2Frame_page* f = c.frame();
         ASSERT_TRUE(f);
         EXPECT_TRUE(link.take(4).empty()) << "showing the page wrote";
@@ -316,7 +317,7 @@ TEST_F(Kx2Pages, PolledValuesShowWithoutWriteEcho)
             EXPECT_EQ(kx2_image16(0, off), taken) << "offset " << off;
         c.check(f);
         EXPECT_TRUE(link.take(4).empty()) << "a polled value was written back";
-        c.node->destroy(0);
+        page_destroy(c.node, 0);
     }
 }
 
@@ -345,7 +346,7 @@ TEST_F(Kx2Pages, BoxesOwnOneBit)
                              std::to_string(before));
                 kx2_set_image16(0, c.word, 0x1234);
                 kx2_set_image16(image, c.word, before);
-                c.node->create(image, &area);
+                page_create(c.node, image, &area);
                 link.take();
                 QCheckBox* box = c.box(image);
                 ASSERT_TRUE(box->isEnabled());
@@ -361,7 +362,7 @@ TEST_F(Kx2Pages, BoxesOwnOneBit)
                     EXPECT_TRUE(writes.empty());
                     EXPECT_EQ(kx2_image16(0, c.word), 0x1234) << "the drive's image changed";
                 }
-                c.node->destroy(image);
+                page_destroy(c.node, image);
             }
 }
 
@@ -483,10 +484,10 @@ TEST_F(Kx2Pages, I2tTestBox)
 
     // Disabled while the drive is enabled.
     link.set_edit_state(0x03);
-    KX2node_test_i2t.set_edit_state(0x03);
+    KX2test_i2t_set_edit_state(0x03);
     EXPECT_FALSE(f->test.box->isEnabled());
     link.set_edit_state(0x01);
-    KX2node_test_i2t.set_edit_state(0x01);
+    KX2test_i2t_set_edit_state(0x01);
     EXPECT_TRUE(f->test.box->isEnabled());
 
     // Without the service access the page's own handlers refuse, whatever the tree shows.
@@ -497,7 +498,7 @@ TEST_F(Kx2Pages, I2tTestBox)
     EXPECT_TRUE(link.take().empty());
     type_enter(f->edits[1].get(), "5");
     EXPECT_TRUE(link.take(4).empty());
-    KX2node_test_i2t.set_edit_state(0x01);
+    KX2test_i2t_set_edit_state(0x01);
     EXPECT_FALSE(f->test.box->isEnabled());
     EXPECT_FALSE(f->edits[0]->memo->isEnabled());
 
@@ -522,7 +523,7 @@ TEST_F(Kx2Pages, FanPageNeedsTheServiceAccess)
     type_enter(f->edits[0].get(), shown("50.0"));
     EXPECT_TRUE(link.take(4).empty());
     Qx.cm.access = ACCESS_RESERVED;
-    KX2node_fan_ctrl.set_edit_state(0x01);
+    KX2fan_ctrl_set_edit_state(0x01);
     EXPECT_TRUE(f->edits[0]->memo->isEnabled());
     type_enter(f->edits[0].get(), shown("60.0"));
     const auto writes = link.take(4);
@@ -542,14 +543,14 @@ TEST_F(Kx2Pages, DriveFilePages)
         SCOPED_TRACE(page_node_title(node, 1));
         Qx.kx2.par[0] = _Kx2_Par{};
         Qx.kx2.par[1] = _Kx2_Par{};
-        node->create(1, &area);
+        page_create(node, 1, &area);
         auto* f = area.findChild<TKX2Frame_page*>();
         ASSERT_TRUE(f);
         EXPECT_EQ(f->image, 1);
         if (f->Timer_com) {
             EXPECT_FALSE(f->Timer_com->isActive());
         }
-        node->create(1, &area);
+        page_create(node, 1, &area);
         EXPECT_EQ(area.findChildren<TKX2Frame_page*>().size(), 1u) << "a second create made another frame";
         Kx2Edit* e = nullptr;
         for (auto& edit : f->edits)
@@ -565,11 +566,11 @@ TEST_F(Kx2Pages, DriveFilePages)
         EXPECT_EQ(kx2_image16(0, off), 0);
         EXPECT_TRUE(link.take().empty());
         _Page_Size size{};
-        node->get_size(1, &size);
+        page_get_size(node, 1, &size);
         EXPECT_EQ(size.style, 3);
         EXPECT_GT(size.width, 300);
-        node->destroy(1);
-        node->destroy(1);
+        page_destroy(node, 1);
+        page_destroy(node, 1);
         EXPECT_TRUE(area.findChildren<TKX2Frame_page*>().empty());
     }
 }
@@ -610,7 +611,7 @@ TEST_F(Kx2Pages, TextsFollowTheLanguage)
     TKX2Frame_pid_flux* f = KX2pid_flux_frame(0);
     for (std::uint8_t lang : {0, 2, 1}) {
         SetDat.language = lang;
-        KX2node_pid_flux.set_texts(0);
+        KX2pid_flux_set_texts(0);
         EXPECT_EQ(f->group->title(), QString::fromUtf8(titles[lang]));
         EXPECT_EQ(f->GroupBox_pid_in_flux->title(), QString::fromUtf8(inner[lang]));
         EXPECT_TRUE(static_cast<Upanel*>(f->edits[0]->parent)->caption().contains("Flux Kp"));

@@ -13,6 +13,7 @@
 
 #include "Kx2fakelink.h"
 #include "core/Globvar.h"
+#include "core/Vpage.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/pages/KX2Frm_inout_input.h"
 #include "kx2/pages/KX2Frm_input_flt.h"
@@ -84,7 +85,7 @@ protected:
     {
         for (const _Page_Node* n : {&KX2node_inout_input, &KX2node_output, &KX2node_input_flt, &KX2node_out_analog})
             for (int image : {0, 1})
-                n->destroy(image);
+                page_destroy(n, image);
         KX2page_io_hooks = saved_hooks;
     }
 
@@ -688,7 +689,7 @@ TEST_F(Kx2IoPages, Screenshots)
                 QWidget host;
                 host.resize(700, 1000);
                 host.show();
-                pg.node->create(0, &host);
+                page_create(pg.node, 0, &host);
                 QWidget* frame = host.findChild<TKX2Frame_page*>();
                 ASSERT_NE(frame, nullptr);
                 QApplication::processEvents();
@@ -696,7 +697,7 @@ TEST_F(Kx2IoPages, Screenshots)
                                        .arg(QString::fromLocal8Bit(dir), pg.name)
                                        .arg(line)
                                        .arg(lang));
-                pg.node->destroy(0);
+                page_destroy(pg.node, 0);
             }
     set_line(0);
 }

@@ -13,6 +13,7 @@
 
 #include "Kx2fakelink.h"
 #include "core/Globvar.h"
+#include "core/Vpage.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/pages/KX2Frm_pid_pos.h"
 #include "link/Comx.h"
@@ -141,9 +142,9 @@ TEST_F(Kx2PidPos, PageSizeFollowsTheSource)
     kx2_set_image16(0, 1510, 1);
     TKX2Frame_pid_pos* f = open();
     _Page_Size with{}, without{};
-    KX2node_pid_pos.get_size(0, &with);
+    KX2pid_pos_get_size(0, &with);
     choose(f->ComboBox_type_feedback_pos, 0);
-    KX2node_pid_pos.get_size(0, &without);
+    KX2pid_pos_get_size(0, &without);
     EXPECT_LT(without.height, with.height - 100);
     EXPECT_EQ(without.height, f->Panel_frm->height());
     EXPECT_EQ(with.style, 3);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/Globvar.h"
+#include "core/Vpage.h"
 #include "core/Messaggi.h"
 #include "model/Kx2busx.h"
 #include "platform/Uimage.h"
@@ -215,12 +216,9 @@ void KX2blk_dbl_click(Uimage* image)
     auto* form = new TKX2Form_block_dat(QApplication::activeWindow());
     form->size_rec = _Page_Size{321, 314, 0};
     form->border_style = 3;
-    if (node->create)
-        node->create(i, form->Panel_block_dat);
-    if (node->show_values)
-        node->show_values(i);
-    if (node->get_size)
-        node->get_size(i, &form->size_rec);
+    page_create(node, i, form->Panel_block_dat);
+    page_show_values(node, i);
+    page_get_size(node, i, &form->size_rec);
     form->apply_size(form->size_rec.style);
     form->exec();
     form->FormClose();
@@ -297,8 +295,7 @@ void TKX2Form_block_dat::showEvent(QShowEvent* e)
 void TKX2Form_block_dat::FormShow()
 {
     const _Page_Node* node = KX2blk_view.hosted;
-    if (node && node->show_values)
-        node->show_values(cur_index());
+    page_show_values(node, cur_index());
     BitBtn_close->setText(msg3(msg_close));
     Timer_chk->start();
 }
@@ -307,23 +304,21 @@ void TKX2Form_block_dat::FormClose()
 {
     Timer_chk->stop();
     const _Page_Node* node = KX2blk_view.hosted;
-    if (node && node->destroy)
-        node->destroy(cur_index());
+    page_destroy(node, cur_index());
     KX2blk_view.hosted = nullptr;
 }
 
 void TKX2Form_block_dat::Timer_chkTimer()
 {
     const _Page_Node* node = KX2blk_view.hosted;
-    if (!node || !node->get_size)
+    if (!node)
         return;
     _Page_Size fresh{};
-    node->get_size(cur_index(), &fresh);
+    page_get_size(node, cur_index(), &fresh);
     if (fresh.height == size_rec.height && fresh.width == size_rec.width && fresh.style == size_rec.style)
         return;
     size_rec = fresh;
-    if (node->show_values)
-        node->show_values(cur_index());
+    page_show_values(node, cur_index());
     if ((fresh.style == 2 && border_style == 3) || fresh.style == 3)
         apply_size(fresh.style);
 }

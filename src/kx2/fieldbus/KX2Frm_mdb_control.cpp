@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "controls/Utxgraph.h"
+#include "core/Pagelegacy.h"
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "kx2/blocks/Kx2blocks_view.h"
@@ -113,7 +114,7 @@ void TKX2Frame_mdb_control::draw()
 
 void TKX2Frame_mdb_control::fit_parent()
 {
-    if (QWidget* p = parentWidget())
+    if (QWidget* p = pagelegacy_host(this))
         resize(p->size().expandedTo(QSize(1, 1)));
 }
 
@@ -140,7 +141,7 @@ bool TKX2Frame_mdb_control::eventFilter(QObject* watched, QEvent* e)
         }
     } else if (watched == ScrollBox_Block->viewport() && e->type() == QEvent::Resize) {
         ScrollBox_BlockResize();
-    } else if (watched == parentWidget() && e->type() == QEvent::Resize) {
+    } else if (watched == pagelegacy_host(this) && e->type() == QEvent::Resize) {
         fit_parent();
     }
     return QFrame::eventFilter(watched, e);
@@ -224,7 +225,7 @@ void KX2mdb_control_create(int image, QWidget* parent)
         unit.frame[image] = new TKX2Frame_mdb_control(image);
     TKX2Frame_mdb_control* f = unit.frame[image];
     KX2page_place(f, parent);
-    if (QWidget* p = f->parentWidget()) {
+    if (QWidget* p = pagelegacy_host(f)) {
         p->installEventFilter(f);
         // Fills the page area once the window has sized the area for the page.
         QTimer::singleShot(0, f, [f] { f->fit_parent(); });

@@ -18,6 +18,7 @@
 
 #include "core/Familywin.h"
 #include "core/Globvar.h"
+#include "core/Vpage.h"
 #include "core/Messaggi.h"
 #include "core/Setdat.h"
 #include "core/Stbarx.h"
@@ -231,8 +232,7 @@ void KX2drvwin_set_texts()
     w->BitBtn_preview->setToolTip(msg3(t_preview, 0));
     w->BitBtn_print->setToolTip(msg3(msg_print, 0));
     KX2main_retitle_tree(1, set_language());
-    if (_Page_Node* n = Qx.kx2.cur_node[1]; n && n->set_texts)
-        n->set_texts(1);
+    page_set_texts(Qx.kx2.cur_node[1], 1);
 }
 
 void KX2drvwin_draw_modified(Uimage* image, _Stb_Cell** cells_, std::uint16_t index)
@@ -489,8 +489,7 @@ void TKX2Form_load_data_drive::refresh_page()
         KX2tree_update_bus(1);
     }
     KX2main_switch_page(1, ScrollBox_Menu);
-    if (_Page_Node* n = Qx.kx2.cur_node[1]; n && n->show_values)
-        n->show_values(1);
+    page_show_values(Qx.kx2.cur_node[1], 1);
 }
 
 void TKX2Form_load_data_drive::BitBtn_open_dati_drive_defClick()

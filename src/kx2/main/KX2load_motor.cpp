@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "core/Globvar.h"
+#include "core/Vpage.h"
 #include "core/Graph_draw.h"
 #include "core/Messaggi.h"
 #include "core/Pagenode.h"
@@ -1125,8 +1126,7 @@ void KX2motor_send_done()
     }
     A().main_flags = std::uint8_t(A().main_flags & ~0x40);
     KX2svc_redraw_main_bar();
-    if (_Page_Node* n = Qx.kx2.cur_node[0]; n && n->show_values)
-        n->show_values(0);
+    page_show_values(Qx.kx2.cur_node[0], 0);
 }
 
 void KX2motor_run_editor(QWidget* owner)
@@ -1135,8 +1135,7 @@ void KX2motor_run_editor(QWidget* owner)
         TKX2Form_load_motor form(owner);
         form.exec();
     }
-    if (_Page_Node* n = Qx.kx2.cur_node[Qx.kx2.cur_image == 1 ? 1 : 0]; n && n->show_values)
-        n->show_values(Qx.kx2.cur_image == 1 ? 1 : 0);
+    page_show_values(Qx.kx2.cur_node[Qx.kx2.cur_image == 1 ? 1 : 0], Qx.kx2.cur_image == 1 ? 1 : 0);
 }
 
 bool KX2motor_read(const QString& name, std::uint8_t* buffer, std::size_t size, std::uint8_t version[2])

@@ -10,6 +10,7 @@
 
 #include "core/Bytes.h"
 #include "core/Globvar.h"
+#include "core/Vpage.h"
 #include "core/Messaggi.h"
 #include "core/Stbarx.h"
 #include "core/Utx.h"
@@ -78,8 +79,7 @@ void KX2main_after_image_write()
         KX2tree_update_bus(0);
     }
     KX2main_switch_page(0, w->ScrollBox_Menu);
-    if (_Page_Node* n = Qx.kx2.cur_node[0]; n && n->show_values)
-        n->show_values(0);
+    page_show_values(Qx.kx2.cur_node[0], 0);
 }
 
 void KX2main_default_sent()

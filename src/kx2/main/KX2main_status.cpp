@@ -5,6 +5,7 @@
 
 #include "core/Clock.h"
 #include "core/Globvar.h"
+#include "core/Vpage.h"
 #include "core/Graph_draw.h"
 #include "core/Messaggi.h"
 #include "core/Stbarx.h"
@@ -284,8 +285,7 @@ _Page_Node* current_node(int image) { return Qx.kx2.cur_node[image]; }
 
 void hand_edit_state(std::uint8_t e)
 {
-    if (_Page_Node* n = current_node(0); n && n->set_edit_state)
-        n->set_edit_state(e);
+    page_set_edit_state(current_node(0), e);
     KX2main_update_drive_buttons(e);
 }
 }  // namespace
@@ -461,10 +461,8 @@ void image_loaded(TKX2Form_main* form)
     if (current_node(0)) {
         KX2tree_update_bus(0);  // may replace the shown page
         if (_Page_Node* now = current_node(0)) {
-            if (now->set_texts)
-                now->set_texts(0);
-            if (now->show_values)
-                now->show_values(0);
+            page_set_texts(now, 0);
+            page_show_values(now, 0);
         }
     }
     KX2main_show_units();

@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "core/Globvar.h"
+#include "core/Vpage.h"
 #include "core/Messaggi.h"
 #include "core/Stbarx.h"
 #include "kx2/main/KX2main.h"
@@ -105,8 +106,7 @@ void KX2main_apply_texts(unsigned language)
     if (image == 0 && Qx.kx2.stb[0])
         Qx.kx2.stb[0]->redraw();
     KX2main_retitle_tree(image, l);
-    if (_Page_Node* n = Qx.kx2.cur_node[image]; n && n->set_texts)
-        n->set_texts(image);
+    page_set_texts(Qx.kx2.cur_node[image], image);
     const bool online = Qx.kx2.link.image_flags.load() & IMG_READY;
     KX2main_update_io_images(online ? 1 : 0);
 }

@@ -8,6 +8,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include "core/Globvar.h"
+#include "core/Vpage.h"
 #include "core/Pagetree.h"
 #include "core/Setdat.h"
 #include "kx2/main/Kx2treelist.h"
@@ -171,8 +172,7 @@ void KX2main_show_current_page()
     const int image = Qx.kx2.cur_image;
     if (!valid_image(image))
         return;
-    if (_Page_Node* node = Qx.kx2.cur_node[image]; node && node->show_values)
-        node->show_values(image);
+    page_show_values(Qx.kx2.cur_node[image], image);
 }
 
 QTreeWidgetItem* KX2tree_current_item(int image) { return pagetree_current_item(KX2tree_for_image(image)); }

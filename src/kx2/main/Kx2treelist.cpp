@@ -1,7 +1,8 @@
 // Nodes and node lists of the KX2 page tree. Until a page unit is there, its node
-// shows the stand-in page; a page unit takes over by giving its node its own callbacks.
+// shows the stand-in page; a page unit takes over by giving its node its own factory.
 #include "kx2/main/Kx2treelist.h"
 
+#include "core/Pagelegacy.h"
 #include "core/Pagestandin.h"
 #include "kx2/files/KX2send_drive.h"
 #include "kx2/pages/KX2Frm_FPB_iq.h"
@@ -230,9 +231,10 @@ _Page_Node* const prfbus_stm_children[] = {&KX2node_prfbus_ctrl,
 #define KX2_STANDIN_NODE(var, title, children, icon, flags)                                                            \
     constinit _Page_Node var = pagestandin_node<&var>(titles[T_##title], children, icon, flags)
 
-// A node whose page unit is built: its own six callbacks.
+// A node whose page unit is built: the unit's six functions behind the interim page.
 #define KX2_PAGE_NODE(var, title, children, icon, flags, prefix)                                                       \
-    constinit _Page_Node var = {titles[T_##title], children, icon, flags, KX2PAGE_NODE_CALLBACKS(prefix)}
+    constexpr Page_fns var##_fns = PAGE_FNS(prefix);                                                                   \
+    constinit _Page_Node var = {titles[T_##title], children, icon, flags, &pagelegacy_make<&var##_fns, Vpage::KX2>}
 
 // General pages.
 KX2_PAGE_NODE(KX2node_field_bus, FIELD_BUS, nullptr, 32, GEN, KX2field_bus);
@@ -251,17 +253,7 @@ KX2_PAGE_NODE(KX2node_limiti, LIMIT, nullptr, 3, GEN, KX2limiti);
 KX2_PAGE_NODE(KX2node_filtro_notch, NOTCH_FILTER, nullptr, 31, GEN, KX2notch);
 KX2_PAGE_NODE(KX2node_fpb_iq, IQ_FILTER, nullptr, 37, GEN, KX2fpb_iq);
 KX2_PAGE_NODE(KX2node_output, OUTPUT, nullptr, 59, GEN, KX2output);
-constinit _Page_Node KX2node_data_var = {titles[T_GENERIC_DATA],
-                                         nullptr,
-                                         65,
-                                         GEN,
-                                         KX2datavar_create,
-                                         KX2datavar_destroy,
-                                         KX2datavar_show_values,
-                                         KX2datavar_set_texts,
-                                         KX2datavar_set_edit_state,
-                                         KX2datavar_get_size,
-                                         nullptr};
+KX2_PAGE_NODE(KX2node_data_var, GENERIC_DATA, nullptr, 65, GEN, KX2datavar);
 KX2_PAGE_NODE(KX2node_taglia_drive, RESERVED_SETUP, taglia_drive_children, 9, RES, KX2taglia_drive);
 KX2_PAGE_NODE(KX2node_test_i2t, I2T_TEST, nullptr, 12, RES, KX2test_i2t);
 KX2_PAGE_NODE(KX2node_soglie_tensione, VOLTAGE_THRESHOLD, nullptr, 33, RES, KX2soglie_tensione);

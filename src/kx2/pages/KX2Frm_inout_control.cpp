@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cstring>
 
+#include "core/Pagelegacy.h"
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "kx2/blocks/Kx2blocks_view.h"
@@ -109,7 +110,7 @@ void TKX2Frame_inout_control::draw()
 
 void TKX2Frame_inout_control::fit_parent()
 {
-    if (QWidget* p = parentWidget())
+    if (QWidget* p = pagelegacy_host(this))
         resize(p->size().expandedTo(QSize(1, 1)));
 }
 
@@ -136,7 +137,7 @@ bool TKX2Frame_inout_control::eventFilter(QObject* watched, QEvent* e)
         }
     } else if (watched == ScrollBox_Block->viewport() && e->type() == QEvent::Resize) {
         ScrollBox_BlockResize();
-    } else if (watched == parentWidget() && e->type() == QEvent::Resize) {
+    } else if (watched == pagelegacy_host(this) && e->type() == QEvent::Resize) {
         fit_parent();
     }
     return QFrame::eventFilter(watched, e);
@@ -194,7 +195,7 @@ void KX2inout_control_create(int image, QWidget* parent)
         unit.frame[image] = new TKX2Frame_inout_control(image);
     TKX2Frame_inout_control* f = unit.frame[image];
     KX2page_place(f, parent);
-    if (QWidget* p = f->parentWidget()) {
+    if (QWidget* p = pagelegacy_host(f)) {
         p->installEventFilter(f);
         // Fills the page area once the window has sized the area for the page.
         QTimer::singleShot(0, f, [f] { f->fit_parent(); });

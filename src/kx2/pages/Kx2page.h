@@ -4,7 +4,7 @@
 // the on/off check-box rows, the refresh guard and the poll throttle of the live values,
 // and the edit-state rules of the controls that are not tied to one parameter.
 //
-// A page unit keeps a KX2page_unit<Frame> and implements its six node callbacks with
+// A page unit keeps a KX2page_unit<Frame> and implements its six page functions with
 // the helpers below: create builds the frame once per image and refills it, destroy
 // deletes it, show_values fills the controls with the page's ready flag cleared (so
 // that no handler writes back what the program shows), the frame's Timer_com copies
@@ -227,8 +227,3 @@ struct KX2page_unit {
         size->style = 3;
     }
 };
-
-// A page node whose six callbacks are the page unit's own (prefix_create ...).
-#define KX2PAGE_NODE_CALLBACKS(prefix)                                                                                 \
-    prefix##_create, prefix##_destroy, prefix##_show_values, prefix##_set_texts, prefix##_set_edit_state,              \
-        prefix##_get_size, nullptr

@@ -1,0 +1,141 @@
+// The pages shown per node and image (made once, refilled when shown again, deleted on
+// destroy, forgotten when deleted elsewhere) and the interim page of a unit with six
+// free functions (its frame placed inside, the page as large as the frame).
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QScrollArea>
+#include <string>
+#include <vector>
+
+#include "core/Globvar.h"
+#include "core/Pagelegacy.h"
+#include "core/Vpage.h"
+
+namespace {
+std::vector<std::string> calls;
+
+// A page that records what reaches it.
+class RecPage : public Vpage {
+public:
+    explicit RecPage(int image) : Vpage(image, Vpage::KX2) {}
+    ~RecPage() override { calls.push_back("delete " + std::to_string(image())); }
+    void show_values() override { calls.push_back("show " + std::to_string(image()) + (filling() ? " filling" : "")); }
+    void set_texts() override { calls.push_back("texts " + std::to_string(image())); }
+    void set_edit_state(std::uint8_t e) override
+    {
+        calls.push_back("edit " + std::to_string(image()) + " " + std::to_string(e));
+    }
+};
+
+int made = 0;
+_Page_Node rec_node = {nullptr, nullptr, 0, 0, [](const _Page_Node*, int image) -> Vpage* {
+                           ++made;
+                           return new RecPage(image);
+                       }};
+
+// A unit with six free functions and one frame per image, as the page units keep them.
+QPointer<QFrame> unit_frame[2];
+void unit_create(int image, QWidget* parent)
+{
+    calls.push_back("create " + std::to_string(image));
+    if (!unit_frame[image]) {
+        unit_frame[image] = new QFrame;
+        unit_frame[image]->resize(300, 200);
+    }
+    unit_frame[image]->setParent(parent);
+    unit_frame[image]->show();
+}
+void unit_destroy(int image)
+{
+    calls.push_back("destroy " + std::to_string(image) + (unit_frame[image] ? " with frame" : ""));
+    delete unit_frame[image].data();
+}
+void unit_show_values(int image) { calls.push_back("show " + std::to_string(image)); }
+void unit_set_texts(int image) { calls.push_back("texts " + std::to_string(image)); }
+void unit_set_edit_state(std::uint8_t e) { calls.push_back("edit " + std::to_string(e)); }
+void unit_get_size(int image, _Page_Size* size)
+{
+    if (QFrame* f = unit_frame[image])
+        *size = {f->height() - 10, f->width() - 10, 2};
+}
+constexpr Page_fns unit_fns = PAGE_FNS(unit);
+_Page_Node unit_node = {nullptr, nullptr, 0, 0, &pagelegacy_make<&unit_fns, Vpage::KX2>};
+
+class VpageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        calls.clear();
+        made = 0;
+        Qx.kx2.app.edit_state = 0x09;
+    }
+    void TearDown() override
+    {
+        for (const _Page_Node* n : {&rec_node, &unit_node})
+            for (int image : {0, 1})
+                page_destroy(n, image);
+    }
+    QWidget host;
+};
+}  // namespace
+
+TEST_F(VpageTest, RegistryKeepsOnePagePerNodeAndImage)
+{
+    Vpage* p0 = page_create(&rec_node, 0, &host);
+    ASSERT_NE(p0, nullptr);
+    EXPECT_EQ(p0->parentWidget(), &host);
+    EXPECT_EQ(calls, (std::vector<std::string>{"show 0 filling", "texts 0", "edit 0 9"}));
+
+    // Shown again: the same page, refilled.
+    calls.clear();
+    EXPECT_EQ(page_create(&rec_node, 0, &host), p0);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"show 0 filling", "texts 0", "edit 0 9"}));
+
+    // The drive-file image has its own page, which never gets the edit state.
+    calls.clear();
+    Vpage* p1 = page_create(&rec_node, 1, &host);
+    ASSERT_NE(p1, nullptr);
+    EXPECT_NE(p1, p0);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"show 1 filling", "texts 1"}));
+    EXPECT_EQ(page_of(&rec_node, 0), p0);
+    EXPECT_EQ(page_of(&rec_node, 1), p1);
+    calls.clear();
+    page_set_edit_state(&rec_node, 0x03);
+    page_show_values(&rec_node, 1);
+    page_set_texts(&rec_node, 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"edit 0 3", "show 1", "texts 0"}));
+
+    // Destroy deletes that image's page only; the calls then do nothing.
+    calls.clear();
+    page_destroy(&rec_node, 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"delete 0"}));
+    EXPECT_EQ(page_of(&rec_node, 0), nullptr);
+    EXPECT_EQ(page_of(&rec_node, 1), p1);
+    calls.clear();
+    page_set_edit_state(&rec_node, 0x01);
+    page_show_values(&rec_node, 0);
+    page_destroy(&rec_node, 0);
+    _Page_Size size{1, 2, 3};
+    page_get_size(&rec_node, 0, &size);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(size.height, 1);
+    EXPECT_EQ(size.width, 2);
+    EXPECT_EQ(size.style, 3);
+
+    // A page deleted with its window is forgotten; the next show makes a new one.
+    delete p1;
+    EXPECT_EQ(page_of(&rec_node, 1), nullptr);
+    calls.clear();
+    page_show_values(&rec_node, 1);
+    EXPECT_TRUE(calls.empty());
+    ASSERT_NE(page_create(&rec_node, 1, &host), nullptr);
+    EXPECT_EQ(made, 3);
+
+    // No page for an image other than 0 and 1, or a node without factory.
+    _Page_Node bare = {nullptr, nullptr, 0, 0, nullptr};
+    EXPECT_EQ(page_create(&rec_node, 2, &host), nullptr);
+    EXPECT_EQ(page_create(&bare, 0, &host), nullptr);
+}
