@@ -33,6 +33,8 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTextStream>
+#include <QTimer>
+#include <QPointer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cctype>
@@ -428,14 +430,64 @@ void set_up(const Pass& pass, int image, int language, std::uint8_t edit_state)
 
 // ---- settling and dumps ---------------------------------------------------------------------
 
-// Layout requests, posted events and paints, without waiting: a timer of a page fires
-// only when its time has come, and the clock stands still.
+// Layout requests, posted events and paints, without waiting.
 void settle()
 {
     for (int i = 0; i < 4; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+// Stops every running timer of the pages in the host; returns them in child order.
+std::vector<QPointer<QTimer>> stop_timers(QWidget* host)
+{
+    std::vector<QPointer<QTimer>> stopped;
+    for (QTimer* t : host->findChildren<QTimer*>())
+        if (t->isActive()) {
+            t->stop();
+            stopped.emplace_back(t);
+        }
+    return stopped;
+}
+
+// Adds the timers of `more` that `list` lacks.
+void add_timers(std::vector<QPointer<QTimer>>& list, const std::vector<QPointer<QTimer>>& more)
+{
+    for (const QPointer<QTimer>& t : more)
+        if (std::find(list.begin(), list.end(), t) == list.end())
+            list.push_back(t);
+}
+
+// A page's timers run on real time, which would make what a shot catches depend on
+// the machine's speed. They are stopped as soon as the page exists, and each timer
+// that runs gets a fixed number of ticks here instead, one round at a time: a timer
+// takes part in the next round while its tick leaves it running (or starts it). With
+// the clock standing still and no link, later ticks change nothing.
+void settle_page(QWidget* host)
+{
+    std::vector<QPointer<QTimer>> running = stop_timers(host);
+    settle();
+    for (int round = 0; round < 3; ++round) {
+        add_timers(running, stop_timers(host));
+        std::vector<QPointer<QTimer>> next;
+        for (QPointer<QTimer>& t : running) {
+            if (!t)
+                continue;
+            const bool single = t->isSingleShot();
+            t->start();  // as it runs; it cannot fire before the stop below
+            QMetaObject::invokeMethod(t.data(), "timeout", Qt::DirectConnection);
+            if (t && t->isActive()) {
+                t->stop();
+                if (!single)
+                    next.push_back(t);
+            }
+        }
+        add_timers(next, stop_timers(host));
+        settle();
+        add_timers(next, stop_timers(host));
+        running = std::move(next);
     }
 }
 
@@ -590,13 +642,14 @@ int shoot(const QString& outdir)
                         set_up(pass, image, language, state);
                         boxes.clear();
                         create_page(node, image, &host);
+                        stop_timers(&host);
                         if (pagestandin_frame(node, image)) {
                             destroy_page(node, image);
                             settle();
                             ++counts.standins;
                             goto next_node;
                         }
-                        settle();
+                        settle_page(&host);
                         // The host covers the whole page, and is never smaller than its
                         // starting size, so that a page that grows or shrinks shows it.
                         const QRect cr = host.childrenRect();
