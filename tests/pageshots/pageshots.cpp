@@ -465,9 +465,9 @@ void add_timers(std::vector<QPointer<QTimer>>& list, const std::vector<QPointer<
 // that runs gets a fixed number of ticks here instead, one round at a time: a timer
 // takes part in the next round while its tick leaves it running (or starts it). With
 // the clock standing still and no link, later ticks change nothing.
-void settle_page(QWidget* host)
+void settle_page(QWidget* host, std::vector<QPointer<QTimer>> running)
 {
-    std::vector<QPointer<QTimer>> running = stop_timers(host);
+    add_timers(running, stop_timers(host));
     settle();
     for (int round = 0; round < 3; ++round) {
         add_timers(running, stop_timers(host));
@@ -477,7 +477,8 @@ void settle_page(QWidget* host)
                 continue;
             const bool single = t->isSingleShot();
             t->start();  // as it runs; it cannot fire before the stop below
-            QMetaObject::invokeMethod(t.data(), "timeout", Qt::DirectConnection);
+            if (!QMetaObject::invokeMethod(t.data(), "timeout", Qt::DirectConnection))
+                std::fprintf(stderr, "a timer's tick failed\n");
             if (t && t->isActive()) {
                 t->stop();
                 if (!single)
@@ -642,14 +643,14 @@ int shoot(const QString& outdir)
                         set_up(pass, image, language, state);
                         boxes.clear();
                         create_page(node, image, &host);
-                        stop_timers(&host);
+                        std::vector<QPointer<QTimer>> running = stop_timers(&host);
                         if (pagestandin_frame(node, image)) {
                             destroy_page(node, image);
                             settle();
                             ++counts.standins;
                             goto next_node;
                         }
-                        settle_page(&host);
+                        settle_page(&host, std::move(running));
                         // The host covers the whole page, and is never smaller than its
                         // starting size, so that a page that grows or shrinks shows it.
                         const QRect cr = host.childrenRect();
