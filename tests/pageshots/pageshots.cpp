@@ -62,18 +62,17 @@
 #include "model/Kx2init.h"
 #include "model/Kx2rt.h"
 #include "platform/Uix.h"
+#include "controls/MemoUpDwx.h"
+#include "core/Vpage.h"
 
 namespace {
 
 // ---- page calls --------------------------------------------------------------------------
-// Everything this tool does to a page goes through these two. With the page class the
-// bodies become:
-//   create_page:  page_create(node, image, host);
-//   destroy_page: page_destroy(node, image);
+// Everything this tool does to a page goes through these two.
 
-void create_page(const _Page_Node* node, int image, QWidget* host) { node->create(image, host); }
+void create_page(const _Page_Node* node, int image, QWidget* host) { page_create(node, image, host); }
 
-void destroy_page(const _Page_Node* node, int image) { node->destroy(image); }
+void destroy_page(const _Page_Node* node, int image) { page_destroy(node, image); }
 
 // ---- nodes --------------------------------------------------------------------------------
 
@@ -628,7 +627,7 @@ int shoot(const QString& outdir)
     for (const Pass& pass : passes()) {
         const char* family = pass.family == 2 ? "kx2" : "kx1";
         for (const _Page_Node* node : pass.nodes) {
-            if (!node->create || !node->destroy)
+            if (!node->make)
                 continue;
             const bool alarm_memory = node == &KX2node_mem_alarm || node == &KX1node_mem_alarm;
             bool counted = false;
