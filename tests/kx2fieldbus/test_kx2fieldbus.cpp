@@ -35,6 +35,13 @@ void type_enter(Kx2fb_edit* e, const QString& text)
     QApplication::sendEvent(e->memo(), &press);
 }
 
+// The page of a node for an image, as its class.
+template <class P>
+P* page(const _Page_Node* node, int image)
+{
+    return dynamic_cast<P*>(page_of(node, image));
+}
+
 QString caption(QWidget* w) { return static_cast<Upanel*>(w)->caption(); }
 std::uint32_t caption_colour(QWidget* w) { return static_cast<Upanel*>(w)->captionColor(); }
 
@@ -106,7 +113,7 @@ TEST_F(Kx2Mdb, LabelsFollowTheFieldbusAndLanguage)
         link.set_bus_type(c.bus);
         SetDat.language = std::uint8_t(c.language);
         page_create(&KX2node_mdb_ctrl_var, 0, &area);
-        TKX2Frame_mdb_ctrl_var* f = KX2mdb_ctrl_var_frame(0);
+        TKX2Frame_mdb_ctrl_var* f = page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0);
         EXPECT_EQ(caption(f->decel_op->host()), QString::fromUtf8(c.decel_op));
         EXPECT_EQ(caption(f->vel_win_dtime->host()), QString::fromUtf8(c.win_time));
         EXPECT_EQ(caption(f->modo_halt->panel), QString::fromUtf8(c.halt_mode));
@@ -120,7 +127,7 @@ TEST_F(Kx2Mdb, LanguageChangeRefillsCombos)
 {
     kx2_set_image16(0, 6412, 2);
     page_create(&KX2node_mdb_ctrl_var, 0, &area);
-    QComboBox* halt = KX2mdb_ctrl_var_frame(0)->modo_halt->box;
+    QComboBox* halt = page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0)->modo_halt->box;
     EXPECT_EQ(halt->currentText(), "[2] Ramp power on");
     SetDat.language = 2;
     page_set_texts(&KX2node_mdb_ctrl_var, 0);
@@ -152,13 +159,13 @@ TEST_F(Kx2Mdb, EditStateRule)
         link.set_edit_state(c.e);
         page_create(&KX2node_mdb_torque, 0, &area);
         page_create(&KX2node_mdb_torque, 1, &area);
-        TKX2Frame_mdb_torque* f = KX2mdb_torque_frame(0);
+        TKX2Frame_mdb_torque* f = page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 0);
         EXPECT_EQ(f->coppia_interna->memo()->isEnabled(), c.enabled);
         EXPECT_EQ(caption_colour(f->coppia_interna->host()), c.caption);
         EXPECT_EQ(f->rif_coppia->box->isEnabled(), c.enabled);
         EXPECT_EQ(caption_colour(f->rif_coppia->panel), c.caption);
-        EXPECT_TRUE(KX2mdb_torque_frame(1)->coppia_interna->memo()->isEnabled());
-        EXPECT_TRUE(KX2mdb_torque_frame(1)->rif_coppia->box->isEnabled());
+        EXPECT_TRUE(page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 1)->coppia_interna->memo()->isEnabled());
+        EXPECT_TRUE(page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 1)->rif_coppia->box->isEnabled());
         page_destroy(&KX2node_mdb_torque, 0);
         page_destroy(&KX2node_mdb_torque, 1);
     }
@@ -172,7 +179,7 @@ TEST_F(Kx2Mdb, EditStateRule)
 TEST_F(Kx2Mdb, PollSpacingAndOnePendingRead)
 {
     page_create(&KX2node_mdb_torque, 0, &area);
-    TKX2Frame_mdb_torque* f = KX2mdb_torque_frame(0);
+    TKX2Frame_mdb_torque* f = page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 0);
     ASSERT_TRUE(f->Timer_com->isActive());
     EXPECT_EQ(f->Timer_com->interval(), 10);
     link.take();
@@ -180,7 +187,7 @@ TEST_F(Kx2Mdb, PollSpacingAndOnePendingRead)
     std::vector<std::int64_t> sent;
     auto run = [&](int ticks, bool answer) {
         for (int i = 0; i < ticks; ++i) {
-            f->Timer_comTimer();
+            f->tick();
             for (const Kx2Request& r : link.take(30)) {
                 sent.push_back(link.now() - t0);
                 EXPECT_EQ(r.cls, KX2_DICT_MODBUS);
@@ -207,15 +214,15 @@ TEST_F(Kx2Mdb, PollSpacingAndOnePendingRead)
 TEST_F(Kx2Mdb, CreateStartsTheSpacingAndOfflineReadsCount)
 {
     page_create(&KX2node_mdb_ctrl_var, 0, &area);
-    TKX2Frame_mdb_ctrl_var* f = KX2mdb_ctrl_var_frame(0);
+    TKX2Frame_mdb_ctrl_var* f = page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0);
     link.take();
     for (int i = 0; i < 10; ++i) {
         link.tick(10);
-        f->Timer_comTimer();
+        f->tick();
     }
     EXPECT_TRUE(link.take(30).empty()) << "100 ms is not more than 100";
     link.tick(1);
-    f->Timer_comTimer();
+    f->tick();
     auto reads = link.take(30);
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0].entries.size(), 15u);
@@ -223,14 +230,14 @@ TEST_F(Kx2Mdb, CreateStartsTheSpacingAndOfflineReadsCount)
     link.answer_list();
     link.set_connected(false);
     link.tick(101);
-    f->Timer_comTimer();  // accepted without a frame
+    f->tick();  // accepted without a frame
     EXPECT_TRUE(link.take(30).empty());
     link.set_connected(true);
     link.tick(50);
-    f->Timer_comTimer();
+    f->tick();
     EXPECT_TRUE(link.take(30).empty()) << "the offline read moved the last-request time";
     link.tick(51);
-    f->Timer_comTimer();
+    f->tick();
     EXPECT_EQ(link.take(30).size(), 1u);
 }
 
@@ -258,12 +265,12 @@ TEST_F(Kx2Mdb, RefreshTakesOnlyOwnBitsUnderTheMaster)
         kx2_set_image16(0, 5364, 0x00F0);
         kx2_set_image16(0, 5370, 100);
         page_create(&KX2node_mdb_torque, 0, &area);
-        TKX2Frame_mdb_torque* f = KX2mdb_torque_frame(0);
+        TKX2Frame_mdb_torque* f = page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 0);
         link.set_image_read(c.image_read);
         link.set_polled16(5364, 0x0F01);  // the drive's word: bit 0 set, other bits its own
         link.set_polled16(5370, 0xFF38);  // -20.0 %
         link.tick(10);
-        f->Timer_comTimer();
+        f->tick();
         EXPECT_EQ(kx2_image16(0, 5364), c.taken ? 0x00F1 : 0x00F0);
         EXPECT_EQ(f->rif_coppia->box->currentIndex(), c.taken ? 1 : 0);
         EXPECT_EQ(f->PageControl_rif_coppia->currentIndex(), 0) << "a polled change keeps the tab sheet";
@@ -287,15 +294,17 @@ TEST_F(Kx2Mdb, SharedWordBits)
         std::function<void(int)> act;
     } cases[] = {
         {"torque reference", &KX2node_mdb_torque, 5364, 0x0800, 0xA5A4, 0xA5A5,
-         [](int i) { KX2mdb_torque_frame(i)->rif_coppia->box->setCurrentIndex(1); }},
+         [](int i) { page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, i)->rif_coppia->box->setCurrentIndex(1); }},
         {"analog input 1", &KX2node_mdb_torque, 1360, 0x0200, 0x1231, 0x1235,
-         [](int i) { KX2mdb_torque_frame(i)->set_type_input_6->box->setCurrentIndex(1); }},
+         [](int i) { page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, i)->set_type_input_6->box->setCurrentIndex(1); }},
         {"ramps", &KX2node_mdb_rampe, 1590, 0x0500, 0x0007, 0x000F,
-         [](int i) { KX2mdb_speed_rampe_frame(i)->CheckBox_enable_rampe->click(); }},
+         [](int i) { page<TKX2Frame_mdb_speed_rampe>(&KX2node_mdb_rampe, i)->CheckBox_enable_rampe->click(); }},
         {"S ramps", &KX2node_mdb_rampe, 1590, 0x0500, 0xFFFF, 0xFFEF,
-         [](int i) { KX2mdb_speed_rampe_frame(i)->CheckBox_enable_rampe_S->click(); }},
+         [](int i) { page<TKX2Frame_mdb_speed_rampe>(&KX2node_mdb_rampe, i)->CheckBox_enable_rampe_S->click(); }},
         {"position type", &KX2node_mdb_gearbox_sgnc, 1664, 0x0700, 0x8000, 0x8001,
-         [](int i) { KX2mdb_gearbox_sgnc_frame(i)->pos_sgnc_as_rel->box->setCurrentIndex(1); }},
+         [](int i) {
+             page<TKX2Frame_mdb_gearbox_sgnc>(&KX2node_mdb_gearbox_sgnc, i)->pos_sgnc_as_rel->box->setCurrentIndex(1);
+         }},
     };
     link.set_edit_state(0x09);
     for (const Case& c : cases) {
@@ -328,22 +337,29 @@ TEST_F(Kx2Mdb, EditorsWriteTheirRegisters)
         std::uint32_t raw;
         std::uint16_t reg;
     } cases[] = {
-        {"halt deceleration", &KX2node_mdb_ctrl_var, [] { return KX2mdb_ctrl_var_frame(0)->decel_halt; }, "250000",
-         6388, 4, 250000, 0x0404},
-        {"fault torque limit", &KX2node_mdb_ctrl_var, [] { return KX2mdb_ctrl_var_frame(0)->emerg_lim_torque; }, "12.5",
-         6400, 2, 125, 0x0418},
-        {"ratio numerator", &KX2node_mdb_gearbox, [] { return KX2mdb_gearbox_frame(0)->ratio_num; }, "-32768", 1666, 2,
-         0x8000, 0x0701},
-        {"encoder impulses", &KX2node_mdb_gearbox, [] { return KX2mdb_gearbox_frame(0)->enc_imp; }, "268435456", 1676,
-         4, 268435456, 0x0706},
-        {"engaging jerk", &KX2node_mdb_gearbox_aggc, [] { return KX2mdb_gearbox_aggc_frame(0)->vel_aggc_jerk; },
-         "2147483647", 1684, 4, 2147483647u, 0x070A},
-        {"disengaging position", &KX2node_mdb_gearbox_sgnc, [] { return KX2mdb_gearbox_sgnc_frame(0)->pos_sgnc_quota; },
-         "-5", 1704, 4, 0xFFFFFFFBu, 0x0712},
-        {"CCW deceleration", &KX2node_mdb_rampe, [] { return KX2mdb_speed_rampe_frame(0)->decel_ccw; }, "777", 1580, 4,
-         777, 0x0519},
-        {"internal torque", &KX2node_mdb_torque, [] { return KX2mdb_torque_frame(0)->coppia_interna; }, "-250.0", 5370,
-         2, 0xF63C, 0x0803},
+        {"halt deceleration", &KX2node_mdb_ctrl_var,
+         [] { return page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0)->decel_halt; }, "250000", 6388, 4, 250000,
+         0x0404},
+        {"fault torque limit", &KX2node_mdb_ctrl_var,
+         [] { return page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0)->emerg_lim_torque; }, "12.5", 6400, 2, 125,
+         0x0418},
+        {"ratio numerator", &KX2node_mdb_gearbox,
+         [] { return page<TKX2Frame_mdb_gearbox>(&KX2node_mdb_gearbox, 0)->ratio_num; }, "-32768", 1666, 2, 0x8000,
+         0x0701},
+        {"encoder impulses", &KX2node_mdb_gearbox,
+         [] { return page<TKX2Frame_mdb_gearbox>(&KX2node_mdb_gearbox, 0)->enc_imp; }, "268435456", 1676, 4, 268435456,
+         0x0706},
+        {"engaging jerk", &KX2node_mdb_gearbox_aggc,
+         [] { return page<TKX2Frame_mdb_gearbox_aggc>(&KX2node_mdb_gearbox_aggc, 0)->vel_aggc_jerk; }, "2147483647",
+         1684, 4, 2147483647u, 0x070A},
+        {"disengaging position", &KX2node_mdb_gearbox_sgnc,
+         [] { return page<TKX2Frame_mdb_gearbox_sgnc>(&KX2node_mdb_gearbox_sgnc, 0)->pos_sgnc_quota; }, "-5", 1704, 4,
+         0xFFFFFFFBu, 0x0712},
+        {"CCW deceleration", &KX2node_mdb_rampe,
+         [] { return page<TKX2Frame_mdb_speed_rampe>(&KX2node_mdb_rampe, 0)->decel_ccw; }, "777", 1580, 4, 777, 0x0519},
+        {"internal torque", &KX2node_mdb_torque,
+         [] { return page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 0)->coppia_interna; }, "-250.0", 5370, 2, 0xF63C,
+         0x0803},
     };
     link.set_edit_state(0x09);
     for (const Case& c : cases) {
@@ -371,7 +387,8 @@ TEST_F(Kx2Mdb, EditorsRefuseOutOfRange)
     link.take();
     {
         ExpectMessages range([](const UiMessage&) { return true; }, UI_ID_OK, ExpectMessages::Required);
-        type_enter(KX2mdb_torque_frame(0)->coppia_interna, "250" + QString(memoupdwx::decimal_separator()) + "1");
+        type_enter(page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 0)->coppia_interna,
+                   "250" + QString(memoupdwx::decimal_separator()) + "1");
     }
     EXPECT_EQ(kx2_image16(0, 5370), 10);
     for (const Kx2Request& r : link.take(4))  // the edit may send its value again, never the refused one
@@ -388,14 +405,19 @@ TEST_F(Kx2Mdb, CombosWriteTheirValue)
         std::size_t offset;
         std::uint16_t reg;
     } cases[] = {
-        {&KX2node_mdb_ctrl_var, [](int i) { return KX2mdb_ctrl_var_frame(i)->modo_com_time_out->box; }, 2, 6410,
+        {&KX2node_mdb_ctrl_var,
+         [](int i) { return page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, i)->modo_com_time_out->box; }, 2, 6410,
          0x0411},
-        {&KX2node_mdb_ctrl_var, [](int i) { return KX2mdb_ctrl_var_frame(i)->modo_fault_reaction->box; }, 1, 6402,
-         0x0415},
-        {&KX2node_mdb_gearbox, [](int i) { return KX2mdb_gearbox_frame(i)->mode_enc->box; }, 2, 1674, 0x0705},
-        {&KX2node_mdb_gearbox_aggc, [](int i) { return KX2mdb_gearbox_aggc_frame(i)->mode_aggc->box; }, 1, 1670,
+        {&KX2node_mdb_ctrl_var,
+         [](int i) { return page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, i)->modo_fault_reaction->box; }, 1,
+         6402, 0x0415},
+        {&KX2node_mdb_gearbox,
+         [](int i) { return page<TKX2Frame_mdb_gearbox>(&KX2node_mdb_gearbox, i)->mode_enc->box; }, 2, 1674, 0x0705},
+        {&KX2node_mdb_gearbox_aggc,
+         [](int i) { return page<TKX2Frame_mdb_gearbox_aggc>(&KX2node_mdb_gearbox_aggc, i)->mode_aggc->box; }, 1, 1670,
          0x0703},
-        {&KX2node_mdb_gearbox_sgnc, [](int i) { return KX2mdb_gearbox_sgnc_frame(i)->mode_sgnc->box; }, 2, 1672,
+        {&KX2node_mdb_gearbox_sgnc,
+         [](int i) { return page<TKX2Frame_mdb_gearbox_sgnc>(&KX2node_mdb_gearbox_sgnc, i)->mode_sgnc->box; }, 2, 1672,
          0x0704},
     };
     link.set_edit_state(0x09);
@@ -421,7 +443,7 @@ TEST_F(Kx2Mdb, PhaseShiftButtonSendsAgain)
     page_create(&KX2node_mdb_gearbox, 0, &area);
     link.take();
     for (int i = 0; i < 2; ++i) {
-        KX2mdb_gearbox_frame(0)->BitBtn_invia_sfasamento->click();
+        page<TKX2Frame_mdb_gearbox>(&KX2node_mdb_gearbox, 0)->BitBtn_invia_sfasamento->click();
         EXPECT_EQ(writes(), (Writes{{0x0444, 1234}}));
     }
 }
@@ -439,33 +461,33 @@ TEST_F(Kx2Mdb, VisibilityRules)
     } cases[] = {
         {"control setting with fieldbus", KX2_BUS_MODBUS, 0, &KX2node_mdb_ctrl_var,
          [] {
-             auto* f = KX2mdb_ctrl_var_frame(0);
+             auto* f = page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0);
              return !f->decel_op->host()->isHidden() && !f->GroupBox_timeout_comunicazione->isHidden() &&
                     !f->GroupBox_verification_speed->isHidden() && !f->GroupBox_halt->isHidden();
          }},
         {"control setting without fieldbus", KX2_BUS_NONE, 0, &KX2node_mdb_ctrl_var,
          [] {
-             auto* f = KX2mdb_ctrl_var_frame(0);
+             auto* f = page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0);
              return f->decel_op->host()->isHidden() && f->GroupBox_timeout_comunicazione->isHidden() &&
                     f->GroupBox_verification_speed->isHidden() && !f->GroupBox_halt->isHidden() &&
                     !f->GroupBox_fault_reaction->isHidden();
          }},
         {"gear box in the drive window", KX2_BUS_MODBUS, 0, &KX2node_mdb_gearbox,
-         [] { return !KX2mdb_gearbox_frame(0)->Panel_invia_sfasa->isHidden(); }},
+         [] { return !page<TKX2Frame_mdb_gearbox>(&KX2node_mdb_gearbox, 0)->Panel_invia_sfasa->isHidden(); }},
         {"gear box in the file window", KX2_BUS_MODBUS, 1, &KX2node_mdb_gearbox,
          [] {
-             auto* f = KX2mdb_gearbox_frame(1);
+             auto* f = page<TKX2Frame_mdb_gearbox>(&KX2node_mdb_gearbox, 1);
              return f->Panel_invia_sfasa->isHidden() && f->Panel_grbx_enc_master_dat->text() == "-----" &&
                     !f->Timer_com->isActive();
          }},
         {"state page in the file window", KX2_BUS_MODBUS, 1, &KX2node_mdb_stm,
          [] {
-             auto* f = KX2mdb_stm_frame(1);
+             auto* f = page<TKX2Frame_mdb_stm>(&KX2node_mdb_stm, 1);
              return f->Panel_mdb_status_word->text() == "-----" && f->Panel_state_machine_dat->text() == "-----" &&
                     !f->Timer_com->isActive();
          }},
         {"control page in the file window", KX2_BUS_MODBUS, 1, &KX2node_mdb_ctrl,
-         [] { return KX2mdb_ctrl_frame(1)->Panel_status_word_aux_dat->text() == "----"; }},
+         [] { return page<TKX2Frame_mdb_ctrl>(&KX2node_mdb_ctrl, 1)->Panel_status_word_aux_dat->text() == "----"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -488,7 +510,7 @@ void set_status(std::uint16_t status, std::uint16_t control)
 TEST_F(Kx2Mdb, StatePageFollowsTheStatusWord)
 {
     page_create(&KX2node_mdb_stm, 0, &area);
-    TKX2Frame_mdb_stm* f = KX2mdb_stm_frame(0);
+    TKX2Frame_mdb_stm* f = page<TKX2Frame_mdb_stm>(&KX2node_mdb_stm, 0);
     struct Case {
         std::uint16_t sw;
         const char* state;
@@ -496,16 +518,16 @@ TEST_F(Kx2Mdb, StatePageFollowsTheStatusWord)
         {0x0017, "Fault"}, {0x4000, "Fault reaction"}, {0x0000, "Switch on disabled"}, {0x0003, "Operation enabled"}};
     for (const Case& c : cases) {
         set_status(c.sw, 0x000F);
-        f->Timer_comTimer();
+        f->tick();
         EXPECT_EQ(f->Panel_state_machine_dat->text(), c.state);
         EXPECT_EQ(f->Panel_mdb_status_word->text(), KX2page_hex_word(c.sw));
         EXPECT_EQ(f->Panel_mdb_control_word->text(), "000Fh");
     }
     Qx.kx2.link.link_state = 0;
-    f->Timer_comTimer();
+    f->tick();
     EXPECT_EQ(f->Panel_mdb_status_word->text(), "-----");
     f->Panel_mdb_status_word->setText("x");
-    f->Timer_comTimer();
+    f->tick();
     EXPECT_EQ(f->Panel_mdb_status_word->text(), "x") << "blanked once, not on every tick";
 }
 
@@ -528,11 +550,11 @@ TEST(Kx2MdbCtrl, BitNamesByMode)
 TEST_F(Kx2Mdb, ControlPageShowsPolledAuxWord)
 {
     page_create(&KX2node_mdb_ctrl, 0, &area);
-    TKX2Frame_mdb_ctrl* f = KX2mdb_ctrl_frame(0);
+    TKX2Frame_mdb_ctrl* f = page<TKX2Frame_mdb_ctrl>(&KX2node_mdb_ctrl, 0);
     EXPECT_EQ(f->Timer_com->interval(), 40);
     link.take();
     KX2rt.mdb_0302_l = 0x0011;
-    f->Timer_comTimer();
+    f->tick();
     EXPECT_EQ(f->Panel_status_word_aux_dat->text(), "0011h");
     auto reads = link.take(30);
     ASSERT_EQ(reads.size(), 1u);
@@ -553,7 +575,7 @@ TEST_F(Kx2Mdb, ControlTypeChange)
         kx2_set_image16(image, 6404, 0);
         page_create(&KX2node_mdb_control, image, &area);
         link.take();
-        QComboBox* box = KX2mdb_control_frame(image)->ComboBox_type_control;
+        QComboBox* box = page<TKX2Frame_mdb_control>(&KX2node_mdb_control, image)->ComboBox_type_control;
         box->setCurrentIndex(3);
         emit box->activated(3);
         EXPECT_EQ(kx2_image16(image, 6404), 3);
@@ -569,9 +591,9 @@ TEST_F(Kx2Mdb, ControlTypeFollowsTheMaster)
     kx2_set_image16(0, 6404, 0);
     page_create(&KX2node_mdb_control, 0, &area);
     link.set_polled16(6404, 2);
-    KX2mdb_control_frame(0)->Timer_comTimer();
+    page<TKX2Frame_mdb_control>(&KX2node_mdb_control, 0)->tick();
     EXPECT_EQ(kx2_image16(0, 6404), 2);
-    EXPECT_EQ(KX2mdb_control_frame(0)->ComboBox_type_control->currentIndex(), 2);
+    EXPECT_EQ(page<TKX2Frame_mdb_control>(&KX2node_mdb_control, 0)->ComboBox_type_control->currentIndex(), 2);
     EXPECT_TRUE(link.take(4).empty());
 }
 
@@ -597,22 +619,22 @@ TEST_F(Kx2Mdb, RampChangeWatch)
     set_image32(0, 1584, 500);
     link.set_edit_state(0x09);
     page_create(&KX2node_mdb_rampe, 0, &area);
-    TKX2Frame_mdb_speed_rampe* f = KX2mdb_speed_rampe_frame(0);
-    f->Timer_comTimer();
+    TKX2Frame_mdb_speed_rampe* f = page<TKX2Frame_mdb_speed_rampe>(&KX2node_mdb_rampe, 0);
+    f->tick();
     EXPECT_EQ(f->drawing.emphasis, 3) << "the jerk is not recorded on show";
     type_enter(f->decel_cw, "2000");
-    f->Timer_comTimer();
+    f->tick();
     EXPECT_EQ(f->drawing.emphasis, 2);
     EXPECT_EQ(f->drawing.direction, 1);
     type_enter(f->accel_cw, "3000");
-    f->Timer_comTimer();
+    f->tick();
     EXPECT_EQ(f->drawing.emphasis, 1);
     set_image32(0, 1576, 4000);  // as if polled back from the master
-    f->Timer_comTimer();
+    f->tick();
     EXPECT_EQ(f->PageControl_rampe->currentIndex(), 1);
     EXPECT_EQ(f->drawing.direction, 2);
     EXPECT_EQ(f->drawing.acc, 4000u);
-    f->Timer_comTimer();
+    f->tick();
     EXPECT_EQ(f->drawing.direction, 2) << "nothing changed, nothing redrawn";
 }
 

@@ -89,7 +89,7 @@ TEST_F(Kx2MdbSim, TorquePageFollowsTheMaster)
         wr_le16(Qx.kx2.par[0].raw + 5364, 0x0100);
     }
     open_page(&KX2node_mdb_torque);
-    TKX2Frame_mdb_torque* f = KX2mdb_torque_frame(0);
+    TKX2Frame_mdb_torque* f = static_cast<TKX2Frame_mdb_torque*>(page_of(&KX2node_mdb_torque, 0));
     ASSERT_TRUE(f && f->isVisible());
     ASSERT_TRUE(pump_until([] { return Qx.kx2.app.edit_state == 0x01; }))
         << "edit state " << int(Qx.kx2.app.edit_state) << ", master " << int(KX2com_get_status().master);

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -12,7 +11,6 @@
 #include <mutex>
 
 #include "controls/Utxgraph.h"
-#include "core/Pagelegacy.h"
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "kx2/blocks/Kx2blocks_view.h"
@@ -26,14 +24,6 @@ namespace {
 constexpr std::size_t OFF_TYPE = 6404;  // 0401h
 // 0500h, 0800h, 0501h, 0502h, 0200h: the words the diagram shows besides the type.
 constexpr std::size_t OFF_WORDS[5] = {1590, 5364, 1592, 1594, 1360};
-
-struct Unit {
-    QPointer<TKX2Frame_mdb_control> frame[2];
-    std::uint8_t ready = 1;
-    std::uint8_t diagram_ready = 1;
-    std::uint32_t last_request = 0;
-    std::uint16_t shadow[5] = {};
-} unit;
 
 _Obj_Item obj_list[6] = {
     KX2page_item(OFF_TYPE),     KX2page_item(OFF_WORDS[0]), KX2page_item(OFF_WORDS[1]),
@@ -55,7 +45,7 @@ void select_type(TKX2Frame_mdb_control* f)
 }
 }  // namespace
 
-TKX2Frame_mdb_control::TKX2Frame_mdb_control(int img) : image(std::uint8_t(img))
+TKX2Frame_mdb_control::TKX2Frame_mdb_control(int img) : Vpage(img, Vpage::KX2), image(std::uint8_t(img == 1 ? 1 : 0))
 {
     setObjectName("TKX2Frame_mdb_control");
     resize(451, 304);
@@ -96,7 +86,7 @@ TKX2Frame_mdb_control::TKX2Frame_mdb_control(int img) : image(std::uint8_t(img))
     rows->addWidget(ScrollBox_Block, 1);
     Timer_com = new QTimer(this);
     Timer_com->setInterval(100);
-    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
+    connect(Timer_com, &QTimer::timeout, this, [this] { tick(); });
     connect(ComboBox_type_control, qOverload<int>(&QComboBox::activated), this,
             [this](int) { ComboBox_type_controlChange(); });
     Image_block_control->installEventFilter(this);
@@ -114,7 +104,7 @@ void TKX2Frame_mdb_control::draw()
 
 void TKX2Frame_mdb_control::fit_parent()
 {
-    if (QWidget* p = pagelegacy_host(this))
+    if (QWidget* p = parentWidget())
         resize(p->size().expandedTo(QSize(1, 1)));
 }
 
@@ -141,7 +131,7 @@ bool TKX2Frame_mdb_control::eventFilter(QObject* watched, QEvent* e)
         }
     } else if (watched == ScrollBox_Block->viewport() && e->type() == QEvent::Resize) {
         ScrollBox_BlockResize();
-    } else if (watched == pagelegacy_host(this) && e->type() == QEvent::Resize) {
+    } else if (watched == parentWidget() && e->type() == QEvent::Resize) {
         fit_parent();
     }
     return QFrame::eventFilter(watched, e);
@@ -149,7 +139,7 @@ bool TKX2Frame_mdb_control::eventFilter(QObject* watched, QEvent* e)
 
 void TKX2Frame_mdb_control::ComboBox_type_controlChange()
 {
-    if (!unit.ready)
+    if (filling())
         return;
     const int sel = ComboBox_type_control->currentIndex();
     if (sel < 0 || sel > 4)
@@ -169,7 +159,7 @@ void TKX2Frame_mdb_control::ComboBox_type_controlChange()
 
 void TKX2Frame_mdb_control::ScrollBox_BlockResize()
 {
-    if (unit.diagram_ready)
+    if (diagram_ready_)
         draw();
 }
 
@@ -185,125 +175,89 @@ void TKX2Frame_mdb_control::Image_block_controlMouseMove(int x, int y)
 
 void TKX2Frame_mdb_control::Image_block_controlDblClick() { KX2blk_dbl_click(Image_block_control); }
 
-void TKX2Frame_mdb_control::Timer_comTimer()
+void TKX2Frame_mdb_control::tick()
 {
-    if (image != 0 || !unit.frame[0])
+    if (image != 0)
         return;
     if (KX2page_refresh_allowed()) {
         bool changed = KX2fb_polled_word(OFF_TYPE) != KX2fb_word(0, OFF_TYPE);
         for (int i = 0; i < 5; ++i)
-            changed = changed || KX2fb_polled_word(OFF_WORDS[i]) != unit.shadow[i];
+            changed = changed || KX2fb_polled_word(OFF_WORDS[i]) != shadow_[i];
         if (changed) {
             {
                 std::lock_guard<std::mutex> g(kx2::L().data_lock);
                 std::memcpy(KX2page_image(0).raw + OFF_TYPE, KX2page_landing(OFF_TYPE), 2);
                 for (int i = 0; i < 5; ++i) {
                     std::memcpy(KX2page_image(0).raw + OFF_WORDS[i], KX2page_landing(OFF_WORDS[i]), 2);
-                    unit.shadow[i] = KX2fb_word(0, OFF_WORDS[i]);
+                    shadow_[i] = KX2fb_word(0, OFF_WORDS[i]);
                 }
             }
             select_type(this);
             draw();
         }
     }
-    KX2fb_poll(obj_list, 6, unit.last_request, KX2FB_SPACING);
+    KX2fb_poll(obj_list, 6, last_request_, KX2FB_SPACING);
 }
 
-TKX2Frame_mdb_control* KX2mdb_control_frame(int image)
+TKX2Frame_mdb_control::~TKX2Frame_mdb_control()
 {
-    return KX2page_valid_image(image) ? unit.frame[image].data() : nullptr;
-}
-
-void KX2mdb_control_create(int image, QWidget* parent)
-{
-    if (!KX2page_valid_image(image))
-        return;
-    unit.ready = 0;
-    unit.diagram_ready = 0;
-    KX2blk_view.hovered[image] = nullptr;
-    if (!unit.frame[image])
-        unit.frame[image] = new TKX2Frame_mdb_control(image);
-    TKX2Frame_mdb_control* f = unit.frame[image];
-    KX2page_place(f, parent);
-    if (QWidget* p = pagelegacy_host(f)) {
-        p->installEventFilter(f);
-        // Fills the page area once the window has sized the area for the page.
-        QTimer::singleShot(0, f, [f] { f->fit_parent(); });
-    }
-    KX2blk_set_control_host(1, image, f->Image_block_control, f->ScrollBox_Block);
-    KX2mdb_control_show_values(image);
-    KX2mdb_control_set_texts(image);
-    if (image == 0)
-        KX2mdb_control_set_edit_state(Qx.kx2.app.edit_state);
-    unit.ready = 1;
-    unit.diagram_ready = 1;
-}
-
-void KX2mdb_control_destroy(int image)
-{
-    TKX2Frame_mdb_control* f = KX2mdb_control_frame(image);
-    if (!f)
-        return;
     KX2blk_set_control_host(1, image, nullptr, nullptr);
-    unit.frame[image] = nullptr;
-    delete f;
     KX2blk_default_cursor();
 }
 
-void KX2mdb_control_show_values(int image)
+void TKX2Frame_mdb_control::refresh_all()
 {
-    TKX2Frame_mdb_control* f = KX2mdb_control_frame(image);
-    if (!f)
-        return;
-    const std::uint8_t was = unit.ready;
-    unit.ready = 0;
-    select_type(f);
-    f->draw();
+    Filling guard(this);
+    diagram_ready_ = 0;
+    KX2blk_view.hovered[image] = nullptr;
+    if (QWidget* p = parentWidget()) {
+        p->installEventFilter(this);
+        // Fills the page area once the window has sized the area for the page.
+        QTimer::singleShot(0, this, [this] { fit_parent(); });
+    }
+    KX2blk_set_control_host(1, image, Image_block_control, ScrollBox_Block);
+    Vpage::refresh_all();
+    diagram_ready_ = 1;
+}
+
+void TKX2Frame_mdb_control::show_values()
+{
+    Filling guard(this);
+    select_type(this);
+    draw();
     if (image == 0) {
         KX2page_resolve(obj_list, 6);
         // The words as shown now: only a value the drive reports differently redraws.
         for (int i = 0; i < 5; ++i)
-            unit.shadow[i] = KX2fb_word(0, OFF_WORDS[i]);
-        f->Timer_com->setInterval(KX2PAGE_TIMER_MS);
-        f->Timer_com->start();
+            shadow_[i] = KX2fb_word(0, OFF_WORDS[i]);
+        Timer_com->setInterval(KX2PAGE_TIMER_MS);
+        Timer_com->start();
     } else {
-        f->Timer_com->stop();
+        Timer_com->stop();
     }
-    unit.ready = was;
 }
 
-void KX2mdb_control_set_texts(int image)
+void TKX2Frame_mdb_control::set_texts()
 {
-    TKX2Frame_mdb_control* f = KX2mdb_control_frame(image);
-    if (!f)
-        return;
-    utxgraph_set_par_label(KX2page_image(image).raw + OFF_TYPE, f->Panel_type_control, image);
+    utxgraph_set_par_label(KX2page_image(image).raw + OFF_TYPE, Panel_type_control, image);
     {
-        const QSignalBlocker block(f->ComboBox_type_control);
-        f->ComboBox_type_control->clear();
+        const QSignalBlocker block(ComboBox_type_control);
+        ComboBox_type_control->clear();
         for (Msg3& t : KX2page_control_modes)
-            f->ComboBox_type_control->addItem(msg3(t));
+            ComboBox_type_control->addItem(msg3(t));
     }
-    select_type(f);
-    if (unit.diagram_ready)
-        f->draw();
+    select_type(this);
+    if (diagram_ready_)
+        draw();
 }
 
-void KX2mdb_control_set_edit_state(std::uint8_t e)
+void TKX2Frame_mdb_control::set_edit_state(std::uint8_t e)
 {
-    TKX2Frame_mdb_control* f = KX2mdb_control_frame(0);
-    if (!f)
+    if (image != 0)
         return;
     void* field = KX2page_image(0).raw + OFF_TYPE;
-    utxgraph_set_par_state_label(field, f->ComboBox_type_control, f->Panel_type_control, e);
-    KX2blk_draw_selection(f->Image_block_control, utxgraph_par_writable(field, e));
+    utxgraph_set_par_state_label(field, ComboBox_type_control, Panel_type_control, e);
+    KX2blk_draw_selection(Image_block_control, utxgraph_par_writable(field, e));
 }
 
-void KX2mdb_control_get_size(int image, _Page_Size* size)
-{
-    TKX2Frame_mdb_control* f = KX2mdb_control_frame(image);
-    if (!f || !size)
-        return;
-    size->height = f->height();
-    size->width = f->width();
-}
+Vpage* KX2mdb_control_make(const _Page_Node*, int image) { return new TKX2Frame_mdb_control(image); }

@@ -6,17 +6,18 @@
 #include <QScrollArea>
 #include <cstdint>
 
-#include "core/Pagenode.h"
+#include "core/Vpage.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uimage.h"
 
 struct _Blk_Diag;
 
-class TKX2Frame_mdb_control : public QFrame {
+class TKX2Frame_mdb_control : public Vpage {
     Q_OBJECT
 
 public:
     explicit TKX2Frame_mdb_control(int image);
+    ~TKX2Frame_mdb_control() override;
     QWidget* ControlBar1 = nullptr;
     QWidget* ToolBar3 = nullptr;
     Upanel* Panel_type_control = nullptr;
@@ -35,24 +36,30 @@ public:
     void Image_block_controlClick();
     void Image_block_controlMouseMove(int x, int y);
     void Image_block_controlDblClick();
-    void Timer_comTimer();
     void fit_parent();
+
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+    // Each time the page is shown: it follows the size of the window's page area and
+    // becomes the host of the control diagram of its image.
+    void refresh_all() override;
+    // One tick of Timer_com (public for tests, which drive time themselves).
+    void tick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     bool after_dbl_click_ = false;
+    std::uint8_t diagram_ready_ = 1;
+    std::uint32_t last_request_ = 0;
+    std::uint16_t shadow_[5] = {};
 };
 
 // The Modbus digital input page refreshes the function captions of its inputs when the
 // control type changes (installed by that page; null while it is not built).
 extern void (*KX2mdb_input_refresh_captions_fn)(int image);
 
-void KX2mdb_control_create(int image, QWidget* parent);
-void KX2mdb_control_destroy(int image);
-void KX2mdb_control_show_values(int image);
-void KX2mdb_control_set_texts(int image);
-void KX2mdb_control_set_edit_state(std::uint8_t edit_state);
-void KX2mdb_control_get_size(int image, _Page_Size* size);
-TKX2Frame_mdb_control* KX2mdb_control_frame(int image);
+// Factory of the page's tree node.
+Vpage* KX2mdb_control_make(const _Page_Node* node, int image);

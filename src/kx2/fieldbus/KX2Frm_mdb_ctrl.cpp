@@ -10,13 +10,6 @@
 namespace {
 constexpr std::size_t OFF_REF_TYPE = 1592, OFF_POS_MGMT = 1788;  // 0501h, 0621h
 
-struct Unit : KX2page_unit<TKX2Frame_mdb_ctrl> {
-    std::uint8_t live = 1;
-    std::uint8_t redraw = 1;
-    std::uint16_t shadow_control = 0, shadow_status = 0, shadow_aux = 0;
-    std::int8_t shadow_mode = 0;
-} unit;
-
 _Obj_Item obj_list[3] = {
     KX2fb_rt_item(&KX2rt.mdb_0302, &KX2rt.mdb_0302_l),
     KX2page_item(OFF_REF_TYPE),
@@ -229,22 +222,21 @@ TKX2Frame_mdb_ctrl::TKX2Frame_mdb_ctrl(int img) : TKX2Frame_fbus(img, 760, 450, 
     Panel_status_word_aux_dat = add_value(TabSheet_status_word_aux, "Panel_status_word_aux_str",
                                           "Panel_status_word_aux_dat", &Panel_status_word_aux_str);
     Panel_status_word_aux_str->setCaption(QStringLiteral("Status Aux[Hex]"));
-    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
     finish_layout();
     fit_height();
 }
 
-void TKX2Frame_mdb_ctrl::Timer_comTimer()
+void TKX2Frame_mdb_ctrl::tick()
 {
-    if (image != 0 || !unit.get(0))
+    if (image != 0)
         return;
     if (!KX2fb_live()) {
-        if (unit.live) {
-            unit.live = 0;
+        if (live) {
+            live = 0;
             draw_offline(this, 0, true);
         }
     } else {
-        unit.live = 1;
+        live = 1;
         const std::uint16_t sw = KX2fb_status_word(), cw = KX2fb_control_word();
         const std::int8_t mode_byte = KX2fb_mode_byte();
         std::uint16_t aux;
@@ -252,89 +244,71 @@ void TKX2Frame_mdb_ctrl::Timer_comTimer()
             std::lock_guard<std::mutex> g(kx2::L().data_lock);
             if (utxgraph_update_value_num(KX2page_image(0).raw + OFF_REF_TYPE, KX2page_landing(OFF_REF_TYPE), nullptr,
                                           2))
-                unit.redraw = 1;
+                redraw = 1;
             if (utxgraph_update_value_num(KX2page_image(0).raw + OFF_POS_MGMT, KX2page_landing(OFF_POS_MGMT), nullptr,
                                           2))
-                unit.redraw = 1;
+                redraw = 1;
             aux = KX2rt.mdb_0302_l;
         }
-        if (mode_byte != unit.shadow_mode) {
-            unit.shadow_mode = mode_byte;
-            unit.redraw = 1;
+        if (mode_byte != shadow_mode) {
+            shadow_mode = mode_byte;
+            redraw = 1;
         }
         const unsigned mode = image_mode(0);
         const bool online = (kx2::L().flags.load() & LNK_CONNECTED) != 0;
-        if (cw != unit.shadow_control || unit.redraw) {
-            unit.shadow_control = cw;
+        if (cw != shadow_control || redraw) {
+            shadow_control = cw;
             utxgraph_draw_word_bits(Image_control_word, cw, KX2mdb_ctrl_word_bits(mode), true, online);
             ui_set_caption(Panel_control_word_dat, KX2page_hex_word(cw));
         }
-        if (sw != unit.shadow_status || unit.redraw) {
-            unit.shadow_status = sw;
+        if (sw != shadow_status || redraw) {
+            shadow_status = sw;
             utxgraph_draw_word_bits(Image_status_word, sw, KX2mdb_status_word_bits(mode), true, online);
             ui_set_caption(Panel_status_word_dat, KX2page_hex_word(sw));
         }
-        if (aux != unit.shadow_aux || unit.redraw) {
-            unit.shadow_aux = aux;
+        if (aux != shadow_aux || redraw) {
+            shadow_aux = aux;
             utxgraph_draw_word_bits(Image_status_word_aux, aux, KX2mdb_status_aux_bits(mode), true, online);
             ui_set_caption(Panel_status_word_aux_dat, KX2page_hex_word(aux));
         }
-        unit.redraw = 0;
+        redraw = 0;
     }
-    KX2fb_poll(obj_list, 3, unit.last_request, KX2FB_SPACING);
+    KX2fb_poll(obj_list, 3, last_request, KX2FB_SPACING);
 }
 
-void KX2mdb_ctrl_create(int image, QWidget* parent)
+void TKX2Frame_mdb_ctrl::show_values()
 {
-    unit.create(image, parent, KX2mdb_ctrl_show_values, KX2mdb_ctrl_set_texts, KX2mdb_ctrl_set_edit_state);
-}
-
-void KX2mdb_ctrl_destroy(int image) { unit.destroy(image); }
-
-void KX2mdb_ctrl_show_values(int image)
-{
-    TKX2Frame_mdb_ctrl* f = unit.get(image);
-    if (!f)
-        return;
-    unit.ready = 0;
+    Filling guard(this);
     if (image == 0) {
         KX2page_resolve(obj_list, 3);
-        unit.shadow_control = std::uint16_t(~KX2fb_control_word());
-        unit.shadow_status = std::uint16_t(~KX2fb_status_word());
-        unit.shadow_mode = std::int8_t(~KX2fb_mode_byte());
+        shadow_control = std::uint16_t(~KX2fb_control_word());
+        shadow_status = std::uint16_t(~KX2fb_status_word());
+        shadow_mode = std::int8_t(~KX2fb_mode_byte());
         {
             std::lock_guard<std::mutex> g(kx2::L().data_lock);
-            unit.shadow_aux = std::uint16_t(~KX2rt.mdb_0302_l);
+            shadow_aux = std::uint16_t(~KX2rt.mdb_0302_l);
         }
         if (!connected())
-            draw_offline(f, 0, false);
-        unit.live = 1;
-        unit.redraw = 1;
+            draw_offline(this, 0, false);
+        live = 1;
+        redraw = 1;
     } else {
-        draw_offline(f, 1, true);
+        draw_offline(this, 1, true);
     }
-    f->start_timer(40);
-    unit.ready = 1;
+    start_timer(40);
 }
 
-void KX2mdb_ctrl_set_texts(int image)
+void TKX2Frame_mdb_ctrl::set_texts()
 {
-    TKX2Frame_mdb_ctrl* f = unit.get(image);
-    if (!f)
-        return;
-    f->GroupBox_control->setTitle(msg3(txt_control));
-    f->PageControl_rif_main_vel->setTabText(0, msg3(txt_sw));
-    f->PageControl_rif_main_vel->setTabText(1, msg3(txt_sw_aux));
-    utxgraph_set_par_label(&KX2rt.mdb_0300, f->Panel_control_word_str, image);
-    utxgraph_set_par_label(&KX2rt.mdb_0301, f->Panel_status_word_str, image);
-    utxgraph_set_par_label(&KX2rt.mdb_0302, f->Panel_status_word_aux_str, image);
+    GroupBox_control->setTitle(msg3(txt_control));
+    PageControl_rif_main_vel->setTabText(0, msg3(txt_sw));
+    PageControl_rif_main_vel->setTabText(1, msg3(txt_sw_aux));
+    utxgraph_set_par_label(&KX2rt.mdb_0300, Panel_control_word_str, image);
+    utxgraph_set_par_label(&KX2rt.mdb_0301, Panel_status_word_str, image);
+    utxgraph_set_par_label(&KX2rt.mdb_0302, Panel_status_word_aux_str, image);
     if (image == 1)
-        draw_offline(f, 1, false);
-    unit.redraw = 1;
+        draw_offline(this, 1, false);
+    redraw = 1;
 }
 
-void KX2mdb_ctrl_set_edit_state(std::uint8_t) {}
-
-void KX2mdb_ctrl_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
-TKX2Frame_mdb_ctrl* KX2mdb_ctrl_frame(int image) { return unit.get(image); }
+Vpage* KX2mdb_ctrl_make(const _Page_Node*, int image) { return new TKX2Frame_mdb_ctrl(image); }

@@ -21,7 +21,15 @@ public:
     Uimage* Image_status_word_aux = nullptr;
     Upanel *Panel_control_word_str = nullptr, *Panel_status_word_str = nullptr, *Panel_status_word_aux_str = nullptr;
     QLabel *Panel_control_word_dat = nullptr, *Panel_status_word_dat = nullptr, *Panel_status_word_aux_dat = nullptr;
-    void Timer_comTimer();
+    void show_values() override;
+    void set_texts() override;
+    void tick() override;
+
+private:
+    std::uint8_t live = 1;
+    std::uint8_t redraw = 1;
+    std::uint16_t shadow_control = 0, shadow_status = 0, shadow_aux = 0;
+    std::int8_t shadow_mode = 0;
 };
 
 // Bit names of the three words for a control-mode number (0..8; 9 shows those of 0).
@@ -29,10 +37,5 @@ const _Bit_Name* KX2mdb_ctrl_word_bits(unsigned mode);
 const _Bit_Name* KX2mdb_status_word_bits(unsigned mode);
 const _Bit_Name* KX2mdb_status_aux_bits(unsigned mode);
 
-void KX2mdb_ctrl_create(int image, QWidget* parent);
-void KX2mdb_ctrl_destroy(int image);
-void KX2mdb_ctrl_show_values(int image);
-void KX2mdb_ctrl_set_texts(int image);
-void KX2mdb_ctrl_set_edit_state(std::uint8_t edit_state);
-void KX2mdb_ctrl_get_size(int image, _Page_Size* size);
-TKX2Frame_mdb_ctrl* KX2mdb_ctrl_frame(int image);
+// Factory of the page's tree node.
+Vpage* KX2mdb_ctrl_make(const _Page_Node* node, int image);

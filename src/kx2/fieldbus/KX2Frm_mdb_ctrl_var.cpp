@@ -6,7 +6,6 @@
 #include "core/Clock.h"
 
 namespace {
-KX2page_unit<TKX2Frame_mdb_ctrl_var> unit;
 
 constexpr std::size_t OFF_DECEL_OP = 6384, OFF_DECEL_HALT = 6388, OFF_DEC_COM = 6392, OFF_DEC_FAULT = 6396,
                       OFF_FAULT_TORQUE = 6400, OFF_FAULT_MODE = 6402, OFF_COM_MODE = 6410, OFF_HALT_MODE = 6412,
@@ -48,7 +47,7 @@ Msg3 items_halt[3] = {
 
 constexpr double MAX32 = 2147483647.0;
 
-void layout(TKX2Frame_mdb_ctrl_var* f)
+void show_groups(TKX2Frame_mdb_ctrl_var* f)
 {
     const bool bus = KX2page_bus_type(f->image) != KX2_BUS_NONE;
     f->decel_op->host()->setVisible(bus);
@@ -62,9 +61,9 @@ std::vector<Kx2fb_edit*> editors(TKX2Frame_mdb_ctrl_var* f)
             f->dec_fault_reaction, f->vel_window, f->vel_win_dtime};
 }
 
-void combo_change(TKX2Frame_mdb_ctrl_var*, Kx2fb_combo* c)
+void combo_change(TKX2Frame_mdb_ctrl_var* f, Kx2fb_combo* c)
 {
-    if (!unit.ready)
+    if (f->filling())
         return;
     c->store();
 }
@@ -102,7 +101,6 @@ TKX2Frame_mdb_ctrl_var::TKX2Frame_mdb_ctrl_var(int img) : TKX2Frame_fbus(img, 47
             [this](int) { ComboBox_modo_com_time_outChange(); });
     connect(modo_fault_reaction->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { ComboBox_modo_fault_reactionChange(); });
-    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
     finish_layout();
     fit_height();
 }
@@ -111,9 +109,9 @@ void TKX2Frame_mdb_ctrl_var::ComboBox_modo_haltChange() { combo_change(this, mod
 void TKX2Frame_mdb_ctrl_var::ComboBox_modo_com_time_outChange() { combo_change(this, modo_com_time_out); }
 void TKX2Frame_mdb_ctrl_var::ComboBox_modo_fault_reactionChange() { combo_change(this, modo_fault_reaction); }
 
-void TKX2Frame_mdb_ctrl_var::Timer_comTimer()
+void TKX2Frame_mdb_ctrl_var::tick()
 {
-    if (image != 0 || !unit.get(0))
+    if (image != 0)
         return;
     if (KX2page_refresh_allowed()) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
@@ -122,72 +120,59 @@ void TKX2Frame_mdb_ctrl_var::Timer_comTimer()
         for (auto& c : combos)
             c->take_polled();
     }
-    KX2fb_poll(obj_list, 15, unit.last_request, KX2FB_SPACING_SLOW);
+    KX2fb_poll(obj_list, 15, last_request, KX2FB_SPACING_SLOW);
 }
 
-void KX2mdb_ctrl_var_create(int image, QWidget* parent)
+// Each time the page is shown, the first list read waits one spacing.
+void TKX2Frame_mdb_ctrl_var::refresh_all()
 {
-    unit.create(image, parent, KX2mdb_ctrl_var_show_values, KX2mdb_ctrl_var_set_texts, KX2mdb_ctrl_var_set_edit_state);
-    // The first list read goes out a full spacing after the page appeared.
-    if (KX2page_valid_image(image))
-        unit.last_request = std::uint32_t(clock_now_ms());
+    TKX2Frame_fbus::refresh_all();
+    last_request = std::uint32_t(clock_now_ms());
 }
 
-void KX2mdb_ctrl_var_destroy(int image) { unit.destroy(image); }
-
-void KX2mdb_ctrl_var_show_values(int image)
+void TKX2Frame_mdb_ctrl_var::show_values()
 {
-    TKX2Frame_mdb_ctrl_var* f = unit.get(image);
-    if (!f)
-        return;
-    unit.ready = 0;
-    layout(f);
-    for (Kx2fb_edit* e : editors(f))
+    Filling guard(this);
+    show_groups(this);
+    for (Kx2fb_edit* e : editors(this))
         e->show_value();
-    for (auto& c : f->combos)
+    for (auto& c : combos)
         c->select();
     if (image == 0)
         KX2page_resolve(obj_list, 15);
-    f->start_timer(KX2PAGE_TIMER_MS);
-    f->fit_height();
-    unit.ready = 1;
+    start_timer(KX2PAGE_TIMER_MS);
+    fit_height();
 }
 
-void KX2mdb_ctrl_var_set_texts(int image)
+void TKX2Frame_mdb_ctrl_var::set_texts()
 {
-    TKX2Frame_mdb_ctrl_var* f = unit.get(image);
-    if (!f)
-        return;
-    f->GroupBox_mdb_ctrl_var->setTitle(msg3(txt_title));
-    f->GroupBox_timeout_comunicazione->setTitle(msg3(txt_timeout));
-    f->GroupBox_fault_reaction->setTitle(msg3(txt_fault));
-    f->GroupBox_halt->setTitle(msg3(txt_halt));
-    f->GroupBox_verification_speed->setTitle(msg3(txt_verification));
-    for (Kx2fb_edit* e : editors(f))
+    GroupBox_mdb_ctrl_var->setTitle(msg3(txt_title));
+    GroupBox_timeout_comunicazione->setTitle(msg3(txt_timeout));
+    GroupBox_fault_reaction->setTitle(msg3(txt_fault));
+    GroupBox_halt->setTitle(msg3(txt_halt));
+    GroupBox_verification_speed->setTitle(msg3(txt_verification));
+    for (Kx2fb_edit* e : editors(this))
         e->set_caption_par(image);
-    f->modo_com_time_out->label_text(image, txt_com_mode);
-    f->modo_fault_reaction->label_text(image, txt_fault_mode);
-    f->modo_halt->label_text(image, txt_halt_mode);
-    const std::uint8_t was = unit.ready;
-    unit.ready = 0;
-    for (auto& c : f->combos)
-        c->fill();
-    unit.ready = was;
+    modo_com_time_out->label_text(image, txt_com_mode);
+    modo_fault_reaction->label_text(image, txt_fault_mode);
+    modo_halt->label_text(image, txt_halt_mode);
+    {
+        Filling guard(this);
+        for (auto& c : combos)
+            c->fill();
+    }
 }
 
-void KX2mdb_ctrl_var_set_edit_state(std::uint8_t)
+void TKX2Frame_mdb_ctrl_var::set_edit_state(std::uint8_t)
 {
-    TKX2Frame_mdb_ctrl_var* f = unit.get(0);
-    if (!f)
+    if (image != 0)
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
-    for (Kx2fb_edit* ed : editors(f))
+    for (Kx2fb_edit* ed : editors(this))
         ed->set_state_color(e);
-    f->modo_halt->set_state(e);
-    f->modo_com_time_out->set_state(e);
-    f->modo_fault_reaction->set_state(e);
+    modo_halt->set_state(e);
+    modo_com_time_out->set_state(e);
+    modo_fault_reaction->set_state(e);
 }
 
-void KX2mdb_ctrl_var_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
-TKX2Frame_mdb_ctrl_var* KX2mdb_ctrl_var_frame(int image) { return unit.get(image); }
+Vpage* KX2mdb_ctrl_var_make(const _Page_Node*, int image) { return new TKX2Frame_mdb_ctrl_var(image); }

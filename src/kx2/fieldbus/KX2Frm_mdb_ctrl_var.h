@@ -12,16 +12,15 @@ public:
     Kx2fb_edit *decel_op = nullptr, *decel_halt = nullptr, *dec_com_time_out = nullptr, *emerg_lim_torque = nullptr,
                *dec_fault_reaction = nullptr, *vel_window = nullptr, *vel_win_dtime = nullptr;
     Kx2fb_combo *modo_com_time_out = nullptr, *modo_fault_reaction = nullptr, *modo_halt = nullptr;
-    void Timer_comTimer();
     void ComboBox_modo_haltChange();
     void ComboBox_modo_com_time_outChange();
     void ComboBox_modo_fault_reactionChange();
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+    void tick() override;
+    void refresh_all() override;
 };
 
-void KX2mdb_ctrl_var_create(int image, QWidget* parent);
-void KX2mdb_ctrl_var_destroy(int image);
-void KX2mdb_ctrl_var_show_values(int image);
-void KX2mdb_ctrl_var_set_texts(int image);
-void KX2mdb_ctrl_var_set_edit_state(std::uint8_t edit_state);
-void KX2mdb_ctrl_var_get_size(int image, _Page_Size* size);
-TKX2Frame_mdb_ctrl_var* KX2mdb_ctrl_var_frame(int image);
+// Factory of the page's tree node.
+Vpage* KX2mdb_ctrl_var_make(const _Page_Node* node, int image);

@@ -10,7 +10,6 @@
 #include "platform/Uix.h"
 
 namespace {
-KX2page_unit<TKX2Frame_mdb_gearbox> unit;
 
 constexpr std::size_t OFF_NUM = 1666, OFF_DEN = 1668, OFF_ENC_TYPE = 1674, OFF_ENC_IMP = 1676, OFF_POS_REACH = 1708,
                       OFF_SHIFT = 1456, OFF_SHIFT_VEL = 1460, OFF_SHIFT_ACC = 1462;
@@ -87,14 +86,13 @@ TKX2Frame_mdb_gearbox::TKX2Frame_mdb_gearbox(int img) : TKX2Frame_fbus(img, 470,
     connect(mode_enc->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { ComboBox_grbx_mode_encChange(); });
     connect(BitBtn_invia_sfasamento, &QPushButton::clicked, this, [this] { BitBtn_invia_sfasamentoClick(); });
-    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
     finish_layout();
     fit_height();
 }
 
 void TKX2Frame_mdb_gearbox::ComboBox_grbx_mode_encChange()
 {
-    if (unit.ready)
+    if (!filling())
         mode_enc->store();
 }
 
@@ -104,9 +102,9 @@ void TKX2Frame_mdb_gearbox::BitBtn_invia_sfasamentoClick()
         KX2com_write_par_cfg(KX2page_image(0).raw + OFF_SHIFT);
 }
 
-void TKX2Frame_mdb_gearbox::Timer_comTimer()
+void TKX2Frame_mdb_gearbox::tick()
 {
-    if (image != 0 || !unit.get(0))
+    if (image != 0)
         return;
     if (kx2::L().image_flags.load() & IMG_READY) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
@@ -117,70 +115,57 @@ void TKX2Frame_mdb_gearbox::Timer_comTimer()
         }
         utxgraph_update_value_text(&KX2rt.meas_imp_encoder, &KX2rt.meas_imp_encoder_l, Panel_grbx_enc_master_dat, 4);
     }
-    KX2fb_poll(obj_list, 12, unit.last_request, KX2FB_SPACING);
+    KX2fb_poll(obj_list, 12, last_request, KX2FB_SPACING);
 }
 
-void KX2mdb_gearbox_create(int image, QWidget* parent)
+// Each time the page is shown, the first list read waits one spacing.
+void TKX2Frame_mdb_gearbox::refresh_all()
 {
-    unit.create(image, parent, KX2mdb_gearbox_show_values, KX2mdb_gearbox_set_texts, KX2mdb_gearbox_set_edit_state);
-    if (TKX2Frame_mdb_gearbox* f = unit.get(image)) {
-        f->Panel_invia_sfasa->setVisible(image == 0);
-        unit.last_request = std::uint32_t(clock_now_ms());
-    }
+    TKX2Frame_fbus::refresh_all();
+    Panel_invia_sfasa->setVisible(image == 0);
+    last_request = std::uint32_t(clock_now_ms());
 }
 
-void KX2mdb_gearbox_destroy(int image) { unit.destroy(image); }
-
-void KX2mdb_gearbox_show_values(int image)
+void TKX2Frame_mdb_gearbox::show_values()
 {
-    TKX2Frame_mdb_gearbox* f = unit.get(image);
-    if (!f)
-        return;
-    unit.ready = 0;
-    for (Kx2fb_edit* e : editors(f))
+    Filling guard(this);
+    for (Kx2fb_edit* e : editors(this))
         e->show_value();
-    f->mode_enc->select();
+    mode_enc->select();
     if (image == 0) {
         KX2page_resolve(obj_list, 12);
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
-        ui_set_caption(f->Panel_grbx_enc_master_dat, QString::number(KX2rt.meas_imp_encoder));
+        ui_set_caption(Panel_grbx_enc_master_dat, QString::number(KX2rt.meas_imp_encoder));
         KX2rt.meas_imp_encoder_l = KX2rt.meas_imp_encoder;
     } else {
-        ui_set_caption(f->Panel_grbx_enc_master_dat, QString::fromLatin1(KX2FB_DASH5));
+        ui_set_caption(Panel_grbx_enc_master_dat, QString::fromLatin1(KX2FB_DASH5));
     }
-    f->start_timer(KX2PAGE_TIMER_MS);
-    unit.ready = 1;
+    start_timer(KX2PAGE_TIMER_MS);
 }
 
-void KX2mdb_gearbox_set_texts(int image)
+void TKX2Frame_mdb_gearbox::set_texts()
 {
-    TKX2Frame_mdb_gearbox* f = unit.get(image);
-    if (!f)
-        return;
-    f->GroupBox_mdb_gearbox->setTitle(msg3(txt_title));
-    f->GroupBox_Sfasamento->setTitle(msg3(txt_shift));
-    f->BitBtn_invia_sfasamento->setToolTip(msg3(txt_send));
-    utxgraph_set_par_label(&KX2rt.meas_imp_encoder, f->Panel_grbx_enc_master_str, image);
-    f->mode_enc->label(image);
-    for (Kx2fb_edit* e : editors(f))
+    GroupBox_mdb_gearbox->setTitle(msg3(txt_title));
+    GroupBox_Sfasamento->setTitle(msg3(txt_shift));
+    BitBtn_invia_sfasamento->setToolTip(msg3(txt_send));
+    utxgraph_set_par_label(&KX2rt.meas_imp_encoder, Panel_grbx_enc_master_str, image);
+    mode_enc->label(image);
+    for (Kx2fb_edit* e : editors(this))
         e->set_caption_par(image);
-    const std::uint8_t was = unit.ready;
-    unit.ready = 0;
-    f->mode_enc->fill();
-    unit.ready = was;
+    {
+        Filling guard(this);
+        mode_enc->fill();
+    }
 }
 
-void KX2mdb_gearbox_set_edit_state(std::uint8_t)
+void TKX2Frame_mdb_gearbox::set_edit_state(std::uint8_t)
 {
-    TKX2Frame_mdb_gearbox* f = unit.get(0);
-    if (!f)
+    if (image != 0)
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
-    f->mode_enc->set_state(e);
-    for (Kx2fb_edit* ed : editors(f))
+    mode_enc->set_state(e);
+    for (Kx2fb_edit* ed : editors(this))
         ed->set_state_color(e);
 }
 
-void KX2mdb_gearbox_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
-TKX2Frame_mdb_gearbox* KX2mdb_gearbox_frame(int image) { return unit.get(image); }
+Vpage* KX2mdb_gearbox_make(const _Page_Node*, int image) { return new TKX2Frame_mdb_gearbox(image); }

@@ -18,15 +18,14 @@ public:
     Kx2fb_combo* mode_enc = nullptr;
     QWidget* Panel_invia_sfasa = nullptr;
     QPushButton* BitBtn_invia_sfasamento = nullptr;
-    void Timer_comTimer();
     void ComboBox_grbx_mode_encChange();
     void BitBtn_invia_sfasamentoClick();
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+    void tick() override;
+    void refresh_all() override;
 };
 
-void KX2mdb_gearbox_create(int image, QWidget* parent);
-void KX2mdb_gearbox_destroy(int image);
-void KX2mdb_gearbox_show_values(int image);
-void KX2mdb_gearbox_set_texts(int image);
-void KX2mdb_gearbox_set_edit_state(std::uint8_t edit_state);
-void KX2mdb_gearbox_get_size(int image, _Page_Size* size);
-TKX2Frame_mdb_gearbox* KX2mdb_gearbox_frame(int image);
+// Factory of the page's tree node.
+Vpage* KX2mdb_gearbox_make(const _Page_Node* node, int image);

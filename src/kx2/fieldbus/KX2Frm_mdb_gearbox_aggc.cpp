@@ -6,8 +6,6 @@
 #include "core/Clock.h"
 
 namespace {
-KX2page_unit<TKX2Frame_mdb_gearbox_aggc> unit;
-
 constexpr std::size_t OFF_MODE = 1670, OFF_ACC = 1680, OFF_JERK = 1684, OFF_POS = 1688;
 
 std::uint8_t* rt_bytes(void* p) { return static_cast<std::uint8_t*>(p); }
@@ -57,20 +55,19 @@ TKX2Frame_mdb_gearbox_aggc::TKX2Frame_mdb_gearbox_aggc(int img)
         add_fedit<std::int32_t>(GroupBox_data_aggancio_pos, "FlowPanel_grbx_pos_aggc_quota", OFF_POS, 0, 0, MAX32, 110);
     connect(mode_aggc->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { ComboBox_grbx_mode_aggcChange(); });
-    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
     finish_layout();
     fit_height();
 }
 
 void TKX2Frame_mdb_gearbox_aggc::ComboBox_grbx_mode_aggcChange()
 {
-    if (unit.ready)
+    if (!filling())
         mode_aggc->store();
 }
 
-void TKX2Frame_mdb_gearbox_aggc::Timer_comTimer()
+void TKX2Frame_mdb_gearbox_aggc::tick()
 {
-    if (image != 0 || !unit.get(0))
+    if (image != 0)
         return;
     if (KX2page_refresh_allowed()) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
@@ -78,62 +75,47 @@ void TKX2Frame_mdb_gearbox_aggc::Timer_comTimer()
         for (Kx2fb_edit* e : editors(this))
             e->update_from_drive();
     }
-    KX2fb_poll(obj_list, 9, unit.last_request, KX2FB_SPACING);
+    KX2fb_poll(obj_list, 9, last_request, KX2FB_SPACING);
 }
 
-void KX2mdb_gearbox_aggc_create(int image, QWidget* parent)
+// Each time the page is shown, the first list read waits one spacing.
+void TKX2Frame_mdb_gearbox_aggc::refresh_all()
 {
-    unit.create(image, parent, KX2mdb_gearbox_aggc_show_values, KX2mdb_gearbox_aggc_set_texts,
-                KX2mdb_gearbox_aggc_set_edit_state);
-    if (unit.get(image))
-        unit.last_request = std::uint32_t(clock_now_ms());
+    TKX2Frame_fbus::refresh_all();
+    last_request = std::uint32_t(clock_now_ms());
 }
 
-void KX2mdb_gearbox_aggc_destroy(int image) { unit.destroy(image); }
-
-void KX2mdb_gearbox_aggc_show_values(int image)
+void TKX2Frame_mdb_gearbox_aggc::show_values()
 {
-    TKX2Frame_mdb_gearbox_aggc* f = unit.get(image);
-    if (!f)
-        return;
-    unit.ready = 0;
-    for (Kx2fb_edit* e : editors(f))
+    Filling guard(this);
+    for (Kx2fb_edit* e : editors(this))
         e->show_value();
-    f->mode_aggc->select();
+    mode_aggc->select();
     if (image == 0)
         KX2page_resolve(obj_list, 9);
-    f->start_timer(KX2PAGE_TIMER_MS);
-    unit.ready = 1;
+    start_timer(KX2PAGE_TIMER_MS);
 }
 
-void KX2mdb_gearbox_aggc_set_texts(int image)
+void TKX2Frame_mdb_gearbox_aggc::set_texts()
 {
-    TKX2Frame_mdb_gearbox_aggc* f = unit.get(image);
-    if (!f)
-        return;
-    f->GroupBox_mdb_gearbox_aggc->setTitle(msg3(txt_title));
-    f->GroupBox_data_aggancio_vel->setTitle(msg3(txt_vel));
-    f->GroupBox_data_aggancio_pos->setTitle(msg3(txt_pos));
-    f->mode_aggc->label(image);
-    for (Kx2fb_edit* e : editors(f))
+    GroupBox_mdb_gearbox_aggc->setTitle(msg3(txt_title));
+    GroupBox_data_aggancio_vel->setTitle(msg3(txt_vel));
+    GroupBox_data_aggancio_pos->setTitle(msg3(txt_pos));
+    mode_aggc->label(image);
+    for (Kx2fb_edit* e : editors(this))
         e->set_caption_par(image);
-    const std::uint8_t was = unit.ready;
-    unit.ready = 0;
-    f->mode_aggc->fill();
-    unit.ready = was;
+    Filling guard(this);
+    mode_aggc->fill();
 }
 
-void KX2mdb_gearbox_aggc_set_edit_state(std::uint8_t)
+void TKX2Frame_mdb_gearbox_aggc::set_edit_state(std::uint8_t)
 {
-    TKX2Frame_mdb_gearbox_aggc* f = unit.get(0);
-    if (!f)
+    if (image != 0)
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
-    f->mode_aggc->set_state(e);
-    for (Kx2fb_edit* ed : editors(f))
+    mode_aggc->set_state(e);
+    for (Kx2fb_edit* ed : editors(this))
         ed->set_state_color(e);
 }
 
-void KX2mdb_gearbox_aggc_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
-TKX2Frame_mdb_gearbox_aggc* KX2mdb_gearbox_aggc_frame(int image) { return unit.get(image); }
+Vpage* KX2mdb_gearbox_aggc_make(const _Page_Node*, int image) { return new TKX2Frame_mdb_gearbox_aggc(image); }

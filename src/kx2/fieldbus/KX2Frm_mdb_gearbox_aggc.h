@@ -9,14 +9,13 @@ public:
               *GroupBox_data_aggancio_pos = nullptr;
     Kx2fb_combo* mode_aggc = nullptr;
     Kx2fb_edit *vel_aggc_jerk = nullptr, *vel_aggc_acc = nullptr, *pos_aggc_quota = nullptr;
-    void Timer_comTimer();
     void ComboBox_grbx_mode_aggcChange();
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+    void refresh_all() override;
+    void tick() override;
 };
 
-void KX2mdb_gearbox_aggc_create(int image, QWidget* parent);
-void KX2mdb_gearbox_aggc_destroy(int image);
-void KX2mdb_gearbox_aggc_show_values(int image);
-void KX2mdb_gearbox_aggc_set_texts(int image);
-void KX2mdb_gearbox_aggc_set_edit_state(std::uint8_t edit_state);
-void KX2mdb_gearbox_aggc_get_size(int image, _Page_Size* size);
-TKX2Frame_mdb_gearbox_aggc* KX2mdb_gearbox_aggc_frame(int image);
+// Factory of the page's tree node.
+Vpage* KX2mdb_gearbox_aggc_make(const _Page_Node* node, int image);

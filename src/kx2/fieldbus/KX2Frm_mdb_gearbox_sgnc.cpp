@@ -7,7 +7,6 @@
 #include "platform/Uix.h"
 
 namespace {
-KX2page_unit<TKX2Frame_mdb_gearbox_sgnc> unit;
 
 constexpr std::size_t OFF_POS_TYPE = 1664, OFF_MODE = 1672, OFF_DECEL = 1692, OFF_JERK = 1696, OFF_VEL = 1700,
                       OFF_ACC = 1702, OFF_POS = 1704;
@@ -87,14 +86,13 @@ TKX2Frame_mdb_gearbox_sgnc::TKX2Frame_mdb_gearbox_sgnc(int img)
             [this](int) { ComboBox_grbx_mode_sgncChange(); });
     connect(pos_sgnc_as_rel->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { ComboBox_grbx_pos_sgnc_as_relChange(); });
-    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
     finish_layout();
     fit_height();
 }
 
 void TKX2Frame_mdb_gearbox_sgnc::ComboBox_grbx_mode_sgncChange()
 {
-    if (unit.ready)
+    if (!filling())
         mode_sgnc->store();
 }
 
@@ -102,13 +100,13 @@ void TKX2Frame_mdb_gearbox_sgnc::ComboBox_grbx_mode_sgncChange()
 // show or when a changed bit arrives from the drive.
 void TKX2Frame_mdb_gearbox_sgnc::ComboBox_grbx_pos_sgnc_as_relChange()
 {
-    if (unit.ready)
+    if (!filling())
         pos_sgnc_as_rel->store();
 }
 
-void TKX2Frame_mdb_gearbox_sgnc::Timer_comTimer()
+void TKX2Frame_mdb_gearbox_sgnc::tick()
 {
-    if (image != 0 || !unit.get(0))
+    if (image != 0)
         return;
     if (KX2page_refresh_allowed()) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
@@ -118,67 +116,54 @@ void TKX2Frame_mdb_gearbox_sgnc::Timer_comTimer()
         for (Kx2fb_edit* e : editors(this))
             e->update_from_drive();
     }
-    KX2fb_poll(obj_list, 12, unit.last_request, KX2FB_SPACING);
+    KX2fb_poll(obj_list, 12, last_request, KX2FB_SPACING);
 }
 
-void KX2mdb_gearbox_sgnc_create(int image, QWidget* parent)
+// Each time the page is shown, the first list read waits one spacing.
+void TKX2Frame_mdb_gearbox_sgnc::refresh_all()
 {
-    unit.create(image, parent, KX2mdb_gearbox_sgnc_show_values, KX2mdb_gearbox_sgnc_set_texts,
-                KX2mdb_gearbox_sgnc_set_edit_state);
-    if (unit.get(image))
-        unit.last_request = std::uint32_t(clock_now_ms());
+    TKX2Frame_fbus::refresh_all();
+    last_request = std::uint32_t(clock_now_ms());
 }
 
-void KX2mdb_gearbox_sgnc_destroy(int image) { unit.destroy(image); }
-
-void KX2mdb_gearbox_sgnc_show_values(int image)
+void TKX2Frame_mdb_gearbox_sgnc::show_values()
 {
-    TKX2Frame_mdb_gearbox_sgnc* f = unit.get(image);
-    if (!f)
-        return;
-    unit.ready = 0;
-    for (Kx2fb_edit* e : editors(f))
+    Filling guard(this);
+    for (Kx2fb_edit* e : editors(this))
         e->show_value();
-    f->mode_sgnc->select();
-    f->pos_sgnc_as_rel->select();
-    show_word(f);
+    mode_sgnc->select();
+    pos_sgnc_as_rel->select();
+    show_word(this);
     if (image == 0)
         KX2page_resolve(obj_list, 12);
-    f->start_timer(KX2PAGE_TIMER_MS);
-    unit.ready = 1;
+    start_timer(KX2PAGE_TIMER_MS);
 }
 
-void KX2mdb_gearbox_sgnc_set_texts(int image)
+void TKX2Frame_mdb_gearbox_sgnc::set_texts()
 {
-    TKX2Frame_mdb_gearbox_sgnc* f = unit.get(image);
-    if (!f)
-        return;
-    f->GroupBox_mdb_gearbox_sgnc->setTitle(msg3(txt_title));
-    f->GroupBox_data_sgancio_vel->setTitle(msg3(txt_vel));
-    f->GroupBox_data_sgancio_pos->setTitle(msg3(txt_pos));
-    f->mode_sgnc->label(image);
-    f->pos_sgnc_as_rel->label_text(image, txt_pos_type);
-    for (Kx2fb_edit* e : editors(f))
+    GroupBox_mdb_gearbox_sgnc->setTitle(msg3(txt_title));
+    GroupBox_data_sgancio_vel->setTitle(msg3(txt_vel));
+    GroupBox_data_sgancio_pos->setTitle(msg3(txt_pos));
+    mode_sgnc->label(image);
+    pos_sgnc_as_rel->label_text(image, txt_pos_type);
+    for (Kx2fb_edit* e : editors(this))
         e->set_caption_par(image);
-    const std::uint8_t was = unit.ready;
-    unit.ready = 0;
-    f->mode_sgnc->fill();
-    f->pos_sgnc_as_rel->fill();
-    unit.ready = was;
+    {
+        Filling guard(this);
+        mode_sgnc->fill();
+        pos_sgnc_as_rel->fill();
+    }
 }
 
-void KX2mdb_gearbox_sgnc_set_edit_state(std::uint8_t)
+void TKX2Frame_mdb_gearbox_sgnc::set_edit_state(std::uint8_t)
 {
-    TKX2Frame_mdb_gearbox_sgnc* f = unit.get(0);
-    if (!f)
+    if (image != 0)
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
-    f->mode_sgnc->set_state(e);
-    f->pos_sgnc_as_rel->set_state(e);
-    for (Kx2fb_edit* ed : editors(f))
+    mode_sgnc->set_state(e);
+    pos_sgnc_as_rel->set_state(e);
+    for (Kx2fb_edit* ed : editors(this))
         ed->set_state_color(e);
 }
 
-void KX2mdb_gearbox_sgnc_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
-TKX2Frame_mdb_gearbox_sgnc* KX2mdb_gearbox_sgnc_frame(int image) { return unit.get(image); }
+Vpage* KX2mdb_gearbox_sgnc_make(const _Page_Node*, int image) { return new TKX2Frame_mdb_gearbox_sgnc(image); }

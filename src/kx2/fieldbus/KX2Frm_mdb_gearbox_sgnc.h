@@ -12,15 +12,14 @@ public:
     QLabel* Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel = nullptr;
     Kx2fb_edit *vel_sgnc_jerk = nullptr, *vel_sgnc_acc = nullptr, *pos_sgnc_quota = nullptr, *pos_sgnc_acc = nullptr,
                *pos_sgnc_vel = nullptr;
-    void Timer_comTimer();
     void ComboBox_grbx_mode_sgncChange();
     void ComboBox_grbx_pos_sgnc_as_relChange();
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+    void tick() override;
+    void refresh_all() override;
 };
 
-void KX2mdb_gearbox_sgnc_create(int image, QWidget* parent);
-void KX2mdb_gearbox_sgnc_destroy(int image);
-void KX2mdb_gearbox_sgnc_show_values(int image);
-void KX2mdb_gearbox_sgnc_set_texts(int image);
-void KX2mdb_gearbox_sgnc_set_edit_state(std::uint8_t edit_state);
-void KX2mdb_gearbox_sgnc_get_size(int image, _Page_Size* size);
-TKX2Frame_mdb_gearbox_sgnc* KX2mdb_gearbox_sgnc_frame(int image);
+// Factory of the page's tree node.
+Vpage* KX2mdb_gearbox_sgnc_make(const _Page_Node* node, int image);

@@ -14,7 +14,6 @@
 #include "platform/Uix.h"
 
 namespace {
-KX2page_unit<TKX2Frame_mdb_speed_rampe> unit;
 
 constexpr std::size_t OFF_ACC_CW = 1568, OFF_DEC_CW = 1572, OFF_ACC_CCW = 1576, OFF_DEC_CCW = 1580, OFF_JERK = 1584,
                       OFF_FLAGS = 1590;
@@ -259,7 +258,6 @@ TKX2Frame_mdb_speed_rampe::TKX2Frame_mdb_speed_rampe(int img) : TKX2Frame_fbus(i
         else
             TabSheet_rampe_SShow();
     });
-    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
     finish_layout();
     fit_height();
 }
@@ -305,7 +303,7 @@ void TKX2Frame_mdb_speed_rampe::change_watch()
 
 void TKX2Frame_mdb_speed_rampe::CheckBox_enable_rampeClick()
 {
-    if (!unit.ready || !CheckBox_enable_rampe->isEnabled())
+    if (filling() || !CheckBox_enable_rampe->isEnabled())
         return;
     KX2page_set_bit(image, OFF_FLAGS, BIT_RAMPS, utx_check_on_off(CheckBox_enable_rampe, Panel_enable_rampe_on_off));
     ui_set_caption(Panel_par_cm_vel_flg_dat_enable_rampe, KX2page_hex_word(KX2fb_word(image, OFF_FLAGS)));
@@ -316,7 +314,7 @@ void TKX2Frame_mdb_speed_rampe::CheckBox_enable_rampeClick()
 
 void TKX2Frame_mdb_speed_rampe::CheckBox_enable_rampe_SClick()
 {
-    if (!unit.ready || !CheckBox_enable_rampe_S->isEnabled())
+    if (filling() || !CheckBox_enable_rampe_S->isEnabled())
         return;
     KX2page_set_bit(image, OFF_FLAGS, BIT_S, utx_check_on_off(CheckBox_enable_rampe_S, Panel_enable_rampe_S_on_off));
     show_words(this);
@@ -355,9 +353,9 @@ void TKX2Frame_mdb_speed_rampe::TabSheet_rampe_SShow()
     draw();
 }
 
-void TKX2Frame_mdb_speed_rampe::Timer_comTimer()
+void TKX2Frame_mdb_speed_rampe::tick()
 {
-    if (image != 0 || !unit.get(0))
+    if (image != 0)
         return;
     if (KX2page_refresh_allowed()) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
@@ -372,75 +370,56 @@ void TKX2Frame_mdb_speed_rampe::Timer_comTimer()
     }
     if (kx2::L().image_flags.load() & IMG_READY)
         change_watch();
-    KX2fb_poll(obj_list, 11, unit.last_request, KX2FB_SPACING);
+    KX2fb_poll(obj_list, 11, last_request, KX2FB_SPACING);
 }
 
-void KX2mdb_speed_rampe_create(int image, QWidget* parent)
+void TKX2Frame_mdb_speed_rampe::show_values()
 {
-    unit.create(image, parent, KX2mdb_speed_rampe_show_values, KX2mdb_speed_rampe_set_texts,
-                KX2mdb_speed_rampe_set_edit_state);
-}
-
-void KX2mdb_speed_rampe_destroy(int image) { unit.destroy(image); }
-
-void KX2mdb_speed_rampe_show_values(int image)
-{
-    TKX2Frame_mdb_speed_rampe* f = unit.get(image);
-    if (!f)
-        return;
-    unit.ready = 0;
-    for (Kx2fb_edit* e : {f->accel_cw, f->decel_cw, f->accel_ccw, f->decel_ccw, f->jerk})
+    Filling guard(this);
+    for (Kx2fb_edit* e : {accel_cw, decel_cw, accel_ccw, decel_ccw, jerk})
         e->show_value();
-    set_checks(f);
-    show_words(f);
-    KX2mdb_ramp_draw& d = f->drawing;
+    set_checks(this);
+    show_words(this);
+    KX2mdb_ramp_draw& d = drawing;
     d.seen_cw_acc = u32(image, OFF_ACC_CW);
     d.seen_cw_dec = u32(image, OFF_DEC_CW);
     d.seen_ccw_acc = u32(image, OFF_ACC_CCW);
     d.seen_ccw_dec = u32(image, OFF_DEC_CCW);
     {
-        const QSignalBlocker block(f->PageControl_rampe);
-        f->PageControl_rampe->setCurrentIndex(0);
+        const QSignalBlocker block(PageControl_rampe);
+        PageControl_rampe->setCurrentIndex(0);
     }
     d.direction = 1;
     d.acc = d.seen_cw_acc;
     d.dec = d.seen_cw_dec;
     d.emphasis = 0;
-    f->draw();
+    draw();
     if (image == 0)
         KX2page_resolve(obj_list, 11);
-    f->start_timer(KX2PAGE_TIMER_MS);
-    unit.ready = 1;
+    start_timer(KX2PAGE_TIMER_MS);
 }
 
-void KX2mdb_speed_rampe_set_texts(int image)
+void TKX2Frame_mdb_speed_rampe::set_texts()
 {
-    TKX2Frame_mdb_speed_rampe* f = unit.get(image);
-    if (!f)
-        return;
-    f->GroupBox_rampe->setTitle(msg3(txt_title));
-    for (Kx2fb_edit* e : {f->accel_cw, f->decel_cw, f->accel_ccw, f->decel_ccw, f->jerk})
+    GroupBox_rampe->setTitle(msg3(txt_title));
+    for (Kx2fb_edit* e : {accel_cw, decel_cw, accel_ccw, decel_ccw, jerk})
         e->set_caption_par(image);
-    f->PageControl_rampe->setTabText(2, msg3(txt_type_s));
+    PageControl_rampe->setTabText(2, msg3(txt_type_s));
     void* word = KX2page_image(image).raw + OFF_FLAGS;
-    utxgraph_set_par_index_text(word, f->CheckBox_enable_rampe_S, msg3(txt_enable_s).toUtf8().constData(), nullptr,
-                                image);
-    utxgraph_set_par_index_text(word, f->CheckBox_enable_rampe, msg3(txt_enable).toUtf8().constData(), nullptr, image);
+    utxgraph_set_par_index_text(word, CheckBox_enable_rampe_S, msg3(txt_enable_s).toUtf8().constData(), nullptr, image);
+    utxgraph_set_par_index_text(word, CheckBox_enable_rampe, msg3(txt_enable).toUtf8().constData(), nullptr, image);
 }
 
-void KX2mdb_speed_rampe_set_edit_state(std::uint8_t)
+void TKX2Frame_mdb_speed_rampe::set_edit_state(std::uint8_t)
 {
-    TKX2Frame_mdb_speed_rampe* f = unit.get(0);
-    if (!f)
+    if (image != 0)
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     void* word = KX2page_image(0).raw + OFF_FLAGS;
-    utxgraph_set_par_state(word, f->CheckBox_enable_rampe, e);
-    utxgraph_set_par_state(word, f->CheckBox_enable_rampe_S, e);
-    for (Kx2fb_edit* ed : {f->accel_cw, f->decel_cw, f->accel_ccw, f->decel_ccw, f->jerk})
+    utxgraph_set_par_state(word, CheckBox_enable_rampe, e);
+    utxgraph_set_par_state(word, CheckBox_enable_rampe_S, e);
+    for (Kx2fb_edit* ed : {accel_cw, decel_cw, accel_ccw, decel_ccw, jerk})
         ed->set_state_color(e);
 }
 
-void KX2mdb_speed_rampe_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
-TKX2Frame_mdb_speed_rampe* KX2mdb_speed_rampe_frame(int image) { return unit.get(image); }
+Vpage* KX2mdb_speed_rampe_make(const _Page_Node*, int image) { return new TKX2Frame_mdb_speed_rampe(image); }

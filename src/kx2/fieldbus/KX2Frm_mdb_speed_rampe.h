@@ -53,13 +53,11 @@ public:
     void TabSheet_rampe_CWShow();
     void TabSheet_rampe_CCWShow();
     void TabSheet_rampe_SShow();
-    void Timer_comTimer();
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+    void tick() override;
 };
 
-void KX2mdb_speed_rampe_create(int image, QWidget* parent);
-void KX2mdb_speed_rampe_destroy(int image);
-void KX2mdb_speed_rampe_show_values(int image);
-void KX2mdb_speed_rampe_set_texts(int image);
-void KX2mdb_speed_rampe_set_edit_state(std::uint8_t edit_state);
-void KX2mdb_speed_rampe_get_size(int image, _Page_Size* size);
-TKX2Frame_mdb_speed_rampe* KX2mdb_speed_rampe_frame(int image);
+// Factory of the page's tree node.
+Vpage* KX2mdb_speed_rampe_make(const _Page_Node* node, int image);

@@ -14,16 +14,18 @@ public:
     QLabel* Panel_state_machine_dat = nullptr;
     QLabel* Panel_mdb_control_word = nullptr;
     QLabel* Panel_mdb_status_word = nullptr;
-    void Timer_comTimer();
+    void show_values() override;
+    void set_texts() override;
+    void tick() override;
+
+private:
+    std::uint8_t live = 1;
+    std::uint8_t redraw = 1;
+    std::uint16_t shadow_status = 0, shadow_control = 0;
 };
 
 // State name (0..7) in the current language.
 QString KX2mdb_stm_state_name(int state);
 
-void KX2mdb_stm_create(int image, QWidget* parent);
-void KX2mdb_stm_destroy(int image);
-void KX2mdb_stm_show_values(int image);
-void KX2mdb_stm_set_texts(int image);
-void KX2mdb_stm_set_edit_state(std::uint8_t edit_state);
-void KX2mdb_stm_get_size(int image, _Page_Size* size);
-TKX2Frame_mdb_stm* KX2mdb_stm_frame(int image);
+// Factory of the page's tree node.
+Vpage* KX2mdb_stm_make(const _Page_Node* node, int image);

@@ -8,7 +8,6 @@
 #include "platform/Uix.h"
 
 namespace {
-KX2page_unit<TKX2Frame_mdb_torque> unit;
 
 constexpr std::size_t OFF_TRQ_FLAGS = 5364, OFF_FS = 5366, OFF_OFFSET = 5368, OFF_INTERNAL = 5370, OFF_INPUT_SET = 1360;
 
@@ -103,14 +102,13 @@ TKX2Frame_mdb_torque::TKX2Frame_mdb_torque(int img) : TKX2Frame_fbus(img, 500, 3
         else
             TabSheet6Show();
     });
-    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
     finish_layout();
     fit_height();
 }
 
 void TKX2Frame_mdb_torque::ComboBox_rif_coppiaChange()
 {
-    if (!unit.ready || !rif_coppia->store())
+    if (filling() || !rif_coppia->store())
         return;
     show_tab(this);
     show_words(this);
@@ -118,7 +116,7 @@ void TKX2Frame_mdb_torque::ComboBox_rif_coppiaChange()
 
 void TKX2Frame_mdb_torque::ComboBox_set_type_input_6Change()
 {
-    if (!unit.ready || !set_type_input_6->store())
+    if (filling() || !set_type_input_6->store())
         return;
     show_words(this);
     // Analog input 1 may have become a digital input.
@@ -134,9 +132,9 @@ void TKX2Frame_mdb_torque::TabSheet8Show()
 
 void TKX2Frame_mdb_torque::TabSheet6Show() { coppia_interna->show_value(); }
 
-void TKX2Frame_mdb_torque::Timer_comTimer()
+void TKX2Frame_mdb_torque::tick()
 {
-    if (image != 0 || !unit.get(0))
+    if (image != 0)
         return;
     if (KX2page_refresh_allowed()) {
         bool inputs_changed = false;
@@ -154,63 +152,46 @@ void TKX2Frame_mdb_torque::Timer_comTimer()
         if (inputs_changed && KX2page_main.refresh_io_panels)
             KX2page_main.refresh_io_panels();
     }
-    KX2fb_poll(obj_list, 5, unit.last_request, KX2FB_SPACING);
+    KX2fb_poll(obj_list, 5, last_request, KX2FB_SPACING);
 }
 
-void KX2mdb_torque_create(int image, QWidget* parent)
+void TKX2Frame_mdb_torque::show_values()
 {
-    unit.create(image, parent, KX2mdb_torque_show_values, KX2mdb_torque_set_texts, KX2mdb_torque_set_edit_state);
-}
-
-void KX2mdb_torque_destroy(int image) { unit.destroy(image); }
-
-void KX2mdb_torque_show_values(int image)
-{
-    TKX2Frame_mdb_torque* f = unit.get(image);
-    if (!f)
-        return;
-    unit.ready = 0;
-    fill_input(f);
-    f->rif_coppia->select();
-    show_tab(f);
-    show_words(f);
-    for (Kx2fb_edit* e : editors(f))
+    Filling guard(this);
+    fill_input(this);
+    rif_coppia->select();
+    show_tab(this);
+    show_words(this);
+    for (Kx2fb_edit* e : editors(this))
         e->show_value();
     if (image == 0)
         KX2page_resolve(obj_list, 5);
-    f->start_timer(KX2PAGE_TIMER_MS);
-    unit.ready = 1;
+    start_timer(KX2PAGE_TIMER_MS);
 }
 
-void KX2mdb_torque_set_texts(int image)
+void TKX2Frame_mdb_torque::set_texts()
 {
-    TKX2Frame_mdb_torque* f = unit.get(image);
-    if (!f)
-        return;
-    const std::uint8_t was = unit.ready;
-    unit.ready = 0;
-    f->GroupBox_rif_torque->setTitle(msg3(txt_title));
-    f->set_type_input_6->label_text(image, txt_input);
-    fill_input(f);
-    f->rif_coppia->label_text(image, msg_type);
-    f->rif_coppia->fill();
-    for (Kx2fb_edit* e : editors(f))
-        e->set_caption_par(image);
-    unit.ready = was;
+    {
+        Filling guard(this);
+        GroupBox_rif_torque->setTitle(msg3(txt_title));
+        set_type_input_6->label_text(image, txt_input);
+        fill_input(this);
+        rif_coppia->label_text(image, msg_type);
+        rif_coppia->fill();
+        for (Kx2fb_edit* e : editors(this))
+            e->set_caption_par(image);
+    }
 }
 
-void KX2mdb_torque_set_edit_state(std::uint8_t)
+void TKX2Frame_mdb_torque::set_edit_state(std::uint8_t)
 {
-    TKX2Frame_mdb_torque* f = unit.get(0);
-    if (!f)
+    if (image != 0)
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
-    f->rif_coppia->set_state(e);
-    f->set_type_input_6->set_state(e);
-    for (Kx2fb_edit* ed : editors(f))
+    rif_coppia->set_state(e);
+    set_type_input_6->set_state(e);
+    for (Kx2fb_edit* ed : editors(this))
         ed->set_state_color(e);
 }
 
-void KX2mdb_torque_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
-TKX2Frame_mdb_torque* KX2mdb_torque_frame(int image) { return unit.get(image); }
+Vpage* KX2mdb_torque_make(const _Page_Node*, int image) { return new TKX2Frame_mdb_torque(image); }

@@ -14,17 +14,15 @@ public:
     QTabWidget* PageControl_rif_coppia = nullptr;
     QWidget *TabSheet8 = nullptr, *TabSheet6 = nullptr;
     Kx2fb_edit *coppia_analog_FS = nullptr, *coppia_analog_Offset = nullptr, *coppia_interna = nullptr;
-    void Timer_comTimer();
     void ComboBox_rif_coppiaChange();
     void ComboBox_set_type_input_6Change();
     void TabSheet8Show();
     void TabSheet6Show();
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+    void tick() override;
 };
 
-void KX2mdb_torque_create(int image, QWidget* parent);
-void KX2mdb_torque_destroy(int image);
-void KX2mdb_torque_show_values(int image);
-void KX2mdb_torque_set_texts(int image);
-void KX2mdb_torque_set_edit_state(std::uint8_t edit_state);
-void KX2mdb_torque_get_size(int image, _Page_Size* size);
-TKX2Frame_mdb_torque* KX2mdb_torque_frame(int image);
+// Factory of the page's tree node.
+Vpage* KX2mdb_torque_make(const _Page_Node* node, int image);

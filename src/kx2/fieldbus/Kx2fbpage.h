@@ -4,10 +4,11 @@
 // of a shared word, caption panels with a value panel, the drive status words, and the
 // list-read tick with the page's own spacing.
 //
-// A page unit keeps a KX2page_unit<Frame> whose Frame derives from TKX2Frame_fbus. Its
-// create, destroy and get_size are the unit's; show_values fills the controls with the
-// unit's ready flag cleared; the tick of image 0 runs the page's refresh and then
-// KX2fb_poll with its spacing.
+// A fieldbus page derives from TKX2Frame_fbus, which is the page itself (a Vpage): the
+// KX2 page frame (Panel_frm holding the title group box) and Timer_com, whose timeout
+// runs the page's tick(). The page overrides show_values (filling its controls under
+// the filling() guard and starting the timer), set_texts, set_edit_state and tick
+// (image 0: take the polled values, then KX2fb_poll with the page's spacing).
 #include <QComboBox>
 #include <QLabel>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/Messaggi.h"
+#include "core/Vpage.h"
 #include "kx2/pages/Kx2page.h"
 
 // Spacings of the list reads.
@@ -105,13 +107,31 @@ struct Kx2fb_combo {
     void* field() const { return KX2page_image(image).raw + offset; }
 };
 
-// Base of the fieldbus page frames.
-class TKX2Frame_fbus : public TKX2Frame_page {
+// Base of the fieldbus pages.
+class TKX2Frame_fbus : public Vpage {
     Q_OBJECT
 
 public:
     TKX2Frame_fbus(int image, int width, int height, const char* group_name);
     ~TKX2Frame_fbus() override;
+
+    // Pages without edits (the live status pages) keep no edit state.
+    void set_edit_state(std::uint8_t) override {}
+    // Panel_frm's height and width, dialog border.
+    _Page_Size page_size() const override;
+    // One tick of Timer_com (public for tests, which drive time themselves).
+    virtual void tick() {}
+
+    QFrame* Panel_frm = nullptr;
+    QGroupBox* group = nullptr;  // the page title
+    QTimer* Timer_com = nullptr;
+    std::uint8_t image = 0;          // the page's image index, as image()
+    std::uint32_t last_request = 0;  // time of the last accepted list read
+
+    // Stretches below the rows of the title group and of its direct group boxes.
+    void finish_layout();
+    // Panel_frm and the page at least as high as the rows they show need.
+    void fit_height();
 
     std::vector<std::unique_ptr<Kx2fb_edit>> fedits;
     std::vector<std::unique_ptr<Kx2fb_combo>> combos;
