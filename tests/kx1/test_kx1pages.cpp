@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "core/Globvar.h"
+#include "controls/Descpage.h"
 #include "controls/MemoUpDwx.h"
 #include "core/Vpage.h"
 #include "core/Utx.h"
@@ -87,6 +88,18 @@ void type_into(MemoUpDwx<std::uint16_t>* e, const QString& text)
     e->memo->setText(t.replace('.', memoupdwx::decimal_separator()));
     QTest::keyClick(e->memo, Qt::Key_Return);
     e->memo->clearFocus();
+}
+
+// The generic page shown for a node and image, and the numeric edit of one of its rows.
+Descpage* desc_page(const _Page_Node* node, int image) { return dynamic_cast<Descpage*>(page_of(node, image)); }
+MemoUpDwx<std::uint16_t>* page_edit(const _Page_Node* node, int image, int row)
+{
+    Descpage* p = desc_page(node, image);
+    return p ? p->edit<std::uint16_t>(row) : nullptr;
+}
+Upanel* page_panel(const _Page_Node* node, const char* name)
+{
+    return static_cast<Upanel*>(desc_page(node, 0)->host(name));
 }
 
 QString cell(QTableWidget* g, int row, int col) { return g->item(row, col) ? g->item(row, col)->text() : QString(); }
@@ -212,11 +225,11 @@ TEST_F(Kx1Pages, SmallPagesBindTheirFieldsAndSendOnlyForTheDrive)
         std::uint16_t index;  // the Modbus register or general row written
     };
     const Case cases[] = {
-        {&KX1node_fan_ctrl, [](int k) { return KX1fan_ctrl_frame(k)->edit[0]; }, 50, "45.5", 455, 0x002B},
-        {&KX1node_fan_ctrl, [](int k) { return KX1fan_ctrl_frame(k)->edit[1]; }, 52, "2.0", 20, 0x002C},
-        {&KX1node_input_flt, [](int k) { return KX1input_flt_frame(k)->edit[5]; }, 260, "12.5", 125, 0x0428},
-        {&KX1node_limiti, [](int k) { return KX1limiti_frame(k)->edit_corrente; }, 196, "150.0", 1500, 0x0207},
-        {&KX1node_limiti, [](int k) { return KX1limiti_frame(k)->edit_vel; }, 194, "3000", 3000, 0x0206},
+        {&KX1node_fan_ctrl, [](int k) { return page_edit(&KX1node_fan_ctrl, k, 0); }, 50, "45.5", 455, 0x002B},
+        {&KX1node_fan_ctrl, [](int k) { return page_edit(&KX1node_fan_ctrl, k, 1); }, 52, "2.0", 20, 0x002C},
+        {&KX1node_input_flt, [](int k) { return page_edit(&KX1node_input_flt, k, 5); }, 260, "12.5", 125, 0x0428},
+        {&KX1node_limiti, [](int k) { return page_edit(&KX1node_limiti, k, 0); }, 196, "150.0", 1500, 0x0207},
+        {&KX1node_limiti, [](int k) { return page_edit(&KX1node_limiti, k, 1); }, 194, "3000", 3000, 0x0206},
     };
     for (const Case& c : cases) {
         show_node(c.node);
@@ -249,7 +262,7 @@ TEST_F(Kx1Pages, SmallPagesBindTheirFieldsAndSendOnlyForTheDrive)
     drain_queue();
     {
         ExpectMessages box([](const UiMessage&) { return true; }, UI_ID_OK, ExpectMessages::Required);
-        type_into(KX1limiti_frame(0)->edit_corrente, "300.1");
+        type_into(page_edit(&KX1node_limiti, 0, 0), "300.1");
     }
     EXPECT_EQ(Qx.kx1.par[0].current_limit, 1500);
     for (const auto& [index, value] : writes(drain_queue()))
@@ -260,12 +273,12 @@ TEST_F(Kx1Pages, LimitsCaptionsAndLinkDownGreysAll)
 {
     open();
     show_node(&KX1node_limiti);
-    EXPECT_TRUE(KX1limiti_frame(0)->FlowPanel_limite_vel->caption().contains("Speed Limit"));
-    EXPECT_TRUE(KX1limiti_frame(0)->FlowPanel_limite_corrente->caption().contains("Current Limit"));
-    KX1limiti_set_edit_state(0);
-    EXPECT_FALSE(KX1limiti_frame(0)->edit_vel->memo->isEnabled());
-    EXPECT_FALSE(KX1limiti_frame(0)->edit_corrente->memo->isEnabled());
-    EXPECT_EQ(KX1limiti_frame(0)->FlowPanel_limite_vel->captionColor(), std::uint32_t(CL_INACTIVECAPTION));
+    EXPECT_TRUE(page_panel(&KX1node_limiti, "FlowPanel_limite_vel")->caption().contains("Speed Limit"));
+    EXPECT_TRUE(page_panel(&KX1node_limiti, "FlowPanel_limite_corrente")->caption().contains("Current Limit"));
+    page_set_edit_state(&KX1node_limiti, 0);
+    EXPECT_FALSE(page_edit(&KX1node_limiti, 0, 1)->memo->isEnabled());
+    EXPECT_FALSE(page_edit(&KX1node_limiti, 0, 0)->memo->isEnabled());
+    EXPECT_EQ(page_panel(&KX1node_limiti, "FlowPanel_limite_vel")->captionColor(), std::uint32_t(CL_INACTIVECAPTION));
 }
 
 TEST_F(Kx1Pages, PolledValuesAreRedrawnOnlyWhileTheFieldbusMasterControls)
@@ -285,10 +298,10 @@ TEST_F(Kx1Pages, PolledValuesAreRedrawnOnlyWhileTheFieldbusMasterControls)
         Qx.kx1.par[0].loop_250[2] = 100;
         Qx.kx1.par[4].loop_250[2] = 333;
         show_node(&KX1node_input_flt);
-        KX1input_flt_show_values(0);
-        KX1input_flt_refresh();
+        page_show_values(&KX1node_input_flt, 0);
+        desc_page(&KX1node_input_flt, 0)->tick();
         EXPECT_EQ(Qx.kx1.par[0].loop_250[2], c.redrawn ? 333 : 100) << c.bus << " " << int(c.main_state);
-        EXPECT_EQ(KX1input_flt_frame(0)->edit[2]->memo->text() == memoupdwx::format_value(33.3, 1), c.redrawn);
+        EXPECT_EQ(page_edit(&KX1node_input_flt, 0, 2)->memo->text() == memoupdwx::format_value(33.3, 1), c.redrawn);
     }
     // The list read: at most one per 100 ms, and never two outstanding.
     Qx.kx1.link.main_state = 0;
@@ -296,7 +309,7 @@ TEST_F(Kx1Pages, PolledValuesAreRedrawnOnlyWhileTheFieldbusMasterControls)
     KX1ser_cancel_obj_list(nullptr);
     auto tick = [&](std::int64_t step) {
         clock.advance(step);
-        KX1input_flt_timer_tick();
+        desc_page(&KX1node_input_flt, 0)->tick();
         return drain_queue().size();
     };
     EXPECT_EQ(tick(200), 1u);
@@ -594,12 +607,12 @@ TEST_F(Kx1Pages, SecondLineSizeAndVoltageTexts)
     EXPECT_EQ(f->Panel_tensione_drive->text(), " ----");
     EXPECT_EQ(f->Panel_nome_taglia_corrente->text(), "6,0-12,0 ");
     show_node(&KX1node_setup_avanzato);
-    TKX1Frame_setup_avanzato* a = KX1setup_avanzato_frame(0);
+    auto* a = dynamic_cast<KX1setup_avanzato_page*>(page_of(&KX1node_setup_avanzato, 0));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->Panel_nome_taglia_corrente->text(), "6,0-12,0 ");
     EXPECT_EQ(a->Panel_nome_taglia_tensione->text(), " ?????");
     // No drive: one timer period blanks the three value panels.
-    KX1setup_avanzato_timer_tick();
+    a->tick();
     EXPECT_EQ(a->Panel_nome_taglia_corrente->text(), "-----");
     EXPECT_EQ(a->Panel_VerSF->text(), "-----");
     // Identified again: filled once.
@@ -609,7 +622,7 @@ TEST_F(Kx1Pages, SecondLineSizeAndVoltageTexts)
         Qx.kx1.link.ident.ver_major = 3;
         Qx.kx1.link.ident.ver_minor = 7;
     }
-    KX1setup_avanzato_timer_tick();
+    a->tick();
     EXPECT_EQ(a->Panel_VerSF->text(), "Version 03.07");
     EXPECT_EQ(a->Panel_nome_taglia_corrente->text(), "6,0-12,0 ");
 }
@@ -619,7 +632,7 @@ TEST_F(Kx1Pages, I2tTestSwitch)
     open();
     served();
     show_node(&KX1node_test_i2t);
-    TKX1Frame_test_I2t* f = KX1test_i2t_frame(0);
+    auto* f = dynamic_cast<KX1test_i2t_page*>(page_of(&KX1node_test_i2t, 0));
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(f->Panel_test_I2t->isHidden());
     drain_queue();
@@ -632,7 +645,7 @@ TEST_F(Kx1Pages, I2tTestSwitch)
     EXPECT_EQ(sent[0].b0, 2);
     EXPECT_EQ(sent[0].b1, 1);
     // Showing the page again sends nothing and keeps the state.
-    KX1test_i2t_show_values(0);
+    page_show_values(&KX1node_test_i2t, 0);
     EXPECT_TRUE(f->CheckBox_test_I2t->isChecked());
     EXPECT_TRUE(drain_queue().empty());
     f->CheckBox_test_I2t->click();
@@ -643,10 +656,11 @@ TEST_F(Kx1Pages, I2tTestSwitch)
     Qx.kx1.cur_image = 1;
     Qx.kx1.par[1].high_current = 1234;
     QWidget area;
-    KX1test_i2t_create(1, &area);
-    EXPECT_TRUE(KX1test_i2t_frame(1)->Panel_test_I2t->isHidden());
-    EXPECT_EQ(KX1test_i2t_frame(1)->edit[0]->memo->text(), memoupdwx::format_value(12.34, 2));
-    KX1test_i2t_destroy(1);
+    page_create(&KX1node_test_i2t, 1, &area);
+    EXPECT_TRUE(dynamic_cast<KX1test_i2t_page*>(page_of(&KX1node_test_i2t, 1))->Panel_test_I2t->isHidden());
+    EXPECT_EQ(dynamic_cast<KX1test_i2t_page*>(page_of(&KX1node_test_i2t, 1))->edit[0]->memo->text(),
+              memoupdwx::format_value(12.34, 2));
+    page_destroy(&KX1node_test_i2t, 1);
     Qx.kx1.cur_image = 0;
 }
 
@@ -749,15 +763,15 @@ TEST_F(Kx1Pages, VoltageThresholdRangesByLineAndClass)
         served();
         Qx.kx1.par[0].drive_options = c.cls;
         show_node(&KX1node_soglie_tensione);
-        TKX1Frame_soglie_tensione* f = KX1soglie_tensione_frame(0);
+        auto* f = dynamic_cast<KX1soglie_tensione_page*>(page_of(&KX1node_soglie_tensione, 0));
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(!f->GroupBox_soglie_tensioni_res_fren->isHidden(), c.braking_group) << c.line << c.cls;
         EXPECT_EQ(f->Panel_tensione_drive->text(), c.voltage);
-        type_into(f->edit[0], c.good);
+        type_into(f->edit[0].get(), c.good);
         EXPECT_EQ(Qx.kx1.par[0].max_over_voltage, c.good.toUInt());
         {
             ExpectMessages box([](const UiMessage&) { return true; }, UI_ID_OK, ExpectMessages::Required);
-            type_into(f->edit[0], c.bad);
+            type_into(f->edit[0].get(), c.bad);
         }
         EXPECT_EQ(Qx.kx1.par[0].max_over_voltage, c.good.toUInt());
         EXPECT_EQ(f->FlowPanel[4]->caption(), "Max braking voltage [V]");
@@ -775,15 +789,15 @@ TEST_F(Kx1Pages, BrakingResistorPageOnlyOnTheSecondLine)
     open(1);
     served();
     show_node(&KX1node_resistenza_fren);
-    TKX1Frame_resistenza_fren* f = KX1resistenza_fren_frame(0);
+    Descpage* f = desc_page(&KX1node_resistenza_fren, 0);
     ASSERT_NE(f, nullptr);
     drain_queue();
-    type_into(f->edit[0], "47");
+    type_into(f->edit<std::uint16_t>(0), "47");
     EXPECT_EQ(Qx.kx1.par[0].braking_resistor, 47);
     const auto sent = writes(drain_queue());
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent[0], (std::pair<std::uint16_t, std::uint32_t>(0x0120, 47)));
-    EXPECT_EQ(f->GroupBox_resistenza_fren->title(), "Braking resistor");
+    EXPECT_EQ(f->title_group()->title(), "Braking resistor");
 }
 
 // ---- field bus -------------------------------------------------------------------------------
@@ -860,10 +874,11 @@ TEST_F(Kx1Pages, EndToEndLimitsAlarmMemoryAndI2tSwitch)
     open();
     connect_sim();
     show_node(&KX1node_limiti);
-    TKX1Frame_limiti* f = KX1limiti_frame(0);
-    ASSERT_NE(f, nullptr);
+    MemoUpDwx<std::uint16_t>* current = page_edit(&KX1node_limiti, 0, 0);
+    MemoUpDwx<std::uint16_t>* speed = page_edit(&KX1node_limiti, 0, 1);
+    ASSERT_NE(current, nullptr);
     EXPECT_EQ(Qx.kx1.par[0].current_limit, 800);
-    type_into(f->edit_corrente, "123.4");
+    type_into(current, "123.4");
     // Written to the drive, high byte first.
     ASSERT_TRUE(run_until([&] {
         std::lock_guard<std::mutex> g(sim.m);
@@ -876,7 +891,7 @@ TEST_F(Kx1Pages, EndToEndLimitsAlarmMemoryAndI2tSwitch)
         sim.image[195] = 0xB8;  // 3000 rpm
     }
     ASSERT_TRUE(run_until([&] { return Qx.kx1.par[0].speed_limit == 3000; }));
-    EXPECT_EQ(f->edit_vel->memo->text(), "3000");
+    EXPECT_EQ(speed->memo->text(), "3000");
 
     show_node(&KX1node_mem_alarm);
     TKX1Frame_mem_alarm* m = KX1mem_alarm_frame(0);
@@ -886,7 +901,7 @@ TEST_F(Kx1Pages, EndToEndLimitsAlarmMemoryAndI2tSwitch)
     ASSERT_TRUE(run_until([&] { return cell(m->StringGrid_alarm, 0, 2) == "-----"; }));
 
     show_node(&KX1node_test_i2t);
-    KX1test_i2t_frame(0)->CheckBox_test_I2t->click();
+    dynamic_cast<KX1test_i2t_page*>(page_of(&KX1node_test_i2t, 0))->CheckBox_test_I2t->click();
     ASSERT_TRUE(run_until([&] {
         std::lock_guard<std::mutex> g(sim.m);
         return sim.last_cmd_val == std::vector<std::uint8_t>{2, 1};
@@ -935,7 +950,7 @@ TEST_F(Kx1Pages, PagesInThreeLanguages)
                 w->grab().save(QString::fromUtf8(shots) + QStringLiteral("/kx1_%1_%2.png").arg(p.name).arg(lang));
         }
         show_node(&KX1node_limiti);
-        EXPECT_EQ(KX1limiti_frame(0)->GroupBox_limiti->title(), QString::fromUtf8(titles[lang]));
+        EXPECT_EQ(desc_page(&KX1node_limiti, 0)->title_group()->title(), QString::fromUtf8(titles[lang]));
     }
     w->BitBtn_stato->click();
     if (!shots.isEmpty())

@@ -76,6 +76,7 @@
 #include "kx1/KX1main.h"
 #include "kx1/KX1tree.h"
 #include "kx1/KX1Allarmi.h"
+#include "controls/Descpage.h"
 #include "kx1/pages/KX1Frm_limiti.h"
 #include "kx1/pages/KX1Frm_modo_allarmi.h"
 #include "kx1/pages/KX1Frm_output.h"
@@ -1188,7 +1189,7 @@ std::vector<Step> kx1_use_pages()
     s.push_back(kx1_show_page("Limits", &KX1node_limiti));
     s.push_back({"KX1 Limits: a current limit typed and sent", 5000,
                  [] {
-                     auto* e = KX1limiti_frame(0)->edit_corrente;
+                     auto* e = dynamic_cast<Descpage*>(page_of(&KX1node_limiti, 0))->edit<std::uint16_t>(0);
                      e->memo->setText(memoupdwx::format_value(95.0, 1));
                      QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
                      QApplication::sendEvent(e->memo, &press);
@@ -1228,9 +1229,11 @@ std::vector<Step> kx1_use_pages()
                  [] { KX1taglia_frame(0)->BitBtn_carica_drive->click(); },
                  [](qint64) { return KX1ser_queue_count() == 0; }});
     s.push_back(kx1_show_page("I2t Test", &KX1node_test_i2t));
-    s.push_back({"KX1 I2t Test: switch on", 5000, [] { KX1test_i2t_frame(0)->CheckBox_test_I2t->click(); },
+    s.push_back({"KX1 I2t Test: switch on", 5000,
+                 [] { dynamic_cast<KX1test_i2t_page*>(page_of(&KX1node_test_i2t, 0))->CheckBox_test_I2t->click(); },
                  [](qint64) { return Qx.kx1.link.i2t_test.load() == 1 && KX1ser_queue_count() == 0; }});
-    s.push_back({"KX1 I2t Test: switch off", 5000, [] { KX1test_i2t_frame(0)->CheckBox_test_I2t->click(); },
+    s.push_back({"KX1 I2t Test: switch off", 5000,
+                 [] { dynamic_cast<KX1test_i2t_page*>(page_of(&KX1node_test_i2t, 0))->CheckBox_test_I2t->click(); },
                  [](qint64) { return Qx.kx1.link.i2t_test.load() == 0 && KX1ser_queue_count() == 0; }});
     s.push_back({"KX1 system state: open", 5000, [] { K()->BitBtn_stato->click(); },
                  [](qint64) { return KX1Form_allarmi && KX1Form_allarmi->isVisible(); }});

@@ -1,32 +1,6 @@
 #pragma once
-// KX1 limits page: the speed limit and the current limit, polled.
-#include <cstdint>
-
+// KX1 limits page: the current limit and the speed limit, polled.
 #include "core/Pagenode.h"
 
-class QGroupBox;
-class QTimer;
-class QWidget;
-class Upanel;
-template <class T>
-class MemoUpDwx;
-
-struct TKX1Frame_limiti {
-    QWidget* frame = nullptr;
-    QGroupBox* GroupBox_limiti = nullptr;
-    Upanel* FlowPanel_limite_corrente = nullptr;
-    Upanel* FlowPanel_limite_vel = nullptr;
-    MemoUpDwx<std::uint16_t>* edit_corrente = nullptr;
-    MemoUpDwx<std::uint16_t>* edit_vel = nullptr;
-    QTimer* Timer_com = nullptr;
-};
-
-void KX1limiti_create(int image, QWidget* parent);
-void KX1limiti_destroy(int image);
-void KX1limiti_show_values(int image);
-void KX1limiti_set_texts(int image);
-void KX1limiti_set_edit_state(std::uint8_t edit_state);
-void KX1limiti_get_size(int image, _Page_Size* size);
-void KX1limiti_refresh();
-void KX1limiti_timer_tick();
-TKX1Frame_limiti* KX1limiti_frame(int image);
+// Rows: 0 current limit, 1 speed limit.
+Vpage* KX1limiti_make(const _Page_Node* node, int image);

@@ -3,15 +3,27 @@
 // connected drive, read only.
 #include <cstdint>
 
-#include "core/Pagenode.h"
+#include "core/Vpage.h"
 
 class QGroupBox;
 class QLabel;
 class QTimer;
-class QWidget;
 
-struct TKX1Frame_setup_avanzato {
-    QWidget* frame = nullptr;
+class KX1setup_avanzato_page : public Vpage {
+public:
+    explicit KX1setup_avanzato_page(int image);
+
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+    _Page_Size page_size() const override;
+    void refresh_all() override;
+
+    // One period of the identification monitor (public for tests, which drive time
+    // themselves): the drive page fills its values once the drive is identified and
+    // blanks them when it is no longer.
+    void tick();
+
     QGroupBox* GroupBox_setup = nullptr;
     QLabel* Panel_taglia_drive = nullptr;
     QLabel* Panel_nome_taglia_corrente = nullptr;
@@ -20,13 +32,10 @@ struct TKX1Frame_setup_avanzato {
     QLabel* Panel_software_drive = nullptr;
     QLabel* Panel_VerSF = nullptr;
     QTimer* Timer_monitor_seriale = nullptr;  // 300 ms
+
+private:
+    void show_version();
+    bool shown_ = false;
 };
 
-void KX1setup_avanzato_create(int image, QWidget* parent);
-void KX1setup_avanzato_destroy(int image);
-void KX1setup_avanzato_show_values(int image);
-void KX1setup_avanzato_set_texts(int image);
-void KX1setup_avanzato_set_edit_state(std::uint8_t edit_state);
-void KX1setup_avanzato_get_size(int image, _Page_Size* size);
-void KX1setup_avanzato_timer_tick();
-TKX1Frame_setup_avanzato* KX1setup_avanzato_frame(int image);
+Vpage* KX1setup_avanzato_make(const _Page_Node* node, int image);

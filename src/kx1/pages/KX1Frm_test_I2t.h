@@ -2,19 +2,26 @@
 // KX1 I2t test page (Reserved Setup): the high and low currents of the drive's I2t
 // test with their times, and the switch that runs the test.
 #include <cstdint>
+#include <memory>
 
-#include "core/Pagenode.h"
+#include "controls/MemoUpDwx.h"
+#include "core/Vpage.h"
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QWidget;
 class Upanel;
-template <class T>
-class MemoUpDwx;
 
-struct TKX1Frame_test_I2t {
-    QWidget* frame = nullptr;
+class KX1test_i2t_page : public Vpage {
+public:
+    explicit KX1test_i2t_page(int image);
+    ~KX1test_i2t_page() override;
+
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+    _Page_Size page_size() const override;
+
     QGroupBox* GroupBox_test_I2t = nullptr;
     QGroupBox* GroupBox_corrente_alta = nullptr;
     QGroupBox* GroupBox_corrente_bassa = nullptr;
@@ -22,16 +29,13 @@ struct TKX1Frame_test_I2t {
     Upanel* FlowPanel_I2t_time_corr_high = nullptr;
     Upanel* FlowPanel_I2t_corr_low = nullptr;
     Upanel* FlowPanel_I2t_time_corr_low = nullptr;
-    MemoUpDwx<std::uint16_t>* edit[4] = {};  // high current, its time, low current, its time
-    QWidget* Panel_test_I2t = nullptr;
+    QWidget* Panel_test_I2t = nullptr;  // the switch, on the drive's page only
     QCheckBox* CheckBox_test_I2t = nullptr;
     QLabel* Panel_test_I2t_on_off = nullptr;
+    std::unique_ptr<MemoUpDwx<std::uint16_t>> edit[4];
+
+private:
+    void switch_click();
 };
 
-void KX1test_i2t_create(int image, QWidget* parent);
-void KX1test_i2t_destroy(int image);
-void KX1test_i2t_show_values(int image);
-void KX1test_i2t_set_texts(int image);
-void KX1test_i2t_set_edit_state(std::uint8_t edit_state);
-void KX1test_i2t_get_size(int image, _Page_Size* size);
-TKX1Frame_test_I2t* KX1test_i2t_frame(int image);
+Vpage* KX1test_i2t_make(const _Page_Node* node, int image);
