@@ -111,18 +111,18 @@ bool valid_image(int image) { return image == 0 || image == 1; }
     _Page_Node N = {TITLE, CHILDREN, ICON, FLAGS, &pagelegacy_make<&N##_fns, Vpage::KX1>};
 
 PAGE(KX1node_field_bus, t_field_bus, nullptr, 32, 0, KX1field_bus)
-PAGE(KX1node_motore, t_motor_data, motor_children, 1, 0, KX1motore)
+_Page_Node KX1node_motore = {t_motor_data, motor_children, 1, 0, &KX1motore_make};
 NODE(KX1node_mot_feedback, t_feedback, nullptr, 61, 0)
 _Page_Node KX1node_setup_avanzato = {t_advanced, advanced_children, 7, 0, &KX1setup_avanzato_make};
 NODE(KX1node_pid_vel, t_speed_reg, nullptr, 28, 0)
 NODE(KX1node_pid_cor, t_current_reg, nullptr, 27, 0)
 NODE(KX1node_pid_pos, t_position_reg, nullptr, 29, 0)
 PAGE(KX1node_mem_alarm, t_alarm_memory, nullptr, 13, 0, KX1mem_alarm)
-PAGE(KX1node_modo_allarmi, t_alarm_mode, nullptr, 30, 0, KX1modo_allarmi)
+_Page_Node KX1node_modo_allarmi = {t_alarm_mode, nullptr, 30, 0, &KX1modo_allarmi_make};
 _Page_Node KX1node_limiti = {t_limit, nullptr, 3, 0, &KX1limiti_make};
 NODE(KX1node_filtro_notch, t_notch, nullptr, 31, 0)
 NODE(KX1node_fpb_iq, t_iq, nullptr, 37, 0)
-PAGE(KX1node_output, t_output, nullptr, 59, 0, KX1output)
+_Page_Node KX1node_output = {t_output, nullptr, 59, 0, &KX1output_make};
 _Page_Node KX1node_resistenza_fren = {t_braking, nullptr, 34, R, &KX1resistenza_fren_make};
 NODE(KX1node_inout_control, t_control_set, io_children, 54, B1)
 NODE(KX1node_mdb_input, t_digital_input, input_children, 6, B2)
@@ -166,7 +166,7 @@ NODE(KX1node_ds301_dat_com, t_com_data, nullptr, 48, B1)
 NODE(KX1node_ds301_emerg_store, t_alarms, nullptr, 48, B1)
 NODE(KX1node_ds301_rpdo_map, t_rpdo, nullptr, 48, B1)
 NODE(KX1node_ds301_tpdo_map, t_tpdo, nullptr, 48, B1)
-PAGE(KX1node_taglia_drive, t_reserved, reserved_children, 9, R, KX1taglia)
+_Page_Node KX1node_taglia_drive = {t_reserved, reserved_children, 9, R, &KX1taglia_make};
 _Page_Node KX1node_test_i2t = {t_i2t, nullptr, 12, R, &KX1test_i2t_make};
 _Page_Node KX1node_soglie_tensione = {t_voltage, nullptr, 33, R, &KX1soglie_tensione_make};
 _Page_Node KX1node_fan_ctrl = {t_fan, nullptr, 60, R, &KX1fan_ctrl_make};

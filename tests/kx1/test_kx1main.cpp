@@ -21,6 +21,7 @@
 #include "kx1/KX1send_dat.h"
 #include "oscx/Oscx.h"
 #include "kx1/KX1tree.h"
+#include "core/Vpage.h"
 #include "kx1/pages/KX1Frm_motore.h"
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
@@ -489,7 +490,7 @@ TEST_F(Kx1Main, MotorPagePolesTypesAndColours)
     Qx.kx1.par[0].motor_poles = 25;
     Qx.kx1.par[0].type_motor = 0;
     show_node(&KX1node_motore);
-    TKX1Frame_motore* f = KX1motore_frame(0);
+    KX1motore_page* f = KX1motore_of(0);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->ComboBox_poli_motore_rotativo->currentText(), "50");
     f->ComboBox_poli_motore_rotativo->setCurrentText("2");
@@ -534,7 +535,7 @@ TEST_F(Kx1Main, MotorPagePolesTypesAndColours)
     };
     for (const Col& c : cols) {
         Qx.kx1.par[0].bus_type = c.bus_present ? 1 : 0;
-        KX1motore_set_edit_state(c.flags);
+        page_set_edit_state(&KX1node_motore, c.flags);
         EXPECT_EQ(f->edit[0]->memo->isEnabled(), c.enabled) << int(c.flags) << c.bus_present;
         EXPECT_EQ(f->FlowPanel_vel_nom->captionColor(), c.caption) << int(c.flags) << c.bus_present;
         EXPECT_EQ(f->ComboBox_motor_type->isEnabled(), c.enabled) << int(c.flags) << c.bus_present;
@@ -550,10 +551,10 @@ TEST_F(Kx1Main, PagePollsItsGroupAtMostEvery100ms)
     Qx.kx1.link.link_mode = 1;
     Qx.kx1.par[0].bus_type = 1;
     QWidget parent;
-    KX1motore_create(0, &parent);
+    page_create(&KX1node_motore, 0, &parent);
     auto ticks_queue = [&](std::int64_t step) {
         clock.advance(step);
-        KX1motore_timer_tick();
+        KX1motore_of(0)->tick();
         return KX1ser_queue_count();
     };
     EXPECT_EQ(ticks_queue(0), 1);   // more than 100 ms since the page came
@@ -563,7 +564,7 @@ TEST_F(Kx1Main, PagePollsItsGroupAtMostEvery100ms)
     EXPECT_EQ(ticks_queue(10), 2);
     EXPECT_EQ(ticks_queue(100), 2);  // exactly 100 ms: not more than 100
     KX1ser_queue_clear();
-    KX1motore_destroy(0);
+    page_destroy(&KX1node_motore, 0);
 }
 
 // ---- against the simulated drive ------------------------------------------------------
@@ -600,7 +601,7 @@ TEST_F(Kx1Main, EndToEndConnectEditAndPoll)
     EXPECT_EQ(Qx.kx1.main.edit_state & 0x01, 0x01);
 
     show_node(&KX1node_motore);
-    TKX1Frame_motore* f = KX1motore_frame(0);
+    KX1motore_page* f = KX1motore_of(0);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(Qx.kx1.par[0].pole_pitch, 0x00012345u);
     // An edit is sent at once and the drive's image holds it.
@@ -628,13 +629,13 @@ TEST_F(Kx1Main, EndToEndConnectEditAndPoll)
     const int writes = sim.seen[4];
     Qx.kx1.cur_image = 1;
     QWidget file_area;
-    KX1motore_create(1, &file_area);
-    KX1motore_frame(1)->ComboBox_motor_type->setCurrentIndex(2);
-    KX1motore_frame(1)->ComboBox_poli_motore_rotativo->setCurrentIndex(4);
+    page_create(&KX1node_motore, 1, &file_area);
+    KX1motore_of(1)->ComboBox_motor_type->setCurrentIndex(2);
+    KX1motore_of(1)->ComboBox_poli_motore_rotativo->setCurrentIndex(4);
     EXPECT_EQ(Qx.kx1.par[1].type_motor, 2);
     EXPECT_EQ(Qx.kx1.par[1].motor_poles, 5);
     EXPECT_EQ(Qx.kx1.par[0].type_motor, 1);
-    KX1motore_destroy(1);
+    page_destroy(&KX1node_motore, 1);
     Qx.kx1.cur_image = 0;
     for (int i = 0; i < 20; ++i) {
         w->Timer_comTimer();
@@ -691,8 +692,7 @@ TEST_F(Kx1Main, ConnectedWindowInThreeLanguages)
         (lang == 0 ? w->Menu_Italiano : lang == 1 ? w->Menu_Inglese : w->Menu_Francese)->trigger();
         run_until([] { return false; }, 300);
         EXPECT_EQ(w->GroupBoxmonitor_dati->title(), QString::fromUtf8(titles[lang]));
-        EXPECT_EQ(KX1motore_frame(0)->GroupBox_dati_motore->property("title").toString(),
-                  QString::fromUtf8(motor[lang]));
+        EXPECT_EQ(KX1motore_of(0)->GroupBox_dati_motore->property("title").toString(), QString::fromUtf8(motor[lang]));
         EXPECT_EQ(w->TreeView_menu->topLevelItem(1)->text(0), QString::fromUtf8(motor[lang]));
         seen << w->Menu_lingua->title();
         if (!shots.isEmpty())

@@ -490,7 +490,7 @@ TEST_F(Kx1Pages, AlarmModeBitsCombosAndHexPanels)
         served();
         Qx.kx1.par[0].loop_flags = 0x0025;
         show_node(&KX1node_modo_allarmi);
-        TKX1Frame_modo_allarmi* f = KX1modo_allarmi_frame(0);
+        KX1modo_allarmi_page* f = KX1modo_allarmi_of(0);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(!f->GroupBox_alarm_secure_disable->isHidden(), line != 0);
         EXPECT_EQ(f->Panel_par_cm_var_alflg[0]->text(), "0025h");
@@ -540,7 +540,7 @@ TEST_F(Kx1Pages, DriveSizeGridAndSettingASize)
     Qx.kx1.par[0].drive_size = 0;
     Qx.kx1.par[0].drive_options = 1;  // voltage class 1
     show_node(&KX1node_taglia_drive);
-    TKX1Frame_taglia_drive* f = KX1taglia_frame(0);
+    KX1taglia_page* f = KX1taglia_of(0);
     ASSERT_NE(f, nullptr);
     QTableWidget* g = f->StringGrid_taglia_corrente;
     ASSERT_EQ(g->rowCount(), 6);
@@ -573,7 +573,7 @@ TEST_F(Kx1Pages, DriveSizeGridAndSettingASize)
         std::lock_guard<std::mutex> lk(Qx.kx1.link.rec_lock);
         Qx.kx1.link.ident.flags = 0x02;
     }
-    KX1taglia_show_values(0);
+    page_show_values(&KX1node_taglia_drive, 0);
     EXPECT_TRUE(f->ControlBar_set_taglia_cor->isHidden());
     EXPECT_FALSE(f->Panel_taglia_corrente->isEnabled());
 
@@ -581,7 +581,7 @@ TEST_F(Kx1Pages, DriveSizeGridAndSettingASize)
     Qx.kx1.par[0].drive_size = 6;
     {
         ExpectMessages box({"Drive size unknown. Update the software!"}, UI_ID_OK, ExpectMessages::Required);
-        KX1taglia_show_values(0);
+        page_show_values(&KX1node_taglia_drive, 0);
         EXPECT_EQ(f->Panel_nome_taglia_corrente->text(), "-----");
         EXPECT_EQ(f->Panel_num_taglia_corrente->text(), "--");
         EXPECT_EQ(g->currentRow(), 0);
@@ -601,7 +601,7 @@ TEST_F(Kx1Pages, SecondLineSizeAndVoltageTexts)
     Qx.kx1.par[0].drive_size = 4;
     Qx.kx1.par[0].drive_options = 3;
     show_node(&KX1node_taglia_drive);
-    TKX1Frame_taglia_drive* f = KX1taglia_frame(0);
+    KX1taglia_page* f = KX1taglia_of(0);
     EXPECT_EQ(f->StringGrid_taglia_corrente->rowCount(), 5);
     EXPECT_TRUE(f->ControlBar_set_taglia_cor->isHidden());
     EXPECT_EQ(f->Panel_tensione_drive->text(), " ----");
@@ -697,7 +697,7 @@ TEST_F(Kx1Pages, OutputFunctionsByLineAndOutOfRangeValues)
             for (int i = 0; i < c.boxes.size() && i < int(box.seen().size()); ++i)
                 EXPECT_TRUE(box.seen()[std::size_t(i)].text.contains(c.boxes[i])) << c.line;
         }
-        TKX1Frame_output* f = KX1output_frame(0);
+        KX1output_page* f = KX1output_of(0);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(Qx.kx1.par[0].loop_250[6], c.out0_after);
         EXPECT_EQ(Qx.kx1.par[0].out_setting[0], c.out1_after);
@@ -716,7 +716,7 @@ TEST_F(Kx1Pages, OutputChoiceBringsItsTabAndPollsIt)
     served();
     Qx.kx1.par[0].bus_type = 1;
     show_node(&KX1node_output);
-    TKX1Frame_output* f = KX1output_frame(0);
+    KX1output_page* f = KX1output_of(0);
     EXPECT_EQ(f->PageControl_output->currentIndex(), 0);
     drain_queue();
     f->ComboBox_outset[1]->setCurrentIndex(4);
@@ -729,7 +729,7 @@ TEST_F(Kx1Pages, OutputChoiceBringsItsTabAndPollsIt)
     EXPECT_EQ(w1[0].first, 0x0212);
     KX1ser_cancel_obj_list(nullptr);
     clock.advance(200);
-    KX1output_timer_tick();
+    f->tick();
     const auto sent = drain_queue();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].cmd, 30);

@@ -1198,7 +1198,7 @@ std::vector<Step> kx1_use_pages()
     s.push_back(kx1_show_page("Alarm Mode", &KX1node_modo_allarmi));
     s.push_back({"KX1 Alarm Mode: over-voltage auto reset", 5000,
                  [] {
-                     QComboBox* c = KX1modo_allarmi_frame(0)->ComboBox_modo_al[0];
+                     QComboBox* c = KX1modo_allarmi_of(0)->ComboBox_modo_al[0];
                      c->setCurrentIndex(1);
                      emit c->activated(1);
                  },
@@ -1211,11 +1211,11 @@ std::vector<Step> kx1_use_pages()
     s.push_back(kx1_show_page("Output", &KX1node_output));
     s.push_back({"KX1 Output: out 1 motor brake brings its tab", 5000,
                  [] {
-                     QComboBox* c = KX1output_frame(0)->ComboBox_outset[1];
+                     QComboBox* c = KX1output_of(0)->ComboBox_outset[1];
                      c->setCurrentIndex(4);
                      emit c->activated(4);
                  },
-                 [](qint64) { return KX1output_frame(0)->PageControl_output->currentIndex() == 1; }});
+                 [](qint64) { return KX1output_of(0)->PageControl_output->currentIndex() == 1; }});
     s.push_back(kx1_show_page("Field Bus", &KX1node_field_bus));
     s.push_back({"KX1 Field Bus: Modbus time-out alarm on and off", 5000,
                  [] {
@@ -1226,7 +1226,7 @@ std::vector<Step> kx1_use_pages()
                  [](qint64) { return KX1ser_queue_count() == 0; }});
     s.push_back(kx1_show_page("Reserved Setup", &KX1node_taglia_drive));
     s.push_back({"KX1 Reserved Setup: set the current size again", 5000,
-                 [] { KX1taglia_frame(0)->BitBtn_carica_drive->click(); },
+                 [] { KX1taglia_of(0)->BitBtn_carica_drive->click(); },
                  [](qint64) { return KX1ser_queue_count() == 0; }});
     s.push_back(kx1_show_page("I2t Test", &KX1node_test_i2t));
     s.push_back({"KX1 I2t Test: switch on", 5000,

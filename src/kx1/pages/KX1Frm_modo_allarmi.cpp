@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "controls/Utxgraph.h"
@@ -14,6 +13,7 @@
 #include "core/Messaggi.h"
 #include "core/Utx.h"
 #include "kx1/KX1page.h"
+#include "kx1/KX1tree.h"
 #include "kx1/pages/KX1Frm_util.h"
 #include "link/Busx.h"
 #include "link/Sercom.h"
@@ -39,43 +39,11 @@ constexpr std::size_t TIME = 266;                 // the I2t alarm time
 constexpr unsigned combo_bits[4] = {0, 1, 2, 3};
 constexpr std::uint16_t BIT_I2T = 0x20;
 
-TKX1Frame_modo_allarmi* frames[2] = {};
-std::uint8_t ready = 1;
+// The object list lives as long as the program: a read the link has in hand may answer
+// after the page is gone.
 _Kx1_Obj_Item list[2];
-std::int64_t last_read = 0;
 
 std::uint16_t& option(int image) { return *kx1pg::u16(image, OPT); }
-
-void select_combos(TKX1Frame_modo_allarmi* f, int image)
-{
-    for (int i = 0; i < 4; ++i)
-        f->ComboBox_modo_al[i]->setCurrentIndex((option(image) >> combo_bits[i]) & 1);
-}
-
-void combo_change(int which, int index)
-{
-    const int k = kx1pg::cur_image();
-    if (!ready || index < 0)
-        return;
-    const std::uint16_t bit = std::uint16_t(1u << combo_bits[which]);
-    option(k) = std::uint16_t((index & 1) ? option(k) | bit : option(k) & ~bit);
-    KX1modo_allarmi_show_flags(k);
-    if (k == 0)
-        KX1ser_write_par_cfg(&option(0));
-}
-
-void i2t_click()
-{
-    const int k = kx1pg::cur_image();
-    TKX1Frame_modo_allarmi* f = frames[k];
-    if (!ready || !f || !f->CheckBox_enable_alarm_i2t->isEnabled())
-        return;
-    const bool on = utx_check_on_off(f->CheckBox_enable_alarm_i2t, f->Panel_enable_alarm_i2t_on_off) != 0;
-    option(k) = std::uint16_t(on ? option(k) | BIT_I2T : option(k) & ~BIT_I2T);
-    KX1modo_allarmi_show_flags(k);
-    if (k == 0)
-        KX1ser_write_par_cfg(&option(0));
-}
 
 QLabel* hex_panel(QWidget* parent, int i)
 {
@@ -87,206 +55,207 @@ QLabel* hex_panel(QWidget* parent, int i)
     l->setAlignment(Qt::AlignCenter);
     return l;
 }
+}  // namespace
 
-TKX1Frame_modo_allarmi* make_frame(int image)
+KX1modo_allarmi_page::KX1modo_allarmi_page(int image) : Vpage(image, KX1)
 {
-    auto* f = new TKX1Frame_modo_allarmi;
-    QVBoxLayout* box = nullptr;
-    f->frame = kx1pg::make_frame("KX1Frame_modo_allarmi", "GroupBox_modo_alarm", &f->GroupBox_modo_alarm, &box);
+    setObjectName("KX1Frame_modo_allarmi");
+    auto* outer = new QVBoxLayout(this);
+    GroupBox_modo_alarm = new QGroupBox(this);
+    GroupBox_modo_alarm->setObjectName("GroupBox_modo_alarm");
+    outer->addWidget(GroupBox_modo_alarm);
+    outer->addStretch(1);
+    auto* box = new QVBoxLayout(GroupBox_modo_alarm);
     auto group = [&](const char* name) {
-        auto* g = new QGroupBox(f->GroupBox_modo_alarm);
+        auto* g = new QGroupBox(GroupBox_modo_alarm);
         g->setObjectName(name);
         box->addWidget(g);
         return g;
     };
-    f->GroupBox_alarm_tensioni = group("GroupBox_alarm_tensioni");
-    f->GroupBox_alarm_I2t = group("GroupBox_alarm_I2t");
-    f->GroupBox_alarm_secure_disable = group("GroupBox_alarm_secure_disable");
-    QGroupBox* owners[4] = {f->GroupBox_alarm_tensioni, f->GroupBox_alarm_tensioni, f->GroupBox_alarm_I2t,
-                            f->GroupBox_alarm_secure_disable};
-    auto* lt = new QVBoxLayout(f->GroupBox_alarm_tensioni);
-    auto* li = new QVBoxLayout(f->GroupBox_alarm_I2t);
-    auto* ls = new QVBoxLayout(f->GroupBox_alarm_secure_disable);
+    GroupBox_alarm_tensioni = group("GroupBox_alarm_tensioni");
+    GroupBox_alarm_I2t = group("GroupBox_alarm_I2t");
+    GroupBox_alarm_secure_disable = group("GroupBox_alarm_secure_disable");
+    QGroupBox* owners[4] = {GroupBox_alarm_tensioni, GroupBox_alarm_tensioni, GroupBox_alarm_I2t,
+                            GroupBox_alarm_secure_disable};
+    auto* lt = new QVBoxLayout(GroupBox_alarm_tensioni);
+    auto* li = new QVBoxLayout(GroupBox_alarm_I2t);
+    auto* ls = new QVBoxLayout(GroupBox_alarm_secure_disable);
     QVBoxLayout* layouts[4] = {lt, lt, li, ls};
     static const char* const panels[4] = {"Panel_modo_al_overvolt", "Panel_modo_al_undervolt",
                                           "Panel_modo_al_i2t_drive", "Panel_modo_al_secure_disable"};
     static const char* const combos[4] = {"ComboBox_modo_al_overvolt", "ComboBox_modo_al_undervolt",
                                           "ComboBox_modo_al_i2t_drive", "ComboBox_modo_al_secure_disable"};
     for (int i = 0; i < 4; ++i) {
-        f->Panel_modo_al[i] = kx1pg::flow_panel(owners[i], layouts[i], panels[i], 520);
-        f->ComboBox_modo_al[i] = new QComboBox(f->Panel_modo_al[i]);
-        f->ComboBox_modo_al[i]->setObjectName(combos[i]);
-        f->ComboBox_modo_al[i]->setMinimumWidth(190);
-        f->Panel_par_cm_var_alflg[i] = hex_panel(f->Panel_modo_al[i], i);
-        f->Panel_modo_al[i]->addRight(f->ComboBox_modo_al[i]);
-        f->Panel_modo_al[i]->addRight(f->Panel_par_cm_var_alflg[i]);
-        QObject::connect(f->ComboBox_modo_al[i], &QComboBox::activated, f->frame,
-                         [i](int index) { combo_change(i, index); });
+        Panel_modo_al[i] = kx1pg::flow_panel(owners[i], layouts[i], panels[i], 520);
+        ComboBox_modo_al[i] = new QComboBox(Panel_modo_al[i]);
+        ComboBox_modo_al[i]->setObjectName(combos[i]);
+        ComboBox_modo_al[i]->setMinimumWidth(190);
+        Panel_par_cm_var_alflg[i] = hex_panel(Panel_modo_al[i], i);
+        Panel_modo_al[i]->addRight(ComboBox_modo_al[i]);
+        Panel_modo_al[i]->addRight(Panel_par_cm_var_alflg[i]);
+        connect(ComboBox_modo_al[i], &QComboBox::activated, this, [this, i](int index) { combo_change(i, index); });
     }
-    auto* row = new QWidget(f->GroupBox_alarm_I2t);
+    auto* row = new QWidget(GroupBox_alarm_I2t);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    f->CheckBox_enable_alarm_i2t = new QCheckBox(row);
-    f->CheckBox_enable_alarm_i2t->setObjectName("CheckBox_enable_alarm_i2t");
-    f->Panel_enable_alarm_i2t_on_off = new QLabel(row);
-    f->Panel_enable_alarm_i2t_on_off->setObjectName("Panel_enable_alarm_i2t_on_off");
-    f->Panel_par_cm_var_alflg[4] = hex_panel(row, 4);
-    f->CheckBox_enable_alarm_i2t->setMinimumWidth(220);
-    h->addWidget(f->CheckBox_enable_alarm_i2t);
-    h->addWidget(f->Panel_enable_alarm_i2t_on_off);
+    CheckBox_enable_alarm_i2t = new QCheckBox(row);
+    CheckBox_enable_alarm_i2t->setObjectName("CheckBox_enable_alarm_i2t");
+    Panel_enable_alarm_i2t_on_off = new QLabel(row);
+    Panel_enable_alarm_i2t_on_off->setObjectName("Panel_enable_alarm_i2t_on_off");
+    Panel_par_cm_var_alflg[4] = hex_panel(row, 4);
+    CheckBox_enable_alarm_i2t->setMinimumWidth(220);
+    h->addWidget(CheckBox_enable_alarm_i2t);
+    h->addWidget(Panel_enable_alarm_i2t_on_off);
     h->addStretch(1);
-    h->addWidget(f->Panel_par_cm_var_alflg[4]);
+    h->addWidget(Panel_par_cm_var_alflg[4]);
     li->addWidget(row);
-    f->FlowPanel_time_al_i2t = kx1pg::flow_panel(f->GroupBox_alarm_I2t, li, "FlowPanel_time_al_i2t", 520);
-    f->edit_time = kx1pg::edit16(f->FlowPanel_time_al_i2t, image, TIME, 0, 60000, 2, 70);
-    QObject::connect(f->CheckBox_enable_alarm_i2t, &QCheckBox::clicked, f->frame, [] { i2t_click(); });
-    f->Timer_com = new QTimer(f->frame);
-    f->Timer_com->setObjectName("Timer_com");
-    f->Timer_com->setInterval(100);
-    QObject::connect(f->Timer_com, &QTimer::timeout, f->frame, [] { KX1modo_allarmi_timer_tick(); });
-    return f;
-}
-}  // namespace
-
-TKX1Frame_modo_allarmi* KX1modo_allarmi_frame(int image) { return kx1pg::valid(image) ? frames[image] : nullptr; }
-
-void KX1modo_allarmi_create(int image, QWidget* parent)
-{
-    if (!kx1pg::valid(image))
-        return;
-    ready = 0;
-    if (image == 0) {
-        last_read = 0;
-        constexpr std::size_t offsets[2] = {OPT, TIME};
-        kx1pg::fill_list(list, offsets, 2);
-    }
-    if (!frames[image])
-        frames[image] = make_frame(image);
-    kx1page_place(frames[image]->frame, parent);
-    KX1modo_allarmi_show_values(image);
-    KX1modo_allarmi_set_texts(image);
-    if (image == 0)
-        KX1modo_allarmi_set_edit_state(Qx.kx1.main.edit_state);
-    ready = 1;
+    FlowPanel_time_al_i2t = kx1pg::flow_panel(GroupBox_alarm_I2t, li, "FlowPanel_time_al_i2t", 520);
+    edit_time = kx1pg::edit16(FlowPanel_time_al_i2t, image, TIME, 0, 60000, 2, 70);
+    connect(CheckBox_enable_alarm_i2t, &QCheckBox::clicked, this, [this] { i2t_click(); });
+    Timer_com = new QTimer(this);
+    Timer_com->setObjectName("Timer_com");
+    Timer_com->setInterval(100);
+    connect(Timer_com, &QTimer::timeout, this, [this] { tick(); });
 }
 
-void KX1modo_allarmi_destroy(int image)
+KX1modo_allarmi_page::~KX1modo_allarmi_page()
 {
-    if (!kx1pg::valid(image) || !frames[image])
-        return;
-    TKX1Frame_modo_allarmi* f = frames[image];
-    frames[image] = nullptr;
-    if (image == 0)
+    Timer_com->stop();
+    if (list_ready_)
         KX1ser_cancel_obj_list(list);
-    delete f->edit_time;
-    delete f->frame;
-    delete f;
+    delete edit_time;
 }
 
-void KX1modo_allarmi_show_flags(int image)
+Vpage* KX1modo_allarmi_make(const _Page_Node*, int image) { return new KX1modo_allarmi_page(image); }
+
+KX1modo_allarmi_page* KX1modo_allarmi_of(int image)
 {
-    TKX1Frame_modo_allarmi* f = KX1modo_allarmi_frame(image);
-    if (!f)
+    return static_cast<KX1modo_allarmi_page*>(page_of(&KX1node_modo_allarmi, image));
+}
+
+void KX1modo_allarmi_page::select_combos()
+{
+    for (int i = 0; i < 4; ++i)
+        ComboBox_modo_al[i]->setCurrentIndex((option(image()) >> combo_bits[i]) & 1);
+}
+
+void KX1modo_allarmi_page::combo_change(int which, int index)
+{
+    const int k = image();
+    if (filling() || index < 0)
         return;
-    const QString hex = QString::number(option(image), 16).toUpper().rightJustified(4, QChar('0')) + "h";
-    for (QLabel* l : f->Panel_par_cm_var_alflg)
+    const std::uint16_t bit = std::uint16_t(1u << combo_bits[which]);
+    option(k) = std::uint16_t((index & 1) ? option(k) | bit : option(k) & ~bit);
+    show_flags();
+    if (k == 0)
+        KX1ser_write_par_cfg(&option(0));
+}
+
+void KX1modo_allarmi_page::i2t_click()
+{
+    const int k = image();
+    if (filling() || !CheckBox_enable_alarm_i2t->isEnabled())
+        return;
+    const bool on = utx_check_on_off(CheckBox_enable_alarm_i2t, Panel_enable_alarm_i2t_on_off) != 0;
+    option(k) = std::uint16_t(on ? option(k) | BIT_I2T : option(k) & ~BIT_I2T);
+    show_flags();
+    if (k == 0)
+        KX1ser_write_par_cfg(&option(0));
+}
+
+void KX1modo_allarmi_page::show_flags()
+{
+    const QString hex = QString::number(option(image()), 16).toUpper().rightJustified(4, QChar('0')) + "h";
+    for (QLabel* l : Panel_par_cm_var_alflg)
         l->setText(hex);
 }
 
-void KX1modo_allarmi_show_values(int image)
+void KX1modo_allarmi_page::show_values()
 {
-    TKX1Frame_modo_allarmi* f = KX1modo_allarmi_frame(image);
-    if (!f)
-        return;
-    ready = 0;
-    f->GroupBox_alarm_secure_disable->setVisible(kx1pg::drive_line() != 0);
-    select_combos(f, image);
-    utx_set_on_off(f->CheckBox_enable_alarm_i2t, f->Panel_enable_alarm_i2t_on_off, (option(image) & BIT_I2T) != 0);
-    f->edit_time->show_value();
-    KX1modo_allarmi_show_flags(image);
-    if (image == 0) {
-        f->Timer_com->setInterval(10);
-        f->Timer_com->start();
-    } else {
-        f->Timer_com->stop();
+    Filling guard(this);
+    if (image() == 0) {
+        constexpr std::size_t offsets[2] = {OPT, TIME};
+        kx1pg::fill_list(list, offsets, 2);
+        list_ready_ = true;
     }
-    ready = 1;
+    GroupBox_alarm_secure_disable->setVisible(kx1pg::drive_line() != 0);
+    select_combos();
+    utx_set_on_off(CheckBox_enable_alarm_i2t, Panel_enable_alarm_i2t_on_off, (option(image()) & BIT_I2T) != 0);
+    edit_time->show_value();
+    show_flags();
+    if (image() == 0) {
+        Timer_com->setInterval(10);
+        Timer_com->start();
+    } else {
+        Timer_com->stop();
+    }
 }
 
-void KX1modo_allarmi_set_texts(int image)
+void KX1modo_allarmi_page::set_texts()
 {
-    TKX1Frame_modo_allarmi* f = KX1modo_allarmi_frame(image);
-    if (!f)
-        return;
-    const std::uint8_t was = ready;
-    ready = 0;
+    Filling guard(this);
+    const int k = image();
     const unsigned lang = set_language();
-    ui_set_caption(f->GroupBox_modo_alarm, msg3(t_group));
-    ui_set_caption(f->GroupBox_alarm_tensioni, msg3(t_voltage));
-    ui_set_caption(f->GroupBox_alarm_I2t, msg3(t_i2t));
-    ui_set_caption(f->GroupBox_alarm_secure_disable, msg3(t_secure));
+    ui_set_caption(GroupBox_modo_alarm, msg3(t_group));
+    ui_set_caption(GroupBox_alarm_tensioni, msg3(t_voltage));
+    ui_set_caption(GroupBox_alarm_I2t, msg3(t_i2t));
+    ui_set_caption(GroupBox_alarm_secure_disable, msg3(t_secure));
     for (int i = 0; i < 4; ++i) {
-        utxgraph_set_par_index_text(&option(image), f->Panel_modo_al[i], t_panels[i][lang], nullptr, image);
-        QComboBox* c = f->ComboBox_modo_al[i];
+        utxgraph_set_par_index_text(&option(k), Panel_modo_al[i], t_panels[i][lang], nullptr, k);
+        QComboBox* c = ComboBox_modo_al[i];
         const auto& items = i == 2 ? t_items_i2t : t_items;
         c->clear();
         c->addItem(QString::fromUtf8(items[0][lang]));
         c->addItem(QString::fromUtf8(items[1][lang]));
     }
-    select_combos(f, image);
+    select_combos();
     char buf[30];
-    busx_get_bus_ob_index_str(&option(image), image, buf, sizeof buf);
-    f->CheckBox_enable_alarm_i2t->setText(QString::fromUtf8(buf) + msg3(t_enable_i2t));
-    f->edit_time->set_caption_par(image);
-    ready = was;
+    busx_get_bus_ob_index_str(&option(k), k, buf, sizeof buf);
+    CheckBox_enable_alarm_i2t->setText(QString::fromUtf8(buf) + msg3(t_enable_i2t));
+    edit_time->set_caption_par(k);
 }
 
-void KX1modo_allarmi_set_edit_state(std::uint8_t edit_state)
+void KX1modo_allarmi_page::set_edit_state(std::uint8_t edit_state)
 {
-    TKX1Frame_modo_allarmi* f = frames[0];
-    if (!f)
+    if (image() != 0)
         return;
     for (int i = 0; i < 4; ++i)
-        utxgraph_set_par_state_label(&option(0), f->ComboBox_modo_al[i], f->Panel_modo_al[i], edit_state);
-    utxgraph_set_par_state(&option(0), f->CheckBox_enable_alarm_i2t, edit_state);
-    f->edit_time->set_state_color(edit_state);
+        utxgraph_set_par_state_label(&option(0), ComboBox_modo_al[i], Panel_modo_al[i], edit_state);
+    utxgraph_set_par_state(&option(0), CheckBox_enable_alarm_i2t, edit_state);
+    edit_time->set_state_color(edit_state);
 }
 
-void KX1modo_allarmi_get_size(int image, _Page_Size* size)
-{
-    if (TKX1Frame_modo_allarmi* f = KX1modo_allarmi_frame(image))
-        kx1pg::get_size(f->frame, size);
-}
+_Page_Size KX1modo_allarmi_page::page_size() const { return {height(), width(), 3}; }
 
-void KX1modo_allarmi_refresh()
+void KX1modo_allarmi_page::refresh()
 {
-    TKX1Frame_modo_allarmi* f = frames[0];
-    if (!f || !kx1page_live_values())
+    if (!kx1page_live_values())
         return;
     std::uint16_t& w = option(0);
     const std::uint16_t landed = *kx1pg::polled16(OPT);
-    ready = 0;
-    // Bits 0, 1, 2, 5 and then 3; the hexadecimal panels follow all but bit 3.
-    for (unsigned bit : {0u, 1u, 2u, 5u, 3u}) {
-        const std::uint16_t m = std::uint16_t(1u << bit);
-        if (!((w ^ landed) & m))
-            continue;
-        w = std::uint16_t((w & ~m) | (landed & m));
-        if (bit == 5)
-            utx_set_on_off(f->CheckBox_enable_alarm_i2t, f->Panel_enable_alarm_i2t_on_off, (w & m) != 0);
-        else
-            f->ComboBox_modo_al[bit]->setCurrentIndex((w >> bit) & 1);
-        if (bit != 3)
-            KX1modo_allarmi_show_flags(0);
+    {
+        Filling guard(this);
+        // Bits 0, 1, 2, 5 and then 3; the hexadecimal panels follow all but bit 3.
+        for (unsigned bit : {0u, 1u, 2u, 5u, 3u}) {
+            const std::uint16_t m = std::uint16_t(1u << bit);
+            if (!((w ^ landed) & m))
+                continue;
+            w = std::uint16_t((w & ~m) | (landed & m));
+            if (bit == 5)
+                utx_set_on_off(CheckBox_enable_alarm_i2t, Panel_enable_alarm_i2t_on_off, (w & m) != 0);
+            else
+                ComboBox_modo_al[bit]->setCurrentIndex((w >> bit) & 1);
+            if (bit != 3)
+                show_flags();
+        }
     }
-    ready = 1;
-    f->edit_time->update_from_drive(kx1pg::u16(0, TIME), kx1pg::polled16(TIME), 2);
+    edit_time->update_from_drive(kx1pg::u16(0, TIME), kx1pg::polled16(TIME), 2);
 }
 
-void KX1modo_allarmi_timer_tick()
+void KX1modo_allarmi_page::tick()
 {
-    if (!frames[0])
+    if (image() != 0)
         return;
-    KX1modo_allarmi_refresh();
-    kx1pg::poll(list, 2, last_read);
+    refresh();
+    kx1pg::poll(list, 2, last_read_);
 }

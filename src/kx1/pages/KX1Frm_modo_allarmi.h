@@ -2,22 +2,32 @@
 // KX1 alarm mode page: how the drive reacts to over-voltage, under-voltage, drive I2t
 // and secure-disable alarms (bits of the alarm option word), the I2t alarm switch and
 // the I2t alarm time.
+#include <QTimer>
 #include <cstdint>
 
-#include "core/Pagenode.h"
+#include "core/Vpage.h"
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QTimer;
-class QWidget;
 class Upanel;
 template <class T>
 class MemoUpDwx;
 
-struct TKX1Frame_modo_allarmi {
-    QWidget* frame = nullptr;
+class KX1modo_allarmi_page : public Vpage {
+public:
+    explicit KX1modo_allarmi_page(int image);
+    ~KX1modo_allarmi_page() override;
+
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+    _Page_Size page_size() const override;
+
+    // One tick of the page timer: copies polled bits and the time, then polls.
+    void tick();
+
     QGroupBox* GroupBox_modo_alarm = nullptr;
     QGroupBox* GroupBox_alarm_tensioni = nullptr;
     QGroupBox* GroupBox_alarm_I2t = nullptr;
@@ -32,15 +42,18 @@ struct TKX1Frame_modo_allarmi {
     Upanel* FlowPanel_time_al_i2t = nullptr;
     MemoUpDwx<std::uint16_t>* edit_time = nullptr;
     QTimer* Timer_com = nullptr;
+
+private:
+    void show_flags();
+    void select_combos();
+    void combo_change(int which, int index);
+    void i2t_click();
+    void refresh();
+
+    std::int64_t last_read_ = 0;
+    bool list_ready_ = false;
 };
 
-void KX1modo_allarmi_create(int image, QWidget* parent);
-void KX1modo_allarmi_destroy(int image);
-void KX1modo_allarmi_show_values(int image);
-void KX1modo_allarmi_set_texts(int image);
-void KX1modo_allarmi_set_edit_state(std::uint8_t edit_state);
-void KX1modo_allarmi_get_size(int image, _Page_Size* size);
-void KX1modo_allarmi_show_flags(int image);
-void KX1modo_allarmi_refresh();
-void KX1modo_allarmi_timer_tick();
-TKX1Frame_modo_allarmi* KX1modo_allarmi_frame(int image);
+Vpage* KX1modo_allarmi_make(const _Page_Node* node, int image);
+// The page shown for an image, or null.
+KX1modo_allarmi_page* KX1modo_allarmi_of(int image);

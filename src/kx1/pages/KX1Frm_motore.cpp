@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cstddef>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "controls/MemoUpDwx.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1page.h"
+#include "kx1/KX1tree.h"
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "platform/Ucontrols.h"
@@ -51,17 +51,14 @@ constexpr std::size_t group_fields[12] = {
     offsetof(_Kx1_Par, sync_inductance), offsetof(_Kx1_Par, motor_i2t_time), offsetof(_Kx1_Par, magnet_flow),
 };
 constexpr std::uint8_t CAN_COUNT = 13, MDB_COUNT = 14;
+// The object lists live as long as the program: a read the link has in hand may answer
+// after the page is gone.
 _Kx1_Obj_Item group_can[CAN_COUNT];
 _Kx1_Obj_Item group_mdb[MDB_COUNT];
-std::int64_t last_request = 0;
-
-TKX1Frame_motore* frames[2] = {};
-std::uint8_t filling = 0;
 
 std::uint8_t* img(int image) { return kx1par_bytes(Qx.kx1.par[image == 0 ? 0 : 1]); }
 std::uint8_t* polled() { return kx1par_bytes(Qx.kx1.par[4]); }
 _Kx1_Par& par(int image) { return Qx.kx1.par[image == 0 ? 0 : 1]; }
-bool valid_image(int image) { return image == 0 || image == 1; }
 
 void fill_groups()
 {
@@ -89,62 +86,6 @@ void fill_groups()
 
 bool canopen() { return Qx.kx1.par[0].bus_type == 2; }
 
-void set_visibility(int image)
-{
-    TKX1Frame_motore* f = frames[image];
-    if (!f)
-        return;
-    f->edit[0]->set_caption_par(image);
-    const std::uint16_t type = par(image).type_motor;
-    if (type == 1) {
-        f->Panel_poli_motore->setVisible(true);
-        f->ComboBox_poli_motore_rotativo->setVisible(false);
-        f->Panel_poli_motore_linear->setVisible(true);
-        f->FlowPanel_passo_polare->setVisible(true);
-    } else if (type == 2) {
-        f->FlowPanel_passo_polare->setVisible(false);
-        f->Panel_poli_motore->setVisible(false);
-    } else {
-        f->Panel_poli_motore->setVisible(true);
-        f->ComboBox_poli_motore_rotativo->setVisible(true);
-        f->Panel_poli_motore_linear->setVisible(false);
-        f->FlowPanel_passo_polare->setVisible(false);
-    }
-}
-
-void select_combos(int image)
-{
-    TKX1Frame_motore* f = frames[image];
-    const _Kx1_Par& p = par(image);
-    f->ComboBox_motor_type->setCurrentIndex(p.type_motor <= 2 ? int(p.type_motor) : -1);
-    f->ComboBox_poli_motore_rotativo->setCurrentIndex(p.motor_poles >= 1 && p.motor_poles <= 25 ? p.motor_poles - 1
-                                                                                                : -1);
-}
-
-void motor_type_change(int index)
-{
-    const int k = Qx.kx1.cur_image == 0 ? 0 : 1;
-    if (!filling || index < 0)
-        return;
-    par(k).type_motor = std::uint16_t(index);
-    set_visibility(k);
-    KX1main_set_motor_units();
-    if (k == 0) {
-        KX1main_update_drive_buttons(Qx.kx1.main.edit_state);
-        KX1ser_write_par_cfg(&Qx.kx1.par[0].type_motor);
-    }
-}
-
-void poles_change(int index)
-{
-    const int k = Qx.kx1.cur_image == 0 ? 0 : 1;
-    if (!filling || index < 0)
-        return;
-    par(k).motor_poles = std::uint16_t(index + 1);
-    if (k == 0)
-        KX1ser_write_par_cfg(&Qx.kx1.par[0].motor_poles);
-}
-
 Upanel* flow_panel(QWidget* parent, QLayout* layout, const char* name)
 {
     auto* p = new Upanel(parent);
@@ -152,226 +93,230 @@ Upanel* flow_panel(QWidget* parent, QLayout* layout, const char* name)
     layout->addWidget(p);
     return p;
 }
+}  // namespace
 
-TKX1Frame_motore* make_frame(int image)
+KX1motore_page::KX1motore_page(int image) : Vpage(image, KX1)
 {
-    auto* f = new TKX1Frame_motore;
-    f->frame = new QWidget;
-    f->frame->setObjectName("KX1Frame_motore");
-    auto* outer = new QVBoxLayout(f->frame);
-    auto* group = new QGroupBox(f->frame);
+    setObjectName("KX1Frame_motore");
+    auto* outer = new QVBoxLayout(this);
+    auto* group = new QGroupBox(this);
     group->setObjectName("GroupBox_dati_motore");
-    f->GroupBox_dati_motore = group;
+    GroupBox_dati_motore = group;
     outer->addWidget(group);
     outer->addStretch(1);
     auto* box = new QVBoxLayout(group);
 
-    f->Panel_motor_type = flow_panel(group, box, "Panel_motor_type");
-    f->ComboBox_motor_type = new QComboBox(f->Panel_motor_type);
-    f->ComboBox_motor_type->setObjectName("ComboBox_motor_type");
-    f->ComboBox_motor_type->setMinimumWidth(230);
-    f->Panel_motor_type->addRight(f->ComboBox_motor_type);
+    Panel_motor_type = flow_panel(group, box, "Panel_motor_type");
+    ComboBox_motor_type = new QComboBox(Panel_motor_type);
+    ComboBox_motor_type->setObjectName("ComboBox_motor_type");
+    ComboBox_motor_type->setMinimumWidth(230);
+    Panel_motor_type->addRight(ComboBox_motor_type);
 
     static const char* const names[9] = {"FlowPanel_vel_nom",         "FlowPanel_corr_nom",     "FlowPanel_corr_picco",
                                          "FlowPanel_corr_stallo",     "FlowPanel_volt_nom",     "FlowPanel_resist_fase",
                                          "FlowPanel_indutt_sincrona", "FlowPanel_flux_magnete", "FlowPanel_I2t_time"};
-    Upanel** panels[9] = {&f->FlowPanel_vel_nom,         &f->FlowPanel_corr_nom,     &f->FlowPanel_corr_picco,
-                          &f->FlowPanel_corr_stallo,     &f->FlowPanel_volt_nom,     &f->FlowPanel_resist_fase,
-                          &f->FlowPanel_indutt_sincrona, &f->FlowPanel_flux_magnete, &f->FlowPanel_I2t_time};
+    Upanel** panels[9] = {&FlowPanel_vel_nom,         &FlowPanel_corr_nom,     &FlowPanel_corr_picco,
+                          &FlowPanel_corr_stallo,     &FlowPanel_volt_nom,     &FlowPanel_resist_fase,
+                          &FlowPanel_indutt_sincrona, &FlowPanel_flux_magnete, &FlowPanel_I2t_time};
     for (int i = 0; i < 9; ++i) {
         // The pole pairs sit between the voltage and the resistance.
         if (i == 5) {
-            f->Panel_poli_motore = flow_panel(group, box, "Panel_poli_motore");
-            f->ComboBox_poli_motore_rotativo = new QComboBox(f->Panel_poli_motore);
-            f->ComboBox_poli_motore_rotativo->setObjectName("ComboBox_poli_motore_rotativo");
-            f->ComboBox_poli_motore_rotativo->setMinimumWidth(70);
-            auto* linear = new QLabel(QStringLiteral("2 "), f->Panel_poli_motore);
+            Panel_poli_motore = flow_panel(group, box, "Panel_poli_motore");
+            ComboBox_poli_motore_rotativo = new QComboBox(Panel_poli_motore);
+            ComboBox_poli_motore_rotativo->setObjectName("ComboBox_poli_motore_rotativo");
+            ComboBox_poli_motore_rotativo->setMinimumWidth(70);
+            auto* linear = new QLabel(QStringLiteral("2 "), Panel_poli_motore);
             linear->setObjectName("Panel_poli_motore_linear");
             linear->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            f->Panel_poli_motore_linear = linear;
-            f->Panel_poli_motore->addRight(f->ComboBox_poli_motore_rotativo);
-            f->Panel_poli_motore->addRight(linear);
+            Panel_poli_motore_linear = linear;
+            Panel_poli_motore->addRight(ComboBox_poli_motore_rotativo);
+            Panel_poli_motore->addRight(linear);
         }
         *panels[i] = flow_panel(group, box, names[i]);
         auto* field = reinterpret_cast<std::uint16_t*>(img(image) + edit_defs[i].offset);
-        f->edit[i] = new MemoUpDwx<std::uint16_t>(*panels[i], field, std::int16_t(image), edit_defs[i].max,
-                                                  edit_defs[i].min, edit_defs[i].decimals, 70, 0, KX1ser_write_par_cfg);
+        edit[i] = new MemoUpDwx<std::uint16_t>(*panels[i], field, std::int16_t(image), edit_defs[i].max,
+                                               edit_defs[i].min, edit_defs[i].decimals, 70, 0, KX1ser_write_par_cfg);
     }
-    f->FlowPanel_passo_polare = flow_panel(group, box, "FlowPanel_passo_polare");
-    f->edit_pitch = new MemoUpDwx<std::uint32_t>(f->FlowPanel_passo_polare, &par(image).pole_pitch, std::int16_t(image),
-                                                 1000000, 1, 3, 90, 0, KX1ser_write_par_cfg);
+    FlowPanel_passo_polare = flow_panel(group, box, "FlowPanel_passo_polare");
+    edit_pitch = new MemoUpDwx<std::uint32_t>(FlowPanel_passo_polare, &par(image).pole_pitch, std::int16_t(image),
+                                              1000000, 1, 3, 90, 0, KX1ser_write_par_cfg);
     for (QWidget* w : std::initializer_list<QWidget*>{
-             f->Panel_motor_type, f->Panel_poli_motore, f->FlowPanel_vel_nom, f->FlowPanel_corr_nom,
-             f->FlowPanel_corr_picco, f->FlowPanel_corr_stallo, f->FlowPanel_volt_nom, f->FlowPanel_resist_fase,
-             f->FlowPanel_indutt_sincrona, f->FlowPanel_flux_magnete, f->FlowPanel_I2t_time, f->FlowPanel_passo_polare})
+             Panel_motor_type, Panel_poli_motore, FlowPanel_vel_nom, FlowPanel_corr_nom, FlowPanel_corr_picco,
+             FlowPanel_corr_stallo, FlowPanel_volt_nom, FlowPanel_resist_fase, FlowPanel_indutt_sincrona,
+             FlowPanel_flux_magnete, FlowPanel_I2t_time, FlowPanel_passo_polare})
         w->setMinimumSize(460, 26);
 
-    f->Timer_com = new QTimer(f->frame);
-    f->Timer_com->setObjectName("Timer_com");
-    QObject::connect(f->Timer_com, &QTimer::timeout, f->frame, [] { KX1motore_timer_tick(); });
-    QObject::connect(f->ComboBox_motor_type, &QComboBox::currentIndexChanged, f->frame, motor_type_change);
-    QObject::connect(f->ComboBox_poli_motore_rotativo, &QComboBox::currentIndexChanged, f->frame, poles_change);
-    return f;
+    Timer_com = new QTimer(this);
+    Timer_com->setObjectName("Timer_com");
+    connect(Timer_com, &QTimer::timeout, this, [this] { tick(); });
+    connect(ComboBox_motor_type, &QComboBox::currentIndexChanged, this,
+            [this](int index) { motor_type_change(index); });
+    connect(ComboBox_poli_motore_rotativo, &QComboBox::currentIndexChanged, this,
+            [this](int index) { poles_change(index); });
 }
 
-void refresh_live()
+KX1motore_page::~KX1motore_page()
 {
-    TKX1Frame_motore* f = frames[0];
+    Timer_com->stop();
+    if (list_ready_) {
+        KX1ser_cancel_obj_list(group_can);
+        KX1ser_cancel_obj_list(group_mdb);
+    }
+    for (auto*& e : edit) {
+        delete e;
+        e = nullptr;
+    }
+    delete edit_pitch;
+}
+
+Vpage* KX1motore_make(const _Page_Node*, int image) { return new KX1motore_page(image); }
+
+KX1motore_page* KX1motore_of(int image) { return static_cast<KX1motore_page*>(page_of(&KX1node_motore, image)); }
+
+void KX1motore_page::set_visibility()
+{
+    edit[0]->set_caption_par(image());
+    const std::uint16_t type = par(image()).type_motor;
+    if (type == 1) {
+        Panel_poli_motore->setVisible(true);
+        ComboBox_poli_motore_rotativo->setVisible(false);
+        Panel_poli_motore_linear->setVisible(true);
+        FlowPanel_passo_polare->setVisible(true);
+    } else if (type == 2) {
+        FlowPanel_passo_polare->setVisible(false);
+        Panel_poli_motore->setVisible(false);
+    } else {
+        Panel_poli_motore->setVisible(true);
+        ComboBox_poli_motore_rotativo->setVisible(true);
+        Panel_poli_motore_linear->setVisible(false);
+        FlowPanel_passo_polare->setVisible(false);
+    }
+}
+
+void KX1motore_page::select_combos()
+{
+    const _Kx1_Par& p = par(image());
+    ComboBox_motor_type->setCurrentIndex(p.type_motor <= 2 ? int(p.type_motor) : -1);
+    ComboBox_poli_motore_rotativo->setCurrentIndex(p.motor_poles >= 1 && p.motor_poles <= 25 ? p.motor_poles - 1 : -1);
+}
+
+void KX1motore_page::motor_type_change(int index)
+{
+    const int k = image();
+    if (filling() || index < 0)
+        return;
+    par(k).type_motor = std::uint16_t(index);
+    set_visibility();
+    KX1main_set_motor_units();
+    if (k == 0) {
+        KX1main_update_drive_buttons(Qx.kx1.main.edit_state);
+        KX1ser_write_par_cfg(&Qx.kx1.par[0].type_motor);
+    }
+}
+
+void KX1motore_page::poles_change(int index)
+{
+    const int k = image();
+    if (filling() || index < 0)
+        return;
+    par(k).motor_poles = std::uint16_t(index + 1);
+    if (k == 0)
+        KX1ser_write_par_cfg(&Qx.kx1.par[0].motor_poles);
+}
+
+void KX1motore_page::refresh_live()
+{
     _Kx1_Par& p0 = Qx.kx1.par[0];
     const _Kx1_Par& pl = Qx.kx1.par[4];
     if (p0.type_motor != pl.type_motor) {
         p0.type_motor = pl.type_motor;
-        filling = 0;
-        select_combos(0);
-        set_visibility(0);
-        filling = 1;
+        Filling guard(this);
+        select_combos();
+        set_visibility();
     }
     if (p0.motor_poles != pl.motor_poles) {
         p0.motor_poles = pl.motor_poles;
-        filling = 0;
-        select_combos(0);
-        filling = 1;
+        Filling guard(this);
+        select_combos();
     }
     for (int i = 0; i < 9; ++i)
-        f->edit[i]->update_from_drive(img(0) + edit_defs[i].offset, polled() + edit_defs[i].offset, 2);
-    f->edit_pitch->update_from_drive(&p0.pole_pitch, &pl.pole_pitch, 4);
+        edit[i]->update_from_drive(img(0) + edit_defs[i].offset, polled() + edit_defs[i].offset, 2);
+    edit_pitch->update_from_drive(&p0.pole_pitch, &pl.pole_pitch, 4);
 }
-}  // namespace
 
-TKX1Frame_motore* KX1motore_frame(int image) { return valid_image(image) ? frames[image] : nullptr; }
-
-void KX1motore_create(int image, QWidget* parent)
+void KX1motore_page::show_values()
 {
-    if (!valid_image(image))
-        return;
-    filling = 0;
-    if (image == 0) {
-        last_request = 0;
+    Filling guard(this);
+    if (image() == 0) {
         fill_groups();
         if (canopen())
             KX1get_bus_ob_list(group_can, CAN_COUNT);
         else
             KX1get_bus_ob_list(group_mdb, MDB_COUNT);
+        list_ready_ = true;
     }
-    if (!frames[image])
-        frames[image] = make_frame(image);
-    kx1page_place(frames[image]->frame, parent);
-    KX1motore_show_values(image);
-    KX1motore_set_texts(image);
-    if (image == 0)
-        KX1motore_set_edit_state(Qx.kx1.main.edit_state);
-    filling = 1;
-}
-
-void KX1motore_destroy(int image)
-{
-    if (!valid_image(image) || !frames[image])
-        return;
-    TKX1Frame_motore* f = frames[image];
-    frames[image] = nullptr;
-    if (image == 0) {
-        KX1ser_cancel_obj_list(group_can);
-        KX1ser_cancel_obj_list(group_mdb);
-    }
-    for (auto*& e : f->edit) {
-        delete e;
-        e = nullptr;
-    }
-    delete f->edit_pitch;
-    delete f->frame;
-    delete f;
-}
-
-void KX1motore_show_edits(int image)
-{
-    if (!valid_image(image) || !frames[image])
-        return;
-    const std::uint8_t was = filling;
-    filling = 0;
-    for (auto* e : frames[image]->edit)
+    for (auto* e : edit)
         e->show_value();
-    frames[image]->edit_pitch->show_value();
-    filling = was;
-}
-
-void KX1motore_show_values(int image)
-{
-    if (!valid_image(image) || !frames[image])
-        return;
-    TKX1Frame_motore* f = frames[image];
-    filling = 0;
-    for (auto* e : f->edit)
-        e->show_value();
-    f->edit_pitch->show_value();
-    select_combos(image);
-    set_visibility(image);
-    if (image == 0) {
-        f->Timer_com->setInterval(10);
-        f->Timer_com->start();
+    edit_pitch->show_value();
+    select_combos();
+    set_visibility();
+    if (image() == 0) {
+        Timer_com->setInterval(10);
+        Timer_com->start();
     } else {
-        f->Timer_com->stop();
+        Timer_com->stop();
     }
-    filling = 1;
 }
 
-void KX1motore_set_texts(int image)
+void KX1motore_page::set_texts()
 {
-    if (!valid_image(image) || !frames[image])
-        return;
-    TKX1Frame_motore* f = frames[image];
-    const std::uint8_t was = filling;
-    filling = 0;
+    Filling guard(this);
+    const int image = this->image();
     _Kx1_Par& p = par(image);
-    utxgraph_set_par_label(&p.type_motor, f->Panel_motor_type, image);
-    ui_set_caption(f->GroupBox_dati_motore, msg_qtext(msg_motor_data, 0));
-    f->ComboBox_poli_motore_rotativo->clear();
+    utxgraph_set_par_label(&p.type_motor, Panel_motor_type, image);
+    ui_set_caption(GroupBox_dati_motore, msg_qtext(msg_motor_data, 0));
+    ComboBox_poli_motore_rotativo->clear();
     for (int i = 1; i <= 25; ++i)
-        f->ComboBox_poli_motore_rotativo->addItem(QString::number(2 * i));
-    f->ComboBox_motor_type->clear();
+        ComboBox_poli_motore_rotativo->addItem(QString::number(2 * i));
+    ComboBox_motor_type->clear();
     for (const char* t : msg_types[set_language()])
-        f->ComboBox_motor_type->addItem(QString::fromUtf8(t));
-    select_combos(image);
+        ComboBox_motor_type->addItem(QString::fromUtf8(t));
+    select_combos();
     for (int i = 1; i < 9; ++i)
-        f->edit[i]->set_caption_par(image);
-    f->edit_pitch->set_caption_par(image);
-    utxgraph_set_par_label(&p.motor_poles, f->Panel_poli_motore, image);
-    set_visibility(image);
-    filling = was;
+        edit[i]->set_caption_par(image);
+    edit_pitch->set_caption_par(image);
+    utxgraph_set_par_label(&p.motor_poles, Panel_poli_motore, image);
+    set_visibility();
 }
 
-void KX1motore_set_edit_state(std::uint8_t edit_state)
+void KX1motore_page::set_edit_state(std::uint8_t edit_state)
 {
-    TKX1Frame_motore* f = frames[0];
-    if (!f)
+    if (image() != 0)
         return;
     _Kx1_Par& p = Qx.kx1.par[0];
-    utxgraph_set_par_state_label(&p.type_motor, f->ComboBox_motor_type, f->Panel_motor_type, edit_state);
-    utxgraph_set_par_state_label(&p.motor_poles, f->ComboBox_poli_motore_rotativo, f->Panel_poli_motore, edit_state);
-    for (auto* e : f->edit)
+    utxgraph_set_par_state_label(&p.type_motor, ComboBox_motor_type, Panel_motor_type, edit_state);
+    utxgraph_set_par_state_label(&p.motor_poles, ComboBox_poli_motore_rotativo, Panel_poli_motore, edit_state);
+    for (auto* e : edit)
         e->set_state_color(edit_state);
-    f->edit_pitch->set_state_color(edit_state);
+    edit_pitch->set_state_color(edit_state);
 }
 
-void KX1motore_get_size(int image, _Page_Size* size)
+_Page_Size KX1motore_page::page_size() const
 {
-    if (!valid_image(image) || !frames[image] || !size)
-        return;
-    size->height = frames[image]->GroupBox_dati_motore->height();
-    size->width = frames[image]->GroupBox_dati_motore->width();
-    size->style = 3;
+    return {GroupBox_dati_motore->height(), GroupBox_dati_motore->width(), 3};
 }
 
-void KX1motore_timer_tick()
+void KX1motore_page::tick()
 {
-    if (!frames[0])
+    if (image() != 0)
         return;
     if (kx1page_live_values())
         refresh_live();
     const std::int64_t now = clock_now_ms();
-    if (now - last_request > 100) {
+    if (now - last_request_ > 100) {
         const bool accepted =
             canopen() ? KX1ser_read_obj_list(group_can, CAN_COUNT) : KX1ser_read_obj_list(group_mdb, MDB_COUNT);
         if (accepted)
-            last_request = now;
+            last_request_ = now;
     }
 }

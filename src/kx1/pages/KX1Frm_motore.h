@@ -2,20 +2,30 @@
 // KX1 motor page: motor type, nominal speed, currents, voltage, pole pairs, phase
 // resistance, synchronous inductance, magnet flux, I2t time and, for linear motors,
 // the pole pitch. The page of the tree node "Motor Data".
+#include <QTimer>
 #include <cstdint>
 
-#include "core/Pagenode.h"
+#include "core/Vpage.h"
 
 class QComboBox;
-class QWidget;
-class QTimer;
 class Upanel;
 template <class T>
 class MemoUpDwx;
 
-// The page's frame for one image index (tests and the window reach its controls).
-struct TKX1Frame_motore {
-    QWidget* frame = nullptr;
+class KX1motore_page : public Vpage {
+public:
+    explicit KX1motore_page(int image);
+    ~KX1motore_page() override;
+
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+    // The size of the group box.
+    _Page_Size page_size() const override;
+
+    // One page-timer tick: live refresh and the read group.
+    void tick();
+
     QWidget* GroupBox_dati_motore = nullptr;
     Upanel* Panel_motor_type = nullptr;
     QComboBox* ComboBox_motor_type = nullptr;
@@ -37,19 +47,18 @@ struct TKX1Frame_motore {
     MemoUpDwx<std::uint16_t>* edit[9] = {};
     MemoUpDwx<std::uint32_t>* edit_pitch = nullptr;
     QTimer* Timer_com = nullptr;
+
+private:
+    void set_visibility();
+    void select_combos();
+    void motor_type_change(int index);
+    void poles_change(int index);
+    void refresh_live();
+
+    std::int64_t last_request_ = 0;
+    bool list_ready_ = false;
 };
 
-// Node callbacks.
-void KX1motore_create(int image, QWidget* parent);
-void KX1motore_destroy(int image);
-void KX1motore_show_values(int image);
-void KX1motore_set_texts(int image);
-void KX1motore_set_edit_state(std::uint8_t edit_state);
-void KX1motore_get_size(int image, _Page_Size* size);
-
-// The values of the ten numeric edits only.
-void KX1motore_show_edits(int image);
-// The page's frame of an image index, or null while it is not shown.
-TKX1Frame_motore* KX1motore_frame(int image);
-// One page-timer tick: live refresh and the read group (the timer calls it).
-void KX1motore_timer_tick();
+Vpage* KX1motore_make(const _Page_Node* node, int image);
+// The page shown for an image, or null.
+KX1motore_page* KX1motore_of(int image);

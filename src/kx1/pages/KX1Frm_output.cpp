@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "controls/Utxgraph.h"
@@ -12,6 +11,7 @@
 #include "core/Messaggi.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1page.h"
+#include "kx1/KX1tree.h"
 #include "kx1/pages/KX1Frm_util.h"
 #include "link/Busx.h"
 #include "link/Sercom.h"
@@ -44,12 +44,10 @@ constexpr std::size_t G0[5] = {FUNC[0], FUNC[1], FUNC[2], EDITS[0], EDITS[1]};
 constexpr std::size_t G1[7] = {FUNC[0], FUNC[1], FUNC[2], EDITS[2], EDITS[3], EDITS[4], EDITS[5]};
 constexpr std::size_t G2[4] = {FUNC[0], FUNC[1], FUNC[2], EDITS[6]};
 constexpr std::size_t G3[4] = {FUNC[0], FUNC[1], FUNC[2], DIVIDER};
+// The object lists live as long as the program: a read the link has in hand may answer
+// after the page is gone.
 _Kx1_Obj_Item groups[4][7];
 constexpr std::uint8_t GROUP_COUNT[4] = {5, 7, 4, 4};
-
-TKX1Frame_output* frames[2] = {};
-std::uint8_t ready = 1;
-std::int64_t last_read = 0;
 
 // Caption of a function panel: the field's index label and the panel's text.
 QString outset_caption(int out, int image)
@@ -58,32 +56,104 @@ QString outset_caption(int out, int image)
     busx_get_bus_ob_index_str(kx1pg::u16(image, FUNC[out]), image, buf, sizeof buf);
     return QString::fromUtf8(buf) + QString::fromUtf8(t_outset[out][set_language()]);
 }
+}  // namespace
 
-void show_tab_edits(TKX1Frame_output* f, int tab)
+KX1output_page::KX1output_page(int image) : Vpage(image, KX1)
+{
+    setObjectName("KX1Frame_output");
+    auto* outer = new QVBoxLayout(this);
+    GroupBox_Output = new QGroupBox(this);
+    GroupBox_Output->setObjectName("GroupBox_Output");
+    outer->addWidget(GroupBox_Output);
+    outer->addStretch(1);
+    auto* box = new QVBoxLayout(GroupBox_Output);
+    static const char* const panels[3] = {"Panel_out0set", "Panel_out1set", "Panel_out2set"};
+    static const char* const combos[3] = {"ComboBox_out0set", "ComboBox_out1set", "ComboBox_out2set"};
+    for (int i = 0; i < 3; ++i) {
+        Panel_outset[i] = kx1pg::flow_panel(GroupBox_Output, box, panels[i], 480);
+        ComboBox_outset[i] = new QComboBox(Panel_outset[i]);
+        ComboBox_outset[i]->setObjectName(combos[i]);
+        ComboBox_outset[i]->setMinimumWidth(170);
+        Panel_outset[i]->addRight(ComboBox_outset[i]);
+        connect(ComboBox_outset[i], &QComboBox::activated, this, [this, i](int index) { function_change(i, index); });
+    }
+    PageControl_output = new QTabWidget(GroupBox_Output);
+    PageControl_output->setObjectName("PageControl_output");
+    box->addWidget(PageControl_output);
+    QWidget** tabs[4] = {&TabSheet_speed0, &TabSheet_motbrake, &TabSheet_freq_1kHz, &TabSheet_pos_freq};
+    static const char* const tab_names[4] = {"TabSheet_speed0", "TabSheet_motbrake", "TabSheet_freq_1kHz",
+                                             "TabSheet_pos_freq"};
+    QVBoxLayout* tab_box[4];
+    for (int t = 0; t < 4; ++t) {
+        *tabs[t] = new QWidget;
+        (*tabs[t])->setObjectName(tab_names[t]);
+        tab_box[t] = new QVBoxLayout(*tabs[t]);
+        PageControl_output->addTab(*tabs[t], QString());
+    }
+    static const char* const edit_names[7] = {
+        "FlowPanel_vel0set_win", "FlowPanel_vel0set_dtime", "FlowPanel_time_brake_on", "FlowPanel_time_brake_off",
+        "FlowPanel_decel",       "FlowPanel_vel_brake_on",  "FlowPanel_speed_1kHz"};
+    for (int i = 0; i < 7; ++i) {
+        QWidget* tab = *tabs[TAB_OF_EDIT[i]];
+        FlowPanel[i] = kx1pg::flow_panel(tab, tab_box[TAB_OF_EDIT[i]], edit_names[i], 440);
+        edit[i] = kx1pg::edit16(FlowPanel[i], image, EDITS[i], MINS[i], MAXS[i], 0, 70);
+    }
+    Panel_freq_pos_div_out = kx1pg::flow_panel(TabSheet_pos_freq, tab_box[3], "Panel_freq_pos_div_out", 440);
+    ComboBox_freq_pos_div_out = new QComboBox(Panel_freq_pos_div_out);
+    ComboBox_freq_pos_div_out->setObjectName("ComboBox_freq_pos_div_out");
+    ComboBox_freq_pos_div_out->setMinimumWidth(80);
+    Panel_freq_pos_div_out->addRight(ComboBox_freq_pos_div_out);
+    for (QVBoxLayout* b : tab_box)
+        b->addStretch(1);
+    connect(ComboBox_freq_pos_div_out, &QComboBox::activated, this, [this](int index) { divider_change(index); });
+    connect(PageControl_output, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (!filling() && tab >= 0 && tab < 3)
+            show_tab_edits(tab);
+    });
+    Timer_com = new QTimer(this);
+    Timer_com->setObjectName("Timer_com");
+    Timer_com->setInterval(100);
+    connect(Timer_com, &QTimer::timeout, this, [this] { tick(); });
+}
+
+KX1output_page::~KX1output_page()
+{
+    Timer_com->stop();
+    if (list_ready_)
+        for (const auto& g : groups)
+            KX1ser_cancel_obj_list(g);
+    for (auto* e : edit)
+        delete e;
+}
+
+Vpage* KX1output_make(const _Page_Node*, int image) { return new KX1output_page(image); }
+
+KX1output_page* KX1output_of(int image) { return static_cast<KX1output_page*>(page_of(&KX1node_output, image)); }
+
+void KX1output_page::show_tab_edits(int tab)
 {
     for (int i = 0; i < 7; ++i)
         if (TAB_OF_EDIT[i] == tab)
-            f->edit[i]->show_value();
+            edit[i]->show_value();
 }
 
-void select_function(TKX1Frame_output* f, int image, int out)
+void KX1output_page::select_function(int out)
 {
-    const std::uint16_t v = *kx1pg::u16(image, FUNC[out]);
-    QComboBox* c = f->ComboBox_outset[out];
+    const std::uint16_t v = *kx1pg::u16(image(), FUNC[out]);
+    QComboBox* c = ComboBox_outset[out];
     c->setCurrentIndex(v < c->count() ? int(v) : -1);
 }
 
-void select_divider(TKX1Frame_output* f, int image)
+void KX1output_page::select_divider()
 {
-    const std::uint16_t v = *kx1pg::u16(image, DIVIDER);
-    f->ComboBox_freq_pos_div_out->setCurrentIndex(v <= 9 ? int(v) : -1);
+    const std::uint16_t v = *kx1pg::u16(image(), DIVIDER);
+    ComboBox_freq_pos_div_out->setCurrentIndex(v <= 9 ? int(v) : -1);
 }
 
-void function_change(int out, int index)
+void KX1output_page::function_change(int out, int index)
 {
-    const int k = kx1pg::cur_image();
-    TKX1Frame_output* f = frames[k];
-    if (!ready || !f || index < 0)
+    const int k = image();
+    if (filling() || index < 0)
         return;
     *kx1pg::u16(k, FUNC[out]) = std::uint16_t(index);
     int tab = -1;
@@ -96,130 +166,39 @@ void function_change(int out, int index)
     else if (out == 1 && index == 5)
         tab = 2;
     if (tab >= 0)
-        f->PageControl_output->setCurrentIndex(tab);
+        PageControl_output->setCurrentIndex(tab);
     if (k == 0)
         KX1ser_write_par_cfg(kx1pg::u16(0, FUNC[out]));
     KX1main_redraw_outputs();
 }
 
-void divider_change(int index)
+void KX1output_page::divider_change(int index)
 {
-    const int k = kx1pg::cur_image();
-    if (!ready || index < 0)
+    const int k = image();
+    if (filling() || index < 0)
         return;
     *kx1pg::u16(k, DIVIDER) = std::uint16_t(index);
     if (k == 0)
         KX1ser_write_par_cfg(kx1pg::u16(0, DIVIDER));
 }
 
-TKX1Frame_output* make_frame(int image)
+void KX1output_page::show_values()
 {
-    auto* f = new TKX1Frame_output;
-    QVBoxLayout* box = nullptr;
-    f->frame = kx1pg::make_frame("KX1Frame_output", "GroupBox_Output", &f->GroupBox_Output, &box);
-    static const char* const panels[3] = {"Panel_out0set", "Panel_out1set", "Panel_out2set"};
-    static const char* const combos[3] = {"ComboBox_out0set", "ComboBox_out1set", "ComboBox_out2set"};
-    for (int i = 0; i < 3; ++i) {
-        f->Panel_outset[i] = kx1pg::flow_panel(f->GroupBox_Output, box, panels[i], 480);
-        f->ComboBox_outset[i] = new QComboBox(f->Panel_outset[i]);
-        f->ComboBox_outset[i]->setObjectName(combos[i]);
-        f->ComboBox_outset[i]->setMinimumWidth(170);
-        f->Panel_outset[i]->addRight(f->ComboBox_outset[i]);
-        QObject::connect(f->ComboBox_outset[i], &QComboBox::activated, f->frame,
-                         [i](int index) { function_change(i, index); });
-    }
-    f->PageControl_output = new QTabWidget(f->GroupBox_Output);
-    f->PageControl_output->setObjectName("PageControl_output");
-    box->addWidget(f->PageControl_output);
-    QWidget** tabs[4] = {&f->TabSheet_speed0, &f->TabSheet_motbrake, &f->TabSheet_freq_1kHz, &f->TabSheet_pos_freq};
-    static const char* const tab_names[4] = {"TabSheet_speed0", "TabSheet_motbrake", "TabSheet_freq_1kHz",
-                                             "TabSheet_pos_freq"};
-    QVBoxLayout* tab_box[4];
-    for (int t = 0; t < 4; ++t) {
-        *tabs[t] = new QWidget;
-        (*tabs[t])->setObjectName(tab_names[t]);
-        tab_box[t] = new QVBoxLayout(*tabs[t]);
-        f->PageControl_output->addTab(*tabs[t], QString());
-    }
-    static const char* const edit_names[7] = {
-        "FlowPanel_vel0set_win", "FlowPanel_vel0set_dtime", "FlowPanel_time_brake_on", "FlowPanel_time_brake_off",
-        "FlowPanel_decel",       "FlowPanel_vel_brake_on",  "FlowPanel_speed_1kHz"};
-    for (int i = 0; i < 7; ++i) {
-        QWidget* tab = *tabs[TAB_OF_EDIT[i]];
-        f->FlowPanel[i] = kx1pg::flow_panel(tab, tab_box[TAB_OF_EDIT[i]], edit_names[i], 440);
-        f->edit[i] = kx1pg::edit16(f->FlowPanel[i], image, EDITS[i], MINS[i], MAXS[i], 0, 70);
-    }
-    f->Panel_freq_pos_div_out = kx1pg::flow_panel(f->TabSheet_pos_freq, tab_box[3], "Panel_freq_pos_div_out", 440);
-    f->ComboBox_freq_pos_div_out = new QComboBox(f->Panel_freq_pos_div_out);
-    f->ComboBox_freq_pos_div_out->setObjectName("ComboBox_freq_pos_div_out");
-    f->ComboBox_freq_pos_div_out->setMinimumWidth(80);
-    f->Panel_freq_pos_div_out->addRight(f->ComboBox_freq_pos_div_out);
-    for (QVBoxLayout* b : tab_box)
-        b->addStretch(1);
-    QObject::connect(f->ComboBox_freq_pos_div_out, &QComboBox::activated, f->frame, divider_change);
-    QObject::connect(f->PageControl_output, &QTabWidget::currentChanged, f->frame, [f](int tab) {
-        if (ready && tab >= 0 && tab < 3)
-            show_tab_edits(f, tab);
-    });
-    f->Timer_com = new QTimer(f->frame);
-    f->Timer_com->setObjectName("Timer_com");
-    f->Timer_com->setInterval(100);
-    QObject::connect(f->Timer_com, &QTimer::timeout, f->frame, [] { KX1output_timer_tick(); });
-    return f;
-}
-}  // namespace
-
-TKX1Frame_output* KX1output_frame(int image) { return kx1pg::valid(image) ? frames[image] : nullptr; }
-
-void KX1output_create(int image, QWidget* parent)
-{
-    if (!kx1pg::valid(image))
-        return;
-    ready = 0;
+    Filling guard(this);
+    const int image = this->image();
     if (image == 0) {
-        last_read = 0;
         kx1pg::fill_list(groups[0], G0, 5);
         kx1pg::fill_list(groups[1], G1, 7);
         kx1pg::fill_list(groups[2], G2, 4);
         kx1pg::fill_list(groups[3], G3, 4);
+        list_ready_ = true;
     }
-    if (!frames[image])
-        frames[image] = make_frame(image);
-    kx1page_place(frames[image]->frame, parent);
-    KX1output_show_values(image);
-    KX1output_set_texts(image);
-    if (image == 0)
-        KX1output_set_edit_state(Qx.kx1.main.edit_state);
-    ready = 1;
-}
-
-void KX1output_destroy(int image)
-{
-    if (!kx1pg::valid(image) || !frames[image])
-        return;
-    TKX1Frame_output* f = frames[image];
-    frames[image] = nullptr;
-    if (image == 0)
-        for (const auto& g : groups)
-            KX1ser_cancel_obj_list(g);
-    for (auto* e : f->edit)
-        delete e;
-    delete f->frame;
-    delete f;
-}
-
-void KX1output_show_values(int image)
-{
-    TKX1Frame_output* f = KX1output_frame(image);
-    if (!f)
-        return;
-    ready = 0;
     const unsigned line = kx1pg::drive_line();
     const unsigned lang = set_language();
-    f->Panel_outset[2]->setVisible(line != 0);
+    Panel_outset[2]->setVisible(line != 0);
     const int outs = line != 0 ? 3 : 2;
     for (int o = 0; o < outs; ++o) {
-        QComboBox* c = f->ComboBox_outset[o];
+        QComboBox* c = ComboBox_outset[o];
         c->clear();
         const unsigned n = KX1main_output_func_count(unsigned(o), line);
         for (unsigned i = 0; i < n; ++i)
@@ -239,93 +218,79 @@ void KX1output_show_values(int image)
         }
     }
     for (int o = 0; o < outs; ++o)
-        select_function(f, image, o);
+        select_function(o);
     for (int i : {0, 4, 5})
-        f->edit[i]->set_caption_par(image);
-    for (auto* e : f->edit)
+        edit[i]->set_caption_par(image);
+    for (auto* e : edit)
         e->show_value();
-    select_divider(f, image);
+    select_divider();
     if (image == 0) {
-        f->Timer_com->setInterval(10);
-        f->Timer_com->start();
+        Timer_com->setInterval(10);
+        Timer_com->start();
     } else {
-        f->Timer_com->stop();
+        Timer_com->stop();
     }
-    ready = 1;
 }
 
-void KX1output_set_texts(int image)
+void KX1output_page::set_texts()
 {
-    TKX1Frame_output* f = KX1output_frame(image);
-    if (!f)
-        return;
-    const std::uint8_t was = ready;
-    ready = 0;
+    Filling guard(this);
+    const int image = this->image();
     const unsigned lang = set_language();
-    ui_set_caption(f->GroupBox_Output, msg3(t_group));
+    ui_set_caption(GroupBox_Output, msg3(t_group));
     for (int t = 0; t < 4; ++t)
-        f->PageControl_output->setTabText(t, QString::fromUtf8(t_tabs[t][lang]));
+        PageControl_output->setTabText(t, QString::fromUtf8(t_tabs[t][lang]));
     for (int o = 0; o < 3; ++o)
-        ui_set_caption(f->Panel_outset[o], outset_caption(o, image));
-    utxgraph_set_par_index_text(kx1pg::u16(image, DIVIDER), f->Panel_freq_pos_div_out, t_divider[lang], nullptr, image);
-    f->ComboBox_freq_pos_div_out->clear();
+        ui_set_caption(Panel_outset[o], outset_caption(o, image));
+    utxgraph_set_par_index_text(kx1pg::u16(image, DIVIDER), Panel_freq_pos_div_out, t_divider[lang], nullptr, image);
+    ComboBox_freq_pos_div_out->clear();
     for (int i = 0; i <= 9; ++i)
-        f->ComboBox_freq_pos_div_out->addItem(QString::number(1 << i));
-    select_divider(f, image);
-    for (auto* e : f->edit)
+        ComboBox_freq_pos_div_out->addItem(QString::number(1 << i));
+    select_divider();
+    for (auto* e : edit)
         e->set_caption_par(image);
-    ready = was;
 }
 
-void KX1output_set_edit_state(std::uint8_t edit_state)
+void KX1output_page::set_edit_state(std::uint8_t edit_state)
 {
-    TKX1Frame_output* f = frames[0];
-    if (!f)
+    if (image() != 0)
         return;
     for (int o = 0; o < 3; ++o)
-        utxgraph_set_par_state_label(kx1pg::u16(0, FUNC[o]), f->ComboBox_outset[o], f->Panel_outset[o], edit_state);
-    utxgraph_set_par_state_label(kx1pg::u16(0, DIVIDER), f->ComboBox_freq_pos_div_out, f->Panel_freq_pos_div_out,
-                                 edit_state);
-    for (auto* e : f->edit)
+        utxgraph_set_par_state_label(kx1pg::u16(0, FUNC[o]), ComboBox_outset[o], Panel_outset[o], edit_state);
+    utxgraph_set_par_state_label(kx1pg::u16(0, DIVIDER), ComboBox_freq_pos_div_out, Panel_freq_pos_div_out, edit_state);
+    for (auto* e : edit)
         e->set_state_color(edit_state);
 }
 
-void KX1output_get_size(int image, _Page_Size* size)
-{
-    if (TKX1Frame_output* f = KX1output_frame(image))
-        kx1pg::get_size(f->frame, size);
-}
+_Page_Size KX1output_page::page_size() const { return {height(), width(), 3}; }
 
-void KX1output_refresh()
+void KX1output_page::refresh()
 {
-    TKX1Frame_output* f = frames[0];
-    if (!f || !kx1page_live_values())
+    if (!kx1page_live_values())
         return;
-    ready = 0;
+    Filling guard(this);
     for (int o = 0; o < 3; ++o) {
         std::uint16_t& v = *kx1pg::u16(0, FUNC[o]);
         const std::uint16_t landed = *kx1pg::polled16(FUNC[o]);
         if (v != landed) {
             v = landed;
-            select_function(f, 0, o);
+            select_function(o);
         }
     }
     if (*kx1pg::u16(0, DIVIDER) != *kx1pg::polled16(DIVIDER)) {
         *kx1pg::u16(0, DIVIDER) = *kx1pg::polled16(DIVIDER);
-        select_divider(f, 0);
+        select_divider();
     }
     for (int i = 0; i < 7; ++i)
-        f->edit[i]->update_from_drive(kx1pg::u16(0, EDITS[i]), kx1pg::polled16(EDITS[i]), 2);
-    ready = 1;
+        edit[i]->update_from_drive(kx1pg::u16(0, EDITS[i]), kx1pg::polled16(EDITS[i]), 2);
 }
 
-void KX1output_timer_tick()
+void KX1output_page::tick()
 {
-    TKX1Frame_output* f = frames[0];
-    if (!f)
+    if (image() != 0)
         return;
-    KX1output_refresh();
-    const int tab = f->PageControl_output->currentIndex();
+    refresh();
+    const int tab = PageControl_output->currentIndex();
     if (tab >= 0 && tab < 4)
-        kx1pg::poll(groups[tab], GROUP_COUNT[tab], last_read);
+        kx1pg::poll(groups[tab], GROUP_COUNT[tab], last_read_);
 }

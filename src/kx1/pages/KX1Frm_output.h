@@ -2,21 +2,32 @@
 // KX1 outputs page: the function of each digital output (out 0, out 1 and, on the
 // second drive line, out 2) and the parameters of the zero-speed signal, the motor
 // brake, the 1 kHz frequency output and the position-frequency divider.
+#include <QTimer>
 #include <cstdint>
 
-#include "core/Pagenode.h"
+#include "core/Vpage.h"
 
 class QComboBox;
 class QGroupBox;
 class QTabWidget;
-class QTimer;
-class QWidget;
 class Upanel;
 template <class T>
 class MemoUpDwx;
 
-struct TKX1Frame_output {
-    QWidget* frame = nullptr;
+class KX1output_page : public Vpage {
+public:
+    explicit KX1output_page(int image);
+    ~KX1output_page() override;
+
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+    _Page_Size page_size() const override;
+
+    // One tick of the page timer: copies polled values, then polls the fields of the
+    // tab shown.
+    void tick();
+
     QGroupBox* GroupBox_Output = nullptr;
     Upanel* Panel_outset[3] = {};  // Panel_out0set .. Panel_out2set
     QComboBox* ComboBox_outset[3] = {};
@@ -32,14 +43,19 @@ struct TKX1Frame_output {
     Upanel* Panel_freq_pos_div_out = nullptr;
     QComboBox* ComboBox_freq_pos_div_out = nullptr;
     QTimer* Timer_com = nullptr;
+
+private:
+    void show_tab_edits(int tab);
+    void select_function(int out);
+    void select_divider();
+    void function_change(int out, int index);
+    void divider_change(int index);
+    void refresh();
+
+    std::int64_t last_read_ = 0;
+    bool list_ready_ = false;
 };
 
-void KX1output_create(int image, QWidget* parent);
-void KX1output_destroy(int image);
-void KX1output_show_values(int image);
-void KX1output_set_texts(int image);
-void KX1output_set_edit_state(std::uint8_t edit_state);
-void KX1output_get_size(int image, _Page_Size* size);
-void KX1output_refresh();
-void KX1output_timer_tick();
-TKX1Frame_output* KX1output_frame(int image);
+Vpage* KX1output_make(const _Page_Node* node, int image);
+// The page shown for an image, or null.
+KX1output_page* KX1output_of(int image);

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "controls/Utxgraph.h"
@@ -17,6 +16,7 @@
 #include "core/Messaggi.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1page.h"
+#include "kx1/KX1tree.h"
 #include "kx1/pages/KX1Frm_util.h"
 #include "link/Sercom.h"
 #include "model/Kx1size.h"
@@ -36,9 +36,6 @@ const char* const t_headers[7][3] = {{"N\u00b0", "N\u00b0", "N\u00b0"},
                                      {"T. Max", "T. Max", "T. Max"},
                                      {"ID", "ID", "ID"}};
 
-TKX1Frame_taglia_drive* frames[2] = {};
-std::uint8_t ready = 1;
-
 unsigned active_list() { return Qx.kx1.link.size_list.load() == 0 ? 0 : 1; }
 unsigned list_count() { return KX1size_tables[active_list()].count; }
 unsigned voltage_class(int image) { return kx1pg::par(image).drive_options & 3u; }
@@ -50,28 +47,136 @@ std::uint16_t t_max(const _Size_Rec& r, unsigned cls) { return r.value[cls == 0 
 QString name_of(const _Size_Rec& r) { return QString::fromLatin1(r.name, int(qstrnlen(r.name, sizeof r.name))); }
 QString row_text(int row) { return QStringLiteral(" [ %1\u00b0 ] ").arg(row); }
 
+// Enter in the grid sets the size of its current row.
 class EnterFilter : public QObject {
 public:
-    using QObject::QObject;
+    EnterFilter(KX1taglia_page* page, QObject* parent) : QObject(parent), page_(page) {}
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (e->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(e)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                KX1taglia_set_size();
+                page_->set_size();
                 return true;
             }
         }
         return QObject::eventFilter(o, e);
     }
-};
 
-void fill_grid(TKX1Frame_taglia_drive* f, int image)
+private:
+    KX1taglia_page* page_;
+};
+}  // namespace
+
+KX1taglia_page::KX1taglia_page(int image) : Vpage(image, KX1)
 {
-    QTableWidget* g = f->StringGrid_taglia_corrente;
+    setObjectName("KX1Frame_taglia_drive");
+    auto* outer = new QVBoxLayout(this);
+    GroupBox_taglia = new QGroupBox(this);
+    GroupBox_taglia->setObjectName("GroupBox_taglia");
+    outer->addWidget(GroupBox_taglia);
+    outer->addStretch(1);
+    auto* box = new QVBoxLayout(GroupBox_taglia);
+    auto* top = new QGridLayout;
+    box->addLayout(top);
+    Panel_taglia_drive = kx1pg::value_panel(GroupBox_taglia, "Panel_taglia_drive", 150);
+    Panel_nome_taglia_corrente = kx1pg::value_panel(GroupBox_taglia, "Panel_nome_taglia_corrente", 110);
+    Panel_num_taglia_corrente = kx1pg::value_panel(GroupBox_taglia, "Panel_num_taglia_corrente", 60);
+    Panel_tens_rete = kx1pg::value_panel(GroupBox_taglia, "Panel_tens_rete", 150);
+    Panel_tensione_drive = kx1pg::value_panel(GroupBox_taglia, "Panel_tensione_drive", 110);
+    top->addWidget(Panel_taglia_drive, 0, 0);
+    top->addWidget(Panel_nome_taglia_corrente, 0, 1);
+    top->addWidget(Panel_num_taglia_corrente, 0, 2);
+    top->addWidget(Panel_tens_rete, 1, 0);
+    top->addWidget(Panel_tensione_drive, 1, 1);
+
+    GroupBox_lista_taglia_correnti = new QGroupBox(GroupBox_taglia);
+    GroupBox_lista_taglia_correnti->setObjectName("GroupBox_lista_taglia_correnti");
+    box->addWidget(GroupBox_lista_taglia_correnti);
+    auto* lv = new QVBoxLayout(GroupBox_lista_taglia_correnti);
+    Panel_taglia_corrente = new QWidget(GroupBox_lista_taglia_correnti);
+    Panel_taglia_corrente->setObjectName("Panel_taglia_corrente");
+    auto* pv = new QVBoxLayout(Panel_taglia_corrente);
+    pv->setContentsMargins(0, 0, 0, 0);
+    auto* g = new QTableWidget(0, 7, Panel_taglia_corrente);
+    g->setObjectName("StringGrid_taglia_corrente");
+    g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(20);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const int widths[7] = {30, 72, 62, 59, 60, 54, 29};
+    int total = 6;
+    for (int c = 0; c < 7; ++c) {
+        g->setColumnWidth(c, widths[c]);
+        total += widths[c];
+    }
+    g->setMinimumSize(total + 20, 21 * 7 + 4);
+    g->installEventFilter(new EnterFilter(this, g));
+    StringGrid_taglia_corrente = g;
+    pv->addWidget(g);
+    lv->addWidget(Panel_taglia_corrente);
+    ControlBar_set_taglia_cor = new QWidget(GroupBox_lista_taglia_correnti);
+    ControlBar_set_taglia_cor->setObjectName("ControlBar_set_taglia_cor");
+    auto* bar = new QHBoxLayout(ControlBar_set_taglia_cor);
+    bar->setContentsMargins(0, 0, 0, 0);
+    BitBtn_carica_drive = new QPushButton(ControlBar_set_taglia_cor);
+    BitBtn_carica_drive->setObjectName("BitBtn_carica_drive");
+    Panel_taglia_corrente_select = kx1pg::value_panel(ControlBar_set_taglia_cor, "Panel_taglia_corrente_select");
+    Panel_num_taglia_corrente_select =
+        kx1pg::value_panel(ControlBar_set_taglia_cor, "Panel_num_taglia_corrente_select", 60);
+    bar->addWidget(BitBtn_carica_drive);
+    bar->addWidget(Panel_taglia_corrente_select);
+    bar->addWidget(Panel_num_taglia_corrente_select);
+    bar->addStretch(1);
+    lv->addWidget(ControlBar_set_taglia_cor);
+
+    FlowPanel_time_i2t_drive = kx1pg::flow_panel(GroupBox_taglia, box, "FlowPanel_time_i2t_drive");
+    FlowPanel_lim_freq_I2t = kx1pg::flow_panel(GroupBox_taglia, box, "FlowPanel_lim_freq_I2t");
+    FlowPanel_overtemp_alarm = kx1pg::flow_panel(GroupBox_taglia, box, "FlowPanel_overtemp_alarm");
+    edit[0] = kx1pg::edit16(FlowPanel_time_i2t_drive, image, KX1_OFF(i2t_time_drive), 1, 250, 1, 60);
+    edit[1] = kx1pg::edit16(FlowPanel_lim_freq_I2t, image, KX1_OFF(i2t_freq_limit), 0, 1000, 2, 60);
+    edit[2] = kx1pg::edit16(FlowPanel_overtemp_alarm, image, KX1_OFF(over_temp_alarm), 10, 2000, 1, 60);
+
+    Timer_ctrl = new QTimer(this);
+    Timer_ctrl->setObjectName("Timer_ctrl");
+    Timer_ctrl->setInterval(30);
+    Timer_ctrl->setSingleShot(true);
+    connect(Timer_ctrl, &QTimer::timeout, this,
+            [] { ui_message_box(nullptr, msg3(t_unknown), msg_qtext(msg_caption_attention, 0), UI_ICON_WARNING); });
+    connect(BitBtn_carica_drive, &QPushButton::clicked, this, [this] { set_size(); });
+    connect(g, &QTableWidget::currentCellChanged, this, [this] {
+        if (!filling())
+            show_selection();
+    });
+}
+
+KX1taglia_page::~KX1taglia_page()
+{
+    Timer_ctrl->stop();
+    for (auto* e : edit)
+        delete e;
+}
+
+Vpage* KX1taglia_make(const _Page_Node*, int image) { return new KX1taglia_page(image); }
+
+KX1taglia_page* KX1taglia_of(int image) { return static_cast<KX1taglia_page*>(page_of(&KX1node_taglia_drive, image)); }
+
+QString KX1taglia_voltage_text(unsigned line, unsigned voltage_class)
+{
+    if (voltage_class > 1)
+        return QString();
+    if (line == 0)
+        return QStringLiteral("60 V");
+    return voltage_class == 0 ? QStringLiteral("230 V") : QStringLiteral("460 V");
+}
+
+void KX1taglia_page::fill_grid()
+{
+    QTableWidget* g = StringGrid_taglia_corrente;
     const _Kx1_Size_Sorted* s = KX1size_sorted(active_list());
     const int n = int(list_count());
-    const unsigned cls = voltage_class(image);
+    const unsigned cls = voltage_class(image());
     g->setRowCount(n);
     for (int r = 0; r < n; ++r) {
         const _Size_Rec& rec = s[r].rec;
@@ -98,233 +203,97 @@ void fill_grid(TKX1Frame_taglia_drive* f, int image)
     }
 }
 
-void show_selection(TKX1Frame_taglia_drive* f, int image)
+void KX1taglia_page::show_selection()
 {
-    const int row = f->StringGrid_taglia_corrente->currentRow() + 1;
+    const int row = StringGrid_taglia_corrente->currentRow() + 1;
     const _Kx1_Size_Sorted* s = KX1size_sorted(active_list());
-    (void)image;
     if (row >= 1 && row <= int(list_count())) {
-        f->Panel_taglia_corrente_select->setText(name_of(s[row - 1].rec) + " ");
-        f->Panel_num_taglia_corrente_select->setText(row_text(row));
+        Panel_taglia_corrente_select->setText(name_of(s[row - 1].rec) + " ");
+        Panel_num_taglia_corrente_select->setText(row_text(row));
     }
 }
 
-TKX1Frame_taglia_drive* make_frame(int image)
+void KX1taglia_page::show_values()
 {
-    auto* f = new TKX1Frame_taglia_drive;
-    QVBoxLayout* box = nullptr;
-    f->frame = kx1pg::make_frame("KX1Frame_taglia_drive", "GroupBox_taglia", &f->GroupBox_taglia, &box);
-    auto* top = new QGridLayout;
-    box->addLayout(top);
-    f->Panel_taglia_drive = kx1pg::value_panel(f->GroupBox_taglia, "Panel_taglia_drive", 150);
-    f->Panel_nome_taglia_corrente = kx1pg::value_panel(f->GroupBox_taglia, "Panel_nome_taglia_corrente", 110);
-    f->Panel_num_taglia_corrente = kx1pg::value_panel(f->GroupBox_taglia, "Panel_num_taglia_corrente", 60);
-    f->Panel_tens_rete = kx1pg::value_panel(f->GroupBox_taglia, "Panel_tens_rete", 150);
-    f->Panel_tensione_drive = kx1pg::value_panel(f->GroupBox_taglia, "Panel_tensione_drive", 110);
-    top->addWidget(f->Panel_taglia_drive, 0, 0);
-    top->addWidget(f->Panel_nome_taglia_corrente, 0, 1);
-    top->addWidget(f->Panel_num_taglia_corrente, 0, 2);
-    top->addWidget(f->Panel_tens_rete, 1, 0);
-    top->addWidget(f->Panel_tensione_drive, 1, 1);
-
-    f->GroupBox_lista_taglia_correnti = new QGroupBox(f->GroupBox_taglia);
-    f->GroupBox_lista_taglia_correnti->setObjectName("GroupBox_lista_taglia_correnti");
-    box->addWidget(f->GroupBox_lista_taglia_correnti);
-    auto* lv = new QVBoxLayout(f->GroupBox_lista_taglia_correnti);
-    f->Panel_taglia_corrente = new QWidget(f->GroupBox_lista_taglia_correnti);
-    f->Panel_taglia_corrente->setObjectName("Panel_taglia_corrente");
-    auto* pv = new QVBoxLayout(f->Panel_taglia_corrente);
-    pv->setContentsMargins(0, 0, 0, 0);
-    auto* g = new QTableWidget(0, 7, f->Panel_taglia_corrente);
-    g->setObjectName("StringGrid_taglia_corrente");
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(20);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const int widths[7] = {30, 72, 62, 59, 60, 54, 29};
-    int total = 6;
-    for (int c = 0; c < 7; ++c) {
-        g->setColumnWidth(c, widths[c]);
-        total += widths[c];
-    }
-    g->setMinimumSize(total + 20, 21 * 7 + 4);
-    g->installEventFilter(new EnterFilter(g));
-    f->StringGrid_taglia_corrente = g;
-    pv->addWidget(g);
-    lv->addWidget(f->Panel_taglia_corrente);
-    f->ControlBar_set_taglia_cor = new QWidget(f->GroupBox_lista_taglia_correnti);
-    f->ControlBar_set_taglia_cor->setObjectName("ControlBar_set_taglia_cor");
-    auto* bar = new QHBoxLayout(f->ControlBar_set_taglia_cor);
-    bar->setContentsMargins(0, 0, 0, 0);
-    f->BitBtn_carica_drive = new QPushButton(f->ControlBar_set_taglia_cor);
-    f->BitBtn_carica_drive->setObjectName("BitBtn_carica_drive");
-    f->Panel_taglia_corrente_select = kx1pg::value_panel(f->ControlBar_set_taglia_cor, "Panel_taglia_corrente_select");
-    f->Panel_num_taglia_corrente_select =
-        kx1pg::value_panel(f->ControlBar_set_taglia_cor, "Panel_num_taglia_corrente_select", 60);
-    bar->addWidget(f->BitBtn_carica_drive);
-    bar->addWidget(f->Panel_taglia_corrente_select);
-    bar->addWidget(f->Panel_num_taglia_corrente_select);
-    bar->addStretch(1);
-    lv->addWidget(f->ControlBar_set_taglia_cor);
-
-    f->FlowPanel_time_i2t_drive = kx1pg::flow_panel(f->GroupBox_taglia, box, "FlowPanel_time_i2t_drive");
-    f->FlowPanel_lim_freq_I2t = kx1pg::flow_panel(f->GroupBox_taglia, box, "FlowPanel_lim_freq_I2t");
-    f->FlowPanel_overtemp_alarm = kx1pg::flow_panel(f->GroupBox_taglia, box, "FlowPanel_overtemp_alarm");
-    f->edit[0] = kx1pg::edit16(f->FlowPanel_time_i2t_drive, image, KX1_OFF(i2t_time_drive), 1, 250, 1, 60);
-    f->edit[1] = kx1pg::edit16(f->FlowPanel_lim_freq_I2t, image, KX1_OFF(i2t_freq_limit), 0, 1000, 2, 60);
-    f->edit[2] = kx1pg::edit16(f->FlowPanel_overtemp_alarm, image, KX1_OFF(over_temp_alarm), 10, 2000, 1, 60);
-
-    f->Timer_ctrl = new QTimer(f->frame);
-    f->Timer_ctrl->setObjectName("Timer_ctrl");
-    f->Timer_ctrl->setInterval(30);
-    f->Timer_ctrl->setSingleShot(true);
-    QObject::connect(f->Timer_ctrl, &QTimer::timeout, f->frame, [] {
-        ui_message_box(nullptr, msg3(t_unknown), msg_qtext(msg_caption_attention, 0), UI_ICON_WARNING);
-    });
-    QObject::connect(f->BitBtn_carica_drive, &QPushButton::clicked, f->frame, [] { KX1taglia_set_size(); });
-    QObject::connect(g, &QTableWidget::currentCellChanged, f->frame, [f, image] {
-        if (ready)
-            show_selection(f, image);
-    });
-    return f;
-}
-}  // namespace
-
-QString KX1taglia_voltage_text(unsigned line, unsigned voltage_class)
-{
-    if (voltage_class > 1)
-        return QString();
-    if (line == 0)
-        return QStringLiteral("60 V");
-    return voltage_class == 0 ? QStringLiteral("230 V") : QStringLiteral("460 V");
-}
-
-TKX1Frame_taglia_drive* KX1taglia_frame(int image) { return kx1pg::valid(image) ? frames[image] : nullptr; }
-
-void KX1taglia_create(int image, QWidget* parent)
-{
-    if (!kx1pg::valid(image))
-        return;
-    ready = 0;
-    if (!frames[image])
-        frames[image] = make_frame(image);
-    kx1page_place(frames[image]->frame, parent);
-    KX1taglia_show_values(image);
-    KX1taglia_set_texts(image);
-    if (image == 0)
-        KX1taglia_set_edit_state(Qx.kx1.main.edit_state);
-    ready = 1;
-}
-
-void KX1taglia_destroy(int image)
-{
-    if (!kx1pg::valid(image) || !frames[image])
-        return;
-    TKX1Frame_taglia_drive* f = frames[image];
-    frames[image] = nullptr;
-    for (auto* e : f->edit)
-        delete e;
-    delete f->frame;
-    delete f;
-}
-
-void KX1taglia_show_values(int image)
-{
-    TKX1Frame_taglia_drive* f = KX1taglia_frame(image);
-    if (!f)
-        return;
-    const std::uint8_t was = ready;
-    ready = 0;
+    Filling guard(this);
+    const int image = this->image();
     const unsigned s = kx1pg::par(image).drive_size;
     const unsigned n = list_count();
-    fill_grid(f, image);
-    QTableWidget* g = f->StringGrid_taglia_corrente;
+    fill_grid();
+    QTableWidget* g = StringGrid_taglia_corrente;
     if (s < n) {
         const std::uint16_t p = KX1size_find_index(active_list(), std::uint16_t(s));
-        f->Panel_nome_taglia_corrente->setText(name_of(KX1size_sorted(active_list())[p].rec) + " ");
-        f->Panel_num_taglia_corrente->setText(row_text(p + 1));
+        Panel_nome_taglia_corrente->setText(name_of(KX1size_sorted(active_list())[p].rec) + " ");
+        Panel_num_taglia_corrente->setText(row_text(p + 1));
         g->setCurrentCell(p, 0);
     } else {
-        f->Panel_nome_taglia_corrente->setText("-----");
-        f->Panel_num_taglia_corrente->setText("--");
+        Panel_nome_taglia_corrente->setText("-----");
+        Panel_num_taglia_corrente->setText("--");
         g->setCurrentCell(0, 0);
-        f->Timer_ctrl->start();
+        Timer_ctrl->start();
     }
-    show_selection(f, image);
+    show_selection();
     const unsigned line = kx1pg::drive_line();
     const bool fixed = line != 0 || (KX1ser_ident().flags & 0x02);
-    f->ControlBar_set_taglia_cor->setVisible(!fixed);
-    f->Panel_taglia_corrente->setEnabled(!fixed);
+    ControlBar_set_taglia_cor->setVisible(!fixed);
+    Panel_taglia_corrente->setEnabled(!fixed);
     QString v = KX1taglia_voltage_text(line, voltage_class(image));
     if (v.isEmpty())
         v = line != 0 ? QStringLiteral("----") : QStringLiteral("-----");
-    f->Panel_tensione_drive->setText(" " + v);
-    for (auto* e : f->edit)
+    Panel_tensione_drive->setText(" " + v);
+    for (auto* e : edit)
         e->show_value();
-    ready = was;
 }
 
-void KX1taglia_set_texts(int image)
+void KX1taglia_page::set_texts()
 {
-    TKX1Frame_taglia_drive* f = KX1taglia_frame(image);
-    if (!f)
-        return;
     const unsigned lang = set_language();
-    f->Panel_taglia_drive->setText(msg3(msg_drive_size));
-    ui_set_caption(f->GroupBox_taglia, msg3(msg_drive_size));
-    ui_set_caption(f->GroupBox_lista_taglia_correnti, msg3(t_list));
-    f->BitBtn_carica_drive->setText(msg3(t_set));
-    f->Panel_tens_rete->setText(msg3(msg_drive_voltage));
+    Panel_taglia_drive->setText(msg3(msg_drive_size));
+    ui_set_caption(GroupBox_taglia, msg3(msg_drive_size));
+    ui_set_caption(GroupBox_lista_taglia_correnti, msg3(t_list));
+    BitBtn_carica_drive->setText(msg3(t_set));
+    Panel_tens_rete->setText(msg3(msg_drive_voltage));
     QStringList h;
     for (const auto& t : t_headers)
         h << QString::fromUtf8(t[lang]);
-    f->StringGrid_taglia_corrente->setHorizontalHeaderLabels(h);
-    for (auto* e : f->edit)
-        e->set_caption_par(image);
+    StringGrid_taglia_corrente->setHorizontalHeaderLabels(h);
+    for (auto* e : edit)
+        e->set_caption_par(image());
 }
 
-void KX1taglia_set_edit_state(std::uint8_t edit_state)
+void KX1taglia_page::set_edit_state(std::uint8_t edit_state)
 {
-    TKX1Frame_taglia_drive* f = frames[0];
-    if (!f)
+    if (image() != 0)
         return;
     bool en_a = false, en_b = false;
     std::uint32_t col_a = CL_BLACK, col_b = CL_BLACK;
     KX1main_get_edit_state(edit_state, en_a, en_b, col_a, col_b);
-    utxgraph_set_par_state(&Qx.kx1.par[0].drive_size, f->BitBtn_carica_drive, edit_state);
-    f->StringGrid_taglia_corrente->setEnabled(en_a);
-    ui_set_font_color(f->Panel_num_taglia_corrente_select, col_a);
-    ui_set_font_color(f->Panel_taglia_corrente_select, col_a);
-    ui_set_font_color(f->Panel_tens_rete, col_b);
-    ui_set_font_color(f->Panel_tensione_drive, col_b);
-    for (auto* e : f->edit)
+    utxgraph_set_par_state(&Qx.kx1.par[0].drive_size, BitBtn_carica_drive, edit_state);
+    StringGrid_taglia_corrente->setEnabled(en_a);
+    ui_set_font_color(Panel_num_taglia_corrente_select, col_a);
+    ui_set_font_color(Panel_taglia_corrente_select, col_a);
+    ui_set_font_color(Panel_tens_rete, col_b);
+    ui_set_font_color(Panel_tensione_drive, col_b);
+    for (auto* e : edit)
         e->set_state_color(edit_state);
 }
 
-void KX1taglia_get_size(int image, _Page_Size* size)
-{
-    if (TKX1Frame_taglia_drive* f = KX1taglia_frame(image))
-        kx1pg::get_size(f->frame, size);
-}
+_Page_Size KX1taglia_page::page_size() const { return {height(), width(), 3}; }
 
-void KX1taglia_set_size()
+void KX1taglia_page::set_size()
 {
-    const int k = kx1pg::cur_image();
-    TKX1Frame_taglia_drive* f = frames[k];
-    if (!f)
-        return;
-    const int row = f->StringGrid_taglia_corrente->currentRow() + 1;
+    const int k = image();
+    const int row = StringGrid_taglia_corrente->currentRow() + 1;
     if (row < 1 || row > int(list_count()))
         return;
     const std::uint8_t index = KX1size_sorted(active_list())[row - 1].index;
     const _Size_Rec& rec = KX1size_tables[active_list()].recs[index];
     _Kx1_Par& p = kx1pg::par(k);
     p.drive_size = index;
-    f->Panel_nome_taglia_corrente->setText(name_of(rec) + " ");
-    f->Panel_num_taglia_corrente->setText(row_text(row));
+    Panel_nome_taglia_corrente->setText(name_of(rec) + " ");
+    Panel_num_taglia_corrente->setText(row_text(row));
     p.over_temp_alarm = t_max(rec, voltage_class(k));
-    f->edit[2]->show_value();
+    edit[2]->show_value();
     if (k == 0) {
         KX1ser_write_par_cfg(&Qx.kx1.par[0].drive_size);
         KX1ser_write_par_cfg(&Qx.kx1.par[0].over_temp_alarm);

@@ -3,22 +3,32 @@
 // of the active list from which a size can be set, and the drive's I2t time, I2t
 // frequency limit and over-temperature alarm.
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 
-#include "core/Pagenode.h"
+#include "core/Vpage.h"
 
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
-class QTimer;
-class QWidget;
 class Upanel;
 template <class T>
 class MemoUpDwx;
 
-struct TKX1Frame_taglia_drive {
-    QWidget* frame = nullptr;
+class KX1taglia_page : public Vpage {
+public:
+    explicit KX1taglia_page(int image);
+    ~KX1taglia_page() override;
+
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+    _Page_Size page_size() const override;
+
+    // Sets the size of the grid's current row in the page's image.
+    void set_size();
+
     QGroupBox* GroupBox_taglia = nullptr;
     QLabel* Panel_taglia_drive = nullptr;
     QLabel* Panel_nome_taglia_corrente = nullptr;
@@ -37,16 +47,14 @@ struct TKX1Frame_taglia_drive {
     Upanel* FlowPanel_overtemp_alarm = nullptr;
     MemoUpDwx<std::uint16_t>* edit[3] = {};  // I2t time, I2t frequency limit, over-temperature
     QTimer* Timer_ctrl = nullptr;
+
+private:
+    void fill_grid();
+    void show_selection();
 };
 
-void KX1taglia_create(int image, QWidget* parent);
-void KX1taglia_destroy(int image);
-void KX1taglia_show_values(int image);
-void KX1taglia_set_texts(int image);
-void KX1taglia_set_edit_state(std::uint8_t edit_state);
-void KX1taglia_get_size(int image, _Page_Size* size);
-// Sets the size of the grid's current row in the image of the current image index.
-void KX1taglia_set_size();
+Vpage* KX1taglia_make(const _Page_Node* node, int image);
+// The page shown for an image, or null.
+KX1taglia_page* KX1taglia_of(int image);
 // Voltage-class text of a drive line, empty for a class without one.
 QString KX1taglia_voltage_text(unsigned line, unsigned voltage_class);
-TKX1Frame_taglia_drive* KX1taglia_frame(int image);
