@@ -66,7 +66,7 @@ protected:
                 open_page(p.node);
                 pump_until([] { return false; }, 120);  // a few polls
                 QWidget* area = w->ScrollBox_Menu->widget();
-                QWidget* frame = area->findChild<TKX2Frame_page*>();
+                QWidget* frame = area->findChild<TKX2Frame_fbus*>();
                 if (!frame)
                     frame = area->findChild<TKX2Frame_mdb_control*>();
                 ASSERT_TRUE(frame) << p.file;
