@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "core/Clock.h"
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
@@ -39,18 +40,6 @@ std::map<const Pagedesc*, Lists>& lists()
 {
     static std::map<const Pagedesc*, Lists> l;
     return l;
-}
-
-QGroupBox* kx2_group(QWidget* parent, const char* name, int pixels)
-{
-    auto* box = new QGroupBox(parent);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setFont(ui_arial_px(pixels, true));
-    ui_set_font_color(box, CL_NAVY);
-    auto* rows = new QVBoxLayout(box);
-    rows->setContentsMargins(8, 14, 8, 8);
-    rows->setSpacing(6);
-    return box;
 }
 
 Upanel* row_panel(QWidget* into, const Pagerow& row, Vpage::Family family)
@@ -143,15 +132,8 @@ void Descpage::build()
 {
     QVBoxLayout* rows = nullptr;
     if (family() == KX2) {
-        setFixedSize(desc_.width, desc_.height);
-        auto* panel = new QFrame(this);
-        panel->setObjectName(QStringLiteral("Panel_frm"));
-        panel->setGeometry(0, 0, desc_.panel_width, desc_.panel_height);
-        panel_ = panel;
-        group_ = kx2_group(panel, desc_.group, 16);
-        auto* frame_box = new QVBoxLayout(panel);
-        frame_box->setContentsMargins(2, 2, 2, 2);
-        frame_box->addWidget(group_);
+        panel_ = kx2style_frame(this, desc_.width, desc_.height, desc_.panel_width, desc_.panel_height, desc_.group,
+                                &group_);
     } else {
         panel_ = this;
         auto* outer = new QVBoxLayout(this);
@@ -184,7 +166,7 @@ void Descpage::build()
         if (row.kind == Rowkind::Group) {
             QGroupBox* box = nullptr;
             if (family() == KX2) {
-                box = kx2_group(top.into, row.host, 15);
+                box = kx2style_group(top.into, row.host, 15);
             } else {
                 box = new QGroupBox(top.into);
                 box->setObjectName(QString::fromUtf8(row.host));
@@ -215,11 +197,8 @@ void Descpage::build()
         last_tabs = nullptr;
         hosts_[i] = add_row(i, top.into, top.rows);
     }
-    if (family() == KX2) {
-        rows->addStretch(1);
-        for (QGroupBox* inner : group_->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
-            static_cast<QVBoxLayout*>(inner->layout())->addStretch(1);
-    }
+    if (family() == KX2)
+        kx2style_finish(group_);
 
     // The object list: the description's order, or the polled rows in row order.
     if (desc_.poll) {
@@ -426,12 +405,7 @@ void Descpage::fit()
         return;
     // Rows that come and go: Panel_frm and the page at least as high as the rows shown need.
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    panel_->layout()->activate();
-    const int wanted = panel_->layout()->sizeHint().height();
-    if (wanted > panel_->height())
-        panel_->resize(panel_->width(), wanted);
-    if (panel_->height() + 3 > height())
-        setFixedSize(width(), panel_->height() + 3);
+    kx2style_fit(this, panel_);
 }
 
 bool Descpage::refresh_allowed() const

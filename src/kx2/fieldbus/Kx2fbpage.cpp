@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
 #include "link/Busx.h"
@@ -101,20 +102,7 @@ void Kx2fb_combo::set_state(std::uint8_t e) const
 TKX2Frame_fbus::TKX2Frame_fbus(int img, int width, int height, const char* group_name)
     : Vpage(img, Vpage::KX2), image(std::uint8_t(img == 1 ? 1 : 0))
 {
-    setFixedSize(width, height);
-    Panel_frm = new QFrame(this);
-    Panel_frm->setObjectName(QStringLiteral("Panel_frm"));
-    Panel_frm->setGeometry(0, 0, width - 3, height - 3);
-    group = new QGroupBox(Panel_frm);
-    group->setObjectName(QString::fromUtf8(group_name));
-    group->setFont(arial(16, true));
-    ui_set_font_color(group, CL_NAVY);
-    auto* rows = new QVBoxLayout(group);
-    rows->setContentsMargins(8, 14, 8, 8);
-    rows->setSpacing(6);
-    auto* frame_box = new QVBoxLayout(Panel_frm);
-    frame_box->setContentsMargins(2, 2, 2, 2);
-    frame_box->addWidget(group);
+    Panel_frm = kx2style_frame(this, width, height, width - 3, height - 3, group_name, &group);
     Timer_com = new QTimer(this);
     Timer_com->setInterval(100);  // as designed; show_values sets the one that runs
     connect(Timer_com, &QTimer::timeout, this, [this] { tick(); });
@@ -122,22 +110,9 @@ TKX2Frame_fbus::TKX2Frame_fbus(int img, int width, int height, const char* group
 
 _Page_Size TKX2Frame_fbus::page_size() const { return {Panel_frm->height(), Panel_frm->width(), 3}; }
 
-void TKX2Frame_fbus::finish_layout()
-{
-    static_cast<QVBoxLayout*>(group->layout())->addStretch(1);
-    for (QGroupBox* inner : group->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
-        static_cast<QVBoxLayout*>(inner->layout())->addStretch(1);
-}
+void TKX2Frame_fbus::finish_layout() { kx2style_finish(group); }
 
-void TKX2Frame_fbus::fit_height()
-{
-    Panel_frm->layout()->activate();
-    const int wanted = Panel_frm->layout()->sizeHint().height();
-    if (wanted > Panel_frm->height())
-        Panel_frm->resize(Panel_frm->width(), wanted);
-    if (Panel_frm->height() + 3 > height())
-        setFixedSize(width(), Panel_frm->height() + 3);
-}
+void TKX2Frame_fbus::fit_height() { kx2style_fit(this, Panel_frm); }
 
 TKX2Frame_fbus::~TKX2Frame_fbus()
 {

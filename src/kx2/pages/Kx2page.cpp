@@ -9,6 +9,7 @@
 #include <vector>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "core/Clock.h"
 #include "link/Comx.h"
 #include "model/Kx2size.h"
@@ -22,17 +23,6 @@ QFont arial(int pixels, bool bold = false) { return ui_arial_px(pixels, bold); }
 
 QVBoxLayout* rows_of(QGroupBox* box) { return static_cast<QVBoxLayout*>(box->layout()); }
 
-QGroupBox* new_group(QWidget* parent, const char* name, int pixels)
-{
-    auto* box = new QGroupBox(parent);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setFont(arial(pixels, true));
-    ui_set_font_color(box, CL_NAVY);
-    auto* rows = new QVBoxLayout(box);
-    rows->setContentsMargins(8, 14, 8, 8);
-    rows->setSpacing(6);
-    return box;
-}
 }  // namespace
 
 KX2page_main_hooks KX2page_main;
@@ -171,14 +161,7 @@ TKX2Frame_page::TKX2Frame_page(int img, int width, int height, int panel_width, 
                                const char* group_name)
     : image(std::uint8_t(img == 1 ? 1 : 0))
 {
-    setFixedSize(width, height);
-    Panel_frm = new QFrame(this);
-    Panel_frm->setObjectName(QStringLiteral("Panel_frm"));
-    Panel_frm->setGeometry(0, 0, panel_width, panel_height);
-    group = new_group(Panel_frm, group_name, 16);
-    auto* frame_box = new QVBoxLayout(Panel_frm);
-    frame_box->setContentsMargins(2, 2, 2, 2);
-    frame_box->addWidget(group);
+    Panel_frm = kx2style_frame(this, width, height, panel_width, panel_height, group_name, &group);
 }
 
 TKX2Frame_page::~TKX2Frame_page()
@@ -189,7 +172,7 @@ TKX2Frame_page::~TKX2Frame_page()
 
 QGroupBox* TKX2Frame_page::add_group(QGroupBox* into, const char* name)
 {
-    QGroupBox* box = new_group(into, name, 15);
+    QGroupBox* box = kx2style_group(into, name, 15);
     rows_of(into)->addWidget(box);
     return box;
 }
@@ -251,26 +234,13 @@ void TKX2Frame_page::run_timer(bool on)
     }
 }
 
-void TKX2Frame_page::finish_layout()
-{
-    rows_of(group)->addStretch(1);
-    for (QGroupBox* inner : group->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
-        rows_of(inner)->addStretch(1);
-}
+void TKX2Frame_page::finish_layout() { kx2style_finish(group); }
 
-void TKX2Frame_page::fit_height()
-{
-    Panel_frm->layout()->activate();
-    const int wanted = Panel_frm->layout()->sizeHint().height();
-    if (wanted > Panel_frm->height())
-        Panel_frm->resize(Panel_frm->width(), wanted);
-    if (Panel_frm->height() + 3 > height())
-        setFixedSize(width(), Panel_frm->height() + 3);
-}
+void TKX2Frame_page::fit_height() { kx2style_fit(this, Panel_frm); }
 
 QGroupBox* TKX2Frame_page::add_frame_group(const char* name)
 {
-    QGroupBox* box = new_group(Panel_frm, name, 15);
+    QGroupBox* box = kx2style_group(Panel_frm, name, 15);
     Panel_frm->layout()->addWidget(box);
     return box;
 }
