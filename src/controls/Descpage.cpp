@@ -325,6 +325,11 @@ QWidget* Descpage::add_row(int i, QWidget* into, QLayout* rows)
     return host;
 }
 
+bool Descpage::shown(int row) const
+{
+    return row_visible(row) && (!(desc_.rows[row].flags & ROW_IMAGE0) || image() == 0);
+}
+
 Parctl* Descpage::control(int row) const
 {
     return row >= 0 && row < int(controls_.size()) ? controls_[std::size_t(row)].get() : nullptr;
@@ -343,7 +348,7 @@ void Descpage::show_values()
     Filling guard(this);
     for (int i = 0; i < desc_.row_count; ++i) {
         const Pagerow& row = desc_.rows[i];
-        const bool visible = row_visible(i) && (!(row.flags & ROW_IMAGE0) || image() == 0);
+        const bool visible = shown(i);
         if (QWidget* h = hosts_[std::size_t(i)])
             if (row.kind != Rowkind::Sheet)
                 h->setVisible(visible);
@@ -380,7 +385,7 @@ void Descpage::set_texts()
             if (tabs)
                 tabs->setTabText(tabs->indexOf(h), QString::fromUtf8(row.text[set_language()]));
         }
-        if (Parctl* c = control(i))
+        if (Parctl* c = control(i); c && shown(i))
             c->set_texts();
     }
     on_texts();
@@ -392,7 +397,7 @@ void Descpage::set_edit_state(std::uint8_t edit_state)
         return;
     const bool access = service_access();
     for (int i = 0; i < desc_.row_count; ++i)
-        if (Parctl* c = control(i))
+        if (Parctl* c = control(i); c && shown(i))
             c->set_state(edit_state, access || !(desc_.rows[i].flags & ROW_RESERVED));
     on_edit_state(edit_state);
 }

@@ -76,6 +76,10 @@ protected:
     static bool service_access();
 
 private:
+    // The row is on this page now: not hidden by row_visible, nor a drive-only row on
+    // the drive-file page. Rows not shown are neither filled, captioned, coloured nor
+    // polled (a row of another fieldbus has no dictionary row to caption it from).
+    bool shown(int row) const;
     void build();
     void build_kx1();
     QWidget* add_row(int i, QWidget* into, QLayout* rows);

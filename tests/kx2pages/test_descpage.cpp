@@ -300,3 +300,60 @@ TEST_F(Descpages, ListOutlivesThePage)
     EXPECT_FALSE(link.list_pending());
 }
 }  // namespace
+
+namespace {
+// A row that belongs to another fieldbus (the Profibus current limit) is hidden by the
+// page's handler: it is neither captioned nor coloured (its parameter has no row in the
+// connected drive's dictionary, which would raise an error box) nor polled.
+const char* const t_lim[3] = {"Limiti", "Limit", "Limites"};
+constexpr Pagerow lim_rows[] = {
+    {.kind = Rowkind::Edit,
+     .host = "FlowPanel_limite_corrente",
+     .offset = KX2_OFF(current_limit),
+     .decimals = 1,
+     .min = 0,
+     .max = 10000,
+     .width = 70,
+     .flags = ROW_POLL},
+    {.kind = Rowkind::Edit,
+     .host = "FlowPanel_limite_corrente_pbus",
+     .offset = KX2_OFF(pb_current_limit),
+     .min = 0,
+     .max = 250,
+     .width = 70,
+     .flags = ROW_POLL},
+};
+constexpr Pagedesc lim_desc = {.family = Vpage::KX2,
+                               .name = "TKX2Frame_lim",
+                               .group = "GroupBox_lim",
+                               .title = t_lim,
+                               .width = 361,
+                               .height = 324,
+                               .panel_width = 358,
+                               .panel_height = 321,
+                               .rows = lim_rows,
+                               .row_count = pagedesc_count(lim_rows)};
+class LimPage : public Descpage {
+public:
+    LimPage() : Descpage(lim_desc, 0) {}
+
+protected:
+    bool row_visible(int row) const override { return row == 0; }
+};
+
+TEST_F(Descpages, HiddenRowsAreLeftAlone)
+{
+    link.set_bus_type(KX2_BUS_MODBUS);
+    link.set_edit_state(0x01);
+    LimPage page;
+    page.refresh_all();
+    page.set_texts();
+    page.set_edit_state(0x01);
+    EXPECT_TRUE(page.findChild<QWidget*>("FlowPanel_limite_corrente_pbus")->isHidden());
+    link.take();
+    page.tick();
+    const auto lists = link.take(30);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].entries.size(), 1u) << "the hidden row is not polled";
+}
+}  // namespace
