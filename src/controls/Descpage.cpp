@@ -409,8 +409,12 @@ void Descpage::fit()
     if (family() != KX2)
         return;
     // Rows that come and go: Panel_frm and the page at least as high as the rows shown need.
+    // Only a panel whose rows need more room grows (with the page): a page whose rows fit
+    // keeps the size it was given.
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    kx2style_fit(this, panel_);
+    panel_->layout()->activate();
+    if (panel_->layout()->sizeHint().height() > panel_->height())
+        kx2style_fit(this, panel_);
 }
 
 bool Descpage::refresh_allowed() const

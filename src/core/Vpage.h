@@ -11,6 +11,10 @@
 #include "core/Pagenode.h"
 
 class Vpage : public QFrame {
+    // A meta-object of its own, so that qobject_cast and findChildren tell a page from
+    // the frames inside it.
+    Q_OBJECT
+
 public:
     enum Family : std::uint8_t { KX1 = 1, KX2 = 2 };
 

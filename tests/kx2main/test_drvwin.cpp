@@ -115,9 +115,9 @@ protected:
     void edit_current(const char* text)
     {
         select(&KX2node_limiti);
-        TKX2Frame_limiti* f = KX2limiti_frame(1);
+        auto* f = static_cast<KX2limiti_page*>(page_of(&KX2node_limiti, 1));
         ASSERT_NE(f, nullptr);
-        type_enter(f->current, QString::fromLatin1(text).replace('.', memoupdwx::decimal_separator()));
+        type_enter(f->current(), QString::fromLatin1(text).replace('.', memoupdwx::decimal_separator()));
         d->Timer_runTimer();
     }
     bool closed() const { return !d->isVisible(); }
@@ -143,9 +143,9 @@ TEST_F(DrvWin, PagesShowAndEditImageOneOnly)
     EXPECT_LE(d->width(), 820);
     EXPECT_GE(d->width(), 700);
     select(&KX2node_limiti);
-    TKX2Frame_limiti* f = KX2limiti_frame(1);
+    auto* f = static_cast<KX2limiti_page*>(page_of(&KX2node_limiti, 1));
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->current->memo->text(), QString("123.4").replace('.', memoupdwx::decimal_separator()));
+    EXPECT_EQ(f->current()->memo->text(), QString("123.4").replace('.', memoupdwx::decimal_separator()));
     EXPECT_FALSE(d->BitBtn_salva_dati_drive->isEnabled());
     EXPECT_EQ(d->modified, 0);
 

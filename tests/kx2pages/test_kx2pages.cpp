@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Kx2fakelink.h"
+#include "controls/Descpage.h"
 #include "core/Globvar.h"
 #include "core/Vpage.h"
 #include "kx2/main/Kx2treelist.h"
@@ -39,6 +40,33 @@ void type_enter(Kx2Edit* e, const QString& text)
     e->memo->setText(text);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
     QApplication::sendEvent(e->memo, &press);
+}
+
+// The generic page of a node and image.
+Descpage* desc_page(const _Page_Node* node, int image) { return dynamic_cast<Descpage*>(page_of(node, image)); }
+
+// The numeric edits of a page: those of a unit's frame inside it, or a generic page's.
+std::vector<Kx2Edit*> page_edits(Vpage* page)
+{
+    std::vector<Kx2Edit*> edits;
+    if (auto* frame = page->findChild<TKX2Frame_page*>()) {
+        for (auto& e : frame->edits)
+            edits.push_back(e.get());
+    } else if (auto* d = dynamic_cast<Descpage*>(page)) {
+        for (int i = 0; i < d->desc().row_count; ++i)
+            if (Kx2Edit* e = d->edit<std::uint16_t>(i))
+                edits.push_back(e);
+    }
+    return edits;
+}
+
+// The poll timer of a page, or null when it polls nothing.
+QTimer* page_timer(Vpage* page)
+{
+    if (auto* frame = page->findChild<TKX2Frame_page*>())
+        return frame->Timer_com;
+    auto* d = dynamic_cast<Descpage*>(page);
+    return d ? d->tick_timer() : nullptr;
 }
 
 class Kx2Pages : public ::testing::Test {
@@ -235,36 +263,36 @@ TEST_F(Kx2Pages, PolledValuesShowWithoutWriteEcho)
     link.set_edit_state(0x01);
     struct Case {
         const _Page_Node* node;
-        std::function<TKX2Frame_page*()> frame;
+        std::function<QWidget*()> frame;
         std::function<void()> tick;
         std::vector<std::array<std::uint32_t, 3>> polled;  // offset, value polled, value taken
-        std::function<void(TKX2Frame_page*)> check;
+        std::function<void(QWidget*)> check;
     } cases[] = {
         {&KX2node_pid_vel,
          [] { return KX2pid_vel_frame(0); },
          [] { KX2pid_vel_frame(0)->Timer_comTimer(); },
          {{1364, 11, 11}, {1366, 12, 12}, {1368, 13, 13}, {1466, 0x0F08, 0x0008}},
-         [](TKX2Frame_page* p) {
+         [](QWidget* p) {
              auto* f = static_cast<TKX2Frame_pid_vel*>(p);
              EXPECT_EQ(f->kd->memo->text(), "13");
              EXPECT_TRUE(f->compat.box->isChecked());
              EXPECT_EQ(f->compat.hex->text(), "0008h");
          }},
         {&KX2node_pid_cor,
-         [] { return KX2pid_cor_frame(0); },
-         [] { KX2pid_cor_frame(0)->Timer_comTimer(); },
+         [] { return page_of(&KX2node_pid_cor, 0); },
+         [] { desc_page(&KX2node_pid_cor, 0)->tick(); },
          {{236, 21, 21}, {238, 22, 22}, {240, 23, 23}},
-         [](TKX2Frame_page* p) { EXPECT_EQ(p->edits[2]->memo->text(), "23"); }},
+         [](QWidget* p) { EXPECT_EQ(static_cast<Descpage*>(p)->edit<std::uint16_t>(2)->memo->text(), "23"); }},
         {&KX2node_pid_flux,
-         [] { return KX2pid_flux_frame(0); },
-         [] { KX2pid_flux_frame(0)->Timer_comTimer(); },
+         [] { return page_of(&KX2node_pid_flux, 0); },
+         [] { desc_page(&KX2node_pid_flux, 0)->tick(); },
          {{606, 31, 31}, {608, 32, 32}, {610, 33, 33}, {612, 34, 34}},
-         [](TKX2Frame_page* p) { EXPECT_EQ(p->edits[3]->memo->text(), "34"); }},
+         [](QWidget* p) { EXPECT_EQ(static_cast<Descpage*>(p)->edit<std::uint16_t>(6)->memo->text(), "34"); }},
         {&KX2node_fpb_iq,
          [] { return KX2fpb_iq_frame(0); },
          [] { KX2fpb_iq_frame(0)->Timer_comTimer(); },
          {{1382, 150, 150}, {1360, 0xF002, 0x0002}},
-         [](TKX2Frame_page* p) {
+         [](QWidget* p) {
              auto* f = static_cast<TKX2Frame_FPB_iq*>(p);
              EXPECT_EQ(f->time->memo->text(), shown("1.50"));
              EXPECT_TRUE(f->enable.box->isChecked());
@@ -273,29 +301,27 @@ TEST_F(Kx2Pages, PolledValuesShowWithoutWriteEcho)
          [] { return KX2notch_frame(0); },
          [] { KX2notch_frame(0)->Timer_comTimer(); },
          {{1378, 120, 120}, {1380, 9000, 9000}, {1360, 0x00F1, 0x0001}},
-         [](TKX2Frame_page* p) {
+         [](QWidget* p) {
              auto* f = static_cast<TKX2Frame_filtro_notch*>(p);
              EXPECT_EQ(f->ScrollBar_r_notch->value(), 9000);
              EXPECT_EQ(f->Panel_r_notch->text(), shown("0.9000"));
              EXPECT_TRUE(f->enable.box->isChecked());
          }},
         {&KX2node_limiti,
-         [] { return KX2limiti_frame(0); },
-         [] { KX2limiti_frame(0)->Timer_comTimer(); },
+         [] { return page_of(&KX2node_limiti, 0); },
+         [] { desc_page(&KX2node_limiti, 0)->tick(); },
          {{1374, 3000, 3000}, {1376, 1234, 1234}},
-         [](TKX2Frame_page* p) {
-             EXPECT_EQ(static_cast<TKX2Frame_limiti*>(p)->current->memo->text(), shown("123.4"));
-         }},
+         [](QWidget* p) { EXPECT_EQ(static_cast<KX2limiti_page*>(p)->current()->memo->text(), shown("123.4")); }},
         {&KX2node_resistenza_fren,
-         [] { return KX2res_fren_frame(0); },
-         [] { KX2res_fren_frame(0)->Timer_comTimer(); },
+         [] { return page_of(&KX2node_resistenza_fren, 0); },
+         [] { desc_page(&KX2node_resistenza_fren, 0)->tick(); },
          {{1292, 47, 47}, {1294, 500, 500}, {1296, 9, 9}},
-         [](TKX2Frame_page* p) { EXPECT_EQ(p->edits[2]->memo->text(), "47"); }},
+         [](QWidget* p) { EXPECT_EQ(static_cast<Descpage*>(p)->edit<std::uint16_t>(2)->memo->text(), "47"); }},
         {&KX2node_observerpos,
          [] { return KX2observer_pos_frame(0); },
          [] { KX2observer_pos_frame(0)->Timer_comTimer(); },
          {{1506, 5, 5}, {1508, 60000, 60000}, {1504, 0x0F01, 0x0001}},
-         [](TKX2Frame_page* p) {
+         [](QWidget* p) {
              auto* f = static_cast<TKX2Frame_ObserverPos*>(p);
              EXPECT_EQ(f->bandwidth->memo->text(), shown("6000.0"));
              EXPECT_TRUE(f->enable.box->isChecked());
@@ -306,7 +332,7 @@ TEST_F(Kx2Pages, PolledValuesShowWithoutWriteEcho)
         Qx.kx2.par[0] = _Kx2_Par{};
         Qx.kx2.par[4] = _Kx2_Par{};
         page_create(c.node, 0, &area);
-        TKX2Frame_page* f = c.frame();
+        QWidget* f = c.frame();
         ASSERT_TRUE(f);
         EXPECT_TRUE(link.take(4).empty()) << "showing the page wrote";
         for (auto [off, v, taken] : c.polled)
@@ -396,8 +422,8 @@ TEST_F(Kx2Pages, ScalingAndRanges)
     kx2_set_image16(0, 1382, 150);
     kx2_set_image16(0, 28, 2550);
     kx2_set_image16(0, 1508, 60000);
-    KX2limiti_create(0, &area);
-    EXPECT_EQ(KX2limiti_frame(0)->current->memo->text(), shown("123.4"));
+    page_create(&KX2node_limiti, 0, &area);
+    EXPECT_EQ(static_cast<KX2limiti_page*>(page_of(&KX2node_limiti, 0))->current()->memo->text(), shown("123.4"));
     KX2fpb_iq_create(0, &area);
     EXPECT_EQ(KX2fpb_iq_frame(0)->time->memo->text(), shown("1.50"));
     KX2test_i2t_create(0, &area);
@@ -516,20 +542,21 @@ TEST_F(Kx2Pages, I2tTestBox)
 TEST_F(Kx2Pages, FanPageNeedsTheServiceAccess)
 {
     Qx.cm.access = 0;
-    KX2fan_ctrl_create(0, &area);
-    TKX2Frame_fan_ctrl* f = KX2fan_ctrl_frame(0);
-    EXPECT_FALSE(f->edits[0]->memo->isEnabled());
+    page_create(&KX2node_fan_ctrl, 0, &area);
+    Descpage* f = desc_page(&KX2node_fan_ctrl, 0);
+    Kx2Edit* temp = f->edit<std::uint16_t>(0);
+    EXPECT_FALSE(temp->memo->isEnabled());
     link.take();
-    type_enter(f->edits[0].get(), shown("50.0"));
+    type_enter(temp, shown("50.0"));
     EXPECT_TRUE(link.take(4).empty());
     Qx.cm.access = ACCESS_RESERVED;
-    KX2fan_ctrl_set_edit_state(0x01);
-    EXPECT_TRUE(f->edits[0]->memo->isEnabled());
-    type_enter(f->edits[0].get(), shown("60.0"));
+    page_set_edit_state(&KX2node_fan_ctrl, 0x01);
+    EXPECT_TRUE(temp->memo->isEnabled());
+    type_enter(temp, shown("60.0"));
     const auto writes = link.take(4);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].value, 600u);
-    EXPECT_EQ(f->Timer_com, nullptr) << "the fan page polls nothing";
+    EXPECT_EQ(f->tick_timer(), nullptr) << "the fan page polls nothing";
 }
 
 // ---- the drive file and the page life cycle ---------------------------------------------
@@ -544,18 +571,18 @@ TEST_F(Kx2Pages, DriveFilePages)
         Qx.kx2.par[0] = _Kx2_Par{};
         Qx.kx2.par[1] = _Kx2_Par{};
         page_create(node, 1, &area);
-        auto* f = area.findChild<TKX2Frame_page*>();
+        Vpage* f = page_of(node, 1);
         ASSERT_TRUE(f);
-        EXPECT_EQ(f->image, 1);
-        if (f->Timer_com) {
-            EXPECT_FALSE(f->Timer_com->isActive());
+        EXPECT_EQ(f->image(), 1);
+        if (QTimer* timer = page_timer(f)) {
+            EXPECT_FALSE(timer->isActive());
         }
         page_create(node, 1, &area);
-        EXPECT_EQ(area.findChildren<TKX2Frame_page*>().size(), 1u) << "a second create made another frame";
+        EXPECT_EQ(area.findChildren<Vpage*>().size(), 1u) << "a second create made another frame";
         Kx2Edit* e = nullptr;
-        for (auto& edit : f->edits)
+        for (Kx2Edit* edit : page_edits(f))
             if (edit->parent->isVisibleTo(f))
-                e = edit.get();
+                e = edit;
         ASSERT_TRUE(e);
         link.take();
         const std::size_t off = std::size_t(reinterpret_cast<std::uint8_t*>(e->bound) - Qx.kx2.par[1].raw);
@@ -571,7 +598,7 @@ TEST_F(Kx2Pages, DriveFilePages)
         EXPECT_GT(size.width, 300);
         page_destroy(node, 1);
         page_destroy(node, 1);
-        EXPECT_TRUE(area.findChildren<TKX2Frame_page*>().empty());
+        EXPECT_TRUE(area.findChildren<Vpage*>().empty());
     }
 }
 
@@ -583,19 +610,19 @@ TEST_F(Kx2Pages, LimitsFollowTheImagesFieldbus)
     kx2_set_image16(1, 90, KX2_BUS_PROFIBUS);
     kx2_set_image16(1, 7890, 200);
     kx2_set_image16(0, 1376, 1234);
-    KX2limiti_create(0, &area);
-    KX2limiti_create(1, &area);
-    TKX2Frame_limiti* drive = KX2limiti_frame(0);
-    TKX2Frame_limiti* file = KX2limiti_frame(1);
-    EXPECT_TRUE(drive->current->parent->isVisibleTo(drive));
-    EXPECT_FALSE(drive->current_pbus->parent->isVisibleTo(drive));
-    EXPECT_FALSE(file->current->parent->isVisibleTo(file));
-    EXPECT_TRUE(file->current_pbus->parent->isVisibleTo(file));
-    EXPECT_EQ(file->current_pbus->memo->text(), "200");
-    EXPECT_EQ(drive->current->memo->text(), shown("123.4"));
+    page_create(&KX2node_limiti, 0, &area);
+    page_create(&KX2node_limiti, 1, &area);
+    auto* drive = static_cast<KX2limiti_page*>(page_of(&KX2node_limiti, 0));
+    auto* file = static_cast<KX2limiti_page*>(page_of(&KX2node_limiti, 1));
+    EXPECT_TRUE(drive->current()->parent->isVisibleTo(drive));
+    EXPECT_FALSE(drive->current_pbus()->parent->isVisibleTo(drive));
+    EXPECT_FALSE(file->current()->parent->isVisibleTo(file));
+    EXPECT_TRUE(file->current_pbus()->parent->isVisibleTo(file));
+    EXPECT_EQ(file->current_pbus()->memo->text(), "200");
+    EXPECT_EQ(drive->current()->memo->text(), shown("123.4"));
     link.take();
     link.tick(100);
-    drive->Timer_comTimer();
+    drive->tick();
     const auto reads = link.take(30);
     ASSERT_EQ(reads.size(), 1u);
     ASSERT_EQ(reads[0].entries.size(), 2u);
@@ -607,14 +634,14 @@ TEST_F(Kx2Pages, TextsFollowTheLanguage)
 {
     const char* titles[3] = {"Regolatore Flusso", "Flux Regulator", "R\xC3\xA9gulateur de Flux"};
     const char* inner[3] = {"PID in flussaggio", "PID in flux", "PID \xC3\xA0 flushing"};
-    KX2pid_flux_create(0, &area);
-    TKX2Frame_pid_flux* f = KX2pid_flux_frame(0);
+    page_create(&KX2node_pid_flux, 0, &area);
+    Descpage* f = desc_page(&KX2node_pid_flux, 0);
     for (std::uint8_t lang : {0, 2, 1}) {
         SetDat.language = lang;
-        KX2pid_flux_set_texts(0);
-        EXPECT_EQ(f->group->title(), QString::fromUtf8(titles[lang]));
-        EXPECT_EQ(f->GroupBox_pid_in_flux->title(), QString::fromUtf8(inner[lang]));
-        EXPECT_TRUE(static_cast<Upanel*>(f->edits[0]->parent)->caption().contains("Flux Kp"));
+        page_set_texts(&KX2node_pid_flux, 0);
+        EXPECT_EQ(f->title_group()->title(), QString::fromUtf8(titles[lang]));
+        EXPECT_EQ(static_cast<QGroupBox*>(f->host("GroupBox_pid_in_flux"))->title(), QString::fromUtf8(inner[lang]));
+        EXPECT_TRUE(static_cast<Upanel*>(f->edit<std::uint16_t>(1)->parent)->caption().contains("Flux Kp"));
     }
 }
 

@@ -690,7 +690,7 @@ TEST_F(Kx2IoPages, Screenshots)
                 host.resize(700, 1000);
                 host.show();
                 page_create(pg.node, 0, &host);
-                QWidget* frame = host.findChild<TKX2Frame_page*>();
+                QWidget* frame = host.findChild<Vpage*>();
                 ASSERT_NE(frame, nullptr);
                 QApplication::processEvents();
                 frame->grab().save(QStringLiteral("%1/%2_line%3_lang%4.png")

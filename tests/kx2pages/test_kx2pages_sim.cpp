@@ -92,17 +92,17 @@ TEST_F(Kx2PagesSim, Screenshots)
         for (const Page& p : pages) {
             open_page(p.node);
             pump_until([] { return false; }, 120);  // a few polls
-            QWidget* frame = w->ScrollBox_Menu->widget()->findChild<TKX2Frame_page*>();
+            QWidget* frame = w->ScrollBox_Menu->widget()->findChild<Vpage*>();
             ASSERT_TRUE(frame) << p.file;
             const QString path = out + "/kx2page_" + p.file + "_" + names[lang] + ".png";
             EXPECT_TRUE(frame->grab().save(path)) << path.toStdString();
         }
-        // The flux page is not in the tree: shown in the page area by its callbacks.
+        // The flux page is not in the tree: shown in the page area through its node.
         KX2main_destroy_current_page(0);
-        KX2pid_flux_create(0, w->ScrollBox_Menu);
+        page_create(&KX2node_pid_flux, 0, w->ScrollBox_Menu);
         pump_until([] { return false; }, 120);
-        EXPECT_TRUE(KX2pid_flux_frame(0)->grab().save(out + "/kx2page_pid_flux_" + names[lang] + ".png"));
-        KX2pid_flux_destroy(0);
+        EXPECT_TRUE(page_of(&KX2node_pid_flux, 0)->grab().save(out + "/kx2page_pid_flux_" + names[lang] + ".png"));
+        page_destroy(&KX2node_pid_flux, 0);
     }
 }
 

@@ -634,18 +634,33 @@ std::vector<Step> switch_languages()
 
 // ---- parameter pages ---------------------------------------------------------------------
 
-// The page frame shown in the main window's page area, or null.
-TKX2Frame_page* shown_page()
+// The page shown in the main window's page area, or null.
+Vpage* shown_page()
 {
     QWidget* area = W() ? W()->ScrollBox_Menu->widget() : nullptr;
-    return area ? area->findChild<TKX2Frame_page*>() : nullptr;
+    return area ? area->findChild<Vpage*>() : nullptr;
+}
+
+// The numeric edits of a page: those of a unit's frame inside it, or a generic page's.
+std::vector<Kx2Edit*> page_edits(QWidget* page)
+{
+    std::vector<Kx2Edit*> edits;
+    if (auto* frame = page->findChild<TKX2Frame_page*>()) {
+        for (auto& e : frame->edits)
+            edits.push_back(e.get());
+    } else if (auto* d = dynamic_cast<Descpage*>(page)) {
+        for (int i = 0; i < d->desc().row_count; ++i)
+            if (Kx2Edit* e = d->edit<std::uint16_t>(i))
+                edits.push_back(e);
+    }
+    return edits;
 }
 
 // The texts a user reads on the page shown: titles, parameter labels, box captions.
 QStringList page_texts()
 {
     QStringList t;
-    if (TKX2Frame_page* f = shown_page()) {
+    if (Vpage* f = shown_page()) {
         for (QGroupBox* g : f->findChildren<QGroupBox*>())
             t << g->title();
         for (Upanel* p : f->findChildren<Upanel*>())
@@ -694,12 +709,12 @@ std::vector<Step> use_page(const _Page_Node* node)
                      [node](qint64 t) { return Qx.kx2.cur_node[0] == node && shown_page() && t >= 100; }});
     steps.push_back({"type a value on the page " + name, 5000,
                      [typed] {
-                         TKX2Frame_page* f = shown_page();
-                         for (auto& e : f->edits)
+                         Vpage* f = shown_page();
+                         for (Kx2Edit* e : page_edits(f))
                              if (e->memo->isEnabled() && e->parent->isVisibleTo(f)) {
                                  const double v = *e->bound;
                                  const double next = v < e->raw_max ? v + 1 : v - 1;
-                                 *typed = {e.get(), std::uint16_t(next)};
+                                 *typed = {e, std::uint16_t(next)};
                                  e->memo->setFocus();
                                  e->memo->setText(memoupdwx::format_value(next / e->scale, e->decimals));
                                  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
@@ -736,7 +751,7 @@ std::vector<Step> use_choice_page(const _Page_Node* node)
     auto clicked = std::make_shared<QRadioButton*>(nullptr);
     steps[1] = {"choose an item on the page " + QString::fromUtf8(page_node_title(node, 1)), 5000,
                 [clicked] {
-                    TKX2Frame_page* f = shown_page();
+                    Vpage* f = shown_page();
                     for (QRadioButton* b : f ? f->findChildren<QRadioButton*>() : QList<QRadioButton*>())
                         if (b->isEnabled() && !b->isChecked() && b->isVisibleTo(f)) {
                             *clicked = b;
@@ -2061,12 +2076,12 @@ std::vector<Step> drive_file_and_default()
                      for (QTreeWidgetItem* p = it->parent(); p; p = p->parent())
                          p->setExpanded(true);
                      d->TreeView_menu->setCurrentItem(it);
-                     TKX2Frame_limiti* f = KX2limiti_frame(1);
+                     auto* f = static_cast<KX2limiti_page*>(page_of(&KX2node_limiti, 1));
                      if (!f) {
                          problem("the limits page of the file is not shown");
                          return;
                      }
-                     Kx2Edit* e = f->speed;
+                     Kx2Edit* e = f->speed();
                      const double v = *e->bound;
                      const double next = v < e->raw_max ? v + 1 : v - 1;
                      e->memo->setFocus();

@@ -2,75 +2,40 @@
 // and its edits write and enable only with it as well. It polls nothing.
 #include "kx2/pages/KX2Frm_fan_ctrl.h"
 
-#include "core/Messaggi.h"
-#include "link/Comx.h"
+#include "model/Kx2busx.h"
 
 namespace {
-KX2page_unit<TKX2Frame_fan_ctrl> unit;
+const char* const title[3] = {"Ventola radiatore", "Radiator fan", "Ventilateur du radiateur"};
 
-const KX2page_edit_def edit_defs[2] = {
-    {"FlowPanel_fan_temp_max", KX2_OFF(temp_fan_on), 1, 0, 2000, 60},
-    {"FlowPanel_fan_temp_ist", KX2_OFF(temp_fan_hyst), 1, 10, 2000, 60},
+constexpr Pagerow rows[] = {
+    {.kind = Rowkind::Edit,
+     .host = "FlowPanel_fan_temp_max",
+     .offset = KX2_OFF(temp_fan_on),
+     .decimals = 1,
+     .min = 0,
+     .max = 2000,
+     .width = 60,
+     .flags = ROW_RESERVED},
+    {.kind = Rowkind::Edit,
+     .host = "FlowPanel_fan_temp_ist",
+     .offset = KX2_OFF(temp_fan_hyst),
+     .decimals = 1,
+     .min = 10,
+     .max = 2000,
+     .width = 60,
+     .flags = ROW_RESERVED},
 };
 
-Msg3 txt_title = {"Ventola radiatore", "Radiator fan", "Ventilateur du radiateur"};
-
-void write_reserved(void* field)
-{
-    if (KX2page_service_access())
-        KX2com_write_par_cfg(field);
-}
+constexpr Pagedesc desc = {.family = Vpage::KX2,
+                           .name = "TKX2Frame_fan_ctrl",
+                           .group = "GroupBox_fan_ctrl",
+                           .title = title,
+                           .width = 394,
+                           .height = 324,
+                           .panel_width = 392,
+                           .panel_height = 321,
+                           .rows = rows,
+                           .row_count = pagedesc_count(rows)};
 }  // namespace
 
-TKX2Frame_fan_ctrl::TKX2Frame_fan_ctrl(int img) : TKX2Frame_page(img, 394, 324, 392, 321, "GroupBox_fan_ctrl")
-{
-    setObjectName(QStringLiteral("TKX2Frame_fan_ctrl"));
-    for (const KX2page_edit_def& d : edit_defs)
-        add_edit(group, d, write_reserved);
-    finish_layout();
-}
-
-void KX2fan_ctrl_create(int image, QWidget* parent)
-{
-    unit.create(image, parent, KX2fan_ctrl_show_values, KX2fan_ctrl_set_texts, KX2fan_ctrl_set_edit_state);
-}
-
-void KX2fan_ctrl_destroy(int image) { unit.destroy(image); }
-
-void KX2fan_ctrl_show_values(int image)
-{
-    TKX2Frame_fan_ctrl* f = unit.get(image);
-    if (!f)
-        return;
-    unit.ready = 0;
-    for (auto& e : f->edits)
-        e->show_value();
-    unit.ready = 1;
-}
-
-void KX2fan_ctrl_set_texts(int image)
-{
-    TKX2Frame_fan_ctrl* f = unit.get(image);
-    if (!f)
-        return;
-    f->group->setTitle(msg3(txt_title));
-    for (auto& e : f->edits)
-        e->set_caption_par(image);
-}
-
-void KX2fan_ctrl_set_edit_state(std::uint8_t)
-{
-    TKX2Frame_fan_ctrl* f = unit.get(0);
-    if (!f)
-        return;
-    const bool access = KX2page_service_access();
-    for (auto& e : f->edits) {
-        e->set_state_color(Qx.kx2.app.edit_state);
-        if (!access)
-            e->disable();
-    }
-}
-
-void KX2fan_ctrl_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
-TKX2Frame_fan_ctrl* KX2fan_ctrl_frame(int image) { return unit.get(image); }
+Vpage* KX2fan_ctrl_make(const _Page_Node*, int image) { return descpage_new(desc, image); }
