@@ -417,9 +417,9 @@ void Descpage::fit()
         kx2style_fit(this, panel_);
 }
 
-bool Descpage::refresh_allowed() const
+bool page_refresh_allowed(Vpage::Family family)
 {
-    if (family() == KX2)
+    if (family == Vpage::KX2)
         return (kx2::L().image_flags.load() & IMG_READY) && !(kx2::A().edit_state & 0x08) && kx2::A().bus_type[0] != 0;
     return (Qx.kx1.link.image_flags.load() & KX1_IMG_READY) && !(Qx.kx1.link.main_state.load() & 0x08) &&
            Qx.kx1.par[0].bus_type != 0;
@@ -482,7 +482,7 @@ void Descpage::tick()
 {
     if (image() != 0)
         return;
-    if (!poll_rows_.empty() && refresh_allowed()) {
+    if (!poll_rows_.empty() && page_refresh_allowed(family())) {
         const std::uint8_t* landing = family() == KX2 ? Qx.kx2.par[4].raw : kx1par_bytes(Qx.kx1.par[4]);
         std::unique_lock<std::mutex> g;
         if (family() == KX2)

@@ -27,6 +27,11 @@ class QGroupBox;
 class QLayout;
 class QTabWidget;
 
+// Whether a family's pages take polled values into image 0 now: the image has been read,
+// the PC does not control the drive (a fieldbus master may change its parameters) and
+// the drive has a fieldbus.
+bool page_refresh_allowed(Vpage::Family family);
+
 class Descpage : public Vpage {
 public:
     Descpage(const Pagedesc& desc, int image);
@@ -85,7 +90,6 @@ private:
     QWidget* add_row(int i, QWidget* into, QLayout* rows);
     void resolve_list();
     void poll();
-    bool refresh_allowed() const;
     void fit();
 
     const Pagedesc& desc_;

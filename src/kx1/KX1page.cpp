@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QWidget>
 
+#include "controls/Descpage.h"
 #include "core/Globvar.h"
 
 void kx1page_place(QWidget* frame, QWidget* parent)
@@ -25,7 +26,4 @@ void kx1page_place(QWidget* frame, QWidget* parent)
 
 bool kx1page_image_valid() { return (Qx.kx1.link.image_flags.load() & KX1_IMG_READY) != 0; }
 
-bool kx1page_live_values()
-{
-    return kx1page_image_valid() && !(Qx.kx1.link.main_state.load() & 0x08) && Qx.kx1.par[0].bus_type != 0;
-}
+bool kx1page_live_values() { return page_refresh_allowed(Vpage::KX1); }

@@ -9,6 +9,7 @@
 #include <vector>
 #include <mutex>
 
+#include "controls/Descpage.h"
 #include "controls/Pagestyle.h"
 #include "core/Clock.h"
 #include "link/Comx.h"
@@ -51,28 +52,9 @@ const char* KX2page_size_name(int image)
 
 std::uint16_t KX2page_bus_type(int image) { return image == 1 ? KX2get_bus_type(1) : A().bus_type[0]; }
 
-void KX2page_place(QWidget* frame, QWidget* parent)
-{
-    if (!frame)
-        return;
-    if (auto* area = qobject_cast<QScrollArea*>(parent)) {
-        if (area->widget()) {
-            frame->setParent(area->widget());
-        } else {
-            area->setWidget(frame);
-            return;
-        }
-    } else {
-        frame->setParent(parent);
-    }
-    frame->move(0, 0);
-    frame->show();
-}
+void KX2page_place(QWidget* frame, QWidget* parent) { page_place(frame, parent); }
 
-bool KX2page_refresh_allowed()
-{
-    return (L().image_flags.load() & IMG_READY) && !(A().edit_state & 0x08) && A().bus_type[0] != 0;
-}
+bool KX2page_refresh_allowed() { return page_refresh_allowed(Vpage::KX2); }
 
 void KX2page_poll(_Obj_Item* list, std::uint16_t count, std::uint32_t& last_request, int selector)
 {
@@ -94,10 +76,7 @@ void KX2page_resolve(_Obj_Item* list, std::uint16_t count)
     std::copy(copy.begin(), copy.end(), list);
 }
 
-QString KX2page_hex_word(std::uint16_t word)
-{
-    return QString::number(word, 16).toUpper().rightJustified(4, QChar('0')) + QStringLiteral("h");
-}
+QString KX2page_hex_word(std::uint16_t word) { return parctl_hex_word(word); }
 
 std::uint16_t KX2page_set_bit(int image, std::size_t offset, unsigned bit, bool on)
 {
