@@ -578,7 +578,10 @@ TEST_F(Kx2Pages, DriveFilePages)
             EXPECT_FALSE(timer->isActive());
         }
         page_create(node, 1, &area);
-        EXPECT_EQ(area.findChildren<Vpage*>().size(), 1u) << "a second create made another frame";
+        int pages = 0;
+        for (Vpage* p : area.findChildren<Vpage*>())
+            pages += qobject_cast<Vpage*>(p->parentWidget()) == nullptr;
+        EXPECT_EQ(pages, 1) << "a second create made another frame";
         Kx2Edit* e = nullptr;
         for (Kx2Edit* edit : page_edits(f))
             if (edit->parent->isVisibleTo(f))

@@ -138,7 +138,7 @@ void KX2main_get_edit_state(std::uint8_t e, std::uint8_t& a, std::uint8_t& b, st
 
 TKX2Frame_page::TKX2Frame_page(int img, int width, int height, int panel_width, int panel_height,
                                const char* group_name)
-    : image(std::uint8_t(img == 1 ? 1 : 0))
+    : Vpage(img, Vpage::KX2), image(std::uint8_t(img == 1 ? 1 : 0))
 {
     Panel_frm = kx2style_frame(this, width, height, panel_width, panel_height, group_name, &group);
 }
@@ -148,6 +148,8 @@ TKX2Frame_page::~TKX2Frame_page()
     // The edits delete their memos and up-downs while the panels still exist.
     edits.clear();
 }
+
+_Page_Size TKX2Frame_page::page_size() const { return {Panel_frm->height(), Panel_frm->width(), 3}; }
 
 QGroupBox* TKX2Frame_page::add_group(QGroupBox* into, const char* name)
 {

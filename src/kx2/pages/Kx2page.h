@@ -25,6 +25,7 @@
 #include "controls/MemoUpDwx.h"
 #include "core/Messaggi.h"
 #include "core/Pagenode.h"
+#include "core/Vpage.h"
 #include "kx2/pages/Kx2editstate.h"
 #include "model/Kx2busx.h"
 #include "platform/Ucontrols.h"
@@ -149,10 +150,12 @@ struct KX2page_on_off {
     QLabel* hex = nullptr;
 };
 
-// Base of the page frames: Panel_frm with the page's title group box, the edits of the
-// frame's image and, on pages that poll, Timer_com. The edits belong to the frame and
-// go with it.
-class TKX2Frame_page : public QFrame {
+// Base of the KX2 pages built by hand: Panel_frm with the page's title group box, the
+// edits of the page's image and, on pages that poll, Timer_com. The edits belong to the
+// page and go with it. A page class derives from it, builds its controls in its
+// constructor and implements show_values, set_texts and set_edit_state; its node's
+// factory is `&KX2page_make<Page>`, and KX2page_get<Page>(image) finds the page shown.
+class TKX2Frame_page : public Vpage {
     Q_OBJECT
 
 public:
@@ -164,6 +167,17 @@ public:
     QTimer* Timer_com = nullptr;
     std::vector<std::unique_ptr<Kx2Edit>> edits;
     std::uint8_t image = 0;
+    // Time of the page's last accepted list read (see KX2page_poll).
+    std::uint32_t last_request = 0;
+    // Page units still driven by their six functions build their frame on this base
+    // and leave these empty.
+    void show_values() override {}
+    void set_texts() override {}
+    void set_edit_state(std::uint8_t) override {}
+    // Panel_frm's size, with a dialog border.
+    _Page_Size page_size() const override;
+    // Handlers return at once while this is true (the program fills the controls).
+    bool busy() const { return filling(); }
 
     // A group box with rows inside a parent group box, as the flux page has.
     QGroupBox* add_group(QGroupBox* into, const char* name);
@@ -180,7 +194,28 @@ public:
     void fit_height();
     // A titled group box below the page's title group, styled as the page's own groups.
     QGroupBox* add_frame_group(const char* name);
+
+protected:
+    using Vpage::Filling;
 };
+
+// The page of class P shown for an image index, or null; a page class registers itself
+// in its constructor with KX2page_live<P>::page[image] = this.
+template <class P>
+struct KX2page_live {
+    static inline QPointer<P> page[2];
+};
+template <class P>
+P* KX2page_get(int image)
+{
+    return KX2page_valid_image(image) ? KX2page_live<P>::page[image].data() : nullptr;
+}
+// Factory of a hand-built page's node.
+template <class P>
+Vpage* KX2page_make(const _Page_Node*, int image)
+{
+    return new P(image);
+}
 
 // Page-unit state: the frame of each image index, the page ready flag (0 while the
 // program fills the controls; every handler returns at once then) and the time of
