@@ -9,7 +9,6 @@
 
 #include "core/Globvar.h"
 #include "core/Vpage.h"
-#include "core/Pagelegacy.h"
 #include "core/Pagestandin.h"
 #include "core/Pagetree.h"
 #include "kx1/pages/KX1Frm_fan_ctrl.h"
@@ -106,18 +105,15 @@ bool valid_image(int image) { return image == 0 || image == 1; }
 
 #define NODE(N, TITLE, CHILDREN, ICON, FLAGS)                                                                          \
     _Page_Node N = pagestandin_node<&N, Vpage::KX1>(TITLE, CHILDREN, ICON, FLAGS);
-#define PAGE(N, TITLE, CHILDREN, ICON, FLAGS, P)                                                                       \
-    constexpr Page_fns N##_fns = PAGE_FNS(P);                                                                          \
-    _Page_Node N = {TITLE, CHILDREN, ICON, FLAGS, &pagelegacy_make<&N##_fns, Vpage::KX1>};
 
-PAGE(KX1node_field_bus, t_field_bus, nullptr, 32, 0, KX1field_bus)
+_Page_Node KX1node_field_bus = {t_field_bus, nullptr, 32, 0, &KX1field_bus_make};
 _Page_Node KX1node_motore = {t_motor_data, motor_children, 1, 0, &KX1motore_make};
 NODE(KX1node_mot_feedback, t_feedback, nullptr, 61, 0)
 _Page_Node KX1node_setup_avanzato = {t_advanced, advanced_children, 7, 0, &KX1setup_avanzato_make};
 NODE(KX1node_pid_vel, t_speed_reg, nullptr, 28, 0)
 NODE(KX1node_pid_cor, t_current_reg, nullptr, 27, 0)
 NODE(KX1node_pid_pos, t_position_reg, nullptr, 29, 0)
-PAGE(KX1node_mem_alarm, t_alarm_memory, nullptr, 13, 0, KX1mem_alarm)
+_Page_Node KX1node_mem_alarm = {t_alarm_memory, nullptr, 13, 0, &KX1mem_alarm_make};
 _Page_Node KX1node_modo_allarmi = {t_alarm_mode, nullptr, 30, 0, &KX1modo_allarmi_make};
 _Page_Node KX1node_limiti = {t_limit, nullptr, 3, 0, &KX1limiti_make};
 NODE(KX1node_filtro_notch, t_notch, nullptr, 31, 0)
@@ -171,7 +167,6 @@ _Page_Node KX1node_test_i2t = {t_i2t, nullptr, 12, R, &KX1test_i2t_make};
 _Page_Node KX1node_soglie_tensione = {t_voltage, nullptr, 33, R, &KX1soglie_tensione_make};
 _Page_Node KX1node_fan_ctrl = {t_fan, nullptr, 60, R, &KX1fan_ctrl_make};
 #undef NODE
-#undef PAGE
 
 namespace {
 _Page_Node* const motor_children[] = {&KX1node_mot_feedback, nullptr};

@@ -422,7 +422,7 @@ TEST_F(Kx1Pages, AlarmMemoryGridAndItsControls)
     p[4 + 0] = 15;        // warning, code 15
     p[4 + 15] = 0x80 | 10;
     show_node(&KX1node_mem_alarm);
-    TKX1Frame_mem_alarm* f = KX1mem_alarm_frame(0);
+    KX1mem_alarm_page* f = KX1mem_alarm_of(0);
     ASSERT_NE(f, nullptr);
     QTableWidget* g = f->StringGrid_alarm;
     // No drive connected: grey numbers and dashes.
@@ -461,14 +461,14 @@ TEST_F(Kx1Pages, AlarmMemoryGridAndItsControls)
     for (const Vis& v : {Vis{0, ACCESS_RESERVED, true}, Vis{0, 0, false}, Vis{1, ACCESS_RESERVED, false}}) {
         Qx.cm.access = v.access;
         QWidget area;
-        KX1mem_alarm_create(v.image, v.image == 0 ? static_cast<QWidget*>(w->ScrollBox_Menu) : &area);
-        EXPECT_EQ(!KX1mem_alarm_frame(v.image)->ControlBar_mem_alarm->isHidden(), v.visible) << v.image << v.access;
+        page_create(&KX1node_mem_alarm, v.image, v.image == 0 ? static_cast<QWidget*>(w->ScrollBox_Menu) : &area);
+        EXPECT_EQ(!KX1mem_alarm_of(v.image)->ControlBar_mem_alarm->isHidden(), v.visible) << v.image << v.access;
         if (v.image == 1)
-            KX1mem_alarm_destroy(1);
+            page_destroy(&KX1node_mem_alarm, 1);
     }
     Qx.cm.access = ACCESS_RESERVED;
-    KX1mem_alarm_show_values(0);
-    KX1mem_alarm_set_edit_state(0x01);
+    page_show_values(&KX1node_mem_alarm, 0);
+    page_set_edit_state(&KX1node_mem_alarm, 0x01);
     drain_queue();
     f->BitBtn_canc_mem_alarm->click();
     auto sent = drain_queue();
@@ -809,7 +809,7 @@ TEST_F(Kx1Pages, FieldBusTypeModeAndTimeouts)
     Qx.kx1.par[0].bus_type = 0;
     Qx.kx1.par[0].comm_flags = 0x0000;
     show_node(&KX1node_field_bus);
-    TKX1Frame_field_bus* f = KX1field_bus_frame(0);
+    KX1field_bus_page* f = KX1field_bus_of(0);
     ASSERT_NE(f, nullptr);
     // Fieldbus type 0: no tabs and no mode; the type combo stays.
     EXPECT_TRUE(f->PageControl_filed_bus->isHidden());
@@ -833,7 +833,7 @@ TEST_F(Kx1Pages, FieldBusTypeModeAndTimeouts)
     EXPECT_EQ(sent.back().cmd, 3);  // the whole image is read again
     // Address from the selector with the drive answering: selector groups green and bold,
     // address, node ID and bit rates grey and disabled, time-outs still editable.
-    KX1field_bus_set_edit_state(0x01);
+    page_set_edit_state(&KX1node_field_bus, 0x01);
     EXPECT_EQ(ui_font_color(f->GroupBox_can_selettore), std::uint32_t(CL_GREEN));
     EXPECT_TRUE(f->GroupBox_can_selettore->font().bold());
     EXPECT_FALSE(f->edit_node_id->memo->isEnabled());
@@ -855,7 +855,7 @@ TEST_F(Kx1Pages, FieldBusTypeModeAndTimeouts)
     EXPECT_EQ(w2[0].second, 0x0005u);
     // The selector byte from the drive.
     Qx.kx1.link.drv.q7_byte = 0x25;
-    KX1field_bus_show_values(0);
+    page_show_values(&KX1node_field_bus, 0);
     EXPECT_EQ(f->Panel_can_addr_selector_dat->text(), "5");
     EXPECT_EQ(f->Panel_can_bit_rate_selector_dat->text(), "800");
     EXPECT_EQ(f->Panel_mdb_bit_rate_selector_dat->text(), "38400");
@@ -894,7 +894,7 @@ TEST_F(Kx1Pages, EndToEndLimitsAlarmMemoryAndI2tSwitch)
     EXPECT_EQ(speed->memo->text(), "3000");
 
     show_node(&KX1node_mem_alarm);
-    TKX1Frame_mem_alarm* m = KX1mem_alarm_frame(0);
+    KX1mem_alarm_page* m = KX1mem_alarm_of(0);
     ASSERT_TRUE(run_until([&] { return cell(m->StringGrid_alarm, 0, 2) == "FA - [04]"; }));
     EXPECT_EQ(cell(m->StringGrid_alarm, 0, 1), "Overvoltage");
     m->BitBtn_canc_mem_alarm->click();

@@ -1220,8 +1220,7 @@ std::vector<Step> kx1_use_pages()
                  [](qint64) { return (Qx.kx1.par[0].loop_flags & 1) && KX1ser_queue_count() == 0; }});
     s.push_back(kx1_show_page("Alarm Memory", &KX1node_mem_alarm));
     s.push_back({"KX1 Alarm Memory: the grid shows the drive's entries", 5000, nullptr, [](qint64) {
-                     return KX1mem_alarm_frame(0)->StringGrid_alarm->item(0, 0)->foreground().color() !=
-                            ui_color(CL_GRAY);
+                     return KX1mem_alarm_of(0)->StringGrid_alarm->item(0, 0)->foreground().color() != ui_color(CL_GRAY);
                  }});
     s.push_back(kx1_show_page("Output", &KX1node_output));
     s.push_back({"KX1 Output: out 1 motor brake brings its tab", 5000,
@@ -1234,7 +1233,7 @@ std::vector<Step> kx1_use_pages()
     s.push_back(kx1_show_page("Field Bus", &KX1node_field_bus));
     s.push_back({"KX1 Field Bus: Modbus time-out alarm on and off", 5000,
                  [] {
-                     QCheckBox* c = KX1field_bus_frame(0)->CheckBox_mdb_timeout_enable;
+                     QCheckBox* c = KX1field_bus_of(0)->CheckBox_mdb_timeout_enable;
                      c->click();
                      c->click();
                  },

@@ -45,8 +45,6 @@ constexpr int can_rates[9] = {10, 20, 50, 100, 125, 250, 500, 800, 1000};
 constexpr int mdb_selector_rates[4] = {9600, 19200, 38400, 57600};
 constexpr int can_selector_rates[4] = {250, 500, 800, 1000};
 
-TKX1Frame_field_bus* frames[2] = {};
-std::uint8_t ready = 1;
 std::uint8_t selector_copy = 0;
 std::int64_t last_query = 0;
 
@@ -55,80 +53,7 @@ std::uint16_t& field(int image, std::size_t off) { return *kx1pg::u16(image, off
 constexpr std::size_t F_PARITY = KX1_OFF(mdb_parity), F_MDB_RATE = KX1_OFF(mdb_bitrate),
                       F_CAN_RATE = KX1_OFF(can_bitrate), F_FLAGS = KX1_OFF(comm_flags), F_TYPE = KX1_OFF(bus_type);
 
-void write_field(std::size_t off)
-{
-    if (kx1pg::cur_image() == 0)
-        KX1ser_write_par_cfg(kx1pg::u16(0, off));
-}
-
 void set_index(QComboBox* c, unsigned v) { c->setCurrentIndex(int(v) < c->count() ? int(v) : -1); }
-
-void show_selector_panels(TKX1Frame_field_bus* f, bool live)
-{
-    if (!live) {
-        for (QLabel* l : {f->Panel_mdb_addr_selector_dat, f->Panel_can_addr_selector_dat,
-                          f->Panel_mdb_bit_rate_selector_dat, f->Panel_can_bit_rate_selector_dat})
-            l->setText("---");
-        return;
-    }
-    const QString addr = QString::number(selector_copy & 0x0F);
-    const unsigned code = (selector_copy >> 4) & 3u;
-    f->Panel_mdb_addr_selector_dat->setText(addr);
-    f->Panel_can_addr_selector_dat->setText(addr);
-    f->Panel_mdb_bit_rate_selector_dat->setText(QString::number(mdb_selector_rates[code]));
-    f->Panel_can_bit_rate_selector_dat->setText(QString::number(can_selector_rates[code]));
-}
-
-void type_change(int index)
-{
-    const int k = kx1pg::cur_image();
-    if (!ready || index < 0 || index == P(k).bus_type)
-        return;
-    P(k).bus_type = std::uint16_t(index);
-    KX1field_bus_show_bus_type(k);
-    KX1tree_update_bus(k);
-    if (k == 0) {
-        KX1ser_write_par_cfg(kx1pg::u16(0, F_TYPE));
-        // The pages of the new fieldbus read their fields again with the whole image.
-        if (kx1pg::drive_connected()) {
-            Qx.kx1.main.sh_bus = 0xFFFF;
-            std::uint16_t n = std::uint16_t(KX1_PAR_SIZE);
-            KX1ser_read_block(0, n);
-        }
-    }
-}
-
-void mode_change(int index)
-{
-    const int k = kx1pg::cur_image();
-    if (!ready || index < 0)
-        return;
-    std::uint16_t& w = field(k, F_FLAGS);
-    w = std::uint16_t((w & ~1u) | (unsigned(index) & 1u));
-    if (k == 0) {
-        KX1ser_write_par_cfg(kx1pg::u16(0, F_FLAGS));
-        KX1field_bus_set_edit_state(Qx.kx1.main.edit_state);
-    }
-}
-
-void combo_change(std::size_t off, int index)
-{
-    const int k = kx1pg::cur_image();
-    if (!ready || index < 0 || field(k, off) == index)
-        return;
-    field(k, off) = std::uint16_t(index);
-    write_field(off);
-}
-
-void timeout_click(QCheckBox* box, QLabel* label, std::uint16_t bit)
-{
-    const int k = kx1pg::cur_image();
-    if (!ready)
-        return;
-    std::uint16_t& w = field(k, F_FLAGS);
-    w = std::uint16_t(utx_check_on_off(box, label) ? w | bit : w & ~bit);
-    write_field(F_FLAGS);
-}
 
 Upanel* combo_row(QWidget* parent, QLayout* box, const char* panel, const char* combo, QComboBox** out, int width)
 {
@@ -174,250 +99,285 @@ QCheckBox* check_row(QWidget* parent, QLayout* box, const char* name, QLabel** o
     return c;
 }
 
-TKX1Frame_field_bus* make_frame(int image)
-{
-    auto* f = new TKX1Frame_field_bus;
-    QVBoxLayout* box = nullptr;
-    f->frame = kx1pg::make_frame("KX1Frame_field_bus", "GroupBox_bus_campo", &f->GroupBox_bus_campo, &box);
-    QWidget* g = f->GroupBox_bus_campo;
-    f->Panel_bus_control_type =
-        combo_row(g, box, "Panel_bus_control_type", "ComboBox_bus_control_type", &f->ComboBox_bus_control_type, 230);
-    f->Panel_mode_addr_bit_rate = combo_row(g, box, "Panel_mode_addr_bit_rate", "ComboBox_mode_addr_bit_rate",
-                                            &f->ComboBox_mode_addr_bit_rate, 180);
-    f->PageControl_filed_bus = new QTabWidget(g);
-    f->PageControl_filed_bus->setObjectName("PageControl_filed_bus");
-    box->addWidget(f->PageControl_filed_bus);
-    f->TabSheet_ModBus = new QWidget;
-    f->TabSheet_ModBus->setObjectName("TabSheet_ModBus");
-    f->TabSheet_CanOpen = new QWidget;
-    f->TabSheet_CanOpen->setObjectName("TabSheet_CanOpen");
-    f->PageControl_filed_bus->addTab(f->TabSheet_ModBus, "Modbus");
-    f->PageControl_filed_bus->addTab(f->TabSheet_CanOpen, "CanOpen");
-
-    auto* mb = new QVBoxLayout(f->TabSheet_ModBus);
-    QVBoxLayout* l = nullptr;
-    f->GroupBox_mdb_memoria = sub_group(f->TabSheet_ModBus, mb, "GroupBox_mdb_memoria", &l);
-    f->FlowPanel_mdb_addr_mem = kx1pg::flow_panel(f->GroupBox_mdb_memoria, l, "FlowPanel_mdb_addr_mem", 360);
-    f->Panel_modbus_bit_rate = combo_row(f->GroupBox_mdb_memoria, l, "Panel_modbus_bit_rate",
-                                         "ComboBox_modbus_bit_rate", &f->ComboBox_modbus_bit_rate, 90);
-    f->GroupBox_mdb_selettore = sub_group(f->TabSheet_ModBus, mb, "GroupBox_mdb_selettore", &l);
-    f->Panel_mdb_addr_selector = value_row(f->GroupBox_mdb_selettore, l, "Panel_mdb_addr_selector",
-                                           "Panel_mdb_addr_selector_dat", &f->Panel_mdb_addr_selector_dat);
-    f->Panel_mdb_bit_rate_selector = value_row(f->GroupBox_mdb_selettore, l, "Panel_mdb_bit_rate_selector",
-                                               "Panel_mdb_bit_rate_selector_dat", &f->Panel_mdb_bit_rate_selector_dat);
-    f->Panel_modbus_parity = combo_row(f->TabSheet_ModBus, mb, "Panel_modbus_parity", "ComboBox_modbus_parity",
-                                       &f->ComboBox_modbus_parity, 120);
-    f->GroupBox_mdb_alarm_timeout = sub_group(f->TabSheet_ModBus, mb, "GroupBox_mdb_alarm_timeout", &l);
-    f->FlowPanel_mdb_timeout = kx1pg::flow_panel(f->GroupBox_mdb_alarm_timeout, l, "FlowPanel_mdb_timeout", 360);
-    f->CheckBox_mdb_timeout_enable =
-        check_row(f->GroupBox_mdb_alarm_timeout, l, "CheckBox_mdb_timeout_enable", &f->Panel_mdb_timeout_on_off);
-    mb->addStretch(1);
-
-    auto* cb = new QVBoxLayout(f->TabSheet_CanOpen);
-    f->GroupBox_can_memoria = sub_group(f->TabSheet_CanOpen, cb, "GroupBox_can_memoria", &l);
-    f->FlowPanel_canbus_node_id = kx1pg::flow_panel(f->GroupBox_can_memoria, l, "FlowPanel_canbus_node_id", 360);
-    f->Panel_canopen_bit_rate = combo_row(f->GroupBox_can_memoria, l, "Panel_canopen_bit_rate",
-                                          "ComboBox_canopen_bit_rate", &f->ComboBox_canopen_bit_rate, 90);
-    f->GroupBox_can_selettore = sub_group(f->TabSheet_CanOpen, cb, "GroupBox_can_selettore", &l);
-    f->Panel_can_addr_selector = value_row(f->GroupBox_can_selettore, l, "Panel_can_addr_selector",
-                                           "Panel_can_addr_selector_dat", &f->Panel_can_addr_selector_dat);
-    f->Panel_can_bit_rate_selector = value_row(f->GroupBox_can_selettore, l, "Panel_can_bit_rate_selector",
-                                               "Panel_can_bit_rate_selector_dat", &f->Panel_can_bit_rate_selector_dat);
-    f->GroupBox_can_alarm_timeout = sub_group(f->TabSheet_CanOpen, cb, "GroupBox_can_alarm_timeout", &l);
-    f->FlowPanel_can_timeout = kx1pg::flow_panel(f->GroupBox_can_alarm_timeout, l, "FlowPanel_can_timeout", 360);
-    f->CheckBox_can_timeout_enable =
-        check_row(f->GroupBox_can_alarm_timeout, l, "CheckBox_can_timeout_enable", &f->Panel_can_timeout_on_off);
-    cb->addStretch(1);
-
-    f->edit_node_id = kx1pg::edit16(f->FlowPanel_canbus_node_id, image, KX1_OFF(can_node_id), 1, 127, 0, 60);
-    f->edit_mdb_addr = kx1pg::edit16(f->FlowPanel_mdb_addr_mem, image, KX1_OFF(mdb_address), 1, 247, 0, 60);
-    f->edit_mdb_timeout = kx1pg::edit16(f->FlowPanel_mdb_timeout, image, KX1_OFF(mdb_timeout), 10, 4000, 0, 60);
-    f->edit_can_timeout = kx1pg::edit16(f->FlowPanel_can_timeout, image, KX1_OFF(can_timeout), 10, 4000, 0, 60);
-
-    QObject::connect(f->ComboBox_bus_control_type, &QComboBox::activated, f->frame, type_change);
-    QObject::connect(f->ComboBox_mode_addr_bit_rate, &QComboBox::activated, f->frame, mode_change);
-    QObject::connect(f->ComboBox_modbus_parity, &QComboBox::activated, f->frame,
-                     [](int i) { combo_change(F_PARITY, i); });
-    QObject::connect(f->ComboBox_modbus_bit_rate, &QComboBox::activated, f->frame,
-                     [](int i) { combo_change(F_MDB_RATE, i); });
-    QObject::connect(f->ComboBox_canopen_bit_rate, &QComboBox::activated, f->frame,
-                     [](int i) { combo_change(F_CAN_RATE, i); });
-    QObject::connect(f->CheckBox_mdb_timeout_enable, &QCheckBox::clicked, f->frame,
-                     [f] { timeout_click(f->CheckBox_mdb_timeout_enable, f->Panel_mdb_timeout_on_off, 0x02); });
-    QObject::connect(f->CheckBox_can_timeout_enable, &QCheckBox::clicked, f->frame,
-                     [f] { timeout_click(f->CheckBox_can_timeout_enable, f->Panel_can_timeout_on_off, 0x04); });
-    QObject::connect(f->PageControl_filed_bus, &QTabWidget::currentChanged, f->frame, [](int tab) {
-        if (tab == 0)
-            KX1field_bus_show_modbus(kx1pg::cur_image());
-        else if (tab == 1)
-            KX1field_bus_show_canopen(kx1pg::cur_image());
-    });
-    f->Timer_com = new QTimer(f->frame);
-    f->Timer_com->setObjectName("Timer_com");
-    f->Timer_com->setInterval(100);
-    QObject::connect(f->Timer_com, &QTimer::timeout, f->frame, [] { KX1field_bus_timer_tick(); });
-    return f;
-}
-
-void fill_combos(TKX1Frame_field_bus* f, int image)
-{
-    const unsigned lang = set_language();
-    f->ComboBox_bus_control_type->clear();
-    for (const auto& t : t_types)
-        f->ComboBox_bus_control_type->addItem(QString::fromUtf8(t[lang]));
-    f->ComboBox_mode_addr_bit_rate->clear();
-    for (const auto& t : t_modes)
-        f->ComboBox_mode_addr_bit_rate->addItem(QString::fromUtf8(t[lang]));
-    f->ComboBox_modbus_parity->clear();
-    for (const auto& t : t_parities)
-        f->ComboBox_modbus_parity->addItem(QString::fromUtf8(t[lang]));
-    f->ComboBox_modbus_bit_rate->clear();
-    for (int r : mdb_rates)
-        f->ComboBox_modbus_bit_rate->addItem(QString::number(r));
-    f->ComboBox_canopen_bit_rate->clear();
-    for (int r : can_rates)
-        f->ComboBox_canopen_bit_rate->addItem(QString::number(r));
-    const _Kx1_Par& p = P(image);
-    set_index(f->ComboBox_bus_control_type, p.bus_type);
-    set_index(f->ComboBox_mode_addr_bit_rate, p.comm_flags & 1u);
-    set_index(f->ComboBox_modbus_parity, p.mdb_parity);
-    set_index(f->ComboBox_modbus_bit_rate, p.mdb_bitrate);
-    set_index(f->ComboBox_canopen_bit_rate, p.can_bitrate);
-}
 }  // namespace
 
-TKX1Frame_field_bus* KX1field_bus_frame(int image) { return kx1pg::valid(image) ? frames[image] : nullptr; }
-
-void KX1field_bus_create(int image, QWidget* parent)
+KX1field_bus_page::KX1field_bus_page(int image) : Vpage(image, KX1)
 {
-    if (!kx1pg::valid(image))
-        return;
-    ready = 0;
-    if (!frames[image])
-        frames[image] = make_frame(image);
-    kx1page_place(frames[image]->frame, parent);
-    KX1field_bus_show_values(image);
-    KX1field_bus_set_texts(image);
-    if (image == 0)
-        KX1field_bus_set_edit_state(Qx.kx1.main.edit_state);
-    ready = 1;
+    setObjectName("KX1Frame_field_bus");
+    auto* outer = new QVBoxLayout(this);
+    GroupBox_bus_campo = new QGroupBox(this);
+    GroupBox_bus_campo->setObjectName("GroupBox_bus_campo");
+    outer->addWidget(GroupBox_bus_campo);
+    outer->addStretch(1);
+    auto* box = new QVBoxLayout(GroupBox_bus_campo);
+    QWidget* g = GroupBox_bus_campo;
+    Panel_bus_control_type =
+        combo_row(g, box, "Panel_bus_control_type", "ComboBox_bus_control_type", &ComboBox_bus_control_type, 230);
+    Panel_mode_addr_bit_rate =
+        combo_row(g, box, "Panel_mode_addr_bit_rate", "ComboBox_mode_addr_bit_rate", &ComboBox_mode_addr_bit_rate, 180);
+    PageControl_filed_bus = new QTabWidget(g);
+    PageControl_filed_bus->setObjectName("PageControl_filed_bus");
+    box->addWidget(PageControl_filed_bus);
+    TabSheet_ModBus = new QWidget;
+    TabSheet_ModBus->setObjectName("TabSheet_ModBus");
+    TabSheet_CanOpen = new QWidget;
+    TabSheet_CanOpen->setObjectName("TabSheet_CanOpen");
+    PageControl_filed_bus->addTab(TabSheet_ModBus, "Modbus");
+    PageControl_filed_bus->addTab(TabSheet_CanOpen, "CanOpen");
+
+    auto* mb = new QVBoxLayout(TabSheet_ModBus);
+    QVBoxLayout* l = nullptr;
+    GroupBox_mdb_memoria = sub_group(TabSheet_ModBus, mb, "GroupBox_mdb_memoria", &l);
+    FlowPanel_mdb_addr_mem = kx1pg::flow_panel(GroupBox_mdb_memoria, l, "FlowPanel_mdb_addr_mem", 360);
+    Panel_modbus_bit_rate = combo_row(GroupBox_mdb_memoria, l, "Panel_modbus_bit_rate", "ComboBox_modbus_bit_rate",
+                                      &ComboBox_modbus_bit_rate, 90);
+    GroupBox_mdb_selettore = sub_group(TabSheet_ModBus, mb, "GroupBox_mdb_selettore", &l);
+    Panel_mdb_addr_selector = value_row(GroupBox_mdb_selettore, l, "Panel_mdb_addr_selector",
+                                        "Panel_mdb_addr_selector_dat", &Panel_mdb_addr_selector_dat);
+    Panel_mdb_bit_rate_selector = value_row(GroupBox_mdb_selettore, l, "Panel_mdb_bit_rate_selector",
+                                            "Panel_mdb_bit_rate_selector_dat", &Panel_mdb_bit_rate_selector_dat);
+    Panel_modbus_parity =
+        combo_row(TabSheet_ModBus, mb, "Panel_modbus_parity", "ComboBox_modbus_parity", &ComboBox_modbus_parity, 120);
+    GroupBox_mdb_alarm_timeout = sub_group(TabSheet_ModBus, mb, "GroupBox_mdb_alarm_timeout", &l);
+    FlowPanel_mdb_timeout = kx1pg::flow_panel(GroupBox_mdb_alarm_timeout, l, "FlowPanel_mdb_timeout", 360);
+    CheckBox_mdb_timeout_enable =
+        check_row(GroupBox_mdb_alarm_timeout, l, "CheckBox_mdb_timeout_enable", &Panel_mdb_timeout_on_off);
+    mb->addStretch(1);
+
+    auto* cb = new QVBoxLayout(TabSheet_CanOpen);
+    GroupBox_can_memoria = sub_group(TabSheet_CanOpen, cb, "GroupBox_can_memoria", &l);
+    FlowPanel_canbus_node_id = kx1pg::flow_panel(GroupBox_can_memoria, l, "FlowPanel_canbus_node_id", 360);
+    Panel_canopen_bit_rate = combo_row(GroupBox_can_memoria, l, "Panel_canopen_bit_rate", "ComboBox_canopen_bit_rate",
+                                       &ComboBox_canopen_bit_rate, 90);
+    GroupBox_can_selettore = sub_group(TabSheet_CanOpen, cb, "GroupBox_can_selettore", &l);
+    Panel_can_addr_selector = value_row(GroupBox_can_selettore, l, "Panel_can_addr_selector",
+                                        "Panel_can_addr_selector_dat", &Panel_can_addr_selector_dat);
+    Panel_can_bit_rate_selector = value_row(GroupBox_can_selettore, l, "Panel_can_bit_rate_selector",
+                                            "Panel_can_bit_rate_selector_dat", &Panel_can_bit_rate_selector_dat);
+    GroupBox_can_alarm_timeout = sub_group(TabSheet_CanOpen, cb, "GroupBox_can_alarm_timeout", &l);
+    FlowPanel_can_timeout = kx1pg::flow_panel(GroupBox_can_alarm_timeout, l, "FlowPanel_can_timeout", 360);
+    CheckBox_can_timeout_enable =
+        check_row(GroupBox_can_alarm_timeout, l, "CheckBox_can_timeout_enable", &Panel_can_timeout_on_off);
+    cb->addStretch(1);
+
+    edit_node_id = kx1pg::edit16(FlowPanel_canbus_node_id, image, KX1_OFF(can_node_id), 1, 127, 0, 60);
+    edit_mdb_addr = kx1pg::edit16(FlowPanel_mdb_addr_mem, image, KX1_OFF(mdb_address), 1, 247, 0, 60);
+    edit_mdb_timeout = kx1pg::edit16(FlowPanel_mdb_timeout, image, KX1_OFF(mdb_timeout), 10, 4000, 0, 60);
+    edit_can_timeout = kx1pg::edit16(FlowPanel_can_timeout, image, KX1_OFF(can_timeout), 10, 4000, 0, 60);
+
+    connect(ComboBox_bus_control_type, &QComboBox::activated, this, [this](int i) { type_change(i); });
+    connect(ComboBox_mode_addr_bit_rate, &QComboBox::activated, this, [this](int i) { mode_change(i); });
+    connect(ComboBox_modbus_parity, &QComboBox::activated, this, [this](int i) { combo_change(F_PARITY, i); });
+    connect(ComboBox_modbus_bit_rate, &QComboBox::activated, this, [this](int i) { combo_change(F_MDB_RATE, i); });
+    connect(ComboBox_canopen_bit_rate, &QComboBox::activated, this, [this](int i) { combo_change(F_CAN_RATE, i); });
+    connect(CheckBox_mdb_timeout_enable, &QCheckBox::clicked, this,
+            [this] { timeout_click(CheckBox_mdb_timeout_enable, Panel_mdb_timeout_on_off, 0x02); });
+    connect(CheckBox_can_timeout_enable, &QCheckBox::clicked, this,
+            [this] { timeout_click(CheckBox_can_timeout_enable, Panel_can_timeout_on_off, 0x04); });
+    connect(PageControl_filed_bus, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab == 0)
+            show_modbus();
+        else if (tab == 1)
+            show_canopen();
+    });
+    Timer_com = new QTimer(this);
+    Timer_com->setObjectName("Timer_com");
+    Timer_com->setInterval(100);
+    connect(Timer_com, &QTimer::timeout, this, [this] { tick(); });
 }
 
-void KX1field_bus_destroy(int image)
+KX1field_bus_page::~KX1field_bus_page()
 {
-    if (!kx1pg::valid(image) || !frames[image])
-        return;
-    TKX1Frame_field_bus* f = frames[image];
-    frames[image] = nullptr;
-    delete f->edit_node_id;
-    delete f->edit_mdb_addr;
-    delete f->edit_mdb_timeout;
-    delete f->edit_can_timeout;
-    delete f->frame;
-    delete f;
+    Timer_com->stop();
+    delete edit_node_id;
+    delete edit_mdb_addr;
+    delete edit_mdb_timeout;
+    delete edit_can_timeout;
 }
 
-void KX1field_bus_show_modbus(int image)
+Vpage* KX1field_bus_make(const _Page_Node*, int image) { return new KX1field_bus_page(image); }
+
+KX1field_bus_page* KX1field_bus_of(int image)
 {
-    TKX1Frame_field_bus* f = KX1field_bus_frame(image);
-    if (!f)
-        return;
-    const std::uint8_t was = ready;
-    ready = 0;
-    f->edit_mdb_addr->show_value();
-    f->edit_mdb_timeout->show_value();
-    utx_set_on_off(f->CheckBox_mdb_timeout_enable, f->Panel_mdb_timeout_on_off, (P(image).comm_flags & 0x02) != 0);
-    ready = was;
+    return static_cast<KX1field_bus_page*>(page_of(&KX1node_field_bus, image));
 }
 
-void KX1field_bus_show_canopen(int image)
+void KX1field_bus_page::fill_combos()
 {
-    TKX1Frame_field_bus* f = KX1field_bus_frame(image);
-    if (!f)
-        return;
-    const std::uint8_t was = ready;
-    ready = 0;
-    f->edit_node_id->show_value();
-    f->edit_can_timeout->show_value();
-    utx_set_on_off(f->CheckBox_can_timeout_enable, f->Panel_can_timeout_on_off, (P(image).comm_flags & 0x04) != 0);
-    ready = was;
+    const unsigned lang = set_language();
+    ComboBox_bus_control_type->clear();
+    for (const auto& t : t_types)
+        ComboBox_bus_control_type->addItem(QString::fromUtf8(t[lang]));
+    ComboBox_mode_addr_bit_rate->clear();
+    for (const auto& t : t_modes)
+        ComboBox_mode_addr_bit_rate->addItem(QString::fromUtf8(t[lang]));
+    ComboBox_modbus_parity->clear();
+    for (const auto& t : t_parities)
+        ComboBox_modbus_parity->addItem(QString::fromUtf8(t[lang]));
+    ComboBox_modbus_bit_rate->clear();
+    for (int r : mdb_rates)
+        ComboBox_modbus_bit_rate->addItem(QString::number(r));
+    ComboBox_canopen_bit_rate->clear();
+    for (int r : can_rates)
+        ComboBox_canopen_bit_rate->addItem(QString::number(r));
+    const _Kx1_Par& p = P(image());
+    set_index(ComboBox_bus_control_type, p.bus_type);
+    set_index(ComboBox_mode_addr_bit_rate, p.comm_flags & 1u);
+    set_index(ComboBox_modbus_parity, p.mdb_parity);
+    set_index(ComboBox_modbus_bit_rate, p.mdb_bitrate);
+    set_index(ComboBox_canopen_bit_rate, p.can_bitrate);
 }
 
-void KX1field_bus_show_bus_type(int image)
+void KX1field_bus_page::write_field(std::size_t off)
 {
-    TKX1Frame_field_bus* f = KX1field_bus_frame(image);
-    if (!f)
-        return;
-    const std::uint16_t type = P(image).bus_type;
-    f->PageControl_filed_bus->setVisible(type != 0);
-    f->Panel_mode_addr_bit_rate->setVisible(type != 0);
-    f->PageControl_filed_bus->setCurrentIndex(type == 2 ? 1 : 0);
+    if (image() == 0)
+        KX1ser_write_par_cfg(kx1pg::u16(0, off));
 }
 
-void KX1field_bus_show_values(int image)
+void KX1field_bus_page::show_selector_panels(bool live)
 {
-    TKX1Frame_field_bus* f = KX1field_bus_frame(image);
-    if (!f)
+    if (!live) {
+        for (QLabel* l : {Panel_mdb_addr_selector_dat, Panel_can_addr_selector_dat, Panel_mdb_bit_rate_selector_dat,
+                          Panel_can_bit_rate_selector_dat})
+            l->setText("---");
         return;
-    ready = 0;
-    const _Kx1_Par& p = P(image);
-    set_index(f->ComboBox_bus_control_type, p.bus_type);
-    set_index(f->ComboBox_mode_addr_bit_rate, p.comm_flags & 1u);
-    set_index(f->ComboBox_modbus_parity, p.mdb_parity);
-    set_index(f->ComboBox_modbus_bit_rate, p.mdb_bitrate);
-    KX1field_bus_show_modbus(image);
-    set_index(f->ComboBox_canopen_bit_rate, p.can_bitrate);
-    KX1field_bus_show_canopen(image);
-    KX1field_bus_show_bus_type(image);
-    if (image == 0) {
-        selector_copy = KX1ser_drv_data().q7_byte;
-        show_selector_panels(f, true);
-        f->Timer_com->setInterval(10);
-        f->Timer_com->start();
-    } else {
-        show_selector_panels(f, false);
-        f->Timer_com->stop();
     }
-    ready = 1;
+    const QString addr = QString::number(selector_copy & 0x0F);
+    const unsigned code = (selector_copy >> 4) & 3u;
+    Panel_mdb_addr_selector_dat->setText(addr);
+    Panel_can_addr_selector_dat->setText(addr);
+    Panel_mdb_bit_rate_selector_dat->setText(QString::number(mdb_selector_rates[code]));
+    Panel_can_bit_rate_selector_dat->setText(QString::number(can_selector_rates[code]));
 }
 
-void KX1field_bus_set_texts(int image)
+void KX1field_bus_page::type_change(int index)
 {
-    TKX1Frame_field_bus* f = KX1field_bus_frame(image);
-    if (!f)
+    const int k = image();
+    if (filling() || index < 0 || index == P(k).bus_type)
         return;
-    const std::uint8_t was = ready;
-    ready = 0;
-    ui_set_caption(f->GroupBox_bus_campo, msg3(t_group));
-    ui_set_caption(f->Panel_bus_control_type, msg3(msg_type));
-    ui_set_caption(f->Panel_mode_addr_bit_rate, msg3(t_mode));
-    ui_set_caption(f->FlowPanel_mdb_addr_mem, msg3(msg_address));
-    ui_set_caption(f->Panel_mdb_addr_selector, msg3(msg_address));
-    for (Upanel* p : {f->Panel_modbus_bit_rate, f->Panel_mdb_bit_rate_selector})
-        ui_set_caption(p, msg3(t_bit_rate) + "[Bits/s]");
-    for (Upanel* p : {f->Panel_canopen_bit_rate, f->Panel_can_bit_rate_selector})
-        ui_set_caption(p, msg3(t_bit_rate) + "[Kbits/s]");
-    for (QGroupBox* g : {f->GroupBox_mdb_memoria, f->GroupBox_can_memoria})
-        ui_set_caption(g, msg3(t_memory));
-    for (QGroupBox* g : {f->GroupBox_mdb_selettore, f->GroupBox_can_selettore})
-        ui_set_caption(g, msg3(t_selector));
-    ui_set_caption(f->Panel_modbus_parity, msg3(t_parity));
-    for (QGroupBox* g : {f->GroupBox_mdb_alarm_timeout, f->GroupBox_can_alarm_timeout})
-        ui_set_caption(g, msg3(t_timeout_alarm));
-    for (Upanel* p : {f->FlowPanel_mdb_timeout, f->FlowPanel_can_timeout})
-        ui_set_caption(p, "Timeout [ms]");
-    for (QCheckBox* c : {f->CheckBox_mdb_timeout_enable, f->CheckBox_can_timeout_enable})
-        c->setText(msg3(t_timeout_enable));
-    ui_set_caption(f->FlowPanel_canbus_node_id, "Node-ID");
-    ui_set_caption(f->Panel_can_addr_selector, "Node-ID");
-    fill_combos(f, image);
-    ready = was;
+    P(k).bus_type = std::uint16_t(index);
+    show_bus_type();
+    KX1tree_update_bus(k);
+    if (k == 0) {
+        KX1ser_write_par_cfg(kx1pg::u16(0, F_TYPE));
+        // The pages of the new fieldbus read their fields again with the whole image.
+        if (kx1pg::drive_connected()) {
+            Qx.kx1.main.sh_bus = 0xFFFF;
+            std::uint16_t n = std::uint16_t(KX1_PAR_SIZE);
+            KX1ser_read_block(0, n);
+        }
+    }
 }
 
-void KX1field_bus_set_edit_state(std::uint8_t edit_state)
+void KX1field_bus_page::mode_change(int index)
 {
-    TKX1Frame_field_bus* f = frames[0];
-    if (!f)
+    const int k = image();
+    if (filling() || index < 0)
+        return;
+    std::uint16_t& w = field(k, F_FLAGS);
+    w = std::uint16_t((w & ~1u) | (unsigned(index) & 1u));
+    if (k == 0) {
+        KX1ser_write_par_cfg(kx1pg::u16(0, F_FLAGS));
+        set_edit_state(Qx.kx1.main.edit_state);
+    }
+}
+
+void KX1field_bus_page::combo_change(std::size_t off, int index)
+{
+    const int k = image();
+    if (filling() || index < 0 || field(k, off) == index)
+        return;
+    field(k, off) = std::uint16_t(index);
+    write_field(off);
+}
+
+void KX1field_bus_page::timeout_click(QCheckBox* box, QLabel* label, std::uint16_t bit)
+{
+    if (filling())
+        return;
+    std::uint16_t& w = field(image(), F_FLAGS);
+    w = std::uint16_t(utx_check_on_off(box, label) ? w | bit : w & ~bit);
+    write_field(F_FLAGS);
+}
+
+void KX1field_bus_page::show_modbus()
+{
+    Filling guard(this);
+    edit_mdb_addr->show_value();
+    edit_mdb_timeout->show_value();
+    utx_set_on_off(CheckBox_mdb_timeout_enable, Panel_mdb_timeout_on_off, (P(image()).comm_flags & 0x02) != 0);
+}
+
+void KX1field_bus_page::show_canopen()
+{
+    Filling guard(this);
+    edit_node_id->show_value();
+    edit_can_timeout->show_value();
+    utx_set_on_off(CheckBox_can_timeout_enable, Panel_can_timeout_on_off, (P(image()).comm_flags & 0x04) != 0);
+}
+
+void KX1field_bus_page::show_bus_type()
+{
+    const std::uint16_t type = P(image()).bus_type;
+    PageControl_filed_bus->setVisible(type != 0);
+    Panel_mode_addr_bit_rate->setVisible(type != 0);
+    PageControl_filed_bus->setCurrentIndex(type == 2 ? 1 : 0);
+}
+
+void KX1field_bus_page::show_values()
+{
+    Filling guard(this);
+    const _Kx1_Par& p = P(image());
+    set_index(ComboBox_bus_control_type, p.bus_type);
+    set_index(ComboBox_mode_addr_bit_rate, p.comm_flags & 1u);
+    set_index(ComboBox_modbus_parity, p.mdb_parity);
+    set_index(ComboBox_modbus_bit_rate, p.mdb_bitrate);
+    show_modbus();
+    set_index(ComboBox_canopen_bit_rate, p.can_bitrate);
+    show_canopen();
+    show_bus_type();
+    if (image() == 0) {
+        selector_copy = KX1ser_drv_data().q7_byte;
+        show_selector_panels(true);
+        Timer_com->setInterval(10);
+        Timer_com->start();
+    } else {
+        show_selector_panels(false);
+        Timer_com->stop();
+    }
+}
+
+void KX1field_bus_page::set_texts()
+{
+    Filling guard(this);
+    ui_set_caption(GroupBox_bus_campo, msg3(t_group));
+    ui_set_caption(Panel_bus_control_type, msg3(msg_type));
+    ui_set_caption(Panel_mode_addr_bit_rate, msg3(t_mode));
+    ui_set_caption(FlowPanel_mdb_addr_mem, msg3(msg_address));
+    ui_set_caption(Panel_mdb_addr_selector, msg3(msg_address));
+    for (Upanel* p : {Panel_modbus_bit_rate, Panel_mdb_bit_rate_selector})
+        ui_set_caption(p, msg3(t_bit_rate) + "[Bits/s]");
+    for (Upanel* p : {Panel_canopen_bit_rate, Panel_can_bit_rate_selector})
+        ui_set_caption(p, msg3(t_bit_rate) + "[Kbits/s]");
+    for (QGroupBox* g : {GroupBox_mdb_memoria, GroupBox_can_memoria})
+        ui_set_caption(g, msg3(t_memory));
+    for (QGroupBox* g : {GroupBox_mdb_selettore, GroupBox_can_selettore})
+        ui_set_caption(g, msg3(t_selector));
+    ui_set_caption(Panel_modbus_parity, msg3(t_parity));
+    for (QGroupBox* g : {GroupBox_mdb_alarm_timeout, GroupBox_can_alarm_timeout})
+        ui_set_caption(g, msg3(t_timeout_alarm));
+    for (Upanel* p : {FlowPanel_mdb_timeout, FlowPanel_can_timeout})
+        ui_set_caption(p, "Timeout [ms]");
+    for (QCheckBox* c : {CheckBox_mdb_timeout_enable, CheckBox_can_timeout_enable})
+        c->setText(msg3(t_timeout_enable));
+    ui_set_caption(FlowPanel_canbus_node_id, "Node-ID");
+    ui_set_caption(Panel_can_addr_selector, "Node-ID");
+    fill_combos();
+}
+
+void KX1field_bus_page::set_edit_state(std::uint8_t edit_state)
+{
+    if (image() != 0)
         return;
     bool en_a = false, en_b = false;
     std::uint32_t col_a = CL_BLACK, col_b = CL_BLACK;
@@ -438,61 +398,54 @@ void KX1field_bus_set_edit_state(std::uint8_t edit_state)
         font.setBold(active);
         g->setFont(font);
     };
-    ui_set_font_color(f->Panel_bus_control_type, col_a);
-    combo(f->ComboBox_bus_control_type, col_a, en_a);
-    utxgraph_set_par_state_label(kx1pg::u16(0, F_FLAGS), f->ComboBox_mode_addr_bit_rate, f->Panel_mode_addr_bit_rate,
+    ui_set_font_color(Panel_bus_control_type, col_a);
+    combo(ComboBox_bus_control_type, col_a, en_a);
+    utxgraph_set_par_state_label(kx1pg::u16(0, F_FLAGS), ComboBox_mode_addr_bit_rate, Panel_mode_addr_bit_rate,
                                  edit_state);
     const bool answers = (edit_state & 0x01) != 0;
     const bool memory = (Qx.kx1.par[0].comm_flags & 1u) != 0;
-    QWidget* selector_panels[8] = {f->Panel_mdb_addr_selector,     f->Panel_mdb_addr_selector_dat,
-                                   f->Panel_mdb_bit_rate_selector, f->Panel_mdb_bit_rate_selector_dat,
-                                   f->Panel_can_addr_selector,     f->Panel_can_addr_selector_dat,
-                                   f->Panel_can_bit_rate_selector, f->Panel_can_bit_rate_selector_dat};
-    editor(f->edit_mdb_addr, memory ? col_a : CL_GRAY, memory && en_a);
-    editor(f->edit_node_id, memory ? col_a : CL_GRAY, memory && en_a);
-    for (Upanel* p : {f->Panel_modbus_bit_rate, f->Panel_canopen_bit_rate})
+    QWidget* selector_panels[8] = {Panel_mdb_addr_selector,     Panel_mdb_addr_selector_dat,
+                                   Panel_mdb_bit_rate_selector, Panel_mdb_bit_rate_selector_dat,
+                                   Panel_can_addr_selector,     Panel_can_addr_selector_dat,
+                                   Panel_can_bit_rate_selector, Panel_can_bit_rate_selector_dat};
+    editor(edit_mdb_addr, memory ? col_a : CL_GRAY, memory && en_a);
+    editor(edit_node_id, memory ? col_a : CL_GRAY, memory && en_a);
+    for (Upanel* p : {Panel_modbus_bit_rate, Panel_canopen_bit_rate})
         ui_set_font_color(p, memory ? col_a : CL_GRAY);
-    combo(f->ComboBox_modbus_bit_rate, memory ? col_a : CL_GRAY, memory && en_a);
-    combo(f->ComboBox_canopen_bit_rate, memory ? col_a : CL_GRAY, memory && en_a);
+    combo(ComboBox_modbus_bit_rate, memory ? col_a : CL_GRAY, memory && en_a);
+    combo(ComboBox_canopen_bit_rate, memory ? col_a : CL_GRAY, memory && en_a);
     for (QWidget* w : selector_panels)
         ui_set_font_color(w, memory ? CL_GRAY : col_b);
-    group(f->GroupBox_mdb_memoria, memory && answers);
-    group(f->GroupBox_can_memoria, memory && answers);
-    group(f->GroupBox_mdb_selettore, !memory && answers);
-    group(f->GroupBox_can_selettore, !memory && answers);
-    ui_set_font_color(f->Panel_modbus_parity, col_a);
-    combo(f->ComboBox_modbus_parity, col_a, en_a);
-    editor(f->edit_mdb_timeout, col_a, en_a);
-    editor(f->edit_can_timeout, col_a, en_a);
-    for (QCheckBox* c : {f->CheckBox_mdb_timeout_enable, f->CheckBox_can_timeout_enable}) {
+    group(GroupBox_mdb_memoria, memory && answers);
+    group(GroupBox_can_memoria, memory && answers);
+    group(GroupBox_mdb_selettore, !memory && answers);
+    group(GroupBox_can_selettore, !memory && answers);
+    ui_set_font_color(Panel_modbus_parity, col_a);
+    combo(ComboBox_modbus_parity, col_a, en_a);
+    editor(edit_mdb_timeout, col_a, en_a);
+    editor(edit_can_timeout, col_a, en_a);
+    for (QCheckBox* c : {CheckBox_mdb_timeout_enable, CheckBox_can_timeout_enable}) {
         c->setEnabled(en_a);
         ui_set_font_color(c, col_a);
     }
 }
 
-void KX1field_bus_get_size(int image, _Page_Size* size)
+void KX1field_bus_page::show_selector()
 {
-    if (TKX1Frame_field_bus* f = KX1field_bus_frame(image))
-        kx1pg::get_size(f->frame, size);
-}
-
-void KX1field_bus_show_selector()
-{
-    TKX1Frame_field_bus* f = frames[0];
-    if (!f || !KX1ser_port_open() || !kx1pg::drive_connected())
+    if (image() != 0 || !KX1ser_port_open() || !kx1pg::drive_connected())
         return;
     const std::uint8_t s = KX1ser_drv_data().q7_byte;
     if (s == selector_copy)
         return;
     selector_copy = s;
-    show_selector_panels(f, true);
+    show_selector_panels(true);
 }
 
-void KX1field_bus_timer_tick()
+void KX1field_bus_page::tick()
 {
-    if (!frames[0])
+    if (image() != 0)
         return;
-    KX1field_bus_show_selector();
+    show_selector();
     const std::int64_t now = clock_now_ms();
     if (now - last_query > 100) {
         last_query = now;

@@ -3,9 +3,10 @@
 // application), where address and bit rate come from, the Modbus address, bit rate
 // and parity, the CANopen node ID and bit rate, the communication time-out alarms,
 // and the drive's address/bit-rate selector, polled.
+#include <cstddef>
 #include <cstdint>
 
-#include "core/Pagenode.h"
+#include "core/Vpage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -18,8 +19,23 @@ class Upanel;
 template <class T>
 class MemoUpDwx;
 
-struct TKX1Frame_field_bus {
-    QWidget* frame = nullptr;
+class KX1field_bus_page : public Vpage {
+public:
+    explicit KX1field_bus_page(int image);
+    ~KX1field_bus_page() override;
+
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+
+    void show_modbus();
+    void show_canopen();
+    void show_bus_type();
+    // The drive's address/bit-rate selector when it changed (drive page).
+    void show_selector();
+    // One tick of the page timer: the selector, and its query at most every 100 ms.
+    void tick();
+
     QGroupBox* GroupBox_bus_campo = nullptr;
     Upanel* Panel_bus_control_type = nullptr;
     QComboBox* ComboBox_bus_control_type = nullptr;
@@ -63,17 +79,17 @@ struct TKX1Frame_field_bus {
     MemoUpDwx<std::uint16_t>* edit_mdb_timeout = nullptr;
     MemoUpDwx<std::uint16_t>* edit_can_timeout = nullptr;
     QTimer* Timer_com = nullptr;
+
+private:
+    void show_selector_panels(bool live);
+    void fill_combos();
+    void type_change(int index);
+    void mode_change(int index);
+    void combo_change(std::size_t off, int index);
+    void timeout_click(QCheckBox* box, QLabel* label, std::uint16_t bit);
+    void write_field(std::size_t off);
 };
 
-void KX1field_bus_create(int image, QWidget* parent);
-void KX1field_bus_destroy(int image);
-void KX1field_bus_show_values(int image);
-void KX1field_bus_set_texts(int image);
-void KX1field_bus_set_edit_state(std::uint8_t edit_state);
-void KX1field_bus_get_size(int image, _Page_Size* size);
-void KX1field_bus_show_modbus(int image);
-void KX1field_bus_show_canopen(int image);
-void KX1field_bus_show_bus_type(int image);
-void KX1field_bus_show_selector();
-void KX1field_bus_timer_tick();
-TKX1Frame_field_bus* KX1field_bus_frame(int image);
+Vpage* KX1field_bus_make(const _Page_Node* node, int image);
+// The page shown for an image, or null.
+KX1field_bus_page* KX1field_bus_of(int image);

@@ -17,6 +17,7 @@
 #include "core/Utx.h"
 #include "kx1/KX1Allarmi.h"
 #include "kx1/KX1page.h"
+#include "kx1/KX1tree.h"
 #include "kx1/pages/KX1Frm_util.h"
 #include "link/Sercom.h"
 #include "platform/Ucontrols.h"
@@ -29,17 +30,84 @@ Msg3 t_save = {"Salva alarmi", "Alarms save", "Alarms enregistrer"};
 constexpr std::size_t OPT = KX1_OFF(loop_flags);  // the alarm option word
 constexpr std::uint16_t BIT_SAVE = 0x10;
 
-TKX1Frame_mem_alarm* frames[2] = {};
-std::uint8_t ready = 1;
+// The object list lives as long as the program: a read the link has in hand may answer
+// after the page is gone.
 _Kx1_Obj_Item list[1];
-std::int64_t last_read = 0;
+// The alarm memory last drawn, and whether the grids show a connected drive.
 std::uint8_t snapshot[16] = {};
 bool link_shown = false;
 
-void repaint(TKX1Frame_mem_alarm* f)
+void repaint_all()
 {
-    QTableWidget* g = f->StringGrid_alarm;
-    const std::uint8_t* p = kx1pg::img(f->image);
+    for (int image : {0, 1})
+        if (KX1mem_alarm_page* p = KX1mem_alarm_of(image))
+            p->repaint_grid();
+}
+}  // namespace
+
+KX1mem_alarm_page::KX1mem_alarm_page(int image) : Vpage(image, KX1)
+{
+    setObjectName("KX1Frame_mem_alarm");
+    auto* outer = new QVBoxLayout(this);
+    GroupBox_lista_alarm = new QGroupBox(this);
+    GroupBox_lista_alarm->setObjectName("GroupBox_lista_alarm");
+    outer->addWidget(GroupBox_lista_alarm);
+    outer->addStretch(1);
+    auto* box = new QVBoxLayout(GroupBox_lista_alarm);
+    static const int widths[4] = {30, 168, 80, 90};
+    StringGrid_alarm = KX1alarm_make_grid(GroupBox_lista_alarm, "StringGrid_alarm", widths, 18);
+    StringGrid_alarm->setRowCount(16);
+    StringGrid_alarm->setMinimumHeight(17 * 19 + 6);
+    box->addWidget(StringGrid_alarm);
+    ControlBar_mem_alarm = new QWidget(GroupBox_lista_alarm);
+    ControlBar_mem_alarm->setObjectName("ControlBar_mem_alarm");
+    auto* h = new QHBoxLayout(ControlBar_mem_alarm);
+    BitBtn_canc_mem_alarm = new QPushButton(ControlBar_mem_alarm);
+    BitBtn_canc_mem_alarm->setObjectName("BitBtn_canc_mem_alarm");
+    BitBtn_canc_mem_alarm->setMinimumWidth(120);
+    h->addWidget(BitBtn_canc_mem_alarm);
+    CheckBox_enable_alarm_save = new QCheckBox(ControlBar_mem_alarm);
+    CheckBox_enable_alarm_save->setObjectName("CheckBox_enable_alarm_save");
+    CheckBox_enable_alarm_save->setMinimumWidth(150);
+    h->addWidget(CheckBox_enable_alarm_save);
+    Panel_enable_alarm_save_on_off = new QLabel(ControlBar_mem_alarm);
+    Panel_enable_alarm_save_on_off->setObjectName("Panel_enable_alarm_save_on_off");
+    h->addWidget(Panel_enable_alarm_save_on_off);
+    h->addStretch(1);
+    box->addWidget(ControlBar_mem_alarm);
+    Timer_com = new QTimer(this);
+    Timer_com->setObjectName("Timer_com");
+    Timer_com->setInterval(100);
+    connect(Timer_com, &QTimer::timeout, this, [this] { tick(); });
+    // The drive's command that clears its alarm memory; the grid follows its next reply.
+    connect(BitBtn_canc_mem_alarm, &QPushButton::clicked, this, [] { KX1ser_send_cmd_val(1, 1); });
+    connect(CheckBox_enable_alarm_save, &QCheckBox::clicked, this, [this] { save_click(); });
+}
+
+KX1mem_alarm_page::~KX1mem_alarm_page()
+{
+    Timer_com->stop();
+    if (image() == 0)
+        KX1ser_cancel_obj_list(list);
+}
+
+Vpage* KX1mem_alarm_make(const _Page_Node*, int image) { return new KX1mem_alarm_page(image); }
+
+KX1mem_alarm_page* KX1mem_alarm_of(int image)
+{
+    return static_cast<KX1mem_alarm_page*>(page_of(&KX1node_mem_alarm, image));
+}
+
+unsigned KX1mem_alarm_entry_of_row(unsigned newest, unsigned row)
+{
+    const unsigned back = row - 1;
+    return newest >= back ? newest - back : newest + 16 - back;
+}
+
+void KX1mem_alarm_page::repaint_grid()
+{
+    QTableWidget* g = StringGrid_alarm;
+    const std::uint8_t* p = kx1pg::img(image());
     const bool connected = kx1pg::drive_connected();
     for (int r = 0; r < 16; ++r) {
         if (!connected) {
@@ -49,164 +117,74 @@ void repaint(TKX1Frame_mem_alarm* f)
         const std::uint8_t e = p[4 + KX1mem_alarm_entry_of_row(p[3] & 0x0F, unsigned(r + 1))];
         KX1alarm_set_row(g, r, e & 0x3Fu, e & 0x80, Qt::AlignRight);
     }
-    ++f->repaints;
+    ++repaints;
 }
 
-void repaint_all()
+void KX1mem_alarm_page::save_click()
 {
-    for (TKX1Frame_mem_alarm* f : frames)
-        if (f)
-            repaint(f);
-}
-
-void save_click()
-{
-    const int k = kx1pg::cur_image();
-    TKX1Frame_mem_alarm* f = frames[k];
-    if (!ready || !f || !f->CheckBox_enable_alarm_save->isEnabled())
+    const int k = image();
+    if (filling() || !CheckBox_enable_alarm_save->isEnabled())
         return;
     std::uint16_t& w = *kx1pg::u16(k, OPT);
-    const bool on = utx_check_on_off(f->CheckBox_enable_alarm_save, f->Panel_enable_alarm_save_on_off) != 0;
+    const bool on = utx_check_on_off(CheckBox_enable_alarm_save, Panel_enable_alarm_save_on_off) != 0;
     w = std::uint16_t(on ? w | BIT_SAVE : w & ~BIT_SAVE);
     if (k == 0)
         KX1ser_write_par_cfg(kx1pg::u16(0, OPT));
 }
 
-TKX1Frame_mem_alarm* make_frame(int image)
+void KX1mem_alarm_page::refresh_all()
 {
-    auto* f = new TKX1Frame_mem_alarm;
-    f->image = image;
-    QVBoxLayout* box = nullptr;
-    f->frame = kx1pg::make_frame("KX1Frame_mem_alarm", "GroupBox_lista_alarm", &f->GroupBox_lista_alarm, &box);
-    static const int widths[4] = {30, 168, 80, 90};
-    f->StringGrid_alarm = KX1alarm_make_grid(f->GroupBox_lista_alarm, "StringGrid_alarm", widths, 18);
-    f->StringGrid_alarm->setRowCount(16);
-    f->StringGrid_alarm->setMinimumHeight(17 * 19 + 6);
-    box->addWidget(f->StringGrid_alarm);
-    f->ControlBar_mem_alarm = new QWidget(f->GroupBox_lista_alarm);
-    f->ControlBar_mem_alarm->setObjectName("ControlBar_mem_alarm");
-    auto* h = new QHBoxLayout(f->ControlBar_mem_alarm);
-    f->BitBtn_canc_mem_alarm = new QPushButton(f->ControlBar_mem_alarm);
-    f->BitBtn_canc_mem_alarm->setObjectName("BitBtn_canc_mem_alarm");
-    f->BitBtn_canc_mem_alarm->setMinimumWidth(120);
-    h->addWidget(f->BitBtn_canc_mem_alarm);
-    f->CheckBox_enable_alarm_save = new QCheckBox(f->ControlBar_mem_alarm);
-    f->CheckBox_enable_alarm_save->setObjectName("CheckBox_enable_alarm_save");
-    f->CheckBox_enable_alarm_save->setMinimumWidth(150);
-    h->addWidget(f->CheckBox_enable_alarm_save);
-    f->Panel_enable_alarm_save_on_off = new QLabel(f->ControlBar_mem_alarm);
-    f->Panel_enable_alarm_save_on_off->setObjectName("Panel_enable_alarm_save_on_off");
-    h->addWidget(f->Panel_enable_alarm_save_on_off);
-    h->addStretch(1);
-    box->addWidget(f->ControlBar_mem_alarm);
-    f->Timer_com = new QTimer(f->frame);
-    f->Timer_com->setObjectName("Timer_com");
-    f->Timer_com->setInterval(100);
-    QObject::connect(f->Timer_com, &QTimer::timeout, f->frame, [] { KX1mem_alarm_timer_tick(); });
-    // The drive's command that clears its alarm memory; the grid follows its next reply.
-    QObject::connect(f->BitBtn_canc_mem_alarm, &QPushButton::clicked, f->frame, [] { KX1ser_send_cmd_val(1, 1); });
-    QObject::connect(f->CheckBox_enable_alarm_save, &QCheckBox::clicked, f->frame, [] { save_click(); });
-    return f;
-}
-}  // namespace
-
-unsigned KX1mem_alarm_entry_of_row(unsigned newest, unsigned row)
-{
-    const unsigned back = row - 1;
-    return newest >= back ? newest - back : newest + 16 - back;
-}
-
-TKX1Frame_mem_alarm* KX1mem_alarm_frame(int image) { return kx1pg::valid(image) ? frames[image] : nullptr; }
-
-void KX1mem_alarm_create(int image, QWidget* parent)
-{
-    if (!kx1pg::valid(image))
-        return;
-    ready = 0;
-    if (!frames[image])
-        frames[image] = make_frame(image);
-    kx1page_place(frames[image]->frame, parent);
     link_shown = false;
-    KX1mem_alarm_show_values(image);
-    KX1mem_alarm_set_texts(image);
-    if (image == 0)
-        KX1mem_alarm_set_edit_state(Qx.kx1.main.edit_state);
-    ready = 1;
+    Vpage::refresh_all();
 }
 
-void KX1mem_alarm_destroy(int image)
+void KX1mem_alarm_page::show_values()
 {
-    if (!kx1pg::valid(image) || !frames[image])
-        return;
-    TKX1Frame_mem_alarm* f = frames[image];
-    frames[image] = nullptr;
-    if (image == 0)
-        KX1ser_cancel_obj_list(list);
-    delete f->frame;
-    delete f;
-}
-
-void KX1mem_alarm_show_values(int image)
-{
-    TKX1Frame_mem_alarm* f = KX1mem_alarm_frame(image);
-    if (!f)
-        return;
-    ready = 0;
-    f->ControlBar_mem_alarm->setVisible(image == 0 && kx1pg::service_access());
-    utx_set_on_off(f->CheckBox_enable_alarm_save, f->Panel_enable_alarm_save_on_off,
-                   (*kx1pg::u16(image, OPT) & BIT_SAVE) != 0);
+    Filling guard(this);
+    const int k = image();
+    ControlBar_mem_alarm->setVisible(k == 0 && kx1pg::service_access());
+    utx_set_on_off(CheckBox_enable_alarm_save, Panel_enable_alarm_save_on_off, (*kx1pg::u16(k, OPT) & BIT_SAVE) != 0);
     Qx.kx1.link.image_flags &= std::uint8_t(~KX1_IMG_HEAD);
     KX1ser_read_image_head();
     std::memcpy(snapshot, kx1pg::img(0) + 4, 16);
-    if (image == 0) {
-        last_read = 0;
+    if (k == 0) {
+        last_read_ = 0;
         constexpr std::size_t offsets[1] = {OPT};
         kx1pg::fill_list(list, offsets, 1);
-        f->Timer_com->setInterval(10);
-        f->Timer_com->start();
+        Timer_com->setInterval(10);
+        Timer_com->start();
     } else {
-        f->Timer_com->stop();
+        Timer_com->stop();
     }
-    repaint(f);
-    ready = 1;
+    repaint_grid();
 }
 
-void KX1mem_alarm_set_texts(int image)
+void KX1mem_alarm_page::set_texts()
 {
-    TKX1Frame_mem_alarm* f = KX1mem_alarm_frame(image);
-    if (!f)
-        return;
-    ui_set_caption(f->GroupBox_lista_alarm, msg3(t_group));
-    f->BitBtn_canc_mem_alarm->setText(msg3(t_clear));
-    f->CheckBox_enable_alarm_save->setText(msg3(t_save));
-    KX1alarm_set_headers(f->StringGrid_alarm);
-    repaint(f);
+    Filling guard(this);
+    ui_set_caption(GroupBox_lista_alarm, msg3(t_group));
+    BitBtn_canc_mem_alarm->setText(msg3(t_clear));
+    CheckBox_enable_alarm_save->setText(msg3(t_save));
+    KX1alarm_set_headers(StringGrid_alarm);
+    repaint_grid();
 }
 
-void KX1mem_alarm_set_edit_state(std::uint8_t edit_state)
+void KX1mem_alarm_page::set_edit_state(std::uint8_t edit_state)
 {
-    if (TKX1Frame_mem_alarm* f = frames[0])
-        utxgraph_set_par_state(kx1pg::u16(0, OPT), f->CheckBox_enable_alarm_save, edit_state);
+    if (image() == 0)
+        utxgraph_set_par_state(kx1pg::u16(0, OPT), CheckBox_enable_alarm_save, edit_state);
 }
 
-void KX1mem_alarm_get_size(int image, _Page_Size* size)
+void KX1mem_alarm_page::refresh()
 {
-    if (TKX1Frame_mem_alarm* f = KX1mem_alarm_frame(image))
-        kx1pg::get_size(f->frame, size);
-}
-
-void KX1mem_alarm_refresh()
-{
-    TKX1Frame_mem_alarm* f = frames[0];
-    if (!f || !kx1page_live_values())
+    if (!kx1page_live_values())
         return;
     std::uint16_t& w = *kx1pg::u16(0, OPT);
     const std::uint16_t landed = *kx1pg::polled16(OPT);
     if ((w ^ landed) & BIT_SAVE) {
         w = std::uint16_t((w & ~BIT_SAVE) | (landed & BIT_SAVE));
-        ready = 0;
-        utx_set_on_off(f->CheckBox_enable_alarm_save, f->Panel_enable_alarm_save_on_off, (w & BIT_SAVE) != 0);
-        ready = 1;
+        Filling guard(this);
+        utx_set_on_off(CheckBox_enable_alarm_save, Panel_enable_alarm_save_on_off, (w & BIT_SAVE) != 0);
     }
 }
 
@@ -232,13 +210,13 @@ void KX1mem_alarm_monitor()
     }
 }
 
-void KX1mem_alarm_timer_tick()
+void KX1mem_alarm_page::tick()
 {
-    if (!frames[0])
+    if (image() != 0)
         return;
-    KX1mem_alarm_refresh();
-    if (clock_now_ms() - last_read > 100) {
+    refresh();
+    if (clock_now_ms() - last_read_ > 100) {
         KX1mem_alarm_monitor();
-        kx1pg::poll(list, 1, last_read);
+        kx1pg::poll(list, 1, last_read_);
     }
 }

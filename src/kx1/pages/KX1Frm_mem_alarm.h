@@ -3,7 +3,7 @@
 // first; with the service access the memory can be cleared and the storing switched.
 #include <cstdint>
 
-#include "core/Pagenode.h"
+#include "core/Vpage.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -13,8 +13,23 @@ class QTableWidget;
 class QTimer;
 class QWidget;
 
-struct TKX1Frame_mem_alarm {
-    QWidget* frame = nullptr;
+class KX1mem_alarm_page : public Vpage {
+public:
+    explicit KX1mem_alarm_page(int image);
+    ~KX1mem_alarm_page() override;
+
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+    // The grid follows the link again from the moment the page is shown.
+    void refresh_all() override;
+
+    // One tick of the page timer: the storing bit from the drive, and the alarm memory
+    // at most every 100 ms.
+    void tick();
+    // Draws the 16 rows from the page's image (grey while no drive answers).
+    void repaint_grid();
+
     QGroupBox* GroupBox_lista_alarm = nullptr;
     QTableWidget* StringGrid_alarm = nullptr;
     QWidget* ControlBar_mem_alarm = nullptr;
@@ -22,20 +37,20 @@ struct TKX1Frame_mem_alarm {
     QCheckBox* CheckBox_enable_alarm_save = nullptr;
     QLabel* Panel_enable_alarm_save_on_off = nullptr;
     QTimer* Timer_com = nullptr;
-    int image = 0;
     int repaints = 0;  // grid repaints (tests)
+
+private:
+    void refresh();
+    void save_click();
+
+    std::int64_t last_read_ = 0;
 };
 
-void KX1mem_alarm_create(int image, QWidget* parent);
-void KX1mem_alarm_destroy(int image);
-void KX1mem_alarm_show_values(int image);
-void KX1mem_alarm_set_texts(int image);
-void KX1mem_alarm_set_edit_state(std::uint8_t edit_state);
-void KX1mem_alarm_get_size(int image, _Page_Size* size);
-// Timer steps: the storing bit from the drive, and the alarm memory at most every 100 ms.
-void KX1mem_alarm_refresh();
+Vpage* KX1mem_alarm_make(const _Page_Node* node, int image);
+// The page shown for an image, or null.
+KX1mem_alarm_page* KX1mem_alarm_of(int image);
+// The alarm memory of the drive: repaints the pages when the link comes or goes and
+// when the memory the drive reports changed; asks for it while the link is idle.
 void KX1mem_alarm_monitor();
-void KX1mem_alarm_timer_tick();
 // Alarm-memory entry shown in grid row r (1..16) for the newest index.
 unsigned KX1mem_alarm_entry_of_row(unsigned newest, unsigned row);
-TKX1Frame_mem_alarm* KX1mem_alarm_frame(int image);

@@ -1,15 +1,11 @@
 // What the KX1 parameter pages share.
 #include "kx1/pages/KX1Frm_util.h"
 
-#include <QGroupBox>
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QLayout>
 
 #include "core/Clock.h"
 #include "controls/MemoUpDwx.h"
-#include "core/Messaggi.h"
-#include "core/Pagenode.h"
-#include "core/Setdat.h"
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "platform/Ucontrols.h"
@@ -30,20 +26,6 @@ unsigned drive_line() { return (SetDat.kx1_flags >> 3) & 3u; }
 bool service_access() { return (Qx.cm.access & ACCESS_RESERVED) != 0; }
 
 bool drive_connected() { return Qx.kx1.link.tx_state.load() == 2 && (Qx.kx1.link.flags.load() & KX1_LINK_CONNECTED); }
-
-QWidget* make_frame(const char* frame_name, const char* group_name, QGroupBox** group, QVBoxLayout** box)
-{
-    auto* frame = new QWidget;
-    frame->setObjectName(frame_name);
-    auto* outer = new QVBoxLayout(frame);
-    auto* g = new QGroupBox(frame);
-    g->setObjectName(group_name);
-    outer->addWidget(g);
-    outer->addStretch(1);
-    *group = g;
-    *box = new QVBoxLayout(g);
-    return frame;
-}
 
 Upanel* flow_panel(QWidget* parent, QLayout* layout, const char* name, int min_width)
 {
@@ -87,17 +69,4 @@ void poll(_Kx1_Obj_Item* list, std::uint8_t count, std::int64_t& last_read)
         last_read = now;
 }
 
-void get_size(QWidget* panel, _Page_Size* size)
-{
-    if (!panel || !size)
-        return;
-    size->height = panel->height();
-    size->width = panel->width();
-    size->style = 3;
-}
-
-QString item_text(unsigned i, const char* const* names3)
-{
-    return QStringLiteral("[%1] ").arg(i) + QString::fromUtf8(names3[set_language()]);
-}
 }  // namespace kx1pg

@@ -1,27 +1,20 @@
 #pragma once
-// What the KX1 parameter pages share: the frame with its group box, rows with a
-// numeric edit bound to a 16-bit image field, the object list of polled fields and
+// What the KX1 parameter pages share: rows with a numeric edit bound to a 16-bit
+// image field, the object list of polled fields and
 // its read at most every 100 ms, and the small lookups of image, drive line and access.
-#include <QString>
 #include <cstddef>
 #include <cstdint>
 
 #include "core/Globvar.h"
 
-class QGroupBox;
 class QLabel;
 class QLayout;
-class QVBoxLayout;
 class QWidget;
 class Upanel;
-struct _Page_Size;
 template <class T>
 class MemoUpDwx;
 
 namespace kx1pg {
-inline bool valid(int image) { return image == 0 || image == 1; }
-// Image index of the window whose page the user acts on (0 drive, 1 drive file).
-inline int cur_image() { return Qx.kx1.cur_image == 0 ? 0 : 1; }
 inline _Kx1_Par& par(int image) { return Qx.kx1.par[image == 0 ? 0 : 1]; }
 std::uint8_t* img(int image);
 // A 16-bit field of image 0 or 1, or of the polled copy (image 4).
@@ -34,8 +27,6 @@ bool service_access();
 // Connected to a drive that answers (the link runs and the drive is there).
 bool drive_connected();
 
-// A page frame: an outer widget holding one group box with a vertical layout.
-QWidget* make_frame(const char* frame_name, const char* group_name, QGroupBox** group, QVBoxLayout** box);
 // A captioned row added to a layout.
 Upanel* flow_panel(QWidget* parent, QLayout* layout, const char* name, int min_width = 440);
 // A plain value panel (label with a sunken frame).
@@ -48,7 +39,4 @@ MemoUpDwx<std::uint16_t>* edit16(Upanel* panel, int image, std::size_t offset, d
 void fill_list(_Kx1_Obj_Item* list, const std::size_t* offsets, std::size_t count);
 // The poll step: more than 100 ms after the last accepted read, asks for the list.
 void poll(_Kx1_Obj_Item* list, std::uint8_t count, std::int64_t& last_read);
-void get_size(QWidget* panel, _Page_Size* size);
-// "[i] name" items of a three-language list.
-QString item_text(unsigned i, const char* const* names3);
 }  // namespace kx1pg
