@@ -741,6 +741,20 @@ TEST_F(Kx1Pages, OutputChoiceBringsItsTabAndPollsIt)
     f->ComboBox_freq_pos_div_out->setCurrentIndex(9);
     emit f->ComboBox_freq_pos_div_out->activated(9);
     EXPECT_EQ(Qx.kx1.par[0].loop_250[7], 9);
+    // With a fieldbus master in control, only the polled fields of the tab shown come
+    // back from the drive: a stale landing value of another tab changes nothing.
+    Qx.kx1.link.main_state = 0;
+    std::memcpy(&Qx.kx1.par[4], &Qx.kx1.par[0], sizeof(_Kx1_Par));
+    Qx.kx1.par[4].loop_250[7] = 2;           // the divider, on the tab shown
+    Qx.kx1.par[4].time_brake_enable = 1999;  // a field of the brake tab, not polled now
+    const std::uint16_t brake = Qx.kx1.par[0].time_brake_enable;
+    f->tick();
+    EXPECT_EQ(Qx.kx1.par[0].loop_250[7], 2);
+    EXPECT_EQ(f->ComboBox_freq_pos_div_out->currentIndex(), 2);
+    EXPECT_EQ(Qx.kx1.par[0].time_brake_enable, brake);
+    f->PageControl_output->setCurrentIndex(1);
+    f->tick();
+    EXPECT_EQ(Qx.kx1.par[0].time_brake_enable, 1999);
 }
 
 TEST_F(Kx1Pages, VoltageThresholdRangesByLineAndClass)

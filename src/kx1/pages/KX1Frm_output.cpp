@@ -277,12 +277,16 @@ void KX1output_page::refresh()
             select_function(o);
         }
     }
-    if (*kx1pg::u16(0, DIVIDER) != *kx1pg::polled16(DIVIDER)) {
+    // Only the fields of the tab shown are polled: the landing copies of the others hold
+    // whatever an earlier read left there.
+    const int tab = PageControl_output->currentIndex();
+    if (tab == 3 && *kx1pg::u16(0, DIVIDER) != *kx1pg::polled16(DIVIDER)) {
         *kx1pg::u16(0, DIVIDER) = *kx1pg::polled16(DIVIDER);
         select_divider();
     }
     for (int i = 0; i < 7; ++i)
-        edit[i]->update_from_drive(kx1pg::u16(0, EDITS[i]), kx1pg::polled16(EDITS[i]), 2);
+        if (TAB_OF_EDIT[i] == tab)
+            edit[i]->update_from_drive(kx1pg::u16(0, EDITS[i]), kx1pg::polled16(EDITS[i]), 2);
 }
 
 void KX1output_page::tick()
