@@ -136,14 +136,10 @@ void Descpage::build()
                                 &group_);
     } else {
         panel_ = this;
-        auto* outer = new QVBoxLayout(this);
-        group_ = new QGroupBox(this);
-        group_->setObjectName(QString::fromUtf8(desc_.group));
-        outer->addWidget(group_);
-        outer->addStretch(1);
-        new QVBoxLayout(group_);
+        group_ = kx1style_title(this, desc_.group, &rows);
     }
-    rows = static_cast<QVBoxLayout*>(group_->layout());
+    if (!rows)
+        rows = static_cast<QVBoxLayout*>(group_->layout());
 
     // Containers open at a row: the widget rows go into and its layout.
     struct Open {

@@ -86,7 +86,6 @@ private:
     // polled (a row of another fieldbus has no dictionary row to caption it from).
     bool shown(int row) const;
     void build();
-    void build_kx1();
     QWidget* add_row(int i, QWidget* into, QLayout* rows);
     void resolve_list();
     void poll();

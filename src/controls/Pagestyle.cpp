@@ -49,3 +49,14 @@ void kx2style_fit(QWidget* page, QWidget* panel)
     if (panel->height() + 3 > page->height())
         page->setFixedSize(page->width(), panel->height() + 3);
 }
+
+QGroupBox* kx1style_title(QWidget* page, const char* name, QVBoxLayout** rows)
+{
+    auto* outer = new QVBoxLayout(page);
+    auto* group = new QGroupBox(page);
+    group->setObjectName(QString::fromUtf8(name));
+    outer->addWidget(group);
+    outer->addStretch(1);
+    *rows = new QVBoxLayout(group);
+    return group;
+}

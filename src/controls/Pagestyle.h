@@ -1,11 +1,16 @@
 #pragma once
-// The look of a KX2 parameter page, shared by the generic page and the pages built by
-// hand: the page of fixed size with its Panel_frm, the navy title group box, the inner
-// group boxes, the stretch below the rows, and the growth of a page whose rows come
-// and go.
+// The look of the parameter pages, shared by the generic page and the pages built by
+// hand. KX2: the page of fixed size with its Panel_frm, the navy title group box, the
+// inner group boxes, the stretch below the rows, and the growth of a page whose rows
+// come and go. KX1: the title group box at the top of a page that sizes to its rows.
 class QFrame;
 class QGroupBox;
+class QVBoxLayout;
 class QWidget;
+
+// The KX1 page's title group box `name` at the top of `page`, a stretch below it, and
+// the vertical layout of its rows (*rows).
+QGroupBox* kx1style_title(QWidget* page, const char* name, QVBoxLayout** rows);
 
 // A group box in the KX2 page look (bold navy font of `pixels`, rows in a vertical
 // layout) as a child of parent.

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
 #include "controls/MemoUpDwx.h"
@@ -104,12 +105,8 @@ QCheckBox* check_row(QWidget* parent, QLayout* box, const char* name, QLabel** o
 KX1field_bus_page::KX1field_bus_page(int image) : Vpage(image, KX1)
 {
     setObjectName("KX1Frame_field_bus");
-    auto* outer = new QVBoxLayout(this);
-    GroupBox_bus_campo = new QGroupBox(this);
-    GroupBox_bus_campo->setObjectName("GroupBox_bus_campo");
-    outer->addWidget(GroupBox_bus_campo);
-    outer->addStretch(1);
-    auto* box = new QVBoxLayout(GroupBox_bus_campo);
+    QVBoxLayout* box = nullptr;
+    GroupBox_bus_campo = kx1style_title(this, "GroupBox_bus_campo", &box);
     QWidget* g = GroupBox_bus_campo;
     Panel_bus_control_type =
         combo_row(g, box, "Panel_bus_control_type", "ComboBox_bus_control_type", &ComboBox_bus_control_type, 230);

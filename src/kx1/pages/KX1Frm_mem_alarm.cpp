@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <cstring>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
 #include "core/Messaggi.h"
@@ -48,12 +49,8 @@ void repaint_all()
 KX1mem_alarm_page::KX1mem_alarm_page(int image) : Vpage(image, KX1)
 {
     setObjectName("KX1Frame_mem_alarm");
-    auto* outer = new QVBoxLayout(this);
-    GroupBox_lista_alarm = new QGroupBox(this);
-    GroupBox_lista_alarm->setObjectName("GroupBox_lista_alarm");
-    outer->addWidget(GroupBox_lista_alarm);
-    outer->addStretch(1);
-    auto* box = new QVBoxLayout(GroupBox_lista_alarm);
+    QVBoxLayout* box = nullptr;
+    GroupBox_lista_alarm = kx1style_title(this, "GroupBox_lista_alarm", &box);
     static const int widths[4] = {30, 168, 80, 90};
     StringGrid_alarm = KX1alarm_make_grid(GroupBox_lista_alarm, "StringGrid_alarm", widths, 18);
     StringGrid_alarm->setRowCount(16);

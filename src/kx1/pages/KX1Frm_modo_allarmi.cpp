@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "controls/MemoUpDwx.h"
 #include "core/Messaggi.h"
@@ -60,12 +61,8 @@ QLabel* hex_panel(QWidget* parent, int i)
 KX1modo_allarmi_page::KX1modo_allarmi_page(int image) : Vpage(image, KX1)
 {
     setObjectName("KX1Frame_modo_allarmi");
-    auto* outer = new QVBoxLayout(this);
-    GroupBox_modo_alarm = new QGroupBox(this);
-    GroupBox_modo_alarm->setObjectName("GroupBox_modo_alarm");
-    outer->addWidget(GroupBox_modo_alarm);
-    outer->addStretch(1);
-    auto* box = new QVBoxLayout(GroupBox_modo_alarm);
+    QVBoxLayout* box = nullptr;
+    GroupBox_modo_alarm = kx1style_title(this, "GroupBox_modo_alarm", &box);
     auto group = [&](const char* name) {
         auto* g = new QGroupBox(GroupBox_modo_alarm);
         g->setObjectName(name);

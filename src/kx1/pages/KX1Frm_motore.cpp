@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
 #include "core/Globvar.h"
@@ -98,13 +99,9 @@ Upanel* flow_panel(QWidget* parent, QLayout* layout, const char* name)
 KX1motore_page::KX1motore_page(int image) : Vpage(image, KX1)
 {
     setObjectName("KX1Frame_motore");
-    auto* outer = new QVBoxLayout(this);
-    auto* group = new QGroupBox(this);
-    group->setObjectName("GroupBox_dati_motore");
+    QVBoxLayout* box = nullptr;
+    auto* group = kx1style_title(this, "GroupBox_dati_motore", &box);
     GroupBox_dati_motore = group;
-    outer->addWidget(group);
-    outer->addStretch(1);
-    auto* box = new QVBoxLayout(group);
 
     Panel_motor_type = flow_panel(group, box, "Panel_motor_type");
     ComboBox_motor_type = new QComboBox(Panel_motor_type);

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "controls/MemoUpDwx.h"
 #include "core/Messaggi.h"
@@ -61,12 +62,8 @@ QString outset_caption(int out, int image)
 KX1output_page::KX1output_page(int image) : Vpage(image, KX1)
 {
     setObjectName("KX1Frame_output");
-    auto* outer = new QVBoxLayout(this);
-    GroupBox_Output = new QGroupBox(this);
-    GroupBox_Output->setObjectName("GroupBox_Output");
-    outer->addWidget(GroupBox_Output);
-    outer->addStretch(1);
-    auto* box = new QVBoxLayout(GroupBox_Output);
+    QVBoxLayout* box = nullptr;
+    GroupBox_Output = kx1style_title(this, "GroupBox_Output", &box);
     static const char* const panels[3] = {"Panel_out0set", "Panel_out1set", "Panel_out2set"};
     static const char* const combos[3] = {"ComboBox_out0set", "ComboBox_out1set", "ComboBox_out2set"};
     for (int i = 0; i < 3; ++i) {

@@ -1,4 +1,5 @@
 // KX1 advanced setup page.
+#include "controls/Pagestyle.h"
 #include "kx1/pages/KX1Frm_setup_avanzato.h"
 
 #include <QGridLayout>
@@ -24,12 +25,8 @@ bool identified() { return (Qx.kx1.link.flags.load() & KX1_LINK_IDENTIFIED) != 0
 KX1setup_avanzato_page::KX1setup_avanzato_page(int image) : Vpage(image, KX1)
 {
     setObjectName(QStringLiteral("KX1Frame_setup_avanzato"));
-    auto* outer = new QVBoxLayout(this);
-    GroupBox_setup = new QGroupBox(this);
-    GroupBox_setup->setObjectName(QStringLiteral("GroupBox_setup"));
-    outer->addWidget(GroupBox_setup);
-    outer->addStretch(1);
-    auto* box = new QVBoxLayout(GroupBox_setup);
+    QVBoxLayout* box = nullptr;
+    GroupBox_setup = kx1style_title(this, "GroupBox_setup", &box);
     auto* grid = new QGridLayout;
     box->addLayout(grid);
     QLabel** panels[6] = {&Panel_taglia_drive,         &Panel_nome_taglia_corrente, &Panel_taglia_tensione,

@@ -1,4 +1,5 @@
 // KX1 voltage-threshold page.
+#include "controls/Pagestyle.h"
 #include "kx1/pages/KX1Frm_soglie_tensione.h"
 
 #include <QGroupBox>
@@ -33,12 +34,8 @@ constexpr double second_high[6][2] = {{15, 960}, {1, 125}, {5, 560}, {1, 125}, {
 KX1soglie_tensione_page::KX1soglie_tensione_page(int image) : Vpage(image, KX1)
 {
     setObjectName(QStringLiteral("KX1Frame_soglie_tensione"));
-    auto* outer = new QVBoxLayout(this);
-    GroupBox_soglie = new QGroupBox(this);
-    GroupBox_soglie->setObjectName(QStringLiteral("GroupBox_soglie"));
-    outer->addWidget(GroupBox_soglie);
-    outer->addStretch(1);
-    auto* box = new QVBoxLayout(GroupBox_soglie);
+    QVBoxLayout* box = nullptr;
+    GroupBox_soglie = kx1style_title(this, "GroupBox_soglie", &box);
     auto* row = new QHBoxLayout;
     box->addLayout(row);
     Panel_tens_rete = kx1pg::value_panel(GroupBox_soglie, "Panel_tens_rete", 150);

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "controls/MemoUpDwx.h"
 #include "core/Messaggi.h"
@@ -71,12 +72,8 @@ private:
 KX1taglia_page::KX1taglia_page(int image) : Vpage(image, KX1)
 {
     setObjectName("KX1Frame_taglia_drive");
-    auto* outer = new QVBoxLayout(this);
-    GroupBox_taglia = new QGroupBox(this);
-    GroupBox_taglia->setObjectName("GroupBox_taglia");
-    outer->addWidget(GroupBox_taglia);
-    outer->addStretch(1);
-    auto* box = new QVBoxLayout(GroupBox_taglia);
+    QVBoxLayout* box = nullptr;
+    GroupBox_taglia = kx1style_title(this, "GroupBox_taglia", &box);
     auto* top = new QGridLayout;
     box->addLayout(top);
     Panel_taglia_drive = kx1pg::value_panel(GroupBox_taglia, "Panel_taglia_drive", 150);

@@ -1,4 +1,5 @@
 // KX1 I2t test page.
+#include "controls/Pagestyle.h"
 #include "kx1/pages/KX1Frm_test_I2t.h"
 
 #include <QCheckBox>
@@ -23,12 +24,8 @@ Msg3 t_switch = {"Abilita Test I2t", "Enable I2t Test", "Activer Test I2t"};
 KX1test_i2t_page::KX1test_i2t_page(int image) : Vpage(image, KX1)
 {
     setObjectName(QStringLiteral("KX1Frame_test_I2t"));
-    auto* outer = new QVBoxLayout(this);
-    GroupBox_test_I2t = new QGroupBox(this);
-    GroupBox_test_I2t->setObjectName(QStringLiteral("GroupBox_test_I2t"));
-    outer->addWidget(GroupBox_test_I2t);
-    outer->addStretch(1);
-    auto* box = new QVBoxLayout(GroupBox_test_I2t);
+    QVBoxLayout* box = nullptr;
+    GroupBox_test_I2t = kx1style_title(this, "GroupBox_test_I2t", &box);
     auto group = [&](const char* name, const char* caption) {
         auto* g = new QGroupBox(QString::fromUtf8(caption), GroupBox_test_I2t);
         g->setObjectName(name);
