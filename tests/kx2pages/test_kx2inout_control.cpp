@@ -56,7 +56,7 @@ protected:
     void TearDown() override
     {
         for (int image : {0, 1}) {
-            KX2inout_control_destroy(image);
+            page_destroy(&KX2node_inout_control, image);
             KX2notch_destroy(image);
         }
         KX2blk_view_reset();
