@@ -575,6 +575,36 @@ TEST_F(Kx2IoPages, OutputRefreshNeverWritesBack)
     EXPECT_FALSE(KX2output_frame(1)->Timer_com->isActive());
 }
 
+// The function words of outputs 4 to 6 are read from the drive on QEM only: on the
+// other lines their landing fields are never filled and must not reach image 0.
+TEST_F(Kx2IoPages, OutputRefreshTakesOnlyTheWordsItReads)
+{
+    link.set_bus_type(2);
+    struct Case {
+        unsigned line;
+        bool taken;
+        std::size_t entries;
+    } cases[] = {{0, false, 21}, {1, false, 21}, {2, true, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("line " + std::to_string(c.line));
+        set_line(c.line);
+        Qx.kx2.par[0].f.setting_out5 = 1;
+        page_create(&KX2node_output, 0, &area);
+        TKX2Frame_output* f = KX2output_frame(0);
+        link.set_polled16(KX2_OFF(setting_out5), 3);
+        link.answer_list();
+        link.take();
+        link.tick(60);
+        f->Timer_comTimer();
+        EXPECT_EQ(Qx.kx2.par[0].f.setting_out5, c.taken ? 3 : 1);
+        const auto sent = link.take(30);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].entries.size(), c.entries);
+        page_destroy(&KX2node_output, 0);
+    }
+    set_line(0);
+}
+
 // ---- input filter and analog outputs ----------------------------------------------------
 
 TEST_F(Kx2IoPages, FilterTimes)

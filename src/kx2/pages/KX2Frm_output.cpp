@@ -281,7 +281,10 @@ bool take_polled(TKX2Frame_output* f, bool& redraw)
         show_flags_word(f, 0);
         redraw = refresh = true;
     }
-    for (unsigned k = 0; k < KX2OUTPUT_COUNT; ++k) {
+    // Only the function words the line's list reads: the list of the lines other than
+    // QEM has no words of outputs 4 to 6, whose landing fields it never fills.
+    const unsigned read = line() == 2 ? KX2OUTPUT_COUNT : 4;
+    for (unsigned k = 0; k < read; ++k) {
         std::uint16_t* w = func_word(0, k);
         const std::uint16_t polled = *KX2page_landing16(offset_of(w));
         if (*w != polled) {
