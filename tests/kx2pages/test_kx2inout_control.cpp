@@ -56,7 +56,7 @@ protected:
     void TearDown() override
     {
         for (int image : {0, 1}) {
-            KX2inout_control_destroy(image);
+            page_destroy(&KX2node_inout_control, image);
             KX2notch_destroy(image);
         }
         KX2blk_view_reset();
@@ -159,6 +159,22 @@ TEST_F(Kx2InoutControl, LeavingThePageRestoresTheCursor)
     EXPECT_EQ(KX2blk_screen_cursor(), -21);
     page_destroy(&KX2node_inout_control, 1);
     EXPECT_EQ(KX2blk_screen_cursor(), 0);
+}
+
+// The page fills the page area of the window and follows it when the window resizes.
+TEST_F(Kx2InoutControl, PageFillsTheAreaItIsShownIn)
+{
+    page_create(&KX2node_inout_control, 0, &area);
+    TKX2Frame_inout_control* f = KX2inout_control_frame(0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(pump_until([&] { return f->size() == area.size(); }));
+    area.resize(700, 450);
+    EXPECT_EQ(f->size(), QSize(700, 450));
+    _Page_Size size{};
+    page_get_size(&KX2node_inout_control, 0, &size);
+    EXPECT_EQ(size.width, 700);
+    EXPECT_EQ(size.height, 450);
+    EXPECT_EQ(size.style, 3);
 }
 
 // Screenshots of the page in each control mode (look at them: VANTREL_SHOTS=folder).

@@ -432,7 +432,7 @@ TEST_F(Kx2IoPages, OutputRangeCheck)
     {
         ExpectMessages range([](const UiMessage& m) { return m.text.contains("parametro fuori range!"); }, UI_ID_OK,
                              ExpectMessages::Required);
-        KX2output_create(0, &area);
+        page_create(&KX2node_output, 0, &area);
         EXPECT_EQ(range.seen().size(), 1u);
     }
     EXPECT_EQ(Qx.kx2.par[0].f.setting_out[0], 5);
@@ -440,11 +440,11 @@ TEST_F(Kx2IoPages, OutputRangeCheck)
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].value, 5u);
     EXPECT_EQ(KX2output_frame(0)->ComboBox_outset[0]->currentText(), "[5] Drive OK");
-    KX2output_destroy(0);
+    page_destroy(&KX2node_output, 0);
 
     set_line(1);
     Qx.kx2.par[0].f.setting_out[0] = 9;
-    KX2output_create(0, &area);
+    page_create(&KX2node_output, 0, &area);
     EXPECT_EQ(Qx.kx2.par[0].f.setting_out[0], 9);
     EXPECT_TRUE(link.take(4).empty());
     EXPECT_EQ(KX2output_frame(0)->ComboBox_outset[0]->currentText(), "[9] Home eseguita");
@@ -462,7 +462,7 @@ TEST_F(Kx2IoPages, OutputWordsBeyondTheirLists)
         p.f.setting_out4 = 0xFFFF;
         p.f.setting_out5 = 200;
         p.f.setting_out6 = 9;
-        KX2output_create(image, &area);
+        page_create(&KX2node_output, image, &area);
         TKX2Frame_output* f = KX2output_frame(image);
         for (unsigned k = 3; k < 7; ++k)
             EXPECT_EQ(f->ComboBox_outset[k]->currentIndex(), -1) << "output " << k;
@@ -489,7 +489,7 @@ TEST_F(Kx2IoPages, OutputsPageFollowsTheProductLine)
             SCOPED_TRACE("line " + std::to_string(c.line) + ", bus " + std::to_string(bus));
             set_line(c.line);
             link.set_bus_type(bus);
-            KX2output_create(0, &area);
+            page_create(&KX2node_output, 0, &area);
             TKX2Frame_output* f = KX2output_frame(0);
             int shown = 0, times = 0;
             for (unsigned k = 0; k < 7; ++k) {
@@ -501,7 +501,7 @@ TEST_F(Kx2IoPages, OutputsPageFollowsTheProductLine)
             EXPECT_EQ(f->Panel_set_brn_out2_analog2->isVisibleTo(f), c.shared);
             EXPECT_EQ(f->GroupBox_configurazione_output->isVisibleTo(f), bus != 0);
             EXPECT_EQ(f->ComboBox_outset[0]->count(), c.functions0);
-            KX2output_destroy(0);
+            page_destroy(&KX2node_output, 0);
         }
     set_line(0);
 }
@@ -513,7 +513,7 @@ TEST_F(Kx2IoPages, OutputChoices)
     set_line(1);
     link.set_bus_type(2);
     Qx.kx2.par[0].f.io_options = 0x0030;
-    KX2output_create(0, &area);
+    page_create(&KX2node_output, 0, &area);
     TKX2Frame_output* f = KX2output_frame(0);
     EXPECT_EQ(f->Panel_var_flg_config_out[0]->text(), "0030h");
     EXPECT_EQ(f->ComboBox_config_out[1]->currentText(), "Controllo Bus");
@@ -545,7 +545,7 @@ TEST_F(Kx2IoPages, OutputChoices)
 TEST_F(Kx2IoPages, OutputRefreshNeverWritesBack)
 {
     link.set_bus_type(2);
-    KX2output_create(0, &area);
+    page_create(&KX2node_output, 0, &area);
     TKX2Frame_output* f = KX2output_frame(0);
     link.take();
     link.set_polled16(OFF_IO, 0x0010);
@@ -570,9 +570,39 @@ TEST_F(Kx2IoPages, OutputRefreshNeverWritesBack)
     EXPECT_EQ(sent[0].cmd, 30);
     EXPECT_EQ(sent[0].entries.size(), 21u);
 
-    KX2output_create(1, &area);
+    page_create(&KX2node_output, 1, &area);
     EXPECT_EQ(KX2output_frame(1)->Panel_digital_output_dat->text(), "-----");
     EXPECT_FALSE(KX2output_frame(1)->Timer_com->isActive());
+}
+
+// The function words of outputs 4 to 6 are read from the drive on QEM only: on the
+// other lines their landing fields are never filled and must not reach image 0.
+TEST_F(Kx2IoPages, OutputRefreshTakesOnlyTheWordsItReads)
+{
+    link.set_bus_type(2);
+    struct Case {
+        unsigned line;
+        bool taken;
+        std::size_t entries;
+    } cases[] = {{0, false, 21}, {1, false, 21}, {2, true, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("line " + std::to_string(c.line));
+        set_line(c.line);
+        Qx.kx2.par[0].f.setting_out5 = 1;
+        page_create(&KX2node_output, 0, &area);
+        TKX2Frame_output* f = KX2output_frame(0);
+        link.set_polled16(KX2_OFF(setting_out5), 3);
+        link.answer_list();
+        link.take();
+        link.tick(60);
+        f->Timer_comTimer();
+        EXPECT_EQ(Qx.kx2.par[0].f.setting_out5, c.taken ? 3 : 1);
+        const auto sent = link.take(30);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].entries.size(), c.entries);
+        page_destroy(&KX2node_output, 0);
+    }
+    set_line(0);
 }
 
 // ---- input filter and analog outputs ----------------------------------------------------

@@ -11,6 +11,8 @@
 #include "Kx2fakelink.h"
 #include "core/Bytes.h"
 #include "core/Globvar.h"
+#include "core/Vpage.h"
+#include "kx2/main/Kx2treelist.h"
 #include "kx2/pages/KX2Frm_field_bus.h"
 #include "kx2/pages/KX2Frm_mem_alarm.h"
 #include "kx2/pages/KX2Frm_modo_allarmi.h"
@@ -36,12 +38,12 @@ protected:
     void TearDown() override
     {
         for (int image : {0, 1}) {
-            KX2taglia_drive_destroy(image);
+            page_destroy(&KX2node_taglia_drive, image);
             KX2field_bus_destroy(image);
-            KX2setup_avanzato_destroy(image);
+            page_destroy(&KX2node_setup_avanzato, image);
             KX2soglie_tensione_destroy(image);
-            KX2modo_allarmi_destroy(image);
-            KX2mem_alarm_destroy(image);
+            page_destroy(&KX2node_modo_allarmi, image);
+            page_destroy(&KX2node_mem_alarm, image);
         }
     }
     static void set_line(unsigned line)
@@ -72,7 +74,7 @@ TEST_F(Kx2SetupPages, LoadSizeWritesSizeThenOverTemperature)
     set_line(2);
     set_class(0, 1);
     Qx.cm.access |= ACCESS_RESERVED;
-    KX2taglia_drive_create(0, &area);
+    page_create(&KX2node_taglia_drive, 0, &area);
     TKX2Frame_taglia_drive* f = KX2taglia_drive_frame(0);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->StringGrid_taglia_corrente->rowCount(), 10) << "header and nine sizes";
@@ -99,7 +101,7 @@ TEST_F(Kx2SetupPages, LoadSizeNeedsTheServiceAccess)
 {
     set_line(2);
     Qx.kx2.par[0].raw[1] = 5;
-    KX2taglia_drive_create(0, &area);
+    page_create(&KX2node_taglia_drive, 0, &area);
     TKX2Frame_taglia_drive* f = KX2taglia_drive_frame(0);
     link.take();
     f->StringGrid_taglia_corrente->setCurrentCell(3, 1);
@@ -112,7 +114,7 @@ TEST_F(Kx2SetupPages, KnownAndUnknownSizes)
 {
     set_line(1);
     Qx.kx2.par[0].raw[1] = 4;
-    KX2taglia_drive_create(0, &area);
+    page_create(&KX2node_taglia_drive, 0, &area);
     TKX2Frame_taglia_drive* f = KX2taglia_drive_frame(0);
     EXPECT_EQ(f->Panel_nome_taglia_corrente->text(), " 6,0-12,0");
     EXPECT_EQ(f->Panel_num_taglia_corrente->text(), QString::fromUtf8(" [ 5° ] "));
@@ -122,7 +124,7 @@ TEST_F(Kx2SetupPages, KnownAndUnknownSizes)
     EXPECT_FALSE(f->fault.row->isVisibleTo(f)) << "the mains-loss option is a line-2 option";
 
     Qx.kx2.par[0].raw[1] = 9;
-    KX2taglia_drive_show_values(0);
+    page_show_values(&KX2node_taglia_drive, 0);
     EXPECT_EQ(f->Panel_nome_taglia_corrente->text(), "-----");
     EXPECT_EQ(f->Panel_num_taglia_corrente->text(), "--");
     EXPECT_EQ(f->StringGrid_taglia_corrente->currentRow(), 1);
@@ -141,13 +143,13 @@ TEST_F(Kx2SetupPages, KnownAndUnknownSizes)
 TEST_F(Kx2SetupPages, GroupHeightFollowsTheLineAndMainsLossOption)
 {
     set_line(2);
-    KX2taglia_drive_create(0, &area);
+    page_create(&KX2node_taglia_drive, 0, &area);
     TKX2Frame_taglia_drive* f = KX2taglia_drive_frame(0);
     EXPECT_LE(f->group->height(), 320);
     EXPECT_EQ(f->StringGrid_taglia_corrente->maximumHeight(), 220) << "(20 + 1) x (9 + 1) + 10";
     EXPECT_TRUE(f->fault.row->isVisibleTo(f));
     _Page_Size size{};
-    KX2taglia_drive_get_size(0, &size);
+    page_get_size(&KX2node_taglia_drive, 0, &size);
     EXPECT_GE(size.height, f->fault.row->mapTo(f->Panel_frm, QPoint(0, f->fault.row->height())).y());
 }
 
@@ -383,7 +385,7 @@ TEST_F(Kx2SetupPages, AdvancedSetupShowsDriveAndSelectsEncoderOutput)
     Qx.kx2.link.ident[16] = 4;
     Qx.kx2.link.ident[17] = 5;
     kx2_set_image16(0, 1466, 0x0108);
-    KX2setup_avanzato_create(0, &area);
+    page_create(&KX2node_setup_avanzato, 0, &area);
     TKX2Frame_setup_avanzato* f = KX2setup_avanzato_frame(0);
     EXPECT_EQ(f->Panel_nome_taglia_corrente->text(), " 10-20");
     EXPECT_EQ(f->Panel_nome_taglia_tensione->text(), "460 V ");
@@ -401,7 +403,7 @@ TEST_F(Kx2SetupPages, AdvancedSetupShowsDriveAndSelectsEncoderOutput)
 
     // A size outside the active list is not looked up.
     Qx.kx2.par[0].raw[1] = 200;
-    KX2setup_avanzato_show_values(0);
+    page_show_values(&KX2node_setup_avanzato, 0);
     EXPECT_EQ(f->Panel_nome_taglia_corrente->text(), "-----");
 }
 
@@ -410,7 +412,7 @@ TEST_F(Kx2SetupPages, AdvancedSetupFillsInOnceTheImageIsRead)
     link.set_connected(false);
     link.set_answering(false);
     link.set_image_read(false);
-    KX2setup_avanzato_create(0, &area);
+    page_create(&KX2node_setup_avanzato, 0, &area);
     TKX2Frame_setup_avanzato* f = KX2setup_avanzato_frame(0);
     EXPECT_EQ(f->Panel_nome_taglia_corrente->text(), "-----");
     EXPECT_EQ(f->Panel_VerSF->text(), "-----");
@@ -508,7 +510,7 @@ TEST_F(Kx2SetupPages, DcHalfDeltaPolledOnlyForLine2Class1)
 
 TEST_F(Kx2SetupPages, AlarmModesLayoutByLine)
 {
-    KX2modo_allarmi_create(0, &area);
+    page_create(&KX2node_modo_allarmi, 0, &area);
     TKX2Frame_modo_allarmi* f = KX2modo_allarmi_frame(0);
     EXPECT_TRUE(f->GroupBox_alarm_tensioni->isVisibleTo(f));
     EXPECT_TRUE(f->GroupBox_alarm_I2t->isVisibleTo(f));
@@ -519,7 +521,7 @@ TEST_F(Kx2SetupPages, AlarmModesLayoutByLine)
     EXPECT_EQ(rows->indexOf(f->GroupBox_alarm_I2t), rows->indexOf(f->GroupBox_alarm_tensioni) + 1);
 
     set_line(2);
-    KX2modo_allarmi_show_values(0);
+    page_show_values(&KX2node_modo_allarmi, 0);
     EXPECT_TRUE(f->GroupBox_mancanza_tens_fase_fault->isVisibleTo(f));
     EXPECT_TRUE(f->Panel_modo_al_mancanza_24V->isVisibleTo(f));
     EXPECT_FALSE(f->mancanza_tensione.combo->isVisibleTo(f)) << "the mains-loss option is off";
@@ -531,7 +533,7 @@ TEST_F(Kx2SetupPages, AlarmModesLayoutByLine)
 TEST_F(Kx2SetupPages, AlarmModeChoiceSetsItsBitAndWritesTheWord)
 {
     kx2_set_image16(0, 1362, 0x8010);
-    KX2modo_allarmi_create(0, &area);
+    page_create(&KX2node_modo_allarmi, 0, &area);
     TKX2Frame_modo_allarmi* f = KX2modo_allarmi_frame(0);
     link.take();
     f->undervolt.combo->setCurrentIndex(1);
@@ -547,7 +549,7 @@ TEST_F(Kx2SetupPages, AlarmModeChoiceSetsItsBitAndWritesTheWord)
 
 TEST_F(Kx2SetupPages, AlarmModesTakeDriveBitsOnlyWithAFieldbus)
 {
-    KX2modo_allarmi_create(0, &area);
+    page_create(&KX2node_modo_allarmi, 0, &area);
     TKX2Frame_modo_allarmi* f = KX2modo_allarmi_frame(0);
     link.set_polled16(1362, 0x0201);
     f->Timer_comTimer();
@@ -621,7 +623,7 @@ TEST_F(Kx2SetupPages, AlarmMemoryPageReadsAndClears)
 {
     Qx.kx2.par[0].raw[4] = 0;
     Qx.kx2.par[0].raw[5] = 0x8B;
-    KX2mem_alarm_create(0, &area);
+    page_create(&KX2node_mem_alarm, 0, &area);
     TKX2Frame_mem_alarm* f = KX2mem_alarm_frame(0);
     EXPECT_EQ(f->StringGrid_alarm->item(1, 1)->text(), "Mancanza 24V");
     EXPECT_EQ(f->StringGrid_alarm->item(1, 2)->foreground().color(), ui_color(CL_RED));
@@ -631,7 +633,7 @@ TEST_F(Kx2SetupPages, AlarmMemoryPageReadsAndClears)
     EXPECT_TRUE(link.take().empty());
 
     Qx.cm.access |= ACCESS_RESERVED;
-    KX2mem_alarm_show_values(0);
+    page_show_values(&KX2node_mem_alarm, 0);
     EXPECT_TRUE(f->ControlBar_mem_alarm->isVisibleTo(f));
     link.take();
     f->BitBtn_canc_mem_alarmClick();

@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 #include <cstring>
 
-#include "core/Pagelegacy.h"
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "kx2/blocks/Kx2blocks_view.h"
@@ -20,11 +19,8 @@
 #include "platform/Uix.h"
 
 namespace {
-struct Unit {
-    QPointer<TKX2Frame_inout_control> frame[2];
-    std::uint8_t ready = 1;
-    std::uint8_t drawing_allowed = 1;
-} unit;
+// Cleared while a page is being shown: the resizes of its scroll box do not draw then.
+std::uint8_t drawing_allowed = 1;
 
 constexpr std::size_t OFF_MODE = 140;
 
@@ -49,7 +45,8 @@ void select_mode(TKX2Frame_inout_control* f)
 }
 }  // namespace
 
-TKX2Frame_inout_control::TKX2Frame_inout_control(int img) : image(std::uint8_t(img))
+TKX2Frame_inout_control::TKX2Frame_inout_control(int img)
+    : Vpage(img, Vpage::KX2), image(std::uint8_t(img == 1 ? 1 : 0))
 {
     setObjectName("TKX2Frame_inout_control");
     resize(451, 304);
@@ -92,6 +89,13 @@ TKX2Frame_inout_control::TKX2Frame_inout_control(int img) : image(std::uint8_t(i
             [this](int) { ComboBox_type_controlChange(); });
     Image_block_control->installEventFilter(this);
     ScrollBox_Block->viewport()->installEventFilter(this);
+    KX2page_live<TKX2Frame_inout_control>::page[image] = this;
+}
+
+TKX2Frame_inout_control::~TKX2Frame_inout_control()
+{
+    KX2blk_set_control_host(0, image, nullptr, nullptr);
+    KX2blk_default_cursor();
 }
 
 std::uint16_t TKX2Frame_inout_control::mode() const
@@ -110,7 +114,7 @@ void TKX2Frame_inout_control::draw()
 
 void TKX2Frame_inout_control::fit_parent()
 {
-    if (QWidget* p = pagelegacy_host(this))
+    if (QWidget* p = parentWidget())
         resize(p->size().expandedTo(QSize(1, 1)));
 }
 
@@ -137,15 +141,15 @@ bool TKX2Frame_inout_control::eventFilter(QObject* watched, QEvent* e)
         }
     } else if (watched == ScrollBox_Block->viewport() && e->type() == QEvent::Resize) {
         ScrollBox_BlockResize();
-    } else if (watched == pagelegacy_host(this) && e->type() == QEvent::Resize) {
+    } else if (watched == parentWidget() && e->type() == QEvent::Resize) {
         fit_parent();
     }
-    return QFrame::eventFilter(watched, e);
+    return Vpage::eventFilter(watched, e);
 }
 
 void TKX2Frame_inout_control::ComboBox_type_controlChange()
 {
-    if (!unit.ready)
+    if (filling())
         return;
     const int sel = ComboBox_type_control->currentIndex();
     if (sel < 0 || sel > 4)
@@ -163,7 +167,7 @@ void TKX2Frame_inout_control::ComboBox_type_controlChange()
 
 void TKX2Frame_inout_control::ScrollBox_BlockResize()
 {
-    if (unit.drawing_allowed)
+    if (drawing_allowed)
         draw();
 }
 
@@ -179,94 +183,52 @@ void TKX2Frame_inout_control::Image_block_controlMouseMove(int x, int y)
 
 void TKX2Frame_inout_control::Image_block_controlDblClick() { KX2blk_dbl_click(Image_block_control); }
 
-TKX2Frame_inout_control* KX2inout_control_frame(int image)
-{
-    return KX2page_valid_image(image) ? unit.frame[image].data() : nullptr;
-}
+TKX2Frame_inout_control* KX2inout_control_frame(int image) { return KX2page_get<TKX2Frame_inout_control>(image); }
 
-void KX2inout_control_create(int image, QWidget* parent)
+void TKX2Frame_inout_control::refresh_all()
 {
-    if (!KX2page_valid_image(image))
-        return;
-    unit.ready = 0;
-    unit.drawing_allowed = 0;
+    drawing_allowed = 0;
     KX2blk_view.hovered[image] = nullptr;
-    if (!unit.frame[image])
-        unit.frame[image] = new TKX2Frame_inout_control(image);
-    TKX2Frame_inout_control* f = unit.frame[image];
-    KX2page_place(f, parent);
-    if (QWidget* p = pagelegacy_host(f)) {
-        p->installEventFilter(f);
+    if (QWidget* p = parentWidget()) {
+        p->installEventFilter(this);
         // Fills the page area once the window has sized the area for the page.
-        QTimer::singleShot(0, f, [f] { f->fit_parent(); });
+        QTimer::singleShot(0, this, [this] { fit_parent(); });
     }
-    KX2blk_set_control_host(0, image, f->Image_block_control, f->ScrollBox_Block);
-    KX2inout_control_show_values(image);
-    KX2inout_control_set_texts(image);
-    if (image == 0)
-        KX2inout_control_set_edit_state(Qx.kx2.app.edit_state);
-    unit.ready = 1;
-    unit.drawing_allowed = 1;
+    KX2blk_set_control_host(0, image, Image_block_control, ScrollBox_Block);
+    Vpage::refresh_all();
+    drawing_allowed = 1;
 }
 
-void KX2inout_control_destroy(int image)
+void TKX2Frame_inout_control::show_values()
 {
-    TKX2Frame_inout_control* f = KX2inout_control_frame(image);
-    if (!f)
-        return;
-    KX2blk_set_control_host(0, image, nullptr, nullptr);
-    unit.frame[image] = nullptr;
-    delete f;
-    KX2blk_default_cursor();
+    Filling guard(this);
+    select_mode(this);
+    draw();
 }
 
-void KX2inout_control_show_values(int image)
+void TKX2Frame_inout_control::set_texts()
 {
-    TKX2Frame_inout_control* f = KX2inout_control_frame(image);
-    if (!f)
-        return;
-    unit.ready = 0;
-    select_mode(f);
-    f->draw();
-    unit.ready = 1;
-}
-
-void KX2inout_control_set_texts(int image)
-{
-    TKX2Frame_inout_control* f = KX2inout_control_frame(image);
-    if (!f)
-        return;
-    f->Panel_type_control->setCaption(msg3(txt_panel));
+    Panel_type_control->setCaption(msg3(txt_panel));
     {
-        const QSignalBlocker block(f->ComboBox_type_control);
-        f->ComboBox_type_control->clear();
+        const QSignalBlocker block(ComboBox_type_control);
+        ComboBox_type_control->clear();
         for (Msg3& t : KX2page_control_modes)
-            f->ComboBox_type_control->addItem(msg3(t));
+            ComboBox_type_control->addItem(msg3(t));
     }
-    select_mode(f);
-    if (unit.drawing_allowed)
-        f->draw();
+    select_mode(this);
+    if (drawing_allowed)
+        draw();
 }
 
-void KX2inout_control_set_edit_state(std::uint8_t e)
+void TKX2Frame_inout_control::set_edit_state(std::uint8_t e)
 {
-    TKX2Frame_inout_control* f = KX2inout_control_frame(0);
-    if (!f)
+    if (image != 0)
         return;
     std::uint8_t a, b, c;
     std::uint32_t ca, cb, cc;
     KX2main_get_edit_state3(e, a, b, c, ca, cb, cc);
-    f->Panel_type_control->setCaptionColor(ca);
-    ui_set_font_color(f->ComboBox_type_control, ca);
-    f->ComboBox_type_control->setEnabled(a != 0);
-    KX2blk_draw_selection(f->Image_block_control, a != 0);
-}
-
-void KX2inout_control_get_size(int image, _Page_Size* size)
-{
-    TKX2Frame_inout_control* f = KX2inout_control_frame(image);
-    if (!f || !size)
-        return;
-    size->height = f->height();
-    size->width = f->width();
+    Panel_type_control->setCaptionColor(ca);
+    ui_set_font_color(ComboBox_type_control, ca);
+    ComboBox_type_control->setEnabled(a != 0);
+    KX2blk_draw_selection(Image_block_control, a != 0);
 }

@@ -1,23 +1,34 @@
 #pragma once
 // I/O control page ("Tipo Controllo"), root of the subtree of a drive commanded through
 // its inputs and outputs: the control-mode selector and the clickable control diagram of
-// the chosen mode. All drawing and mouse logic is the block-diagram view's.
+// the chosen mode. All drawing and mouse logic is the block-diagram view's. The page
+// fills the page area of its window.
 #include <QComboBox>
 #include <QFrame>
 #include <QScrollArea>
 #include <cstdint>
 
-#include "core/Pagenode.h"
+#include "core/Vpage.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uimage.h"
 
 struct _Blk_Diag;
 
-class TKX2Frame_inout_control : public QFrame {
+class TKX2Frame_inout_control : public Vpage {
     Q_OBJECT
 
 public:
     explicit TKX2Frame_inout_control(int image);
+    // The diagram view lets go of the page's widgets and takes its default cursor.
+    ~TKX2Frame_inout_control() override;
+
+    // Follows the page area it is shown in and hands its widgets to the diagram view,
+    // then fills; the diagram is drawn once, not for every resize on the way.
+    void refresh_all() override;
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+
     QWidget* ControlBar1 = nullptr;
     QWidget* ToolBar3 = nullptr;
     Upanel* Panel_type_control = nullptr;
@@ -26,7 +37,7 @@ public:
     Uimage* Image_block_control = nullptr;
     std::uint8_t image = 0;
 
-    // The control-mode word of the frame's image and its diagram (null outside 0..4).
+    // The control-mode word of the page's image and its diagram (null outside 0..4).
     std::uint16_t mode() const;
     _Blk_Diag* diagram() const;
     void draw();
@@ -46,10 +57,5 @@ private:
     bool after_dbl_click_ = false;
 };
 
-void KX2inout_control_create(int image, QWidget* parent);
-void KX2inout_control_destroy(int image);
-void KX2inout_control_show_values(int image);
-void KX2inout_control_set_texts(int image);
-void KX2inout_control_set_edit_state(std::uint8_t edit_state);
-void KX2inout_control_get_size(int image, _Page_Size* size);
+// The page shown for an image index, or null.
 TKX2Frame_inout_control* KX2inout_control_frame(int image);

@@ -16,8 +16,6 @@
 using kx2::L;
 
 namespace {
-KX2page_unit<TKX2Frame_mem_alarm> unit;
-
 constexpr std::size_t OFF_AREA = KX2_OFF(head_byte), AREA_SIZE = 17, RING = 16;
 constexpr int ROWS = 17;
 const int col_widths[4] = {20, 133, 54, 65};
@@ -142,6 +140,7 @@ TKX2Frame_mem_alarm::TKX2Frame_mem_alarm(int img) : TKX2Frame_page(img, 313, 380
     connect(Timer_monitor_seriale, &QTimer::timeout, this, [this] { Timer_monitor_serialeTimer(); });
     Timer_monitor_seriale->start();
     finish_layout();
+    KX2page_live<TKX2Frame_mem_alarm>::page[image] = this;
 }
 
 void TKX2Frame_mem_alarm::StringGrid_alarmDrawCells()
@@ -176,10 +175,9 @@ void TKX2Frame_mem_alarm::StringGrid_alarmDrawCells()
     g->viewport()->update();
 }
 
-// Each frame's timer acts on the image-0 frame.
 void TKX2Frame_mem_alarm::Timer_monitor_serialeTimer()
 {
-    TKX2Frame_mem_alarm* f0 = unit.get(0);
+    TKX2Frame_mem_alarm* f0 = KX2page_get<TKX2Frame_mem_alarm>(0);
     if (!f0)
         return;
     auto& k = L();
@@ -217,41 +215,31 @@ void TKX2Frame_mem_alarm::BitBtn_canc_mem_alarmClick()
     KX2com_send_cmd_val(1, 1);
 }
 
-void KX2mem_alarm_create(int image, QWidget* parent)
+void TKX2Frame_mem_alarm::refresh_all()
 {
     live = 0;
-    unit.create(image, parent, KX2mem_alarm_show_values, KX2mem_alarm_set_texts, KX2mem_alarm_set_edit_state);
+    TKX2Frame_page::refresh_all();
 }
 
-void KX2mem_alarm_destroy(int image) { unit.destroy(image); }
-
-void KX2mem_alarm_show_values(int image)
+void TKX2Frame_mem_alarm::show_values()
 {
-    TKX2Frame_mem_alarm* f = unit.get(image);
-    if (!f)
-        return;
-    f->ControlBar_mem_alarm->setVisible(image == 0 && KX2page_service_access());
+    Filling guard(this);
+    ControlBar_mem_alarm->setVisible(image == 0 && KX2page_service_access());
     L().image_flags.fetch_and(std::uint8_t(~IMG_HEAD));
     KX2com_read_image_head();
     {
         std::lock_guard<std::mutex> g(L().data_lock);
         std::memcpy(last_shown, Qx.kx2.par[0].raw + OFF_AREA, AREA_SIZE);
     }
-    f->StringGrid_alarmDrawCells();
+    StringGrid_alarmDrawCells();
 }
 
-void KX2mem_alarm_set_texts(int image)
+void TKX2Frame_mem_alarm::set_texts()
 {
-    TKX2Frame_mem_alarm* f = unit.get(image);
-    if (!f)
-        return;
-    f->BitBtn_canc_mem_alarm->setText(msg3(txt_clear));
-    f->group->setTitle(msg3(txt_list));
-    f->StringGrid_alarmDrawCells();
+    Filling guard(this);
+    BitBtn_canc_mem_alarm->setText(msg3(txt_clear));
+    group->setTitle(msg3(txt_list));
+    StringGrid_alarmDrawCells();
 }
 
-void KX2mem_alarm_set_edit_state(std::uint8_t) {}
-
-void KX2mem_alarm_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
-TKX2Frame_mem_alarm* KX2mem_alarm_frame(int image) { return unit.get(image); }
+TKX2Frame_mem_alarm* KX2mem_alarm_frame(int image) { return KX2page_get<TKX2Frame_mem_alarm>(image); }

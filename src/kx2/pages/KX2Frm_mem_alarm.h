@@ -12,22 +12,23 @@ class TKX2Frame_mem_alarm : public TKX2Frame_page {
 public:
     explicit TKX2Frame_mem_alarm(int image);
 
+    // Every time the page is shown the grid starts from "not read".
+    void refresh_all() override;
+    void show_values() override;
+    void set_texts() override;
+
     QFrame* ControlBar_mem_alarm = nullptr;
     QPushButton* BitBtn_canc_mem_alarm = nullptr;
     QTableWidget* StringGrid_alarm = nullptr;
-    QTimer* Timer_monitor_seriale = nullptr;  // 200 ms, in every frame
+    QTimer* Timer_monitor_seriale = nullptr;  // 200 ms, in every page
 
     void StringGrid_alarmDrawCells();
+    // Acts on the connected drive's page, whichever page's timer runs it.
     void Timer_monitor_serialeTimer();
     void BitBtn_canc_mem_alarmClick();
 };
 
-void KX2mem_alarm_create(int image, QWidget* parent);
-void KX2mem_alarm_destroy(int image);
-void KX2mem_alarm_show_values(int image);
-void KX2mem_alarm_set_texts(int image);
-void KX2mem_alarm_set_edit_state(std::uint8_t edit_state);
-void KX2mem_alarm_get_size(int image, _Page_Size* size);
+// The page shown for an image index, or null.
 TKX2Frame_mem_alarm* KX2mem_alarm_frame(int image);
 
 // One row of the alarm list as drawn: texts of the four columns (empty icon colour for

@@ -12,8 +12,6 @@
 using kx2::L;
 
 namespace {
-KX2page_unit<TKX2Frame_modo_allarmi> unit;
-
 constexpr std::size_t OFF_FLAGS = KX2_OFF(loop_options), OFF_TIME = 1464, OFF_OPTIONS = KX2_OFF(drive_options);
 
 const KX2page_edit_def def_time = {"FlowPanel_time_al_i2t", OFF_TIME, 2, 0, 60000, 70};
@@ -208,11 +206,12 @@ TKX2Frame_modo_allarmi::TKX2Frame_modo_allarmi(int img) : TKX2Frame_page(img, 48
     Timer_com = new QTimer(this);
     connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
     rows->addStretch(1);
+    KX2page_live<TKX2Frame_modo_allarmi>::page[image] = this;
 }
 
 void TKX2Frame_modo_allarmi::ComboChange(KX2modo_combo_row& r)
 {
-    if (!unit.ready || r.combo->currentIndex() < 0)
+    if (busy() || r.combo->currentIndex() < 0)
         return;
     KX2page_set_bit(image, OFF_FLAGS, r.bit, r.combo->currentIndex() == 1);
     show_flags(this);
@@ -222,7 +221,7 @@ void TKX2Frame_modo_allarmi::ComboChange(KX2modo_combo_row& r)
 
 void TKX2Frame_modo_allarmi::CheckClick(KX2page_on_off& r, unsigned bit)
 {
-    if (!unit.ready || !r.box->isEnabled())
+    if (busy() || !r.box->isEnabled())
         return;
     KX2page_set_bit(image, OFF_FLAGS, bit, utx_check_on_off(r.box, r.on_off));
     show_flags(this);
@@ -232,7 +231,7 @@ void TKX2Frame_modo_allarmi::CheckClick(KX2page_on_off& r, unsigned bit)
 
 void TKX2Frame_modo_allarmi::Timer_comTimer()
 {
-    if (image != 0 || !unit.get(0))
+    if (image != 0)
         return;
     if (KX2page_refresh_allowed()) {
         std::lock_guard<std::mutex> g(L().data_lock);
@@ -240,91 +239,71 @@ void TKX2Frame_modo_allarmi::Timer_comTimer()
         for (unsigned bit : {0u, 1u, 2u, 5u, 3u, 6u, 7u, 9u, 8u})
             changed |= KX2page_take_bit(OFF_FLAGS, bit);
         if (changed) {
-            const std::uint8_t was = unit.ready;
-            unit.ready = 0;
+            Filling guard(this);
             show_bits(this, 0);
             show_flags(this);
-            unit.ready = was;
         }
         time_al_i2t->update_from_drive(KX2page_field16(0, OFF_TIME), KX2page_landing(OFF_TIME), 2);
     }
-    KX2page_poll(obj_list, 2, unit.last_request);
+    KX2page_poll(obj_list, 2, last_request);
 }
 
-void KX2modo_allarmi_create(int image, QWidget* parent)
+void TKX2Frame_modo_allarmi::show_values()
 {
-    unit.create(image, parent, KX2modo_allarmi_show_values, KX2modo_allarmi_set_texts, KX2modo_allarmi_set_edit_state);
-}
-
-void KX2modo_allarmi_destroy(int image) { unit.destroy(image); }
-
-void KX2modo_allarmi_show_values(int image)
-{
-    TKX2Frame_modo_allarmi* f = unit.get(image);
-    if (!f)
-        return;
-    unit.ready = 0;
-    layout_page(f, image);
-    show_bits(f, image);
-    f->time_al_i2t->show_value();
-    show_flags(f);
-    f->Panel_modo_al_mancanza_24V->setVisible(KX2page_line() == 2);
+    Filling guard(this);
+    layout_page(this, image);
+    show_bits(this, image);
+    time_al_i2t->show_value();
+    show_flags(this);
+    Panel_modo_al_mancanza_24V->setVisible(KX2page_line() == 2);
     if (image == 0)
         KX2page_resolve(obj_list, 2);
-    f->run_timer(image == 0);
-    f->fit_height();
-    unit.ready = 1;
+    run_timer(image == 0);
+    fit_height();
 }
 
-void KX2modo_allarmi_set_texts(int image)
+void TKX2Frame_modo_allarmi::set_texts()
 {
-    TKX2Frame_modo_allarmi* f = unit.get(image);
-    if (!f)
-        return;
-    const std::uint8_t was = unit.ready;
-    unit.ready = 0;
-    f->group->setTitle(msg3(txt_title));
-    f->GroupBox_alarm_tensioni->setTitle(msg3(txt_voltage));
-    f->GroupBox_alarm_I2t->setTitle(msg3(txt_i2t));
-    f->GroupBox_alarm_secure_disable->setTitle(msg3(txt_secure));
-    f->GroupBox_mancanza_tens_fase_fault->setTitle(msg3(txt_mains));
+    Filling guard(this);
+    group->setTitle(msg3(txt_title));
+    GroupBox_alarm_tensioni->setTitle(msg3(txt_voltage));
+    GroupBox_alarm_I2t->setTitle(msg3(txt_i2t));
+    GroupBox_alarm_secure_disable->setTitle(msg3(txt_secure));
+    GroupBox_mancanza_tens_fase_fault->setTitle(msg3(txt_mains));
     void* field = KX2page_field16(image, OFF_FLAGS);
-    auto caption = [field, image](QWidget* w, Msg3& t) {
-        utxgraph_set_par_index_text(field, w, t[set_language()], nullptr, image);
+    const int img = image;
+    auto caption = [field, img](QWidget* w, Msg3& t) {
+        utxgraph_set_par_index_text(field, w, t[set_language()], nullptr, img);
     };
-    caption(f->overvolt.caption, txt_overvolt);
-    caption(f->undervolt.caption, txt_undervolt);
-    caption(f->i2t_drive.caption, txt_i2t_drive);
-    caption(f->enable_i2t.box, txt_i2t_enable);
-    caption(f->secure_disable.caption, txt_secure_row);
-    caption(f->enable_24v.box, txt_24v);
-    caption(f->mancanza_tensione.caption, txt_mains_mode);
-    caption(f->enable_mancanza_tensione.box, txt_voltage_fault);
-    caption(f->mancanza_fase.box, txt_phase_fault);
-    f->Panel_modo_mancanza_tensione_disable->setText(msg3(txt_disabled));
-    fill_combo(f->overvolt, image, txt_stored);
-    fill_combo(f->undervolt, image, txt_stored);
-    fill_combo(f->secure_disable, image, txt_stored);
-    fill_combo(f->mancanza_tensione, image, txt_stored);
-    fill_combo(f->i2t_drive, image, txt_i2t_items);
-    f->time_al_i2t->set_caption_par(image);
-    unit.ready = was;
+    caption(overvolt.caption, txt_overvolt);
+    caption(undervolt.caption, txt_undervolt);
+    caption(i2t_drive.caption, txt_i2t_drive);
+    caption(enable_i2t.box, txt_i2t_enable);
+    caption(secure_disable.caption, txt_secure_row);
+    caption(enable_24v.box, txt_24v);
+    caption(mancanza_tensione.caption, txt_mains_mode);
+    caption(enable_mancanza_tensione.box, txt_voltage_fault);
+    caption(mancanza_fase.box, txt_phase_fault);
+    Panel_modo_mancanza_tensione_disable->setText(msg3(txt_disabled));
+    fill_combo(overvolt, image, txt_stored);
+    fill_combo(undervolt, image, txt_stored);
+    fill_combo(secure_disable, image, txt_stored);
+    fill_combo(mancanza_tensione, image, txt_stored);
+    fill_combo(i2t_drive, image, txt_i2t_items);
+    time_al_i2t->set_caption_par(image);
 }
 
-void KX2modo_allarmi_set_edit_state(std::uint8_t)
+void TKX2Frame_modo_allarmi::set_edit_state(std::uint8_t)
 {
-    TKX2Frame_modo_allarmi* f = unit.get(0);
-    if (!f)
+    if (image != 0)
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     void* field = KX2page_field16(0, OFF_FLAGS);
-    for (KX2modo_combo_row* r : f->combos())
+    for (KX2modo_combo_row* r : combos())
         utxgraph_set_par_state_label(field, r->combo, r->caption, e);
-    for (KX2page_on_off* r : {&f->enable_i2t, &f->enable_24v, &f->enable_mancanza_tensione, &f->mancanza_fase})
+    for (KX2page_on_off* r : {&enable_i2t, &enable_24v, &enable_mancanza_tensione, &mancanza_fase})
         utxgraph_set_par_state(field, r->box, e);
-    f->time_al_i2t->set_state_color(e);
+    time_al_i2t->set_state_color(e);
 }
 
-void KX2modo_allarmi_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
-TKX2Frame_modo_allarmi* KX2modo_allarmi_frame(int image) { return unit.get(image); }
+TKX2Frame_modo_allarmi* KX2modo_allarmi_frame(int image) { return KX2page_get<TKX2Frame_modo_allarmi>(image); }

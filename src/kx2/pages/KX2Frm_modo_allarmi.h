@@ -20,6 +20,10 @@ class TKX2Frame_modo_allarmi : public TKX2Frame_page {
 public:
     explicit TKX2Frame_modo_allarmi(int image);
 
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+
     QGroupBox* GroupBox_alarm_tensioni = nullptr;
     QGroupBox* GroupBox_mancanza_tens_fase_fault = nullptr;
     QGroupBox* GroupBox_alarm_I2t = nullptr;
@@ -43,10 +47,5 @@ public:
     void Timer_comTimer();
 };
 
-void KX2modo_allarmi_create(int image, QWidget* parent);
-void KX2modo_allarmi_destroy(int image);
-void KX2modo_allarmi_show_values(int image);
-void KX2modo_allarmi_set_texts(int image);
-void KX2modo_allarmi_set_edit_state(std::uint8_t edit_state);
-void KX2modo_allarmi_get_size(int image, _Page_Size* size);
+// The page shown for an image index, or null.
 TKX2Frame_modo_allarmi* KX2modo_allarmi_frame(int image);

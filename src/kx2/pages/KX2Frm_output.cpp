@@ -16,8 +16,6 @@
 #include "platform/Uix.h"
 
 namespace {
-KX2page_unit<TKX2Frame_output> unit;
-
 constexpr std::size_t OFF_IO = KX2_OFF(io_options), OFF_FLAGS = KX2_OFF(input_options),
                       OFF_DIV = KX2_OFF(divisor_count_encoder), OFF_TIME = KX2_OFF(time_output);
 constexpr unsigned SHARED_BIT = 6;
@@ -185,7 +183,7 @@ void show_live(TKX2Frame_output* f)
 
 // Panels of the outputs the product line has; the configuration group only for a
 // drive with a fieldbus.
-void layout(TKX2Frame_output* f, int image)
+void layout_rows(TKX2Frame_output* f, int image)
 {
     const unsigned count = KX2io_outputs[line()];
     for (unsigned k = 0; k < KX2OUTPUT_COUNT; ++k) {
@@ -283,7 +281,10 @@ bool take_polled(TKX2Frame_output* f, bool& redraw)
         show_flags_word(f, 0);
         redraw = refresh = true;
     }
-    for (unsigned k = 0; k < KX2OUTPUT_COUNT; ++k) {
+    // Only the function words the line's list reads: the list of the lines other than
+    // QEM has no words of outputs 4 to 6, whose landing fields it never fills.
+    const unsigned read = line() == 2 ? KX2OUTPUT_COUNT : 4;
+    for (unsigned k = 0; k < read; ++k) {
         std::uint16_t* w = func_word(0, k);
         const std::uint16_t polled = *KX2page_landing16(offset_of(w));
         if (*w != polled) {
@@ -405,11 +406,12 @@ TKX2Frame_output::TKX2Frame_output(int img) : TKX2Frame_page(img, 562, 662, 559,
     Timer_com = new QTimer(this);
     connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
     finish_layout();
+    KX2page_live<TKX2Frame_output>::page[image] = this;
 }
 
 void TKX2Frame_output::TabSheetShow()
 {
-    if (!unit.ready)
+    if (busy())
         return;
     std::vector<Kx2Edit*> shown;
     QWidget* sheet = PageControl_output->currentWidget();
@@ -419,15 +421,14 @@ void TKX2Frame_output::TabSheetShow()
         shown = {time_brake_on, time_brake_off, decel, vel_brake_on};
     else if (sheet == TabSheet_out_time)
         shown.assign(std::begin(out_time), std::end(out_time));
-    unit.ready = 0;
+    Filling guard(this);
     for (Kx2Edit* e : shown)
         e->show_value();
-    unit.ready = 1;
 }
 
 void TKX2Frame_output::ComboBox_outsetChange(unsigned k)
 {
-    if (!unit.ready || k >= KX2OUTPUT_COUNT || ComboBox_outset[k]->currentIndex() < 0)
+    if (busy() || k >= KX2OUTPUT_COUNT || ComboBox_outset[k]->currentIndex() < 0)
         return;
     const unsigned f = unsigned(ComboBox_outset[k]->currentIndex());
     *func_word(image, k) = std::uint16_t(f);
@@ -440,7 +441,7 @@ void TKX2Frame_output::ComboBox_outsetChange(unsigned k)
 
 void TKX2Frame_output::ComboBox_config_outChange(unsigned k)
 {
-    if (!unit.ready || k >= KX2OUTPUT_COUNT)
+    if (busy() || k >= KX2OUTPUT_COUNT)
         return;
     const bool bus = ComboBox_config_out[k]->currentIndex() == 1;
     KX2page_set_bit(image, OFF_IO, cfg_bit(k), bus);
@@ -455,7 +456,7 @@ void TKX2Frame_output::ComboBox_config_outChange(unsigned k)
 
 void TKX2Frame_output::ComboBox_set_brn_out2_analog2Change()
 {
-    if (!unit.ready)
+    if (busy())
         return;
     KX2page_set_bit(image, OFF_FLAGS, SHARED_BIT, ComboBox_set_brn_out2_analog2->currentIndex() == 1);
     show_flags_word(this, image);
@@ -468,7 +469,7 @@ void TKX2Frame_output::ComboBox_set_brn_out2_analog2Change()
 
 void TKX2Frame_output::ComboBox_freq_pos_div_outChange()
 {
-    if (!unit.ready || ComboBox_freq_pos_div_out->currentIndex() < 0)
+    if (busy() || ComboBox_freq_pos_div_out->currentIndex() < 0)
         return;
     KX2page_commit16(image, OFF_DIV, std::uint16_t(ComboBox_freq_pos_div_out->currentIndex()));
     if (image == 0)
@@ -479,7 +480,7 @@ void TKX2Frame_output::ComboBox_freq_pos_div_outChange()
 // (the lists report only a user's choice).
 void TKX2Frame_output::Timer_comTimer()
 {
-    if (image != 0 || !unit.get(0))
+    if (image != 0)
         return;
     if (!(kx2::L().image_flags.load() & IMG_READY))
         return;
@@ -498,133 +499,114 @@ void TKX2Frame_output::Timer_comTimer()
     if (refresh)
         KX2page_refresh_io_panels();
     if (line() == 2)
-        KX2page_poll(qem_list, QEM_ITEMS, unit.last_request);
+        KX2page_poll(qem_list, QEM_ITEMS, last_request);
     else
-        KX2page_poll(other_list, OTHER_ITEMS, unit.last_request);
+        KX2page_poll(other_list, OTHER_ITEMS, last_request);
 }
 
-void KX2output_create(int image, QWidget* parent)
+void TKX2Frame_output::refresh_all()
 {
-    if (!KX2page_valid_image(image))
-        return;
-    unit.ready = 0;
-    if (!unit.frame[image])
-        unit.frame[image] = new TKX2Frame_output(image);
-    KX2page_place(unit.frame[image], parent);
-    KX2output_set_texts(image);
-    KX2output_show_values(image);
+    Filling guard(this);
+    set_texts();
+    show_values();
     if (image == 0)
-        KX2output_set_edit_state(Qx.kx2.app.edit_state);
-    unit.ready = 1;
+        set_edit_state(Qx.kx2.app.edit_state);
 }
 
-void KX2output_destroy(int image) { unit.destroy(image); }
-
-void KX2output_show_values(int image)
+void TKX2Frame_output::show_values()
 {
-    TKX2Frame_output* f = unit.get(image);
-    if (!f)
-        return;
-    unit.ready = 0;
-    layout(f, image);
-    show_cfg_word(f, image);
+    Filling guard(this);
+    layout_rows(this, image);
+    show_cfg_word(this, image);
     for (unsigned k = 0; k < KX2OUTPUT_COUNT; ++k)
-        f->ComboBox_config_out[k]->setCurrentIndex(bit(image, OFF_IO, cfg_bit(k)));
-    f->ComboBox_set_brn_out2_analog2->setCurrentIndex(bit(image, OFF_FLAGS, SHARED_BIT));
-    show_flags_word(f, image);
+        ComboBox_config_out[k]->setCurrentIndex(bit(image, OFF_IO, cfg_bit(k)));
+    ComboBox_set_brn_out2_analog2->setCurrentIndex(bit(image, OFF_FLAGS, SHARED_BIT));
+    show_flags_word(this, image);
     for (unsigned k = 0; k < KX2OUTPUT_COUNT; ++k)
-        fill_functions(f, k);
+        fill_functions(this, k);
     if (image == 0)
-        range_check(f);
+        range_check(this);
     for (unsigned k = 0; k < KX2OUTPUT_COUNT; ++k)
-        select(f->ComboBox_outset[k], *func_word(image, k));
-    f->vel0set_win->set_caption_par(image);
-    f->decel->set_caption_par(image);
-    f->vel_brake_on->set_caption_par(image);
-    for (Kx2Edit* e : all_edits(f))
+        select(ComboBox_outset[k], *func_word(image, k));
+    vel0set_win->set_caption_par(image);
+    decel->set_caption_par(image);
+    vel_brake_on->set_caption_par(image);
+    for (Kx2Edit* e : all_edits(this))
         e->show_value();
-    select(f->ComboBox_freq_pos_div_out, word(image, OFF_DIV));
+    select(ComboBox_freq_pos_div_out, word(image, OFF_DIV));
     if (image == 0) {
         static std::once_flag built;
         std::call_once(built, build_lists);
         KX2page_resolve(qem_list, QEM_ITEMS);
         KX2page_resolve(other_list, OTHER_ITEMS);
-        show_live(f);
+        show_live(this);
     } else {
-        f->Panel_digital_output_dat->setText(QStringLiteral("-----"));
+        Panel_digital_output_dat->setText(QStringLiteral("-----"));
     }
-    f->run_timer(image == 0);
-    unit.ready = 1;
+    run_timer(image == 0);
 }
 
-void KX2output_set_texts(int image)
+void TKX2Frame_output::set_texts()
 {
-    TKX2Frame_output* f = unit.get(image);
-    if (!f)
-        return;
-    f->group->setTitle(msg3(txt_title));
-    f->GroupBox_configurazione_output->setTitle(msg3(txt_config));
-    f->GroupBox_output_setting->setTitle(msg3(txt_setting));
+    Filling guard(this);
+    group->setTitle(msg3(txt_title));
+    GroupBox_configurazione_output->setTitle(msg3(txt_config));
+    GroupBox_output_setting->setTitle(msg3(txt_setting));
     void* io = KX2page_field16(image, OFF_IO);
     for (unsigned k = 0; k < KX2OUTPUT_COUNT; ++k) {
         const QString n = QString::number(k);
-        QComboBox* box = f->ComboBox_config_out[k];
+        QComboBox* box = ComboBox_config_out[k];
         box->clear();
         box->addItem(msg3(txt_config_item) + " " + n);
         box->addItem(msg3(txt_bus_item));
         box->setCurrentIndex(bit(image, OFF_IO, cfg_bit(k)));
-        utxgraph_set_par_index_text(io, f->Panel_config_out[k], (msg3(txt_config_out) + " " + n).toUtf8().constData(),
+        utxgraph_set_par_index_text(io, Panel_config_out[k], (msg3(txt_config_out) + " " + n).toUtf8().constData(),
                                     nullptr, image);
         const QString set = k == 6 ? msg3(txt_set_out6) : msg3(txt_set_out) + n;
-        utxgraph_set_par_index_text(func_word(image, k), f->Panel_outset[k], set.toUtf8().constData(), nullptr, image);
+        utxgraph_set_par_index_text(func_word(image, k), Panel_outset[k], set.toUtf8().constData(), nullptr, image);
     }
-    QComboBox* shared = f->ComboBox_set_brn_out2_analog2;
+    QComboBox* shared = ComboBox_set_brn_out2_analog2;
     shared->clear();
     shared->addItem(QString::fromLatin1(shared_items[0]));
     shared->addItem(QString::fromLatin1(shared_items[1]));
     shared->setCurrentIndex(bit(image, OFF_FLAGS, SHARED_BIT));
-    utxgraph_set_par_index_text(KX2page_field16(image, OFF_FLAGS), f->Panel_set_brn_out2_analog2,
+    utxgraph_set_par_index_text(KX2page_field16(image, OFF_FLAGS), Panel_set_brn_out2_analog2,
                                 msg3(txt_shared).toUtf8().constData(), nullptr, image);
     for (int t = 0; t < 4; ++t)
-        f->PageControl_output->setTabText(t, msg3(txt_tabs[t]));
-    QComboBox* div = f->ComboBox_freq_pos_div_out;
+        PageControl_output->setTabText(t, msg3(txt_tabs[t]));
+    QComboBox* div = ComboBox_freq_pos_div_out;
     div->clear();
     for (unsigned n = 0; n < 10; ++n)
         div->addItem(QString::number(1u << n));
     select(div, word(image, OFF_DIV));
-    utxgraph_set_par_index_text(KX2page_field16(image, OFF_DIV), f->Panel_freq_pos_div_out,
+    utxgraph_set_par_index_text(KX2page_field16(image, OFF_DIV), Panel_freq_pos_div_out,
                                 msg3(txt_divider).toUtf8().constData(), nullptr, image);
-    for (Kx2Edit* e :
-         {f->vel0set_win, f->vel0set_dtime, f->time_brake_on, f->time_brake_off, f->decel, f->vel_brake_on})
+    for (Kx2Edit* e : {vel0set_win, vel0set_dtime, time_brake_on, time_brake_off, decel, vel_brake_on})
         e->set_caption_par(image);
     for (unsigned k = 0; k < KX2OUTPUT_COUNT; ++k)
-        utxgraph_set_par_index_text(f->out_time[k]->bound, f->out_time[k]->parent,
+        utxgraph_set_par_index_text(out_time[k]->bound, out_time[k]->parent,
                                     (msg3(txt_tabs[3]) + QString::number(k)).toUtf8().constData(), "s", image);
     // The function lists are refilled in the language now chosen.
     for (unsigned k = 0; k < KX2OUTPUT_COUNT; ++k) {
-        fill_functions(f, k);
-        select(f->ComboBox_outset[k], *func_word(image, k));
+        fill_functions(this, k);
+        select(ComboBox_outset[k], *func_word(image, k));
     }
 }
 
-void KX2output_set_edit_state(std::uint8_t)
+void TKX2Frame_output::set_edit_state(std::uint8_t)
 {
-    TKX2Frame_output* f = unit.get(0);
-    if (!f)
+    if (image != 0)
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     for (unsigned k = 0; k < KX2OUTPUT_COUNT; ++k) {
-        utxgraph_set_par_state_label(KX2page_field16(0, OFF_IO), f->ComboBox_config_out[k], f->Panel_config_out[k], e);
-        utxgraph_set_par_state_label(func_word(0, k), f->ComboBox_outset[k], f->Panel_outset[k], e);
+        utxgraph_set_par_state_label(KX2page_field16(0, OFF_IO), ComboBox_config_out[k], Panel_config_out[k], e);
+        utxgraph_set_par_state_label(func_word(0, k), ComboBox_outset[k], Panel_outset[k], e);
     }
-    utxgraph_set_par_state_label(KX2page_field16(0, OFF_FLAGS), f->ComboBox_set_brn_out2_analog2,
-                                 f->Panel_set_brn_out2_analog2, e);
-    utxgraph_set_par_state_label(KX2page_field16(0, OFF_DIV), f->ComboBox_freq_pos_div_out, f->Panel_freq_pos_div_out,
-                                 e);
-    for (Kx2Edit* ed : all_edits(f))
+    utxgraph_set_par_state_label(KX2page_field16(0, OFF_FLAGS), ComboBox_set_brn_out2_analog2,
+                                 Panel_set_brn_out2_analog2, e);
+    utxgraph_set_par_state_label(KX2page_field16(0, OFF_DIV), ComboBox_freq_pos_div_out, Panel_freq_pos_div_out, e);
+    for (Kx2Edit* ed : all_edits(this))
         ed->set_state_color(e);
 }
 
-void KX2output_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
-TKX2Frame_output* KX2output_frame(int image) { return unit.get(image); }
+TKX2Frame_output* KX2output_frame(int image) { return KX2page_get<TKX2Frame_output>(image); }

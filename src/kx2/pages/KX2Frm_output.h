@@ -15,6 +15,12 @@ class TKX2Frame_output : public TKX2Frame_page {
 public:
     explicit TKX2Frame_output(int image);
 
+    // Texts before values: the function lists are filled in the language first.
+    void refresh_all() override;
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+
     QGroupBox* GroupBox_configurazione_output = nullptr;
     Upanel* Panel_config_out[KX2OUTPUT_COUNT] = {};
     QComboBox* ComboBox_config_out[KX2OUTPUT_COUNT] = {};
@@ -51,10 +57,5 @@ public:
     void Timer_comTimer();
 };
 
-void KX2output_create(int image, QWidget* parent);
-void KX2output_destroy(int image);
-void KX2output_show_values(int image);
-void KX2output_set_texts(int image);
-void KX2output_set_edit_state(std::uint8_t edit_state);
-void KX2output_get_size(int image, _Page_Size* size);
+// The page shown for an image index, or null.
 TKX2Frame_output* KX2output_frame(int image);

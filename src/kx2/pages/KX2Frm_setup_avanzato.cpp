@@ -13,8 +13,6 @@
 using kx2::L;
 
 namespace {
-KX2page_unit<TKX2Frame_setup_avanzato> unit;
-
 constexpr std::size_t OFF_FLAGS = KX2_OFF(input_options);
 constexpr std::uint32_t MONITOR_MS = 300;
 
@@ -142,11 +140,12 @@ TKX2Frame_setup_avanzato::TKX2Frame_setup_avanzato(int img)
     connect(Timer_monitor_seriale, &QTimer::timeout, this, [this] { Timer_monitor_serialeTimer(); });
     Timer_monitor_seriale->start();
     finish_layout();
+    KX2page_live<TKX2Frame_setup_avanzato>::page[image] = this;
 }
 
 void TKX2Frame_setup_avanzato::ComboBox_select_encoder_outChange()
 {
-    if (!unit.ready || ComboBox_select_encoder_out->currentIndex() < 0)
+    if (busy() || ComboBox_select_encoder_out->currentIndex() < 0)
         return;
     std::uint16_t* w = KX2page_field16(image, OFF_FLAGS);
     *w = std::uint16_t((*w & ~0x0030u) | ((unsigned(ComboBox_select_encoder_out->currentIndex()) & 3u) << 4));
@@ -155,10 +154,9 @@ void TKX2Frame_setup_avanzato::ComboBox_select_encoder_outChange()
         KX2com_write_par_cfg(w);
 }
 
-// Each frame's timer updates the image-0 frame and polls the image-0 field.
 void TKX2Frame_setup_avanzato::Timer_monitor_serialeTimer()
 {
-    TKX2Frame_setup_avanzato* f0 = unit.get(0);
+    TKX2Frame_setup_avanzato* f0 = KX2page_get<TKX2Frame_setup_avanzato>(0);
     if (!f0)
         return;
     if (L().image_flags.load() & IMG_READY) {
@@ -174,11 +172,9 @@ void TKX2Frame_setup_avanzato::Timer_monitor_serialeTimer()
                 changed = ready4 || ready5;
             }
             if (changed) {
-                const std::uint8_t was = unit.ready;
-                unit.ready = 0;
+                Filling guard(f0);
                 f0->ComboBox_select_encoder_out->setCurrentIndex(int(encoder_bits(0)));
                 show_word(f0);
-                unit.ready = was;
             }
         }
     } else if (ident_shown) {
@@ -188,79 +184,57 @@ void TKX2Frame_setup_avanzato::Timer_monitor_serialeTimer()
     KX2page_poll(obj_list, 1, last_list_read, obj_list[0].cls);  // the dictionary of its entry
 }
 
-void KX2setup_avanzato_create(int image, QWidget* parent)
+void TKX2Frame_setup_avanzato::refresh_all()
 {
-    if (!KX2page_valid_image(image))
-        return;
-    unit.ready = 0;
-    if (!unit.frame[image])
-        unit.frame[image] = new TKX2Frame_setup_avanzato(image);
-    KX2page_place(unit.frame[image], parent);
-    unit.frame[image]->ident_shown = 1;
-    KX2setup_avanzato_show_values(image);
-    KX2setup_avanzato_set_texts(image);
-    if (image == 0)
-        KX2setup_avanzato_set_edit_state(Qx.kx2.app.edit_state);
-    unit.ready = 1;
+    ident_shown = 1;
+    TKX2Frame_page::refresh_all();
 }
 
-void KX2setup_avanzato_destroy(int image) { unit.destroy(image); }
-
-void KX2setup_avanzato_show_values(int image)
+void TKX2Frame_setup_avanzato::show_values()
 {
-    TKX2Frame_setup_avanzato* f = unit.get(image);
-    if (!f)
-        return;
-    unit.ready = 0;
-    f->ComboBox_select_encoder_out->setCurrentIndex(int(encoder_bits(image)));
-    show_word(f);
+    Filling guard(this);
+    ComboBox_select_encoder_out->setCurrentIndex(int(encoder_bits(image)));
+    show_word(this);
     if (image == 1) {
-        f->Panel_nome_taglia_corrente->setText(size_text(1));
-        show_voltage(f, 1);
+        Panel_nome_taglia_corrente->setText(size_text(1));
+        show_voltage(this, 1);
     } else {
         KX2page_resolve(obj_list, 1);
         if (drive_identified()) {
-            show_drive(f);
-            f->ident_shown = 1;
+            show_drive(this);
+            ident_shown = 1;
         } else {
-            f->ident_shown = 0;
-            clear_drive(f);
-            show_voltage(f, 0);  // the encoder row by the product line
-            f->Panel_nome_taglia_tensione->setText(dashes);
+            ident_shown = 0;
+            clear_drive(this);
+            show_voltage(this, 0);  // the encoder row by the product line
+            Panel_nome_taglia_tensione->setText(dashes);
         }
     }
-    unit.ready = 1;
 }
 
-void KX2setup_avanzato_set_texts(int image)
+void TKX2Frame_setup_avanzato::set_texts()
 {
-    TKX2Frame_setup_avanzato* f = unit.get(image);
-    if (!f)
-        return;
-    const std::uint8_t was = unit.ready;
-    unit.ready = 0;
-    f->group->setTitle(msg3(txt_title));
-    f->Panel_taglia_drive->setText(msg3(msg_drive_size));
-    f->Panel_taglia_tensione->setText(msg3(msg_voltage_size));
-    f->Panel_software_drive->setText(msg3(txt_software));
+    Filling guard(this);
+    group->setTitle(msg3(txt_title));
+    Panel_taglia_drive->setText(msg3(msg_drive_size));
+    Panel_taglia_tensione->setText(msg3(msg_voltage_size));
+    Panel_software_drive->setText(msg3(txt_software));
     if ((L().flags.load() & LNK_CONNECTED) || image == 1)
-        f->Panel_VerSF->setText(version_text());
-    f->ComboBox_select_encoder_out->clear();
+        Panel_VerSF->setText(version_text());
+    ComboBox_select_encoder_out->clear();
     for (const auto& t : txt_encoder_items)
-        f->ComboBox_select_encoder_out->addItem(QString::fromUtf8(t[set_language()]));
-    f->ComboBox_select_encoder_out->setCurrentIndex(int(encoder_bits(image)));
-    utxgraph_set_par_index_text(KX2page_field16(image, OFF_FLAGS), f->Panel_select_encoder_out,
+        ComboBox_select_encoder_out->addItem(QString::fromUtf8(t[set_language()]));
+    ComboBox_select_encoder_out->setCurrentIndex(int(encoder_bits(image)));
+    utxgraph_set_par_index_text(KX2page_field16(image, OFF_FLAGS), Panel_select_encoder_out,
                                 txt_encoder[set_language()], nullptr, image);
-    unit.ready = was;
 }
 
-void KX2setup_avanzato_set_edit_state(std::uint8_t)
+void TKX2Frame_setup_avanzato::set_edit_state(std::uint8_t)
 {
-    if (TKX2Frame_setup_avanzato* f = unit.get(0))
-        utxgraph_set_par_state_label(KX2page_field16(0, OFF_FLAGS), f->ComboBox_select_encoder_out,
-                                     f->Panel_select_encoder_out, Qx.kx2.app.edit_state);
+    if (image != 0)
+        return;
+    utxgraph_set_par_state_label(KX2page_field16(0, OFF_FLAGS), ComboBox_select_encoder_out, Panel_select_encoder_out,
+                                 Qx.kx2.app.edit_state);
 }
 
-void KX2setup_avanzato_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
-TKX2Frame_setup_avanzato* KX2setup_avanzato_frame(int image) { return unit.get(image); }
+TKX2Frame_setup_avanzato* KX2setup_avanzato_frame(int image) { return KX2page_get<TKX2Frame_setup_avanzato>(image); }

@@ -9,6 +9,13 @@ class TKX2Frame_setup_avanzato : public TKX2Frame_page {
 public:
     explicit TKX2Frame_setup_avanzato(int image);
 
+    // Showing the page takes the drive's identity as shown (the timer redraws it only
+    // when the image's readiness changes).
+    void refresh_all() override;
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+
     QLabel* Panel_taglia_drive = nullptr;
     QLabel* Panel_nome_taglia_corrente = nullptr;
     QLabel* Panel_taglia_tensione = nullptr;
@@ -19,19 +26,15 @@ public:
     QLabel* Panel_select_encoder_out = nullptr;
     QComboBox* ComboBox_select_encoder_out = nullptr;
     QLabel* Panel_flgx_select_encoder_out = nullptr;
-    QTimer* Timer_monitor_seriale = nullptr;  // 300 ms, in every frame
+    QTimer* Timer_monitor_seriale = nullptr;  // 300 ms, in every page
 
     std::uint8_t ident_shown = 0;  // size, voltage and version of the drive are shown
     std::uint32_t last_list_read = 0;
 
     void ComboBox_select_encoder_outChange();
+    // Acts on the connected drive's page, whichever page's timer runs it.
     void Timer_monitor_serialeTimer();
 };
 
-void KX2setup_avanzato_create(int image, QWidget* parent);
-void KX2setup_avanzato_destroy(int image);
-void KX2setup_avanzato_show_values(int image);
-void KX2setup_avanzato_set_texts(int image);
-void KX2setup_avanzato_set_edit_state(std::uint8_t edit_state);
-void KX2setup_avanzato_get_size(int image, _Page_Size* size);
+// The page shown for an image index, or null.
 TKX2Frame_setup_avanzato* KX2setup_avanzato_frame(int image);

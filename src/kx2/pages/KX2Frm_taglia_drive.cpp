@@ -16,8 +16,6 @@
 #include "platform/Uix.h"
 
 namespace {
-KX2page_unit<TKX2Frame_taglia_drive> unit;
-
 constexpr std::size_t OFF_SIZE = KX2_OFF(drive_size), OFF_OPTIONS = KX2_OFF(drive_options),
                       OFF_OVERTEMP = KX2_OFF(over_temp_alarm);
 
@@ -158,7 +156,7 @@ TKX2Frame_taglia_drive::TKX2Frame_taglia_drive(int img)
     g->installEventFilter(this);
     rows->addWidget(g);
     connect(g, &QTableWidget::currentCellChanged, this, [this](int, int, int, int) {
-        if (unit.ready)
+        if (!busy())
             StringGrid_taglia_correnteClick();
     });
 
@@ -196,6 +194,7 @@ TKX2Frame_taglia_drive::TKX2Frame_taglia_drive(int img)
     Timer_ctrl->setInterval(30);
     connect(Timer_ctrl, &QTimer::timeout, this, [this] { Timer_ctrlTimer(); });
     static_cast<QVBoxLayout*>(Panel_frm->layout())->addStretch(1);
+    KX2page_live<TKX2Frame_taglia_drive>::page[image] = this;
 }
 
 bool TKX2Frame_taglia_drive::eventFilter(QObject* o, QEvent* e)
@@ -203,7 +202,7 @@ bool TKX2Frame_taglia_drive::eventFilter(QObject* o, QEvent* e)
     if (o == StringGrid_taglia_corrente && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            KX2taglia_drive_load_size(image);
+            load_size();
             return true;
         }
     }
@@ -282,7 +281,7 @@ void TKX2Frame_taglia_drive::StringGrid_taglia_correnteDrawCells()
 
 void TKX2Frame_taglia_drive::StringGrid_taglia_correnteClick() { show_selection(this); }
 
-void TKX2Frame_taglia_drive::BitBtn_carica_driveClick() { KX2taglia_drive_load_size(image); }
+void TKX2Frame_taglia_drive::BitBtn_carica_driveClick() { load_size(); }
 
 void TKX2Frame_taglia_drive::Timer_ctrlTimer()
 {
@@ -292,7 +291,7 @@ void TKX2Frame_taglia_drive::Timer_ctrlTimer()
 
 void TKX2Frame_taglia_drive::CheckBox_fault_mancanza_tensioneClick()
 {
-    if (!unit.ready || !fault.box->isEnabled())
+    if (busy() || !fault.box->isEnabled())
         return;
     if (!KX2page_service_access()) {
         utx_set_on_off(fault.box, fault.on_off, KX2page_image(image).raw[OFF_OPTIONS] & 1);
@@ -304,109 +303,92 @@ void TKX2Frame_taglia_drive::CheckBox_fault_mancanza_tensioneClick()
         KX2com_write_par_cfg(KX2page_field16(0, OFF_OPTIONS));
 }
 
-void KX2taglia_drive_create(int image, QWidget* parent)
+void TKX2Frame_taglia_drive::show_values()
 {
-    unit.create(image, parent, KX2taglia_drive_show_values, KX2taglia_drive_set_texts, KX2taglia_drive_set_edit_state);
-}
-
-void KX2taglia_drive_destroy(int image) { unit.destroy(image); }
-
-void KX2taglia_drive_show_values(int image)
-{
-    TKX2Frame_taglia_drive* f = unit.get(image);
-    if (!f)
-        return;
-    unit.ready = 0;
+    Filling guard(this);
     const std::uint8_t s = KX2page_image(image).raw[OFF_SIZE];
     const int n = KX2size_active.count;
-    QTableWidget* g = f->StringGrid_taglia_corrente;
+    QTableWidget* g = StringGrid_taglia_corrente;
     g->setRowCount(n + 1);
     const std::uint16_t p = s < n ? KX2size_find_index(KX2size_active, s) : 0xFFFF;
     if (p != 0xFFFF) {
-        f->Panel_nome_taglia_corrente->setText(QStringLiteral(" ") + size_name(KX2size_active.sorted[p].rec));
-        f->Panel_num_taglia_corrente->setText(number_text(p + 1));
+        Panel_nome_taglia_corrente->setText(QStringLiteral(" ") + size_name(KX2size_active.sorted[p].rec));
+        Panel_num_taglia_corrente->setText(number_text(p + 1));
         g->setCurrentCell(p + 1, 1);
     } else {
-        f->Panel_nome_taglia_corrente->setText(QStringLiteral("-----"));
-        f->Panel_num_taglia_corrente->setText(QStringLiteral("--"));
+        Panel_nome_taglia_corrente->setText(QStringLiteral("-----"));
+        Panel_num_taglia_corrente->setText(QStringLiteral("--"));
         g->setCurrentCell(n > 0 ? 1 : 0, 1);
-        f->Timer_ctrl->start();
+        Timer_ctrl->start();
     }
-    show_selection(f);
-    f->ControlBar_set_taglia_cor->hide();
+    show_selection(this);
+    ControlBar_set_taglia_cor->hide();
 
     const unsigned line = KX2page_line();
-    f->fault.row->setVisible(line == 2);
+    fault.row->setVisible(line == 2);
     const unsigned cls = KX2page_voltage_class(image);
     QString voltage = QStringLiteral("-----");
     if (cls < 2)
         voltage = QString::fromUtf8(KX2page_class_name(line, cls)) + QStringLiteral(" ");
-    f->Panel_tensione_drive->setText(voltage);
-    for (auto& e : f->edits)
+    Panel_tensione_drive->setText(voltage);
+    for (auto& e : edits)
         e->show_value();
-    utx_set_on_off(f->fault.box, f->fault.on_off, KX2page_image(image).raw[OFF_OPTIONS] & 1);
-    f->StringGrid_taglia_correnteDrawCells();
-    size_page(f, line);
-    unit.ready = 1;
+    utx_set_on_off(fault.box, fault.on_off, KX2page_image(image).raw[OFF_OPTIONS] & 1);
+    StringGrid_taglia_correnteDrawCells();
+    size_page(this, line);
 }
 
-void KX2taglia_drive_set_texts(int image)
+void TKX2Frame_taglia_drive::set_texts()
 {
-    TKX2Frame_taglia_drive* f = unit.get(image);
-    if (!f)
-        return;
-    f->Panel_taglia_drive->setText(msg3(msg_drive_size));
-    f->group->setTitle(msg3(txt_list));
-    f->BitBtn_carica_drive->setText(msg3(txt_load));
-    f->Panel_tens_rete->setText(msg3(msg_drive_voltage));
-    for (auto& e : f->edits)
+    Filling guard(this);
+    Panel_taglia_drive->setText(msg3(msg_drive_size));
+    group->setTitle(msg3(txt_list));
+    BitBtn_carica_drive->setText(msg3(txt_load));
+    Panel_tens_rete->setText(msg3(msg_drive_voltage));
+    for (auto& e : edits)
         e->set_caption_par(image);
-    f->fault.box->setText(msg3(txt_fault));
-    f->StringGrid_taglia_correnteDrawCells();
+    fault.box->setText(msg3(txt_fault));
+    StringGrid_taglia_correnteDrawCells();
 }
 
-void KX2taglia_drive_set_edit_state(std::uint8_t)
+void TKX2Frame_taglia_drive::set_edit_state(std::uint8_t)
 {
-    TKX2Frame_taglia_drive* f = unit.get(0);
-    if (!f)
+    if (image != 0)
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     std::uint8_t a = 0, b = 0;
     std::uint32_t ca = 0, cb = 0;
     KX2main_get_edit_state(e, a, b, ca, cb);
-    utxgraph_set_par_state(KX2page_image(0).raw + OFF_SIZE, f->BitBtn_carica_drive, e);
-    ui_set_font_color(f->Panel_num_taglia_corrente_select, ca);
-    ui_set_font_color(f->Panel_taglia_corrente_select, ca);
-    ui_set_font_color(f->Panel_tens_rete, cb);
-    ui_set_font_color(f->Panel_tensione_drive, cb);
-    for (auto& ed : f->edits)
+    utxgraph_set_par_state(KX2page_image(0).raw + OFF_SIZE, BitBtn_carica_drive, e);
+    ui_set_font_color(Panel_num_taglia_corrente_select, ca);
+    ui_set_font_color(Panel_taglia_corrente_select, ca);
+    ui_set_font_color(Panel_tens_rete, cb);
+    ui_set_font_color(Panel_tensione_drive, cb);
+    for (auto& ed : edits)
         ed->set_state_color(e);
-    utxgraph_set_par_state(KX2page_field16(0, OFF_OPTIONS), f->fault.box, e);
+    utxgraph_set_par_state(KX2page_field16(0, OFF_OPTIONS), fault.box, e);
 }
 
-void KX2taglia_drive_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
-void KX2taglia_drive_load_size(int image)
+void TKX2Frame_taglia_drive::load_size()
 {
-    TKX2Frame_taglia_drive* f = unit.get(image);
-    if (!f || !KX2page_service_access())
+    if (!KX2page_service_access())
         return;
-    const int r = f->StringGrid_taglia_corrente->currentRow();
+    const int r = StringGrid_taglia_corrente->currentRow();
     const _Size_Work* e = entry_of_row(r);
     if (!e)
         return;
     _Kx2_Par& par = KX2page_image(image);
     par.raw[OFF_SIZE] = e->index;
     const _Size_Rec& rec = KX2size_active.table[e->index];
-    f->Panel_nome_taglia_corrente->setText(QStringLiteral(" ") + size_name(rec));
-    f->Panel_num_taglia_corrente->setText(number_text(r));
+    Panel_nome_taglia_corrente->setText(QStringLiteral(" ") + size_name(rec));
+    Panel_num_taglia_corrente->setText(number_text(r));
     KX2page_commit16(image, OFF_OVERTEMP, t_max_of(rec, image));
-    f->overtemp->show_value();
+    overtemp->show_value();
     if (image == 0) {
         KX2com_write_par_cfg(par.raw + OFF_SIZE);
         KX2com_write_par_cfg(KX2page_field16(0, OFF_OVERTEMP));
     }
-    f->StringGrid_taglia_correnteDrawCells();
+    StringGrid_taglia_correnteDrawCells();
 }
 
-TKX2Frame_taglia_drive* KX2taglia_drive_frame(int image) { return unit.get(image); }
+TKX2Frame_taglia_drive* KX2taglia_drive_frame(int image) { return KX2page_get<TKX2Frame_taglia_drive>(image); }

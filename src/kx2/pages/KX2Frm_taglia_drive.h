@@ -12,6 +12,10 @@ class TKX2Frame_taglia_drive : public TKX2Frame_page {
 public:
     explicit TKX2Frame_taglia_drive(int image);
 
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+
     QLabel* Panel_taglia_drive = nullptr;
     QLabel* Panel_num_taglia_corrente = nullptr;
     QLabel* Panel_nome_taglia_corrente = nullptr;
@@ -34,17 +38,12 @@ public:
     void BitBtn_carica_driveClick();
     void Timer_ctrlTimer();
     void CheckBox_fault_mancanza_tensioneClick();
+    // Loads the size of the grid's current row into the page's image (Enter in the grid).
+    void load_size();
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 };
 
-void KX2taglia_drive_create(int image, QWidget* parent);
-void KX2taglia_drive_destroy(int image);
-void KX2taglia_drive_show_values(int image);
-void KX2taglia_drive_set_texts(int image);
-void KX2taglia_drive_set_edit_state(std::uint8_t edit_state);
-void KX2taglia_drive_get_size(int image, _Page_Size* size);
-// Loads the size of the grid's current row into the frame's image (Enter in the grid).
-void KX2taglia_drive_load_size(int image);
+// The page shown for an image index, or null.
 TKX2Frame_taglia_drive* KX2taglia_drive_frame(int image);
