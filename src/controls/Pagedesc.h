@@ -44,6 +44,11 @@ enum : std::uint16_t {
     ROW_IMAGE0 = 0x0004,    // shown only on the connected drive's page
     ROW_HEX = 0x0008,       // Check: the whole word in hexadecimal beside the on/off panel
     ROW_READONLY = 0x0010,  // shown, never written, never enabled
+    // Check: the caption is the field's bracketed object index followed by `text`.
+    ROW_INDEX_CAPTION = 0x0020,
+    // Check: the box's font takes the value colour of the field's access rule (the
+    // caption colour otherwise), as the KX2 pages colour their option boxes.
+    ROW_VALUE_COLOUR = 0x0040,
 };
 
 struct Pagerow {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "controls/Utxgraph.h"
 #include "core/Linkedit.h"
 #include "core/Messaggi.h"
 #include "core/Setdat.h"
@@ -177,13 +178,19 @@ void Parcheck::show_value()
 
 void Parcheck::set_texts()
 {
-    if (row_.text)
+    if (row_.flags & ROW_INDEX_CAPTION)
+        utxgraph_set_par_index_text(field(), box, row_.text ? row_.text[set_language()] : nullptr, nullptr, image_);
+    else if (row_.text)
         box->setText(QString::fromUtf8(row_.text[set_language()]));
     show_value();
 }
 
 void Parcheck::set_state(std::uint8_t edit_state, bool access)
 {
+    if (row_.flags & ROW_VALUE_COLOUR) {
+        set_value_state(edit_state, access);
+        return;
+    }
     std::uint32_t caption = CL_BLACK;
     bool enabled = true;
     if (!par_state(field(), edit_state, caption, enabled))
@@ -191,6 +198,18 @@ void Parcheck::set_state(std::uint8_t edit_state, bool access)
     enabled = enabled && access && !(row_.flags & ROW_READONLY);
     ui_set_font_color(box, enabled ? caption : CL_GRAY);
     box->setEnabled(enabled);
+}
+
+void Parcheck::set_value_state(std::uint8_t edit_state, bool access)
+{
+    const memoupdwx::ParColorFn color = memoupdwx::par_color_lookup();
+    std::uint32_t caption = CL_BLACK, value = CL_BLACK;
+    bool enabled = true;
+    if (!color || !color(field(), edit_state, caption, value, enabled))
+        return;
+    const bool allowed = access && !(row_.flags & ROW_READONLY);
+    ui_set_font_color(box, allowed ? value : CL_GRAY);
+    box->setEnabled(enabled && allowed);
 }
 
 bool Parcheck::take_polled(const void* landing)

@@ -110,6 +110,8 @@ public:
     QLabel* hex;
 
 private:
+    // ROW_VALUE_COLOUR: font in the value colour of the access rule.
+    void set_value_state(std::uint8_t edit_state, bool access);
     void (*write_)(void*);
 };
 

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "core/Clock.h"
+#include "core/Vpage.h"
 #include "kx2/files/KX2send_drive.h"
 #include "kx2/main/KX2drvwin.h"
 #include "kx2/pages/KX2Frm_test_I2t.h"
@@ -199,7 +200,7 @@ TEST_F(Store, PowerAndOperForceTheEnableInputsDuringTheI2tTest)
     test_service_switch("-Y");
     connect_window(0, 2);  // CANopen: the power bar
     open_page(&KX2node_test_i2t);
-    TKX2Frame_test_I2t* page = KX2test_i2t_frame(0);
+    auto* page = dynamic_cast<KX2test_i2t_page*>(page_of(&KX2node_test_i2t, 0));
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(pump_until([this] { return w->SpeedButton_bus_remote->isEnabled(); }));
     w->SpeedButton_bus_remote->click();
@@ -228,8 +229,8 @@ TEST_F(Store, PowerAndOperForceTheEnableInputsDuringTheI2tTest)
         EXPECT_EQ(without[i] & 0x0003, 0) << i;
 
     // The test is switched on while the drive is not enabled.
-    ASSERT_TRUE(pump_until([page] { return page->test.box->isEnabled(); }));
-    page->test.box->click();
+    ASSERT_TRUE(pump_until([page] { return page->test_box->isEnabled(); }));
+    page->test_box->click();
     ASSERT_EQ(L().i2t_test.load(), 1);
     w->SpeedButton_bus_power->click();
     EXPECT_TRUE(reaches(0x0001));

@@ -7,13 +7,13 @@
 // type, and moves the millisecond clock itself.
 //
 //   Kx2FakeLink link;                        // connected, answering, image read
-//   KX2pid_vel_create(0, &area);             // the page under test
+//   page_create(&KX2node_pid_vel, 0, &area); // the page under test
 //   link.take();                             // forget what create queued
 //   ... user action ...
 //   auto sent = link.take();                 // what the action queued, in order
 //   link.set_polled16(1364, 77);             // the drive's value lands ...
 //   link.answer_list();                      // ... when the pending list read ends
-//   link.tick(10); frame->Timer_comTimer();  // a timer tick 10 ms later
+//   link.tick(10); page->tick();             // a timer tick 10 ms later
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -57,7 +57,7 @@ protected:
     {
         for (int image : {0, 1}) {
             page_destroy(&KX2node_inout_control, image);
-            KX2notch_destroy(image);
+            page_destroy(&KX2node_filtro_notch, image);
         }
         KX2blk_view_reset();
     }

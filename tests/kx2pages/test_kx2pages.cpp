@@ -26,8 +26,10 @@
 #include "kx2/pages/KX2Frm_pid_vel.h"
 #include "kx2/pages/KX2Frm_resistenza_fren.h"
 #include "kx2/pages/KX2Frm_test_I2t.h"
+#include "link/Busx.h"
 #include "link/Comx.h"
 #include "model/Objrec.h"
+#include "platform/Uix.h"
 
 namespace {
 
@@ -44,12 +46,23 @@ void type_enter(Kx2Edit* e, const QString& text)
 
 // The generic page of a node and image.
 Descpage* desc_page(const _Page_Node* node, int image) { return dynamic_cast<Descpage*>(page_of(node, image)); }
+KX2pid_vel_page* vel_page(int image) { return dynamic_cast<KX2pid_vel_page*>(page_of(&KX2node_pid_vel, image)); }
+KX2fpb_iq_page* iq_page(int image) { return dynamic_cast<KX2fpb_iq_page*>(page_of(&KX2node_fpb_iq, image)); }
+KX2test_i2t_page* i2t_page(int image) { return dynamic_cast<KX2test_i2t_page*>(page_of(&KX2node_test_i2t, image)); }
+// The enable box of the observer page.
+QCheckBox* observer_box(int image)
+{
+    return static_cast<Parcheck*>(desc_page(&KX2node_observerpos, image)->control(KX2OBSERVER_ENABLE))->box;
+}
 
 // The numeric edits of a page: those of a unit's frame inside it, or a generic page's.
 std::vector<Kx2Edit*> page_edits(Vpage* page)
 {
     std::vector<Kx2Edit*> edits;
-    if (auto* frame = page->findChild<TKX2Frame_page*>()) {
+    auto* frame = qobject_cast<TKX2Frame_page*>(page);
+    if (!frame)
+        frame = page->findChild<TKX2Frame_page*>();
+    if (frame) {
         for (auto& e : frame->edits)
             edits.push_back(e.get());
     } else if (auto* d = dynamic_cast<Descpage*>(page)) {
@@ -63,7 +76,10 @@ std::vector<Kx2Edit*> page_edits(Vpage* page)
 // The poll timer of a page, or null when it polls nothing.
 QTimer* page_timer(Vpage* page)
 {
-    if (auto* frame = page->findChild<TKX2Frame_page*>())
+    auto* frame = qobject_cast<TKX2Frame_page*>(page);
+    if (!frame)
+        frame = page->findChild<TKX2Frame_page*>();
+    if (frame)
         return frame->Timer_com;
     auto* d = dynamic_cast<Descpage*>(page);
     return d ? d->tick_timer() : nullptr;
@@ -134,9 +150,9 @@ TEST_F(Kx2Pages, EditStateReachesTheControls)
 {
     Qx.cm.access = ACCESS_RESERVED;
     link.set_bus_type(KX2_BUS_CANOPEN);
-    KX2pid_vel_create(0, &area);
-    Kx2Edit* kp = KX2pid_vel_frame(0)->kp;
-    QCheckBox* compat = KX2pid_vel_frame(0)->compat.box;
+    page_create(&KX2node_pid_vel, 0, &area);
+    Kx2Edit* kp = vel_page(0)->kp();
+    QCheckBox* compat = vel_page(0)->compat()->box;
     struct Case {
         std::uint8_t e;
         bool bus_row_enabled;
@@ -145,20 +161,20 @@ TEST_F(Kx2Pages, EditStateReachesTheControls)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.e));
         link.set_edit_state(c.e);
-        KX2pid_vel_set_edit_state(c.e);
+        page_set_edit_state(&KX2node_pid_vel, c.e);
         EXPECT_EQ(kp->memo->isEnabled(), c.bus_row_enabled);
         EXPECT_EQ(kp->updown->isEnabled(), c.bus_row_enabled);
         EXPECT_EQ(static_cast<Upanel*>(kp->parent)->captionColor(), c.bus_caption);
         EXPECT_EQ(compat->isEnabled(), c.bus_row_enabled);
     }
-    KX2pid_vel_destroy(0);
-    KX2test_i2t_create(0, &area);
-    Kx2Edit* high = KX2test_i2t_frame(0)->edits[0].get();
+    page_destroy(&KX2node_pid_vel, 0);
+    page_create(&KX2node_test_i2t, 0, &area);
+    Kx2Edit* high = i2t_page(0)->current_edit(0);
     link.set_edit_state(0x01);
-    KX2test_i2t_set_edit_state(0x01);
+    page_set_edit_state(&KX2node_test_i2t, 0x01);
     EXPECT_TRUE(high->memo->isEnabled()) << "a general row is not the fieldbus's";
     link.set_edit_state(0x00);
-    KX2test_i2t_set_edit_state(0x00);
+    page_set_edit_state(&KX2node_test_i2t, 0x00);
     EXPECT_FALSE(high->memo->isEnabled());
 }
 
@@ -169,15 +185,15 @@ TEST_F(Kx2Pages, EditStateReachesTheControls)
 TEST_F(Kx2Pages, PollThrottle)
 {
     link.set_bus_type(KX2_BUS_CANOPEN);
-    KX2pid_vel_create(0, &area);
-    TKX2Frame_pid_vel* f = KX2pid_vel_frame(0);
-    ASSERT_TRUE(f->Timer_com->isActive());
-    EXPECT_EQ(f->Timer_com->interval(), 10);
+    page_create(&KX2node_pid_vel, 0, &area);
+    KX2pid_vel_page* f = vel_page(0);
+    ASSERT_TRUE(f->tick_timer()->isActive());
+    EXPECT_EQ(f->tick_timer()->interval(), 10);
     link.take();
     const std::int64_t t0 = link.now();
     std::vector<std::int64_t> sent;
     for (int i = 0; i <= 30; ++i) {
-        f->Timer_comTimer();
+        f->tick();
         for (const Kx2Request& r : link.take(30)) {
             sent.push_back(link.now() - t0);
             EXPECT_EQ(r.entries.size(), 4u);
@@ -191,28 +207,28 @@ TEST_F(Kx2Pages, PollThrottle)
     // Pending: refused at +60, asked again at the first tick after the reply.
     link.tick(50);  // 60 ms after the last request
     const std::int64_t t1 = link.now() - 60;
-    f->Timer_comTimer();
+    f->tick();
     ASSERT_EQ(link.take(30).size(), 1u);
     link.tick(60);
-    f->Timer_comTimer();  // the list read is still pending
+    f->tick();  // the list read is still pending
     EXPECT_TRUE(link.take(30).empty());
     EXPECT_TRUE(link.list_pending());
     link.answer_list();
     link.tick(10);
-    f->Timer_comTimer();
+    f->tick();
     EXPECT_EQ(link.take(30).size(), 1u) << "at " << link.now() - t1;
 
     // Offline a request counts as accepted: nothing sent and the next one waits 50 ms.
     link.answer_list();
     link.tick(60);
     link.set_connected(false);
-    f->Timer_comTimer();
+    f->tick();
     link.set_connected(true);
     link.tick(10);
-    f->Timer_comTimer();
+    f->tick();
     EXPECT_TRUE(link.take(30).empty());
     link.tick(50);
-    f->Timer_comTimer();
+    f->tick();
     EXPECT_EQ(link.take(30).size(), 1u);
 }
 
@@ -234,12 +250,12 @@ TEST_F(Kx2Pages, RefreshGuard)
         {"no fieldbus", 0x01, true, KX2_BUS_NONE, false, true},
         {"a fieldbus master drives it", 0x01, true, KX2_BUS_CANOPEN, true, true},
     };
-    KX2pid_vel_create(0, &area);
-    TKX2Frame_pid_vel* f = KX2pid_vel_frame(0);
+    page_create(&KX2node_pid_vel, 0, &area);
+    KX2pid_vel_page* f = vel_page(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         kx2_set_image16(0, 1364, 100);
-        f->kp->show_value();
+        f->kp()->show_value();
         link.set_edit_state(c.edit_state);
         link.set_image_read(c.image_read);
         link.set_bus_type(c.bus);
@@ -247,9 +263,9 @@ TEST_F(Kx2Pages, RefreshGuard)
         link.take();
         link.answer_list();
         link.tick(100);
-        f->Timer_comTimer();
+        f->tick();
         EXPECT_EQ(kx2_image16(0, 1364), c.copied ? 4321 : 100);
-        EXPECT_EQ(f->kp->memo->text(), c.copied ? "4321" : "100");
+        EXPECT_EQ(f->kp()->memo->text(), c.copied ? "4321" : "100");
         EXPECT_EQ(link.take(30).size(), c.list_read ? 1u : 0u);
     }
 }
@@ -269,14 +285,14 @@ TEST_F(Kx2Pages, PolledValuesShowWithoutWriteEcho)
         std::function<void(QWidget*)> check;
     } cases[] = {
         {&KX2node_pid_vel,
-         [] { return KX2pid_vel_frame(0); },
-         [] { KX2pid_vel_frame(0)->Timer_comTimer(); },
+         [] { return page_of(&KX2node_pid_vel, 0); },
+         [] { vel_page(0)->tick(); },
          {{1364, 11, 11}, {1366, 12, 12}, {1368, 13, 13}, {1466, 0x0F08, 0x0008}},
          [](QWidget* p) {
-             auto* f = static_cast<TKX2Frame_pid_vel*>(p);
-             EXPECT_EQ(f->kd->memo->text(), "13");
-             EXPECT_TRUE(f->compat.box->isChecked());
-             EXPECT_EQ(f->compat.hex->text(), "0008h");
+             auto* f = static_cast<KX2pid_vel_page*>(p);
+             EXPECT_EQ(f->kd()->memo->text(), "13");
+             EXPECT_TRUE(f->compat()->box->isChecked());
+             EXPECT_EQ(f->compat()->hex->text(), "0008h");
          }},
         {&KX2node_pid_cor,
          [] { return page_of(&KX2node_pid_cor, 0); },
@@ -289,13 +305,13 @@ TEST_F(Kx2Pages, PolledValuesShowWithoutWriteEcho)
          {{606, 31, 31}, {608, 32, 32}, {610, 33, 33}, {612, 34, 34}},
          [](QWidget* p) { EXPECT_EQ(static_cast<Descpage*>(p)->edit<std::uint16_t>(6)->memo->text(), "34"); }},
         {&KX2node_fpb_iq,
-         [] { return KX2fpb_iq_frame(0); },
-         [] { KX2fpb_iq_frame(0)->Timer_comTimer(); },
+         [] { return page_of(&KX2node_fpb_iq, 0); },
+         [] { iq_page(0)->tick(); },
          {{1382, 150, 150}, {1360, 0xF002, 0x0002}},
          [](QWidget* p) {
-             auto* f = static_cast<TKX2Frame_FPB_iq*>(p);
-             EXPECT_EQ(f->time->memo->text(), shown("1.50"));
-             EXPECT_TRUE(f->enable.box->isChecked());
+             auto* f = static_cast<KX2fpb_iq_page*>(p);
+             EXPECT_EQ(f->time()->memo->text(), shown("1.50"));
+             EXPECT_TRUE(f->enable()->box->isChecked());
          }},
         {&KX2node_filtro_notch,
          [] { return KX2notch_frame(0); },
@@ -318,13 +334,13 @@ TEST_F(Kx2Pages, PolledValuesShowWithoutWriteEcho)
          {{1292, 47, 47}, {1294, 500, 500}, {1296, 9, 9}},
          [](QWidget* p) { EXPECT_EQ(static_cast<Descpage*>(p)->edit<std::uint16_t>(2)->memo->text(), "47"); }},
         {&KX2node_observerpos,
-         [] { return KX2observer_pos_frame(0); },
-         [] { KX2observer_pos_frame(0)->Timer_comTimer(); },
+         [] { return page_of(&KX2node_observerpos, 0); },
+         [] { desc_page(&KX2node_observerpos, 0)->tick(); },
          {{1506, 5, 5}, {1508, 60000, 60000}, {1504, 0x0F01, 0x0001}},
          [](QWidget* p) {
-             auto* f = static_cast<TKX2Frame_ObserverPos*>(p);
-             EXPECT_EQ(f->bandwidth->memo->text(), shown("6000.0"));
-             EXPECT_TRUE(f->enable.box->isChecked());
+             auto* f = static_cast<Descpage*>(p);
+             EXPECT_EQ(f->edit<std::uint16_t>(KX2OBSERVER_BANDWIDTH)->memo->text(), shown("6000.0"));
+             EXPECT_TRUE(observer_box(0)->isChecked());
          }},
     };
     for (const Case& c : cases) {
@@ -360,10 +376,10 @@ TEST_F(Kx2Pages, BoxesOwnOneBit)
         std::size_t word;
         unsigned bit;
     } cases[] = {
-        {&KX2node_pid_vel, [](int i) { return KX2pid_vel_frame(i)->compat.box; }, 1466, 3},
+        {&KX2node_pid_vel, [](int i) { return vel_page(i)->compat()->box; }, 1466, 3},
         {&KX2node_filtro_notch, [](int i) { return KX2notch_frame(i)->enable.box; }, 1360, 0},
-        {&KX2node_fpb_iq, [](int i) { return KX2fpb_iq_frame(i)->enable.box; }, 1360, 1},
-        {&KX2node_observerpos, [](int i) { return KX2observer_pos_frame(i)->enable.box; }, 1504, 0},
+        {&KX2node_fpb_iq, [](int i) { return iq_page(i)->enable()->box; }, 1360, 1},
+        {&KX2node_observerpos, observer_box, 1504, 0},
     };
     for (const Case& c : cases)
         for (int image : {0, 1})
@@ -392,25 +408,65 @@ TEST_F(Kx2Pages, BoxesOwnOneBit)
             }
 }
 
+// The option boxes of the filter and observer pages are captioned with their word's
+// object index in every language, and coloured by the value colour of the access rule:
+// grey while a fieldbus master owns the word, window text while the PC edits it.
+TEST_F(Kx2Pages, OptionBoxesShowTheirIndexAndValueColour)
+{
+    link.set_bus_type(KX2_BUS_CANOPEN);
+    struct Case {
+        const _Page_Node* node;
+        std::function<QCheckBox*()> box;
+        std::size_t word;
+        const char* text[3];
+    } cases[] = {
+        {&KX2node_fpb_iq,
+         [] { return iq_page(0)->enable()->box; },
+         1360,
+         {"Abilita Filtro Iq", "Enable Filter Iq", "Activer Filtre Iq"}},
+        {&KX2node_observerpos, [] { return observer_box(0); }, 1504, {"Abilita", "Enable", "Activer"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(page_node_title(c.node, 1));
+        page_create(c.node, 0, &area);
+        char index[30];
+        busx_get_bus_ob_index_str(Qx.kx2.par[0].raw + c.word, 0, index, sizeof index);
+        ASSERT_TRUE(QString::fromUtf8(index).startsWith('['));
+        for (std::uint8_t lang : {0, 2, 1}) {
+            SetDat.language = lang;
+            page_set_texts(c.node, 0);
+            EXPECT_EQ(c.box()->text(), QString::fromUtf8(index) + QString::fromUtf8(c.text[lang]));
+        }
+        for (auto [e, colour] : {std::pair<std::uint8_t, std::uint32_t>{0x01, 0xFF000003u}, {0x09, 0xFF000008u}}) {
+            link.set_edit_state(e);
+            page_set_edit_state(c.node, e);
+            EXPECT_EQ(ui_font_color(c.box()), ui_colorref(ui_color(colour))) << int(e);
+            EXPECT_EQ(c.box()->isEnabled(), e == 0x09);
+        }
+        page_destroy(c.node, 0);
+    }
+}
+
 TEST_F(Kx2Pages, CompatibilityOptionFollowsTheProductLine)
 {
     kx2_set_image16(0, 1466, 0x0000);
     for (unsigned line : {0u, 1u, 2u}) {
         SCOPED_TRACE(line);
         SetDat.kx2_flags = std::uint8_t(line << 3);
-        KX2pid_vel_create(0, &area);
-        TKX2Frame_pid_vel* f = KX2pid_vel_frame(0);
-        EXPECT_EQ(f->compat.row->isVisible(), line < 2);
+        page_create(&KX2node_pid_vel, 0, &area);
+        KX2pid_vel_page* f = vel_page(0);
+        EXPECT_EQ(f->compat()->host()->isVisible(), line < 2);
         if (line < 2) {
-            EXPECT_TRUE(f->compat.box->text().endsWith(line == 0 ? "Compability PID Kestan" : "Compability PID Branol"))
-                << f->compat.box->text().toStdString();
+            EXPECT_TRUE(
+                f->compat()->box->text().endsWith(line == 0 ? "Compability PID Kestan" : "Compability PID Branol"))
+                << f->compat()->box->text().toStdString();
         }
-        KX2pid_vel_destroy(0);
+        page_destroy(&KX2node_pid_vel, 0);
     }
     SetDat.kx2_flags = 0;
-    KX2pid_vel_create(0, &area);
-    KX2pid_vel_frame(0)->compat.box->click();
-    EXPECT_EQ(KX2pid_vel_frame(0)->compat.hex->text(), "0008h");
+    page_create(&KX2node_pid_vel, 0, &area);
+    vel_page(0)->compat()->box->click();
+    EXPECT_EQ(vel_page(0)->compat()->hex->text(), "0008h");
 }
 
 // ---- scaling and ranges -----------------------------------------------------------------
@@ -424,29 +480,29 @@ TEST_F(Kx2Pages, ScalingAndRanges)
     kx2_set_image16(0, 1508, 60000);
     page_create(&KX2node_limiti, 0, &area);
     EXPECT_EQ(static_cast<KX2limiti_page*>(page_of(&KX2node_limiti, 0))->current()->memo->text(), shown("123.4"));
-    KX2fpb_iq_create(0, &area);
-    EXPECT_EQ(KX2fpb_iq_frame(0)->time->memo->text(), shown("1.50"));
-    KX2test_i2t_create(0, &area);
-    EXPECT_EQ(KX2test_i2t_frame(0)->edits[0]->memo->text(), shown("25.50"));
-    KX2observer_pos_create(0, &area);
-    EXPECT_EQ(KX2observer_pos_frame(0)->bandwidth->memo->text(), shown("6000.0"));
+    page_create(&KX2node_fpb_iq, 0, &area);
+    EXPECT_EQ(iq_page(0)->time()->memo->text(), shown("1.50"));
+    page_create(&KX2node_test_i2t, 0, &area);
+    EXPECT_EQ(i2t_page(0)->current_edit(0)->memo->text(), shown("25.50"));
+    page_create(&KX2node_observerpos, 0, &area);
+    Kx2Edit* bw = desc_page(&KX2node_observerpos, 0)->edit<std::uint16_t>(KX2OBSERVER_BANDWIDTH);
+    EXPECT_EQ(bw->memo->text(), shown("6000.0"));
 
     // The notch width shows where the scroll bar stands; the image keeps its value.
     for (auto [raw, text] :
          {std::pair<std::uint16_t, const char*>{8500, "0.8500"}, {7000, "0.8000"}, {12000, "0.9900"}}) {
         SCOPED_TRACE(raw);
         kx2_set_image16(0, 1380, raw);
-        KX2notch_create(0, &area);
+        page_create(&KX2node_filtro_notch, 0, &area);
         EXPECT_EQ(KX2notch_frame(0)->Panel_r_notch->text(), shown(text));
         EXPECT_EQ(kx2_image16(0, 1380), raw);
-        KX2notch_destroy(0);
+        page_destroy(&KX2node_filtro_notch, 0);
     }
     for (const Kx2Request& r : link.take(4))
         ADD_FAILURE() << "write of " << r.index << " value " << r.value;
 
     // Bandwidth 0 is refused with the range and the old value kept; 0.1 is taken.
     link.take();
-    Kx2Edit* bw = KX2observer_pos_frame(0)->bandwidth;
     {
         ExpectMessages refused([](const UiMessage& m) { return m.text.contains("must be between"); }, UI_ID_OK,
                                ExpectMessages::Required);
@@ -470,7 +526,7 @@ TEST_F(Kx2Pages, NotchScrollBar)
         SCOPED_TRACE(image);
         kx2_set_image16(0, 1380, 8500);
         kx2_set_image16(1, 1380, 8500);
-        KX2notch_create(image, &area);
+        page_create(&KX2node_filtro_notch, image, &area);
         link.take();
         QScrollBar* bar = KX2notch_frame(image)->ScrollBar_r_notch;
         bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -481,7 +537,7 @@ TEST_F(Kx2Pages, NotchScrollBar)
         if (image == 1) {
             EXPECT_EQ(kx2_image16(0, 1380), 8500);
         }
-        KX2notch_destroy(image);
+        page_destroy(&KX2node_filtro_notch, image);
     }
 }
 
@@ -490,19 +546,19 @@ TEST_F(Kx2Pages, NotchScrollBar)
 TEST_F(Kx2Pages, I2tTestBox)
 {
     Qx.cm.access = ACCESS_RESERVED;
-    KX2test_i2t_create(0, &area);
-    TKX2Frame_test_I2t* f = KX2test_i2t_frame(0);
+    page_create(&KX2node_test_i2t, 0, &area);
+    KX2test_i2t_page* f = i2t_page(0);
     link.take();
-    ASSERT_TRUE(f->test.box->isEnabled());
-    f->test.box->click();
+    ASSERT_TRUE(f->test_box->isEnabled());
+    f->test_box->click();
     auto sent = link.take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].cmd, 8);
     EXPECT_EQ(sent[0].code, 2);
     EXPECT_EQ(sent[0].value, 1u);
     EXPECT_EQ(Qx.kx2.link.i2t_test.load(), 1);
-    EXPECT_EQ(f->test.on_off->text(), "On");
-    f->test.box->click();
+    EXPECT_EQ(f->test_on_off->text(), "On");
+    f->test_box->click();
     sent = link.take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].value, 0u);
@@ -510,27 +566,27 @@ TEST_F(Kx2Pages, I2tTestBox)
 
     // Disabled while the drive is enabled.
     link.set_edit_state(0x03);
-    KX2test_i2t_set_edit_state(0x03);
-    EXPECT_FALSE(f->test.box->isEnabled());
+    page_set_edit_state(&KX2node_test_i2t, 0x03);
+    EXPECT_FALSE(f->test_box->isEnabled());
     link.set_edit_state(0x01);
-    KX2test_i2t_set_edit_state(0x01);
-    EXPECT_TRUE(f->test.box->isEnabled());
+    page_set_edit_state(&KX2node_test_i2t, 0x01);
+    EXPECT_TRUE(f->test_box->isEnabled());
 
     // Without the service access the page's own handlers refuse, whatever the tree shows.
     Qx.cm.access = 0;
-    f->test.box->setEnabled(true);
-    f->test.box->click();
-    EXPECT_FALSE(f->test.box->isChecked());
+    f->test_box->setEnabled(true);
+    f->test_box->click();
+    EXPECT_FALSE(f->test_box->isChecked());
     EXPECT_TRUE(link.take().empty());
-    type_enter(f->edits[1].get(), "5");
+    type_enter(f->current_edit(1), "5");
     EXPECT_TRUE(link.take(4).empty());
-    KX2test_i2t_set_edit_state(0x01);
-    EXPECT_FALSE(f->test.box->isEnabled());
-    EXPECT_FALSE(f->edits[0]->memo->isEnabled());
+    page_set_edit_state(&KX2node_test_i2t, 0x01);
+    EXPECT_FALSE(f->test_box->isEnabled());
+    EXPECT_FALSE(f->current_edit(0)->memo->isEnabled());
 
     // The drive-file page has no test box.
-    KX2test_i2t_create(1, &area);
-    EXPECT_FALSE(KX2test_i2t_frame(1)->test.row->isVisibleTo(KX2test_i2t_frame(1)));
+    page_create(&KX2node_test_i2t, 1, &area);
+    EXPECT_FALSE(i2t_page(1)->test_row->isVisibleTo(i2t_page(1)));
 
     // A newly identified drive has its I2t test off.
     Qx.kx2.link.i2t_test = 1;

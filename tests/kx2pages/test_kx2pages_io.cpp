@@ -612,27 +612,27 @@ TEST_F(Kx2IoPages, FilterTimes)
     for (unsigned line : {0u, 2u}) {
         SCOPED_TRACE(line);
         set_line(line);
-        KX2input_flt_create(0, &area);
-        TKX2Frame_input_flt* f = KX2input_flt_frame(0);
+        page_create(&KX2node_input_flt, 0, &area);
+        auto* f = static_cast<KX2input_flt_page*>(page_of(&KX2node_input_flt, 0));
         int rows = 0;
-        for (Kx2Edit* e : f->filter)
-            rows += e->parent->isVisibleTo(f) ? 1 : 0;
+        for (unsigned n = 0; n < 11; ++n)
+            rows += f->filter(n)->parent->isVisibleTo(f) ? 1 : 0;
         EXPECT_EQ(rows, line == 2 ? 11 : 8);
         link.take();
         link.answer_list();
         link.tick(60);
-        f->Timer_comTimer();
+        f->tick();
         const auto reads = link.take(30);
         ASSERT_EQ(reads.size(), 1u);
         EXPECT_EQ(reads[0].entries.size(), line == 2 ? 11u : 8u);
         link.answer_list();
-        KX2input_flt_destroy(0);
+        page_destroy(&KX2node_input_flt, 0);
     }
     set_line(2);
-    KX2input_flt_create(0, &area);
-    TKX2Frame_input_flt* f = KX2input_flt_frame(0);
+    page_create(&KX2node_input_flt, 0, &area);
+    auto* f = static_cast<KX2input_flt_page*>(page_of(&KX2node_input_flt, 0));
     link.take();
-    type_enter(f->filter[9], shown("12.5"));
+    type_enter(f->filter(9), shown("12.5"));
     EXPECT_EQ(Qx.kx2.par[0].f.filter_time_input_hi[1], 125);
     auto writes = link.take(4);
     ASSERT_EQ(writes.size(), 1u);
@@ -640,7 +640,7 @@ TEST_F(Kx2IoPages, FilterTimes)
     {
         ExpectMessages refused([](const UiMessage& m) { return m.text.contains("6000.0"); }, UI_ID_OK,
                                ExpectMessages::Required);
-        type_enter(f->filter[0], shown("6000.1"));
+        type_enter(f->filter(0), shown("6000.1"));
     }
     EXPECT_EQ(Qx.kx2.par[0].f.filter_time_input[0], 0);
     for (const Kx2Request& r : link.take(4))
@@ -655,7 +655,7 @@ TEST_F(Kx2IoPages, AnalogOutputSourcesShareTheWord)
     link.set_bus_type(2);
     link.set_edit_state(0x09);  // the PC edits the drive's fieldbus parameters
     Qx.kx2.par[0].f.io_options = 0x0030;
-    KX2out_analog_create(0, &area);
+    page_create(&KX2node_out_analog, 0, &area);
     TKX2Frame_out_analog* f = KX2out_analog_frame(0);
     EXPECT_TRUE(f->item[0][0]->isChecked());
     link.take();
@@ -675,7 +675,7 @@ TEST_F(Kx2IoPages, AnalogOutputSourcesShareTheWord)
     EXPECT_TRUE(f->item[0][2]->isChecked());
     EXPECT_TRUE(link.take(4).empty());
 
-    KX2out_analog_create(1, &area);
+    page_create(&KX2node_out_analog, 1, &area);
     Qx.kx2.par[1].f.io_options = 0;
     KX2out_analog_frame(1)->item[0][1]->click();
     EXPECT_EQ(Qx.kx2.par[1].f.io_options, 0x1000);

@@ -41,7 +41,7 @@ protected:
             page_destroy(&KX2node_taglia_drive, image);
             KX2field_bus_destroy(image);
             page_destroy(&KX2node_setup_avanzato, image);
-            KX2soglie_tensione_destroy(image);
+            page_destroy(&KX2node_soglie_tensione, image);
             page_destroy(&KX2node_modo_allarmi, image);
             page_destroy(&KX2node_mem_alarm, image);
         }
@@ -444,8 +444,8 @@ TEST_F(Kx2SetupPages, ThresholdRangesByLineAndClass)
         SCOPED_TRACE(testing::Message() << "line " << c.line << " class " << c.cls);
         set_line(c.line);
         set_class(0, c.cls);
-        KX2soglie_tensione_destroy(0);
-        KX2soglie_tensione_create(0, &area);
+        page_destroy(&KX2node_soglie_tensione, 0);
+        page_create(&KX2node_soglie_tensione, 0, &area);
         TKX2Frame_soglie_tensione* f = KX2soglie_tensione_frame(0);
         EXPECT_EQ(f->over_voltage->raw_min, c.over_min);
         EXPECT_EQ(f->over_voltage->raw_max, c.over_max);
@@ -465,7 +465,7 @@ TEST_F(Kx2SetupPages, ThresholdRangesByLineAndClass)
 TEST_F(Kx2SetupPages, ThresholdEditsNeedTheServiceAccess)
 {
     set_line(1);
-    KX2soglie_tensione_create(0, &area);
+    page_create(&KX2node_soglie_tensione, 0, &area);
     TKX2Frame_soglie_tensione* f = KX2soglie_tensione_frame(0);
     link.take();
     f->over_voltage->memo->setText("300");
@@ -483,7 +483,7 @@ TEST_F(Kx2SetupPages, DcHalfDeltaPolledOnlyForLine2Class1)
 {
     set_line(2);
     set_class(0, 1);
-    KX2soglie_tensione_create(0, &area);
+    page_create(&KX2node_soglie_tensione, 0, &area);
     TKX2Frame_soglie_tensione* f = KX2soglie_tensione_frame(0);
     EXPECT_TRUE(f->Timer_com->isActive());
     EXPECT_EQ(f->Timer_com->interval(), 10);
@@ -500,7 +500,7 @@ TEST_F(Kx2SetupPages, DcHalfDeltaPolledOnlyForLine2Class1)
     EXPECT_EQ(link.take(30).size(), 1u);
 
     set_class(0, 0);
-    KX2soglie_tensione_show_values(0);
+    page_show_values(&KX2node_soglie_tensione, 0);
     EXPECT_FALSE(f->Timer_com->isActive());
     EXPECT_FALSE(f->GroupBox_Delta_DC_mezzi->isVisibleTo(f));
     EXPECT_EQ(f->Panel_Delta_DC_mezzi_dat->text(), "-----");

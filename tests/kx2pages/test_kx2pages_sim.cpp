@@ -41,13 +41,13 @@ TEST_F(Kx2PagesSim, SpeedGainReachesTheDrive)
 {
     connect_window(0);
     open_page(&KX2node_pid_vel);
-    TKX2Frame_pid_vel* f = KX2pid_vel_frame(0);
+    auto* f = dynamic_cast<KX2pid_vel_page*>(page_of(&KX2node_pid_vel, 0));
     ASSERT_TRUE(f && f->isVisible());
-    EXPECT_EQ(f->kp->memo->text().toInt(), rd_le16(Qx.kx2.par[0].raw + 1364)) << "shows the drive's value";
-    f->kp->memo->setFocus();
-    f->kp->memo->setText("1234");
+    EXPECT_EQ(f->kp()->memo->text().toInt(), rd_le16(Qx.kx2.par[0].raw + 1364)) << "shows the drive's value";
+    f->kp()->memo->setFocus();
+    f->kp()->memo->setText("1234");
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(f->kp->memo, &press);
+    QApplication::sendEvent(f->kp()->memo, &press);
     EXPECT_TRUE(pump_until([this] {
         std::lock_guard<std::mutex> g(sim->m);
         return rd_le16(sim->image + 1364) == 1234;

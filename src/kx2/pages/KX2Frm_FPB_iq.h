@@ -1,21 +1,16 @@
 #pragma once
 // Iq filter page: the low-pass filter time of the current reference and its enable
 // (bit 1 of the filter flags word at 1360).
-#include "kx2/pages/Kx2page.h"
+#include "controls/Descpage.h"
 
-class TKX2Frame_FPB_iq : public TKX2Frame_page {
+// Switching the filter redraws the control diagram, which shows the filter block only
+// while the filter is on.
+class KX2fpb_iq_page : public Descpage {
 public:
-    explicit TKX2Frame_FPB_iq(int image);
-    Kx2Edit* time = nullptr;  // FlowPanel_time_FPB_iq
-    KX2page_on_off enable;    // Panelx1: CheckBox_enable_FPB_iq, Panel_FPB_iq_off, Panel_par_cm_var_flg_dat
-    void Timer_comTimer();
-    void CheckBox_enable_FPB_iqClick();
+    explicit KX2fpb_iq_page(int image);
+    MemoUpDwx<std::uint16_t>* time() const;  // FlowPanel_time_FPB_iq (1382)
+    // Panelx1: CheckBox_enable_FPB_iq, Panel_FPB_iq_off, Panel_par_cm_var_flg_dat.
+    Parcheck* enable() const;
 };
 
-void KX2fpb_iq_create(int image, QWidget* parent);
-void KX2fpb_iq_destroy(int image);
-void KX2fpb_iq_show_values(int image);
-void KX2fpb_iq_set_texts(int image);
-void KX2fpb_iq_set_edit_state(std::uint8_t edit_state);
-void KX2fpb_iq_get_size(int image, _Page_Size* size);
-TKX2Frame_FPB_iq* KX2fpb_iq_frame(int image);
+Vpage* KX2fpb_iq_make(const _Page_Node* node, int image);

@@ -12,10 +12,6 @@
 #include "link/Comx.h"
 
 namespace {
-KX2page_unit<TKX2Frame_filtro_notch> unit;
-// Enable state of the scroll bar as set_edit_state last computed it.
-bool scroll_enabled = true;
-
 constexpr std::size_t OFF_FREQ = KX2_OFF(notch_frequency), OFF_R = KX2_OFF(r_notch), OFF_FLAGS = KX2_OFF(io_options);
 constexpr unsigned NOTCH_BIT = 0;
 constexpr int R_MIN = 8000, R_MAX = 9900;
@@ -34,24 +30,6 @@ Msg3 txt_enable = {"Abilita Notch", "Enable Notch", "Activer Notch"};
 void write_par(void* field) { KX2com_write_par_cfg(field); }
 
 QString r_text(int position) { return memoupdwx::format_value(position * 0.0001, 4); }
-
-// The scroll bar takes the word within its range; the panel shows where it stands, so
-// a stored value outside the range shows the limit (the image keeps its value).
-void show_r(TKX2Frame_filtro_notch* f, int image)
-{
-    const QSignalBlocker block(f->ScrollBar_r_notch);
-    f->ScrollBar_r_notch->setMaximum(R_MAX);
-    f->ScrollBar_r_notch->setMinimum(R_MIN);
-    f->ScrollBar_r_notch->setValue(*KX2page_field16(image, OFF_R));
-    f->Panel_r_notch->setText(r_text(f->ScrollBar_r_notch->value()));
-}
-
-void show_bit(TKX2Frame_filtro_notch* f)
-{
-    const std::uint16_t word = *KX2page_field16(f->image, OFF_FLAGS);
-    utx_set_on_off(f->enable.box, f->enable.on_off, (word >> NOTCH_BIT) & 1);
-    f->enable.hex->setText(KX2page_hex_word(word));
-}
 }  // namespace
 
 TKX2Frame_filtro_notch::TKX2Frame_filtro_notch(int img)
@@ -85,32 +63,51 @@ TKX2Frame_filtro_notch::TKX2Frame_filtro_notch(int img)
     Timer_com = new QTimer(this);
     connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
     finish_layout();
+    KX2page_live<TKX2Frame_filtro_notch>::page[image] = this;
+}
+
+// The scroll bar takes the word within its range; the panel shows where it stands, so
+// a stored value outside the range shows the limit (the image keeps its value).
+void TKX2Frame_filtro_notch::show_r()
+{
+    const QSignalBlocker block(ScrollBar_r_notch);
+    ScrollBar_r_notch->setMaximum(R_MAX);
+    ScrollBar_r_notch->setMinimum(R_MIN);
+    ScrollBar_r_notch->setValue(*KX2page_field16(image, OFF_R));
+    Panel_r_notch->setText(r_text(ScrollBar_r_notch->value()));
+}
+
+void TKX2Frame_filtro_notch::show_bit()
+{
+    const std::uint16_t word = *KX2page_field16(image, OFF_FLAGS);
+    utx_set_on_off(enable.box, enable.on_off, (word >> NOTCH_BIT) & 1);
+    enable.hex->setText(KX2page_hex_word(word));
 }
 
 void TKX2Frame_filtro_notch::Timer_comTimer()
 {
-    if (image != 0 || !unit.get(0))
+    if (image != 0)
         return;
-    if (ScrollBar_r_notch->isEnabled() != scroll_enabled)
-        ScrollBar_r_notch->setEnabled(scroll_enabled);
+    if (ScrollBar_r_notch->isEnabled() != scroll_enabled_)
+        ScrollBar_r_notch->setEnabled(scroll_enabled_);
     if (KX2page_refresh_allowed()) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         freq->update_from_drive(KX2page_field16(0, OFF_FREQ), KX2page_landing(OFF_FREQ), 2);
         if (KX2page_take_bit(OFF_FLAGS, NOTCH_BIT))
-            show_bit(this);
+            show_bit();
         if (*KX2page_field16(0, OFF_R) != *KX2page_landing16(OFF_R)) {
             *KX2page_field16(0, OFF_R) = *KX2page_landing16(OFF_R);
-            show_r(this, 0);
+            show_r();
         }
     }
-    KX2page_poll(obj_list, 3, unit.last_request);
+    KX2page_poll(obj_list, 3, last_request);
 }
 
 // Only a user's move of the scroll bar gets here: the program sets it with its signals
 // blocked, so what the drive reported is never written back to it.
 void TKX2Frame_filtro_notch::ScrollBar_r_notchChange()
 {
-    if (!unit.ready)
+    if (busy())
         return;
     const int position = ScrollBar_r_notch->value();
     KX2page_commit16(image, OFF_R, std::uint16_t(position));
@@ -121,7 +118,7 @@ void TKX2Frame_filtro_notch::ScrollBar_r_notchChange()
 
 void TKX2Frame_filtro_notch::CheckBox_enable_filtro_notchClick()
 {
-    if (!unit.ready || !enable.box->isEnabled())
+    if (busy() || !enable.box->isEnabled())
         return;
     const std::uint16_t word =
         KX2page_set_bit(image, OFF_FLAGS, NOTCH_BIT, utx_check_on_off(enable.box, enable.on_off));
@@ -131,51 +128,35 @@ void TKX2Frame_filtro_notch::CheckBox_enable_filtro_notchClick()
         KX2com_write_par_cfg(KX2page_field16(0, OFF_FLAGS));
 }
 
-void KX2notch_create(int image, QWidget* parent)
+void TKX2Frame_filtro_notch::show_values()
 {
-    unit.create(image, parent, KX2notch_show_values, KX2notch_set_texts, KX2notch_set_edit_state);
-}
-
-void KX2notch_destroy(int image) { unit.destroy(image); }
-
-void KX2notch_show_values(int image)
-{
-    TKX2Frame_filtro_notch* f = unit.get(image);
-    if (!f)
-        return;
-    unit.ready = 0;
+    Filling guard(this);
     if (image == 0)
         KX2page_resolve(obj_list, 3);
-    f->freq->show_value();
-    show_r(f, image);
-    show_bit(f);
-    f->run_timer(image == 0);
-    unit.ready = 1;
+    freq->show_value();
+    show_r();
+    show_bit();
+    run_timer(image == 0);
 }
 
-void KX2notch_set_texts(int image)
+void TKX2Frame_filtro_notch::set_texts()
 {
-    TKX2Frame_filtro_notch* f = unit.get(image);
-    if (!f)
-        return;
-    f->group->setTitle(msg3(txt_title));
-    f->freq->set_caption_par(image);
-    utxgraph_set_par_label(KX2page_field16(image, OFF_R), f->GroupBox_r_notch, image);
-    utxgraph_set_par_index_text(KX2page_field16(image, OFF_FLAGS), f->enable.box, msg3(txt_enable).toUtf8().constData(),
+    Filling guard(this);
+    group->setTitle(msg3(txt_title));
+    freq->set_caption_par(image);
+    utxgraph_set_par_label(KX2page_field16(image, OFF_R), GroupBox_r_notch, image);
+    utxgraph_set_par_index_text(KX2page_field16(image, OFF_FLAGS), enable.box, msg3(txt_enable).toUtf8().constData(),
                                 nullptr, image);
 }
 
-void KX2notch_set_edit_state(std::uint8_t)
+void TKX2Frame_filtro_notch::set_edit_state(std::uint8_t edit_state)
 {
-    TKX2Frame_filtro_notch* f = unit.get(0);
-    if (!f)
+    if (image != 0)
         return;
-    const std::uint8_t e = Qx.kx2.app.edit_state;
-    scroll_enabled = utxgraph_set_par_enabled(KX2page_field16(0, OFF_R), f->ScrollBar_r_notch, e);
-    f->freq->set_state_color(e);
-    utxgraph_set_par_state(KX2page_field16(0, OFF_FLAGS), f->enable.box, e);
+    Filling guard(this);
+    scroll_enabled_ = utxgraph_set_par_enabled(KX2page_field16(0, OFF_R), ScrollBar_r_notch, edit_state);
+    freq->set_state_color(edit_state);
+    utxgraph_set_par_state(KX2page_field16(0, OFF_FLAGS), enable.box, edit_state);
 }
 
-void KX2notch_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
-TKX2Frame_filtro_notch* KX2notch_frame(int image) { return unit.get(image); }
+TKX2Frame_filtro_notch* KX2notch_frame(int image) { return KX2page_get<TKX2Frame_filtro_notch>(image); }

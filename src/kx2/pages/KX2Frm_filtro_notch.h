@@ -13,15 +13,19 @@ public:
     QLabel* Panel_r_notch = nullptr;
     QScrollBar* ScrollBar_r_notch = nullptr;
     KX2page_on_off enable;  // Panelx1: CheckBox_enable_filtro_notch, Panel_dato_filtro_notch, Panel_par_cm_var_flg_dat
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
     void Timer_comTimer();
     void ScrollBar_r_notchChange();
     void CheckBox_enable_filtro_notchClick();
+
+private:
+    void show_r();
+    void show_bit();
+    // Enable state of the scroll bar as set_edit_state last computed it.
+    bool scroll_enabled_ = true;
 };
 
-void KX2notch_create(int image, QWidget* parent);
-void KX2notch_destroy(int image);
-void KX2notch_show_values(int image);
-void KX2notch_set_texts(int image);
-void KX2notch_set_edit_state(std::uint8_t edit_state);
-void KX2notch_get_size(int image, _Page_Size* size);
+// The page shown for an image index, or null.
 TKX2Frame_filtro_notch* KX2notch_frame(int image);

@@ -1,19 +1,23 @@
 #pragma once
 // Input filter page: the filter time of each digital input I.0 .. I.10.
-#include "kx2/pages/Kx2page.h"
+#include "controls/Descpage.h"
 
-class TKX2Frame_input_flt : public TKX2Frame_page {
+// Each filter row sits beside its input's caption "I.n"; inputs 8, 9 and 10 exist on
+// the QEM line only, and the page ends under the last row shown.
+class KX2input_flt_page : public Descpage {
 public:
-    explicit TKX2Frame_input_flt(int image);
-    QGroupBox* GroupBox_input_digitali = nullptr;
-    Kx2Edit* filter[11] = {};  // FlowPanel_input_flt_timer0 .. 10
-    void Timer_comTimer();
+    explicit KX2input_flt_page(int image);
+    MemoUpDwx<std::uint16_t>* filter(unsigned n) const;  // FlowPanel_input_flt_timer<n>
+    QWidget* input_row(unsigned n) const;                // Panel_In<n>
+
+protected:
+    bool row_visible(int row) const override;
+    void on_show() override;
+    void on_texts() override;
+
+private:
+    void show_rows();
+    QWidget* input_rows_[11] = {};
 };
 
-void KX2input_flt_create(int image, QWidget* parent);
-void KX2input_flt_destroy(int image);
-void KX2input_flt_show_values(int image);
-void KX2input_flt_set_texts(int image);
-void KX2input_flt_set_edit_state(std::uint8_t edit_state);
-void KX2input_flt_get_size(int image, _Page_Size* size);
-TKX2Frame_input_flt* KX2input_flt_frame(int image);
+Vpage* KX2input_flt_make(const _Page_Node* node, int image);

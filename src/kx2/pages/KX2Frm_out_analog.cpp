@@ -8,8 +8,6 @@
 #include "link/Comx.h"
 
 namespace {
-KX2page_unit<TKX2Frame_out_analog> unit;
-
 constexpr std::size_t OFF_IO = KX2_OFF(io_options);
 // Lowest bit of the two-bit source of analog output k.
 constexpr unsigned shift_of(unsigned k) { return 12 + 2 * k; }
@@ -25,13 +23,6 @@ Msg3 txt_items[4] = {{"Riferimento di Velocit\u00e0", "Speed Reference", "R\u00e
                      {"Corrente Misurata", "Measured Current", "Courant Mesur\u00e9e"}};
 
 unsigned source(std::uint16_t word, unsigned k) { return (word >> shift_of(k)) & 3; }
-
-void show_sources(TKX2Frame_out_analog* f, int image)
-{
-    const std::uint16_t word = *KX2page_field16(image, OFF_IO);
-    for (unsigned k = 0; k < 2; ++k)
-        f->item[k][source(word, k)]->setChecked(true);
-}
 }  // namespace
 
 TKX2Frame_out_analog::TKX2Frame_out_analog(int img) : TKX2Frame_page(img, 401, 381, 401, 379, "GroupBox_out_analog")
@@ -57,12 +48,20 @@ TKX2Frame_out_analog::TKX2Frame_out_analog(int img) : TKX2Frame_page(img, 401, 3
     Timer_com = new QTimer(this);
     connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
     finish_layout();
+    KX2page_live<TKX2Frame_out_analog>::page[image] = this;
+}
+
+void TKX2Frame_out_analog::show_sources()
+{
+    const std::uint16_t word = *KX2page_field16(image, OFF_IO);
+    for (unsigned k = 0; k < 2; ++k)
+        item[k][source(word, k)]->setChecked(true);
 }
 
 void TKX2Frame_out_analog::RadioGroup_out_analogClick(unsigned k)
 {
     const int selected = k < 2 ? RadioGroup_out_analog[k]->checkedId() : -1;
-    if (!unit.ready || selected < 0)
+    if (busy() || selected < 0)
         return;
     std::uint16_t* w = KX2page_field16(image, OFF_IO);
     *w = std::uint16_t((*w & ~(3u << shift_of(k))) | (unsigned(selected) << shift_of(k)));
@@ -72,7 +71,7 @@ void TKX2Frame_out_analog::RadioGroup_out_analogClick(unsigned k)
 
 void TKX2Frame_out_analog::Timer_comTimer()
 {
-    if (image != 0 || !unit.get(0))
+    if (image != 0)
         return;
     if (KX2page_refresh_allowed()) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
@@ -85,52 +84,37 @@ void TKX2Frame_out_analog::Timer_comTimer()
                 item[k][source(*w, k)]->setChecked(true);
             }
     }
-    KX2page_poll(obj_list, 1, unit.last_request);
+    KX2page_poll(obj_list, 1, last_request);
 }
 
-void KX2out_analog_create(int image, QWidget* parent)
+void TKX2Frame_out_analog::show_values()
 {
-    unit.create(image, parent, KX2out_analog_show_values, KX2out_analog_set_texts, KX2out_analog_set_edit_state);
-}
-
-void KX2out_analog_destroy(int image) { unit.destroy(image); }
-
-void KX2out_analog_show_values(int image)
-{
-    TKX2Frame_out_analog* f = unit.get(image);
-    if (!f)
-        return;
-    unit.ready = 0;
-    show_sources(f, image);
+    Filling guard(this);
+    show_sources();
     if (image == 0)
         KX2page_resolve(obj_list, 1);
-    f->run_timer(image == 0);
-    unit.ready = 1;
+    run_timer(image == 0);
 }
 
-void KX2out_analog_set_texts(int image)
+void TKX2Frame_out_analog::set_texts()
 {
-    TKX2Frame_out_analog* f = unit.get(image);
-    if (!f)
-        return;
-    f->group->setTitle(msg3(txt_title));
+    Filling guard(this);
+    group->setTitle(msg3(txt_title));
     for (unsigned k = 0; k < 2; ++k) {
-        f->GroupBox_out_analog[k]->setTitle(msg3(txt_groups[k]));
+        GroupBox_out_analog[k]->setTitle(msg3(txt_groups[k]));
         for (int i = 0; i < 4; ++i)
-            f->item[k][i]->setText(msg3(txt_items[i]));
+            item[k][i]->setText(msg3(txt_items[i]));
     }
-    show_sources(f, image);
+    show_sources();
 }
 
-void KX2out_analog_set_edit_state(std::uint8_t)
+void TKX2Frame_out_analog::set_edit_state(std::uint8_t edit_state)
 {
-    TKX2Frame_out_analog* f = unit.get(0);
-    if (!f)
+    if (image != 0)
         return;
-    for (QGroupBox* g : f->GroupBox_out_analog)
-        utxgraph_set_par_state(KX2page_field16(0, OFF_IO), g, Qx.kx2.app.edit_state);
+    Filling guard(this);
+    for (QGroupBox* g : GroupBox_out_analog)
+        utxgraph_set_par_state(KX2page_field16(0, OFF_IO), g, edit_state);
 }
 
-void KX2out_analog_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
-TKX2Frame_out_analog* KX2out_analog_frame(int image) { return unit.get(image); }
+TKX2Frame_out_analog* KX2out_analog_frame(int image) { return KX2page_get<TKX2Frame_out_analog>(image); }

@@ -12,15 +12,16 @@ public:
     QGroupBox* GroupBox_out_analog[2] = {};
     QButtonGroup* RadioGroup_out_analog[2] = {};
     QRadioButton* item[2][4] = {};
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
     // A user's choice of item 0..3 for analog output k (0 or 1).
     void RadioGroup_out_analogClick(unsigned k);
     void Timer_comTimer();
+
+private:
+    void show_sources();
 };
 
-void KX2out_analog_create(int image, QWidget* parent);
-void KX2out_analog_destroy(int image);
-void KX2out_analog_show_values(int image);
-void KX2out_analog_set_texts(int image);
-void KX2out_analog_set_edit_state(std::uint8_t edit_state);
-void KX2out_analog_get_size(int image, _Page_Size* size);
+// The page shown for an image index, or null.
 TKX2Frame_out_analog* KX2out_analog_frame(int image);

@@ -1,27 +1,26 @@
 #pragma once
 // Speed regulator page: the three speed-loop gains and, for the KESTA VEX and BRANOL VEX
 // lines, the PID compatibility option (bit 3 of the input options word at 1466).
-#include "kx2/pages/Kx2page.h"
+#include "controls/Descpage.h"
 
-class TKX2Frame_pid_vel : public TKX2Frame_page {
+// The compatibility row is shown on product lines 0 and 1 only, its caption naming the
+// line; it stays in the object list on every line.
+class KX2pid_vel_page : public Descpage {
 public:
-    explicit TKX2Frame_pid_vel(int image);
+    explicit KX2pid_vel_page(int image);
+    MemoUpDwx<std::uint16_t>* kp() const;  // FlowPanel_PID_speed_kp (1364)
+    MemoUpDwx<std::uint16_t>* ki() const;  // FlowPanel_PID_speed_ki (1366)
+    MemoUpDwx<std::uint16_t>* kd() const;  // FlowPanel_PID_speed_kd (1368)
+    // Panel_compatibility_pid: CheckBox_compatibility_pid, its on/off panel and the hex
+    // panel Panel_flg_compatibility_pid.
+    Parcheck* compat() const;
 
-    Kx2Edit* kp = nullptr;  // FlowPanel_PID_speed_kp
-    Kx2Edit* ki = nullptr;  // FlowPanel_PID_speed_ki
-    Kx2Edit* kd = nullptr;  // FlowPanel_PID_speed_kd
-    KX2page_on_off compat;  // Panel_compatibility_pid: CheckBox_compatibility_pid, on/off and hex panels
+protected:
+    void on_show() override;
+    void on_texts() override;
 
-    void Timer_comTimer();
-    void CheckBox_compatibility_pidClick();
+private:
+    void show_compat();
 };
 
-void KX2pid_vel_create(int image, QWidget* parent);
-void KX2pid_vel_destroy(int image);
-void KX2pid_vel_show_values(int image);
-void KX2pid_vel_set_texts(int image);
-void KX2pid_vel_set_edit_state(std::uint8_t edit_state);
-void KX2pid_vel_get_size(int image, _Page_Size* size);
-
-// The page's frame for an image index, or null while it is not shown.
-TKX2Frame_pid_vel* KX2pid_vel_frame(int image);
+Vpage* KX2pid_vel_make(const _Page_Node* node, int image);

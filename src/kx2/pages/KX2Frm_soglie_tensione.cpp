@@ -15,8 +15,6 @@
 using kx2::L;
 
 namespace {
-KX2page_unit<TKX2Frame_soglie_tensione> unit;
-
 constexpr std::size_t OFF_OPTIONS = KX2_OFF(drive_options);
 
 // Ranges at creation.
@@ -60,31 +58,6 @@ void resolve_list()
     KX2page_resolve(obj_list, 1);
 }
 
-void set_ranges(TKX2Frame_soglie_tensione* f, int image)
-{
-    const unsigned line = KX2page_line();
-    const unsigned cls = KX2page_voltage_class(image);
-    if (line == 0) {
-        f->over_voltage->set_range(100, 30);
-        f->over_hyst->set_range(10, 1);
-        f->under_voltage->set_range(80, 5);
-        f->under_hyst->set_range(10, 1);
-    } else if (cls == 0) {
-        f->over_voltage->set_range(440, 15);
-        f->over_hyst->set_range(125, 1);
-        f->under_voltage->set_range(280, 5);
-        f->under_hyst->set_range(125, 1);
-        f->braking->set_range(440, 15);
-    } else {
-        f->over_voltage->set_range(960, 15);
-        f->over_hyst->set_range(125, 1);
-        f->under_voltage->set_range(560, 5);
-        f->under_hyst->set_range(125, 1);
-        f->braking->set_range(960, 15);
-    }
-    for (auto& e : f->edits)
-        e->show_value();
-}
 }  // namespace
 
 TKX2Frame_soglie_tensione::TKX2Frame_soglie_tensione(int img)
@@ -144,84 +117,96 @@ TKX2Frame_soglie_tensione::TKX2Frame_soglie_tensione(int img)
 
     Timer_com = new QTimer(this);
     connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
+    KX2page_live<TKX2Frame_soglie_tensione>::page[image] = this;
+}
+
+void TKX2Frame_soglie_tensione::set_ranges()
+{
+    const unsigned line = KX2page_line();
+    const unsigned cls = KX2page_voltage_class(image);
+    if (line == 0) {
+        over_voltage->set_range(100, 30);
+        over_hyst->set_range(10, 1);
+        under_voltage->set_range(80, 5);
+        under_hyst->set_range(10, 1);
+    } else if (cls == 0) {
+        over_voltage->set_range(440, 15);
+        over_hyst->set_range(125, 1);
+        under_voltage->set_range(280, 5);
+        under_hyst->set_range(125, 1);
+        braking->set_range(440, 15);
+    } else {
+        over_voltage->set_range(960, 15);
+        over_hyst->set_range(125, 1);
+        under_voltage->set_range(560, 5);
+        under_hyst->set_range(125, 1);
+        braking->set_range(960, 15);
+    }
+    for (auto& e : edits)
+        e->show_value();
 }
 
 void TKX2Frame_soglie_tensione::ComboBox_type_tens_reteChange()
 {
-    if (!unit.ready || !KX2page_service_access())
+    if (busy() || !KX2page_service_access())
         return;
     std::uint8_t& b = KX2page_image(image).raw[OFF_OPTIONS];
     b = std::uint8_t((b & ~0x06u) | ((unsigned(ComboBox_type_tens_rete->currentIndex()) & 3u) << 1));
-    set_ranges(this, image);
+    set_ranges();
     if (image == 0)
         KX2com_write_par_cfg(KX2page_field16(0, OFF_OPTIONS));
 }
 
 void TKX2Frame_soglie_tensione::Timer_comTimer()
 {
-    TKX2Frame_soglie_tensione* f0 = unit.get(0);
-    if (!f0 || !dc_half_shown(0))
+    if (image != 0 || !dc_half_shown(0))
         return;
     if (L().image_flags.load() & IMG_READY) {
         std::lock_guard<std::mutex> g(L().data_lock);
-        utxgraph_update_value_text(&KX2rt.dc_half_delta, &dc_half_landing, f0->Panel_Delta_DC_mezzi_dat, 2);
+        utxgraph_update_value_text(&KX2rt.dc_half_delta, &dc_half_landing, Panel_Delta_DC_mezzi_dat, 2);
     }
-    KX2page_poll(obj_list, 1, unit.last_request, obj_list[0].cls);  // the dictionary of its entry
+    KX2page_poll(obj_list, 1, last_request, obj_list[0].cls);  // the dictionary of its entry
 }
 
-void KX2soglie_tensione_create(int image, QWidget* parent)
+void TKX2Frame_soglie_tensione::show_values()
 {
-    unit.create(image, parent, KX2soglie_tensione_show_values, KX2soglie_tensione_set_texts,
-                KX2soglie_tensione_set_edit_state);
-}
-
-void KX2soglie_tensione_destroy(int image) { unit.destroy(image); }
-
-void KX2soglie_tensione_show_values(int image)
-{
-    TKX2Frame_soglie_tensione* f = unit.get(image);
-    if (!f)
-        return;
-    unit.ready = 0;
+    Filling guard(this);
     const unsigned line = KX2page_line();
     const unsigned cls = KX2page_voltage_class(image);
-    f->GroupBox_soglie_tensioni_res_fren->setVisible(line != 0);
-    f->GroupBox_Delta_DC_mezzi->setVisible(dc_half_shown(image));
-    f->Panel_tensione_drive->setText(cls < 2 ? QString::fromUtf8(KX2page_class_name(line, cls)) + QStringLiteral(" ")
-                                             : QStringLiteral("?????"));
-    set_ranges(f, image);
+    GroupBox_soglie_tensioni_res_fren->setVisible(line != 0);
+    GroupBox_Delta_DC_mezzi->setVisible(dc_half_shown(image));
+    Panel_tensione_drive->setText(cls < 2 ? QString::fromUtf8(KX2page_class_name(line, cls)) + QStringLiteral(" ")
+                                          : QStringLiteral("?????"));
+    set_ranges();
     if (image == 0 && dc_half_shown(0)) {
         resolve_list();
-        f->Panel_Delta_DC_mezzi_dat->setText(QString::number(KX2rt.dc_half_delta));
-        f->run_timer(true);
+        Panel_Delta_DC_mezzi_dat->setText(QString::number(KX2rt.dc_half_delta));
+        run_timer(true);
     } else {
-        f->run_timer(false);
-        f->Panel_Delta_DC_mezzi_dat->setText(QStringLiteral("-----"));
+        run_timer(false);
+        Panel_Delta_DC_mezzi_dat->setText(QStringLiteral("-----"));
     }
-    unit.ready = 1;
 }
 
-void KX2soglie_tensione_set_texts(int image)
+void TKX2Frame_soglie_tensione::set_texts()
 {
-    TKX2Frame_soglie_tensione* f = unit.get(image);
-    if (!f)
-        return;
-    f->group->setTitle(msg3(txt_dcbus));
-    f->GroupBox_soglie_tensioni_res_fren->setTitle(msg3(txt_braking));
-    f->GroupBox_Delta_DC_mezzi->setTitle(msg3(txt_dc_half));
-    f->Panel_tens_rete->setText(msg3(msg_drive_voltage));
-    for (auto& e : f->edits)
+    Filling guard(this);
+    group->setTitle(msg3(txt_dcbus));
+    GroupBox_soglie_tensioni_res_fren->setTitle(msg3(txt_braking));
+    GroupBox_Delta_DC_mezzi->setTitle(msg3(txt_dc_half));
+    Panel_tens_rete->setText(msg3(msg_drive_voltage));
+    for (auto& e : edits)
         e->set_caption_par(image);
-    f->Panel_Delta_DC_mezzi_str->setText(msg3(txt_dc_half) + QStringLiteral(" [V]"));
+    Panel_Delta_DC_mezzi_str->setText(msg3(txt_dc_half) + QStringLiteral(" [V]"));
 }
 
-void KX2soglie_tensione_set_edit_state(std::uint8_t)
+void TKX2Frame_soglie_tensione::set_edit_state(std::uint8_t edit_state)
 {
-    if (TKX2Frame_soglie_tensione* f = unit.get(0))
-        for (auto& e : f->edits)
-            e->set_state_color(Qx.kx2.app.edit_state);
+    if (image != 0)
+        return;
+    Filling guard(this);
+    for (auto& e : edits)
+        e->set_state_color(edit_state);
 }
 
-void KX2soglie_tensione_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
-TKX2Frame_soglie_tensione* KX2soglie_tensione_frame(int image) { return unit.get(image); }
+TKX2Frame_soglie_tensione* KX2soglie_tensione_frame(int image) { return KX2page_get<TKX2Frame_soglie_tensione>(image); }

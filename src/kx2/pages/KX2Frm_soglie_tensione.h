@@ -27,14 +27,16 @@ public:
     Kx2Edit* braking_hyst = nullptr;
     Kx2Edit* dc_half = nullptr;
 
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
     void ComboBox_type_tens_reteChange();
     void Timer_comTimer();
+
+private:
+    // The edits' ranges for the product line and the image's voltage class.
+    void set_ranges();
 };
 
-void KX2soglie_tensione_create(int image, QWidget* parent);
-void KX2soglie_tensione_destroy(int image);
-void KX2soglie_tensione_show_values(int image);
-void KX2soglie_tensione_set_texts(int image);
-void KX2soglie_tensione_set_edit_state(std::uint8_t edit_state);
-void KX2soglie_tensione_get_size(int image, _Page_Size* size);
+// The page shown for an image index, or null.
 TKX2Frame_soglie_tensione* KX2soglie_tensione_frame(int image);
