@@ -641,11 +641,15 @@ Vpage* shown_page()
     return area ? area->findChild<Vpage*>() : nullptr;
 }
 
-// The numeric edits of a page: those of a unit's frame inside it, or a generic page's.
+// The numeric edits of a page: those of a hand-built page or of a unit's frame inside
+// it, or a generic page's.
 std::vector<Kx2Edit*> page_edits(QWidget* page)
 {
     std::vector<Kx2Edit*> edits;
-    if (auto* frame = page->findChild<TKX2Frame_page*>()) {
+    auto* frame = qobject_cast<TKX2Frame_page*>(page);
+    if (!frame)
+        frame = page->findChild<TKX2Frame_page*>();
+    if (frame) {
         for (auto& e : frame->edits)
             edits.push_back(e.get());
     } else if (auto* d = dynamic_cast<Descpage*>(page)) {

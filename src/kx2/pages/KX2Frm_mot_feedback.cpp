@@ -31,7 +31,7 @@ struct Live_state {
     std::uint8_t autophase_shown = 0;  // autophasing flag last shown
     std::uint32_t settle = 0;          // application-offset settle counter
 };
-Live_state unit;
+Live_state live_state;
 
 constexpr std::size_t OFF_APP = 196, OFF_PULSES = 204, OFF_SINGLE = 208, OFF_MULTI = 210, OFF_OFFSET = 214,
                       OFF_FLAGS = 216, OFF_MOTOR = 218, OFF_TYPE = 242, OFF_KLM_FLAGS = 528, OFF_POLES = 546;
@@ -415,7 +415,7 @@ void show_phase(TKX2Frame_mot_feedback* f, std::uint16_t phase, bool blank)
 
 void show_autophase_flag(TKX2Frame_mot_feedback* f, std::uint8_t flag)
 {
-    unit.autophase_shown = flag;
+    live_state.autophase_shown = flag;
     f->Panel_encoder_autofasa_dat->setText(flag ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
@@ -600,12 +600,12 @@ void refresh(TKX2Frame_mot_feedback* f)
             show_klm_flags(f);
         }
     } else if (std::memcmp(img + OFF_APP, KX2page_landing(OFF_APP), 4) == 0) {
-        unit.settle = SETTLE_TICKS;
-    } else if (unit.settle == 0) {
+        live_state.settle = SETTLE_TICKS;
+    } else if (live_state.settle == 0) {
         f->app_offset->update_from_drive(img + OFF_APP, KX2page_landing(OFF_APP), 4);
-        unit.settle = SETTLE_TICKS;
+        live_state.settle = SETTLE_TICKS;
     } else {
-        --unit.settle;
+        --live_state.settle;
     }
     if (KX2rt.resolver_state != KX2rt.resolver_state_l) {
         KX2rt.resolver_state = KX2rt.resolver_state_l;
@@ -615,7 +615,7 @@ void refresh(TKX2Frame_mot_feedback* f)
         KX2rt.resolver_phase = KX2rt.resolver_phase_l;
         show_phase(f, KX2rt.resolver_phase, false);
     }
-    if (autophase != unit.autophase_shown)
+    if (autophase != live_state.autophase_shown)
         show_autophase_flag(f, autophase);
     utxgraph_update_value_text(&KX2rt.encoder_position, &KX2rt.encoder_position_l, f->Panel_pos_encoder_mis_dat, 4);
 }
@@ -954,7 +954,7 @@ void TKX2Frame_mot_feedback::ComboBox_feedback_typeChange()
     if (index >= 0 && index != word(image, OFF_TYPE))
         KX2page_commit16(image, OFF_TYPE, std::uint16_t(index));
     show_type_values(this);
-    unit.last_hall = 255;
+    live_state.last_hall = 255;
     if (image == 0)
         KX2com_write_par_cfg(KX2page_field16(0, OFF_TYPE));
 }
@@ -1135,10 +1135,10 @@ void TKX2Frame_mot_feedback::show_values()
         KX2mot_feedback_paint_resolver_grid(f->StringGrid_resolver_stato, KX2rt.resolver_state, true);
         f->run_timer(true);
         KX2mot_feedback_show_hall_state(f);
-        unit.last_hall = 255;
+        live_state.last_hall = 255;
         show_autophase_flag(f, (KX2com_get_status().state >> 7) & 1);
         f->Panel_pos_encoder_mis_dat->setText(QString::number(KX2rt.encoder_position));
-        unit.hall_offset = std::uint16_t(~word(0, OFF_OFFSET));
+        live_state.hall_offset = std::uint16_t(~word(0, OFF_OFFSET));
         for (QPushButton* b : {f->cog0.acquire, f->cog1.acquire, f->cog3.acquire})
             b->setEnabled(true);
         for (QWidget* w : {static_cast<QWidget*>(f->cog1.zero), static_cast<QWidget*>(f->cog3.zero),
@@ -1304,12 +1304,12 @@ void KX2mot_feedback_show_hall_state(TKX2Frame_mot_feedback* f)
         angle_landing = KX2rt.electrical_angle_l;
     }
     const std::uint16_t offset = word(0, OFF_OFFSET);
-    if (code == unit.last_hall && KX2rt.electrical_angle == angle_landing && unit.hall_offset == offset)
+    if (code == live_state.last_hall && KX2rt.electrical_angle == angle_landing && live_state.hall_offset == offset)
         return;
     KX2rt.electrical_angle = angle_landing;
-    unit.hall_offset = offset;
+    live_state.hall_offset = offset;
     if (code >= 1 && code <= 6) {
-        if (code != unit.last_hall)
+        if (code != live_state.last_hall)
             repaint_hall_grids(f, code);
         KX2mot_feedback_draw_hall_image(f->Image_encoder_and_hall, code, angle_landing,
                                         KX2mot_feedback_offset_counts(offset), KX2FB_DISC_ENCODER, true);
@@ -1323,10 +1323,10 @@ void KX2mot_feedback_show_hall_state(TKX2Frame_mot_feedback* f)
         for (QLabel* l :
              {f->Panel_encoder_and_hall_indice_hall_dat, f->Panel_hall_only_dat, f->Panel_angolo_elettrico_dat})
             l->setText(QString::fromUtf8(NO_VALUE));
-        if (code != unit.last_hall)
+        if (code != live_state.last_hall)
             repaint_hall_grids(f, code);
     }
-    unit.last_hall = code;
+    live_state.last_hall = code;
 }
 
 TKX2Frame_mot_feedback* KX2mot_feedback_frame(int image) { return KX2page_get<TKX2Frame_mot_feedback>(image); }
