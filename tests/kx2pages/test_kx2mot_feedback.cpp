@@ -108,7 +108,7 @@ protected:
     void TearDown() override
     {
         for (int image : {0, 1})
-            KX2mot_feedback_destroy(image);
+            page_destroy(&KX2node_mot_feedback, image);
     }
     TKX2Frame_mot_feedback* show(int image)
     {
@@ -166,7 +166,7 @@ TEST_F(Kx2Feedback, FeedbackTypesByProductLine)
         if (c.sheet_shown) {
             EXPECT_EQ(f->PageControl_feedback_type->currentIndex(), c.type);
         }
-        KX2mot_feedback_destroy(0);
+        page_destroy(&KX2node_mot_feedback, 0);
     }
 }
 
@@ -198,7 +198,7 @@ TEST_F(Kx2Feedback, LayoutAndTextsByMotorType)
         EXPECT_EQ(f->Panel_resolution0->caption(), c.resolution);
         EXPECT_TRUE(ui_caption(f->single_turn->parent).endsWith(c.single));
         EXPECT_EQ(f->Panel_motor_type_dat->text(), msg3(KX2motor_type_texts[c.motor]));
-        KX2mot_feedback_destroy(1);
+        page_destroy(&KX2node_mot_feedback, 1);
     }
 }
 
@@ -237,7 +237,7 @@ TEST_F(Kx2Feedback, UserEditsWriteTheirFields)
     EXPECT_EQ(f->PageControl_feedback_type->currentIndex(), 5);
     // One bit for the four cogging boxes; the hex panels show the word.
     kx2_set_image16(0, 216, 0x8001);
-    KX2mot_feedback_show_values(0);
+    page_show_values(&KX2node_mot_feedback, 0);
     f->cog1.check.box->click();
     EXPECT_TRUE(f->cog0.check.box->isChecked());
     EXPECT_TRUE(f->cog5.check.box->isChecked());
@@ -373,7 +373,7 @@ TEST_F(Kx2Feedback, PolledListAndPeriod)
         EXPECT_TRUE(link.take(30).empty());
         tick(f, 1);
         EXPECT_EQ(link.take(30).size(), 1u);
-        KX2mot_feedback_destroy(0);
+        page_destroy(&KX2node_mot_feedback, 0);
     }
 }
 
@@ -595,7 +595,7 @@ TEST_F(Kx2Feedback, Screenshots)
             tick(f, 10);
             QApplication::processEvents();
             area.grab().save(QStringLiteral("%1/feedback_type%2_lang%3.png").arg(folder).arg(type).arg(lang));
-            KX2mot_feedback_destroy(0);
+            page_destroy(&KX2node_mot_feedback, 0);
         }
     ModalWatch watch([folder](QWidget* d) { d->grab().save(folder + "/resolver_dialog.png"); }, 2);
     KX2resolv_open(&area, 0);

@@ -58,7 +58,7 @@ protected:
     void TearDown() override
     {
         for (int image : {0, 1})
-            KX2motore_destroy(image);
+            page_destroy(&KX2node_motore, image);
     }
     TKX2Frame_motore* show(int image)
     {
@@ -149,7 +149,7 @@ TEST_F(Kx2Motore, Align)
         f->Popup_Allinea_VHzClick();
         EXPECT_EQ(voltages(0), c.after);
         EXPECT_EQ(link.take(4).size(), c.writes ? 5u : 0u);
-        KX2motore_destroy(0);
+        page_destroy(&KX2node_motore, 0);
     }
     // The drive file changes its own image and sends nothing.
     TKX2Frame_motore* f = show(1);
@@ -308,7 +308,7 @@ TEST_F(Kx2Motore, UnofferedTypeIsShownNotChanged)
         ASSERT_EQ(writes.size(), 1u);
         EXPECT_EQ(writes[0].value, 0u);
         EXPECT_EQ(f->PageControl_mot->currentWidget(), f->TabSheet_set_dati_I);
-        KX2motore_destroy(0);
+        page_destroy(&KX2node_motore, 0);
     }
     set_line(2);
     kx2_set_image16(0, 218, 4);
@@ -334,7 +334,7 @@ TEST_F(Kx2Motore, LayoutByType)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         kx2_set_image16(1, 218, c.type);
-        KX2motore_show_values(1);
+        page_show_values(&KX2node_motore, 1);
         EXPECT_EQ(!f->Panel_poli_motore->isHidden() && !f->ComboBox_poli_motore_rotativo->isHidden(), c.poles);
         EXPECT_EQ(!f->Panel_poli_motore_linear->isHidden(), c.linear);
         EXPECT_EQ(!f->edit_at(244)->parent->isHidden(), c.flux);
@@ -357,7 +357,7 @@ TEST_F(Kx2Motore, PicturesOfEveryType)
         for (int lang : {0, 1, 2}) {
             SetDat.language = std::uint8_t(lang);
             kx2_set_image16(0, 218, type);
-            KX2motore_destroy(0);
+            page_destroy(&KX2node_motore, 0);
             TKX2Frame_motore* f = show(0);
             f->Timer_chkTimer();
             const QPixmap shot = f->grab();
@@ -408,10 +408,10 @@ TEST_F(Kx2Motore, PoleCountReadsAlikeOnPageEditorAndFile)
             SCOPED_TRACE(image);
             TKX2Frame_motore* f = show(image);
             ASSERT_TRUE(f);
-            KX2motore_show_values(image);
+            page_show_values(&KX2node_motore, image);
             EXPECT_EQ(f->ComboBox_poli_motore_rotativo->currentText(), c.shown);
             EXPECT_EQ(f->ComboBox_poli_motore_rotativo->count(), 25);
-            KX2motore_destroy(image);
+            page_destroy(&KX2node_motore, image);
         }
 
         // choosing a count stores its pairs, on the page and in the editor
@@ -426,6 +426,6 @@ TEST_F(Kx2Motore, PoleCountReadsAlikeOnPageEditorAndFile)
         editor->ComboBox_poli_motore_rotativo->setCurrentIndex(at);
         emit editor->ComboBox_poli_motore_rotativo->activated(at);
         EXPECT_EQ(*block16(212), c.pairs);
-        KX2motore_destroy(1);
+        page_destroy(&KX2node_motore, 1);
     }
 }

@@ -168,7 +168,7 @@ TEST_F(Kx2IoPages, InputFunctionExclusivity)
             input_word(0, n) = 3;  // "Abilita Rif." held by no case
         for (auto [n, code] : c.held)
             input_word(0, n) = code;
-        KX2inout_input_create(0, &area);
+        page_create(&KX2node_inout_input, 0, &area);
         TKX2Frame_inout_input* f = KX2inout_input_frame(0);
         link.take();
         refreshes = 0;
@@ -180,7 +180,7 @@ TEST_F(Kx2IoPages, InputFunctionExclusivity)
             EXPECT_EQ(f->ComboBox_input[n]->currentIndex(), int(code)) << "input " << n;
         }
         EXPECT_EQ(refreshes, c.writes.empty() ? 0 : 1);
-        KX2inout_input_destroy(0);
+        page_destroy(&KX2node_inout_input, 0);
     }
     set_line(0);
 }
@@ -190,7 +190,7 @@ TEST_F(Kx2IoPages, NullOffRewritesTheOtherNullInputs)
 {
     for (unsigned n = 0; n < 8; ++n)
         input_word(0, n) = std::uint16_t(n < 3 ? 0 : 8 + n);
-    KX2inout_input_create(0, &area);
+    page_create(&KX2node_inout_input, 0, &area);
     link.take();
     choose(KX2inout_input_frame(0)->ComboBox_input[5], 0);
     EXPECT_EQ(written_inputs(link.take(4)), (std::vector<int>{0, 1, 2, 5}));
@@ -203,7 +203,7 @@ TEST_F(Kx2IoPages, DriveFileInputsAreNotSent)
 {
     input_word(1, 1) = 1;
     input_word(0, 3) = 0;
-    KX2inout_input_create(1, &area);
+    page_create(&KX2node_inout_input, 1, &area);
     link.take();
     choose(KX2inout_input_frame(1)->ComboBox_input[3], 1);
     EXPECT_EQ(input_word(1, 1), 0);
@@ -343,7 +343,7 @@ TEST_F(Kx2IoPages, StatusTextsByControlMode)
         p.f.input_options = c.flags;
         for (auto [n, code] : c.codes)
             input_word(1, n) = code;
-        KX2inout_input_create(1, &area);
+        page_create(&KX2node_inout_input, 1, &area);
         TKX2Frame_inout_input* f = KX2inout_input_frame(1);
         for (auto [n, e] : c.expect) {
             EXPECT_EQ(f->Panel_input[n]->text(), QString::fromUtf8(e.first)) << "input " << n;
@@ -351,7 +351,7 @@ TEST_F(Kx2IoPages, StatusTextsByControlMode)
         }
         EXPECT_EQ(f->Panel_ctrl_dat->text(), QString::fromUtf8(c.mode_text));
         EXPECT_EQ(f->Panel_tipo_pos_mode->text(), QString::fromUtf8(c.sub_text));
-        KX2inout_input_destroy(1);
+        page_destroy(&KX2node_inout_input, 1);
     }
     set_line(0);
 }
@@ -362,7 +362,7 @@ TEST_F(Kx2IoPages, AnalogTerminalBecomesDigital)
 {
     Qx.kx2.par[0].f.io_options = 0xC030;
     input_word(0, 6) = 1;
-    KX2inout_input_create(0, &area);
+    page_create(&KX2node_inout_input, 0, &area);
     TKX2Frame_inout_input* f = KX2inout_input_frame(0);
     EXPECT_EQ(f->Panel_input[6]->text(), "In. Analogico 1");
     EXPECT_EQ(f->ComboBox_set_input_an[0]->itemText(1), "In. Digitale 6");
@@ -390,7 +390,7 @@ TEST_F(Kx2IoPages, InputsPageFollowsTheProductLine)
         for (int image : {0, 1}) {
             SCOPED_TRACE("line " + std::to_string(c.line) + ", image " + std::to_string(image));
             set_line(c.line);
-            KX2inout_input_create(image, &area);
+            page_create(&KX2node_inout_input, image, &area);
             TKX2Frame_inout_input* f = KX2inout_input_frame(image);
             int rows = 0;
             for (QWidget* r : f->Panel_In)
@@ -400,7 +400,7 @@ TEST_F(Kx2IoPages, InputsPageFollowsTheProductLine)
             EXPECT_EQ(f->Panel_set_brn_out2_analog2->isVisibleTo(f), c.shared);
             EXPECT_EQ(f->ComboBox_set_input_an[0]->itemText(1), c.an1_digital);
             EXPECT_EQ(f->ComboBox_input[0]->count(), 24);
-            KX2inout_input_destroy(image);
+            page_destroy(&KX2node_inout_input, image);
         }
     set_line(0);
 }

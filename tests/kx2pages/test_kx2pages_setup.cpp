@@ -39,7 +39,7 @@ protected:
     {
         for (int image : {0, 1}) {
             page_destroy(&KX2node_taglia_drive, image);
-            KX2field_bus_destroy(image);
+            page_destroy(&KX2node_field_bus, image);
             page_destroy(&KX2node_setup_avanzato, image);
             page_destroy(&KX2node_soglie_tensione, image);
             page_destroy(&KX2node_modo_allarmi, image);
@@ -179,7 +179,7 @@ TEST_F(Kx2FieldBusPage, ControlTypeOnTheModbusCanopenBoard)
     Qx.kx2.link.option_board = 1;
     kx2_set_image16(0, 88, 0x18);
     link.set_bus_type(2);
-    KX2field_bus_create(0, &area);
+    page_create(&KX2node_field_bus, 0, &area);
     TKX2Frame_field_bus* f = KX2field_bus_frame(0);
     ASSERT_EQ(f->ComboBox_bus_control_type->count(), 3);
     EXPECT_EQ(f->ComboBox_bus_control_type->currentText(), "Controllo Remoto CanOpen");
@@ -210,7 +210,7 @@ TEST_F(Kx2FieldBusPage, ProfibusBoardOffLine2IsNoBoard)
     set_line(1);
     Qx.kx2.link.option_board = 2;
     kx2_set_image16(0, 88, 0x08);
-    KX2field_bus_create(0, &area);
+    page_create(&KX2node_field_bus, 0, &area);
     TKX2Frame_field_bus* f = KX2field_bus_frame(0);
     EXPECT_EQ(f->ComboBox_bus_control_type->count(), 1);
     EXPECT_EQ(f->ComboBox_bus_control_type->currentIndex(), 0);
@@ -220,7 +220,7 @@ TEST_F(Kx2FieldBusPage, ProfibusBoardOffLine2IsNoBoard)
 TEST_F(Kx2FieldBusPage, DriveFileControlType)
 {
     set_line(2);
-    KX2field_bus_create(1, &area);
+    page_create(&KX2node_field_bus, 1, &area);
     TKX2Frame_field_bus* f = KX2field_bus_frame(1);
     ASSERT_EQ(f->ComboBox_bus_control_type->count(), 6);
     link.take();
@@ -239,7 +239,7 @@ TEST_F(Kx2FieldBusPage, DriveFileControlType)
 
 TEST_F(Kx2FieldBusPage, SelectorsAndTheirQuery)
 {
-    KX2field_bus_create(0, &area);
+    page_create(&KX2node_field_bus, 0, &area);
     TKX2Frame_field_bus* f = KX2field_bus_frame(0);
     link.take();
     {
@@ -272,14 +272,14 @@ TEST_F(Kx2FieldBusPage, SelectorsAndTheirQuery)
     f->Timer_comTimer();
     EXPECT_EQ(link.take(7).size(), 10u) << "only the ten queued before";
 
-    KX2field_bus_create(1, &area);
+    page_create(&KX2node_field_bus, 1, &area);
     EXPECT_EQ(KX2field_bus_frame(1)->Panel_mdb_addr_selector_dat->text(), "---");
 }
 
 TEST_F(Kx2FieldBusPage, IpAddressStoredOrRefused)
 {
     link.set_bus_type(4);
-    KX2field_bus_create(0, &area);
+    page_create(&KX2node_field_bus, 0, &area);
     TKX2Frame_field_bus* f = KX2field_bus_frame(0);
     link.take();
     f->MaskEditIp_Address->setText("192.168.  1. 10");
@@ -305,7 +305,7 @@ TEST_F(Kx2FieldBusPage, IpAddressStoredOrRefused)
 
 TEST_F(Kx2FieldBusPage, NamesStayWithinTheirBytes)
 {
-    KX2field_bus_create(0, &area);
+    page_create(&KX2node_field_bus, 0, &area);
     TKX2Frame_field_bus* f = KX2field_bus_frame(0);
     Qx.kx2.par[0].raw[1292] = 0x5A;  // the field after the device name
     Qx.kx2.par[0].raw[7772] = 0x5A;  // after the Profinet name
@@ -343,7 +343,7 @@ TEST_F(Kx2FieldBusPage, NamesStayWithinTheirBytes)
 TEST_F(Kx2FieldBusPage, PolledNameWithoutTerminator)
 {
     link.set_bus_type(1);
-    KX2field_bus_create(0, &area);
+    page_create(&KX2node_field_bus, 0, &area);
     TKX2Frame_field_bus* f = KX2field_bus_frame(0);
     std::memcpy(Qx.kx2.par[4].raw + 1280, "ABCDEFGHIJKLXYZ", 15);
     f->Timer_comTimer();
@@ -354,7 +354,7 @@ TEST_F(Kx2FieldBusPage, PolledNameWithoutTerminator)
 
 TEST_F(Kx2FieldBusPage, SaveTurnsRedThenBlack)
 {
-    KX2field_bus_create(0, &area);
+    page_create(&KX2node_field_bus, 0, &area);
     TKX2Frame_field_bus* f = KX2field_bus_frame(0);
     link.take();
     f->BitBtn_SalvaClick();

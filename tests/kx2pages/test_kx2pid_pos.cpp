@@ -72,12 +72,12 @@ protected:
     }
     void TearDown() override
     {
-        KX2pid_pos_destroy(0);
-        KX2pid_pos_destroy(1);
+        page_destroy(&KX2node_pid_pos, 0);
+        page_destroy(&KX2node_pid_pos, 1);
     }
     TKX2Frame_pid_pos* open(int image = 0)
     {
-        KX2pid_pos_create(image, &area);
+        page_create(&KX2node_pid_pos, image, &area);
         link.take();
         return KX2pid_pos_frame(image);
     }
@@ -117,9 +117,9 @@ TEST_F(Kx2PidPos, LayoutBySourceAndMode)
         kx2_set_image16(0, 242, c.feedback);
         // The end-position row keeps its state in modes other than 2, 3 and 4.
         set_drive_mode(c.end_row ? 3 : 2);
-        KX2pid_pos_show_values(0);
+        page_show_values(&KX2node_pid_pos, 0);
         set_drive_mode(c.mode);
-        KX2pid_pos_show_values(0);
+        page_show_values(&KX2node_pid_pos, 0);
         EXPECT_EQ(f->Panel_pos_estern_sensor_par->isVisibleTo(f), c.sensor_rows);
         if (c.sensor_rows) {
             EXPECT_EQ(f->Panel_enc_type_input_hall->isVisibleTo(f), c.hall_row);
@@ -142,9 +142,9 @@ TEST_F(Kx2PidPos, PageSizeFollowsTheSource)
     kx2_set_image16(0, 1510, 1);
     TKX2Frame_pid_pos* f = open();
     _Page_Size with{}, without{};
-    KX2pid_pos_get_size(0, &with);
+    page_get_size(&KX2node_pid_pos, 0, &with);
     choose(f->ComboBox_type_feedback_pos, 0);
-    KX2pid_pos_get_size(0, &without);
+    page_get_size(&KX2node_pid_pos, 0, &without);
     EXPECT_LT(without.height, with.height - 100);
     EXPECT_EQ(without.height, f->Panel_frm->height());
     EXPECT_EQ(with.style, 3);
@@ -170,7 +170,7 @@ TEST_F(Kx2PidPos, SourceItemsByProductLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.line));
         SetDat.kx2_flags = std::uint8_t(c.line << 3);
-        KX2pid_pos_set_texts(0);
+        page_set_texts(&KX2node_pid_pos, 0);
         QComboBox* box = f->ComboBox_type_feedback_pos;
         ASSERT_EQ(box->count(), 3);
         EXPECT_EQ(box->itemText(0), "Motor feedback");
@@ -178,10 +178,10 @@ TEST_F(Kx2PidPos, SourceItemsByProductLine)
         EXPECT_EQ(box->itemText(2), c.feedback);
     }
     SetDat.language = 2;
-    KX2pid_pos_set_texts(0);
+    page_set_texts(&KX2node_pid_pos, 0);
     EXPECT_EQ(f->ComboBox_type_feedback_pos->itemText(1), QString::fromUtf8("Encodeur r\u00e9f\u00e9rences - J7"));
     kx2_set_image16(0, 1510, 4);
-    KX2pid_pos_show_values(0);
+    page_show_values(&KX2node_pid_pos, 0);
     EXPECT_EQ(f->ComboBox_type_feedback_pos->currentIndex(), -1);
     EXPECT_EQ(f->drawn.feedback_text, QString());
 }
@@ -222,7 +222,7 @@ TEST_F(Kx2PidPos, CombosWriteTheirFields)
             } else {
                 EXPECT_TRUE(writes.empty());
             }
-            KX2pid_pos_destroy(image);
+            page_destroy(&KX2node_pid_pos, image);
         }
     // The hex panels show the words as they are now.
     TKX2Frame_pid_pos* f = open();
@@ -350,7 +350,7 @@ TEST_F(Kx2PidPos, ListLengthByFieldbus)
         const auto reads = link.take(30);
         ASSERT_EQ(reads.size(), 1u);
         EXPECT_EQ(reads[0].entries.size(), c.entries);
-        KX2pid_pos_destroy(0);
+        page_destroy(&KX2node_pid_pos, 0);
     }
 }
 
@@ -455,7 +455,7 @@ TEST_F(Kx2PidPos, DiagramRedrawsOnlyOnChange)
         {"language",
          [] {
              SetDat.language = 0;
-             KX2pid_pos_set_texts(0);
+             page_set_texts(&KX2node_pid_pos, 0);
          }},
     };
     for (const Change& c : changes) {
@@ -512,7 +512,7 @@ TEST_F(Kx2PidPos, Screenshots)
             area.resize(f->size());
             QApplication::processEvents();
             f->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/pid_pos_%1_%2.png").arg(source).arg(lang));
-            KX2pid_pos_destroy(0);
+            page_destroy(&KX2node_pid_pos, 0);
         }
 }
 }  // namespace

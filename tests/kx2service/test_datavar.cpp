@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "core/Globvar.h"
+#include "core/Vpage.h"
+#include "kx2/main/Kx2treelist.h"
 #include "kx2/service/KX2datavar.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
@@ -30,8 +32,8 @@ struct DataPage : ::testing::Test {
     }
     void TearDown() override
     {
-        KX2datavar_destroy(0);
-        KX2datavar_destroy(1);
+        page_destroy(&KX2node_data_var, 0);
+        page_destroy(&KX2node_data_var, 1);
         KX2com_queue_clear();
     }
     static std::uint16_t word(int image, int n) { return Qx.kx2.par[image].f.generic_data[n]; }
@@ -67,7 +69,7 @@ TEST(DataPageHex, TextBecomesTheLow16BitsOfItsHexDigits)
 
 TEST_F(DataPage, TypedWordsGoIntoTheFileImageAsHex)
 {
-    KX2datavar_create(1, area.get());
+    page_create(&KX2node_data_var, 1, area.get());
     TKX2Frame_data_var* f = KX2datavar_frame(1);
     ASSERT_TRUE(f);
     EXPECT_FALSE(f->BitBtn_Salva->isVisible());  // the file page has no Save and no poll
@@ -98,7 +100,7 @@ TEST_F(DataPage, TextRowsShowBytesLowByteFirst)
     Qx.kx2.par[1].f.generic_data[3] = 0xFF00;
     EXPECT_EQ(KX2datavar_row_text(1, 1, false), "BA .0z..");
     EXPECT_EQ(KX2datavar_row_text(1, 1, true), "4241200A307A00FF");
-    KX2datavar_create(1, area.get());
+    page_create(&KX2node_data_var, 1, area.get());
     TKX2Frame_data_var* f = KX2datavar_frame(1);
     EXPECT_EQ(f->StringGrid_data_var->item(1, 1)->text(), "4142");
     f->ComboBox_show_dati->setCurrentIndex(1);
@@ -112,16 +114,16 @@ TEST_F(DataPage, EditingNeedsTheServiceLevel)
     Qx.kx2.link.flags = LNK_CONNECTED | LNK_COMPATIBLE;
     Qx.kx2.app.edit_state = 1;
     Qx.cm.access = 0;
-    KX2datavar_create(0, area.get());
+    page_create(&KX2node_data_var, 0, area.get());
     TKX2Frame_data_var* f = KX2datavar_frame(0);
     EXPECT_TRUE(f->BitBtn_Salva->isVisible());
     EXPECT_FALSE(f->StringGrid_data_var->isEnabled());
     EXPECT_FALSE(f->BitBtn_Salva->isEnabled());
     Qx.cm.access = ACCESS_RESERVED;
-    KX2datavar_set_edit_state(1);
+    page_set_edit_state(&KX2node_data_var, 1);
     EXPECT_TRUE(f->StringGrid_data_var->isEnabled());
     EXPECT_TRUE(f->BitBtn_Salva->isEnabled());
-    KX2datavar_set_edit_state(0);  // no drive
+    page_set_edit_state(&KX2node_data_var, 0);  // no drive
     EXPECT_FALSE(f->StringGrid_data_var->isEnabled());
 }
 
@@ -132,7 +134,7 @@ TEST_F(DataPage, SaveWritesTheSixteenWordsAsOneStoredBlock)
     Qx.kx2.link.flags = LNK_CONNECTED | LNK_COMPATIBLE;
     Qx.kx2.link.link_mode = 1;
     Qx.kx2.app.edit_state = 1;
-    KX2datavar_create(0, area.get());
+    page_create(&KX2node_data_var, 0, area.get());
     TKX2Frame_data_var* f = KX2datavar_frame(0);
     type(f, 1, 2, "beef");
     EXPECT_EQ(word(0, 1), 0xBEEF);

@@ -11,6 +11,8 @@
 
 #include "core/AboutBox.h"
 #include "core/Globvar.h"
+#include "core/Vpage.h"
+#include "kx2/main/Kx2treelist.h"
 #include "core/Password.h"
 #include "kx2/service/KX2Allarmi.h"
 #include "kx2/service/KX2Terminal.h"
@@ -61,7 +63,7 @@ struct Screens : ::testing::Test {
         KX2terminal_destroy();
         KX2monitor_i2t_destroy();
         KX2allarmi_destroy();
-        KX2datavar_destroy(0);
+        page_destroy(&KX2node_data_var, 0);
         KX2com_queue_clear();
     }
 };
@@ -115,11 +117,11 @@ TEST_F(Screens, EveryWindowInEveryLanguage)
         auto page = std::make_unique<QWidget>();
         page->resize(700, 360);
         page->show();
-        KX2datavar_create(0, page.get());
-        KX2datavar_set_edit_state(1);
+        page_create(&KX2node_data_var, 0, page.get());
+        page_set_edit_state(&KX2node_data_var, 1);
         const char* generic[3] = {"Dati generici", "Generic data", "Donn\303\251es g\303\251n\303\251riques"};
         EXPECT_EQ(KX2datavar_frame(0)->GroupBox_dati_generici->title(), QString::fromUtf8(generic[lang]));
         save(page.get(), "generic_data", lang);
-        KX2datavar_destroy(0);
+        page_destroy(&KX2node_data_var, 0);
     }
 }

@@ -546,7 +546,7 @@ void KX2main_connect_calib_hooks()
     h.update_tree_bus = [](int image) { KX2tree_update_bus(image); };
     h.show_current_page = KX2main_show_current_page;
     // The feedback page follows what a calibration or zeroing changed in image 0.
-    h.show_feedback_values = KX2mot_feedback_show_values;
+    h.show_feedback_values = [](int image) { page_show_values(&KX2node_mot_feedback, image); };
     KX2azzera_hooks.show_hall_offset = KX2mot_feedback_show_hall_offset;
     h.refresh_io_panels = KX2main_refresh_io_panels;
     h.io_button = [](int n) -> QToolButton* {

@@ -241,9 +241,9 @@ _Page_Node* const prfbus_stm_children[] = {&KX2node_prfbus_ctrl,
     constinit _Page_Node var = {titles[T_##title], children, icon, flags, &make}
 
 // General pages.
-KX2_PAGE_NODE(KX2node_field_bus, FIELD_BUS, nullptr, 32, GEN, KX2field_bus);
-KX2_PAGE_NODE(KX2node_motore, MOTOR_DATA, motore_children, 1, GEN, KX2motore);
-KX2_PAGE_NODE(KX2node_mot_feedback, FEEDBACK, nullptr, 61, GEN, KX2mot_feedback);
+KX2_VPAGE_NODE(KX2node_field_bus, FIELD_BUS, nullptr, 32, GEN, KX2page_make<TKX2Frame_field_bus>);
+KX2_VPAGE_NODE(KX2node_motore, MOTOR_DATA, motore_children, 1, GEN, KX2page_make<TKX2Frame_motore>);
+KX2_VPAGE_NODE(KX2node_mot_feedback, FEEDBACK, nullptr, 61, GEN, KX2page_make<TKX2Frame_mot_feedback>);
 KX2_VPAGE_NODE(KX2node_observerpos, OBSERVER, nullptr, 0, GEN, KX2observer_pos_make);
 KX2_VPAGE_NODE(KX2node_setup_avanzato, ADVANCED_SETUP, setup_avanzato_children, 7, GEN,
                KX2page_make<TKX2Frame_setup_avanzato>);
@@ -251,14 +251,14 @@ KX2_VPAGE_NODE(KX2node_pid_vel, SPEED_REG, nullptr, 28, GEN, KX2pid_vel_make);
 KX2_VPAGE_NODE(KX2node_pid_cor, CURRENT_REG, nullptr, 27, GEN, KX2pid_cor_make);
 // Reached from the control diagram, not listed in the tree.
 KX2_VPAGE_NODE(KX2node_pid_flux, FLUX_REG, nullptr, 27, GEN, KX2pid_flux_make);
-KX2_PAGE_NODE(KX2node_pid_pos, POSITION_LOOP, nullptr, 29, GEN, KX2pid_pos);
+KX2_VPAGE_NODE(KX2node_pid_pos, POSITION_LOOP, nullptr, 29, GEN, KX2page_make<TKX2Frame_pid_pos>);
 KX2_VPAGE_NODE(KX2node_mem_alarm, ALARM_MEMORY, nullptr, 13, GEN, KX2page_make<TKX2Frame_mem_alarm>);
 KX2_VPAGE_NODE(KX2node_modo_allarmi, ALARM_MODE, nullptr, 30, GEN, KX2page_make<TKX2Frame_modo_allarmi>);
 KX2_VPAGE_NODE(KX2node_limiti, LIMIT, nullptr, 3, GEN, KX2limiti_make);
 KX2_VPAGE_NODE(KX2node_filtro_notch, NOTCH_FILTER, nullptr, 31, GEN, KX2page_make<TKX2Frame_filtro_notch>);
 KX2_VPAGE_NODE(KX2node_fpb_iq, IQ_FILTER, nullptr, 37, GEN, KX2fpb_iq_make);
 KX2_VPAGE_NODE(KX2node_output, OUTPUT, nullptr, 59, GEN, KX2page_make<TKX2Frame_output>);
-KX2_PAGE_NODE(KX2node_data_var, GENERIC_DATA, nullptr, 65, GEN, KX2datavar);
+KX2_VPAGE_NODE(KX2node_data_var, GENERIC_DATA, nullptr, 65, GEN, KX2datavar_make);
 KX2_VPAGE_NODE(KX2node_taglia_drive, RESERVED_SETUP, taglia_drive_children, 9, RES,
                KX2page_make<TKX2Frame_taglia_drive>);
 KX2_VPAGE_NODE(KX2node_test_i2t, I2T_TEST, nullptr, 12, RES, KX2test_i2t_make);
@@ -270,7 +270,8 @@ KX2_VPAGE_NODE(KX2node_out_analog, ANALOG_OUTS, nullptr, 5, GEN, KX2page_make<TK
 // I/O control and Modbus.
 KX2_VPAGE_NODE(KX2node_inout_control, CONTROL_SET, inout_control_children, 54, BUS,
                KX2page_make<TKX2Frame_inout_control>);
-KX2_PAGE_NODE(KX2node_inout_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS, KX2inout_input);
+KX2_VPAGE_NODE(KX2node_inout_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS,
+               KX2page_make<TKX2Frame_inout_input>);
 KX2_VPAGE_NODE(KX2node_input_flt, FILTER_INPUTS, nullptr, 63, BUS, KX2input_flt_make);
 constinit _Page_Node KX2node_mdb_stm = {titles[T_MODBUS], mdb_stm_children, 55, BUS, &KX2mdb_stm_make};
 constinit _Page_Node KX2node_mdb_ctrl = {titles[T_CONTROL], nullptr, 17, BUS, &KX2mdb_ctrl_make};

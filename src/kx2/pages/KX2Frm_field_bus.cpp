@@ -20,7 +20,6 @@ using kx2::A;
 using kx2::L;
 
 namespace {
-KX2page_unit<TKX2Frame_field_bus> unit;
 
 constexpr std::size_t OFF_FLAGS = KX2_OFF(fieldbus_flags), OFF_TYPE = KX2_OFF(fieldbus_type),
                       OFF_PARITY = KX2_OFF(ser_parity), OFF_MDB_RATE = KX2_OFF(ser_bitrate),
@@ -206,26 +205,22 @@ void show_bus_tab(TKX2Frame_field_bus* f, unsigned type)
     f->Panel_mode_addr_bit_rate_row->setVisible(type != 4 && KX2page_line() != 2);
 }
 
-// The edits and check box of a sheet with the ready flag held for the duration.
+// The edits and check box of a sheet, filled under the page's guard.
 void show_modbus(TKX2Frame_field_bus* f)
 {
-    const std::uint8_t was = unit.ready;
-    unit.ready = 0;
+    TKX2Frame_field_bus::Filling guard(f);
     f->mdb_addr->show_value();
     f->mdb_timeout->show_value();
     utx_set_on_off(f->mdb_timeout_enable.box, f->mdb_timeout_enable.on_off, flag(f->image, 1));
-    unit.ready = was;
 }
 
 void show_canopen(TKX2Frame_field_bus* f)
 {
-    const std::uint8_t was = unit.ready;
-    unit.ready = 0;
+    TKX2Frame_field_bus::Filling guard(f);
     f->node_id->show_value();
     f->can_timeout->show_value();
     utx_set_on_off(f->can_timeout_enable.box, f->can_timeout_enable.on_off, flag(f->image, 2));
     f->station_alias->show_value();
-    unit.ready = was;
 }
 
 void show_groups(TKX2Frame_field_bus* f)
@@ -239,12 +234,10 @@ void show_groups(TKX2Frame_field_bus* f)
         g->setTitle(line2 ? QString() : msg3(txt_memory));
 }
 
-void set_text_quiet(QLineEdit* e, const QString& text)
+void set_text_quiet(TKX2Frame_field_bus* f, QLineEdit* e, const QString& text)
 {
-    const std::uint8_t was = unit.ready;
-    unit.ready = 0;
+    TKX2Frame_field_bus::Filling guard(f);
     e->setText(text);
-    unit.ready = was;
 }
 
 std::array<unsigned, 4> ip_of_image(int image)
@@ -325,7 +318,7 @@ void refresh(TKX2Frame_field_bus* f)
     if (std::memcmp(polled, name, NAME_SIZE) == 0)
         return;
     std::memcpy(name, polled, NAME_SIZE);
-    set_text_quiet(f->Edit_name, KX2field_bus_name_text(name, NAME_SIZE));
+    set_text_quiet(f, f->Edit_name, KX2field_bus_name_text(name, NAME_SIZE));
     KX2usb_set_device_name(reinterpret_cast<const char*>(name), L().list.combo.sel);
 }
 }  // namespace
@@ -536,6 +529,7 @@ TKX2Frame_field_bus::TKX2Frame_field_bus(int img) : TKX2Frame_page(img, 438, 448
 
     Timer_com = new QTimer(this);
     connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
+    KX2page_live<TKX2Frame_field_bus>::page[image] = this;
 }
 
 bool TKX2Frame_field_bus::eventFilter(QObject* o, QEvent* e)
@@ -556,7 +550,7 @@ bool TKX2Frame_field_bus::eventFilter(QObject* o, QEvent* e)
 
 void TKX2Frame_field_bus::ComboBox_bus_control_typeChange()
 {
-    if (!unit.ready)
+    if (busy())
         return;
     const int k = ComboBox_bus_control_type->currentIndex();
     if (k < 0)
@@ -600,25 +594,25 @@ void TKX2Frame_field_bus::ComboBox_bus_control_typeChange()
         if (KX2page_main.wait_send)
             KX2page_main.wait_send(1);
     }
-    if (unit.get(image) == this)
+    if (KX2field_bus_frame(image) == this)
         show_name_caption(this, image);
 }
 
 void TKX2Frame_field_bus::ComboBox_mode_addr_bit_rateChange()
 {
-    if (!unit.ready)
+    if (busy())
         return;
     set_flag(image, 0, ComboBox_mode_addr_bit_rate->currentIndex() == 1);
     if (image == 0) {
         KX2com_write_par_cfg(KX2page_field16(0, OFF_FLAGS));
-        KX2field_bus_set_edit_state(A().edit_state);
+        set_edit_state(A().edit_state);
     }
 }
 
 namespace {
 void index_change(TKX2Frame_field_bus* f, QComboBox* c, std::size_t offset)
 {
-    if (!unit.ready || c->currentIndex() < 0)
+    if (f->busy() || c->currentIndex() < 0)
         return;
     std::uint16_t* field = KX2page_field16(f->image, offset);
     if (*field == std::uint16_t(c->currentIndex()))
@@ -630,7 +624,7 @@ void index_change(TKX2Frame_field_bus* f, QComboBox* c, std::size_t offset)
 
 void timeout_click(TKX2Frame_field_bus* f, KX2page_on_off& row, unsigned bit)
 {
-    if (!unit.ready)
+    if (f->busy())
         return;
     set_flag(f->image, bit, utx_check_on_off(row.box, row.on_off));
     if (f->image == 0)
@@ -659,7 +653,7 @@ void TKX2Frame_field_bus::CheckBox_can_timeout_enableClick() { timeout_click(thi
 void TKX2Frame_field_bus::Edit_nameChange()
 {
     limit_name(Edit_name, NAME_SIZE);
-    if (unit.ready)
+    if (!busy())
         store_name(image, OFF_NAME, NAME_SIZE, Edit_name->text());
 }
 
@@ -676,7 +670,7 @@ void TKX2Frame_field_bus::BitBtn_SalvaClick()
 void TKX2Frame_field_bus::Edit_prf_namedevChange()
 {
     limit_name(Edit_prf_namedev, PRF_NAME_SIZE);
-    if (unit.ready)
+    if (!busy())
         store_name(image, OFF_PRF_NAME, PRF_NAME_SIZE, Edit_prf_namedev->text());
 }
 
@@ -692,7 +686,7 @@ void TKX2Frame_field_bus::BitBtn_Salva_prf_namedevClick()
 
 void TKX2Frame_field_bus::MaskEditIp_AddressChange()
 {
-    if (!unit.ready)
+    if (busy())
         return;
     const auto n = KX2field_bus_parse_ip(MaskEditIp_Address->displayText());
     if (!ip_valid(n)) {
@@ -706,7 +700,7 @@ void TKX2Frame_field_bus::MaskEditIp_AddressChange()
 void TKX2Frame_field_bus::MaskEditIp_AddressExit()
 {
     const auto n = KX2field_bus_parse_ip(MaskEditIp_Address->displayText());
-    set_text_quiet(MaskEditIp_Address, KX2field_bus_format_ip(n));
+    set_text_quiet(this, MaskEditIp_Address, KX2field_bus_format_ip(n));
 }
 
 void TKX2Frame_field_bus::BitBtn_prf_ip_addressClick()
@@ -716,11 +710,11 @@ void TKX2Frame_field_bus::BitBtn_prf_ip_addressClick()
     if (!ip_valid(n)) {
         ui_message_box(this, QStringLiteral("IP address Error: ") + text, msg3(msg_caption_attention), UI_ICON_NONE,
                        UI_OK);
-        set_text_quiet(MaskEditIp_Address, text);
+        set_text_quiet(this, MaskEditIp_Address, text);
         return;
     }
     store_ip(image, n);
-    set_text_quiet(MaskEditIp_Address, text);
+    set_text_quiet(this, MaskEditIp_Address, text);
     if (image == 0 && link_connected()) {
         confirm_saved(this, MaskEditIp_Address);
         KX2com_write_par_cfg(KX2page_image(0).raw + OFF_IP);
@@ -729,10 +723,9 @@ void TKX2Frame_field_bus::BitBtn_prf_ip_addressClick()
 
 void TKX2Frame_field_bus::Timer_comTimer()
 {
-    TKX2Frame_field_bus* f0 = unit.get(0);
-    if (!f0)
+    if (image != 0)
         return;
-    refresh(f0);
+    refresh(this);
     const std::uint32_t now = std::uint32_t(clock_now_ms());
     if (std::uint32_t(now - last_request) <= REQUEST_MS)
         return;
@@ -760,21 +753,12 @@ void TKX2Frame_field_bus::Timer_comTimer()
         last_request = now;
 }
 
-// ---- node callbacks --------------------------------------------------------------------------
+// ---- page ------------------------------------------------------------------------------------
 
-void KX2field_bus_create(int image, QWidget* parent)
+void TKX2Frame_field_bus::show_values()
 {
-    unit.create(image, parent, KX2field_bus_show_values, KX2field_bus_set_texts, KX2field_bus_set_edit_state);
-}
-
-void KX2field_bus_destroy(int image) { unit.destroy(image); }
-
-void KX2field_bus_show_values(int image)
-{
-    TKX2Frame_field_bus* f = unit.get(image);
-    if (!f)
-        return;
-    unit.ready = 0;
+    Filling guard(this);
+    TKX2Frame_field_bus* f = this;
     show_groups(f);
     const _Kx2_Par& par = KX2page_image(image);
     f->Edit_name->setText(KX2field_bus_name_text(par.raw + OFF_NAME, NAME_SIZE));
@@ -799,16 +783,12 @@ void KX2field_bus_show_values(int image)
         w->setVisible(live);
     f->run_timer(live);
     f->fit_height();
-    unit.ready = 1;
 }
 
-void KX2field_bus_set_texts(int image)
+void TKX2Frame_field_bus::set_texts()
 {
-    TKX2Frame_field_bus* f = unit.get(image);
-    if (!f)
-        return;
-    const std::uint8_t was = unit.ready;
-    unit.ready = 0;
+    Filling guard(this);
+    TKX2Frame_field_bus* f = this;
     show_groups(f);
     f->GroupBox_device_name->setTitle(msg3(txt_device_name));
     f->Edit_name->setMaxLength(int(2 * NAME_SIZE));
@@ -859,14 +839,14 @@ void KX2field_bus_set_texts(int image)
     f->Edit_prf_namedev->setMaxLength(int(2 * PRF_NAME_SIZE));
     f->Edit_prf_namedev->setToolTip(msg3(txt_max) + QStringLiteral(": 32 Bytes"));
     f->Panel_prf_ip_address->setText(msg3(txt_ip));
-    unit.ready = was;
 }
 
-void KX2field_bus_set_edit_state(std::uint8_t edit_state)
+void TKX2Frame_field_bus::set_edit_state(std::uint8_t edit_state)
 {
-    TKX2Frame_field_bus* f = unit.get(0);
-    if (!f)
+    if (image != 0)
         return;
+    Filling guard(this);
+    TKX2Frame_field_bus* f = this;
     std::uint8_t f1 = 0, f2 = 0;
     std::uint32_t c1 = 0, c2 = 0;
     KX2main_get_edit_state(edit_state, f1, f2, c1, c2);
@@ -938,6 +918,4 @@ void KX2field_bus_set_edit_state(std::uint8_t edit_state)
     }
 }
 
-void KX2field_bus_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
-TKX2Frame_field_bus* KX2field_bus_frame(int image) { return unit.get(image); }
+TKX2Frame_field_bus* KX2field_bus_frame(int image) { return KX2page_get<TKX2Frame_field_bus>(image); }

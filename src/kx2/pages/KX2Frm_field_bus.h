@@ -16,6 +16,12 @@ class TKX2Frame_field_bus : public TKX2Frame_page {
 public:
     explicit TKX2Frame_field_bus(int image);
 
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+    // The page's helpers fill single controls under the same guard.
+    using TKX2Frame_page::Filling;
+
     QLabel* Panel_bus_control_type = nullptr;
     QComboBox* ComboBox_bus_control_type = nullptr;
     QWidget* Panel_mode_addr_bit_rate_row = nullptr;
@@ -105,12 +111,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 };
 
-void KX2field_bus_create(int image, QWidget* parent);
-void KX2field_bus_destroy(int image);
-void KX2field_bus_show_values(int image);
-void KX2field_bus_set_texts(int image);
-void KX2field_bus_set_edit_state(std::uint8_t edit_state);
-void KX2field_bus_get_size(int image, _Page_Size* size);
+// The page shown for an image index, or null.
 TKX2Frame_field_bus* KX2field_bus_frame(int image);
 
 // Sets the caption (parent panel) and memo font colour of an edit and enables or

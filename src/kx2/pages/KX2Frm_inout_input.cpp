@@ -14,8 +14,6 @@
 #include "platform/Uix.h"
 
 namespace {
-KX2page_unit<TKX2Frame_inout_input> unit;
-
 constexpr std::size_t OFF_POLARITY = KX2_OFF(control_0059), OFF_IO = KX2_OFF(io_options),
                       OFF_POWER = KX2_OFF(mdb_setting_inputs), OFF_FLAGS = KX2_OFF(input_options),
                       OFF_LIMIT1 = KX2_OFF(current_limit1), OFF_LIMIT2 = KX2_OFF(current_limit2);
@@ -170,7 +168,7 @@ void show_func(TKX2Frame_inout_input* f, int image, unsigned n)
 
 void show_funcs(int image)
 {
-    if (TKX2Frame_inout_input* f = unit.get(image))
+    if (TKX2Frame_inout_input* f = KX2inout_input_frame(image))
         for (unsigned n = 0; n < KX2INPUT_COUNT; ++n)
             show_func(f, image, n);
 }
@@ -191,7 +189,7 @@ void show_ctrl_mode(TKX2Frame_inout_input* f, int image)
 void reset_input(int image, unsigned n)
 {
     *func_word(image, n) = 0;
-    if (TKX2Frame_inout_input* f = unit.get(image))
+    if (TKX2Frame_inout_input* f = KX2inout_input_frame(image))
         f->ComboBox_input[n]->setCurrentIndex(0);
     if (image == 0)
         KX2com_write_par_cfg(func_word(0, n));
@@ -328,11 +326,12 @@ TKX2Frame_inout_input::TKX2Frame_inout_input(int img) : TKX2Frame_page(img, 620,
     limit_cor1 = add_edit(Panel_limit_corx, limit1_def, write_par);
     limit_cor2 = add_edit(Panel_limit_corx, limit2_def, write_par);
     finish_layout();
+    KX2page_live<TKX2Frame_inout_input>::page[image] = this;
 }
 
 void TKX2Frame_inout_input::ComboBox_inputChange(unsigned n)
 {
-    if (!unit.ready || n >= KX2INPUT_COUNT)
+    if (busy() || n >= KX2INPUT_COUNT)
         return;
     const int item = ComboBox_input[n]->currentIndex();
     if (item < 0)
@@ -342,7 +341,7 @@ void TKX2Frame_inout_input::ComboBox_inputChange(unsigned n)
 
 void TKX2Frame_inout_input::ComboBox_input_polarityChange(unsigned n)
 {
-    if (!unit.ready || n >= KX2INPUT_COUNT)
+    if (busy() || n >= KX2INPUT_COUNT)
         return;
     KX2page_set_bit(image, OFF_POLARITY, n, ComboBox_input_polarity[n]->currentIndex() == 1);
     write(image, OFF_POLARITY);
@@ -350,7 +349,7 @@ void TKX2Frame_inout_input::ComboBox_input_polarityChange(unsigned n)
 
 void TKX2Frame_inout_input::ComboBox_modo_input_powerChange()
 {
-    if (!unit.ready)
+    if (busy())
         return;
     KX2page_set_bit(image, OFF_POWER, POWER_BIT, ComboBox_modo_input_power->currentIndex() == 1);
     write(image, OFF_POWER);
@@ -358,7 +357,7 @@ void TKX2Frame_inout_input::ComboBox_modo_input_powerChange()
 
 void TKX2Frame_inout_input::ComboBox_set_input_anChange(unsigned k)
 {
-    if (!unit.ready || k >= 3)
+    if (busy() || k >= 3)
         return;
     KX2page_set_bit(image, OFF_IO, AN_BIT[k], ComboBox_set_input_an[k]->currentIndex() == 1);
     show_funcs(image);
@@ -370,7 +369,7 @@ void TKX2Frame_inout_input::ComboBox_set_input_anChange(unsigned k)
 
 void TKX2Frame_inout_input::ComboBox_set_brn_out2_analog2Change()
 {
-    if (!unit.ready)
+    if (busy())
         return;
     KX2page_set_bit(image, OFF_FLAGS, SHARED_BIT, ComboBox_set_brn_out2_analog2->currentIndex() == 1);
     show_funcs(image);
@@ -441,30 +440,20 @@ QString KX2inout_input_sub_mode_text(int image)
     return QString::fromLatin1(DASHES);
 }
 
-void KX2inout_input_create(int image, QWidget* parent)
+void TKX2Frame_inout_input::refresh_all()
 {
-    if (!KX2page_valid_image(image))
-        return;
-    unit.ready = 0;
-    if (!unit.frame[image])
-        unit.frame[image] = new TKX2Frame_inout_input(image);
-    KX2page_place(unit.frame[image], parent);
-    KX2inout_input_set_texts(image);
-    KX2inout_input_show_values(image);
+    Filling guard(this);
+    set_texts();
+    show_values();
     if (image == 0)
-        KX2inout_input_set_edit_state(Qx.kx2.app.edit_state);
-    unit.ready = 1;
+        set_edit_state(Qx.kx2.app.edit_state);
 }
 
-void KX2inout_input_destroy(int image) { unit.destroy(image); }
-
-void KX2inout_input_show_values(int image)
+void TKX2Frame_inout_input::show_values()
 {
-    TKX2Frame_inout_input* f = unit.get(image);
-    if (!f)
-        return;
-    unit.ready = 0;
-    layout(f, image);
+    Filling guard(this);
+    TKX2Frame_inout_input* f = this;
+    ::layout(f, image);
     f->ComboBox_set_input_an[2]->setCurrentIndex(bit(image, OFF_IO, AN_BIT[2]));
     f->ComboBox_modo_input_power->setCurrentIndex(bit(image, OFF_POWER, POWER_BIT));
     f->ComboBox_set_brn_out2_analog2->setCurrentIndex(bit(image, OFF_FLAGS, SHARED_BIT));
@@ -477,18 +466,16 @@ void KX2inout_input_show_values(int image)
     show_ctrl_mode(f, image);
     show_funcs(image);
     fit(f);
-    unit.ready = 1;
 }
 
-void KX2inout_input_set_texts(int image)
+void TKX2Frame_inout_input::set_texts()
 {
-    TKX2Frame_inout_input* f = unit.get(image);
-    if (!f)
-        return;
+    Filling guard(this);
+    TKX2Frame_inout_input* f = this;
     f->group->setTitle(msg3(txt_title));
     f->GroupBox_input_digitali->setTitle(msg3(txt_digital));
     f->Panel_limit_corx->setTitle(QString());
-    layout(f, image);
+    ::layout(f, image);
     fill(f->ComboBox_set_input_an[2], {msg3(txt_analog[2]), msg3(txt_digital_in) + "10"},
          bit(image, OFF_IO, AN_BIT[2]));
     utxgraph_set_par_index_text(KX2page_field16(image, OFF_IO), f->Panel_set_input_an[2],
@@ -515,11 +502,12 @@ void KX2inout_input_set_texts(int image)
     show_funcs(image);
 }
 
-void KX2inout_input_set_edit_state(std::uint8_t)
+void TKX2Frame_inout_input::set_edit_state(std::uint8_t)
 {
-    TKX2Frame_inout_input* f = unit.get(0);
-    if (!f)
+    if (image != 0)
         return;
+    Filling guard(this);
+    TKX2Frame_inout_input* f = this;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     f->limit_cor1->set_state_color(e);
     f->limit_cor2->set_state_color(e);
@@ -549,6 +537,4 @@ void KX2inout_input_set_edit_state(std::uint8_t)
     }
 }
 
-void KX2inout_input_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
-TKX2Frame_inout_input* KX2inout_input_frame(int image) { return unit.get(image); }
+TKX2Frame_inout_input* KX2inout_input_frame(int image) { return KX2page_get<TKX2Frame_inout_input>(image); }

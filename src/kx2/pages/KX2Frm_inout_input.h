@@ -15,6 +15,12 @@ class TKX2Frame_inout_input : public TKX2Frame_page {
 public:
     explicit TKX2Frame_inout_input(int image);
 
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+    // Captions first, then values, then (image 0) the edit state.
+    void refresh_all() override;
+
     Upanel* Panel_ctrl_str = nullptr;
     QLabel* Panel_ctrl_dat = nullptr;
     QLabel* Panel_tipo_pos_mode = nullptr;
@@ -44,12 +50,7 @@ public:
     void ComboBox_set_brn_out2_analog2Change();
 };
 
-void KX2inout_input_create(int image, QWidget* parent);
-void KX2inout_input_destroy(int image);
-void KX2inout_input_show_values(int image);
-void KX2inout_input_set_texts(int image);
-void KX2inout_input_set_edit_state(std::uint8_t edit_state);
-void KX2inout_input_get_size(int image, _Page_Size* size);
+// The page shown for an image index, or null.
 TKX2Frame_inout_input* KX2inout_input_frame(int image);
 
 // Gives input n of an image the function code `code`, first resetting the other inputs

@@ -24,14 +24,14 @@ using kx2::A;
 using kx2::L;
 
 namespace {
-// Page-unit state besides the frames.
-struct Unit : KX2page_unit<TKX2Frame_mot_feedback> {
+// Live-display state of the page, kept across its pages.
+struct Live_state {
     std::uint8_t last_hall = 255;      // hall code last drawn (255 forces a redraw)
     std::uint16_t hall_offset = 0;     // field 214 at the last hall drawing
     std::uint8_t autophase_shown = 0;  // autophasing flag last shown
     std::uint32_t settle = 0;          // application-offset settle counter
 };
-Unit unit;
+Live_state live_state;
 
 constexpr std::size_t OFF_APP = 196, OFF_PULSES = 204, OFF_SINGLE = 208, OFF_MULTI = 210, OFF_OFFSET = 214,
                       OFF_FLAGS = 216, OFF_MOTOR = 218, OFF_TYPE = 242, OFF_KLM_FLAGS = 528, OFF_POLES = 546;
@@ -415,7 +415,7 @@ void show_phase(TKX2Frame_mot_feedback* f, std::uint16_t phase, bool blank)
 
 void show_autophase_flag(TKX2Frame_mot_feedback* f, std::uint8_t flag)
 {
-    unit.autophase_shown = flag;
+    live_state.autophase_shown = flag;
     f->Panel_encoder_autofasa_dat->setText(flag ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
@@ -600,12 +600,12 @@ void refresh(TKX2Frame_mot_feedback* f)
             show_klm_flags(f);
         }
     } else if (std::memcmp(img + OFF_APP, KX2page_landing(OFF_APP), 4) == 0) {
-        unit.settle = SETTLE_TICKS;
-    } else if (unit.settle == 0) {
+        live_state.settle = SETTLE_TICKS;
+    } else if (live_state.settle == 0) {
         f->app_offset->update_from_drive(img + OFF_APP, KX2page_landing(OFF_APP), 4);
-        unit.settle = SETTLE_TICKS;
+        live_state.settle = SETTLE_TICKS;
     } else {
-        --unit.settle;
+        --live_state.settle;
     }
     if (KX2rt.resolver_state != KX2rt.resolver_state_l) {
         KX2rt.resolver_state = KX2rt.resolver_state_l;
@@ -615,7 +615,7 @@ void refresh(TKX2Frame_mot_feedback* f)
         KX2rt.resolver_phase = KX2rt.resolver_phase_l;
         show_phase(f, KX2rt.resolver_phase, false);
     }
-    if (autophase != unit.autophase_shown)
+    if (autophase != live_state.autophase_shown)
         show_autophase_flag(f, autophase);
     utxgraph_update_value_text(&KX2rt.encoder_position, &KX2rt.encoder_position_l, f->Panel_pos_encoder_mis_dat, 4);
 }
@@ -626,7 +626,7 @@ QWidget* owner_of(QWidget* w) { return w->window(); }
 // Range checks of the absolute encoder: single-turn plus multi-turn bits at most 31.
 bool check_bits(std::int16_t image, double candidate, std::size_t other)
 {
-    TKX2Frame_mot_feedback* f = unit.get(image);
+    TKX2Frame_mot_feedback* f = KX2mot_feedback_frame(image);
     if (word(image, other) + candidate <= 31)
         return false;
     if (f)
@@ -643,7 +643,7 @@ bool check_multi_turn(void*, double candidate, std::int16_t image, double, doubl
 }
 bool check_pulses(void*, double candidate, std::int16_t image, double, double)
 {
-    if (TKX2Frame_mot_feedback* f = unit.get(image))
+    if (TKX2Frame_mot_feedback* f = KX2mot_feedback_frame(image))
         show_resolution(f, std::uint32_t(candidate));
     return false;
 }
@@ -905,7 +905,7 @@ TKX2Frame_mot_feedback::TKX2Frame_mot_feedback(int img) : TKX2Frame_page(img, 53
     connect(PageControl_klm, &QTabWidget::currentChanged, this, [this](int i) { TabSheet_show(i); });
     if (home)
         connect(home, &QPushButton::clicked, this, [] {
-            TKX2Frame_mot_feedback* f = unit.get(0);
+            TKX2Frame_mot_feedback* f = KX2mot_feedback_frame(0);
             if (!f)
                 return;
             std::int32_t pos;
@@ -926,6 +926,7 @@ TKX2Frame_mot_feedback::TKX2Frame_mot_feedback(int img) : TKX2Frame_page(img, 53
     connect(Timer_chk, &QTimer::timeout, this, [this] { Timer_chkTimer(); });
     rows(group)->addStretch(1);
     fit_height();
+    KX2page_live<TKX2Frame_mot_feedback>::page[image] = this;
 }
 
 TKX2Frame_mot_feedback::~TKX2Frame_mot_feedback()
@@ -947,13 +948,13 @@ Kx2Edit* TKX2Frame_mot_feedback::edit_at(std::size_t offset) const
 
 void TKX2Frame_mot_feedback::ComboBox_feedback_typeChange()
 {
-    if (!unit.ready)
+    if (busy())
         return;
     const int index = feedback_type.combo->currentIndex();
     if (index >= 0 && index != word(image, OFF_TYPE))
         KX2page_commit16(image, OFF_TYPE, std::uint16_t(index));
     show_type_values(this);
-    unit.last_hall = 255;
+    live_state.last_hall = 255;
     if (image == 0)
         KX2com_write_par_cfg(KX2page_field16(0, OFF_TYPE));
 }
@@ -961,7 +962,7 @@ void TKX2Frame_mot_feedback::ComboBox_feedback_typeChange()
 namespace {
 void write_flag_bits(TKX2Frame_mot_feedback* f, BitField field, int value)
 {
-    if (!unit.ready || value < 0)
+    if (f->busy() || value < 0)
         return;
     set_bits(f->image, OFF_FLAGS, field, unsigned(value));
     show_flags(f);
@@ -970,7 +971,7 @@ void write_flag_bits(TKX2Frame_mot_feedback* f, BitField field, int value)
 }
 void click_flag_bit(TKX2Frame_mot_feedback* f, KX2page_on_off& box, BitField field)
 {
-    if (!unit.ready || !box.box->isEnabled())
+    if (f->busy() || !box.box->isEnabled())
         return;
     write_flag_bits(f, field, utx_check_on_off(box.box, box.on_off) ? 1 : 0);
 }
@@ -998,13 +999,13 @@ void TKX2Frame_mot_feedback::CheckBox_cogging_compensaClick(KX2page_on_off& box)
 {
     click_flag_bit(this, box, F_COGGING);
     // One bit for the four boxes: the others follow.
-    if (unit.ready)
+    if (!busy())
         show_cogging(this);
 }
 
 void TKX2Frame_mot_feedback::ComboBox_resolver_cpChange()
 {
-    if (!unit.ready || pole_pairs.combo->currentIndex() < 0)
+    if (busy() || pole_pairs.combo->currentIndex() < 0)
         return;
     KX2page_commit16(image, OFF_POLES, std::uint16_t(pole_pairs.combo->currentIndex() + 1));
     if (image == 0)
@@ -1013,7 +1014,7 @@ void TKX2Frame_mot_feedback::ComboBox_resolver_cpChange()
 
 void TKX2Frame_mot_feedback::ComboBox_zero_crossChange()
 {
-    if (!unit.ready || zero_cross.combo->currentIndex() < 0)
+    if (busy() || zero_cross.combo->currentIndex() < 0)
         return;
     KX2page_set_bit(image, OFF_KLM_FLAGS, 0, zero_cross.combo->currentIndex() & 1);
     show_klm_flags(this);
@@ -1023,7 +1024,7 @@ void TKX2Frame_mot_feedback::ComboBox_zero_crossChange()
 
 void TKX2Frame_mot_feedback::BitBtn_reset_encoder_autofasaClick()
 {
-    if (image != 0 || !unit.ready)
+    if (image != 0 || busy())
         return;
     {
         std::lock_guard<std::mutex> g(L().data_lock);
@@ -1048,20 +1049,20 @@ void TKX2Frame_mot_feedback::TabSheet_show(int sub)
 
 void TKX2Frame_mot_feedback::Timer_comTimer()
 {
-    TKX2Frame_mot_feedback* f = unit.get(0);
-    if (image != 0 || !f)
+    if (image != 0)
         return;
-    const std::uint8_t ready = unit.ready;
-    unit.ready = 0;  // what the refresh selects is no user edit
-    refresh(f);
-    unit.ready = ready;
+    TKX2Frame_mot_feedback* f = this;
+    {
+        Filling guard(this);  // what the refresh selects is no user edit
+        refresh(f);
+    }
     const std::uint32_t period = word(0, OFF_TYPE) == 1 ? 40 : 100;
     const std::uint32_t now = std::uint32_t(clock_now_ms());
-    if (std::uint32_t(now - unit.last_request) > period) {
+    if (std::uint32_t(now - last_request) > period) {
         std::uint16_t count = 0;
         if (const _Obj_Item* list = KX2mot_feedback_poll_list(&count))
             if (KX2com_read_obj_list(list, count, KX2get_bus_dict(A().bus_type[0])))
-                unit.last_request = now;
+                last_request = now;
     }
     KX2mot_feedback_show_hall_state(f);
 }
@@ -1076,32 +1077,22 @@ void TKX2Frame_mot_feedback::Timer_chkTimer()
     ui_message_box(owner_of(this), text, msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
 }
 
-// ---- page slots -----------------------------------------------------------------------------
+// ---- page -----------------------------------------------------------------------------------
 
-void KX2mot_feedback_create(int image, QWidget* parent)
+void TKX2Frame_mot_feedback::refresh_all()
 {
-    if (!KX2page_valid_image(image))
-        return;
-    unit.ready = 0;
-    if (!unit.frame[image])
-        unit.frame[image] = new TKX2Frame_mot_feedback(image);
-    KX2page_place(unit.frame[image], parent);
-    KX2mot_feedback_set_texts(image);
-    KX2mot_feedback_show_values(image);
+    Filling guard(this);
+    set_texts();
+    show_values();
     if (image == 0)
-        KX2mot_feedback_set_edit_state(A().edit_state);
-    unit.ready = 1;
+        set_edit_state(A().edit_state);
 }
 
-void KX2mot_feedback_destroy(int image) { unit.destroy(image); }
-
-void KX2mot_feedback_show_values(int image)
+void TKX2Frame_mot_feedback::show_values()
 {
-    TKX2Frame_mot_feedback* f = unit.get(image);
-    if (!f)
-        return;
-    unit.ready = 0;
-    layout(f);
+    Filling guard(this);
+    TKX2Frame_mot_feedback* f = this;
+    ::layout(f);
     f->Panel_motor_type_dat->setText(motor_name(image));
     select(f->feedback_type.combo, word(image, OFF_TYPE));
     utx_set_on_off(f->reverse.box, f->reverse.on_off, bits(word(image, OFF_FLAGS), F_REVERSE));
@@ -1144,10 +1135,10 @@ void KX2mot_feedback_show_values(int image)
         KX2mot_feedback_paint_resolver_grid(f->StringGrid_resolver_stato, KX2rt.resolver_state, true);
         f->run_timer(true);
         KX2mot_feedback_show_hall_state(f);
-        unit.last_hall = 255;
+        live_state.last_hall = 255;
         show_autophase_flag(f, (KX2com_get_status().state >> 7) & 1);
         f->Panel_pos_encoder_mis_dat->setText(QString::number(KX2rt.encoder_position));
-        unit.hall_offset = std::uint16_t(~word(0, OFF_OFFSET));
+        live_state.hall_offset = std::uint16_t(~word(0, OFF_OFFSET));
         for (QPushButton* b : {f->cog0.acquire, f->cog1.acquire, f->cog3.acquire})
             b->setEnabled(true);
         for (QWidget* w : {static_cast<QWidget*>(f->cog1.zero), static_cast<QWidget*>(f->cog3.zero),
@@ -1156,16 +1147,13 @@ void KX2mot_feedback_show_values(int image)
     }
     repaint_hall_grids(f, live(f) ? hall_code() : 0);
     f->fit_height();  // the rows of the sheets in the fonts the texts were set in
-    unit.ready = 1;
 }
 
-void KX2mot_feedback_set_texts(int image)
+void TKX2Frame_mot_feedback::set_texts()
 {
-    TKX2Frame_mot_feedback* f = unit.get(image);
-    if (!f)
-        return;
-    const std::uint8_t ready = unit.ready;
-    unit.ready = 0;
+    Filling guard(this);
+    TKX2Frame_mot_feedback* f = this;
+    const int image = this->image;
     std::uint8_t* raw = KX2page_image(image).raw;
     void* flags = raw + OFF_FLAGS;
     auto index_text = [image](void* var, QWidget* w, Msg3& text) {
@@ -1256,14 +1244,14 @@ void KX2mot_feedback_set_texts(int image)
     f->GroupBox_resolver_stato->setTitle(QString::fromUtf8(buf));
     f->GroupBox_resolver_setup->setTitle(msg3(txt_resolver_setup));
     KX2mot_feedback_paint_resolver_grid(f->StringGrid_resolver_stato, KX2rt.resolver_state, live(f));
-    unit.ready = ready;
 }
 
-void KX2mot_feedback_set_edit_state(std::uint8_t)
+void TKX2Frame_mot_feedback::set_edit_state(std::uint8_t)
 {
-    TKX2Frame_mot_feedback* f = unit.get(0);
-    if (!f)
+    if (image != 0)
         return;
+    Filling guard(this);
+    TKX2Frame_mot_feedback* f = this;
     const std::uint8_t e = A().edit_state;
     std::uint8_t* raw = KX2page_image(0).raw;
     utxgraph_set_par_state_label(raw + OFF_TYPE, f->feedback_type.combo, f->feedback_type.panel, e);
@@ -1299,17 +1287,15 @@ void KX2mot_feedback_set_edit_state(std::uint8_t)
         utxgraph_set_par_state(raw + OFF_PULSES, w, e | 0x08);
 }
 
-void KX2mot_feedback_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
 void KX2mot_feedback_show_hall_offset(int image)
 {
-    if (TKX2Frame_mot_feedback* f = unit.get(image))
+    if (TKX2Frame_mot_feedback* f = KX2mot_feedback_frame(image))
         f->offset2->show_value();
 }
 
 void KX2mot_feedback_show_hall_state(TKX2Frame_mot_feedback* f)
 {
-    if (!f || f->image != 0 || f != unit.get(0))
+    if (!f || f->image != 0 || f != KX2mot_feedback_frame(0))
         return;
     const std::uint8_t code = hall_code();
     std::uint16_t angle_landing;
@@ -1318,12 +1304,12 @@ void KX2mot_feedback_show_hall_state(TKX2Frame_mot_feedback* f)
         angle_landing = KX2rt.electrical_angle_l;
     }
     const std::uint16_t offset = word(0, OFF_OFFSET);
-    if (code == unit.last_hall && KX2rt.electrical_angle == angle_landing && unit.hall_offset == offset)
+    if (code == live_state.last_hall && KX2rt.electrical_angle == angle_landing && live_state.hall_offset == offset)
         return;
     KX2rt.electrical_angle = angle_landing;
-    unit.hall_offset = offset;
+    live_state.hall_offset = offset;
     if (code >= 1 && code <= 6) {
-        if (code != unit.last_hall)
+        if (code != live_state.last_hall)
             repaint_hall_grids(f, code);
         KX2mot_feedback_draw_hall_image(f->Image_encoder_and_hall, code, angle_landing,
                                         KX2mot_feedback_offset_counts(offset), KX2FB_DISC_ENCODER, true);
@@ -1337,17 +1323,17 @@ void KX2mot_feedback_show_hall_state(TKX2Frame_mot_feedback* f)
         for (QLabel* l :
              {f->Panel_encoder_and_hall_indice_hall_dat, f->Panel_hall_only_dat, f->Panel_angolo_elettrico_dat})
             l->setText(QString::fromUtf8(NO_VALUE));
-        if (code != unit.last_hall)
+        if (code != live_state.last_hall)
             repaint_hall_grids(f, code);
     }
-    unit.last_hall = code;
+    live_state.last_hall = code;
 }
 
-TKX2Frame_mot_feedback* KX2mot_feedback_frame(int image) { return unit.get(image); }
+TKX2Frame_mot_feedback* KX2mot_feedback_frame(int image) { return KX2page_get<TKX2Frame_mot_feedback>(image); }
 
 const _Obj_Item* KX2mot_feedback_poll_list(std::uint16_t* count)
 {
-    TKX2Frame_mot_feedback* f = unit.get(0);
+    TKX2Frame_mot_feedback* f = KX2mot_feedback_frame(0);
     const std::uint16_t type = word(0, OFF_TYPE);
     int k = -1;
     if (type <= 3)

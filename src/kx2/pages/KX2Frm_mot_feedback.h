@@ -38,6 +38,12 @@ public:
     explicit TKX2Frame_mot_feedback(int image);
     ~TKX2Frame_mot_feedback() override;
 
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+    // Captions first, then values, then (image 0) the edit state.
+    void refresh_all() override;
+
     Upanel* Panel_motor_type = nullptr;
     QLabel* Panel_motor_type_dat = nullptr;
     QGroupBox* GroupBox_feedback_selection = nullptr;
@@ -141,13 +147,6 @@ public:
     void Timer_comTimer();
     void Timer_chkTimer();
 };
-
-void KX2mot_feedback_create(int image, QWidget* parent);
-void KX2mot_feedback_destroy(int image);
-void KX2mot_feedback_show_values(int image);
-void KX2mot_feedback_set_texts(int image);
-void KX2mot_feedback_set_edit_state(std::uint8_t edit_state);
-void KX2mot_feedback_get_size(int image, _Page_Size* size);
 
 // Redisplays only the offset edit of the halls-only sheet (the encoder zeroing changes
 // the offset while it runs).

@@ -21,7 +21,6 @@
 _Kx2_Motore_Hooks KX2motore_hooks;
 
 namespace {
-KX2page_unit<TKX2Frame_motore> unit;
 
 constexpr std::uint32_t POLL_MS = 100;
 constexpr int CHECK_MS = 10;
@@ -525,7 +524,7 @@ TKX2Frame_motore::TKX2Frame_motore(int img) : TKX2Frame_page(img, 594, 641, 594,
             [this] { ComboBox_poli_motore_rotativoChange(); });
     connect(ComboBox_tipo_connessione, &QComboBox::activated, this, [this] { ComboBox_tipo_connessioneChange(); });
     connect(PageControl_mot, &QTabWidget::currentChanged, this, [this](int i) {
-        if (!unit.ready)
+        if (busy())
             return;
         if (i == 0)
             KX2motore_show_dati_I(image);
@@ -533,7 +532,7 @@ TKX2Frame_motore::TKX2Frame_motore(int img) : TKX2Frame_page(img, 594, 641, 594,
             KX2motore_show_dati_II(image);
     });
     connect(PageControl_asincrono, &QTabWidget::currentChanged, this, [this] {
-        if (unit.ready)
+        if (!busy())
             KX2motore_show_dati_II(image);
     });
 
@@ -544,6 +543,7 @@ TKX2Frame_motore::TKX2Frame_motore(int img) : TKX2Frame_page(img, 594, 641, 594,
     connect(Timer_chk, &QTimer::timeout, this, [this] { Timer_chkTimer(); });
     rows_of(group)->addStretch(0);
     created = 1;
+    KX2page_live<TKX2Frame_motore>::page[image] = this;
 }
 
 TKX2Frame_motore::~TKX2Frame_motore()
@@ -564,7 +564,7 @@ Kx2Edit* TKX2Frame_motore::edit_at(std::size_t offset) const
 
 void TKX2Frame_motore::ComboBox_motor_typeChange()
 {
-    if (!unit.ready || ComboBox_motor_type->currentIndex() < 0)
+    if (busy() || ComboBox_motor_type->currentIndex() < 0)
         return;
     KX2page_commit16(image, OFF_TYPE, std::uint16_t(ComboBox_motor_type->currentIndex()));
     KX2motore_show_type(image);
@@ -579,7 +579,7 @@ void TKX2Frame_motore::ComboBox_motor_typeChange()
 
 void TKX2Frame_motore::ComboBox_poli_motore_rotativoChange()
 {
-    if (!unit.ready || ComboBox_poli_motore_rotativo->currentIndex() < 0)
+    if (busy() || ComboBox_poli_motore_rotativo->currentIndex() < 0)
         return;
     KX2page_commit16(image, OFF_POLES, std::uint16_t(ComboBox_poli_motore_rotativo->currentIndex() + 1));
     if (image == 0)
@@ -588,7 +588,7 @@ void TKX2Frame_motore::ComboBox_poli_motore_rotativoChange()
 
 void TKX2Frame_motore::ComboBox_tipo_connessioneChange()
 {
-    if (!unit.ready || ComboBox_tipo_connessione->currentIndex() < 0)
+    if (busy() || ComboBox_tipo_connessione->currentIndex() < 0)
         return;
     KX2page_set_bit(image, OFF_FLAGS, 0, ComboBox_tipo_connessione->currentIndex() == 1);
     if (image == 0)
@@ -615,17 +615,17 @@ void TKX2Frame_motore::Popup_Allinea_VHzClick()
 
 void TKX2Frame_motore::Timer_comTimer()
 {
-    if (image != 0 || !unit.get(0))
+    if (image != 0)
         return;
     refresh(this);
     const std::uint32_t now = std::uint32_t(clock_now_ms());
-    if (std::uint32_t(now - unit.last_request) <= POLL_MS)
+    if (std::uint32_t(now - last_request) <= POLL_MS)
         return;
     std::uint16_t count = 0;
     std::uint8_t selector = 0;
     const _Obj_Item* list = KX2motore_poll_list(&count, &selector);
     if (list && KX2com_read_obj_list(list, count, selector))
-        unit.last_request = now;
+        last_request = now;
 }
 
 void TKX2Frame_motore::Timer_chkTimer()
@@ -644,7 +644,7 @@ void TKX2Frame_motore::Timer_chkTimer()
     Timer_chk->start();
 }
 
-// ---- node callbacks ----------------------------------------------------------------------
+// ---- page ----------------------------------------------------------------------------------
 
 const _Obj_Item* KX2motore_poll_list(std::uint16_t* count, std::uint8_t* selector)
 {
@@ -670,20 +670,11 @@ const _Obj_Item* KX2motore_poll_list(std::uint16_t* count, std::uint8_t* selecto
     return nullptr;
 }
 
-void KX2motore_create(int image, QWidget* parent)
-{
-    unit.create(image, parent, KX2motore_show_values, KX2motore_set_texts, KX2motore_set_edit_state);
-}
-
-void KX2motore_destroy(int image) { unit.destroy(image); }
-
-void KX2motore_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
-TKX2Frame_motore* KX2motore_frame(int image) { return unit.get(image); }
+TKX2Frame_motore* KX2motore_frame(int image) { return KX2page_get<TKX2Frame_motore>(image); }
 
 void KX2motore_show_dati_I(int image)
 {
-    TKX2Frame_motore* f = unit.get(image);
+    TKX2Frame_motore* f = KX2motore_frame(image);
     if (!f)
         return;
     for (std::size_t off : {220, 222, 224, 226, 228, 230, 232, 244, 234, 548, 550, 552})
@@ -693,7 +684,7 @@ void KX2motore_show_dati_I(int image)
 
 void KX2motore_show_dati_II(int image)
 {
-    TKX2Frame_motore* f = unit.get(image);
+    TKX2Frame_motore* f = KX2motore_frame(image);
     if (!f)
         return;
     for (std::size_t off :
@@ -704,7 +695,7 @@ void KX2motore_show_dati_II(int image)
 
 void KX2motore_show_type(int image)
 {
-    TKX2Frame_motore* f = unit.get(image);
+    TKX2Frame_motore* f = KX2motore_frame(image);
     if (!f)
         return;
     f->edit_at(220)->set_caption_par(image);
@@ -735,12 +726,10 @@ void KX2motore_show_type(int image)
     }
 }
 
-void KX2motore_show_values(int image)
+void TKX2Frame_motore::show_values()
 {
-    TKX2Frame_motore* f = unit.get(image);
-    if (!f)
-        return;
-    unit.ready = 0;
+    Filling guard(this);
+    TKX2Frame_motore* f = this;
     f->Timer_com->stop();
     f->Timer_chk->stop();
     // A type the product line does not offer is shown as such; the image and the drive
@@ -770,16 +759,12 @@ void KX2motore_show_values(int image)
     }
     KX2motore_place_grid_edit(image);
     f->Timer_chk->start();
-    unit.ready = 1;
 }
 
-void KX2motore_set_texts(int image)
+void TKX2Frame_motore::set_texts()
 {
-    TKX2Frame_motore* f = unit.get(image);
-    if (!f)
-        return;
-    const std::uint8_t ready = unit.ready;
-    unit.ready = 0;
+    Filling guard(this);
+    TKX2Frame_motore* f = this;
     utxgraph_set_par_label(KX2page_field16(image, OFF_TYPE), f->Panel_motor_type, image);
     f->group->setTitle(msg3(msg_motor_data));
     f->GroupBox_salti_frequenza->setTitle(msg3(txt_jumps));
@@ -818,14 +803,14 @@ void KX2motore_set_texts(int image)
     utxgraph_set_par_label(KX2page_field16(image, OFF_POLES), f->Panel_poli_motore, image);
     f->Popup_Allinea_VHz->setText(msg3(txt_align));
     repaint_grid(f);
-    unit.ready = ready;
 }
 
-void KX2motore_set_edit_state(std::uint8_t)
+void TKX2Frame_motore::set_edit_state(std::uint8_t)
 {
-    TKX2Frame_motore* f = unit.get(0);
-    if (!f)
+    if (image != 0)
         return;
+    Filling guard(this);
+    TKX2Frame_motore* f = this;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     utxgraph_set_par_state_label(KX2page_field16(0, OFF_TYPE), f->ComboBox_motor_type, f->Panel_motor_type, e);
     utxgraph_set_par_state_label(KX2page_field16(0, OFF_POLES), f->ComboBox_poli_motore_rotativo, f->Panel_poli_motore,
@@ -874,7 +859,7 @@ float KX2motore_vhz_voltage(int image, float x)
 
 void KX2motore_draw_vhz_curve(int image)
 {
-    TKX2Frame_motore* f = unit.get(image);
+    TKX2Frame_motore* f = KX2motore_frame(image);
     if (!f || !f->chart)
         return;
     DiagramxLt& c = *f->chart;
@@ -892,7 +877,7 @@ void KX2motore_draw_vhz_curve(int image)
 
 void KX2motore_place_grid_edit(int image)
 {
-    TKX2Frame_motore* f = unit.get(image);
+    TKX2Frame_motore* f = KX2motore_frame(image);
     if (!f || !f->created)
         return;
     if (!grid_live(image)) {

@@ -20,6 +20,10 @@ public:
     explicit TKX2Frame_motore(int image);
     ~TKX2Frame_motore() override;
 
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+
     Upanel* Panel_motor_type = nullptr;
     QComboBox* ComboBox_motor_type = nullptr;
     QTabWidget* PageControl_mot = nullptr;
@@ -66,13 +70,6 @@ public:
 private:
     Upanel* new_row(QWidget* into, const char* name);
 };
-
-void KX2motore_create(int image, QWidget* parent);
-void KX2motore_destroy(int image);
-void KX2motore_show_values(int image);
-void KX2motore_set_texts(int image);
-void KX2motore_set_edit_state(std::uint8_t edit_state);
-void KX2motore_get_size(int image, _Page_Size* size);
 
 // Redisplay of the first sheet's edits, and of the jump, field-oriented and V/Hz
 // sheets, after a calibration changed image 0 (nothing when the frame does not exist).

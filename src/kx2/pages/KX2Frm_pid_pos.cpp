@@ -20,7 +20,6 @@
 _Kx2_Pid_Pos_Hooks KX2pid_pos_hooks;
 
 namespace {
-KX2page_unit<TKX2Frame_pid_pos> unit;
 
 constexpr std::size_t OFF_KP = 1370, OFF_PULSES = 1512, OFF_SINGLE = 208, OFF_MULTI = 210, OFF_NUM = 1468,
                       OFF_DEN = 1472, OFF_SOURCE = 1510, OFF_FLAGS = 1466, OFF_MOTOR_FLAGS = 216, OFF_FEEDBACK = 242,
@@ -509,6 +508,7 @@ TKX2Frame_pid_pos::TKX2Frame_pid_pos(int img) : TKX2Frame_page(img, 565, 688, 56
     connect(Timer_chk, &QTimer::timeout, this, [this] { Timer_chkTimer(); });
     rows_of(group)->addStretch(1);
     fit();
+    KX2page_live<TKX2Frame_pid_pos>::page[image] = this;
 }
 
 TKX2Frame_pid_pos::~TKX2Frame_pid_pos()
@@ -573,12 +573,12 @@ std::uint8_t KX2pid_pos_layout(TKX2Frame_pid_pos* f, int image, unsigned mode)
 
 void TKX2Frame_pid_pos::Timer_comTimer()
 {
-    if (image != 0 || !unit.get(0))
+    if (image != 0)
         return;
     refresh(this);
     std::uint16_t n = 0;
     _Obj_Item* list = const_cast<_Obj_Item*>(KX2pid_pos_poll_list(&n));
-    KX2page_poll(list, n, unit.last_request);
+    KX2page_poll(list, n, last_request);
 }
 
 void TKX2Frame_pid_pos::Timer_chkTimer()
@@ -607,7 +607,7 @@ void TKX2Frame_pid_pos::Timer_chkTimer()
 
 void TKX2Frame_pid_pos::ComboBox_type_feedback_posChange()
 {
-    if (!unit.ready)
+    if (busy())
         return;
     const int i = ComboBox_type_feedback_pos->currentIndex();
     if (i < 0)
@@ -622,7 +622,7 @@ void TKX2Frame_pid_pos::ComboBox_type_feedback_posChange()
 
 void TKX2Frame_pid_pos::ComboBox_enc_retroaz_freq_modeChange()
 {
-    if (!unit.ready)
+    if (busy())
         return;
     const int i = ComboBox_encder_freq_mode->currentIndex();
     if (i < 0)
@@ -636,7 +636,7 @@ void TKX2Frame_pid_pos::ComboBox_enc_retroaz_freq_modeChange()
 
 void TKX2Frame_pid_pos::ComboBox_mode_end_quotaChange()
 {
-    if (!unit.ready)
+    if (busy())
         return;
     const int i = ComboBox_mode_end_quota->currentIndex();
     if (i < 0)
@@ -649,7 +649,7 @@ void TKX2Frame_pid_pos::ComboBox_mode_end_quotaChange()
 
 void TKX2Frame_pid_pos::ComboBox_enc_type_input_hallChange()
 {
-    if (!unit.ready)
+    if (busy())
         return;
     const int i = ComboBox_enc_type_input_hall->currentIndex();
     if (i < 0)
@@ -662,7 +662,7 @@ void TKX2Frame_pid_pos::ComboBox_enc_type_input_hallChange()
 
 void TKX2Frame_pid_pos::ComboBox_resolver_cpChange()
 {
-    if (!unit.ready)
+    if (busy())
         return;
     const int i = ComboBox_resolver_cp->currentIndex();
     if (i < 0)
@@ -674,7 +674,7 @@ void TKX2Frame_pid_pos::ComboBox_resolver_cpChange()
 
 void TKX2Frame_pid_pos::ComboBox_resolv_pos_resolutionChange()
 {
-    if (!unit.ready)
+    if (busy())
         return;
     const int i = ComboBox_resolv_pos_resolution->currentIndex();
     if (i < 0)
@@ -697,21 +697,12 @@ void TKX2Frame_pid_pos::BitBtn_reset_resolverClick() { KX2com_send_cmd_val(11, 1
 
 void TKX2Frame_pid_pos::BitBtn_resolver_settingClick() { KX2resolv_open(window(), image); }
 
-// ---- node callbacks -------------------------------------------------------------------------
+// ---- page -------------------------------------------------------------------------------------
 
-void KX2pid_pos_create(int image, QWidget* parent)
+void TKX2Frame_pid_pos::show_values()
 {
-    unit.create(image, parent, KX2pid_pos_show_values, KX2pid_pos_set_texts, KX2pid_pos_set_edit_state);
-}
-
-void KX2pid_pos_destroy(int image) { unit.destroy(image); }
-
-void KX2pid_pos_show_values(int image)
-{
-    TKX2Frame_pid_pos* f = unit.get(image);
-    if (!f)
-        return;
-    unit.ready = 0;
+    Filling guard(this);
+    TKX2Frame_pid_pos* f = this;
     for (auto& e : f->edits)
         e->show_value();
     for (Kx2Edit32* e : {f->pulses.get(), f->gear_num.get(), f->gear_den.get()})
@@ -739,16 +730,12 @@ void KX2pid_pos_show_values(int image)
         f->run_timer(true);
     }
     f->Timer_chk->start();
-    unit.ready = 1;
 }
 
-void KX2pid_pos_set_texts(int image)
+void TKX2Frame_pid_pos::set_texts()
 {
-    TKX2Frame_pid_pos* f = unit.get(image);
-    if (!f)
-        return;
-    const std::uint8_t ready = unit.ready;
-    unit.ready = 0;
+    Filling guard(this);
+    TKX2Frame_pid_pos* f = this;
     f->group->setTitle(msg3(txt_title));
     f->GroupBox_feedback_position_loop->setTitle(msg3(txt_feedback_group));
     f->GroupBox_estern_sensor->setTitle(msg3(txt_sensor_group));
@@ -802,14 +789,14 @@ void KX2pid_pos_set_texts(int image)
     f->BitBtn_resolver_setting->setToolTip(msg3(txt_settings_hint));
     f->BitBtn_reset_resolver->setText(QString::fromLatin1(txt_reset));
     f->BitBtn_reset_resolver->setToolTip(QString::fromLatin1(txt_reset));
-    unit.ready = ready;
 }
 
-void KX2pid_pos_set_edit_state(std::uint8_t)
+void TKX2Frame_pid_pos::set_edit_state(std::uint8_t)
 {
-    TKX2Frame_pid_pos* f = unit.get(0);
-    if (!f)
+    if (image != 0)
         return;
+    Filling guard(this);
+    TKX2Frame_pid_pos* f = this;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     for (auto& edit : f->edits)
         edit->set_state_color(e);
@@ -831,9 +818,7 @@ void KX2pid_pos_set_edit_state(std::uint8_t)
         utxgraph_set_par_state_label(KX2page_field16(0, c.off), c.box, c.row, e);
 }
 
-void KX2pid_pos_get_size(int image, _Page_Size* size) { unit.get_size(image, size); }
-
-TKX2Frame_pid_pos* KX2pid_pos_frame(int image) { return unit.get(image); }
+TKX2Frame_pid_pos* KX2pid_pos_frame(int image) { return KX2page_get<TKX2Frame_pid_pos>(image); }
 
 const _Obj_Item* KX2pid_pos_poll_list(std::uint16_t* count)
 {

@@ -19,6 +19,10 @@ public:
     explicit TKX2Frame_pid_pos(int image);
     ~TKX2Frame_pid_pos() override;
 
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+
     Kx2Edit* kp = nullptr;           // FlowPanel_PID_kp_pos
     Kx2Edit* single_turn = nullptr;  // FlowPanel_encoder_bit_single_turn
     Kx2Edit* multi_turn = nullptr;   // FlowPanel_encoder_bit_multi_turn
@@ -96,13 +100,7 @@ public:
     void fit();
 };
 
-void KX2pid_pos_create(int image, QWidget* parent);
-void KX2pid_pos_destroy(int image);
-void KX2pid_pos_show_values(int image);
-void KX2pid_pos_set_texts(int image);
-void KX2pid_pos_set_edit_state(std::uint8_t edit_state);
-void KX2pid_pos_get_size(int image, _Page_Size* size);
-
+// The page shown for an image index, or null.
 TKX2Frame_pid_pos* KX2pid_pos_frame(int image);
 
 // Shows or hides the external-sensor settings by the position feedback source (word

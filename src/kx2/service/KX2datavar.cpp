@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyledItemDelegate>
@@ -36,8 +37,7 @@ Msg3 t_generic = {"Dati generici", "Generic data", "Donn\303\251es g\303\251n\30
 Msg3 t_table = {"Tabella dati", "Table data", "Table de donn\303\251es"};
 Msg3 t_show = {"Visualizza dati", "Show data", "Voir les donn\303\251es"};
 
-TKX2Frame_data_var* frames[2] = {};
-bool ready = false;
+QPointer<TKX2Frame_data_var> frames[2];
 std::uint8_t poll_landing[32] = {};
 _Obj_Req poll_rec;
 
@@ -75,7 +75,7 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& i) const override
     {
         QStyledItemDelegate::setModelData(editor, model, i);
-        if (ready)
+        if (!frame_->filling())
             KX2datavar_commit_cell(frame_, i.row(), i.column());
     }
     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override
@@ -116,16 +116,16 @@ private:
 
 void fill_cells(TKX2Frame_data_var* f)
 {
-    const bool was = ready;
-    ready = false;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            QTableWidgetItem* it = f->StringGrid_data_var->item(r + 1, c + 1);
-            const QString t = QStringLiteral("%1").arg(word(f->image, 4 * r + c), 4, 16, QChar('0')).toUpper();
-            if (it->text() != t)
-                it->setText(t);
-        }
-    ready = was;
+    {
+        TKX2Frame_data_var::Filling guard(f);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                QTableWidgetItem* it = f->StringGrid_data_var->item(r + 1, c + 1);
+                const QString t = QStringLiteral("%1").arg(word(f->image, 4 * r + c), 4, 16, QChar('0')).toUpper();
+                if (it->text() != t)
+                    it->setText(t);
+            }
+    }
     f->StringGrid_data_ascii->update();
 }
 
@@ -146,22 +146,6 @@ void fit(TKX2Frame_data_var* f)
     f->StringGrid_data_ascii->setFixedSize(tw, 5 * 29 + 1);
     f->Panel_frm->setMinimumWidth(w + tw + 40);
     f->adjustSize();
-}
-
-void place(QFrame* frame, QWidget* parent)
-{
-    if (auto* area = qobject_cast<QScrollArea*>(parent)) {
-        if (area->widget()) {
-            frame->setParent(area->widget());
-        } else {
-            area->setWidget(frame);
-            return;
-        }
-    } else {
-        frame->setParent(parent);
-    }
-    frame->move(0, 0);
-    frame->show();
 }
 
 void apply_state(TKX2Frame_data_var* f, std::uint8_t edit_state)
@@ -213,7 +197,7 @@ QString KX2datavar_row_text(int image, int row, bool hex)
     return s;
 }
 
-TKX2Frame_data_var::TKX2Frame_data_var(int img) : image(std::uint8_t(img))
+TKX2Frame_data_var::TKX2Frame_data_var(int img) : Vpage(img, Vpage::KX2), image(std::uint8_t(img == 1 ? 1 : 0))
 {
     setObjectName("KX2Frame_data_var");
     auto* outer = new QVBoxLayout(this);
@@ -282,12 +266,13 @@ TKX2Frame_data_var::TKX2Frame_data_var(int img) : image(std::uint8_t(img))
     connect(ComboBox_show_dati, &QComboBox::currentIndexChanged, this, &TKX2Frame_data_var::ComboBox_show_datiChange);
     connect(BitBtn_Salva, &QPushButton::clicked, this, &TKX2Frame_data_var::BitBtn_SalvaClick);
     connect(StringGrid_data_var, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
-        if (!ready || row < 1 || col < 1)
+        if (filling() || row < 1 || col < 1)
             return;
         sel_row = row;
         sel_col = col;
         StringGrid_data_ascii->update();
     });
+    frames[image] = this;
 }
 
 bool TKX2Frame_data_var::eventFilter(QObject* watched, QEvent* e)
@@ -302,7 +287,7 @@ bool TKX2Frame_data_var::eventFilter(QObject* watched, QEvent* e)
                 return true;  // not a hex digit: swallowed
         }
     }
-    return QFrame::eventFilter(watched, e);
+    return Vpage::eventFilter(watched, e);
 }
 
 void TKX2Frame_data_var::draw_text_row(QPainter& p, int row, const GRect& r)
@@ -336,7 +321,7 @@ void TKX2Frame_data_var::draw_text_row(QPainter& p, int row, const GRect& r)
 
 void TKX2Frame_data_var::ComboBox_show_datiChange(int index)
 {
-    if (!ready || index < 0)
+    if (filling() || index < 0)
         return;
     SetDat.generic_display[image] = std::uint8_t(index);
     StringGrid_data_ascii->update();
@@ -371,7 +356,9 @@ void TKX2Frame_data_var::Timer_comTimer()
         t_poll = now;
 }
 
-TKX2Frame_data_var* KX2datavar_frame(int image) { return image == 0 || image == 1 ? frames[image] : nullptr; }
+TKX2Frame_data_var* KX2datavar_frame(int image) { return image == 0 || image == 1 ? frames[image].data() : nullptr; }
+
+Vpage* KX2datavar_make(const _Page_Node*, int image) { return new TKX2Frame_data_var(image); }
 
 void KX2datavar_commit_cell(TKX2Frame_data_var* f, int row, int col)
 {
@@ -380,41 +367,24 @@ void KX2datavar_commit_cell(TKX2Frame_data_var* f, int row, int col)
     QTableWidgetItem* it = f->StringGrid_data_var->item(row, col);
     const std::uint16_t v = KX2datavar_parse_hex(it->text());
     set_word(f->image, 4 * (row - 1) + (col - 1), v);
-    const bool was = ready;
-    ready = false;
-    it->setText(QStringLiteral("%1").arg(v, 4, 16, QChar('0')).toUpper());
-    ready = was;
+    {
+        TKX2Frame_data_var::Filling guard(f);
+        it->setText(QStringLiteral("%1").arg(v, 4, 16, QChar('0')).toUpper());
+    }
     f->StringGrid_data_ascii->update();
 }
 
-void KX2datavar_create(int image, QWidget* parent)
+void TKX2Frame_data_var::refresh_all()
 {
-    if (image != 0 && image != 1)
-        return;
-    ready = false;
-    if (!frames[image])
-        frames[image] = new TKX2Frame_data_var(image);
-    if (parent)
-        place(frames[image], parent);
-    KX2datavar_set_texts(image);
-    KX2datavar_show_values(image);
-    ready = true;
+    Filling guard(this);
+    set_texts();
+    show_values();
 }
 
-void KX2datavar_destroy(int image)
+void TKX2Frame_data_var::show_values()
 {
-    if (image != 0 && image != 1)
-        return;
-    delete frames[image];
-    frames[image] = nullptr;
-}
-
-void KX2datavar_show_values(int image)
-{
-    TKX2Frame_data_var* f = KX2datavar_frame(image);
-    if (!f)
-        return;
-    ready = false;
+    Filling guard(this);
+    TKX2Frame_data_var* f = this;
     fit(f);
     f->ComboBox_show_dati->setCurrentIndex(SetDat.generic_display[image] <= 1 ? SetDat.generic_display[image] : 0);
     fill_cells(f);
@@ -439,15 +409,13 @@ void KX2datavar_show_values(int image)
         f->Timer_com->stop();
         apply_state(f, service_access() ? 9 : 0);
     }
-    KX2datavar_set_edit_state(A().edit_state);
-    ready = true;
+    if (TKX2Frame_data_var* f0 = KX2datavar_frame(0))
+        f0->set_edit_state(A().edit_state);
 }
 
-void KX2datavar_set_texts(int image)
+void TKX2Frame_data_var::set_texts()
 {
-    TKX2Frame_data_var* f = KX2datavar_frame(image);
-    if (!f)
-        return;
+    TKX2Frame_data_var* f = this;
     f->GroupBox_dati_generici->setTitle(msg3(t_generic));
     f->BitBtn_Salva->setText(msg3(msg_save));
     f->GroupBox_tabella_dati->setTitle(msg3(t_table) + " [Hex]");
@@ -455,18 +423,11 @@ void KX2datavar_set_texts(int image)
     f->StringGrid_data_var->viewport()->update();
 }
 
-void KX2datavar_set_edit_state(std::uint8_t edit_state)
+void TKX2Frame_data_var::set_edit_state(std::uint8_t edit_state)
 {
-    if (TKX2Frame_data_var* f = frames[0])
-        apply_state(f, service_access() ? edit_state : 0);
+    if (image != 0)
+        return;
+    apply_state(this, service_access() ? edit_state : 0);
 }
 
-void KX2datavar_get_size(int image, _Page_Size* size)
-{
-    if (!size)
-        return;
-    TKX2Frame_data_var* f = KX2datavar_frame(image);
-    size->height = f ? f->sizeHint().height() : 0;
-    size->width = f ? f->sizeHint().width() : 0;
-    size->style = 3;
-}
+_Page_Size TKX2Frame_data_var::page_size() const { return {sizeHint().height(), sizeHint().width(), 3}; }

@@ -2,12 +2,12 @@
 // Generic drive data page: the 16 words the drive keeps for the user (image offset
 // 1424..1455), as a 4 x 4 grid of hex words beside the same bytes as text or hex
 // bytes. A service user edits the words; for the connected drive the page polls them
-// and Save writes them back as one block. Reached through its page-tree node: the six
-// callbacks below, by image index (0 connected drive, 1 drive file).
-#include <QFrame>
+// and Save writes them back as one block. Reached through its page-tree node, whose
+// factory is KX2datavar_make, by image index (0 connected drive, 1 drive file).
 #include <cstdint>
 
 #include "core/Pagenode.h"
+#include "core/Vpage.h"
 
 class QComboBox;
 class QGroupBox;
@@ -17,10 +17,23 @@ class QTableWidget;
 class QTimer;
 class TKX2Grid;
 
-class TKX2Frame_data_var : public QFrame {
+class TKX2Frame_data_var : public Vpage {
     Q_OBJECT
 public:
     explicit TKX2Frame_data_var(int image);
+
+    // Values, then the window's edit state on the connected drive's page.
+    void show_values() override;
+    void set_texts() override;
+    // Grids and Save follow the edit state for a service user only (otherwise as
+    // without a drive).
+    void set_edit_state(std::uint8_t edit_state) override;
+    // The frame's preferred size, with a dialog border.
+    _Page_Size page_size() const override;
+    // Captions first, then values (with the edit state).
+    void refresh_all() override;
+    // The page's helpers fill single cells under the same guard.
+    using Vpage::Filling;
 
     QWidget* Panel_frm;
     QGroupBox* GroupBox_dati_generici;
@@ -49,14 +62,10 @@ private:
     void draw_text_row(QPainter& p, int row, const struct GRect& r);
 };
 
-void KX2datavar_create(int image, QWidget* parent);
-void KX2datavar_destroy(int image);
-void KX2datavar_show_values(int image);
-void KX2datavar_set_texts(int image);
-void KX2datavar_set_edit_state(std::uint8_t edit_state);
-void KX2datavar_get_size(int image, _Page_Size* size);
+// Factory of the page's tree node.
+Vpage* KX2datavar_make(const _Page_Node* node, int image);
 
-// The frame of an image index, or null while the page is not shown.
+// The page of an image index, or null while it is not shown.
 TKX2Frame_data_var* KX2datavar_frame(int image);
 // Commits a hex cell (row, column 1..4) of the grid: its text as a hex word (other
 // characters ignored, the low 16 bits kept, empty = 0) into the image; the cell is

@@ -23,6 +23,6 @@ void KX2svc_apply_texts()
     if (KX2Form_terminal)
         KX2Form_terminal->update();
     for (int i = 0; i < 2; ++i)
-        if (KX2datavar_frame(i))
-            KX2datavar_set_texts(i);
+        if (TKX2Frame_data_var* page = KX2datavar_frame(i))
+            page->set_texts();
 }
