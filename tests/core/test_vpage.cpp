@@ -1,15 +1,12 @@
 // The pages shown per node and image (made once, refilled when shown again, deleted on
-// destroy, forgotten when deleted elsewhere) and the interim page of a unit with six
-// free functions (its frame placed inside, the page as large as the frame).
+// destroy, forgotten when deleted elsewhere).
 #include <gtest/gtest.h>
 
-#include <QPointer>
 #include <QScrollArea>
 #include <string>
 #include <vector>
 
 #include "core/Globvar.h"
-#include "core/Pagelegacy.h"
 #include "core/Vpage.h"
 
 namespace {
@@ -34,34 +31,6 @@ _Page_Node rec_node = {nullptr, nullptr, 0, 0, [](const _Page_Node*, int image) 
                            return new RecPage(image);
                        }};
 
-// A unit with six free functions and one frame per image, as the page units keep them.
-QPointer<QFrame> unit_frame[2];
-void unit_create(int image, QWidget* parent)
-{
-    calls.push_back("create " + std::to_string(image));
-    if (!unit_frame[image]) {
-        unit_frame[image] = new QFrame;
-        unit_frame[image]->resize(300, 200);
-    }
-    unit_frame[image]->setParent(parent);
-    unit_frame[image]->show();
-}
-void unit_destroy(int image)
-{
-    calls.push_back("destroy " + std::to_string(image) + (unit_frame[image] ? " with frame" : ""));
-    delete unit_frame[image].data();
-}
-void unit_show_values(int image) { calls.push_back("show " + std::to_string(image)); }
-void unit_set_texts(int image) { calls.push_back("texts " + std::to_string(image)); }
-void unit_set_edit_state(std::uint8_t e) { calls.push_back("edit " + std::to_string(e)); }
-void unit_get_size(int image, _Page_Size* size)
-{
-    if (QFrame* f = unit_frame[image])
-        *size = {f->height() - 10, f->width() - 10, 2};
-}
-constexpr Page_fns unit_fns = PAGE_FNS(unit);
-_Page_Node unit_node = {nullptr, nullptr, 0, 0, &pagelegacy_make<&unit_fns, Vpage::KX2>};
-
 class VpageTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -72,9 +41,8 @@ protected:
     }
     void TearDown() override
     {
-        for (const _Page_Node* n : {&rec_node, &unit_node})
-            for (int image : {0, 1})
-                page_destroy(n, image);
+        for (int image : {0, 1})
+            page_destroy(&rec_node, image);
     }
     QWidget host;
 };

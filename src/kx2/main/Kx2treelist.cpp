@@ -2,7 +2,6 @@
 // shows the stand-in page; a page unit takes over by giving its node its own factory.
 #include "kx2/main/Kx2treelist.h"
 
-#include "core/Pagelegacy.h"
 #include "core/Pagestandin.h"
 #include "kx2/files/KX2send_drive.h"
 #include "kx2/pages/KX2Frm_FPB_iq.h"
@@ -231,11 +230,6 @@ _Page_Node* const prfbus_stm_children[] = {&KX2node_prfbus_ctrl,
 #define KX2_STANDIN_NODE(var, title, children, icon, flags)                                                            \
     constinit _Page_Node var = pagestandin_node<&var>(titles[T_##title], children, icon, flags)
 
-// A node whose page unit is built: the unit's six functions behind the interim page.
-#define KX2_PAGE_NODE(var, title, children, icon, flags, prefix)                                                       \
-    constexpr Page_fns var##_fns = PAGE_FNS(prefix);                                                                   \
-    constinit _Page_Node var = {titles[T_##title], children, icon, flags, &pagelegacy_make<&var##_fns, Vpage::KX2>}
-
 // A node whose page is its own Vpage, made by `make`.
 #define KX2_VPAGE_NODE(var, title, children, icon, flags, make)                                                        \
     constinit _Page_Node var = {titles[T_##title], children, icon, flags, &make}
@@ -367,7 +361,6 @@ KX2_STANDIN_NODE(KX2node_prfbus_pos_inx, POS_INPUT_X, nullptr, 62, BUS);
 KX2_STANDIN_NODE(KX2node_prfbus_torque, TORQUE, nullptr, 19, BUS);
 
 #undef KX2_STANDIN_NODE
-#undef KX2_PAGE_NODE
 
 // Root lists.
 _Page_Node* const KX2tree_root_list[] = {&KX2node_field_bus, &KX2node_motore, &KX2node_setup_avanzato,

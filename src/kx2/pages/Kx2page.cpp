@@ -52,8 +52,6 @@ const char* KX2page_size_name(int image)
 
 std::uint16_t KX2page_bus_type(int image) { return image == 1 ? KX2get_bus_type(1) : A().bus_type[0]; }
 
-void KX2page_place(QWidget* frame, QWidget* parent) { page_place(frame, parent); }
-
 bool KX2page_refresh_allowed() { return page_refresh_allowed(Vpage::KX2); }
 
 void KX2page_poll(_Obj_Item* list, std::uint16_t count, std::uint32_t& last_request, int selector)

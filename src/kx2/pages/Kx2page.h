@@ -1,15 +1,14 @@
 #pragma once
-// What every KX2 parameter page shares: its frame (one per image index, 0 the
-// connected drive, 1 the drive file), the numeric edits bound to fields of that image,
-// the on/off check-box rows, the refresh guard and the poll throttle of the live values,
-// and the edit-state rules of the controls that are not tied to one parameter.
+// What the KX2 parameter pages built by hand share: the page base (one page per image
+// index, 0 the connected drive, 1 the drive file), the numeric edits bound to fields of
+// that image, the on/off check-box rows, the poll throttle of the live values, and the
+// edit-state rules of the controls that are not tied to one parameter.
 //
-// A page unit keeps a KX2page_unit<Frame> and implements its six page functions with
-// the helpers below: create builds the frame once per image and refills it, destroy
-// deletes it, show_values fills the controls with the page's ready flag cleared (so
-// that no handler writes back what the program shows), the frame's Timer_com copies
-// polled values that changed into image 0 and asks for the object list at most every
-// 50 ms.
+// A page class derives from TKX2Frame_page: show_values fills the controls under the
+// page's fill guard (so that no handler writes back what the program shows), the page's
+// Timer_com copies polled values that changed into image 0 and asks for the object list
+// at most every 50 ms. Pages that are only rows are descriptions instead
+// (controls/Pagedesc.h).
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -70,10 +69,6 @@ inline _Obj_Item KX2page_item(std::size_t offset)
 // Fieldbus type of an image: the connected drive's as the main window settled it, or
 // the drive file's from its image.
 std::uint16_t KX2page_bus_type(int image);
-
-// Puts a page frame into the page area of a window: inside the scroll area's content
-// when it has one, as its content otherwise, or simply as a child of a plain widget.
-void KX2page_place(QWidget* frame, QWidget* parent);
 
 // Polled values are taken into image 0 only once the connected drive's image has been
 // read, while the PC does not edit the drive (edit-state bit 3 clear: a fieldbus master
@@ -169,11 +164,6 @@ public:
     std::uint8_t image = 0;
     // Time of the page's last accepted list read (see KX2page_poll).
     std::uint32_t last_request = 0;
-    // Page units still driven by their six functions build their frame on this base
-    // and leave these empty.
-    void show_values() override {}
-    void set_texts() override {}
-    void set_edit_state(std::uint8_t) override {}
     // Panel_frm's size, with a dialog border.
     _Page_Size page_size() const override;
     // Handlers return at once while this is true (the program fills the controls).
@@ -216,49 +206,3 @@ Vpage* KX2page_make(const _Page_Node*, int image)
 {
     return new P(image);
 }
-
-// Page-unit state: the frame of each image index, the page ready flag (0 while the
-// program fills the controls; every handler returns at once then) and the time of
-// the last accepted list read.
-template <class Frame>
-struct KX2page_unit {
-    QPointer<Frame> frame[2];
-    std::uint8_t ready = 1;
-    std::uint32_t last_request = 0;
-
-    Frame* get(int image) const { return KX2page_valid_image(image) ? frame[image].data() : nullptr; }
-
-    // The frame of an image, created on the first create; re-parented and refilled on
-    // every create. show_values and set_texts fill it; set_edit_state for image 0.
-    void create(int image, QWidget* parent, void (*show_values)(int), void (*set_texts)(int),
-                void (*set_edit_state)(std::uint8_t))
-    {
-        if (!KX2page_valid_image(image))
-            return;
-        ready = 0;
-        if (!frame[image])
-            frame[image] = new Frame(image);
-        KX2page_place(frame[image], parent);
-        show_values(image);
-        set_texts(image);
-        if (image == 0)
-            set_edit_state(Qx.kx2.app.edit_state);
-        ready = 1;
-    }
-    void destroy(int image)
-    {
-        if (Frame* f = get(image)) {
-            frame[image] = nullptr;
-            delete f;
-        }
-    }
-    void get_size(int image, _Page_Size* size) const
-    {
-        const Frame* f = get(image);
-        if (!f || !size)
-            return;
-        size->height = f->Panel_frm->height();
-        size->width = f->Panel_frm->width();
-        size->style = 3;
-    }
-};
