@@ -645,7 +645,10 @@ Vpage* shown_page()
 std::vector<Kx2Edit*> page_edits(QWidget* page)
 {
     std::vector<Kx2Edit*> edits;
-    if (auto* frame = page->findChild<TKX2Frame_page*>()) {
+    auto* frame = qobject_cast<TKX2Frame_page*>(page);
+    if (!frame)
+        frame = page->findChild<TKX2Frame_page*>();
+    if (frame) {
         for (auto& e : frame->edits)
             edits.push_back(e.get());
     } else if (auto* d = dynamic_cast<Descpage*>(page)) {
