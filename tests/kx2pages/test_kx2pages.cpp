@@ -55,24 +55,6 @@ QCheckBox* observer_box(int image)
     return static_cast<Parcheck*>(desc_page(&KX2node_observerpos, image)->control(KX2OBSERVER_ENABLE))->box;
 }
 
-// The numeric edits of a page: those of a unit's frame inside it, or a generic page's.
-std::vector<Kx2Edit*> page_edits(Vpage* page)
-{
-    std::vector<Kx2Edit*> edits;
-    auto* frame = qobject_cast<TKX2Frame_page*>(page);
-    if (!frame)
-        frame = page->findChild<TKX2Frame_page*>();
-    if (frame) {
-        for (auto& e : frame->edits)
-            edits.push_back(e.get());
-    } else if (auto* d = dynamic_cast<Descpage*>(page)) {
-        for (int i = 0; i < d->desc().row_count; ++i)
-            if (Kx2Edit* e = d->edit<std::uint16_t>(i))
-                edits.push_back(e);
-    }
-    return edits;
-}
-
 // The poll timer of a page, or null when it polls nothing.
 QTimer* page_timer(Vpage* page)
 {
@@ -634,12 +616,9 @@ TEST_F(Kx2Pages, DriveFilePages)
             EXPECT_FALSE(timer->isActive());
         }
         page_create(node, 1, &area);
-        int pages = 0;
-        for (Vpage* p : area.findChildren<Vpage*>())
-            pages += qobject_cast<Vpage*>(p->parentWidget()) == nullptr;
-        EXPECT_EQ(pages, 1) << "a second create made another frame";
+        EXPECT_EQ(area.findChildren<Vpage*>().size(), 1u) << "a second create made another frame";
         Kx2Edit* e = nullptr;
-        for (Kx2Edit* edit : page_edits(f))
+        for (Kx2Edit* edit : KX2page_edits(f))
             if (edit->parent->isVisibleTo(f))
                 e = edit;
         ASSERT_TRUE(e);

@@ -641,25 +641,6 @@ Vpage* shown_page()
     return area ? area->findChild<Vpage*>() : nullptr;
 }
 
-// The numeric edits of a page: those of a hand-built page or of a unit's frame inside
-// it, or a generic page's.
-std::vector<Kx2Edit*> page_edits(QWidget* page)
-{
-    std::vector<Kx2Edit*> edits;
-    auto* frame = qobject_cast<TKX2Frame_page*>(page);
-    if (!frame)
-        frame = page->findChild<TKX2Frame_page*>();
-    if (frame) {
-        for (auto& e : frame->edits)
-            edits.push_back(e.get());
-    } else if (auto* d = dynamic_cast<Descpage*>(page)) {
-        for (int i = 0; i < d->desc().row_count; ++i)
-            if (Kx2Edit* e = d->edit<std::uint16_t>(i))
-                edits.push_back(e);
-    }
-    return edits;
-}
-
 // The texts a user reads on the page shown: titles, parameter labels, box captions.
 QStringList page_texts()
 {
@@ -714,7 +695,7 @@ std::vector<Step> use_page(const _Page_Node* node)
     steps.push_back({"type a value on the page " + name, 5000,
                      [typed] {
                          Vpage* f = shown_page();
-                         for (Kx2Edit* e : page_edits(f))
+                         for (Kx2Edit* e : KX2page_edits(f))
                              if (e->memo->isEnabled() && e->parent->isVisibleTo(f)) {
                                  const double v = *e->bound;
                                  const double next = v < e->raw_max ? v + 1 : v - 1;

@@ -223,3 +223,17 @@ QGroupBox* TKX2Frame_page::add_frame_group(const char* name)
     Panel_frm->layout()->addWidget(box);
     return box;
 }
+
+std::vector<Kx2Edit*> KX2page_edits(Vpage* page)
+{
+    std::vector<Kx2Edit*> edits;
+    if (auto* frame = qobject_cast<TKX2Frame_page*>(page)) {
+        for (auto& e : frame->edits)
+            edits.push_back(e.get());
+    } else if (auto* d = dynamic_cast<Descpage*>(page)) {
+        for (int i = 0; i < d->desc().row_count; ++i)
+            if (Kx2Edit* e = d->edit<std::uint16_t>(i))
+                edits.push_back(e);
+    }
+    return edits;
+}

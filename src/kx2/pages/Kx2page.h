@@ -200,6 +200,9 @@ P* KX2page_get(int image)
 {
     return KX2page_valid_image(image) ? KX2page_live<P>::page[image].data() : nullptr;
 }
+// The numeric edits of a KX2 page: a hand-built page's, or the edit rows of a generic
+// page, in row order.
+std::vector<Kx2Edit*> KX2page_edits(Vpage* page);
 // Factory of a hand-built page's node.
 template <class P>
 Vpage* KX2page_make(const _Page_Node*, int image)
