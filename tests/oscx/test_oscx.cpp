@@ -653,11 +653,14 @@ TEST_F(OscxSim, TheDrivesMotorMovesTheTracesAndASavedTraceHoldsThem)
     Qx.osc.cfg.period_index = 9;  // 1 ms
     w->Timer_monitorTimer();
     w->BitBtn_cmp_start->click();
+    // 300 steps of the drive's clock, each with a redraw: slow in an instrumented build
+    // on a busy machine, hence the long limit.
     ASSERT_TRUE(wait_for([] { return oscx_plot()->sample_count() >= 300; },
                          [this] {
                              sim.clock.advance(0.001);
                              timers();
-                         }));
+                         },
+                         90000));
     const double at_speed = std::round(1500 * 65536.0 / 600000.0);  // Meas. Speed in its raw steps
     EXPECT_EQ(plotted(0, 0), 1500);
     EXPECT_LT(plotted(0, 1), at_speed / 2);
