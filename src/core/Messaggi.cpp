@@ -4,6 +4,8 @@ const char* const msg_program_title[2] = {"Vantrel", "OSTRAL"};
 const char* const msg_print_title[2] = {"Vantrel Data Print", "OSTRAL Data Print"};
 
 const char* const msg_caption_attention[3] = {"Attenzione", "Attention", "Attention"};
+const char* const msg_corrupt_file[3] = {"Dati Corrotti oppure File non valido !", "Corrupted Data or Invalid File !",
+                                         "Donn\u00e9es Alt\u00e9r\u00e9es ou Fichier Non Valide!"};
 
 const char* const msg_close[3] = {"Chiudi", "Close", "Fermer"};
 const char* const msg_print[3] = {"Stampa", "Print", "Imprimer"};

@@ -23,6 +23,8 @@ extern const char* const msg_print_title[2];
 
 // Caption of warning and information boxes: "Attenzione".
 extern const char* const msg_caption_attention[3];
+// "Dati Corrotti oppure File non valido !", the box of a file that is refused.
+extern const char* const msg_corrupt_file[3];
 
 // Texts that many windows show, in their three languages.
 extern const char* const msg_close[3];

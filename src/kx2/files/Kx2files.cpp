@@ -13,9 +13,6 @@
 #include "model/Kx1init.h"
 #include "model/Kx2init.h"
 
-const char* const KX2file_msg_corrupt[3] = {"Dati Corrotti oppure File non valido !",
-                                            "Corrupted Data or Invalid File !",
-                                            "Données Altérées ou Fichier Non Valide!"};
 const char* const KX2file_msg_incompatible[3] = {"Dati incompatibili!", "Incompatible data file!",
                                                  "Données Fichier Incompatibles!"};
 

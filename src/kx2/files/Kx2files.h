@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/Messaggi.h"
 #include "platform/Uix.h"
 
 class QWidget;
@@ -67,5 +68,5 @@ void KX2drvfile_convert_v3(std::uint8_t* target, const std::uint8_t* kx1_image);
 bool KX2motfile_load(QWidget* parent, const QString& path, std::uint8_t* motor_block);
 
 // The messages, for callers that show them too.
-extern const char* const KX2file_msg_corrupt[3];       // "Dati Corrotti oppure File non valido !"
-extern const char* const KX2file_msg_incompatible[3];  // "Dati incompatibili!"
+inline const auto& KX2file_msg_corrupt = msg_corrupt_file;  // "Dati Corrotti oppure File non valido !"
+extern const char* const KX2file_msg_incompatible[3];       // "Dati incompatibili!"
