@@ -32,6 +32,7 @@
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/service/KX2datavar.h"
 #include "kx2/blocks/Kx2blocks_diag.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Factor.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/KX2Frm_mdb_ctrl.h"
 #include "kx2/fieldbus/KX2Frm_mdb_ctrl_var.h"
@@ -303,7 +304,7 @@ KX2_STANDIN_NODE(KX2node_ds301_rpdo, RPDO_MAP, nullptr, 48, BUS);
 KX2_STANDIN_NODE(KX2node_ds301_tpdo, TPDO_MAP, nullptr, 48, BUS);
 KX2_STANDIN_NODE(KX2node_ds402_stm, CANOPEN_DS402, ds402_stm_children, 52, BUS);
 KX2_STANDIN_NODE(KX2node_ds402_ctrl, CONTROL, nullptr, 17, BUS);
-KX2_STANDIN_NODE(KX2node_ds402_factor, FACTORS, nullptr, 58, BUS);
+KX2_VPAGE_NODE(KX2node_ds402_factor, FACTORS, nullptr, 58, BUS, KX2can_factor_make);
 KX2_STANDIN_NODE(KX2node_ds402_ctrl_var, CONTROL_SETTING, nullptr, 51, BUS);
 KX2_STANDIN_NODE(KX2node_ds402_pos_ctrl, POSITION_SETTING, nullptr, 35, BUS);
 KX2_STANDIN_NODE(KX2node_ds402_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS);
