@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTimer>
 #include <cstring>
 
@@ -274,6 +275,11 @@ TEST_F(Kx2Factor, UnitsByMotorTypeAndApplication)
     p->Edit_label_unit_mis_str->setText("mm");
     EXPECT_EQ(p->Panel_unita_pos_mis_mot->text(), "mm");
     EXPECT_EQ(p->Panel_unita_vel_mis_mot->text(), "mm/s");
+    for (const QString& key : {QString("1"), QString("."), QString::fromUtf8("\u00b5")}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
+        QApplication::sendEvent(p->Edit_label_unit_mis_str, &press);
+    }
+    EXPECT_EQ(p->Edit_label_unit_mis_str->text(), "mm");
     p->Edit_label_unit_mis_str->setText("abcdef");
     EXPECT_STREQ(SetDat.fct[0].label, "mm");
 

@@ -242,8 +242,8 @@ public:
     {
         if (e->type() == QEvent::KeyPress) {
             const QString t = static_cast<QKeyEvent*>(e)->text();
-            if (t.size() == 1 && t[0].unicode() < 0x80) {
-                char key = char(t[0].unicode());
+            if (!t.isEmpty()) {
+                char key = t.size() == 1 && t[0].unicode() < 0x80 ? char(t[0].unicode()) : 0;
                 utx_filter_key_letters(key);
                 if (key == 0)
                     return true;
