@@ -335,3 +335,19 @@ TEST_F(Kx2Factor, OpenAndSaveThroughTheFileDialog)
 }
 
 }  // namespace
+
+namespace {
+
+// The page stays while the connected drive changes its fieldbus: redrawn, coloured and
+// ticked for a drive without DS402 objects it names, polls and reports nothing.
+TEST_F(Kx2Factor, PageOutlivingItsFieldbusStaysQuiet)
+{
+    auto* p = make(0);
+    link.set_bus_type(KX2_BUS_MODBUS);
+    page_create(&KX2node_ds402_factor, 0, &area);
+    link.tick(100);
+    p->tick();
+    EXPECT_TRUE(link.take().empty());
+}
+
+}  // namespace

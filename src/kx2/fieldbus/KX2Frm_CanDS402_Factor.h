@@ -21,6 +21,8 @@ public:
 
     _Fct_Set& rec() const { return SetDat.fct[image]; }
     std::uint16_t motor_type() const;
+    // Whether the image's fieldbus is CANopen or EtherCAT (the one whose objects the page shows).
+    bool ds402_bus() const;
 
     QGroupBox* GroupBox_DS402_Factor = nullptr;
     QPushButton *BitBtn_calcola_fattori = nullptr, *BitBtn_open = nullptr, *BitBtn_save = nullptr;
