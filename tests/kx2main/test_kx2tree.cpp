@@ -225,23 +225,23 @@ TEST_F(Kx2TreeTest, RebuildAfterStaleBusTypeKeepsSubtree)
 TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
 {
     build(0, 2);
-    select(tree0, &KX2node_ds402_ctrl_var);
+    select(tree0, &KX2node_ds402_touch);
     const std::uint32_t before = pagestandin_create_count();
     KX2main_switch_page(0, &area);
     EXPECT_EQ(pagestandin_create_count(), before + 1);
-    EXPECT_EQ(Qx.kx2.cur_node[0], &KX2node_ds402_ctrl_var);
-    QFrame* frame = pagestandin_frame(&KX2node_ds402_ctrl_var, 0);
+    EXPECT_EQ(Qx.kx2.cur_node[0], &KX2node_ds402_touch);
+    QFrame* frame = pagestandin_frame(&KX2node_ds402_touch, 0);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(area.widget(), frame);
 
     KX2main_switch_page(0, &area);  // the same item again
     EXPECT_EQ(pagestandin_create_count(), before + 1);
-    EXPECT_EQ(pagestandin_frame(&KX2node_ds402_ctrl_var, 0), frame);
+    EXPECT_EQ(pagestandin_frame(&KX2node_ds402_touch, 0), frame);
 
     select(tree0, &KX2node_ds402_ctrl);
     KX2main_switch_page(0, &area);
     EXPECT_EQ(pagestandin_create_count(), before + 2);
-    EXPECT_EQ(pagestandin_frame(&KX2node_ds402_ctrl_var, 0), nullptr);
+    EXPECT_EQ(pagestandin_frame(&KX2node_ds402_touch, 0), nullptr);
     EXPECT_NE(pagestandin_frame(&KX2node_ds402_ctrl, 0), nullptr);
     EXPECT_EQ(KX2tree_current_item(0), KX2tree_find_node(&tree0, &KX2node_ds402_ctrl));
     _Page_Size size{};

@@ -97,6 +97,8 @@
 #include "platform/Printerx.h"
 #include "print/Print_list.h"
 #include "print/Print_preview.h"
+#include "kx2/fieldbus/KX2Form_Can_Factor_Toolx.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Factor.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
 #include "kx2/calib/KX2Formx_cog_dat.h"
@@ -892,6 +894,8 @@ std::vector<Step> remote_inputs()
 
 // A drive on a fieldbus: Power and Operation step it to operation enabled through the
 // state machine of its profile, Power off disables it again.
+std::vector<Step> ds402_factor_page();
+
 std::vector<Step> remote_fieldbus(int bus)
 {
     std::vector<Step> w;
@@ -902,6 +906,8 @@ std::vector<Step> remote_fieldbus(int bus)
     w.push_back(connect_drive(0));
     w.push_back(steady(500));
     append(w, take_remote_control());
+    if (bus == 2)
+        append(w, ds402_factor_page());
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
     w.push_back(click_until(
@@ -2267,6 +2273,25 @@ std::vector<Step> use_fbus_page(const _Page_Node* node)
                          },
                          [lang](qint64 t) { return int(set_language()) == lang && shown_fbus_page() && t >= 300; }});
     return steps;
+}
+
+// The DS402 factor page of a CANopen drive, and its result dialog opened and closed.
+std::vector<Step> ds402_factor_page()
+{
+    std::vector<Step> w = use_fbus_page(&KX2node_ds402_factor);
+    w.push_back({"factor page: open the result dialog", 5000,
+                 [] {
+                     if (auto* f = dynamic_cast<TKX2Frame_CanDS402_Factor*>(shown_fbus_page()))
+                         QTimer::singleShot(0, f, [f] { f->BitBtn_calcola_fattori->click(); });
+                 },
+                 [](qint64) { return modal_is("TKX2Form_can_factor_tool"); }});
+    w.push_back({"factor page: close the result dialog", 5000,
+                 [] {
+                     if (auto* d = dynamic_cast<TKX2Form_can_factor_tool*>(modal()))
+                         d->BitBtn_close->click();
+                 },
+                 [](qint64) { return !modal(); }});
+    return w;
 }
 
 // The Modbus pages of a drive without fieldbus (under the I/O control page) or of a
