@@ -265,6 +265,9 @@ Fct_mechanics::Fct_mechanics(QWidget* into, const Vpage* page, int image, std::f
                      ComboBox_app_unit_mis_vel_list, [this](int) { ComboBox_app_unit_mis_vel_listChange(); });
     QObject::connect(ComboBox_app_unit_mis_acc_list, qOverload<int>(&QComboBox::currentIndexChanged),
                      ComboBox_app_unit_mis_acc_list, [this](int) { ComboBox_app_unit_mis_acc_listChange(); });
+    // The sheets share the height of the tallest: the rows of the others stay at the top.
+    for (QWidget* sheet : sheets)
+        static_cast<QVBoxLayout*>(sheet->layout())->addStretch(1);
     // Showing a sheet shows its editors' values.
     QObject::connect(PageControl_factor_tool, &QTabWidget::currentChanged, PageControl_factor_tool,
                      [this](int) { show_fields(); });

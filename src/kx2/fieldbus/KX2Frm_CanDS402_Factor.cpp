@@ -281,7 +281,7 @@ bool TKX2Frame_CanDS402_Factor::ds402_bus() const
 std::uint16_t TKX2Frame_CanDS402_Factor::motor_type() const { return KX2fb_word(image, OFF_MOTOR_TYPE); }
 
 TKX2Frame_CanDS402_Factor::TKX2Frame_CanDS402_Factor(int img)
-    : TKX2Frame_fbus(img, 900, 900, "GroupBox_DS402_Factor_page")
+    : TKX2Frame_fbus(img, 660, 1500, "GroupBox_DS402_Factor_page")
 {
     setObjectName(QStringLiteral("TKX2Frame_CanDS402_Factor"));
     frames[image] = this;
@@ -329,11 +329,12 @@ TKX2Frame_CanDS402_Factor::TKX2Frame_CanDS402_Factor(int img)
     for (Pol& p : pols) {
         Upanel* row = add_host(GroupBox_polarity, p.row);
         row->setFrameStyle(QFrame::NoFrame);
+        // Right to left: the on/off panel, then its check box beside it.
+        *p.on_off = sunken(row, p.panel, 50);
+        row->addRight(*p.on_off);
         *p.check = new QCheckBox(row);
         (*p.check)->setObjectName(QString::fromUtf8(p.box));
         row->addRight(*p.check);
-        *p.on_off = sunken(row, p.panel, 50);
-        row->addRight(*p.on_off);
         const unsigned bit = p.bit;
         connect(*p.check, &QCheckBox::clicked, this, [this, bit] { CheckBox_polarityClick(bit); });
     }
@@ -487,6 +488,8 @@ void TKX2Frame_CanDS402_Factor::show_values()
     if (image == 0 && ds402_bus())
         KX2page_resolve(obj_list, 7);
     start_timer(KX2PAGE_TIMER_MS);
+    // The application's sheet and the captions decide how high the rows are.
+    fit_height();
 }
 
 void TKX2Frame_CanDS402_Factor::set_texts()
