@@ -3,6 +3,7 @@
 
 #include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "platform/Uix.h"
@@ -59,4 +60,14 @@ QGroupBox* kx1style_title(QWidget* page, const char* name, QVBoxLayout** rows)
     outer->addStretch(1);
     *rows = new QVBoxLayout(group);
     return group;
+}
+
+QLabel* pagestyle_value_panel(QWidget* parent, const char* name, int min_width)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromUtf8(name));
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setAlignment(Qt::AlignCenter);
+    l->setMinimumWidth(min_width);
+    return l;
 }

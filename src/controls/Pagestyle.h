@@ -5,6 +5,7 @@
 // come and go. KX1: the title group box at the top of a page that sizes to its rows.
 class QFrame;
 class QGroupBox;
+class QLabel;
 class QVBoxLayout;
 class QWidget;
 
@@ -23,3 +24,6 @@ QFrame* kx2style_frame(QWidget* page, int width, int height, int panel_width, in
 void kx2style_finish(QGroupBox* group);
 // Panel_frm and the page at least as high as the rows they show need.
 void kx2style_fit(QWidget* page, QWidget* panel);
+
+// A sunken value panel `name` with centred text, at least `min_width` wide.
+QLabel* pagestyle_value_panel(QWidget* parent, const char* name, int min_width);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/Messaggi.h"
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Vpage.h"
 #include "kx2/fieldbus/Factor_tool.h"
@@ -61,16 +62,6 @@ QGroupBox* box(QWidget* into, const char* name)
     return b;
 }
 
-QLabel* sunken(QWidget* parent, const char* name, int width)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setAlignment(Qt::AlignCenter);
-    l->setMinimumWidth(width);
-    return l;
-}
-
 QComboBox* combo(QWidget* parent, const char* name, int width)
 {
     auto* c = new QComboBox(parent);
@@ -118,7 +109,7 @@ void Fct_mechanics::add32(QWidget* into, const char* name, std::uint32_t* field,
                                                                 MemoUpDwx<std::uint32_t>::ChangeFn(nullptr)));
     edits32.push_back(own32_.back().get());
     if (unit) {
-        *unit = sunken(h, "", 60);
+        *unit = pagestyle_value_panel(h, "", 60);
         h->addRight(*unit);
         length_units.push_back(*unit);
     }
@@ -134,7 +125,7 @@ Fct_mechanics::Fct_mechanics(QWidget* into, const Vpage* page, int image, std::f
     captions_.emplace_back(Panel_application_type, txt_app_type);
     ComboBox_appl_mot_rotativo = combo(Panel_application_type, "ComboBox_appl_mot_rotativo", 320);
     Panel_application_type->addRight(ComboBox_appl_mot_rotativo);
-    Panel_type_appl_mot_linerare = sunken(Panel_application_type, "Panel_type_appl_mot_linerare", 320);
+    Panel_type_appl_mot_linerare = pagestyle_value_panel(Panel_application_type, "Panel_type_appl_mot_linerare", 320);
     Panel_application_type->addRight(Panel_type_appl_mot_linerare);
     captions_.emplace_back(Panel_type_appl_mot_linerare, txt_linear);
 
@@ -229,7 +220,7 @@ Fct_mechanics::Fct_mechanics(QWidget* into, const Vpage* page, int image, std::f
             break;
         default: {
             Upanel* h = host(d, "Panel_passo_polare");
-            Panel_passo_polare_dat = sunken(h, "Panel_passo_polare_dat", 90);
+            Panel_passo_polare_dat = pagestyle_value_panel(h, "Panel_passo_polare_dat", 90);
             h->addRight(Panel_passo_polare_dat);
             break;
         }

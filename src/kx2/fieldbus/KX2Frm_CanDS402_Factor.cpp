@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Utx.h"
 #include "kx2/fieldbus/Factor_tool.h"
@@ -210,20 +211,9 @@ Msg3 txt_custom_label = {"Custom (etichetta)", "Custom (label)", "Custom (label)
 Msg3 txt_label = {"Etichetta", "Label", "Label"};
 Msg3 txt_calc = {"Calcola fattori", "Calculates fact.", "Calcule fact."};
 Msg3 txt_counts_rev = {"Impulsi/giro [Normalizzati]", "Counts/rev [Normalized]", "Impulsions/tour [normalis\u00e9]"};
-Msg3 txt_attention = {"Attenzione", "Attention", "Attention"};
 Msg3 txt_saved = {"Dati Salvati", "Data Saved", "Donn\u00e9es Enregistr\u00e9es"};
 
 TKX2Frame_CanDS402_Factor* frames[2] = {};
-
-QLabel* sunken(QWidget* parent, const char* name, int width)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setAlignment(Qt::AlignCenter);
-    l->setMinimumWidth(width);
-    return l;
-}
 
 QPushButton* button(QWidget* parent, QHBoxLayout* bar, const char* name)
 {
@@ -297,7 +287,7 @@ TKX2Frame_CanDS402_Factor::TKX2Frame_CanDS402_Factor(int img)
     KX2fb_add_row(GroupBox_DS402_Factor, bar_host);
     Panel_Impulsi_giro_Normalizzati = add_host(GroupBox_DS402_Factor, "Panel_Impulsi_giro_Normalizzati");
     Panel_encoder_risoluzione_giro_dat =
-        sunken(Panel_Impulsi_giro_Normalizzati, "Panel_encoder_risoluzione_giro_dat", 120);
+        pagestyle_value_panel(Panel_Impulsi_giro_Normalizzati, "Panel_encoder_risoluzione_giro_dat", 120);
     Panel_encoder_risoluzione_giro_dat->setText(QStringLiteral("65536"));
     Panel_Impulsi_giro_Normalizzati->addRight(Panel_encoder_risoluzione_giro_dat);
 
@@ -330,7 +320,7 @@ TKX2Frame_CanDS402_Factor::TKX2Frame_CanDS402_Factor(int img)
         Upanel* row = add_host(GroupBox_polarity, p.row);
         row->setFrameStyle(QFrame::NoFrame);
         // Right to left: the on/off panel, then its check box beside it.
-        *p.on_off = sunken(row, p.panel, 50);
+        *p.on_off = pagestyle_value_panel(row, p.panel, 50);
         row->addRight(*p.on_off);
         *p.check = new QCheckBox(row);
         (*p.check)->setObjectName(QString::fromUtf8(p.box));
@@ -341,7 +331,7 @@ TKX2Frame_CanDS402_Factor::TKX2Frame_CanDS402_Factor(int img)
     {
         Upanel* row = add_host(GroupBox_polarity, "Panel_polarity_dat_row");
         row->setFrameStyle(QFrame::NoFrame);
-        Panel_polarity_dat = sunken(row, "Panel_polarity_dat", 60);
+        Panel_polarity_dat = pagestyle_value_panel(row, "Panel_polarity_dat", 60);
         row->addRight(Panel_polarity_dat);
     }
 
@@ -369,7 +359,7 @@ TKX2Frame_CanDS402_Factor::TKX2Frame_CanDS402_Factor(int img)
         (*u.combo)->setFont(ui_arial_px(14));
         (*u.combo)->setFixedWidth(330);
         (*u.host)->addRight(*u.combo);
-        *u.label = sunken(*u.host, u.text, 140);
+        *u.label = pagestyle_value_panel(*u.host, u.text, 140);
         (*u.host)->addRight(*u.label);
         connect(*u.combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this, q](int) { ComboBox_unit_misChange(q); });
@@ -391,7 +381,7 @@ TKX2Frame_CanDS402_Factor::TKX2Frame_CanDS402_Factor(int img)
     label_turns = std::make_unique<MemoUpDwx<std::uint16_t>>(FlowPanel_label_unit_mis_rev, &rec().label_turns,
                                                              std::int16_t(image), 65535, 1, 0, 90, 0,
                                                              MemoUpDwx<std::uint16_t>::ChangeFn(nullptr));
-    Panel_label_unit_mis_rev = sunken(FlowPanel_label_unit_mis_rev, "Panel_label_unit_mis_rev", 150);
+    Panel_label_unit_mis_rev = pagestyle_value_panel(FlowPanel_label_unit_mis_rev, "Panel_label_unit_mis_rev", 150);
     FlowPanel_label_unit_mis_rev->addRight(Panel_label_unit_mis_rev);
 
     connect(BitBtn_calcola_fattori, &QPushButton::clicked, this, [this] { BitBtn_calcola_fattoriClick(); });
@@ -639,7 +629,7 @@ void TKX2Frame_CanDS402_Factor::BitBtn_saveClick()
         return;
     // A failed write has shown its error; "saved" would be false then.
     if (factor_tool_save_file(name.toStdString(), rec()))
-        ui_message_box(this, msg3(txt_saved) + " !", msg3(txt_attention), UI_ICON_INFO);
+        ui_message_box(this, msg3(txt_saved) + " !", msg3(msg_caption_attention), UI_ICON_INFO);
 }
 
 void KX2can_show_factor_page(int image)

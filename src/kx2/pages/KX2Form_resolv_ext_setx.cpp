@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "core/Clock.h"
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
@@ -73,16 +74,6 @@ Upanel* flow_panel(QWidget* parent, QLayout* into, const char* name)
     return p;
 }
 
-QLabel* value_panel(QWidget* parent, const char* name, int width)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setAlignment(Qt::AlignCenter);
-    l->setMinimumWidth(width);
-    return l;
-}
-
 void show_phase(TKX2Form_resolv_ext_set* d, bool blank)
 {
     d->Panel_res_posx_dat->setText(QString::number(d->shown_phase));
@@ -118,9 +109,9 @@ TKX2Form_resolv_ext_set::TKX2Form_resolv_ext_set(QWidget* owner) : QDialog(owner
     FlowPanel_resolv_balancing = flow_panel(GroupBox_resolver_setup, rows, "FlowPanel_resolv_balancing");
     FlowPanel_resolv_freq = flow_panel(GroupBox_resolver_setup, rows, "FlowPanel_resolv_freq");
     Panel_res_posx_str = flow_panel(GroupBox_resolver_setup, rows, "Panel_res_posx_str");
-    Panel_res_posx_dat_deg = value_panel(Panel_res_posx_str, "Panel_res_posx_dat_deg", 70);
+    Panel_res_posx_dat_deg = pagestyle_value_panel(Panel_res_posx_str, "Panel_res_posx_dat_deg", 70);
     Panel_res_posx_str->addRight(Panel_res_posx_dat_deg);
-    Panel_res_posx_dat = value_panel(Panel_res_posx_str, "Panel_res_posx_dat", 60);
+    Panel_res_posx_dat = pagestyle_value_panel(Panel_res_posx_str, "Panel_res_posx_dat", 60);
     Panel_res_posx_str->addRight(Panel_res_posx_dat);
     rows->addStretch(1);
     middle->addWidget(GroupBox_resolver_setup, 1);
