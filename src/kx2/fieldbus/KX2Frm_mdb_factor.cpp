@@ -139,6 +139,10 @@ void TKX2Frame_mdb_factor::set_texts()
     group->setTitle(msg3(txt_factors));
     GroupBox_mdb_factor->setTitle(msg3(txt_factors));
     set_shared_texts();
+    // The page may outlive its fieldbus (the drive changed it): no registers to name then.
+    const std::uint16_t bus = KX2page_bus_type(image);
+    if (bus != KX2_BUS_NONE && bus != KX2_BUS_MODBUS)
+        return;
     for (Kx2fb_edit* e : factors)
         e->set_caption_par(image);
     utxgraph_set_par_index_text(KX2page_image(image).raw + OFF_POS_FLAGS, CheckBox_pos_polarity,
