@@ -2300,7 +2300,8 @@ std::vector<Step> modbus_pages(bool modbus)
 {
     std::vector<Step> w;
     std::vector<const _Page_Node*> nodes = {&KX2node_mdb_ctrl_var,     &KX2node_mdb_gearbox, &KX2node_mdb_gearbox_aggc,
-                                            &KX2node_mdb_gearbox_sgnc, &KX2node_mdb_rampe,   &KX2node_mdb_torque};
+                                            &KX2node_mdb_gearbox_sgnc, &KX2node_mdb_rampe,   &KX2node_mdb_torque,
+                                            &KX2node_mdb_factor};
     if (modbus)
         nodes.insert(nodes.begin(), {&KX2node_mdb_stm, &KX2node_mdb_ctrl, &KX2node_mdb_control});
     for (const _Page_Node* node : nodes)

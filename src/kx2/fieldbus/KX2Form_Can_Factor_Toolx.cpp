@@ -3,57 +3,20 @@
 
 #include <QGridLayout>
 #include <QVBoxLayout>
-#include <cmath>
-#include <cstring>
 
 #include "controls/Utxgraph.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Factor.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
-#include "link/Busx.h"
-#include "link/Comx.h"
-#include "platform/Uix.h"
 
 namespace {
 
-constexpr std::size_t OFF_FACTORS = 1304, OFF_MOTOR_TYPE = 218;
-constexpr std::uint8_t DRV_ENABLED = 0x20;
+constexpr std::size_t OFF_FACTORS = 1304;
 
 Msg3 txt_caption = {"Risultato calcolo fattori", "Result calculation factors", "Entra\u00eener des facteurs de calcul"};
 Msg3 txt_group = {"DS402 Fattori", "DS402 Factors", "DS402 Facteurs"};
 Msg3 txt_pos = {"Fattore pos", "Pos factor", "Facteur de pos"};
 Msg3 txt_vel = {"Fattore vel enc", "Vel enc factor", "Facteur codeur vit."};
 Msg3 txt_acc = {"Fattore accel", "Accel factor", "Facteur d'acc\u00e9l"};
-Msg3 txt_update = {"Aggiorna", "Updates", "Mises \u00e0 jour"};
-Msg3 txt_close = {"Chiudi", "Close", "Fermer"};
-Msg3 txt_attention = {"Attenzione", "Attention", "Attention"};
-Msg3 txt_disable = {"Disabilitare il drive prima di inviare i fattori!",
-                    "Disable the drive before sending the factors!",
-                    "D\u00e9sactiver le variateur avant d'envoyer les facteurs"};
-Msg3 txt_overwrite = {"I dati Fattori saranno sovrascritti !", "Factors data will be overwritten !",
-                      "Les donn\u00e9es du Facteurs vont \u00eatre \u00e9cras\u00e9es"};
-Msg3 txt_updated = {"Fattori aggiornati !", "Factors updated !", "Facteurs mis \u00e0 jour !"};
-
-_Fct_Res results{};
-
-int current_image() { return Qx.kx2.cur_image == 1 ? 1 : 0; }
-
-bool drive_connected() { return KX2fb_live(); }
-bool drive_enabled() { return (kx2::L().stat_flags.load() & DRV_ENABLED) != 0; }
-bool image_read() { return (kx2::L().image_flags.load() & IMG_READY) != 0; }
-
-// The low 32 bits of a result cut towards zero.
-std::uint32_t low32(double v) { return std::uint32_t(std::int64_t(std::trunc(v))); }
-
-void store(int image)
-{
-    std::uint32_t v[6] = {low32(results.num[0]), low32(results.div[0]), low32(results.num[1]),
-                          low32(results.div[1]), low32(results.num[2]), low32(results.div[2])};
-    std::uint8_t* field = KX2page_image(image).raw + OFF_FACTORS;
-    if (image == 0)
-        link_commit_edit(field, v, sizeof v);
-    else
-        std::memcpy(field, v, sizeof v);
-}
 
 Upanel* factor_panel(QWidget* parent, QVBoxLayout* rows, const char* name, const char* sub1, const char* sub2,
                      const char* n1, const char* n2, QLabel** out)
@@ -81,12 +44,9 @@ Upanel* factor_panel(QWidget* parent, QVBoxLayout* rows, const char* name, const
 
 }  // namespace
 
-_Fct_Res& KX2can_factor_results() { return results; }
-
-TKX2Form_can_factor_tool::TKX2Form_can_factor_tool(QWidget* owner) : QDialog(owner)
+TKX2Form_can_factor_tool::TKX2Form_can_factor_tool(QWidget* owner) : TKX2Form_fct_tool(owner)
 {
     setObjectName(QStringLiteral("TKX2Form_can_factor_tool"));
-    auto* rows = new QVBoxLayout(this);
     GroupBox_DS402_Factor = new QGroupBox(this);
     GroupBox_DS402_Factor->setObjectName(QStringLiteral("GroupBox_DS402_Factor"));
     auto* g = new QVBoxLayout(GroupBox_DS402_Factor);
@@ -96,37 +56,12 @@ TKX2Form_can_factor_tool::TKX2Form_can_factor_tool(QWidget* owner) : QDialog(own
                                         "Panel_vel_enc_factor_num", "Panel_vel_enc_factor_div", values + 2);
     Panel_accel_factor = factor_panel(GroupBox_DS402_Factor, g, "Panel_accel_factor", "Num", "Div",
                                       "Panel_accel_factor_num", "Panel_accel_factor_div", values + 4);
-    rows->addWidget(GroupBox_DS402_Factor);
-    auto* bar = new QHBoxLayout;
-    BitBtn_aggiorna = new QPushButton(this);
-    BitBtn_aggiorna->setObjectName(QStringLiteral("BitBtn_aggiorna"));
-    BitBtn_close = new QPushButton(this);
-    BitBtn_close->setObjectName(QStringLiteral("BitBtn_close"));
-    bar->addStretch(1);
-    bar->addWidget(BitBtn_aggiorna);
-    bar->addWidget(BitBtn_close);
-    rows->addLayout(bar);
-    Timer_monitor_seriale = new QTimer(this);
-    Timer_monitor_seriale->setInterval(10);
-    connect(Timer_monitor_seriale, &QTimer::timeout, this, [this] { Timer_monitor_serialeTimer(); });
-    connect(BitBtn_aggiorna, &QPushButton::clicked, this, [this] { BitBtn_aggiornaClick(); });
-    connect(BitBtn_close, &QPushButton::clicked, this, [this] { BitBtn_closeClick(); });
+    rows->insertWidget(0, GroupBox_DS402_Factor);
     FormShow();
 }
 
-void TKX2Form_can_factor_tool::showEvent(QShowEvent* e)
+void TKX2Form_can_factor_tool::set_captions(int i)
 {
-    QDialog::showEvent(e);
-    if (shown_)
-        FormShow();
-    shown_ = true;
-    Timer_monitor_seriale->start();
-}
-
-void TKX2Form_can_factor_tool::FormShow()
-{
-    const int i = current_image();
-    const std::uint16_t t = KX2fb_word(i, OFF_MOTOR_TYPE);
     setWindowTitle(msg3(txt_caption));
     GroupBox_DS402_Factor->setTitle(msg3(txt_group));
     Msg3* texts[3] = {&txt_pos, &txt_vel, &txt_acc};
@@ -134,82 +69,8 @@ void TKX2Form_can_factor_tool::FormShow()
     for (int q = 0; q < 3; ++q)
         utxgraph_set_par_index_text(KX2page_image(i).raw + OFF_FACTORS + 8 * q, panels[q],
                                     msg3(*texts[q]).toUtf8().constData(), nullptr, i);
-    BitBtn_aggiorna->setText(msg3(txt_update));
-    BitBtn_close->setText(msg3(txt_close));
-    bool (*calc[3])(double&, double&, std::uint16_t, int) = {factor_tool_calc_pos_factor, factor_tool_calc_vel_factor,
-                                                             factor_tool_calc_acc_factor};
-    for (unsigned q = 0; q < 3; ++q) {
-        formed[q] = calc[q](results.num[q], results.div[q], t, i);
-        if (formed[q]) {
-            values[2 * q]->setText(QString::number(std::int64_t(std::trunc(results.num[q]))));
-            values[2 * q + 1]->setText(QString::number(std::int64_t(std::trunc(results.div[q]))));
-        } else {
-            // Truncated parts would be written as valid-looking factors.
-            values[2 * q]->setText(factor_tool_overflow_text(q));
-            values[2 * q + 1]->clear();
-        }
-    }
-    Timer_monitor_serialeTimer();
 }
 
-bool TKX2Form_can_factor_tool::update_allowed() const
-{
-    if (!formed[0] || !formed[1] || !formed[2])
-        return false;
-    if (current_image() != 0)
-        return true;
-    if (!image_read())
-        return false;
-    const std::uint8_t e = Qx.kx2.app.edit_state;
-    for (int k = 0; k < 6; ++k)
-        if (!utxgraph_par_writable(KX2page_image(0).raw + OFF_FACTORS + 4 * k, e))
-            return false;
-    return true;
-}
+void TKX2Form_can_factor_tool::redraw_page(int image) { KX2can_factor_refresh(image); }
 
-void TKX2Form_can_factor_tool::Timer_monitor_serialeTimer()
-{
-    const bool allowed = update_allowed();
-    if (BitBtn_aggiorna->isEnabled() != allowed)
-        BitBtn_aggiorna->setEnabled(allowed);
-}
-
-void TKX2Form_can_factor_tool::BitBtn_aggiornaClick()
-{
-    if (!update_allowed())
-        return;
-    const int i = current_image();
-    bool updated = false;
-    if (i != 0) {
-        store(i);
-        KX2can_factor_refresh(i);
-        updated = true;
-    } else if (drive_connected()) {
-        if (drive_enabled()) {
-            ui_message_box(this, msg3(txt_disable), msg3(txt_attention), UI_ICON_WARNING);
-            return;
-        }
-        const int answer =
-            ui_message_box(this, msg3(txt_overwrite), msg3(txt_attention), UI_ICON_WARNING, UI_OK_CANCEL);
-        // The box is modal: the link and the master may have changed meanwhile.
-        if (answer == UI_ID_OK && drive_connected()) {
-            if (drive_enabled()) {
-                ui_message_box(this, msg3(txt_disable), msg3(txt_attention), UI_ICON_WARNING);
-                return;
-            }
-            if (!update_allowed())
-                return;
-            store(0);
-            for (int k = 0; k < 6; ++k)
-                KX2com_write_par_cfg(KX2page_image(0).raw + OFF_FACTORS + 4 * k);
-            if (KX2page_main.wait_send)
-                KX2page_main.wait_send(4);
-            if (Qx.kx2.app.edit_state & 0x08)
-                KX2can_factor_refresh(0);
-            updated = true;
-        }
-    }
-    if (updated)
-        ui_message_box(this, msg3(txt_updated), msg3(txt_attention), UI_ICON_WARNING);
-    accept();
-}
+bool TKX2Form_can_factor_tool::redraw_page_after_send() const { return (Qx.kx2.app.edit_state & 0x08) != 0; }

@@ -1,44 +1,23 @@
 #pragma once
-// Result dialog of the DS402 factor page: the three factors computed from the factor-tool
-// record of the current image index, and their update into the image and, for the
-// connected drive, into the drive.
-#include <QDialog>
+// Result dialog of the DS402 factor page.
 #include <QGroupBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QTimer>
 
-#include "kx2/fieldbus/Factor_tool.h"
+#include "kx2/fieldbus/Fct_tool_dialog.h"
 #include "platform/Ucontrols.h"
 
-class TKX2Form_can_factor_tool : public QDialog {
+class TKX2Form_can_factor_tool : public TKX2Form_fct_tool {
 public:
     explicit TKX2Form_can_factor_tool(QWidget* owner);
 
-    // Captions, then the three factors (a factor that cannot be formed shows its
-    // overflow text and blocks the update).
-    void FormShow();
-    void Timer_monitor_serialeTimer();
-    void BitBtn_aggiornaClick();
-    void BitBtn_closeClick() { reject(); }
-
-    // Whether the update may run now: every factor formed and, for the connected
-    // drive, its image read and the six factor objects writable under the edit state.
-    bool update_allowed() const;
-
     QGroupBox* GroupBox_DS402_Factor = nullptr;
     Upanel *Panel_position_factor = nullptr, *Panel_vel_enc_factor = nullptr, *Panel_accel_factor = nullptr;
-    QLabel* values[6] = {};  // numerator and divisor of position, velocity, acceleration
-    QPushButton *BitBtn_aggiorna = nullptr, *BitBtn_close = nullptr;
-    QTimer* Timer_monitor_seriale = nullptr;
-    bool formed[3] = {};
 
 protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
-    bool shown_ = false;
+    void set_captions(int i) override;
+    void redraw_page(int image) override;
+    // The page's refresh does not take the values while the master is in control.
+    bool redraw_page_after_send() const override;
 };
 
 // The KX2 family's factor results.
-_Fct_Res& KX2can_factor_results();
+inline _Fct_Res& KX2can_factor_results() { return KX2fct_results(); }

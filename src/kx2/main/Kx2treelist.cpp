@@ -37,6 +37,7 @@
 #include "kx2/fieldbus/KX2Frm_mdb_ctrl.h"
 #include "kx2/fieldbus/KX2Frm_mdb_ctrl_var.h"
 #include "kx2/fieldbus/KX2Frm_mdb_gearbox.h"
+#include "kx2/fieldbus/KX2Frm_mdb_factor.h"
 #include "kx2/fieldbus/KX2Frm_mdb_gearbox_aggc.h"
 #include "kx2/fieldbus/KX2Frm_mdb_gearbox_sgnc.h"
 #include "kx2/fieldbus/KX2Frm_mdb_speed_rampe.h"
@@ -273,7 +274,7 @@ constinit _Page_Node KX2node_mdb_ctrl = {titles[T_CONTROL], nullptr, 17, BUS, &K
 constinit _Page_Node KX2node_mdb_control = {titles[T_CONTROL_SET], nullptr, 54, BUS, &KX2mdb_control_make};
 constinit _Page_Node KX2node_mdb_ctrl_var = {titles[T_CONTROL_SETTING], nullptr, 51, BUS, &KX2mdb_ctrl_var_make};
 KX2_STANDIN_NODE(KX2node_mdb_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS);
-KX2_STANDIN_NODE(KX2node_mdb_factor, FACTORS, nullptr, 58, BUS);
+KX2_VPAGE_NODE(KX2node_mdb_factor, FACTORS, nullptr, 58, BUS, KX2mdb_factor_make);
 KX2_STANDIN_NODE(KX2node_mdb_pos_ctrl, POSITION_SETTING, nullptr, 47, BUS);
 KX2_STANDIN_NODE(KX2node_mdb_pos, POSITION, mdb_pos_children, 20, BUS);
 KX2_STANDIN_NODE(KX2node_mdb_pos_par, POS_PARAMETERS, nullptr, 35, BUS);
