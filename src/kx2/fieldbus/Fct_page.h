@@ -55,4 +55,3 @@ protected:
     // Captions of the shared controls, then the units and unit texts again.
     void set_shared_texts();
 };
-
