@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <memory>
@@ -16,7 +17,10 @@
 #include "core/Globvar.h"
 #include "core/Utx.h"
 #include "link/Comx.h"
+#include "kx2/fieldbus/Factor_tool.h"
+#include "kx2/fieldbus/KX2Form_Mdb_Factor_Toolx.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
+#include "kx2/fieldbus/KX2Frm_mdb_factor.h"
 #include "kx2/fieldbus/KX2Frm_mdb_torque.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_menus.h"
@@ -104,6 +108,40 @@ TEST_F(Kx2MdbSim, TorquePageFollowsTheMaster)
     EXPECT_EQ(f->coppia_interna->memo()->text(), QString("123") + memoupdwx::decimal_separator() + "4");
     EXPECT_FALSE(f->coppia_interna->memo()->isEnabled()) << "locked while the master controls the drive";
     EXPECT_FALSE(f->rif_coppia->box->isEnabled());
+}
+
+// Factors computed on the factor page of a drive without fieldbus, updated from the
+// result dialog after confirmation: the six factor registers change in the drive.
+TEST_F(Kx2MdbSim, FactorUpdateReachesTheDrive)
+{
+    connect_window(0, 0);
+    factor_tool_init_settings(SetDat.fct[0]);
+    open_page(&KX2node_mdb_factor);
+    auto* f = dynamic_cast<TKX2Frame_mdb_factor*>(page_of(&KX2node_mdb_factor, 0));
+    ASSERT_TRUE(f && f->isVisible());
+    bool clicked = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = dynamic_cast<TKX2Form_mdb_factor_tool*>(QApplication::activeModalWidget())) {
+            if (d->BitBtn_aggiorna->isEnabled()) {
+                clicked = true;
+                d->BitBtn_aggiorna->click();
+            }
+            d->BitBtn_close->click();
+        }
+    });
+    ExpectMessages confirm({"Factors data will be overwritten !"}, UI_ID_OK, ExpectMessages::Required);
+    ExpectMessages done({"Factors updated !"}, UI_ID_OK, ExpectMessages::Required);
+    f->BitBtn_calcola_fattori->click();
+    ASSERT_TRUE(clicked) << "Updates enabled for a disabled drive without fieldbus";
+    const std::uint32_t expected[6] = {1, 1, 16384, 15, 16384, 15};
+    EXPECT_TRUE(pump_until([this, &expected] {
+        std::lock_guard<std::mutex> g(sim->m);
+        for (int k = 0; k < 6; ++k)
+            if (rd_le32(sim->image + 1304 + 4 * k) != expected[k])
+                return false;
+        return true;
+    }));
+    EXPECT_EQ(f->factors[3]->memo()->text(), "15");
 }
 
 TEST_F(Kx2MdbSim, ScreenshotsModbus) { screenshots(1); }
