@@ -97,8 +97,8 @@
 #include "platform/Printerx.h"
 #include "print/Print_list.h"
 #include "print/Print_preview.h"
-#include "kx2/fieldbus/KX2Form_Can_Factor_Toolx.h"
-#include "kx2/fieldbus/KX2Frm_CanDS402_Factor.h"
+#include "kx2/fieldbus/Fct_page.h"
+#include "kx2/fieldbus/Fct_tool_dialog.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
 #include "kx2/calib/KX2Formx_cog_dat.h"
@@ -892,10 +892,10 @@ std::vector<Step> remote_inputs()
     return w;
 }
 
+std::vector<Step> factor_page(const _Page_Node* node, const char* dialog);
+
 // A drive on a fieldbus: Power and Operation step it to operation enabled through the
 // state machine of its profile, Power off disables it again.
-std::vector<Step> ds402_factor_page();
-
 std::vector<Step> remote_fieldbus(int bus)
 {
     std::vector<Step> w;
@@ -907,7 +907,7 @@ std::vector<Step> remote_fieldbus(int bus)
     w.push_back(steady(500));
     append(w, take_remote_control());
     if (bus == 2)
-        append(w, ds402_factor_page());
+        append(w, factor_page(&KX2node_ds402_factor, "TKX2Form_can_factor_tool"));
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
     w.push_back(click_until(
@@ -2275,19 +2275,19 @@ std::vector<Step> use_fbus_page(const _Page_Node* node)
     return steps;
 }
 
-// The DS402 factor page of a CANopen drive, and its result dialog opened and closed.
-std::vector<Step> ds402_factor_page()
+// A factor page (DS402 or Modbus), and its result dialog opened and closed.
+std::vector<Step> factor_page(const _Page_Node* node, const char* dialog)
 {
-    std::vector<Step> w = use_fbus_page(&KX2node_ds402_factor);
+    std::vector<Step> w = use_fbus_page(node);
     w.push_back({"factor page: open the result dialog", 5000,
                  [] {
-                     if (auto* f = dynamic_cast<TKX2Frame_CanDS402_Factor*>(shown_fbus_page()))
+                     if (auto* f = dynamic_cast<TKX2Frame_fct_page*>(shown_fbus_page()))
                          QTimer::singleShot(0, f, [f] { f->BitBtn_calcola_fattori->click(); });
                  },
-                 [](qint64) { return modal_is("TKX2Form_can_factor_tool"); }});
+                 [dialog](qint64) { return modal_is(dialog); }});
     w.push_back({"factor page: close the result dialog", 5000,
                  [] {
-                     if (auto* d = dynamic_cast<TKX2Form_can_factor_tool*>(modal()))
+                     if (auto* d = dynamic_cast<TKX2Form_fct_tool*>(modal()))
                          d->BitBtn_close->click();
                  },
                  [](qint64) { return !modal(); }});
@@ -2300,12 +2300,12 @@ std::vector<Step> modbus_pages(bool modbus)
 {
     std::vector<Step> w;
     std::vector<const _Page_Node*> nodes = {&KX2node_mdb_ctrl_var,     &KX2node_mdb_gearbox, &KX2node_mdb_gearbox_aggc,
-                                            &KX2node_mdb_gearbox_sgnc, &KX2node_mdb_rampe,   &KX2node_mdb_torque,
-                                            &KX2node_mdb_factor};
+                                            &KX2node_mdb_gearbox_sgnc, &KX2node_mdb_rampe,   &KX2node_mdb_torque};
     if (modbus)
         nodes.insert(nodes.begin(), {&KX2node_mdb_stm, &KX2node_mdb_ctrl, &KX2node_mdb_control});
     for (const _Page_Node* node : nodes)
         append(w, use_fbus_page(node));
+    append(w, factor_page(&KX2node_mdb_factor, "TKX2Form_mdb_factor_tool"));
     return w;
 }
 
