@@ -92,6 +92,8 @@ void TKX2Frame_CanDS301_ECat_SMSyncro::set_texts()
     for (Tab& t : tabs)
         for (int r = 0; r < Tab::ROWS && KX2pdo_bus(image); ++r)
             utxgraph_set_par_label(raw + t.offset[r], t.str[r], image);
+    // The captions decide how high the rows are.
+    fit_height();
 }
 
 void TKX2Frame_CanDS301_ECat_SMSyncro::tick()

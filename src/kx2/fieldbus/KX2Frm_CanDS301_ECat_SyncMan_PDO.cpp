@@ -48,7 +48,7 @@ QString KX2sm_com_type_text(int row)
 }
 
 TKX2Frame_CanDS301_ECat_SyncMan_PDO::TKX2Frame_CanDS301_ECat_SyncMan_PDO(int img)
-    : TKX2Frame_fbus(img, 460, 480, "GroupBox_DS301_Sync_Manager_PDO")
+    : TKX2Frame_fbus(img, 490, 520, "GroupBox_DS301_Sync_Manager_PDO")
 {
     setObjectName(QStringLiteral("TKX2Frame_CanDS301_ECat_SyncMan_PDO"));
     GroupBox_DS301_Sync_Manager_PDO = group;
@@ -160,6 +160,8 @@ void TKX2Frame_CanDS301_ECat_SyncMan_PDO::set_texts()
     show_counts();
     for (TKX2Grid* g : {StringGrid_smcomtype, StringGrid_rpdo_SMPDOassign, StringGrid_tpdo_SMPDOassign})
         g->update();
+    // The captions decide how high the rows are.
+    fit_height();
 }
 
 void TKX2Frame_CanDS301_ECat_SyncMan_PDO::tick()

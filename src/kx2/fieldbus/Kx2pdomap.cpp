@@ -165,7 +165,7 @@ void KX2pdo_draw_map_cell(QPainter& p, const std::uint8_t* block, int col, int r
 // ---- PDO map frame -----------------------------------------------------------------------
 
 TKX2Frame_pdo_map::TKX2Frame_pdo_map(int img, bool tx)
-    : TKX2Frame_fbus(img, 440, tx ? 560 : 470, tx ? "GroupBox_DS301_TPDO_Map" : "GroupBox_DS301_RPDO_Map"), transmit(tx)
+    : TKX2Frame_fbus(img, 440, tx ? 500 : 420, tx ? "GroupBox_DS301_TPDO_Map" : "GroupBox_DS301_RPDO_Map"), transmit(tx)
 {
     const char* const kind = tx ? "tpdo" : "rpdo";
     PageControl = new QTabWidget(group);
@@ -273,6 +273,8 @@ void TKX2Frame_pdo_map::set_texts()
             if (e)
                 e->set_caption_par(image);
     }
+    // The captions decide how high the rows are.
+    fit_height();
 }
 
 void TKX2Frame_pdo_map::set_edit_state(std::uint8_t)
