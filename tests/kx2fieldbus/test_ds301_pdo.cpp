@@ -328,6 +328,20 @@ TEST_F(Kx2Pdo, InhibitTimeAndEventTimerEdits)
     EXPECT_EQ(f->pdo[1].inhibit_time->memo()->text(), dec("4.0"));
 }
 
+// A page that outlives its fieldbus (the drive went to Modbus) names and polls nothing
+// and shows no message about objects the Modbus dictionary lacks.
+TEST_F(Kx2Pdo, PagesWithoutTheirFieldbusStayQuiet)
+{
+    link.set_bus_type(KX2_BUS_MODBUS);
+    for (const _Page_Node* node :
+         {&KX2node_ds301_rpdo, &KX2node_ds301_tpdo, &KX2node_ecat_sm_pdo, &KX2node_ecat_sm_sync}) {
+        auto* f = make<TKX2Frame_fbus>(node, 0);
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(next_poll(f).empty()) << page_node_title(node, 1);
+        page_destroy(node, 0);
+    }
+}
+
 // ---- sync-manager PDO page ---------------------------------------------------------------
 
 // Counts of the shown image filled with the texts (the drive file's own), the assignment
@@ -355,7 +369,10 @@ TEST_F(Kx2Pdo, AssignmentCountsAndGrids)
     }
     EXPECT_EQ(KX2sm_com_type_text(3), "3 Process data output (master to slave)");
 
-    // A file loaded under the page shows its counts at once.
+    // The texts fill the counts again; a file loaded under the page shows its counts at once.
+    raw(1)[6918] = 3;
+    page_set_texts(&KX2node_ecat_sm_pdo, 1);
+    EXPECT_EQ(f->Panel_tpdo_num_pdo_assign_dat->text(), "3");
     raw(1)[6908] = 4;
     page_show_values(&KX2node_ecat_sm_pdo, 1);
     EXPECT_EQ(f->Panel_rpdo_num_pdo_assign_dat->text(), "4");
