@@ -100,6 +100,7 @@
 #include "kx2/fieldbus/Fct_page.h"
 #include "kx2/fieldbus/Fct_tool_dialog.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
+#include "kx2/fieldbus/Kx2pdomap.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
 #include "kx2/calib/KX2Formx_cog_dat.h"
 #include "kx2/calib/KX2Formx_tar_cog.h"
@@ -893,6 +894,7 @@ std::vector<Step> remote_inputs()
 }
 
 std::vector<Step> factor_page(const _Page_Node* node, const char* dialog);
+std::vector<Step> ds301_pdo_pages();
 
 // A drive on a fieldbus: Power and Operation step it to operation enabled through the
 // state machine of its profile, Power off disables it again.
@@ -906,8 +908,10 @@ std::vector<Step> remote_fieldbus(int bus)
     w.push_back(connect_drive(0));
     w.push_back(steady(500));
     append(w, take_remote_control());
-    if (bus == 2)
+    if (bus == 2) {
         append(w, factor_page(&KX2node_ds402_factor, "TKX2Form_can_factor_tool"));
+        append(w, ds301_pdo_pages());
+    }
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
     w.push_back(click_until(
@@ -2291,6 +2295,30 @@ std::vector<Step> factor_page(const _Page_Node* node, const char* dialog)
                          d->BitBtn_close->click();
                  },
                  [](qint64) { return !modal(); }});
+    return w;
+}
+
+// The DS301 PDO map pages of a CANopen drive, each tab shown; the drive's mapping of
+// TPDO1 names its first object from the dictionary.
+std::vector<Step> ds301_pdo_pages()
+{
+    std::vector<Step> w;
+    for (const _Page_Node* node : {&KX2node_ds301_rpdo, &KX2node_ds301_tpdo}) {
+        append(w, use_fbus_page(node));
+        w.push_back({"PDO map: every tab shown", 5000,
+                     [] {
+                         if (auto* f = dynamic_cast<TKX2Frame_pdo_map*>(shown_fbus_page()))
+                             for (int n = 3; n >= 0; --n)
+                                 f->PageControl->setCurrentIndex(n);
+                     },
+                     [](qint64 t) {
+                         auto* f = dynamic_cast<TKX2Frame_pdo_map*>(shown_fbus_page());
+                         if (!f || t < 200)
+                             return false;
+                         const QString name = KX2pdo_map_cell_text(f->map_block(0), 2, 1);
+                         return !name.isEmpty() && name != "-----";
+                     }});
+    }
     return w;
 }
 

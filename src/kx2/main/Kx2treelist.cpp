@@ -32,6 +32,10 @@
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/service/KX2datavar.h"
 #include "kx2/blocks/Kx2blocks_diag.h"
+#include "kx2/fieldbus/KX2Frm_CanDS301_ECat_SMSyncro.h"
+#include "kx2/fieldbus/KX2Frm_CanDS301_ECat_SyncMan_PDO.h"
+#include "kx2/fieldbus/KX2Frm_CanDS301_RPDO_Map.h"
+#include "kx2/fieldbus/KX2Frm_CanDS301_TPDO_Map.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Factor.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/KX2Frm_mdb_ctrl.h"
@@ -301,8 +305,8 @@ KX2_STANDIN_NODE(KX2node_mdb_jog_cam, CAM_JOG, nullptr, 36, BUS);
 KX2_STANDIN_NODE(KX2node_can_ds301, CANOPEN_DS301, can_ds301_children, 53, BUS);
 KX2_STANDIN_NODE(KX2node_ds301_comm, COMMUNICATION_DATA, nullptr, 48, BUS);
 KX2_STANDIN_NODE(KX2node_ds301_alarm, ALARMS, nullptr, 48, BUS);
-KX2_STANDIN_NODE(KX2node_ds301_rpdo, RPDO_MAP, nullptr, 48, BUS);
-KX2_STANDIN_NODE(KX2node_ds301_tpdo, TPDO_MAP, nullptr, 48, BUS);
+KX2_VPAGE_NODE(KX2node_ds301_rpdo, RPDO_MAP, nullptr, 48, BUS, KX2ds301_rpdo_make);
+KX2_VPAGE_NODE(KX2node_ds301_tpdo, TPDO_MAP, nullptr, 48, BUS, KX2ds301_tpdo_make);
 KX2_STANDIN_NODE(KX2node_ds402_stm, CANOPEN_DS402, ds402_stm_children, 52, BUS);
 KX2_STANDIN_NODE(KX2node_ds402_ctrl, CONTROL, nullptr, 17, BUS);
 KX2_VPAGE_NODE(KX2node_ds402_factor, FACTORS, nullptr, 58, BUS, KX2can_factor_make);
@@ -325,8 +329,8 @@ KX2_STANDIN_NODE(KX2node_ecat_dc, DC_SYNC, nullptr, 64, BUS);
 KX2_STANDIN_NODE(KX2node_ecat_wdog, WATCHDOG, nullptr, 64, BUS);
 KX2_STANDIN_NODE(KX2node_ecat_sm, SYNCMANAGER, nullptr, 64, BUS);
 KX2_STANDIN_NODE(KX2node_ecat_ds301, CANOPEN_DS301, ecat_ds301_children, 53, BUS);
-KX2_STANDIN_NODE(KX2node_ecat_sm_pdo, SYNC_MANAGER_PDO, nullptr, 48, BUS);
-KX2_STANDIN_NODE(KX2node_ecat_sm_sync, SYNC_MAN_SINCRO, nullptr, 48, BUS);
+KX2_VPAGE_NODE(KX2node_ecat_sm_pdo, SYNC_MANAGER_PDO, nullptr, 48, BUS, KX2ecat_sm_pdo_make);
+KX2_VPAGE_NODE(KX2node_ecat_sm_sync, SYNC_MAN_SINCRO, nullptr, 48, BUS, KX2ecat_sm_sync_make);
 
 // Profinet, Profidrive and Profibus.
 KX2_STANDIN_NODE(KX2node_prfnet_com, PROFINET, prfnet_com_children, 71, BUS);

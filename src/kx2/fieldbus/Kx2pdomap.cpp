@@ -1,0 +1,329 @@
+// Grids shared by the PDO and sync-manager pages, and the PDO map frame.
+#include "kx2/fieldbus/Kx2pdomap.h"
+
+#include <QVBoxLayout>
+#include <mutex>
+#include <string>
+
+#include "controls/Utxgraph.h"
+#include "core/Clock.h"
+#include "core/Graph_draw.h"
+#include "core/Linkedit.h"
+#include "link/Busx.h"
+#include "link/Comx.h"
+#include "model/Kx2busx.h"
+#include "platform/Uix.h"
+
+namespace {
+
+constexpr int ROW_HEIGHT = 20;
+
+std::uint32_t u32(const std::uint8_t* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+const char* const map_titles[3][3] = {
+    {"N\u00b0", "Dati Mappati", "Nome Parametro"},
+    {"N\u00b0", "Mapped Data", "Parameter Name"},
+    {"N\u00b0", "Donn\u00e9es Cart.", "Nom Param\u00e8tre"},
+};
+
+Msg3 txt_pdo_list = {"Lista PDO", "PDO List", "Liste PDO"};
+
+}  // namespace
+
+// ---- grid pieces -------------------------------------------------------------------------
+
+TKX2Grid* KX2pdo_add_grid(QWidget* into, const char* name, std::vector<int> widths, int rows)
+{
+    auto* g = new TKX2Grid(into);
+    g->setObjectName(QString::fromUtf8(name));
+    g->setRowSelect(false);
+    g->setColumnWidths(std::move(widths));
+    g->setRowHeight(ROW_HEIGHT);
+    g->setRowCount(rows);
+    g->setFont(ui_arial_px(13));
+    g->setFixedSize(g->sizeHint());
+    KX2fb_add_row(into, g);
+    return g;
+}
+
+QWidget* KX2pdo_add_tab(QTabWidget* pages, const char* name, const QString& caption)
+{
+    auto* w = new QWidget;
+    w->setObjectName(QString::fromUtf8(name));
+    auto* rows = new QVBoxLayout(w);
+    rows->setContentsMargins(6, 6, 6, 6);
+    rows->setSpacing(4);
+    pages->addTab(w, caption);
+    return w;
+}
+
+GRect KX2pdo_clear_cell(QPainter& p, const GRect& r)
+{
+    p.fillRect(QRect(r.left, r.top, r.width(), r.height()), Qt::white);
+    return GRect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+}
+
+void KX2pdo_draw_title(QPainter& p, const GRect& r, const QString& text)
+{
+    QFont f = p.font();
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(ui_color(CL_BLUE));
+    graph_draw_text_rect(p, r, 2, text);
+}
+
+void KX2pdo_draw_row_number(QPainter& p, const GRect& r, int row)
+{
+    QFont f = p.font();
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(ui_color(CL_NAVY));
+    _Bevel_Box box;
+    box.canvas = &p;
+    box.left = r.left;
+    box.top = r.top;
+    box.right = r.right;
+    box.bottom = r.bottom;
+    box.face = CL_BTNFACE;
+    box.width = 1;
+    box.raised = 1;
+    box.align = 2;
+    box.caption = QString::number(row);
+    graph_draw_bevel_box(box);
+}
+
+void KX2pdo_draw_text(QPainter& p, const GRect& r, const QString& text, std::uint32_t colour, int alignment)
+{
+    QFont f = p.font();
+    f.setBold(false);
+    p.setFont(f);
+    p.setPen(ui_color(colour));
+    graph_draw_text_rect(p, r, alignment, text);
+}
+
+QString KX2pdo_hex(std::uint32_t value, int digits, bool short_zero)
+{
+    if (value == 0 && short_zero)
+        return QStringLiteral("0h");
+    return QStringLiteral("%1").arg(value, digits, 16, QChar('0')).toUpper() + "h";
+}
+
+bool KX2pdo_bus(int image)
+{
+    const std::uint16_t t = KX2page_bus_type(image);
+    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
+}
+
+// ---- mapping grid ------------------------------------------------------------------------
+
+QString KX2pdo_mapped_name(std::uint32_t entry)
+{
+    if (entry == 0)
+        return QString();
+    const _Bus_Dict& can = KX2bus_dicts[KX2_DICT_CANOPEN];
+    const int row =
+        KX2find_bus_ob_index(std::uint16_t(entry >> 16), std::uint16_t((entry >> 8) & 0xFFu), can.tpl, can.count);
+    if (row < 0)
+        return QString::fromLatin1(KX2FB_DASH5);
+    const char* name = can.tpl[row].name[set_language()];
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+bool KX2pdo_map_row_mapped(const std::uint8_t* block, int row) { return row <= int(block[KX2PDO_MAP_COUNT]); }
+
+QString KX2pdo_map_cell_text(const std::uint8_t* block, int col, int row)
+{
+    if (col < 0 || col > 2 || row < 0 || row > 8)
+        return QString();
+    if (row == 0)
+        return QString::fromUtf8(map_titles[set_language()][col]);
+    if (col == 0)
+        return QString::number(row);
+    const std::uint32_t entry = u32(block + 4 * (row - 1));
+    return col == 1 ? KX2pdo_hex(entry, 8) : KX2pdo_mapped_name(entry);
+}
+
+void KX2pdo_draw_map_cell(QPainter& p, const std::uint8_t* block, int col, int row, const GRect& r)
+{
+    if (row == 0) {
+        KX2pdo_draw_title(p, r, KX2pdo_map_cell_text(block, col, 0));
+        return;
+    }
+    const GRect t = KX2pdo_clear_cell(p, r);
+    if (col == 0)
+        KX2pdo_draw_row_number(p, t, row);
+    else
+        KX2pdo_draw_text(p, t, KX2pdo_map_cell_text(block, col, row),
+                         KX2pdo_map_row_mapped(block, row) ? CL_BLACK : CL_GRAY, 0);
+}
+
+// ---- PDO map frame -----------------------------------------------------------------------
+
+TKX2Frame_pdo_map::TKX2Frame_pdo_map(int img, bool tx)
+    : TKX2Frame_fbus(img, 440, tx ? 500 : 420, tx ? "GroupBox_DS301_TPDO_Map" : "GroupBox_DS301_RPDO_Map"), transmit(tx)
+{
+    const char* const kind = tx ? "tpdo" : "rpdo";
+    PageControl = new QTabWidget(group);
+    PageControl->setObjectName(QString::fromLatin1(tx ? "PageControl_tpdo_map" : "PageControl_rpdo_map"));
+    PageControl->setFont(ui_arial_px(14));
+    KX2fb_add_row(group, PageControl);
+    // The receive page's form named its last three tabs by hand.
+    static const char* const rx_tabs[4] = {"TabSheet_rpdo1_map", "TabSheet_pos_hp", "TabSheet1", "TabSheet2"};
+    for (int n = 0; n < 4; ++n) {
+        KX2pdo_tab& t = pdo[n];
+        const std::string d = std::to_string(n + 1), e = std::to_string(n);
+        const std::string pre = std::string("Panel_") + kind + d + "_";
+        const std::string tab_name = tx ? "TabSheet_tpdo" + d + "_map" : rx_tabs[n];
+        t.sheet = KX2pdo_add_tab(PageControl, tab_name.c_str(), QString::fromLatin1(tx ? "TPDO" : "RPDO") + d.c_str());
+        if (tx) {
+            t.cob_id = 6704 + 12 * n;
+            t.type = 6712 + 12 * n;
+            t.inhibit = 6708 + 12 * n;
+            t.event = 6710 + 12 * n;
+            t.map = 6752 + 36 * n;
+        } else {
+            t.cob_id = 6528 + 8 * n;
+            t.type = 6532 + 8 * n;
+            t.map = 6560 + 36 * n;
+        }
+        t.cob_id_dat = add_value(t.sheet, (pre + "cob_id_str").c_str(), (pre + "cob_id_dat").c_str(), &t.cob_id_str);
+        t.transmission_type_dat = add_value(t.sheet, (pre + "transmission_type_str").c_str(),
+                                            (pre + "transmission_type_dat").c_str(), &t.transmission_type_str);
+        t.transmission_type_dat->setMinimumWidth(150);
+        if (tx) {
+            t.inhibit_time =
+                add_fedit<std::uint16_t>(t.sheet, ("FlowPanel_inhibit_time" + e).c_str(), t.inhibit, 1, 0, 65535, 80);
+            t.event_timer =
+                add_fedit<std::uint16_t>(t.sheet, ("FlowPanel_event_timer" + e).c_str(), t.event, 0, 0, 65535, 80);
+        }
+        t.number_dat = add_value(t.sheet, (pre + "number_str").c_str(), (pre + "number_dat").c_str(), &t.number_str);
+        t.list_box = add_box(t.sheet, (std::string("GroupBox_") + kind + d + "_list").c_str());
+        t.grid = KX2pdo_add_grid(t.list_box, (std::string("StringGrid_") + kind + d).c_str(), {28, 115, 172}, 9);
+        t.grid->setDrawCell([this, n](QPainter& p, int col, int row, const GRect& r, bool) {
+            KX2pdo_draw_map_cell(p, map_block(n), col, row, r);
+        });
+        static_cast<QVBoxLayout*>(t.sheet->layout())->addStretch(1);
+        // Poll list: COB-ID, type, (inhibit time, event timer,) count, entries 1 to 8.
+        std::uint16_t k = 0;
+        t.list[k++] = KX2page_item(t.cob_id);
+        t.list[k++] = KX2page_item(t.type);
+        if (tx) {
+            t.list[k++] = KX2page_item(t.inhibit);
+            t.list[k++] = KX2page_item(t.event);
+        }
+        t.list[k++] = KX2page_item(t.map + KX2PDO_MAP_COUNT);
+        for (std::size_t e8 = 0; e8 < 8; ++e8)
+            t.list[k++] = KX2page_item(t.map + 4 * e8);
+        t.count = k;
+    }
+    if (tx)
+        connect(PageControl, &QTabWidget::currentChanged, this, [this](int) { show_edits(); });
+    finish_layout();
+    fit_height();
+}
+
+std::uint8_t* TKX2Frame_pdo_map::map_block(int n) const { return KX2page_image(image).raw + pdo[n].map; }
+
+void TKX2Frame_pdo_map::show_edits()
+{
+    for (KX2pdo_tab& t : pdo)
+        for (Kx2fb_edit* e : {t.inhibit_time, t.event_timer})
+            if (e)
+                e->show_value();
+}
+
+void TKX2Frame_pdo_map::show_values()
+{
+    Filling guard(this);
+    show_edits();
+    const std::uint8_t* raw = KX2page_image(image).raw;
+    for (KX2pdo_tab& t : pdo) {
+        ui_set_caption(t.cob_id_dat, KX2pdo_hex(u32(raw + t.cob_id), 8, false));
+        ui_set_caption(t.transmission_type_dat, utxgraph_pdo_type_text(raw[t.type]));
+        ui_set_caption(t.number_dat, QString::number(raw[t.map + KX2PDO_MAP_COUNT]));
+        t.grid->update();
+    }
+    if (image == 0 && KX2pdo_bus(0))
+        for (KX2pdo_tab& t : pdo)
+            KX2page_resolve(t.list, t.count);
+    start_timer(KX2PAGE_TIMER_MS);
+}
+
+void TKX2Frame_pdo_map::set_texts()
+{
+    const std::uint8_t* raw = KX2page_image(image).raw;
+    const bool named = KX2pdo_bus(image);
+    for (int n = 0; n < 4; ++n) {
+        KX2pdo_tab& t = pdo[n];
+        t.list_box->setTitle(
+            QStringLiteral("[%1h,1..8] ").arg(QString::number((transmit ? 0x1A00 : 0x1600) + n, 16).toUpper()) +
+            msg3(txt_pdo_list));
+        t.grid->update();
+        if (!named)
+            continue;
+        utxgraph_set_par_label(raw + t.cob_id, t.cob_id_str, image);
+        utxgraph_set_par_label(raw + t.type, t.transmission_type_str, image);
+        utxgraph_set_par_label(raw + t.map + KX2PDO_MAP_COUNT, t.number_str, image);
+        for (Kx2fb_edit* e : {t.inhibit_time, t.event_timer})
+            if (e)
+                e->set_caption_par(image);
+    }
+    // The captions decide how high the rows are.
+    fit_height();
+}
+
+void TKX2Frame_pdo_map::set_edit_state(std::uint8_t)
+{
+    if (image != 0 || !transmit || !KX2pdo_bus(0))
+        return;
+    const std::uint8_t e = Qx.kx2.app.edit_state;
+    for (KX2pdo_tab& t : pdo) {
+        t.inhibit_time->set_state_color(e);
+        t.event_timer->set_state_color(e);
+    }
+}
+
+void TKX2Frame_pdo_map::refresh(KX2pdo_tab& t)
+{
+    std::uint8_t* raw = KX2page_image(0).raw;
+    utxgraph_update_value_hex(raw + t.cob_id, KX2page_landing(t.cob_id), t.cob_id_dat, 4);
+    utxgraph_update_pdo_type(raw + t.type, KX2page_landing(t.type), t.transmission_type_dat);
+    bool redraw = utxgraph_update_value_num(raw + t.map + KX2PDO_MAP_COUNT, KX2page_landing(t.map + KX2PDO_MAP_COUNT),
+                                            t.number_dat, 1);
+    // The eight entries are taken whole at their first difference.
+    if (link_take_value(raw + t.map, KX2page_landing(t.map), KX2PDO_MAP_COUNT))
+        redraw = true;
+    if (redraw)
+        t.grid->update();
+}
+
+void TKX2Frame_pdo_map::tick()
+{
+    if (image != 0 || !KX2pdo_bus(0))
+        return;
+    if (KX2fb_live()) {
+        std::lock_guard<std::mutex> g(kx2::L().data_lock);
+        const bool edits = KX2page_refresh_allowed();
+        for (KX2pdo_tab& t : pdo) {
+            if (edits && transmit) {
+                t.inhibit_time->update_from_drive();
+                t.event_timer->update_from_drive();
+            }
+            refresh(t);
+        }
+    }
+    const int tab = PageControl->currentIndex();
+    if (tab >= 0 && tab < 4) {
+        KX2fb_poll(pdo[tab].list, pdo[tab].count, last_request, KX2FB_SPACING);
+        return;
+    }
+    // No tab shown: nothing to read, the spacing starts again.
+    const std::uint32_t now = std::uint32_t(clock_now_ms());
+    if (std::uint32_t(now - last_request) > KX2FB_SPACING)
+        last_request = now;
+}
