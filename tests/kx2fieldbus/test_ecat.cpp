@@ -4,6 +4,9 @@
 // link stops and comes back.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
+
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -291,6 +294,11 @@ TEST_F(Kx2Ecat, FileWindowShowsDashesAndPollsNothing)
 
     auto* sm = show<TKX2Frame_Ecat_SyncManager>(&KX2node_ecat_sm, 1);
     EXPECT_FALSE(sm->Timer_com->isActive());
+    // The file-window look, kept as artifacts under the build folder (not compared).
+    const QString out = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(out);
+    for (QWidget* page : std::initializer_list<QWidget*>{st, wd, dc, sm})
+        page->grab().save(out + "/file_" + page->objectName() + ".png");
     for (auto& s : sm->sm)
         for (QLabel* l : s.dat)
             EXPECT_EQ(text(l), "-----") << l->objectName().toStdString();

@@ -99,7 +99,7 @@ bool take(unsigned offset, unsigned width)
 }
 }  // namespace
 
-TKX2Frame_Ecat_SyncManager::TKX2Frame_Ecat_SyncManager(int img) : TKX2Frame_fbus(img, 660, 780, "GroupBox_SyncManager")
+TKX2Frame_Ecat_SyncManager::TKX2Frame_Ecat_SyncManager(int img) : TKX2Frame_fbus(img, 660, 810, "GroupBox_SyncManager")
 {
     setObjectName(QStringLiteral("TKX2Frame_Ecat_SyncManager"));
     GroupBox_SyncManager = group;

@@ -70,15 +70,19 @@ TKX2Frame_Ecat_WatchDog::TKX2Frame_Ecat_WatchDog(int img) : TKX2Frame_fbus(img, 
     Panel_WD_ESC_DL_Status_dat =
         add_value(pdi, "Panel_WD_ESC_DL_Status_str", "Panel_WD_ESC_DL_Status_dat", &Panel_WD_ESC_DL_Status_str);
     // The millisecond panels sit at the right of the register value.
-    for (auto [label, host, name] :
-         {std::tuple{Panel_WD_Time_Proc_Data_dat_ms, Panel_WD_Time_Proc_Data_str, "Panel_WD_Time_Proc_Data_dat_ms"},
-          std::tuple{Panel_WD_Time_PDI_dat_ms, Panel_WD_Time_PDI_str, "Panel_WD_Time_PDI_dat_ms"}}) {
+    for (auto [label, value, host, name] : {std::tuple{Panel_WD_Time_Proc_Data_dat_ms, Panel_WD_Time_Proc_Data_dat,
+                                                       Panel_WD_Time_Proc_Data_str, "Panel_WD_Time_Proc_Data_dat_ms"},
+                                            std::tuple{Panel_WD_Time_PDI_dat_ms, Panel_WD_Time_PDI_dat,
+                                                       Panel_WD_Time_PDI_str, "Panel_WD_Time_PDI_dat_ms"}}) {
         label->setObjectName(QString::fromLatin1(name));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setAlignment(Qt::AlignCenter);
         label->setMinimumWidth(90);
         label->setFont(Panel_WD_Divider_dat->font());
+        // The first panel added sits rightmost: the value goes back in after the ms.
+        host->layout()->removeWidget(value);
         host->addRight(label);
+        host->addRight(value);
     }
     finish_layout();
     fit_height();

@@ -27,7 +27,7 @@ QString hex(unsigned v, int digits) { return QStringLiteral("%1").arg(v, digits,
 void set(QLabel* l, const QString& text) { ui_set_caption(l, text); }
 }  // namespace
 
-TKX2Frame_Ecat_bus::TKX2Frame_Ecat_bus(int img) : TKX2Frame_fbus(img, 560, 520, "GroupBox_state_machine")
+TKX2Frame_Ecat_bus::TKX2Frame_Ecat_bus(int img) : TKX2Frame_fbus(img, 560, 440, "GroupBox_state_machine")
 {
     setObjectName(QStringLiteral("TKX2Frame_Ecat_bus"));
     GroupBox_state_machine = group;
