@@ -260,6 +260,12 @@ TEST_F(Kx2Ecat, StatePageBlanksOnceAndRedrawsOnReconnection)
     EXPECT_EQ(text(f->Panel_AlStatusCode2_dat), "Synchronization error");
     EXPECT_EQ(f->drawn_state, 2);
     EXPECT_TRUE(f->drawn_online);
+
+    // Shown again without a drive: the diagram in its offline look.
+    link.set_connected(false);
+    f->show_values();
+    EXPECT_EQ(f->drawn_state, 0);
+    EXPECT_FALSE(f->drawn_online);
 }
 
 TEST_F(Kx2Ecat, FileWindowShowsDashesAndPollsNothing)

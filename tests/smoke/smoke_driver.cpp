@@ -2312,7 +2312,9 @@ std::vector<Step> modbus_pages(bool modbus)
 // The EtherCAT pages of an EtherCAT drive: the state page and its register pages.
 std::vector<Step> ethercat_pages()
 {
-    std::vector<Step> w;
+    // A general page is shown while the drive changes (a Modbus page refreshed for the
+    // EtherCAT drive before its tree goes finds no Modbus registers).
+    std::vector<Step> w = visit_page(&KX2node_field_bus);
     w.push_back(disconnect_drive());
     w.push_back({"the simulated drive on EtherCAT", 1000, [] { sim.bus = 3; }, [](qint64) { return true; }});
     append(w, serve_line(0));

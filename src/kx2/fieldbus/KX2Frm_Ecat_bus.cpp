@@ -66,7 +66,9 @@ void TKX2Frame_Ecat_bus::show_status()
     const int state = KX2ecat_al_state_index(KX2rt.esc_al_status);
     set(Panel_AlStatus_dat, hex(KX2rt.esc_al_status, 2));
     set(Panel_state_machine_dat, KX2ecat_state_name(state));
-    draw(state, (kx2::L().flags.load() & LNK_CONNECTED) != 0);
+    // Active with its state while the drive is connected, else the offline look.
+    const bool connected = (kx2::L().flags.load() & LNK_CONNECTED) != 0;
+    draw(connected ? state : 0, connected);
 }
 
 void TKX2Frame_Ecat_bus::show_code()
