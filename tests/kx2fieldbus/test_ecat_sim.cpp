@@ -6,6 +6,7 @@
 // compared).
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTabWidget>
 #include <mutex>

@@ -76,19 +76,19 @@ void TKX2Frame_Ecat_DC_Sync::tick()
     if (image != 0)
         return;
     if (KX2fb_live()) {
-        if (KX2ecat_take(R.esc_dc_activation, R.esc_dc_activation_l))
+        if (KX2ecat_take(&R.esc_dc_activation, &R.esc_dc_activation_l, sizeof R.esc_dc_activation))
             show_activation();
-        if (KX2ecat_take(R.esc_sync0_cycle, R.esc_sync0_cycle_l))
+        if (KX2ecat_take(&R.esc_sync0_cycle, &R.esc_sync0_cycle_l, sizeof R.esc_sync0_cycle))
             set(Panel_cycleTimeSync0_dat, QString::number(R.esc_sync0_cycle));
-        if (KX2ecat_take(R.can_2057, R.can_2057_l))
+        if (KX2ecat_take(&R.can_2057, &R.can_2057_l, sizeof R.can_2057))
             set(Panel_sync_mode_set_dat, KX2ecat_sync_mode_text(R.can_2057));
-        if (KX2ecat_take(R.esc_systime_diff, R.esc_systime_diff_l))
+        if (KX2ecat_take(&R.esc_systime_diff, &R.esc_systime_diff_l, sizeof R.esc_systime_diff))
             set(Panel_SystemTimeDiff_dat, QString::number(KX2ecat_sign_magnitude(R.esc_systime_diff)));
-        if (KX2ecat_take(R.esc_speed_counter_start, R.esc_speed_counter_start_l))
+        if (KX2ecat_take(&R.esc_speed_counter_start, &R.esc_speed_counter_start_l, sizeof R.esc_speed_counter_start))
             set(Panel_Speed_Counter_Start_dat, QString::number(R.esc_speed_counter_start));
-        if (KX2ecat_take(R.esc_systime_filter, R.esc_systime_filter_l))
+        if (KX2ecat_take(&R.esc_systime_filter, &R.esc_systime_filter_l, sizeof R.esc_systime_filter))
             set(Panel_SysTimeDiffFilterDepth_dat, QString::number(R.esc_systime_filter));
-        if (KX2ecat_take(R.esc_speed_counter_filter, R.esc_speed_counter_filter_l))
+        if (KX2ecat_take(&R.esc_speed_counter_filter, &R.esc_speed_counter_filter_l, sizeof R.esc_speed_counter_filter))
             set(Panel_SpeedCounterFilterDepth_dat, QString::number(R.esc_speed_counter_filter));
     }
     KX2ecat_poll_alternate(registers, 8, objects, 1, alternate, last_request, KX2ECAT_SPACING_ALT);

@@ -83,19 +83,10 @@ QString hex(unsigned v, int digits) { return QStringLiteral("%1").arg(v, digits,
 QString bit(unsigned v, unsigned n) { return QString::number((v >> n) & 1u); }
 void set(QLabel* l, const QString& text) { ui_set_caption(l, text); }
 
-// Copies `width` landing bytes of a sync manager register into the shown field when
-// they differ; true when they did.
+// Takes `width` landing bytes of a sync manager register when they differ.
 bool take(unsigned offset, unsigned width)
 {
-    std::uint8_t polled[2];
-    {
-        std::lock_guard<std::mutex> g(kx2::L().data_lock);
-        std::memcpy(polled, &KX2rt.esc_sm_l[offset], width);
-    }
-    if (std::memcmp(polled, &KX2rt.esc_sm[offset], width) == 0)
-        return false;
-    std::memcpy(&KX2rt.esc_sm[offset], polled, width);
-    return true;
+    return KX2ecat_take(&KX2rt.esc_sm[offset], &KX2rt.esc_sm_l[offset], width);
 }
 }  // namespace
 

@@ -102,21 +102,21 @@ void TKX2Frame_Ecat_WatchDog::tick()
     if (image != 0)
         return;
     if (KX2fb_live()) {
-        if (KX2ecat_take(R.can_2057, R.can_2057_l))
+        if (KX2ecat_take(&R.can_2057, &R.can_2057_l, sizeof R.can_2057))
             set(Panel_sync_mode_set_dat, KX2ecat_sync_mode_text(R.can_2057));
         // The three values the times depend on are taken together.
-        const bool divider = KX2ecat_take(R.esc_wd_divider, R.esc_wd_divider_l);
-        const bool pd = KX2ecat_take(R.esc_wd_time_pd, R.esc_wd_time_pd_l);
-        const bool pdi = KX2ecat_take(R.esc_wd_time_pdi, R.esc_wd_time_pdi_l);
+        const bool divider = KX2ecat_take(&R.esc_wd_divider, &R.esc_wd_divider_l, sizeof R.esc_wd_divider);
+        const bool pd = KX2ecat_take(&R.esc_wd_time_pd, &R.esc_wd_time_pd_l, sizeof R.esc_wd_time_pd);
+        const bool pdi = KX2ecat_take(&R.esc_wd_time_pdi, &R.esc_wd_time_pdi_l, sizeof R.esc_wd_time_pdi);
         if (divider || pd || pdi)
             show_times();
-        if (KX2ecat_take(R.esc_wd_status_pd, R.esc_wd_status_pd_l))
+        if (KX2ecat_take(&R.esc_wd_status_pd, &R.esc_wd_status_pd_l, sizeof R.esc_wd_status_pd))
             set(Panel_WD_Status_Proc_Data_dat, QString::number(R.esc_wd_status_pd));
-        if (KX2ecat_take(R.esc_wd_counter_pd, R.esc_wd_counter_pd_l))
+        if (KX2ecat_take(&R.esc_wd_counter_pd, &R.esc_wd_counter_pd_l, sizeof R.esc_wd_counter_pd))
             set(Panel_WD_Cnt_Proc_Data_dat, QString::number(R.esc_wd_counter_pd));
-        if (KX2ecat_take(R.esc_wd_counter_pdi, R.esc_wd_counter_pdi_l))
+        if (KX2ecat_take(&R.esc_wd_counter_pdi, &R.esc_wd_counter_pdi_l, sizeof R.esc_wd_counter_pdi))
             set(Panel_WD_Cnt_PDI_dat, QString::number(R.esc_wd_counter_pdi));
-        if (KX2ecat_take(R.esc_dl_status, R.esc_dl_status_l))
+        if (KX2ecat_take(&R.esc_dl_status, &R.esc_dl_status_l, sizeof R.esc_dl_status))
             set(Panel_WD_ESC_DL_Status_dat, bit(R.esc_dl_status, 1));
     }
     KX2ecat_poll_alternate(registers, 8, objects, 1, alternate, last_request, KX2ECAT_SPACING_ALT);

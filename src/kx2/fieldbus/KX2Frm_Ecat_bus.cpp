@@ -94,13 +94,14 @@ void TKX2Frame_Ecat_bus::tick()
         // Coming back after the link stopped, the page redraws from the current values
         // even when the drive reports the same AL status as before.
         const bool again = !live;
-        if (KX2ecat_take(KX2rt.esc_al_status, KX2rt.esc_al_status_l) || again) {
+        if (KX2ecat_take(&KX2rt.esc_al_status, &KX2rt.esc_al_status_l, sizeof KX2rt.esc_al_status) || again) {
             live = 1;
             show_status();
         }
-        if (KX2ecat_take(KX2rt.esc_al_control, KX2rt.esc_al_control_l) || again)
+        if (KX2ecat_take(&KX2rt.esc_al_control, &KX2rt.esc_al_control_l, sizeof KX2rt.esc_al_control) || again)
             set(Panel_AlControl_dat, hex(KX2rt.esc_al_control, 2));
-        if (KX2ecat_take(KX2rt.esc_al_status_code, KX2rt.esc_al_status_code_l) || again)
+        if (KX2ecat_take(&KX2rt.esc_al_status_code, &KX2rt.esc_al_status_code_l, sizeof KX2rt.esc_al_status_code) ||
+            again)
             show_code();
     } else if (live) {
         live = 0;

@@ -1,9 +1,12 @@
 // EtherCAT texts and decoding shared by the EtherCAT pages.
 #include "kx2/fieldbus/Kx2ecatctrl.h"
 
+#include <cstring>
 #include <iterator>
+#include <mutex>
 
 #include "core/Clock.h"
+#include "core/Globvar.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
 
@@ -140,4 +143,19 @@ void KX2ecat_poll_alternate(const _Obj_Item* registers, std::uint16_t register_c
     alternate = !alternate;
     if (KX2com_read_obj_list(list, count, list[0].cls))
         last_request = now;
+}
+
+bool KX2ecat_take(void* field, const void* landing, std::size_t size)
+{
+    std::uint8_t polled[8];
+    if (size > sizeof polled)
+        return false;
+    {
+        std::lock_guard<std::mutex> g(kx2::L().data_lock);
+        std::memcpy(polled, landing, size);
+    }
+    if (std::memcmp(polled, field, size) == 0)
+        return false;
+    std::memcpy(field, polled, size);
+    return true;
 }

@@ -2,9 +2,7 @@
 // EtherCAT texts and decoding shared by the EtherCAT pages.
 #include <QString>
 #include <cstdint>
-#include <mutex>
-
-#include "core/Globvar.h"
+#include <cstddef>
 
 // Text of a sync mode (CoE 1C32h/1C33h sub 1, object 2057h): "[0] Free Run",
 // "[1] SM2 event", "[2] DC Sync0"; a value outside the table shows "-----".
@@ -27,24 +25,10 @@ std::int64_t KX2ecat_sign_magnitude(std::uint32_t raw);
 QString KX2ecat_sm_mode_text(std::uint8_t control);
 QString KX2ecat_sm_direction_text(std::uint8_t control);
 
-// A value of the ESC register mirror as the link thread last wrote it (its landing
-// field), read under the link's data lock.
-template <class T>
-T KX2ecat_landing(const T& landing)
-{
-    std::lock_guard<std::mutex> g(kx2::L().data_lock);
-    return landing;
-}
-// Copies the landing value into the shown field when they differ; true when it did.
-template <class T>
-bool KX2ecat_take(T& field, const T& landing)
-{
-    const T v = KX2ecat_landing(landing);
-    if (v == field)
-        return false;
-    field = v;
-    return true;
-}
+// Copies a value of the ESC register mirror (`size` bytes; the runtime record is
+// packed, so the values are copied bytewise) from its landing field, read under the
+// link's data lock, into the shown field when they differ; true when it did.
+bool KX2ecat_take(void* field, const void* landing, std::size_t size);
 
 struct _Obj_Item;
 // The list read of the watchdog and DC sync pages: when more than `spacing` ms passed
