@@ -683,6 +683,64 @@ void Kx2Sim::set_fieldbus(int bus)
         objects.emplace(0x0717u << 8, std::vector<std::uint8_t>{0x39, 0x30, 0x00, 0x00});
         objects.emplace(0x0716u << 8, std::vector<std::uint8_t>{0x00, 0x00});
     }
+    if (b == 3)
+        ecat_registers();
+}
+
+void Kx2Sim::ecat_registers()
+{
+    auto reg = [this](std::uint16_t parameter, std::uint32_t value, unsigned size) {
+        std::vector<std::uint8_t> v(size);
+        for (unsigned i = 0; i < size; ++i)
+            v[i] = std::uint8_t(value >> (8 * i));
+        objects.emplace(std::uint32_t(parameter) << 8, std::move(v));  // values a test set stay
+    };
+    reg(0x0100, 0x08, 1);     // AL control: Operational requested
+    reg(0x0101, 0x08, 1);     // AL status: Operational
+    reg(0x0102, 0x0000, 2);   // AL status code
+    reg(0x0103, 2498, 2);     // watchdog divider (100 us with 40 ns ticks)
+    reg(0x0104, 1000, 2);     // watchdog time process data: 100 ms
+    reg(0x0105, 0x03, 1);     // DC activation: sync out unit and SYNC0
+    reg(0x0106, 1000000, 4);  // SYNC0 cycle time 1 ms
+    reg(0x011F, 1000, 2);     // watchdog time PDI
+    reg(0x0120, 0x0001, 2);   // watchdog status process data
+    reg(0x0121, 0, 1);        // watchdog counters
+    reg(0x0122, 0, 1);
+    reg(0x0123, 0x0002, 2);      // DL status: PDI watchdog reloaded
+    reg(0x0124, 0x80000010, 4);  // system time difference -16 ns
+    reg(0x0125, 0x1000, 2);      // speed counter start
+    reg(0x0126, 4, 1);           // filter depths
+    reg(0x0127, 12, 1);
+    // Sync managers: mailbox out, mailbox in, process data out, process data in.
+    static constexpr std::uint16_t sm[4][4] = {
+        {0x1000, 128, 0x26, 0x01}, {0x1080, 128, 0x22, 0x01}, {0x1100, 8, 0x64, 0x01}, {0x1400, 12, 0x20, 0x01}};
+    for (unsigned n = 0; n < 4; ++n) {
+        const std::uint16_t first = std::uint16_t(0x0107 + 6 * n);
+        reg(first, sm[n][0], 2);
+        reg(first + 1, sm[n][1], 2);
+        reg(first + 2, sm[n][2], 1);
+        reg(first + 3, 0x00, 1);  // status
+        reg(first + 4, sm[n][3], 1);
+        reg(first + 5, 0x00, 1);  // PDI control
+    }
+    objects.emplace(0x2057u << 8, std::vector<std::uint8_t>{2});  // sync type: DC Sync0
+}
+
+void Kx2Sim::set_al(std::uint8_t status, std::uint16_t code)
+{
+    objects[0x0100u << 8] = {std::uint8_t(status & 0x0F)};
+    objects[0x0101u << 8] = {status};
+    objects[0x0102u << 8] = {std::uint8_t(code), std::uint8_t(code >> 8)};
+}
+
+void Kx2Sim::ecat_script_step()
+{
+    static constexpr std::uint8_t states[4] = {0x01, 0x02, 0x04, 0x08};
+    const int k = ecat_steps++;
+    if (k == 4)
+        set_al(0x14, 0x001B);
+    else
+        set_al(states[(k < 4 ? k : k - 1) % 4], 0);
 }
 
 void Kx2Sim::set_bus_master(bool bus)

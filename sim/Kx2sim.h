@@ -188,6 +188,17 @@ public:
     // Fieldbus type 0..5 of the drive (option board and image flags) and its initial state.
     void set_fieldbus(int bus);
     int fieldbus() const;
+    // EtherCAT slave controller (guarded by m): the ESC registers the program mirrors
+    // (general-dictionary parameters 0100h..0127h) and the sync type 2057h, answered
+    // through `objects`; set_fieldbus(3) fills them with an operational drive's values.
+    void ecat_registers();
+    // AL status and AL status code; the AL control follows the state requested.
+    void set_al(std::uint8_t status, std::uint16_t code);
+    // One step of the AL script: Init, Pre-Operational, Safe-Operational, Operational,
+    // once Safe-Operational with the error flag and code 001Bh (sync manager watchdog),
+    // then the four states round again without error.
+    void ecat_script_step();
+    int ecat_steps = 0;
     // Who controls the drive: the fieldbus master (true) or the PC.
     void set_bus_master(bool fieldbus);
     // Raises alarm bits: the fieldbus state machine goes to its fault state until the

@@ -6,7 +6,7 @@
 //
 //   vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]
 //                    [--reply-us N] [--bus N] [--if-no-drive] [--unpowered] [--demo] [--feedback N]
-//                    [--alarms WORD] [--text]
+//                    [--alarms WORD] [--text] [--ecat-script]
 //
 // --kx2: simulated KX2 drives kx2-1 .. kx2-N (default 1), all of the product line
 // given by --line (0 KESTA, 1 BRANOL, 2 QEM; default 0). Each reports its line's
@@ -25,6 +25,8 @@
 // --alarms: the alarm word the KX2 drives report from the start (0x1: EEPROM
 // checksum error, repaired by storing a whole image; 0x2: current offset error).
 // --text: the KX2 drives write a line on their console every second (terminal).
+// --ecat-script: EtherCAT drives (--bus 3) step their AL state every 2 s: Init,
+// Pre-Op, Safe-Op, Op, once Safe-Op with error code 001Bh, then round again.
 // --if-no-drive: serve only when no real KX2 drive is on USB (for run scripts);
 // the program also leaves at once when the folder is already served.
 #include <csignal>
@@ -54,7 +56,7 @@ int usage()
         stderr,
         "usage: vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]\n"
         "                        [--reply-us N] [--bus N] [--if-no-drive] [--unpowered] [--demo] [--feedback N]\n"
-        "                        [--alarms WORD] [--text]\n"
+        "                        [--alarms WORD] [--text] [--ecat-script]\n"
         "  --kx2 N       KX2 drives kx2-1..kx2-N (default 1) of the line of --line (default 0)\n"
         "  --lines L,..  one KX2 drive per listed line (0 KESTA, 1 BRANOL, 2 QEM), e.g. 0,1,2\n"
         "  --kx1 N       KX1 drives on pseudo terminals (default 1)\n"
@@ -68,7 +70,8 @@ int usage()
         "                stepping between 1500 and 500 rpm every 2 s\n"
         "  --feedback N  feedback type of the KX2 drives' images\n"
         "  --alarms WORD alarm word of the KX2 drives at start (0x1 EEPROM checksum error)\n"
-        "  --text        the KX2 drives write a console line every second\n");
+        "  --text        the KX2 drives write a console line every second\n"
+        "  --ecat-script EtherCAT KX2 drives step their AL state every 2 s (one error 001Bh)\n");
     return 2;
 }
 
@@ -103,6 +106,7 @@ int main(int argc, char** argv)
     bool unpowered = false, demo = false;
     int feedback = -1;
     bool text = false;
+    bool ecat_script = false;
     unsigned long alarms = 0;
     bool kx2_given = false, line_given = false;
     std::vector<int> lines;  // product line of each KX2 drive (--lines)
@@ -118,6 +122,8 @@ int main(int argc, char** argv)
             feedback = std::atoi(argv[++i]);
         } else if (a == "--text") {
             text = true;
+        } else if (a == "--ecat-script") {
+            ecat_script = true;
         } else if (a == "--alarms" && i + 1 < argc) {
             char* end = nullptr;
             alarms = std::strtoul(argv[++i], &end, 0);
@@ -231,6 +237,11 @@ int main(int argc, char** argv)
         if (text && tick % 10 == 0)
             for (std::size_t i = 0; i < sims.size(); ++i)
                 sims[i]->tick_text("kx2-" + std::to_string(i + 1) + " console line");
+        if (ecat_script && bus == 3 && tick % 20 == 0)
+            for (auto& s : sims) {
+                std::lock_guard<std::mutex> g(s->m);
+                s->ecat_script_step();
+            }
     }
     for (const std::string& p : ptys)
         kx1sim_stop_pty(p);

@@ -255,10 +255,11 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
     Qx.kx2.app.bus_type[0] = 3;
     KX2tree_update_bus(0);
     EXPECT_EQ(KX2tree_current_item(0), nullptr);
-    select(tree0, &KX2node_ecat_dc);
+    // (a page of the EtherCAT subtree that is still a stand-in)
+    select(tree0, &KX2node_ds402_touch);
     KX2main_switch_page(0, &area);
     EXPECT_EQ(pagestandin_frame(&KX2node_ds402_ctrl, 0), nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_ecat_dc, 0), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_ds402_touch, 0), nullptr);
     EXPECT_EQ(pagestandin_create_count(), before + 3);
 
     // The drive-file tree keeps its own page.
@@ -266,11 +267,11 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
     select(tree1, &KX2node_mdb_pos_ctrl);
     KX2main_switch_page(1, nullptr);
     EXPECT_NE(pagestandin_frame(&KX2node_mdb_pos_ctrl, 1), nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_ecat_dc, 0), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_ds402_touch, 0), nullptr);
 
     KX2main_destroy_current_page(0);
     EXPECT_EQ(Qx.kx2.cur_node[0], nullptr);
-    EXPECT_EQ(pagestandin_frame(&KX2node_ecat_dc, 0), nullptr);
+    EXPECT_EQ(pagestandin_frame(&KX2node_ds402_touch, 0), nullptr);
     EXPECT_EQ(area.widget(), nullptr);
 }
 

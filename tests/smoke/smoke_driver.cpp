@@ -2337,6 +2337,22 @@ std::vector<Step> modbus_pages(bool modbus)
     return w;
 }
 
+// The EtherCAT pages of an EtherCAT drive: the state page and its register pages.
+std::vector<Step> ethercat_pages()
+{
+    // A general page is shown while the drive changes (a Modbus page refreshed for the
+    // EtherCAT drive before its tree goes finds no Modbus registers).
+    std::vector<Step> w = visit_page(&KX2node_field_bus);
+    w.push_back(disconnect_drive());
+    w.push_back({"the simulated drive on EtherCAT", 1000, [] { sim.bus = 3; }, [](qint64) { return true; }});
+    append(w, serve_line(0));
+    w.push_back(connect_drive(0));
+    w.push_back(steady(500));
+    for (const _Page_Node* node : {&KX2node_ecat_stm, &KX2node_ecat_dc, &KX2node_ecat_wdog, &KX2node_ecat_sm})
+        append(w, use_fbus_page(node));
+    return w;
+}
+
 // The firmware flash window: open it from the main window, load a firmware file made
 // for the simulated drive, program the drive through its loader, switch the language
 // and close it.
@@ -2494,6 +2510,7 @@ std::vector<Step> build_walk()
     append(w, take_remote_control());
     append(w, modbus_pages(true));
     w.push_back(give_back_control());
+    append(w, ethercat_pages());
     // The rest of the walk with a drive without fieldbus.
     w.push_back(disconnect_drive());
     w.push_back({"the simulated drive without fieldbus", 1000, [] { sim.bus = 0; }, [](qint64) { return true; }});

@@ -37,6 +37,10 @@
 #include "kx2/fieldbus/KX2Frm_CanDS301_RPDO_Map.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_TPDO_Map.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Factor.h"
+#include "kx2/fieldbus/KX2Frm_Ecat_DC_Sync.h"
+#include "kx2/fieldbus/KX2Frm_Ecat_SyncManager.h"
+#include "kx2/fieldbus/KX2Frm_Ecat_WatchDog.h"
+#include "kx2/fieldbus/KX2Frm_Ecat_bus.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/KX2Frm_mdb_ctrl.h"
 #include "kx2/fieldbus/KX2Frm_mdb_ctrl_var.h"
@@ -324,10 +328,10 @@ KX2_STANDIN_NODE(KX2node_ds402_torque, TORQUE_MODE, nullptr, 19, BUS);
 KX2_STANDIN_NODE(KX2node_ds402_gearbox, GEARBOX_MODE, ds402_gearbox_children, 21, BUS);
 KX2_STANDIN_NODE(KX2node_ds402_gearbox_aggc, ENGAGING, nullptr, 56, BUS);
 KX2_STANDIN_NODE(KX2node_ds402_gearbox_sgnc, DISENGAGING, nullptr, 57, BUS);
-KX2_STANDIN_NODE(KX2node_ecat_stm, ETHERCAT, ecat_stm_children, 64, BUS);
-KX2_STANDIN_NODE(KX2node_ecat_dc, DC_SYNC, nullptr, 64, BUS);
-KX2_STANDIN_NODE(KX2node_ecat_wdog, WATCHDOG, nullptr, 64, BUS);
-KX2_STANDIN_NODE(KX2node_ecat_sm, SYNCMANAGER, nullptr, 64, BUS);
+KX2_VPAGE_NODE(KX2node_ecat_stm, ETHERCAT, ecat_stm_children, 64, BUS, KX2ecat_bus_make);
+KX2_VPAGE_NODE(KX2node_ecat_dc, DC_SYNC, nullptr, 64, BUS, KX2ecat_dc_make);
+KX2_VPAGE_NODE(KX2node_ecat_wdog, WATCHDOG, nullptr, 64, BUS, KX2ecat_wdog_make);
+KX2_VPAGE_NODE(KX2node_ecat_sm, SYNCMANAGER, nullptr, 64, BUS, KX2ecat_sm_make);
 KX2_STANDIN_NODE(KX2node_ecat_ds301, CANOPEN_DS301, ecat_ds301_children, 53, BUS);
 KX2_VPAGE_NODE(KX2node_ecat_sm_pdo, SYNC_MANAGER_PDO, nullptr, 48, BUS, KX2ecat_sm_pdo_make);
 KX2_VPAGE_NODE(KX2node_ecat_sm_sync, SYNC_MAN_SINCRO, nullptr, 48, BUS, KX2ecat_sm_sync_make);

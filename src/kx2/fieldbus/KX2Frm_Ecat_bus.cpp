@@ -1,0 +1,137 @@
+// EtherCAT state page.
+#include "kx2/fieldbus/KX2Frm_Ecat_bus.h"
+
+#include "core/Clock.h"
+#include "kx2/blocks/Kx2blocks_stm.h"
+#include "kx2/fieldbus/Kx2ecatctrl.h"
+#include "link/Comx.h"
+#include "model/Kx2rt.h"
+#include "platform/Uix.h"
+
+namespace {
+Msg3 txt_state_machine = {"Macchina Stati", "State Machine", "State Machine"};
+
+// AL control, AL status, AL status code: one list read of the general dictionary.
+_Obj_Item obj_list[3] = {
+    KX2fb_rt_item(&KX2rt.esc_al_control, &KX2rt.esc_al_control_l),
+    KX2fb_rt_item(&KX2rt.esc_al_status, &KX2rt.esc_al_status_l),
+    KX2fb_rt_item(&KX2rt.esc_al_status_code, &KX2rt.esc_al_status_code_l),
+};
+
+// Set while the page shows values of a connected drive; shared by both frames, as
+// the page's state outlives them.
+std::uint8_t live = 1;
+
+QString hex(unsigned v, int digits) { return QStringLiteral("%1").arg(v, digits, 16, QChar('0')).toUpper() + "h"; }
+
+void set(QLabel* l, const QString& text) { ui_set_caption(l, text); }
+}  // namespace
+
+TKX2Frame_Ecat_bus::TKX2Frame_Ecat_bus(int img) : TKX2Frame_fbus(img, 560, 440, "GroupBox_state_machine")
+{
+    setObjectName(QStringLiteral("TKX2Frame_Ecat_bus"));
+    GroupBox_state_machine = group;
+    Image_block_control = new Uimage(group);
+    Image_block_control->setObjectName(QStringLiteral("Image_block_control"));
+    Image_block_control->setFixedSize(341, 224);
+    Image_block_control->setCenter(true);
+    KX2fb_add_row(group, Image_block_control);
+    Panel_AlStatusCode1_dat =
+        add_value(group, "Panel_AlStatusCode1_str", "Panel_AlStatusCode1_dat", &Panel_AlStatusCode1_str);
+    Panel_AlStatus_dat = add_value(group, "Panel_AlStatus_str", "Panel_AlStatus_dat", &Panel_AlStatus_str);
+    Panel_state_machine_dat = new QLabel(Panel_AlStatus_str);
+    Panel_state_machine_dat->setObjectName(QStringLiteral("Panel_state_machine_dat"));
+    Panel_state_machine_dat->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel_state_machine_dat->setAlignment(Qt::AlignCenter);
+    Panel_state_machine_dat->setMinimumWidth(150);
+    Panel_state_machine_dat->setFont(Panel_AlStatus_dat->font());
+    Panel_AlStatus_str->addRight(Panel_state_machine_dat);
+    Panel_AlControl_dat = add_value(group, "Panel_AlControl_str", "Panel_AlControl_dat", &Panel_AlControl_str);
+    Panel_AlStatusCode2_dat =
+        add_value(group, "Panel_AlStatusCode2_str", "Panel_AlStatusCode2_dat", &Panel_AlStatusCode2_str);
+    Panel_AlStatusCode2_dat->setMinimumWidth(300);
+    finish_layout();
+    fit_height();
+}
+
+void TKX2Frame_Ecat_bus::draw(int state, bool online)
+{
+    drawn_state = state;
+    drawn_online = online;
+    KX2blk_show_ecat_state(Image_block_control, std::uint16_t(state), online ? 1 : 0);
+}
+
+void TKX2Frame_Ecat_bus::show_status()
+{
+    const int state = KX2ecat_al_state_index(KX2rt.esc_al_status);
+    set(Panel_AlStatus_dat, hex(KX2rt.esc_al_status, 2));
+    set(Panel_state_machine_dat, KX2ecat_state_name(state));
+    // Active with its state while the drive is connected, else the offline look.
+    const bool connected = (kx2::L().flags.load() & LNK_CONNECTED) != 0;
+    draw(connected ? state : 0, connected);
+}
+
+void TKX2Frame_Ecat_bus::show_code()
+{
+    set(Panel_AlStatusCode1_dat, hex(KX2rt.esc_al_status_code, 4));
+    set(Panel_AlStatusCode2_dat, KX2ecat_al_status_code_text(KX2rt.esc_al_status_code));
+}
+
+void TKX2Frame_Ecat_bus::blank()
+{
+    draw(0, false);
+    const QString dash = QString::fromLatin1(KX2FB_DASH5);
+    for (QLabel* l : {Panel_state_machine_dat, Panel_AlControl_dat, Panel_AlStatus_dat, Panel_AlStatusCode1_dat,
+                      Panel_AlStatusCode2_dat})
+        set(l, dash);
+}
+
+void TKX2Frame_Ecat_bus::tick()
+{
+    if (image != 0)
+        return;
+    if (KX2fb_live()) {
+        // Coming back after the link stopped, the page redraws from the current values
+        // even when the drive reports the same AL status as before.
+        const bool again = !live;
+        if (KX2ecat_take(&KX2rt.esc_al_status, &KX2rt.esc_al_status_l, sizeof KX2rt.esc_al_status) || again) {
+            live = 1;
+            show_status();
+        }
+        if (KX2ecat_take(&KX2rt.esc_al_control, &KX2rt.esc_al_control_l, sizeof KX2rt.esc_al_control) || again)
+            set(Panel_AlControl_dat, hex(KX2rt.esc_al_control, 2));
+        if (KX2ecat_take(&KX2rt.esc_al_status_code, &KX2rt.esc_al_status_code_l, sizeof KX2rt.esc_al_status_code) ||
+            again)
+            show_code();
+    } else if (live) {
+        live = 0;
+        blank();
+    }
+    KX2fb_poll(obj_list, 3, last_request, KX2FB_SPACING);
+}
+
+void TKX2Frame_Ecat_bus::show_values()
+{
+    Filling guard(this);
+    if (image == 0) {
+        KX2page_resolve(obj_list, 3);
+        set(Panel_AlControl_dat, hex(KX2rt.esc_al_control, 2));
+        show_code();
+        show_status();
+        live = 1;
+    } else {
+        blank();
+    }
+    start_timer(KX2PAGE_TIMER_MS);
+}
+
+void TKX2Frame_Ecat_bus::set_texts()
+{
+    GroupBox_state_machine->setTitle(msg3(txt_state_machine));
+    Panel_AlControl_str->setCaption(QStringLiteral("[0120h] AL Control"));
+    Panel_AlStatus_str->setCaption(QStringLiteral("[0130h] AL Status"));
+    Panel_AlStatusCode1_str->setCaption(QStringLiteral("[0134h] AL Status Code"));
+    Panel_AlStatusCode2_str->setCaption(QStringLiteral("AL Status Code"));
+}
+
+Vpage* KX2ecat_bus_make(const _Page_Node*, int image) { return new TKX2Frame_Ecat_bus(image); }
