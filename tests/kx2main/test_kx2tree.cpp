@@ -255,12 +255,19 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
     Qx.kx2.app.bus_type[0] = 3;
     KX2tree_update_bus(0);
     EXPECT_EQ(KX2tree_current_item(0), nullptr);
+    // the same page of the new subtree is selected, for the window to show it
+    EXPECT_EQ(tree0.currentItem(), KX2tree_find_node(&tree0, &KX2node_ds402_ctrl));
     // (a page of the EtherCAT subtree that is still a stand-in)
     select(tree0, &KX2node_ds402_touch);
     KX2main_switch_page(0, &area);
     EXPECT_EQ(pagestandin_frame(&KX2node_ds402_ctrl, 0), nullptr);
     EXPECT_NE(pagestandin_frame(&KX2node_ds402_touch, 0), nullptr);
     EXPECT_EQ(pagestandin_create_count(), before + 3);
+
+    // A page the new subtree lacks: the first page is selected instead.
+    Qx.kx2.app.bus_type[0] = 1;
+    KX2tree_update_bus(0);
+    EXPECT_EQ(tree0.currentItem(), tree0.topLevelItem(0));
 
     // The drive-file tree keeps its own page.
     build(1, 0);

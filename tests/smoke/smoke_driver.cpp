@@ -2340,9 +2340,9 @@ std::vector<Step> modbus_pages(bool modbus)
 // The EtherCAT pages of an EtherCAT drive: the state page and its register pages.
 std::vector<Step> ethercat_pages()
 {
-    // A general page is shown while the drive changes (a Modbus page refreshed for the
-    // EtherCAT drive before its tree goes finds no Modbus registers).
-    std::vector<Step> w = visit_page(&KX2node_field_bus);
+    // The Modbus walk leaves a Modbus page shown: it goes with the Modbus subtree when
+    // the EtherCAT drive is read, without asking for Modbus registers.
+    std::vector<Step> w;
     w.push_back(disconnect_drive());
     w.push_back({"the simulated drive on EtherCAT", 1000, [] { sim.bus = 3; }, [](qint64) { return true; }});
     append(w, serve_line(0));

@@ -52,6 +52,14 @@ QTreeWidgetItem* update_bus_on(QTreeWidget* tree, int image)
     Qx.kx2.app.tree_bus_type[image] = type;
     KX2tree_remove_bus_nodes(tree, 2u | 4u);
     QTreeWidgetItem* last = add_bus_subtree(tree, type, KX2tree_find_node(tree, &KX2node_taglia_drive), image);
+    // The shown page went with the old fieldbus subtree: show the same page of the new
+    // subtree when it has one, else the first page, so that no page of another fieldbus
+    // stays shown and asks the dictionary for objects the drive no longer has.
+    if (Qx.kx2.cur_node[image] && !pagetree_current_item(tree)) {
+        QTreeWidgetItem* again = KX2tree_find_node(tree, Qx.kx2.cur_node[image]);
+        if (QTreeWidgetItem* next = again ? again : tree->topLevelItem(0))
+            tree->setCurrentItem(next);
+    }
     tree->setUpdatesEnabled(updates);
     return last;
 }
