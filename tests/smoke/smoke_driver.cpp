@@ -99,6 +99,7 @@
 #include "print/Print_preview.h"
 #include "kx2/fieldbus/Fct_page.h"
 #include "kx2/fieldbus/Fct_tool_dialog.h"
+#include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
 #include "kx2/calib/KX2Formx_cog_dat.h"
@@ -893,6 +894,7 @@ std::vector<Step> remote_inputs()
 }
 
 std::vector<Step> factor_page(const _Page_Node* node, const char* dialog);
+std::vector<Step> ds301_pages();
 
 // A drive on a fieldbus: Power and Operation step it to operation enabled through the
 // state machine of its profile, Power off disables it again.
@@ -906,8 +908,10 @@ std::vector<Step> remote_fieldbus(int bus)
     w.push_back(connect_drive(0));
     w.push_back(steady(500));
     append(w, take_remote_control());
-    if (bus == 2)
+    if (bus == 2) {
         append(w, factor_page(&KX2node_ds402_factor, "TKX2Form_can_factor_tool"));
+        append(w, ds301_pages());
+    }
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
     w.push_back(click_until(
@@ -2291,6 +2295,30 @@ std::vector<Step> factor_page(const _Page_Node* node, const char* dialog)
                          d->BitBtn_close->click();
                  },
                  [](qint64) { return !modal(); }});
+    return w;
+}
+
+// The DS301 pages of a CANopen drive: identity, communication data with a parameter
+// store run to its end, and the alarm store.
+std::vector<Step> ds301_pages()
+{
+    std::vector<Step> w = use_fbus_page(&KX2node_can_ds301);
+    append(w, use_fbus_page(&KX2node_ds301_comm));
+    w.push_back({"DS301: store the parameters", 8000,
+                 [] {
+                     if (auto* f = dynamic_cast<TKX2Frame_CanDS301_Dat_Com*>(shown_fbus_page()))
+                         if (f->BitBtn_save0->isEnabled())
+                             f->BitBtn_save0->click();
+                 },
+                 [](qint64) {
+                     auto* f = dynamic_cast<TKX2Frame_CanDS301_Dat_Com*>(shown_fbus_page());
+                     if (!f)
+                         return false;
+                     const Kx2fb_cell bar = f->store_cell(3, 1);
+                     return f->store_cell(1, 1).text == "65766173h" && bar.kind == Kx2fb_cell::Progress &&
+                            bar.total > 0 && bar.total != 100 && bar.done == bar.total;
+                 }});
+    append(w, use_fbus_page(&KX2node_ds301_alarm));
     return w;
 }
 
