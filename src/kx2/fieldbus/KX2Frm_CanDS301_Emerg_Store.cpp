@@ -73,7 +73,7 @@ QString KX2ds301_emcy_alarm(std::uint32_t e)
 }
 
 TKX2Frame_CanDS301_Emerg_Store::TKX2Frame_CanDS301_Emerg_Store(int img)
-    : TKX2Frame_fbus(img, 560, 420, "GroupBox_DS301_alarm")
+    : TKX2Frame_fbus(img, 560, 480, "GroupBox_DS301_alarm")
 {
     setObjectName(QStringLiteral("TKX2Frame_CanDS301_Emerg_Store"));
     GroupBox_DS301_alarm = group;
