@@ -408,3 +408,27 @@ TEST_F(Ds301, DriveFileWindowShowsDashes)
 }
 
 }  // namespace
+
+namespace {
+// A drive of another fieldbus comes while a DS301 page is still shown (the tree follows
+// later): the pages look nothing up in a dictionary that lacks their objects (no
+// message box) and ask nothing of the drive.
+TEST_F(Ds301, PagesKeepStillUnderAnotherFieldbus)
+{
+    for (const _Page_Node* n : {&KX2node_can_ds301, &KX2node_ds301_comm, &KX2node_ds301_alarm}) {
+        page_create(n, 0, &area);
+        auto* f = dynamic_cast<TKX2Frame_fbus*>(page_of(n, 0));
+        ASSERT_TRUE(f);
+        link.set_bus_type(KX2_BUS_MODBUS);
+        link.take();
+        page_show_values(n, 0);
+        page_set_texts(n, 0);
+        page_set_edit_state(n, 0x09);
+        link.tick(300);
+        f->tick();
+        EXPECT_TRUE(link.take().empty());
+        page_destroy(n, 0);
+        link.set_bus_type(KX2_BUS_CANOPEN);
+    }
+}
+}  // namespace

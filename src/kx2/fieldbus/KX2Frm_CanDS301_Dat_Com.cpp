@@ -225,7 +225,7 @@ void TKX2Frame_CanDS301_Dat_Com::store_run()
 void TKX2Frame_CanDS301_Dat_Com::store_pause_done()
 {
     store_pause->stop();
-    if (image != 0 || !store_armed)
+    if (image != 0 || !store_armed || !KX2ds301_bus(0))
         return;
     store_armed = false;
     Timer_com->start();
@@ -236,7 +236,7 @@ void TKX2Frame_CanDS301_Dat_Com::store_pause_done()
 
 void TKX2Frame_CanDS301_Dat_Com::tick()
 {
-    if (image != 0)
+    if (image != 0 || !KX2ds301_bus(0))
         return;
     if (KX2page_refresh_allowed()) {
         std::lock_guard<std::mutex> g(L().data_lock);
@@ -266,6 +266,10 @@ void TKX2Frame_CanDS301_Dat_Com::show_values()
     store_request = false;
     store_armed = false;
     store_pause->stop();
+    if (!KX2ds301_bus(image)) {
+        Timer_com->stop();
+        return;
+    }
     FlowPanel_com_guard_time->show_value();
     FlowPanel_com_life_time_factor->show_value();
     ui_set_caption(Panel_can_cob_id_sync_dat, KX2ds301_hex32(KX2rt_get<std::uint32_t>(&KX2rt.can_cob_sync)));
@@ -282,6 +286,8 @@ void TKX2Frame_CanDS301_Dat_Com::show_values()
 
 void TKX2Frame_CanDS301_Dat_Com::set_texts()
 {
+    if (!KX2ds301_bus(image))
+        return;
     GroupBox_DS301_dat_com->setTitle(msg3(txt_comm_data));
     utxgraph_set_par_label(&KX2rt.can_cob_sync, Panel_can_cob_id_sync_srt, image);
     utxgraph_set_par_label(KX2page_image(image).raw + OFF_EMCY, Panel_can_COB_ID_emergency_srt, image);
@@ -295,7 +301,7 @@ void TKX2Frame_CanDS301_Dat_Com::set_texts()
 
 void TKX2Frame_CanDS301_Dat_Com::set_edit_state(std::uint8_t)
 {
-    if (image != 0)
+    if (image != 0 || !KX2ds301_bus(0))
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     FlowPanel_com_guard_time->set_state_color(e);
