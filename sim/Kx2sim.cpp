@@ -298,6 +298,9 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
             // A new control type: the drive serves its image with the fieldbus type it gives.
             if (image_field(cls, index, sub, &off, &field) && off == KX2_OFF(fieldbus_flags))
                 wr_le16(image + KX2_OFF(fieldbus_type), std::uint16_t(fieldbus()));
+            std::uint32_t written_value = 0;
+            std::memcpy(&written_value, value, size);
+            ds301_on_write(cls, index, sub, written_value);
             if ((cls == 1 && index == 0x0300) || (cls == 2 && index == 0x6040) ||
                 ((cls == 3 || cls == 4) && index == 967))
                 on_ctrl_word(ctrl);
@@ -349,6 +352,8 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
             calib_query();
         if (sub == 9 && cog.running)
             cog_query();
+        if (sub == 6)
+            ds301_store_query();
         return status_reply(7, {sub}, sub < 16 ? query_data[sub] : std::vector<std::uint8_t>{});
     }
     case 8: {
@@ -678,6 +683,8 @@ void Kx2Sim::set_fieldbus(int bus)
     // Live Modbus registers outside the image that the Modbus pages poll: the auxiliary
     // status word and the master encoder count (low register with the whole value,
     // high register with its high word). Values a test set stay.
+    if (b == 2 || b == 3)
+        ds301_setup();
     if (b == 1) {
         objects.emplace(0x0302u << 8, std::vector<std::uint8_t>{0x10, 0x00});
         objects.emplace(0x0717u << 8, std::vector<std::uint8_t>{0x39, 0x30, 0x00, 0x00});
@@ -1137,4 +1144,64 @@ void Kx2Sim::loader_release()
     std::uint8_t& state = status[offsetof(_Drv_Stat, state)];
     if (((state >> 4) & 3) == 1)
         state = std::uint8_t((state & ~0x30) | 0x20);
+}
+
+// ---- DS301 objects ---------------------------------------------------------------------
+
+void Kx2Sim::ds301_setup()
+{
+    const std::string name = "KX2 SIMULATED SERVO DRIVE FOR CANOPEN";  // longer than 32 characters
+    const std::string version = "Software Vers: 4.11";
+    query_data[4].assign(1, std::uint8_t(name.size()));
+    query_data[4].insert(query_data[4].end(), name.begin(), name.end());
+    query_data[5].assign(1, std::uint8_t(version.size()));
+    query_data[5].insert(query_data[5].end(), version.begin(), version.end());
+    query_data[6].assign(8, 0);
+    auto u32 = [](std::uint32_t v) {
+        std::vector<std::uint8_t> b(4);
+        wr_le32(b.data(), v);
+        return b;
+    };
+    // Values a test set stay.
+    objects.emplace(0x1000u << 8, u32(0x00020192));
+    objects.emplace(0x1005u << 8, u32(0x00000080));
+    objects.emplace((0x1018u << 8) | 1, u32(0x000005A9));
+    objects.emplace((0x1018u << 8) | 2, u32(product_code()));
+    objects.emplace((0x1018u << 8) | 3, u32(0x00040011));
+    // Error history: two EMCY entries (code in the upper 16 bits, drive data below).
+    wr_le32(image + 6476, 0x23400012u);  // overcurrent
+    wr_le32(image + 6480, 0x76000001u);  // EEPROM
+    image[6508] = 2;
+    image[6472] = 0x81;
+    wr_le16(image + 7086, 0x2340);
+}
+
+void Kx2Sim::ds301_on_write(std::uint8_t cls, std::uint16_t index, std::uint8_t sub, std::uint32_t value)
+{
+    if (cls != 2)
+        return;  // the CANopen dictionary (EtherCAT CoE uses it too)
+    if (index == 0x1003 && sub == 0 && value == 0) {
+        // the drive clears its error history
+        std::memset(image + 6476, 0, 32);
+        image[6472] = 0;
+        wr_le16(image + 7086, 0);
+    }
+    if (index == 0x1010 && sub == 1 && value == 0x65766173u) {
+        ++ds301.stores;
+        ds301.storing = true;
+        std::memcpy(stored, image, IMAGE);
+        query_data[6].assign(8, 0);
+        wr_le32(query_data[6].data(), value);
+        wr_le16(query_data[6].data() + 6, std::uint16_t(ds301.store_steps));
+    }
+}
+
+void Kx2Sim::ds301_store_query()
+{
+    if (!ds301.storing || query_data[6].size() < 8)
+        return;
+    const std::uint16_t done = std::uint16_t(rd_le16(query_data[6].data() + 4) + 1);
+    wr_le16(query_data[6].data() + 4, done);
+    if (done >= rd_le16(query_data[6].data() + 6))
+        ds301.storing = false;
 }

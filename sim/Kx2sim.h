@@ -187,6 +187,18 @@ public:
     std::vector<std::uint16_t> forced;     // virtual-input words received (command code 4)
     // Fieldbus type 0..5 of the drive (option board and image flags) and its initial state.
     void set_fieldbus(int bus);
+    // DS301 objects of a CANopen or EtherCAT drive (set_fieldbus 2 or 3 sets them up): the
+    // identity through queries 4 and 5 (a device name longer than 32 characters) and the
+    // list reads of 1000h, 1005h and 1018h,1..3; an error history in the image (1001h,
+    // 603Fh, 1003h,0..8) that a write of 0 to 1003h,0 clears; and the parameter store: a
+    // write of the "save" signature to 1010h,1 starts it, and each query 6 reports one
+    // more of store_steps steps done.
+    struct Ds301 {
+        int store_steps = 4;
+        int stores = 0;  // store commands received
+        bool storing = false;
+    } ds301;
+    void ds301_setup();
     int fieldbus() const;
     // EtherCAT slave controller (guarded by m): the ESC registers the program mirrors
     // (general-dictionary parameters 0100h..0127h) and the sync type 2057h, answered
@@ -259,6 +271,8 @@ public:
     void set_name(const std::string& name);
 
 private:
+    void ds301_on_write(std::uint8_t cls, std::uint16_t index, std::uint8_t sub, std::uint32_t value);
+    void ds301_store_query();
     int store_left = 0;  // progress queries until the store ends
     void set_status_word(std::uint16_t w);
     void on_ctrl_word(std::uint16_t value);

@@ -9,11 +9,27 @@
 #include "core/Bytes.h"
 #include "link/Comx.h"
 #include "link/Kx2scope.h"
+#include "link/Kx2ident.h"
 #include "link/Kx2str.h"
+#include "model/Kx2rt.h"
 
 using kx2::L;
 
+std::atomic<std::uint32_t> KX2com_ident_count{0};
+
 namespace {
+
+// A drive text into a 32-byte identity field: at most 31 characters, always
+// terminated, the rest zero (so that two fields compare byte by byte).
+void put_ident_text(char* field, const char* text, std::size_t n)
+{
+    constexpr std::size_t size = sizeof KX2rt.can_device_name;
+    static_assert(sizeof KX2rt.can_sw_version == size && sizeof KX2rt.can_device_name_l == size);
+    if (n > size - 1)
+        n = size - 1;
+    std::memset(field, 0, size);
+    std::memcpy(field, text, n);
+}
 
 std::uint8_t product_line() { return L().product_line.load(std::memory_order_relaxed); }
 
@@ -186,11 +202,15 @@ bool rx_query(const std::uint8_t* r, std::uint32_t len)
         char* t = q.text[sub - 4];
         std::memcpy(t, src, n);
         t[n] = 0;
+        // the landing fields of the device name (query 4) and of the software version (5)
+        put_ident_text(sub == 4 ? KX2rt.can_device_name_l : KX2rt.can_sw_version_l, t, n);
         break;
     }
     case 6:
         if (!f.copy(q.rec8, 8))
             return false;
+        // the progress of the drive's parameter store: landing copy of the store entry
+        std::memcpy(KX2rt.can_store_l, q.rec8, 8);
         break;
     case 7:
         if (!f.copy(q.two, 2))
@@ -268,10 +288,16 @@ bool rx_ident(const std::uint8_t* r, std::uint32_t len)
         std::memcpy(k.type_text, type, n);
         k.type_text[n] = 0;
         std::snprintf(k.version_text, sizeof k.version_text, "Software Vers: %u.%02u", ver_major, ver_minor);
+        // the identity objects the DS301 page shows
+        KX2rt.can_product_code = code;
+        KX2rt.can_revision = second;
+        put_ident_text(KX2rt.can_device_name, k.type_text, n);
+        put_ident_text(KX2rt.can_sw_version, k.version_text, std::strlen(k.version_text));
         k.stat.state = std::uint8_t((k.stat.state & ~DRV_BOOT) | (boot ? DRV_BOOT : 0));
         k.stat_flags = k.stat.state;
     }
     k.option_board = option_board;
+    ++KX2com_ident_count;
     k.size_list = code == 787587 ? 1 : code == 787600 ? 2 : 0;
     // The status layout follows the connected drive at once: with another line chosen
     // in the settings every status reply would fail its length check and the drive

@@ -425,6 +425,8 @@ void KX2can_init_ident()
     KX2rt.can_product_code = 0;
     KX2rt.can_revision = 0;
     KX2rt.can_serial = 0;
+    std::memset(KX2rt.can_device_name, 0, sizeof KX2rt.can_device_name);
+    std::memset(KX2rt.can_sw_version, 0, sizeof KX2rt.can_sw_version);
     std::memset(KX2rt.can_store, 0, sizeof KX2rt.can_store);
 }
 

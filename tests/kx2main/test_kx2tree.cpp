@@ -12,6 +12,8 @@
 #include "core/Setdat.h"
 #include "core/Pagestandin.h"
 #include "core/Vpage.h"
+#include "controls/MemoUpDwx.h"
+#include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
 
@@ -287,11 +289,17 @@ TEST_F(Kx2TreeTest, TitlesFollowLanguage)
 {
     Qx.cm.access = ACCESS_RESERVED;
     build(0, 2);
-    select(tree0, &KX2node_ds301_comm);  // a page still shown by the stand-in
+    // the page's labels come from the KX2 CANopen dictionary
+    const auto family = SetDat.family;
+    SetDat.family = 1;
+    busx_install_edit_lookups();
+    KX2bus_set_current_type(2);
+    select(tree0, &KX2node_ds301_comm);
     KX2main_switch_page(0, &area);
-    QLabel* label = pagestandin_frame(&KX2node_ds301_comm, 0)->findChild<QLabel*>();
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), "Comunication Data");
+    auto* page = dynamic_cast<TKX2Frame_CanDS301_Dat_Com*>(page_of(&KX2node_ds301_comm, 0));
+    ASSERT_NE(page, nullptr);
+    QGroupBox* label = page->GroupBox_DS301_dat_com;  // titled with the node's text
+    EXPECT_EQ(label->title(), "Comunication Data");
 
     struct Row {
         std::uint8_t language;
@@ -311,7 +319,7 @@ TEST_F(Kx2TreeTest, TitlesFollowLanguage)
         EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_motore)->text(0), QString::fromUtf8(row.motor));
         EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_taglia_drive)->text(0), QString::fromUtf8(row.reserved));
         EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_ds301_comm)->text(0), QString::fromUtf8(row.comm));
-        EXPECT_EQ(label->text(), QString::fromUtf8(row.comm));
+        EXPECT_EQ(label->title(), QString::fromUtf8(row.comm));
     }
 
     // Items added later take the current language.
@@ -319,6 +327,9 @@ TEST_F(Kx2TreeTest, TitlesFollowLanguage)
     Qx.kx2.app.bus_type[0] = 1;
     KX2tree_update_bus(0);
     EXPECT_EQ(KX2tree_find_node(&tree0, &KX2node_mdb_vel)->text(0), QString::fromUtf8("Velocit\xC3\xA0 Principale"));
+    page_destroy(&KX2node_ds301_comm, 0);
+    KX2bus_set_current_type(0);
+    SetDat.family = family;
 }
 
 // Product-line pages: which of Braking resistor, Analog Outs and Fan a tree shows after

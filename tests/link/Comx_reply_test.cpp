@@ -7,7 +7,9 @@
 
 #include "Kx2_testutil.h"
 #include "core/Bytes.h"
+#include "link/Kx2ident.h"
 #include "link/Kx2scope.h"
+#include "model/Kx2rt.h"
 #include "testutil.h"
 
 namespace {
@@ -151,6 +153,58 @@ TEST(Kx2Reply, IdentificationSetsBitsByVersionAndBootLoader)
         EXPECT_EQ(std::string(Qx.kx2.link.version_text), "Software Vers: " + std::to_string(c.major) + ".07");
     }
     EXPECT_FALSE(handle(frame(10, Bytes(56))));  // without the option byte
+}
+
+// The DS301 identity objects: the identification sets product code, revision, device
+// name and "Software Vers: M.mm"; queries 4 and 5 fill the landing texts and query 6
+// the landing copy of the store entry. A text of 32 characters or more is cut to 31 and
+// terminated, the rest of the field zero.
+TEST(Kx2Reply, Ds301IdentityAndStoreProgress)
+{
+    kx2_test_link_up();
+    set_line(0);
+    const std::uint32_t ident_before = KX2com_ident_count.load();
+    Bytes id(57);
+    wr_le32(id.data() + 8, 787556);
+    wr_le32(id.data() + 12, 0x00040011);
+    id[16] = 4;
+    id[17] = 3;
+    std::memcpy(id.data() + 20, "SERVO", 5);
+    ASSERT_TRUE(handle(frame(10, id)));
+    EXPECT_EQ(KX2com_ident_count.load(), ident_before + 1);
+    EXPECT_EQ(KX2rt_get<std::uint32_t>(&KX2rt.can_product_code), 787556u);
+    EXPECT_EQ(KX2rt_get<std::uint32_t>(&KX2rt.can_revision), 0x00040011u);
+    EXPECT_STREQ(KX2rt.can_device_name, "SERVO");
+    EXPECT_STREQ(KX2rt.can_sw_version, "Software Vers: 4.03");
+
+    Bytes st(32);
+    auto query = [&](std::uint8_t sub, const Bytes& data) {
+        Bytes p(1 + st.size() + data.size());
+        p[0] = sub;
+        std::copy(st.begin(), st.end(), p.begin() + 1);
+        std::copy(data.begin(), data.end(), p.begin() + 1 + std::ptrdiff_t(st.size()));
+        return handle(frame(7, p));
+    };
+    struct Case {
+        std::uint8_t sub;
+        std::string sent, landed;
+    } cases[] = {
+        {4, std::string(40, 'n'), std::string(31, 'n')},
+        {4, std::string(32, 'm'), std::string(31, 'm')},
+        {5, "V1", "V1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        char* field = c.sub == 4 ? KX2rt.can_device_name_l : KX2rt.can_sw_version_l;
+        std::memset(field, 'x', 32);
+        Bytes data = {std::uint8_t(c.sent.size())};
+        data.insert(data.end(), c.sent.begin(), c.sent.end());
+        ASSERT_TRUE(query(c.sub, data));
+        EXPECT_EQ(std::string(field, strnlen(field, 32)), c.landed);
+        EXPECT_EQ(Bytes(field + c.landed.size(), field + 32), Bytes(32 - c.landed.size(), 0));
+    }
+    ASSERT_TRUE(query(6, {0x73, 0x61, 0x76, 0x65, 2, 0, 4, 0}));
+    EXPECT_EQ(Bytes(KX2rt.can_store_l, KX2rt.can_store_l + 8), (Bytes{0x73, 0x61, 0x76, 0x65, 2, 0, 4, 0}));
 }
 
 TEST(Kx2Reply, ListReadUsesMaskBitsModulo32AndDropsMisfits)

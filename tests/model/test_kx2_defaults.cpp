@@ -39,6 +39,9 @@ std::set<unsigned> diff(const _Kx2_Par& a, const _Kx2_Par& b)
 
 TEST(Kx2Defaults, GoldenOffsets)
 {
+    // texts of an earlier drive, which the defaults empty
+    std::memcpy(KX2rt.can_device_name, "OLD", 4);
+    std::memcpy(KX2rt.can_sw_version, "OLD", 4);
     _Kx2_Par p = defaults(0, 0, 0);
     struct G {
         unsigned off, width;
@@ -204,6 +207,8 @@ TEST(Kx2Defaults, GoldenOffsets)
     EXPECT_EQ(std::uint32_t(KX2rt.can_cob_sync), 0x80u);
     EXPECT_EQ(std::uint32_t(KX2rt.can_product_code), 0u);
     EXPECT_EQ(std::uint32_t(KX2rt.can_vendor_id), 0u);  // no vendor number assigned
+    EXPECT_EQ(KX2rt.can_device_name[0], 0);             // device name and software version empty
+    EXPECT_EQ(KX2rt.can_sw_version[0], 0);
     set_line(0);
 }
 

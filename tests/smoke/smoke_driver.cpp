@@ -99,6 +99,7 @@
 #include "print/Print_preview.h"
 #include "kx2/fieldbus/Fct_page.h"
 #include "kx2/fieldbus/Fct_tool_dialog.h"
+#include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/Kx2pdomap.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
@@ -895,6 +896,7 @@ std::vector<Step> remote_inputs()
 
 std::vector<Step> factor_page(const _Page_Node* node, const char* dialog);
 std::vector<Step> ds301_pdo_pages();
+std::vector<Step> ds301_pages();
 
 // A drive on a fieldbus: Power and Operation step it to operation enabled through the
 // state machine of its profile, Power off disables it again.
@@ -911,6 +913,7 @@ std::vector<Step> remote_fieldbus(int bus)
     if (bus == 2) {
         append(w, factor_page(&KX2node_ds402_factor, "TKX2Form_can_factor_tool"));
         append(w, ds301_pdo_pages());
+        append(w, ds301_pages());
     }
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
@@ -2322,6 +2325,30 @@ std::vector<Step> ds301_pdo_pages()
     return w;
 }
 
+// The DS301 pages of a CANopen drive: identity, communication data with a parameter
+// store run to its end, and the alarm store.
+std::vector<Step> ds301_pages()
+{
+    std::vector<Step> w = use_fbus_page(&KX2node_can_ds301);
+    append(w, use_fbus_page(&KX2node_ds301_comm));
+    w.push_back({"DS301: store the parameters", 8000,
+                 [] {
+                     if (auto* f = dynamic_cast<TKX2Frame_CanDS301_Dat_Com*>(shown_fbus_page()))
+                         if (f->BitBtn_save0->isEnabled())
+                             f->BitBtn_save0->click();
+                 },
+                 [](qint64) {
+                     auto* f = dynamic_cast<TKX2Frame_CanDS301_Dat_Com*>(shown_fbus_page());
+                     if (!f)
+                         return false;
+                     const Kx2fb_cell bar = f->store_cell(3, 1);
+                     return f->store_cell(1, 1).text == "65766173h" && bar.kind == Kx2fb_cell::Progress &&
+                            bar.total > 0 && bar.total != 100 && bar.done == bar.total;
+                 }});
+    append(w, use_fbus_page(&KX2node_ds301_alarm));
+    return w;
+}
+
 // The Modbus pages of a drive without fieldbus (under the I/O control page) or of a
 // Modbus drive (the whole Modbus tree, with the PC in control so that they can edit).
 std::vector<Step> modbus_pages(bool modbus)
@@ -2337,7 +2364,8 @@ std::vector<Step> modbus_pages(bool modbus)
     return w;
 }
 
-// The EtherCAT pages of an EtherCAT drive: the state page and its register pages.
+// The EtherCAT pages of an EtherCAT drive: the state page, its register pages and the
+// CoE pages under it.
 std::vector<Step> ethercat_pages()
 {
     // The Modbus walk leaves a Modbus page shown: it goes with the Modbus subtree when
@@ -2348,7 +2376,9 @@ std::vector<Step> ethercat_pages()
     append(w, serve_line(0));
     w.push_back(connect_drive(0));
     w.push_back(steady(500));
-    for (const _Page_Node* node : {&KX2node_ecat_stm, &KX2node_ecat_dc, &KX2node_ecat_wdog, &KX2node_ecat_sm})
+    for (const _Page_Node* node :
+         {&KX2node_ecat_stm, &KX2node_ecat_dc, &KX2node_ecat_wdog, &KX2node_ecat_sm, &KX2node_ecat_ds301,
+          &KX2node_ds301_tpdo, &KX2node_ecat_sm_pdo, &KX2node_ecat_sm_sync})
         append(w, use_fbus_page(node));
     return w;
 }

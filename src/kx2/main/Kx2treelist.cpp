@@ -36,6 +36,9 @@
 #include "kx2/fieldbus/KX2Frm_CanDS301_ECat_SyncMan_PDO.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_RPDO_Map.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_TPDO_Map.h"
+#include "kx2/fieldbus/KX2Frm_CanDS301.h"
+#include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
+#include "kx2/fieldbus/KX2Frm_CanDS301_Emerg_Store.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Factor.h"
 #include "kx2/fieldbus/KX2Frm_Ecat_DC_Sync.h"
 #include "kx2/fieldbus/KX2Frm_Ecat_SyncManager.h"
@@ -306,9 +309,9 @@ KX2_STANDIN_NODE(KX2node_mdb_cam_sga, DATA_DISENGAGING, nullptr, 43, BUS);
 KX2_STANDIN_NODE(KX2node_mdb_jog_cam, CAM_JOG, nullptr, 36, BUS);
 
 // CANopen DS301 and DS402, EtherCAT.
-KX2_STANDIN_NODE(KX2node_can_ds301, CANOPEN_DS301, can_ds301_children, 53, BUS);
-KX2_STANDIN_NODE(KX2node_ds301_comm, COMMUNICATION_DATA, nullptr, 48, BUS);
-KX2_STANDIN_NODE(KX2node_ds301_alarm, ALARMS, nullptr, 48, BUS);
+KX2_VPAGE_NODE(KX2node_can_ds301, CANOPEN_DS301, can_ds301_children, 53, BUS, KX2can_ds301_make);
+KX2_VPAGE_NODE(KX2node_ds301_comm, COMMUNICATION_DATA, nullptr, 48, BUS, KX2can_ds301_comm_make);
+KX2_VPAGE_NODE(KX2node_ds301_alarm, ALARMS, nullptr, 48, BUS, KX2can_ds301_alarm_make);
 KX2_VPAGE_NODE(KX2node_ds301_rpdo, RPDO_MAP, nullptr, 48, BUS, KX2ds301_rpdo_make);
 KX2_VPAGE_NODE(KX2node_ds301_tpdo, TPDO_MAP, nullptr, 48, BUS, KX2ds301_tpdo_make);
 KX2_STANDIN_NODE(KX2node_ds402_stm, CANOPEN_DS402, ds402_stm_children, 52, BUS);
@@ -332,7 +335,7 @@ KX2_VPAGE_NODE(KX2node_ecat_stm, ETHERCAT, ecat_stm_children, 64, BUS, KX2ecat_b
 KX2_VPAGE_NODE(KX2node_ecat_dc, DC_SYNC, nullptr, 64, BUS, KX2ecat_dc_make);
 KX2_VPAGE_NODE(KX2node_ecat_wdog, WATCHDOG, nullptr, 64, BUS, KX2ecat_wdog_make);
 KX2_VPAGE_NODE(KX2node_ecat_sm, SYNCMANAGER, nullptr, 64, BUS, KX2ecat_sm_make);
-KX2_STANDIN_NODE(KX2node_ecat_ds301, CANOPEN_DS301, ecat_ds301_children, 53, BUS);
+KX2_VPAGE_NODE(KX2node_ecat_ds301, CANOPEN_DS301, ecat_ds301_children, 53, BUS, KX2can_ds301_make);
 KX2_VPAGE_NODE(KX2node_ecat_sm_pdo, SYNC_MANAGER_PDO, nullptr, 48, BUS, KX2ecat_sm_pdo_make);
 KX2_VPAGE_NODE(KX2node_ecat_sm_sync, SYNC_MAN_SINCRO, nullptr, 48, BUS, KX2ecat_sm_sync_make);
 

@@ -1,0 +1,158 @@
+// DS301 identity page.
+#include "kx2/fieldbus/KX2Frm_CanDS301.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "controls/Utxgraph.h"
+#include "core/Clock.h"
+#include "link/Comx.h"
+#include "model/Kx2rt.h"
+#include "platform/Uix.h"
+
+namespace {
+
+// Identity list read spacing, and the drive queries of the device name and software version.
+constexpr std::uint32_t IDENT_SPACING = 200;
+constexpr std::uint8_t QUERY_NAME = 4, QUERY_VERSION = 5;
+
+// The list lives as long as the program: a read the link has in hand may answer after
+// the page is gone.
+_Obj_Item ident_list[4] = {
+    KX2fb_rt_item(&KX2rt.can_device_type, &KX2rt.can_device_type_l),
+    KX2fb_rt_item(&KX2rt.can_vendor_id, &KX2rt.can_vendor_id_l),
+    KX2fb_rt_item(&KX2rt.can_product_code, &KX2rt.can_product_code_l),
+    KX2fb_rt_item(&KX2rt.can_revision, &KX2rt.can_revision_l),
+};
+
+std::uint32_t rt32(const void* field) { return KX2rt_get<std::uint32_t>(field); }
+QString dashes() { return QString::fromLatin1(KX2FB_DASH5); }
+
+// A landing text that differs from the shown one is taken and shown.
+constexpr std::size_t TEXT = sizeof KX2rt.can_device_name;
+void take_text(char* shown, const char* landing, QLabel* panel)
+{
+    if (std::strncmp(shown, landing, TEXT) == 0)
+        return;
+    std::memcpy(shown, landing, TEXT);
+    ui_set_caption(panel, KX2ds301_text(shown));
+}
+
+}  // namespace
+
+bool KX2ds301_bus(int image)
+{
+    const std::uint16_t t = KX2page_bus_type(image);
+    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
+}
+
+QString KX2ds301_text(const char* field) { return QString::fromLatin1(field, int(strnlen(field, 32))); }
+
+QString KX2ds301_hex32(std::uint32_t v) { return QStringLiteral("%1").arg(v, 8, 16, QChar('0')).toUpper() + "h"; }
+
+TKX2Frame_CanDS301::TKX2Frame_CanDS301(int img) : TKX2Frame_fbus(img, 560, 330, "GroupBox_DS301")
+{
+    setObjectName(QStringLiteral("TKX2Frame_CanDS301"));
+    GroupBox_DS301 = group;
+    struct Row {
+        const char *caption, *value;
+        Upanel** panel;
+        QLabel** dat;
+    } rows[] = {
+        {"Panel_can_device_type_srt", "Panel_can_device_type_dat", &Panel_can_device_type_srt,
+         &Panel_can_device_type_dat},
+        {"Panel_can_device_name_str", "Panel_can_device_name_dat", &Panel_can_device_name_str,
+         &Panel_can_device_name_dat},
+        {"Panel_can_software_version", "Panel_can_software_version_dat", &Panel_can_software_version,
+         &Panel_can_software_version_dat},
+        {"Panel_can_vendor_ID_srt", "Panel_can_vendor_ID_dat", &Panel_can_vendor_ID_srt, &Panel_can_vendor_ID_dat},
+        {"Panel_can_product_code_srt", "Panel_can_product_code_dat", &Panel_can_product_code_srt,
+         &Panel_can_product_code_dat},
+        {"Panel_can_revision_number_srt", "Panel_can_revision_number_dat", &Panel_can_revision_number_srt,
+         &Panel_can_revision_number_dat},
+        {"Panel_can_serial_number_srt", "Panel_can_serial_number_dat", &Panel_can_serial_number_srt,
+         &Panel_can_serial_number_dat},
+    };
+    for (Row& r : rows) {
+        *r.dat = add_value(group, r.caption, r.value, r.panel);
+        (*r.dat)->setFixedWidth(290);  // a device name of 31 characters fits
+        (*r.dat)->setStyleSheet(QStringLiteral("background-color: white;"));
+    }
+    // The serial number is kept but never shown.
+    Panel_can_serial_number_srt->setVisible(false);
+    Panel_can_device_type_srt->setCaption(QStringLiteral("Device type"));
+    Panel_can_device_name_str->setCaption(QStringLiteral("Device name"));
+    Panel_can_software_version->setCaption(QStringLiteral("Software_version"));
+    Panel_can_vendor_ID_srt->setCaption(QStringLiteral("Vendor ID"));
+    Panel_can_product_code_srt->setCaption(QStringLiteral("Product code"));
+    Panel_can_revision_number_srt->setCaption(QStringLiteral("Revision number"));
+    Panel_can_serial_number_srt->setCaption(QStringLiteral("Serial number"));
+    GroupBox_DS301->setTitle(QStringLiteral("DS 301"));
+    finish_layout();
+    fit_height();
+}
+
+void TKX2Frame_CanDS301::tick()
+{
+    if (image != 0 || !KX2ds301_bus(0))
+        return;
+    if (KX2fb_live()) {
+        std::lock_guard<std::mutex> g(kx2::L().data_lock);
+        utxgraph_update_value_hex(&KX2rt.can_device_type, &KX2rt.can_device_type_l, Panel_can_device_type_dat, 4);
+        utxgraph_update_value_hex(&KX2rt.can_vendor_id, &KX2rt.can_vendor_id_l, Panel_can_vendor_ID_dat, 4);
+        utxgraph_update_value_hex(&KX2rt.can_product_code, &KX2rt.can_product_code_l, Panel_can_product_code_dat, 4);
+        utxgraph_update_value_hex(&KX2rt.can_revision, &KX2rt.can_revision_l, Panel_can_revision_number_dat, 4);
+        take_text(KX2rt.can_device_name, KX2rt.can_device_name_l, Panel_can_device_name_dat);
+        take_text(KX2rt.can_sw_version, KX2rt.can_sw_version_l, Panel_can_software_version_dat);
+    }
+    const std::uint32_t now = std::uint32_t(clock_now_ms());
+    if (std::uint32_t(now - last_request) <= IDENT_SPACING)
+        return;
+    // The name and version queries ride on an accepted list read only: while another
+    // list read is pending nothing more is queued.
+    if (KX2com_read_obj_list(ident_list, 4, ident_list[0].cls)) {
+        last_request = now;
+        KX2com_send_cmd(QUERY_NAME);
+        KX2com_send_cmd(QUERY_VERSION);
+    }
+}
+
+void TKX2Frame_CanDS301::show_values()
+{
+    Filling guard(this);
+    if (!KX2ds301_bus(image)) {
+        Timer_com->stop();
+        return;
+    }
+    ui_set_caption(Panel_can_device_type_dat, KX2ds301_hex32(rt32(&KX2rt.can_device_type)));
+    ui_set_caption(Panel_can_vendor_ID_dat, KX2ds301_hex32(rt32(&KX2rt.can_vendor_id)));
+    if (image == 0) {
+        KX2page_resolve(ident_list, 4);
+        std::lock_guard<std::mutex> g(kx2::L().data_lock);
+        ui_set_caption(Panel_can_product_code_dat, KX2ds301_hex32(rt32(&KX2rt.can_product_code)));
+        ui_set_caption(Panel_can_revision_number_dat, KX2ds301_hex32(rt32(&KX2rt.can_revision)));
+        std::memcpy(KX2rt.can_device_name, KX2rt.can_device_name_l, sizeof KX2rt.can_device_name);
+        std::memcpy(KX2rt.can_sw_version, KX2rt.can_sw_version_l, sizeof KX2rt.can_sw_version);
+        ui_set_caption(Panel_can_device_name_dat, KX2ds301_text(KX2rt.can_device_name));
+        ui_set_caption(Panel_can_software_version_dat, KX2ds301_text(KX2rt.can_sw_version));
+    } else {
+        for (QLabel* l : {Panel_can_product_code_dat, Panel_can_revision_number_dat, Panel_can_device_name_dat,
+                          Panel_can_software_version_dat})
+            ui_set_caption(l, dashes());
+    }
+    start_timer(KX2PAGE_TIMER_MS);
+}
+
+void TKX2Frame_CanDS301::set_texts()
+{
+    if (!KX2ds301_bus(image))
+        return;
+    utxgraph_set_par_label(&KX2rt.can_device_type, Panel_can_device_type_srt, image);
+    utxgraph_set_par_label(&KX2rt.can_vendor_id, Panel_can_vendor_ID_srt, image);
+    utxgraph_set_par_label(&KX2rt.can_product_code, Panel_can_product_code_srt, image);
+    utxgraph_set_par_label(&KX2rt.can_revision, Panel_can_revision_number_srt, image);
+    utxgraph_set_par_label(&KX2rt.can_device_name, Panel_can_device_name_str, image);
+    utxgraph_set_par_label(&KX2rt.can_sw_version, Panel_can_software_version, image);
+}
+
+Vpage* KX2can_ds301_make(const _Page_Node*, int image) { return new TKX2Frame_CanDS301(image); }

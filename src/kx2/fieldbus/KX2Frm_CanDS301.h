@@ -1,0 +1,36 @@
+#pragma once
+// CANopen / EtherCAT DS301 identity page ("CanOpen DS301"): device type, device name,
+// software version, vendor ID, product code and revision number of the connected drive,
+// read-only. The values live outside the image (runtime record); the drive file window
+// shows only device type and vendor ID.
+#include "kx2/fieldbus/Kx2fbpage.h"
+
+class TKX2Frame_CanDS301 : public TKX2Frame_fbus {
+public:
+    explicit TKX2Frame_CanDS301(int image);
+
+    QGroupBox* GroupBox_DS301 = nullptr;
+    Upanel *Panel_can_device_type_srt = nullptr, *Panel_can_device_name_str = nullptr,
+           *Panel_can_software_version = nullptr, *Panel_can_vendor_ID_srt = nullptr,
+           *Panel_can_product_code_srt = nullptr, *Panel_can_revision_number_srt = nullptr,
+           *Panel_can_serial_number_srt = nullptr;
+    QLabel *Panel_can_device_type_dat = nullptr, *Panel_can_device_name_dat = nullptr,
+           *Panel_can_software_version_dat = nullptr, *Panel_can_vendor_ID_dat = nullptr,
+           *Panel_can_product_code_dat = nullptr, *Panel_can_revision_number_dat = nullptr,
+           *Panel_can_serial_number_dat = nullptr;
+
+    void show_values() override;
+    void set_texts() override;
+    void tick() override;
+};
+
+// Whether the image's fieldbus is CANopen or EtherCAT, whose dictionary names the DS301
+// objects: until the page tree follows another fieldbus the pages keep still.
+bool KX2ds301_bus(int image);
+// An identity text field of 32 bytes as shown (at most 32 characters, no terminator needed).
+QString KX2ds301_text(const char* field);
+// A 32-bit value as 8 upper-case hexadecimal digits and "h".
+QString KX2ds301_hex32(std::uint32_t v);
+
+// Factory of the page's tree nodes (CANopen and EtherCAT).
+Vpage* KX2can_ds301_make(const _Page_Node* node, int image);

@@ -1,0 +1,313 @@
+// DS301 communication data page.
+#include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStyle>
+#include <cstring>
+#include <mutex>
+
+#include "controls/Utxgraph.h"
+#include "core/Clock.h"
+#include "kx2/fieldbus/KX2Frm_CanDS301.h"
+#include "link/Comx.h"
+#include "link/Kx2ident.h"
+#include "model/Kx2rt.h"
+#include "platform/Uix.h"
+
+using kx2::L;
+
+namespace {
+
+constexpr std::size_t OFF_GUARD = 6512, OFF_LIFE = 6514, OFF_EMCY = 6516, OFF_SDO_CLIENT = 6520, OFF_SDO_SERVER = 6524;
+constexpr std::uint32_t STORE_SPACING = 20;
+constexpr int STORE_PAUSE_MS = 500;
+constexpr std::uint8_t QUERY_STORE = 6;
+
+_Obj_Item comm_list[6] = {
+    KX2fb_rt_item(&KX2rt.can_cob_sync, &KX2rt.can_cob_sync_l),
+    KX2page_item(OFF_GUARD),
+    KX2page_item(OFF_LIFE),
+    KX2page_item(OFF_EMCY),
+    KX2page_item(OFF_SDO_CLIENT),
+    KX2page_item(OFF_SDO_SERVER),
+};
+
+Msg3 txt_comm_data = {"Dati Comunicazione", "Comunication Data", "Communicat. de donn\u00e9es"};
+Msg3 txt_store = {"Salva parametri", "Store parameters", "Param\u00e8tres magasin"};
+Msg3 txt_save_all = {"Salva Tutto", "Save all", "Sauver tous"};
+Msg3 txt_titles[4] = {
+    {"N\u00b0", "N\u00b0", "N\u00b0"},
+    {"Dato", "Data", "Donn\u00e9es"},
+    {"Tipo", "Type", "Type"},
+    {"Stato", "State", "\u00e9tat"},
+};
+
+bool connected() { return (L().flags.load() & LNK_CONNECTED) != 0; }
+// The link runs and the connected drive's image is in the program.
+bool session() { return connected() && (L().image_flags.load() & IMG_READY); }
+// Every identification (another drive, or the link back after a stop) counts.
+std::uint32_t drive_ident() { return KX2com_ident_count.load(); }
+
+std::uint32_t image32(int image, std::size_t offset)
+{
+    return KX2rt_get<std::uint32_t>(KX2page_image(image).raw + offset);
+}
+
+// The store entry: value, then steps done and steps in all.
+struct Store {
+    std::uint32_t value;
+    std::uint16_t done, total;
+};
+Store store_entry()
+{
+    Store s;
+    std::memcpy(&s.value, KX2rt.can_store, 4);
+    std::memcpy(&s.done, KX2rt.can_store + 4, 2);
+    std::memcpy(&s.total, KX2rt.can_store + 6, 2);
+    return s;
+}
+
+Kx2fb_cell text_cell(const QString& t, std::uint32_t colour, bool bold, int align)
+{
+    Kx2fb_cell c;
+    c.text = t;
+    c.colour = colour;
+    c.bold = bold;
+    c.align = align;
+    return c;
+}
+
+}  // namespace
+
+TKX2Frame_CanDS301_Dat_Com::TKX2Frame_CanDS301_Dat_Com(int img)
+    : TKX2Frame_fbus(img, 560, 400, "GroupBox_DS301_dat_com")
+{
+    setObjectName(QStringLiteral("TKX2Frame_CanDS301_Dat_Com"));
+    GroupBox_DS301_dat_com = group;
+    Panel_can_cob_id_sync_dat =
+        add_value(group, "Panel_can_cob_id_sync_srt", "Panel_can_cob_id_sync_dat", &Panel_can_cob_id_sync_srt);
+    FlowPanel_com_guard_time = add_fedit<std::uint16_t>(group, "FlowPanel_com_guard_time", OFF_GUARD, 0, 0, 65535, 80);
+    FlowPanel_com_life_time_factor =
+        add_fedit<std::uint8_t>(group, "FlowPanel_com_life_time_factor", OFF_LIFE, 0, 0, 255, 80);
+    Panel_can_COB_ID_emergency_dat = add_value(group, "Panel_can_COB_ID_emergency_srt",
+                                               "Panel_can_COB_ID_emergency_dat", &Panel_can_COB_ID_emergency_srt);
+    Panel_sdo_cob_id_client_dat =
+        add_value(group, "Panel_sdo_cob_id_client_srt", "Panel_sdo_cob_id_client_dat", &Panel_sdo_cob_id_client_srt);
+    Panel_sdo_cob_id_Server_dat =
+        add_value(group, "Panel_sdo_cob_id_Server_srt", "Panel_sdo_cob_id_Server_dat", &Panel_sdo_cob_id_Server_srt);
+    for (QLabel* l : {Panel_can_cob_id_sync_dat, Panel_can_COB_ID_emergency_dat, Panel_sdo_cob_id_client_dat,
+                      Panel_sdo_cob_id_Server_dat})
+        l->setStyleSheet(QStringLiteral("background-color: white;"));
+
+    GroupBox_store_parameters = add_box(group, "GroupBox_store_parameters");
+    auto* row = new QWidget(GroupBox_store_parameters);
+    row->setObjectName(QStringLiteral("Panel_store_parameters"));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    BitBtn_save0 = new QPushButton(row);
+    BitBtn_save0->setObjectName(QStringLiteral("BitBtn_save0"));
+    BitBtn_save0->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    BitBtn_save0->setToolTip(QStringLiteral("Save"));
+    BitBtn_save0->setFixedSize(40, 40);
+    BitBtn_save0->setEnabled(false);
+    h->addWidget(BitBtn_save0);
+    StringGrid_par_write = new Kx2fb_grid(row, "StringGrid_par_write", {26, 79, 91, 121}, 2, 20);
+    StringGrid_par_write->setFont(ui_arial_px(13));
+    StringGrid_par_write->cell = [this](int c, int r) { return store_cell(c, r); };
+    h->addWidget(StringGrid_par_write);
+    h->addStretch(1);
+    KX2fb_add_row(GroupBox_store_parameters, row);
+
+    store_pause = new QTimer(this);
+    store_pause->setSingleShot(true);
+    store_pause->setInterval(STORE_PAUSE_MS);
+    connect(store_pause, &QTimer::timeout, this, [this] { store_pause_done(); });
+    connect(BitBtn_save0, &QPushButton::clicked, this, [this] { BitBtn_save0Click(); });
+    finish_layout();
+    fit_height();
+}
+
+bool TKX2Frame_CanDS301_Dat_Com::store_allowed()
+{
+    const std::uint8_t e = Qx.kx2.app.edit_state;
+    return (e & 0x09) == 0x09 && !(KX2com_get_status().state & 0x08);
+}
+
+bool TKX2Frame_CanDS301_Dat_Com::same_drive() const { return session() && drive_ident() == request_ident; }
+
+Kx2fb_cell TKX2Frame_CanDS301_Dat_Com::store_cell(int col, int row) const
+{
+    if (col < 0 || col > 3)
+        return {};
+    if (row == 0)
+        return text_cell(msg3(txt_titles[col]), CL_BLUE, true, 2);
+    if (!(connected() && image == 0)) {
+        if (col == 0) {
+            Kx2fb_cell c = text_cell(QString::number(row), CL_GRAY, true, 2);
+            c.kind = Kx2fb_cell::Box;
+            return c;
+        }
+        return text_cell(QString::fromLatin1(KX2FB_DASH5), CL_GRAY, true, 0);
+    }
+    const Store s = store_entry();
+    switch (col) {
+    case 0: {
+        Kx2fb_cell c = text_cell(QString::number(row), CL_NAVY, true, 2);
+        c.kind = Kx2fb_cell::Box;
+        return c;
+    }
+    case 1: return text_cell(KX2ds301_hex32(s.value), CL_BLACK, false, 1);
+    case 2: return text_cell(msg3(txt_save_all), CL_BLACK, false, 2);
+    default:
+        if (KX2fb_live()) {
+            Kx2fb_cell c;
+            c.kind = Kx2fb_cell::Progress;
+            c.colour = CL_BLACK;
+            c.done = s.done;
+            c.total = s.total;
+            if (s.done == 0 && s.total == 0)
+                c.total = 100;  // an empty white bar
+            return c;
+        }
+        return text_cell(QStringLiteral("- - - - - - -"), CL_BLACK, false, 2);
+    }
+}
+
+void TKX2Frame_CanDS301_Dat_Com::BitBtn_save0Click()
+{
+    if (filling() || image != 0 || !store_allowed())
+        return;
+    store_request = true;
+    request_ident = drive_ident();
+}
+
+void TKX2Frame_CanDS301_Dat_Com::store_run()
+{
+    const bool allow = store_allowed();
+    if (BitBtn_save0->isEnabled() != allow)
+        BitBtn_save0->setEnabled(allow);
+    if (!connected()) {
+        // a request is for the drive it was made for, never for the next one
+        store_request = false;
+        return;
+    }
+    if (store_request) {
+        store_request = false;
+        if (!same_drive() || !allow)
+            return;
+        std::memcpy(KX2rt.can_store, &KX2DS301_STORE_SIGNATURE, 4);
+        Timer_com->stop();
+        {
+            std::lock_guard<std::mutex> g(L().data_lock);
+            std::memset(KX2rt.can_store + 4, 0, 4);
+            std::memset(KX2rt.can_store_l + 4, 0, 4);
+        }
+        StringGrid_par_write->redraw();
+        store_armed = true;
+        store_pause->start();
+        return;
+    }
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> g(L().data_lock);
+        if (std::memcmp(KX2rt.can_store_l, KX2rt.can_store, 8) != 0) {
+            std::memcpy(KX2rt.can_store, KX2rt.can_store_l, 8);
+            changed = true;
+        }
+    }
+    if (changed)
+        StringGrid_par_write->redraw();
+    if (KX2com_queue_count() < 2)
+        KX2com_send_cmd(QUERY_STORE);
+}
+
+void TKX2Frame_CanDS301_Dat_Com::store_pause_done()
+{
+    store_pause->stop();
+    if (image != 0 || !store_armed || !KX2ds301_bus(0))
+        return;
+    store_armed = false;
+    Timer_com->start();
+    // The write goes only to the drive the request was made for, and only while allowed.
+    if (same_drive() && store_allowed())
+        KX2com_write_par_cfg(KX2rt.can_store);
+}
+
+void TKX2Frame_CanDS301_Dat_Com::tick()
+{
+    if (image != 0 || !KX2ds301_bus(0))
+        return;
+    if (KX2page_refresh_allowed()) {
+        std::lock_guard<std::mutex> g(L().data_lock);
+        FlowPanel_com_guard_time->update_from_drive();
+        FlowPanel_com_life_time_factor->update_from_drive();
+        utxgraph_update_value_hex(&KX2rt.can_cob_sync, &KX2rt.can_cob_sync_l, Panel_can_cob_id_sync_dat, 4);
+        std::uint8_t* img = KX2page_image(0).raw;
+        utxgraph_update_value_hex(img + OFF_EMCY, KX2page_landing(OFF_EMCY), Panel_can_COB_ID_emergency_dat, 4);
+        utxgraph_update_value_hex(img + OFF_SDO_CLIENT, KX2page_landing(OFF_SDO_CLIENT), Panel_sdo_cob_id_client_dat,
+                                  4);
+        utxgraph_update_value_hex(img + OFF_SDO_SERVER, KX2page_landing(OFF_SDO_SERVER), Panel_sdo_cob_id_Server_dat,
+                                  4);
+    }
+    const std::uint32_t now = std::uint32_t(clock_now_ms());
+    if (std::uint32_t(now - last_store) > STORE_SPACING) {
+        last_store = now;
+        store_run();
+        if (store_armed)
+            return;  // the page timer rests during the pause
+    }
+    KX2fb_poll(comm_list, 6, last_request, KX2FB_SPACING);
+}
+
+void TKX2Frame_CanDS301_Dat_Com::show_values()
+{
+    Filling guard(this);
+    store_request = false;
+    store_armed = false;
+    store_pause->stop();
+    if (!KX2ds301_bus(image)) {
+        Timer_com->stop();
+        return;
+    }
+    FlowPanel_com_guard_time->show_value();
+    FlowPanel_com_life_time_factor->show_value();
+    ui_set_caption(Panel_can_cob_id_sync_dat, KX2ds301_hex32(KX2rt_get<std::uint32_t>(&KX2rt.can_cob_sync)));
+    ui_set_caption(Panel_can_COB_ID_emergency_dat, KX2ds301_hex32(image32(image, OFF_EMCY)));
+    ui_set_caption(Panel_sdo_cob_id_client_dat, KX2ds301_hex32(image32(image, OFF_SDO_CLIENT)));
+    ui_set_caption(Panel_sdo_cob_id_Server_dat, KX2ds301_hex32(image32(image, OFF_SDO_SERVER)));
+    if (image == 0)
+        KX2page_resolve(comm_list, 6);
+    else
+        BitBtn_save0->setEnabled(false);
+    StringGrid_par_write->redraw();
+    start_timer(KX2PAGE_TIMER_MS);
+}
+
+void TKX2Frame_CanDS301_Dat_Com::set_texts()
+{
+    if (!KX2ds301_bus(image))
+        return;
+    GroupBox_DS301_dat_com->setTitle(msg3(txt_comm_data));
+    utxgraph_set_par_label(&KX2rt.can_cob_sync, Panel_can_cob_id_sync_srt, image);
+    utxgraph_set_par_label(KX2page_image(image).raw + OFF_EMCY, Panel_can_COB_ID_emergency_srt, image);
+    utxgraph_set_par_label(KX2page_image(image).raw + OFF_SDO_CLIENT, Panel_sdo_cob_id_client_srt, image);
+    utxgraph_set_par_label(KX2page_image(image).raw + OFF_SDO_SERVER, Panel_sdo_cob_id_Server_srt, image);
+    FlowPanel_com_guard_time->set_caption_par(image);
+    FlowPanel_com_life_time_factor->set_caption_par(image);
+    GroupBox_store_parameters->setTitle(QStringLiteral("[1010h,1] ") + msg3(txt_store));
+    StringGrid_par_write->redraw();
+}
+
+void TKX2Frame_CanDS301_Dat_Com::set_edit_state(std::uint8_t)
+{
+    if (image != 0 || !KX2ds301_bus(0))
+        return;
+    const std::uint8_t e = Qx.kx2.app.edit_state;
+    FlowPanel_com_guard_time->set_state_color(e);
+    FlowPanel_com_life_time_factor->set_state_color(e);
+    StringGrid_par_write->redraw();
+    BitBtn_save0->setEnabled((e & 0x09) == 0x09);
+}
+
+Vpage* KX2can_ds301_comm_make(const _Page_Node*, int image) { return new TKX2Frame_CanDS301_Dat_Com(image); }

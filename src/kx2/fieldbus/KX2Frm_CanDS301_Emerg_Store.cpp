@@ -1,0 +1,209 @@
+// DS301 alarm store page.
+#include "kx2/fieldbus/KX2Frm_CanDS301_Emerg_Store.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <cstring>
+#include <iterator>
+#include <mutex>
+
+#include "controls/Utxgraph.h"
+#include "kx2/fieldbus/KX2Frm_CanDS301.h"
+#include "link/Comx.h"
+#include "model/Kx2tables.h"
+#include "platform/Uix.h"
+
+using kx2::L;
+
+namespace {
+
+constexpr std::size_t OFF_ERROR_REGISTER = 6472, OFF_ERROR_FIELD = 6476, OFF_NUMBER_ERRORS = 6508,
+                      OFF_ERROR_CODE = 7086;
+constexpr int ENTRIES = 8;
+
+_Obj_Item alarm_list[11] = {
+    KX2page_item(OFF_ERROR_REGISTER),   KX2page_item(OFF_ERROR_CODE),       KX2page_item(OFF_NUMBER_ERRORS),
+    KX2page_item(OFF_ERROR_FIELD),      KX2page_item(OFF_ERROR_FIELD + 4),  KX2page_item(OFF_ERROR_FIELD + 8),
+    KX2page_item(OFF_ERROR_FIELD + 12), KX2page_item(OFF_ERROR_FIELD + 16), KX2page_item(OFF_ERROR_FIELD + 20),
+    KX2page_item(OFF_ERROR_FIELD + 24), KX2page_item(OFF_ERROR_FIELD + 28),
+};
+
+Msg3 txt_alarms = {"DS301 Allarmi", "DS301 Alarms", "DS301 Alarmes"};
+Msg3 txt_list = {"Lista Allarmi", "Pre-defined Error Field", "Liste des alarmes"};
+Msg3 txt_titles[3] = {
+    {"N\u00b0", "N\u00b0", "N\u00b0"},
+    {"Codice", "Code", "Code"},
+    {"Allarme", "Alarm", "Alarme"},
+};
+
+bool connected() { return (L().flags.load() & LNK_CONNECTED) != 0; }
+QString dashes() { return QString::fromLatin1(KX2FB_DASH5); }
+
+QString hex_of(std::uint32_t v, int digits)
+{
+    return QStringLiteral("%1").arg(v, digits, 16, QChar('0')).toUpper() + "h";
+}
+
+std::uint32_t entry(int row)
+{
+    return KX2rt_get<std::uint32_t>(KX2page_image(0).raw + OFF_ERROR_FIELD + 4 * std::size_t(row - 1));
+}
+
+Kx2fb_cell text_cell(const QString& t, std::uint32_t colour, bool bold, int align)
+{
+    Kx2fb_cell c;
+    c.text = t;
+    c.colour = colour;
+    c.bold = bold;
+    c.align = align;
+    return c;
+}
+
+}  // namespace
+
+QString KX2ds301_emcy_alarm(std::uint32_t e)
+{
+    const auto code = std::uint16_t(e >> 16);
+    if (code == 0)
+        return {};  // no EMCY code (the tables' unused slots hold 0 too)
+    const int a = KX2can_emcy_to_alarm(code);
+    if (a < 0 || a >= int(std::size(msg_alarm_names)))
+        return {};
+    return QString::fromUtf8(msg_alarm_names[a][set_language()]);
+}
+
+TKX2Frame_CanDS301_Emerg_Store::TKX2Frame_CanDS301_Emerg_Store(int img)
+    : TKX2Frame_fbus(img, 560, 480, "GroupBox_DS301_alarm")
+{
+    setObjectName(QStringLiteral("TKX2Frame_CanDS301_Emerg_Store"));
+    GroupBox_DS301_alarm = group;
+    Panel_can_error_register_dat =
+        add_value(group, "Panel_can_error_register_str", "Panel_can_error_register_dat", &Panel_can_error_register_str);
+    Panel_can_error_code_dat =
+        add_value(group, "Panel_can_error_code_str", "Panel_can_error_code_dat", &Panel_can_error_code_str);
+    GroupBox_can_alarm_lis = add_box(group, "GroupBox_can_alarm_lis");
+    ControlBar_mem_alarm = new QWidget(GroupBox_can_alarm_lis);
+    ControlBar_mem_alarm->setObjectName(QStringLiteral("ControlBar_mem_alarm"));
+    auto* bar = new QHBoxLayout(ControlBar_mem_alarm);
+    bar->setContentsMargins(0, 0, 0, 0);
+    BitBtn_canc_mem_alarm = new QPushButton(QStringLiteral("Canc. Mem Alarm"), ControlBar_mem_alarm);
+    BitBtn_canc_mem_alarm->setObjectName(QStringLiteral("BitBtn_canc_mem_alarm"));
+    BitBtn_canc_mem_alarm->setFont(ui_arial_px(14));
+    bar->addWidget(BitBtn_canc_mem_alarm);
+    bar->addStretch(1);
+    KX2fb_add_row(GroupBox_can_alarm_lis, ControlBar_mem_alarm);
+    Panel_can_number_errors_dat = add_value(GroupBox_can_alarm_lis, "Panel_can_number_errors_str",
+                                            "Panel_can_number_errors_dat", &Panel_can_number_errors_str);
+    for (QLabel* l : {Panel_can_error_register_dat, Panel_can_error_code_dat, Panel_can_number_errors_dat})
+        l->setStyleSheet(QStringLiteral("background-color: white;"));
+    StringGrid_alarm = new Kx2fb_grid(GroupBox_can_alarm_lis, "StringGrid_alarm", {20, 101, 227}, 9, 20);
+    StringGrid_alarm->setFont(ui_arial_px(13));
+    StringGrid_alarm->cell = [this](int c, int r) { return alarm_cell(c, r); };
+    KX2fb_add_row(GroupBox_can_alarm_lis, StringGrid_alarm);
+    connect(BitBtn_canc_mem_alarm, &QPushButton::clicked, this, [this] { BitBtn_canc_mem_alarmClick(); });
+    finish_layout();
+    fit_height();
+}
+
+Kx2fb_cell TKX2Frame_CanDS301_Emerg_Store::alarm_cell(int col, int row) const
+{
+    if (col < 0 || col > 2 || row < 0 || row > ENTRIES)
+        return {};
+    if (row == 0)
+        return text_cell(msg3(txt_titles[col]), CL_BLUE, true, 2);
+    const bool live = connected() && image == 0;
+    if (col == 0) {
+        Kx2fb_cell c = text_cell(QString::number(row), live ? CL_NAVY : CL_GRAY, true, 2);
+        c.kind = Kx2fb_cell::Box;
+        return c;
+    }
+    if (!live)
+        return text_cell(dashes(), CL_GRAY, true, 0);
+    const std::uint32_t e = entry(row);
+    if (col == 1)
+        return text_cell(e == 0 ? QStringLiteral("0h") : KX2ds301_hex32(e), CL_NAVY, false, 0);
+    const QString name = KX2ds301_emcy_alarm(e);
+    return name.isEmpty() ? text_cell(dashes(), CL_BLACK, true, 0) : text_cell(name, CL_RED, true, 0);
+}
+
+void TKX2Frame_CanDS301_Emerg_Store::BitBtn_canc_mem_alarmClick()
+{
+    if (filling() || image != 0 || !KX2ds301_bus(0))
+        return;
+    // the button's own rule, checked again: a click never writes what the page forbids
+    if (!utxgraph_par_writable(KX2page_image(0).raw + OFF_ERROR_REGISTER, Qx.kx2.app.edit_state))
+        return;
+    KX2page_image(0).raw[OFF_NUMBER_ERRORS] = 0;
+    KX2com_write_par_cfg(KX2page_image(0).raw + OFF_NUMBER_ERRORS);
+}
+
+void TKX2Frame_CanDS301_Emerg_Store::tick()
+{
+    if (image != 0 || !KX2ds301_bus(0))
+        return;
+    if (KX2fb_live()) {
+        bool redraw = false;
+        {
+            std::lock_guard<std::mutex> g(L().data_lock);
+            std::uint8_t* img = KX2page_image(0).raw + OFF_ERROR_FIELD;
+            const std::uint8_t* polled = KX2page_landing(OFF_ERROR_FIELD);
+            if (std::memcmp(img, polled, 4 * ENTRIES) != 0) {
+                std::memcpy(img, polled, 4 * ENTRIES);
+                redraw = true;
+            }
+            std::uint8_t* p = KX2page_image(0).raw;
+            utxgraph_update_value_num(p + OFF_NUMBER_ERRORS, KX2page_landing(OFF_NUMBER_ERRORS),
+                                      Panel_can_number_errors_dat, 1);
+            utxgraph_update_value_hex(p + OFF_ERROR_REGISTER, KX2page_landing(OFF_ERROR_REGISTER),
+                                      Panel_can_error_register_dat, 1);
+            utxgraph_update_value_hex(p + OFF_ERROR_CODE, KX2page_landing(OFF_ERROR_CODE), Panel_can_error_code_dat, 2);
+        }
+        if (redraw)
+            StringGrid_alarm->redraw();
+    }
+    KX2fb_poll(alarm_list, 11, last_request, KX2FB_SPACING);
+}
+
+void TKX2Frame_CanDS301_Emerg_Store::show_values()
+{
+    Filling guard(this);
+    if (!KX2ds301_bus(image)) {
+        Timer_com->stop();
+        return;
+    }
+    StringGrid_alarm->redraw();
+    if (image == 0) {
+        KX2page_resolve(alarm_list, 11);
+        const std::uint8_t* p = KX2page_image(0).raw;
+        ui_set_caption(Panel_can_error_register_dat, hex_of(p[OFF_ERROR_REGISTER], 2));
+        ui_set_caption(Panel_can_error_code_dat, hex_of(KX2rt_get<std::uint16_t>(p + OFF_ERROR_CODE), 4));
+        ui_set_caption(Panel_can_number_errors_dat, QString::number(p[OFF_NUMBER_ERRORS]));
+    } else {
+        for (QLabel* l : {Panel_can_error_register_dat, Panel_can_error_code_dat, Panel_can_number_errors_dat})
+            ui_set_caption(l, dashes());
+        BitBtn_canc_mem_alarm->setEnabled(false);
+    }
+    start_timer(KX2PAGE_TIMER_MS);
+}
+
+void TKX2Frame_CanDS301_Emerg_Store::set_texts()
+{
+    if (!KX2ds301_bus(image))
+        return;
+    GroupBox_DS301_alarm->setTitle(msg3(txt_alarms));
+    utxgraph_set_par_label(KX2page_image(image).raw + OFF_ERROR_REGISTER, Panel_can_error_register_str, image);
+    utxgraph_set_par_label(KX2page_image(image).raw + OFF_ERROR_CODE, Panel_can_error_code_str, image);
+    utxgraph_set_par_label(KX2page_image(image).raw + OFF_NUMBER_ERRORS, Panel_can_number_errors_str, image);
+    GroupBox_can_alarm_lis->setTitle(QStringLiteral("[1003h,1..8] ") + msg3(txt_list));
+    StringGrid_alarm->redraw();
+}
+
+void TKX2Frame_CanDS301_Emerg_Store::set_edit_state(std::uint8_t)
+{
+    StringGrid_alarm->redraw();
+    if (image != 0 || !KX2ds301_bus(0))
+        return;
+    utxgraph_set_par_state(KX2page_image(0).raw + OFF_ERROR_REGISTER, BitBtn_canc_mem_alarm, Qx.kx2.app.edit_state);
+}
+
+Vpage* KX2can_ds301_alarm_make(const _Page_Node*, int image) { return new TKX2Frame_CanDS301_Emerg_Store(image); }

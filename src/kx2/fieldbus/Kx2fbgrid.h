@@ -1,0 +1,42 @@
+#pragma once
+// A small owner-drawn grid of the fieldbus pages (the DS301 store and alarm grids): fixed
+// column widths and row height, no editing, a title row; every cell is described by the
+// page (text with colour, weight and alignment, a raised numbered box, or a progress
+// bar) and painted here. The description is what a user sees, so tests read it.
+#include <QFrame>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct Kx2fb_cell {
+    enum Kind { Text, Box, Progress };
+    Kind kind = Text;
+    QString text;
+    std::uint32_t colour = 0;  // class-library colour of the text (and of the bar)
+    bool bold = false;
+    int align = 0;  // 0 left, 1 right, 2 centred
+    std::uint32_t total = 0, done = 0;
+};
+
+class Kx2fb_grid : public QFrame {
+public:
+    Kx2fb_grid(QWidget* parent, const char* name, std::vector<int> widths, int rows, int row_height);
+
+    // The page's description of a cell (column, row); row 0 is the title row.
+    std::function<Kx2fb_cell(int col, int row)> cell;
+    // Paints the grid again (the page's "redraw").
+    void redraw();
+    int columns() const { return int(widths_.size()); }
+    int rows() const { return rows_; }
+    Kx2fb_cell at(int col, int row) const { return cell ? cell(col, row) : Kx2fb_cell{}; }
+    int paints = 0;  // cells painted (tests)
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    std::vector<int> widths_;
+    int rows_;
+    int row_height_;
+};

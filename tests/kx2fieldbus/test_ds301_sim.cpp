@@ -1,0 +1,136 @@
+// The DS301 pages in the KX2 main window connected to the KX2 simulator on CANopen: the
+// identity the drive reports (a device name longer than 32 characters cut and
+// terminated), a parameter store from the button to its last progress step, and the
+// error history cleared by the clear button. Screenshots of the three pages in the
+// three languages and of the drive file window are kept under the build folder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPushButton>
+#include <cstring>
+#include <mutex>
+
+#include "core/Bytes.h"
+#include "core/Globvar.h"
+#include "kx2/fieldbus/KX2Frm_CanDS301.h"
+#include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
+#include "kx2/fieldbus/KX2Frm_CanDS301_Emerg_Store.h"
+#include "kx2/main/Kx2treelist.h"
+#include "kx2pages/Kx2simwindow.h"
+#include "link/Comx.h"
+#include "model/Kx2rt.h"
+#include "testutil.h"
+
+namespace {
+
+class Ds301Sim : public Kx2SimWindow {
+protected:
+    Ds301Sim() : Kx2SimWindow("ds301_sim") {}
+
+    template <class P>
+    P* shown()
+    {
+        return w->ScrollBox_Menu->widget()->findChild<P*>();
+    }
+};
+
+TEST_F(Ds301Sim, IdentityFromTheDrive)
+{
+    connect_window(0, KX2_BUS_CANOPEN);
+    open_page(&KX2node_can_ds301);
+    auto* f = shown<TKX2Frame_CanDS301>();
+    ASSERT_TRUE(f);
+    // the drive's name has 37 characters: 31 are kept, and the field ends with its terminator
+    const QString name = QStringLiteral("KX2 SIMULATED SERVO DRIVE FOR CANOPEN").left(31);
+    EXPECT_TRUE(pump_until([f, name] { return f->Panel_can_device_name_dat->text() == name; }))
+        << f->Panel_can_device_name_dat->text().toStdString();
+    EXPECT_EQ(KX2rt.can_device_name[31], 0);
+    EXPECT_TRUE(pump_until([f] { return f->Panel_can_software_version_dat->text() == "Software Vers: 4.11"; }));
+    EXPECT_TRUE(pump_until([f] { return f->Panel_can_vendor_ID_dat->text() == "000005A9h"; }));
+    EXPECT_TRUE(pump_until([f] { return f->Panel_can_product_code_dat->text() == "000C0464h"; }));
+    EXPECT_TRUE(pump_until([f] { return f->Panel_can_revision_number_dat->text() == "00040011h"; }));
+    EXPECT_EQ(f->Panel_can_device_type_dat->text(), "00020192h");
+}
+
+TEST_F(Ds301Sim, StoreRunsToItsEndAndClearEmptiesTheHistory)
+{
+    connect_window(0, KX2_BUS_CANOPEN);
+    struct Access {
+        decltype(Qx.cm.access) saved = Qx.cm.access;
+        ~Access() { Qx.cm.access = saved; }
+    } access;
+    Qx.cm.access |= ACCESS_REMOTE;  // the remote-control button
+    // the PC takes the control from the fieldbus master, so that it may edit
+    ASSERT_TRUE(pump_until([this] { return w->SpeedButton_bus_remote->isEnabled(); }));
+    w->SpeedButton_bus_remote->click();
+    ASSERT_TRUE(pump_until([] { return (Qx.kx2.app.edit_state & 0x09) == 0x09; }))
+        << int(Qx.kx2.app.edit_state) << " checked " << w->SpeedButton_bus_remote->isChecked() << " enabled "
+        << w->SpeedButton_bus_remote->isEnabled() << " master " << int(KX2com_get_status().master);
+    open_page(&KX2node_ds301_comm);
+    auto* f = shown<TKX2Frame_CanDS301_Dat_Com>();
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(pump_until([f] { return f->BitBtn_save0->isEnabled(); }))
+        << "edit state " << int(Qx.kx2.app.edit_state) << " drive state " << int(KX2com_get_status().state);
+    f->BitBtn_save0->click();
+    EXPECT_TRUE(pump_until([this] {
+        std::lock_guard<std::mutex> g(sim->m);
+        return sim->ds301.stores == 1;
+    }));
+    EXPECT_TRUE(pump_until([f] {
+        const Kx2fb_cell bar = f->store_cell(3, 1);
+        return bar.kind == Kx2fb_cell::Progress && bar.total == 4 && bar.done == 4;
+    }));
+    EXPECT_EQ(f->store_cell(1, 1).text, "65766173h");
+
+    open_page(&KX2node_ds301_alarm);
+    auto* a = shown<TKX2Frame_CanDS301_Emerg_Store>();
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(pump_until([a] { return a->alarm_cell(2, 1).text == "Overcurrent"; }));
+    EXPECT_EQ(a->alarm_cell(1, 2).text, "76000001h");
+    EXPECT_TRUE(pump_until([a] { return a->Panel_can_number_errors_dat->text() == "2"; }));
+    ASSERT_TRUE(a->BitBtn_canc_mem_alarm->isEnabled());
+    a->BitBtn_canc_mem_alarm->click();
+    EXPECT_TRUE(pump_until([a] { return a->alarm_cell(1, 1).text == "0h" && a->alarm_cell(1, 2).text == "0h"; }));
+    EXPECT_TRUE(pump_until([a] { return a->Panel_can_number_errors_dat->text() == "0"; }));
+    EXPECT_EQ(a->alarm_cell(2, 1).text, "-----");
+}
+
+TEST_F(Ds301Sim, Screenshots)
+{
+    const QString out = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(out);
+    connect_window(0, KX2_BUS_CANOPEN);
+    struct Page {
+        const _Page_Node* node;
+        const char* file;
+    } pages[] = {{&KX2node_can_ds301, "ds301_ident"},
+                 {&KX2node_ds301_comm, "ds301_comm"},
+                 {&KX2node_ds301_alarm, "ds301_alarm"}};
+    const char* names[3] = {"it", "en", "fr"};
+    QAction* languages[3] = {w->Menu_Italiano, w->Menu_Inglese, w->Menu_Francese};
+    for (int lang = 0; lang < 3; ++lang) {
+        languages[lang]->trigger();
+        for (const Page& p : pages) {
+            open_page(p.node);
+            pump_until([] { return false; }, 300);
+            QWidget* frame = w->ScrollBox_Menu->widget()->findChild<TKX2Frame_fbus*>();
+            ASSERT_TRUE(frame) << p.file;
+            const QString path = out + "/kx2fbpage_" + p.file + "_" + names[lang] + ".png";
+            EXPECT_TRUE(frame->grab().save(path)) << path.toStdString();
+        }
+    }
+    // the drive file window's copies, of a CANopen drive file
+    const std::uint16_t file_bus = rd_le16(Qx.kx2.par[1].raw + 90);
+    wr_le16(Qx.kx2.par[1].raw + 90, KX2_BUS_CANOPEN);
+    QWidget area;
+    area.resize(700, 600);
+    for (const Page& p : pages) {
+        Vpage* v = page_create(p.node, 1, &area);
+        ASSERT_TRUE(v);
+        EXPECT_TRUE(v->grab().save(out + "/kx2fbpage_" + p.file + "_file.png"));
+        page_destroy(p.node, 1);
+    }
+    wr_le16(Qx.kx2.par[1].raw + 90, file_bus);
+}
+
+}  // namespace
