@@ -258,6 +258,8 @@ void TKX2Frame_pdo_map::set_texts()
 {
     const std::uint8_t* raw = KX2page_image(image).raw;
     const bool named = KX2pdo_bus(image);
+    // The page's title is its tree title, as on the other pages.
+    group->setTitle(QString::fromLatin1(transmit ? "TPDO Map" : "RPDO Map"));
     for (int n = 0; n < 4; ++n) {
         KX2pdo_tab& t = pdo[n];
         t.list_box->setTitle(
