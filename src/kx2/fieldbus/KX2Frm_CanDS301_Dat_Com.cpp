@@ -68,16 +68,6 @@ Store store_entry()
     return s;
 }
 
-Kx2fb_cell text_cell(const QString& t, std::uint32_t colour, bool bold, int align)
-{
-    Kx2fb_cell c;
-    c.text = t;
-    c.colour = colour;
-    c.bold = bold;
-    c.align = align;
-    return c;
-}
-
 }  // namespace
 
 TKX2Frame_CanDS301_Dat_Com::TKX2Frame_CanDS301_Dat_Com(int img)
@@ -141,24 +131,24 @@ Kx2fb_cell TKX2Frame_CanDS301_Dat_Com::store_cell(int col, int row) const
     if (col < 0 || col > 3)
         return {};
     if (row == 0)
-        return text_cell(msg3(txt_titles[col]), CL_BLUE, true, 2);
+        return Kx2fb_cell::text_of(msg3(txt_titles[col]), CL_BLUE, true, 2);
     if (!(connected() && image == 0)) {
         if (col == 0) {
-            Kx2fb_cell c = text_cell(QString::number(row), CL_GRAY, true, 2);
+            Kx2fb_cell c = Kx2fb_cell::text_of(QString::number(row), CL_GRAY, true, 2);
             c.kind = Kx2fb_cell::Box;
             return c;
         }
-        return text_cell(QString::fromLatin1(KX2FB_DASH5), CL_GRAY, true, 0);
+        return Kx2fb_cell::text_of(QString::fromLatin1(KX2FB_DASH5), CL_GRAY, true, 0);
     }
     const Store s = store_entry();
     switch (col) {
     case 0: {
-        Kx2fb_cell c = text_cell(QString::number(row), CL_NAVY, true, 2);
+        Kx2fb_cell c = Kx2fb_cell::text_of(QString::number(row), CL_NAVY, true, 2);
         c.kind = Kx2fb_cell::Box;
         return c;
     }
-    case 1: return text_cell(KX2ds301_hex32(s.value), CL_BLACK, false, 1);
-    case 2: return text_cell(msg3(txt_save_all), CL_BLACK, false, 2);
+    case 1: return Kx2fb_cell::text_of(KX2ds301_hex32(s.value), CL_BLACK, false, 1);
+    case 2: return Kx2fb_cell::text_of(msg3(txt_save_all), CL_BLACK, false, 2);
     default:
         if (KX2fb_live()) {
             Kx2fb_cell c;
@@ -170,7 +160,7 @@ Kx2fb_cell TKX2Frame_CanDS301_Dat_Com::store_cell(int col, int row) const
                 c.total = 100;  // an empty white bar
             return c;
         }
-        return text_cell(QStringLiteral("- - - - - - -"), CL_BLACK, false, 2);
+        return Kx2fb_cell::text_of(QStringLiteral("- - - - - - -"), CL_BLACK, false, 2);
     }
 }
 

@@ -49,16 +49,6 @@ std::uint32_t entry(int row)
     return KX2rt_get<std::uint32_t>(KX2page_image(0).raw + OFF_ERROR_FIELD + 4 * std::size_t(row - 1));
 }
 
-Kx2fb_cell text_cell(const QString& t, std::uint32_t colour, bool bold, int align)
-{
-    Kx2fb_cell c;
-    c.text = t;
-    c.colour = colour;
-    c.bold = bold;
-    c.align = align;
-    return c;
-}
-
 }  // namespace
 
 QString KX2ds301_emcy_alarm(std::uint32_t e)
@@ -110,20 +100,21 @@ Kx2fb_cell TKX2Frame_CanDS301_Emerg_Store::alarm_cell(int col, int row) const
     if (col < 0 || col > 2 || row < 0 || row > ENTRIES)
         return {};
     if (row == 0)
-        return text_cell(msg3(txt_titles[col]), CL_BLUE, true, 2);
+        return Kx2fb_cell::text_of(msg3(txt_titles[col]), CL_BLUE, true, 2);
     const bool live = connected() && image == 0;
     if (col == 0) {
-        Kx2fb_cell c = text_cell(QString::number(row), live ? CL_NAVY : CL_GRAY, true, 2);
+        Kx2fb_cell c = Kx2fb_cell::text_of(QString::number(row), live ? CL_NAVY : CL_GRAY, true, 2);
         c.kind = Kx2fb_cell::Box;
         return c;
     }
     if (!live)
-        return text_cell(dashes(), CL_GRAY, true, 0);
+        return Kx2fb_cell::text_of(dashes(), CL_GRAY, true, 0);
     const std::uint32_t e = entry(row);
     if (col == 1)
-        return text_cell(e == 0 ? QStringLiteral("0h") : KX2ds301_hex32(e), CL_NAVY, false, 0);
+        return Kx2fb_cell::text_of(e == 0 ? QStringLiteral("0h") : KX2ds301_hex32(e), CL_NAVY, false, 0);
     const QString name = KX2ds301_emcy_alarm(e);
-    return name.isEmpty() ? text_cell(dashes(), CL_BLACK, true, 0) : text_cell(name, CL_RED, true, 0);
+    return name.isEmpty() ? Kx2fb_cell::text_of(dashes(), CL_BLACK, true, 0)
+                          : Kx2fb_cell::text_of(name, CL_RED, true, 0);
 }
 
 void TKX2Frame_CanDS301_Emerg_Store::BitBtn_canc_mem_alarmClick()

@@ -17,6 +17,17 @@ struct Kx2fb_cell {
     bool bold = false;
     int align = 0;  // 0 left, 1 right, 2 centred
     std::uint32_t total = 0, done = 0;
+
+    // A text cell.
+    static Kx2fb_cell text_of(const QString& t, std::uint32_t colour, bool bold, int align)
+    {
+        Kx2fb_cell c;
+        c.text = t;
+        c.colour = colour;
+        c.bold = bold;
+        c.align = align;
+        return c;
+    }
 };
 
 class Kx2fb_grid : public QFrame {
