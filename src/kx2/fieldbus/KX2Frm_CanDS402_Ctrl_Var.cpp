@@ -73,7 +73,7 @@ int KX2can_quick_stop_item(int value)
 int KX2can_quick_stop_value(int item) { return utx_index_to_option(item); }
 
 TKX2Frame_CanDS402_Ctrl_Var::TKX2Frame_CanDS402_Ctrl_Var(int img)
-    : TKX2Frame_fbus(img, 520, 560, "GroupBox_DS402_ctrl_var")
+    : TKX2Frame_fbus(img, 520, 450, "GroupBox_DS402_ctrl_var")
 {
     setObjectName(QStringLiteral("TKX2Frame_CanDS402_Ctrl_Var"));
     GroupBox_DS402_ctrl_var = group;
