@@ -238,6 +238,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
     switch (cmd) {
     case 0:
         pt_step();
+        ds402_step();
         if (!unsolicited.empty()) {
             Kx2Frame f = unsolicited.front();
             unsolicited.pop_front();
@@ -301,6 +302,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
             std::uint32_t written_value = 0;
             std::memcpy(&written_value, value, size);
             ds301_on_write(cls, index, sub, written_value);
+            ds402_on_write(cls, index, sub, written_value);
             if ((cls == 1 && index == 0x0300) || (cls == 2 && index == 0x6040) ||
                 ((cls == 3 || cls == 4) && index == 967))
                 on_ctrl_word(ctrl);
@@ -683,8 +685,10 @@ void Kx2Sim::set_fieldbus(int bus)
     // Live Modbus registers outside the image that the Modbus pages poll: the auxiliary
     // status word and the master encoder count (low register with the whole value,
     // high register with its high word). Values a test set stay.
-    if (b == 2 || b == 3)
+    if (b == 2 || b == 3) {
         ds301_setup();
+        ds402_setup();
+    }
     if (b == 1) {
         objects.emplace(0x0302u << 8, std::vector<std::uint8_t>{0x10, 0x00});
         objects.emplace(0x0717u << 8, std::vector<std::uint8_t>{0x39, 0x30, 0x00, 0x00});
@@ -1204,4 +1208,37 @@ void Kx2Sim::ds301_store_query()
     wr_le16(query_data[6].data() + 4, done);
     if (done >= rd_le16(query_data[6].data() + 6))
         ds301.storing = false;
+}
+
+// ---- DS402 device control ----------------------------------------------------------------
+
+void Kx2Sim::ds402_setup()
+{
+    // The mode of operation in force is the image's 6060h; the DC bus sits near 560 V.
+    status[offsetof(_Drv_Stat, ctrl_type)] = image[7128];
+    ds402.dc_steps = 0;
+    ds402_step();
+}
+
+void Kx2Sim::ds402_on_write(std::uint8_t cls, std::uint16_t index, std::uint8_t sub, std::uint32_t value)
+{
+    if (cls == 2 && index == 0x6060 && sub == 0)
+        set_bus_mode(std::int8_t(value));
+}
+
+void Kx2Sim::set_bus_mode(std::int8_t mode)
+{
+    image[7128] = std::uint8_t(mode);
+    status[offsetof(_Drv_Stat, ctrl_type)] = std::uint8_t(mode);
+    objects[0x606100u] = {std::uint8_t(mode)};
+}
+
+void Kx2Sim::ds402_step()
+{
+    if (fieldbus() != 2 && fieldbus() != 3)
+        return;
+    // A ripple of a few volts on the DC bus, in millivolts.
+    const std::uint32_t mv = 560000u + std::uint32_t(ds402.dc_steps++ % 8) * 250u;
+    objects[0x607900u] = {std::uint8_t(mv), std::uint8_t(mv >> 8), std::uint8_t(mv >> 16), std::uint8_t(mv >> 24)};
+    objects[0x606100u] = {status[offsetof(_Drv_Stat, ctrl_type)]};
 }

@@ -100,6 +100,7 @@
 #include "kx2/fieldbus/Fct_page.h"
 #include "kx2/fieldbus/Fct_tool_dialog.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/Kx2pdomap.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
@@ -897,6 +898,7 @@ std::vector<Step> remote_inputs()
 std::vector<Step> factor_page(const _Page_Node* node, const char* dialog);
 std::vector<Step> ds301_pdo_pages();
 std::vector<Step> ds301_pages();
+std::vector<Step> ds402_ctrl_pages();
 
 // A drive on a fieldbus: Power and Operation step it to operation enabled through the
 // state machine of its profile, Power off disables it again.
@@ -914,6 +916,7 @@ std::vector<Step> remote_fieldbus(int bus)
         append(w, factor_page(&KX2node_ds402_factor, "TKX2Form_can_factor_tool"));
         append(w, ds301_pdo_pages());
         append(w, ds301_pages());
+        append(w, ds402_ctrl_pages());
     }
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
@@ -2346,6 +2349,34 @@ std::vector<Step> ds301_pages()
                             bar.total > 0 && bar.total != 100 && bar.done == bar.total;
                  }});
     append(w, use_fbus_page(&KX2node_ds301_alarm));
+    return w;
+}
+
+// The DS402 state, Control and Control Setting pages of a CANopen drive: the mode of
+// operation chosen on the Control page comes back from the drive as its display.
+std::vector<Step> ds402_ctrl_pages()
+{
+    std::vector<Step> w = use_fbus_page(&KX2node_ds402_stm);
+    append(w, use_fbus_page(&KX2node_ds402_ctrl));
+    w.push_back({"DS402 Control: choose the torque mode", 5000,
+                 [] {
+                     if (auto* f = dynamic_cast<TKX2Frame_CanDS402_Ctrl*>(shown_fbus_page()))
+                         f->ComboBox_modes_of_operation->setCurrentIndex(3);
+                 },
+                 [](qint64) {
+                     auto* f = dynamic_cast<TKX2Frame_CanDS402_Ctrl*>(shown_fbus_page());
+                     return f && f->Panel_modes_of_operation_display->text() == "4";
+                 }});
+    w.push_back({"DS402 Control: back to the position mode", 5000,
+                 [] {
+                     if (auto* f = dynamic_cast<TKX2Frame_CanDS402_Ctrl*>(shown_fbus_page()))
+                         f->ComboBox_modes_of_operation->setCurrentIndex(0);
+                 },
+                 [](qint64) {
+                     auto* f = dynamic_cast<TKX2Frame_CanDS402_Ctrl*>(shown_fbus_page());
+                     return f && f->Panel_modes_of_operation_display->text() == "1";
+                 }});
+    append(w, use_fbus_page(&KX2node_ds402_ctrl_var));
     return w;
 }
 

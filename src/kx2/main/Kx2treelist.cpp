@@ -39,7 +39,10 @@
 #include "kx2/fieldbus/KX2Frm_CanDS301.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_Emerg_Store.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl_Var.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Factor.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_stm.h"
 #include "kx2/fieldbus/KX2Frm_Ecat_DC_Sync.h"
 #include "kx2/fieldbus/KX2Frm_Ecat_SyncManager.h"
 #include "kx2/fieldbus/KX2Frm_Ecat_WatchDog.h"
@@ -314,10 +317,10 @@ KX2_VPAGE_NODE(KX2node_ds301_comm, COMMUNICATION_DATA, nullptr, 48, BUS, KX2can_
 KX2_VPAGE_NODE(KX2node_ds301_alarm, ALARMS, nullptr, 48, BUS, KX2can_ds301_alarm_make);
 KX2_VPAGE_NODE(KX2node_ds301_rpdo, RPDO_MAP, nullptr, 48, BUS, KX2ds301_rpdo_make);
 KX2_VPAGE_NODE(KX2node_ds301_tpdo, TPDO_MAP, nullptr, 48, BUS, KX2ds301_tpdo_make);
-KX2_STANDIN_NODE(KX2node_ds402_stm, CANOPEN_DS402, ds402_stm_children, 52, BUS);
-KX2_STANDIN_NODE(KX2node_ds402_ctrl, CONTROL, nullptr, 17, BUS);
+KX2_VPAGE_NODE(KX2node_ds402_stm, CANOPEN_DS402, ds402_stm_children, 52, BUS, KX2can_stm_make);
+KX2_VPAGE_NODE(KX2node_ds402_ctrl, CONTROL, nullptr, 17, BUS, KX2can_ctrl_make);
 KX2_VPAGE_NODE(KX2node_ds402_factor, FACTORS, nullptr, 58, BUS, KX2can_factor_make);
-KX2_STANDIN_NODE(KX2node_ds402_ctrl_var, CONTROL_SETTING, nullptr, 51, BUS);
+KX2_VPAGE_NODE(KX2node_ds402_ctrl_var, CONTROL_SETTING, nullptr, 51, BUS, KX2can_ctrl_var_make);
 KX2_STANDIN_NODE(KX2node_ds402_pos_ctrl, POSITION_SETTING, nullptr, 35, BUS);
 KX2_STANDIN_NODE(KX2node_ds402_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS);
 KX2_STANDIN_NODE(KX2node_ds402_touch, TOUCH_PROBE, nullptr, 66, BUS);
