@@ -38,7 +38,7 @@ Msg3 txt_title = {"Velocity Mode", "Velocity Mode", "Velocity Mode"};
 }  // namespace
 
 TKX2Frame_CanDS402_Velocity_Mode::TKX2Frame_CanDS402_Velocity_Mode(int img)
-    : TKX2Frame_fbus(img, 520, 420, "GroupBox_DS402_Profile_Vel")
+    : TKX2Frame_fbus(img, 520, 340, "GroupBox_DS402_Profile_Vel")
 {
     setObjectName(QStringLiteral("TKX2Frame_CanDS402_Velocity_Mode"));
     GroupBox_DS402_Profile_Vel = group;

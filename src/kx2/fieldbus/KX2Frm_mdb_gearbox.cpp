@@ -82,7 +82,7 @@ std::vector<Live> live_values(TKX2Frame_mdb_gearbox* f)
 TKX2Frame_mdb_gearbox::TKX2Frame_mdb_gearbox(int img) : TKX2Frame_mdb_gearbox(img, false) {}
 
 TKX2Frame_mdb_gearbox::TKX2Frame_mdb_gearbox(int img, bool ds402_twin)
-    : TKX2Frame_fbus(img, 470, ds402_twin ? 600 : 560, ds402_twin ? "GroupBox_DS402_GearBox" : "GroupBox_mdb_gearbox"),
+    : TKX2Frame_fbus(img, 470, ds402_twin ? 500 : 560, ds402_twin ? "GroupBox_DS402_GearBox" : "GroupBox_mdb_gearbox"),
       ds402(ds402_twin)
 {
     setObjectName(QStringLiteral("TKX2Frame_mdb_gearbox"));
