@@ -471,6 +471,8 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
     case 30: {
         const std::uint16_t word = a.le16();
         int count = word & 63;
+        if (fieldbus() == 2 || fieldbus() == 3)
+            ds402_modes_live();
         std::vector<std::uint8_t> p(4);
         std::uint32_t mask = 0;
         for (int i = 0; i < count; ++i) {
@@ -752,6 +754,27 @@ void Kx2Sim::ecat_script_step()
         set_al(0x14, 0x001B);
     else
         set_al(states[(k < 4 ? k : k - 1) % 4], 0);
+}
+
+void Kx2Sim::ds402_modes_live()
+{
+    const std::uint32_t k = ds402_live_steps++;
+    const std::int32_t swing = std::int32_t(k % 40) - 20;  // -20 .. 19, then again
+    auto put = [this](std::uint16_t index, std::int32_t v, unsigned size) {
+        std::vector<std::uint8_t> b(size);
+        for (unsigned i = 0; i < size; ++i)
+            b[i] = std::uint8_t(std::uint32_t(v) >> (8 * i));
+        objects[std::uint32_t(index) << 8] = std::move(b);
+    };
+    put(0x220E, std::int32_t(k * 400), 4);          // master encoder counts
+    put(0x6064, std::int32_t(k * 1000), 4);         // measured position
+    put(0x60F4, swing, 4);                          // position error
+    put(0x6043, std::int16_t(1500 + swing), 2);     // velocity demand (vl)
+    put(0x6044, std::int16_t(swing * 3), 2);        // control effort
+    put(0x6069, 1500 + swing, 4);                   // velocity sensor actual value
+    put(0x606B, 1500, 4);                           // velocity demand value
+    put(0x606C, 1500 + swing / 2, 4);               // velocity actual value
+    put(0x6077, std::int16_t(300 + 5 * swing), 2);  // actual torque
 }
 
 void Kx2Sim::set_bus_master(bool bus)

@@ -211,6 +211,12 @@ public:
     // then the four states round again without error.
     void ecat_script_step();
     int ecat_steps = 0;
+    // Live values of the DS402 gear box, velocity and torque pages (master encoder,
+    // measured position, position error, velocities, control effort, actual torque),
+    // answered through `objects` on a CANopen or EtherCAT drive: each list read moves
+    // them one step (a turning axis); call with m held.
+    void ds402_modes_live();
+    std::uint32_t ds402_live_steps = 0;
     // Who controls the drive: the fieldbus master (true) or the PC.
     void set_bus_master(bool fieldbus);
     // DS402 device control (guarded by m): the mode of operation in force (6060h in the

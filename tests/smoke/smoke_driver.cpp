@@ -101,6 +101,7 @@
 #include "kx2/fieldbus/Fct_tool_dialog.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_GearBox.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/Kx2pdomap.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
@@ -899,6 +900,7 @@ std::vector<Step> factor_page(const _Page_Node* node, const char* dialog);
 std::vector<Step> ds301_pdo_pages();
 std::vector<Step> ds301_pages();
 std::vector<Step> ds402_ctrl_pages();
+std::vector<Step> ds402_mode_pages();
 
 // A drive on a fieldbus: Power and Operation step it to operation enabled through the
 // state machine of its profile, Power off disables it again.
@@ -917,6 +919,7 @@ std::vector<Step> remote_fieldbus(int bus)
         append(w, ds301_pdo_pages());
         append(w, ds301_pages());
         append(w, ds402_ctrl_pages());
+        append(w, ds402_mode_pages());
     }
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
@@ -2377,6 +2380,27 @@ std::vector<Step> ds402_ctrl_pages()
                      return f && f->Panel_modes_of_operation_display->text() == "1";
                  }});
     append(w, use_fbus_page(&KX2node_ds402_ctrl_var));
+    return w;
+}
+
+// The DS402 gear box, velocity and torque pages; the gear box page's master encoder
+// count follows the turning axis of the simulated drive.
+std::vector<Step> ds402_mode_pages()
+{
+    std::vector<Step> w;
+    for (const _Page_Node* node : {&KX2node_ds402_profile_vel, &KX2node_ds402_vel_mode, &KX2node_ds402_torque,
+                                   &KX2node_ds402_gearbox_aggc, &KX2node_ds402_gearbox_sgnc, &KX2node_ds402_gearbox})
+        append(w, use_fbus_page(node));
+    auto first = std::make_shared<QString>();
+    w.push_back({"DS402 gear box: the master encoder count moves", 5000,
+                 [first] {
+                     if (auto* f = dynamic_cast<TKX2Frame_CanDS402_GearBox*>(shown_fbus_page()))
+                         *first = f->Panel_grbx_enc_master_dat->text();
+                 },
+                 [first](qint64) {
+                     auto* f = dynamic_cast<TKX2Frame_CanDS402_GearBox*>(shown_fbus_page());
+                     return f && f->Panel_grbx_enc_master_dat->text() != *first;
+                 }});
     return w;
 }
 
