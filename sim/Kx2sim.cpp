@@ -585,6 +585,7 @@ std::vector<Kx2Frame> Kx2Sim::handle(const std::uint8_t* req, int len, int* dela
         return {};
     ++served;
     run_motor();
+    ds402_position_live();
     if (keep_requests)
         requests.emplace_back(req, req + len);
     const std::uint8_t cmd = std::uint8_t(req[1] >> 2);
@@ -748,6 +749,27 @@ void Kx2Sim::ecat_script_step()
         set_al(0x14, 0x001B);
     else
         set_al(states[(k < 4 ? k : k - 1) % 4], 0);
+}
+
+void Kx2Sim::ds402_position_live()
+{
+    const int bus = fieldbus();
+    if (bus != 2 && bus != 3)
+        return;
+    auto put32 = [this](std::uint16_t index, std::int32_t value) {
+        std::vector<std::uint8_t> v(4);
+        wr_le32(v.data(), std::uint32_t(value));
+        objects[std::uint32_t(index) << 8] = std::move(v);
+    };
+    const double now = clock.now();
+    const auto demand = std::int32_t(std::llround(motor.position_ref));
+    const auto measured = std::int32_t(std::llround(motor.position + 40 * std::sin(now)));
+    put32(0x6062, demand);
+    put32(0x6063, demand);
+    put32(0x60FC, demand);
+    put32(0x6064, measured);
+    put32(0x60F4, demand - measured);
+    put32(0x60B1, std::int32_t(std::lround(100 * std::cos(now))));
 }
 
 void Kx2Sim::set_bus_master(bool bus)
