@@ -761,15 +761,16 @@ void Kx2Sim::ds402_position_live()
         wr_le32(v.data(), std::uint32_t(value));
         objects[std::uint32_t(index) << 8] = std::move(v);
     };
-    const double now = clock.now();
+    // The wobble steps with every request served, so that each poll sees new values.
+    const auto wobble = std::int32_t(served % 64) - 32;
     const auto demand = std::int32_t(std::llround(motor.position_ref));
-    const auto measured = std::int32_t(std::llround(motor.position + 40 * std::sin(now)));
+    const auto measured = std::int32_t(std::llround(motor.position)) + wobble;
     put32(0x6062, demand);
     put32(0x6063, demand);
     put32(0x60FC, demand);
     put32(0x6064, measured);
     put32(0x60F4, demand - measured);
-    put32(0x60B1, std::int32_t(std::lround(100 * std::cos(now))));
+    put32(0x60B1, 3 * wobble);
 }
 
 void Kx2Sim::set_bus_master(bool bus)

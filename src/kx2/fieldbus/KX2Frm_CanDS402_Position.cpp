@@ -105,7 +105,7 @@ std::vector<Kx2fb_edit*> editors(TKX2Frame_CanDS402_Position* f)
 
 QString KX2pos_flags_hex(std::uint8_t flags)
 {
-    return QStringLiteral("%1h").arg(unsigned(flags), 2, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("%1").arg(unsigned(flags), 2, 16, QLatin1Char('0')).toUpper() + QLatin1Char('h');
 }
 
 std::uint8_t KX2pos_set_flag(int image, unsigned bit, bool on)
