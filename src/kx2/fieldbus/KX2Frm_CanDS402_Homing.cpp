@@ -86,7 +86,7 @@ bool TKX2Frame_CanDS402_Homing::ds402_bus() const
     return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
 }
 
-TKX2Frame_CanDS402_Homing::TKX2Frame_CanDS402_Homing(int img) : TKX2Frame_fbus(img, 560, 470, "GroupBox_DS402_Homing")
+TKX2Frame_CanDS402_Homing::TKX2Frame_CanDS402_Homing(int img) : TKX2Frame_fbus(img, 560, 390, "GroupBox_DS402_Homing")
 {
     setObjectName(QStringLiteral("TKX2Frame_CanDS402_Homing"));
     GroupBox_DS402_Homing = group;

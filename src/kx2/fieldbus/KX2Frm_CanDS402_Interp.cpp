@@ -34,7 +34,7 @@ bool TKX2Frame_CanDS402_Interp::ds402_bus() const
     return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
 }
 
-TKX2Frame_CanDS402_Interp::TKX2Frame_CanDS402_Interp(int img) : TKX2Frame_fbus(img, 560, 330, "GroupBox_DS402_Interpol")
+TKX2Frame_CanDS402_Interp::TKX2Frame_CanDS402_Interp(int img) : TKX2Frame_fbus(img, 560, 270, "GroupBox_DS402_Interpol")
 {
     setObjectName(QStringLiteral("TKX2Frame_CanDS402_Interp"));
     GroupBox_DS402_Interpol = group;

@@ -57,7 +57,7 @@ void check_row(TKX2Frame_CanDS402_Pos_Crtl* f, const char* row_name, const char*
 }  // namespace
 
 TKX2Frame_CanDS402_Pos_Crtl::TKX2Frame_CanDS402_Pos_Crtl(int img)
-    : TKX2Frame_fbus(img, 600, 470, "GroupBox_DS402_Pos_crtl")
+    : TKX2Frame_fbus(img, 600, 380, "GroupBox_DS402_Pos_crtl")
 {
     setObjectName(QStringLiteral("TKX2Frame_CanDS402_Pos_Crtl"));
     GroupBox_DS402_Pos_crtl = group;
