@@ -901,6 +901,7 @@ std::vector<Step> ds301_pdo_pages();
 std::vector<Step> ds301_pages();
 std::vector<Step> ds402_ctrl_pages();
 std::vector<Step> ds402_mode_pages();
+std::vector<Step> ds402_position_pages();
 
 // A drive on a fieldbus: Power and Operation step it to operation enabled through the
 // state machine of its profile, Power off disables it again.
@@ -920,6 +921,7 @@ std::vector<Step> remote_fieldbus(int bus)
         append(w, ds301_pages());
         append(w, ds402_ctrl_pages());
         append(w, ds402_mode_pages());
+        append(w, ds402_position_pages());
     }
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
@@ -2328,6 +2330,17 @@ std::vector<Step> ds301_pdo_pages()
                          return !name.isEmpty() && name != "-----";
                      }});
     }
+    return w;
+}
+
+// The DS402 positioner, position setting, input-x, homing and interpolation pages of a
+// CANopen drive, each opened and one control used.
+std::vector<Step> ds402_position_pages()
+{
+    std::vector<Step> w;
+    for (const _Page_Node* node : {&KX2node_ds402_pos_ctrl, &KX2node_ds402_position, &KX2node_ds402_pos_inx,
+                                   &KX2node_ds402_homing, &KX2node_ds402_interp})
+        append(w, use_fbus_page(node));
     return w;
 }
 

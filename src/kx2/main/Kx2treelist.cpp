@@ -47,6 +47,11 @@
 #include "kx2/fieldbus/KX2Frm_CanDS402_Profile_Vel.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Torque.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Velocity_Mode.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Homing.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Interp.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Pos_Crtl.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Pos_Inx_Tac.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Position.h"
 #include "kx2/fieldbus/KX2Frm_Ecat_DC_Sync.h"
 #include "kx2/fieldbus/KX2Frm_Ecat_SyncManager.h"
 #include "kx2/fieldbus/KX2Frm_Ecat_WatchDog.h"
@@ -325,15 +330,15 @@ KX2_VPAGE_NODE(KX2node_ds402_stm, CANOPEN_DS402, ds402_stm_children, 52, BUS, KX
 KX2_VPAGE_NODE(KX2node_ds402_ctrl, CONTROL, nullptr, 17, BUS, KX2can_ctrl_make);
 KX2_VPAGE_NODE(KX2node_ds402_factor, FACTORS, nullptr, 58, BUS, KX2can_factor_make);
 KX2_VPAGE_NODE(KX2node_ds402_ctrl_var, CONTROL_SETTING, nullptr, 51, BUS, KX2can_ctrl_var_make);
-KX2_STANDIN_NODE(KX2node_ds402_pos_ctrl, POSITION_SETTING, nullptr, 35, BUS);
+KX2_VPAGE_NODE(KX2node_ds402_pos_ctrl, POSITION_SETTING, nullptr, 35, BUS, KX2can_pos_ctrl_make);
 KX2_STANDIN_NODE(KX2node_ds402_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS);
 KX2_STANDIN_NODE(KX2node_ds402_touch, TOUCH_PROBE, nullptr, 66, BUS);
-KX2_STANDIN_NODE(KX2node_ds402_position, POSITIONER, ds402_position_children, 20, BUS);
-KX2_STANDIN_NODE(KX2node_ds402_pos_inx, POS_INPUT_X, nullptr, 62, BUS);
-KX2_STANDIN_NODE(KX2node_ds402_homing, HOMING_MODE, nullptr, 50, BUS);
+KX2_VPAGE_NODE(KX2node_ds402_position, POSITIONER, ds402_position_children, 20, BUS, KX2can_position_make);
+KX2_VPAGE_NODE(KX2node_ds402_pos_inx, POS_INPUT_X, nullptr, 62, BUS, KX2can_pos_inx_make);
+KX2_VPAGE_NODE(KX2node_ds402_homing, HOMING_MODE, nullptr, 50, BUS, KX2can_homing_make);
 KX2_VPAGE_NODE(KX2node_ds402_profile_vel, PROFILE_VELOCITY, nullptr, 18, BUS, KX2can_profile_vel_make);
 KX2_VPAGE_NODE(KX2node_ds402_vel_mode, VELOCITY_MODE, nullptr, 18, BUS, KX2can_vel_mode_make);
-KX2_STANDIN_NODE(KX2node_ds402_interp, INTERPOL_MODE, nullptr, 49, BUS);
+KX2_VPAGE_NODE(KX2node_ds402_interp, INTERPOL_MODE, nullptr, 49, BUS, KX2can_interp_make);
 KX2_VPAGE_NODE(KX2node_ds402_torque, TORQUE_MODE, nullptr, 19, BUS, KX2can_torque_make);
 KX2_VPAGE_NODE(KX2node_ds402_gearbox, GEARBOX_MODE, ds402_gearbox_children, 21, BUS, KX2can_gearbox_make);
 KX2_VPAGE_NODE(KX2node_ds402_gearbox_aggc, ENGAGING, nullptr, 56, BUS, KX2can_gearbox_aggc_make);
