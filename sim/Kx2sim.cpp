@@ -589,7 +589,6 @@ std::vector<Kx2Frame> Kx2Sim::handle(const std::uint8_t* req, int len, int* dela
         return {};
     ++served;
     run_motor();
-    ds402_position_live();
     if (keep_requests)
         requests.emplace_back(req, req + len);
     const std::uint8_t cmd = std::uint8_t(req[1] >> 2);
@@ -776,28 +775,6 @@ void Kx2Sim::ds402_modes_live()
     put(0x606B, 1500, 4);                           // velocity demand value
     put(0x606C, 1500 + swing / 2, 4);               // velocity actual value
     put(0x6077, std::int16_t(300 + 5 * swing), 2);  // actual torque
-}
-
-void Kx2Sim::ds402_position_live()
-{
-    const int bus = fieldbus();
-    if (bus != 2 && bus != 3)
-        return;
-    auto put32 = [this](std::uint16_t index, std::int32_t value) {
-        std::vector<std::uint8_t> v(4);
-        wr_le32(v.data(), std::uint32_t(value));
-        objects[std::uint32_t(index) << 8] = std::move(v);
-    };
-    // The wobble steps with every request served, so that each poll sees new values.
-    const auto wobble = std::int32_t(served % 64) - 32;
-    const auto demand = std::int32_t(std::llround(motor.position_ref));
-    const auto measured = std::int32_t(std::llround(motor.position)) + wobble;
-    put32(0x6062, demand);
-    put32(0x6063, demand);
-    put32(0x60FC, demand);
-    put32(0x6064, measured);
-    put32(0x60F4, demand - measured);
-    put32(0x60B1, 3 * wobble);
 }
 
 void Kx2Sim::set_bus_master(bool bus)

@@ -210,9 +210,6 @@ public:
     // once Safe-Operational with the error flag and code 001Bh (sync manager watchdog),
     // then the four states round again without error.
     void ecat_script_step();
-    // DS402 position values outside the image (6062h, 6063h, 6064h, 60F4h, 60FCh, 60B1h),
-    // from the motor with a small scripted wobble so that they move on a still motor.
-    void ds402_position_live();
     int ecat_steps = 0;
     // Live values of the DS402 gear box, velocity and torque pages (master encoder,
     // measured position, position error, velocities, control effort, actual torque),

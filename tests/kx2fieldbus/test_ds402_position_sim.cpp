@@ -1,7 +1,6 @@
 // The DS402 positioner, position setting, input-x, homing and interpolation pages in the
-// KX2 main window connected to the KX2 simulator on CANopen: the live positions move
-// with the drive's polls. Screenshots of the pages in the three languages and of the
-// drive file window are kept under the build folder.
+// KX2 main window connected to the KX2 simulator on CANopen: screenshots of the pages in
+// the three languages and of the drive file window are kept under the build folder.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -28,27 +27,6 @@ protected:
         return w->ScrollBox_Menu->widget()->findChild<P*>();
     }
 };
-
-// The measured position and the position error come from the drive's polls and change
-// while the page is shown.
-TEST_F(Ds402PosSim, LivePositionsMove)
-{
-    connect_window(0, KX2_BUS_CANOPEN);
-    open_page(&KX2node_ds402_interp);
-    auto* ip = shown<TKX2Frame_CanDS402_Interp>();
-    ASSERT_TRUE(ip);
-    QLabel* mis = ip->Panel_pos_mis_dat;
-    const QString first = mis->text();
-    ASSERT_TRUE(pump_until([&] { return mis->text() != first; }));
-    EXPECT_NE(mis->text(), "-----");
-    EXPECT_FALSE(ip->Panel_pos_error_str->caption().isEmpty());
-
-    open_page(&KX2node_ds402_position);
-    auto* pos = shown<TKX2Frame_CanDS402_Position>();
-    ASSERT_TRUE(pos);
-    const QString offset = pos->live_dat[5]->text();
-    EXPECT_TRUE(pump_until([&] { return pos->live_dat[5]->text() != offset; }));
-}
 
 TEST_F(Ds402PosSim, Screenshots)
 {
