@@ -211,6 +211,11 @@ public:
     // then the four states round again without error.
     void ecat_script_step();
     int ecat_steps = 0;
+    // Live values of the DS402 input and touch probe pages (digital inputs, ADCs,
+    // measured positions, probe status and captures), moving with each list read that
+    // asks for them. False for other objects.
+    bool ds402_io_live(std::uint32_t key, std::vector<std::uint8_t>& out);
+    std::uint32_t ds402_io_reads = 0;
     // Who controls the drive: the fieldbus master (true) or the PC.
     void set_bus_master(bool fieldbus);
     // Raises alarm bits: the fieldbus state machine goes to its fault state until the

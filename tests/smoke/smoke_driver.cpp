@@ -897,6 +897,7 @@ std::vector<Step> remote_inputs()
 std::vector<Step> factor_page(const _Page_Node* node, const char* dialog);
 std::vector<Step> ds301_pdo_pages();
 std::vector<Step> ds301_pages();
+std::vector<Step> ds402_input_touch_pages();
 
 // A drive on a fieldbus: Power and Operation step it to operation enabled through the
 // state machine of its profile, Power off disables it again.
@@ -914,6 +915,7 @@ std::vector<Step> remote_fieldbus(int bus)
         append(w, factor_page(&KX2node_ds402_factor, "TKX2Form_can_factor_tool"));
         append(w, ds301_pdo_pages());
         append(w, ds301_pages());
+        append(w, ds402_input_touch_pages());
     }
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
@@ -2346,6 +2348,14 @@ std::vector<Step> ds301_pages()
                             bar.total > 0 && bar.total != 100 && bar.done == bar.total;
                  }});
     append(w, use_fbus_page(&KX2node_ds301_alarm));
+    return w;
+}
+
+// The DS402 digital input and touch probe pages of a CANopen drive, one edit each.
+std::vector<Step> ds402_input_touch_pages()
+{
+    std::vector<Step> w = use_fbus_page(&KX2node_ds402_input);
+    append(w, use_fbus_page(&KX2node_ds402_touch));
     return w;
 }
 
