@@ -113,7 +113,7 @@ TKX2Frame_CanDS402_TouchProbe::TKX2Frame_CanDS402_TouchProbe(int img)
         connect(checks[k], &QCheckBox::clicked, this, [this, k] { CheckBoxClick(k); });
     };
     auto* probes = new QWidget(group);
-    auto* probe_row = new QHBoxLayout(probes);
+    auto* probe_row = new QVBoxLayout(probes);
     probe_row->setContentsMargins(0, 0, 0, 0);
     KX2fb_add_row(group, probes);
     for (unsigned n = 0; n < 2; ++n) {
@@ -216,6 +216,7 @@ void TKX2Frame_CanDS402_TouchProbe::show_values()
             l->setText(QString::fromLatin1(KX2FB_DASH5));
     }
     start_timer(KX2PAGE_TIMER_MS);
+    fit_height();
 }
 
 void TKX2Frame_CanDS402_TouchProbe::set_texts()
