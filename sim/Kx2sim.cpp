@@ -489,6 +489,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
             } else if (list_field(*this, std::uint8_t((word >> 6) & 7), std::uint16_t(key >> 8), std::uint8_t(key),
                                   &off, &size)) {
                 p.insert(p.end(), image + off, image + off + size);
+            } else if (ds402_io_live(key, p)) {
             } else {
                 continue;
             }
@@ -775,6 +776,33 @@ void Kx2Sim::ds402_modes_live()
     put(0x606B, 1500, 4);                           // velocity demand value
     put(0x606C, 1500 + swing / 2, 4);               // velocity actual value
     put(0x6077, std::int16_t(300 + 5 * swing), 2);  // actual torque
+}
+
+bool Kx2Sim::ds402_io_live(std::uint32_t key, std::vector<std::uint8_t>& out)
+{
+    const bool first = key == (0x60FDu << 8) || key == (0x60B9u << 8);
+    const std::uint32_t n = first ? ++ds402_io_reads : ds402_io_reads;
+    const std::uint32_t slow = n / 8;
+    auto put = [&out](std::uint32_t v, int size) {
+        for (int b = 0; b < size; ++b)
+            out.push_back(std::uint8_t(v >> (8 * b)));
+        return true;
+    };
+    switch (key >> 8) {
+    case 0x60FD: return put((slow & 0xFF) << 16, 4);
+    case 0x2052: return put(slow * 1000u, 4);
+    case 0x2053: return put(slow * 1000u + 640u, 4);
+    case 0x2054: return put(640u, 4);
+    case 0x2020: return put(std::uint32_t(std::int32_t(n % 200) - 100), 2);
+    case 0x2022: return put(std::uint32_t(std::int32_t((n * 3) % 400) - 200), 2);
+    case 0x2023: return put(n % 50, 2);
+    case 0x60B9: return put((slow & 1 ? 0x0107u : 0x0101u), 2);
+    case 0x60BA: return put(slow * 2000u + 11u, 4);
+    case 0x60BB: return put(slow * 2000u + 911u, 4);
+    case 0x60BC: return put(std::uint32_t(-std::int32_t(slow * 500u)), 4);
+    case 0x60BD: return put(std::uint32_t(-std::int32_t(slow * 500u + 250u)), 4);
+    default: return false;
+    }
 }
 
 void Kx2Sim::set_bus_master(bool bus)

@@ -217,6 +217,11 @@ public:
     // them one step (a turning axis); call with m held.
     void ds402_modes_live();
     std::uint32_t ds402_live_steps = 0;
+    // Live values of the DS402 input and touch probe pages (digital inputs, ADCs,
+    // measured positions, probe status and captures), moving with each list read that
+    // asks for them. False for other objects.
+    bool ds402_io_live(std::uint32_t key, std::vector<std::uint8_t>& out);
+    std::uint32_t ds402_io_reads = 0;
     // Who controls the drive: the fieldbus master (true) or the PC.
     void set_bus_master(bool fieldbus);
     // DS402 device control (guarded by m): the mode of operation in force (6060h in the

@@ -902,6 +902,7 @@ std::vector<Step> ds301_pages();
 std::vector<Step> ds402_ctrl_pages();
 std::vector<Step> ds402_mode_pages();
 std::vector<Step> ds402_position_pages();
+std::vector<Step> ds402_input_touch_pages();
 
 // A drive on a fieldbus: Power and Operation step it to operation enabled through the
 // state machine of its profile, Power off disables it again.
@@ -922,6 +923,7 @@ std::vector<Step> remote_fieldbus(int bus)
         append(w, ds402_ctrl_pages());
         append(w, ds402_mode_pages());
         append(w, ds402_position_pages());
+        append(w, ds402_input_touch_pages());
     }
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
@@ -2414,6 +2416,14 @@ std::vector<Step> ds402_mode_pages()
                      auto* f = dynamic_cast<TKX2Frame_CanDS402_GearBox*>(shown_fbus_page());
                      return f && f->Panel_grbx_enc_master_dat->text() != *first;
                  }});
+    return w;
+}
+
+// The DS402 digital input and touch probe pages of a CANopen drive, one edit each.
+std::vector<Step> ds402_input_touch_pages()
+{
+    std::vector<Step> w = use_fbus_page(&KX2node_ds402_input);
+    append(w, use_fbus_page(&KX2node_ds402_touch));
     return w;
 }
 

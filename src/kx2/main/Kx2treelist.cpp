@@ -52,6 +52,8 @@
 #include "kx2/fieldbus/KX2Frm_CanDS402_Pos_Crtl.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Pos_Inx_Tac.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Position.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_TouchProbe.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_input.h"
 #include "kx2/fieldbus/KX2Frm_Ecat_DC_Sync.h"
 #include "kx2/fieldbus/KX2Frm_Ecat_SyncManager.h"
 #include "kx2/fieldbus/KX2Frm_Ecat_WatchDog.h"
@@ -331,8 +333,8 @@ KX2_VPAGE_NODE(KX2node_ds402_ctrl, CONTROL, nullptr, 17, BUS, KX2can_ctrl_make);
 KX2_VPAGE_NODE(KX2node_ds402_factor, FACTORS, nullptr, 58, BUS, KX2can_factor_make);
 KX2_VPAGE_NODE(KX2node_ds402_ctrl_var, CONTROL_SETTING, nullptr, 51, BUS, KX2can_ctrl_var_make);
 KX2_VPAGE_NODE(KX2node_ds402_pos_ctrl, POSITION_SETTING, nullptr, 35, BUS, KX2can_pos_ctrl_make);
-KX2_STANDIN_NODE(KX2node_ds402_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS);
-KX2_STANDIN_NODE(KX2node_ds402_touch, TOUCH_PROBE, nullptr, 66, BUS);
+KX2_VPAGE_NODE(KX2node_ds402_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS, KX2can_input_make);
+KX2_VPAGE_NODE(KX2node_ds402_touch, TOUCH_PROBE, nullptr, 66, BUS, KX2can_touch_make);
 KX2_VPAGE_NODE(KX2node_ds402_position, POSITIONER, ds402_position_children, 20, BUS, KX2can_position_make);
 KX2_VPAGE_NODE(KX2node_ds402_pos_inx, POS_INPUT_X, nullptr, 62, BUS, KX2can_pos_inx_make);
 KX2_VPAGE_NODE(KX2node_ds402_homing, HOMING_MODE, nullptr, 50, BUS, KX2can_homing_make);
