@@ -1,6 +1,7 @@
 // DS402 profile velocity page.
 #include "kx2/fieldbus/KX2Frm_CanDS402_Profile_Vel.h"
 
+#include <cstring>
 #include <QSignalBlocker>
 #include <mutex>
 
@@ -11,6 +12,7 @@
 #include "link/Busx.h"
 #include "link/Comx.h"
 #include "platform/Uix.h"
+#include "model/Kx2rt.h"
 
 namespace {
 
@@ -231,8 +233,9 @@ void TKX2Frame_CanDS402_Profile_Vel::show_values()
         }
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         for (int k = 0; k < 3; ++k) {
-            ui_set_caption(panels[k], QString::number(*live[k].value));
-            *live[k].landing = *live[k].value;
+            // the runtime record is packed: its fields are copied, not dereferenced
+            ui_set_caption(panels[k], QString::number(KX2rt_get<std::int32_t>(live[k].value)));
+            std::memcpy(live[k].landing, live[k].value, sizeof(std::int32_t));
         }
     } else {
         for (QLabel* p : panels)

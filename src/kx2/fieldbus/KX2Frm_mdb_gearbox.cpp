@@ -1,6 +1,7 @@
 // Modbus GearBox Mode page.
 #include "kx2/fieldbus/KX2Frm_mdb_gearbox.h"
 
+#include <cstring>
 #include <QHBoxLayout>
 #include <mutex>
 
@@ -9,6 +10,7 @@
 #include "link/Busx.h"
 #include "link/Comx.h"
 #include "platform/Uix.h"
+#include "model/Kx2rt.h"
 
 namespace {
 
@@ -198,8 +200,9 @@ void TKX2Frame_mdb_gearbox::show_values()
         }
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         for (const Live& l : live_values(this)) {
-            ui_set_caption(l.panel, QString::number(*l.value));
-            *l.landing = *l.value;
+            // the runtime record is packed: its fields are copied, not dereferenced
+            ui_set_caption(l.panel, QString::number(KX2rt_get<std::int32_t>(l.value)));
+            std::memcpy(l.landing, l.value, sizeof(std::int32_t));
         }
     } else {
         for (const Live& l : live_values(this))
