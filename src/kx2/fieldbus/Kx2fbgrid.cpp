@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "core/Graph_draw.h"
+#include "kx2/fieldbus/Kx2pdomap.h"
 #include "platform/Uix.h"
 
 namespace {
@@ -44,22 +45,7 @@ void Kx2fb_grid::paintEvent(QPaintEvent* e)
             // the text rectangle one pixel in on the left and on the right
             const GRect text_rect{cell_rect.left + 1, cell_rect.top, cell_rect.right - 1, cell_rect.bottom};
             switch (d.kind) {
-            case Kx2fb_cell::Box: {
-                _Bevel_Box b;
-                b.canvas = &p;
-                b.left = text_rect.left;
-                b.top = text_rect.top;
-                b.right = text_rect.right;
-                b.bottom = text_rect.bottom;
-                b.face = CL_BTNFACE;
-                b.width = 1;
-                b.raised = 1;
-                b.align = 2;
-                b.caption = d.text;
-                p.setPen(ui_color(d.colour));
-                graph_draw_bevel_box(b);
-                break;
-            }
+            case Kx2fb_cell::Box: KX2pdo_draw_raised_box(p, text_rect, d.text, d.colour); break;
             case Kx2fb_cell::Progress: graph_draw_progress_bar(p, text_rect, d.colour, d.total, d.done, 9); break;
             case Kx2fb_cell::Text:
                 p.setPen(ui_color(d.colour));
