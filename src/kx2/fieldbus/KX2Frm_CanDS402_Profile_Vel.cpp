@@ -52,7 +52,7 @@ Msg3 txt_tab_view = {"Dati", "Data", "Donn\u00e9es"};
 Msg3 txt_enable = {"Abilita errore velocit\u00e0", "Enable error speed", "Activer vitesse d'erreur"};
 
 struct Live {
-    std::int32_t *value, *landing;
+    void *value, *landing;
 };
 const Live live[3] = {
     {&KX2rt.can_6069, &KX2rt.can_6069_l},

@@ -196,12 +196,11 @@ void TKX2Frame_CanDS402_TouchProbe::show_values()
         if (ds402_bus())
             KX2page_resolve(obj_list, 6);
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
-        std::int32_t* pos[4] = {&KX2rt.tp_pos1_pos, &KX2rt.tp_pos1_neg, &KX2rt.tp_pos2_pos, &KX2rt.tp_pos2_neg};
-        std::int32_t* land[4] = {&KX2rt.tp_pos1_pos_l, &KX2rt.tp_pos1_neg_l, &KX2rt.tp_pos2_pos_l,
-                                 &KX2rt.tp_pos2_neg_l};
+        const void* pos[4] = {&KX2rt.tp_pos1_pos, &KX2rt.tp_pos1_neg, &KX2rt.tp_pos2_pos, &KX2rt.tp_pos2_neg};
+        void* land[4] = {&KX2rt.tp_pos1_pos_l, &KX2rt.tp_pos1_neg_l, &KX2rt.tp_pos2_pos_l, &KX2rt.tp_pos2_neg_l};
         for (int q = 0; q < 4; ++q) {
-            *land[q] = *pos[q];
-            Panel_pos_dat[q]->setText(QString::number(*pos[q]));
+            std::memcpy(land[q], pos[q], sizeof(std::int32_t));
+            Panel_pos_dat[q]->setText(QString::number(KX2rt_get<std::int32_t>(pos[q])));
         }
         KX2rt.tp_status_l = KX2rt.tp_status;
         if (kx2::L().flags.load() & LNK_CONNECTED)

@@ -335,7 +335,7 @@ void TKX2Frame_CanDS402_input::show_live(bool all)
     for (Live& x : live) {
         if (all) {
             std::memcpy(x.l, x.v, std::size_t(x.width));
-            const long long n = x.width == 4 ? *static_cast<std::int32_t*>(x.v) : *static_cast<std::int16_t*>(x.v);
+            const long long n = x.width == 4 ? KX2rt_get<std::int32_t>(x.v) : KX2rt_get<std::int16_t>(x.v);
             x.panel->setText(QString::number(n));
         } else {
             utxgraph_update_value_text(x.v, x.l, x.panel, x.width);

@@ -67,7 +67,7 @@ std::vector<Kx2fb_edit*> editors(TKX2Frame_mdb_gearbox* f)
 }
 
 struct Live {
-    std::int32_t *value, *landing;
+    void *value, *landing;
     QLabel* panel;
 };
 std::vector<Live> live_values(TKX2Frame_mdb_gearbox* f)
