@@ -275,6 +275,15 @@ TEST_F(Kx2Ds402Pos, EditorsRefuseOutOfRange)
     ASSERT_EQ(w.size(), 2u);
     EXPECT_EQ(w[0].first, 0x607A);
     EXPECT_EQ(w[1].first, 0x6065);
+
+    // the home shift is a 32-bit object: a value beyond 16 bits reaches the drive whole
+    type_enter(hom->hp_pos, "-100000");
+    EXPECT_EQ(get<std::int32_t>(img(0, 1624)), -100000);
+    const auto shift = link.take(4);
+    ASSERT_EQ(shift.size(), 1u);
+    EXPECT_EQ(shift[0].index, 0x207B);
+    EXPECT_EQ(shift[0].size, 4);
+    EXPECT_EQ(std::int32_t(shift[0].value), -100000);
 }
 
 // Interpolation page: read-only, takes the drive's values whoever is in control, and

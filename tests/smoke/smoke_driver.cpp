@@ -2458,6 +2458,10 @@ std::vector<Step> ethercat_pages()
          {&KX2node_ecat_stm, &KX2node_ecat_dc, &KX2node_ecat_wdog, &KX2node_ecat_sm, &KX2node_ecat_ds301,
           &KX2node_ds301_tpdo, &KX2node_ecat_sm_pdo, &KX2node_ecat_sm_sync})
         append(w, use_fbus_page(node));
+    // the drive profile under the EtherCAT subtree
+    for (const _Page_Node* node :
+         {&KX2node_ds402_stm, &KX2node_ds402_ctrl, &KX2node_ds402_position, &KX2node_ds402_touch})
+        append(w, use_fbus_page(node));
     return w;
 }
 
