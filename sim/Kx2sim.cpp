@@ -238,6 +238,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
     switch (cmd) {
     case 0:
         pt_step();
+        ds402_step();
         if (!unsolicited.empty()) {
             Kx2Frame f = unsolicited.front();
             unsolicited.pop_front();
@@ -301,6 +302,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
             std::uint32_t written_value = 0;
             std::memcpy(&written_value, value, size);
             ds301_on_write(cls, index, sub, written_value);
+            ds402_on_write(cls, index, sub, written_value);
             if ((cls == 1 && index == 0x0300) || (cls == 2 && index == 0x6040) ||
                 ((cls == 3 || cls == 4) && index == 967))
                 on_ctrl_word(ctrl);
@@ -469,6 +471,8 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
     case 30: {
         const std::uint16_t word = a.le16();
         int count = word & 63;
+        if (fieldbus() == 2 || fieldbus() == 3)
+            ds402_modes_live();
         std::vector<std::uint8_t> p(4);
         std::uint32_t mask = 0;
         for (int i = 0; i < count; ++i) {
@@ -485,6 +489,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
             } else if (list_field(*this, std::uint8_t((word >> 6) & 7), std::uint16_t(key >> 8), std::uint8_t(key),
                                   &off, &size)) {
                 p.insert(p.end(), image + off, image + off + size);
+            } else if (ds402_io_live(key, p)) {
             } else {
                 continue;
             }
@@ -683,8 +688,10 @@ void Kx2Sim::set_fieldbus(int bus)
     // Live Modbus registers outside the image that the Modbus pages poll: the auxiliary
     // status word and the master encoder count (low register with the whole value,
     // high register with its high word). Values a test set stay.
-    if (b == 2 || b == 3)
+    if (b == 2 || b == 3) {
         ds301_setup();
+        ds402_setup();
+    }
     if (b == 1) {
         objects.emplace(0x0302u << 8, std::vector<std::uint8_t>{0x10, 0x00});
         objects.emplace(0x0717u << 8, std::vector<std::uint8_t>{0x39, 0x30, 0x00, 0x00});
@@ -748,6 +755,54 @@ void Kx2Sim::ecat_script_step()
         set_al(0x14, 0x001B);
     else
         set_al(states[(k < 4 ? k : k - 1) % 4], 0);
+}
+
+void Kx2Sim::ds402_modes_live()
+{
+    const std::uint32_t k = ds402_live_steps++;
+    const std::int32_t swing = std::int32_t(k % 40) - 20;  // -20 .. 19, then again
+    auto put = [this](std::uint16_t index, std::int32_t v, unsigned size) {
+        std::vector<std::uint8_t> b(size);
+        for (unsigned i = 0; i < size; ++i)
+            b[i] = std::uint8_t(std::uint32_t(v) >> (8 * i));
+        objects[std::uint32_t(index) << 8] = std::move(b);
+    };
+    put(0x220E, std::int32_t(k * 400), 4);          // master encoder counts
+    put(0x6064, std::int32_t(k * 1000), 4);         // measured position
+    put(0x60F4, swing, 4);                          // position error
+    put(0x6043, std::int16_t(1500 + swing), 2);     // velocity demand (vl)
+    put(0x6044, std::int16_t(swing * 3), 2);        // control effort
+    put(0x6069, 1500 + swing, 4);                   // velocity sensor actual value
+    put(0x606B, 1500, 4);                           // velocity demand value
+    put(0x606C, 1500 + swing / 2, 4);               // velocity actual value
+    put(0x6077, std::int16_t(300 + 5 * swing), 2);  // actual torque
+}
+
+bool Kx2Sim::ds402_io_live(std::uint32_t key, std::vector<std::uint8_t>& out)
+{
+    const bool first = key == (0x60FDu << 8) || key == (0x60B9u << 8);
+    const std::uint32_t n = first ? ++ds402_io_reads : ds402_io_reads;
+    const std::uint32_t slow = n / 8;
+    auto put = [&out](std::uint32_t v, int size) {
+        for (int b = 0; b < size; ++b)
+            out.push_back(std::uint8_t(v >> (8 * b)));
+        return true;
+    };
+    switch (key >> 8) {
+    case 0x60FD: return put((slow & 0xFF) << 16, 4);
+    case 0x2052: return put(slow * 1000u, 4);
+    case 0x2053: return put(slow * 1000u + 640u, 4);
+    case 0x2054: return put(640u, 4);
+    case 0x2020: return put(std::uint32_t(std::int32_t(n % 200) - 100), 2);
+    case 0x2022: return put(std::uint32_t(std::int32_t((n * 3) % 400) - 200), 2);
+    case 0x2023: return put(n % 50, 2);
+    case 0x60B9: return put((slow & 1 ? 0x0107u : 0x0101u), 2);
+    case 0x60BA: return put(slow * 2000u + 11u, 4);
+    case 0x60BB: return put(slow * 2000u + 911u, 4);
+    case 0x60BC: return put(std::uint32_t(-std::int32_t(slow * 500u)), 4);
+    case 0x60BD: return put(std::uint32_t(-std::int32_t(slow * 500u + 250u)), 4);
+    default: return false;
+    }
 }
 
 void Kx2Sim::set_bus_master(bool bus)
@@ -1204,4 +1259,37 @@ void Kx2Sim::ds301_store_query()
     wr_le16(query_data[6].data() + 4, done);
     if (done >= rd_le16(query_data[6].data() + 6))
         ds301.storing = false;
+}
+
+// ---- DS402 device control ----------------------------------------------------------------
+
+void Kx2Sim::ds402_setup()
+{
+    // The mode of operation in force is the image's 6060h; the DC bus sits near 560 V.
+    status[offsetof(_Drv_Stat, ctrl_type)] = image[7128];
+    ds402.dc_steps = 0;
+    ds402_step();
+}
+
+void Kx2Sim::ds402_on_write(std::uint8_t cls, std::uint16_t index, std::uint8_t sub, std::uint32_t value)
+{
+    if (cls == 2 && index == 0x6060 && sub == 0)
+        set_bus_mode(std::int8_t(value));
+}
+
+void Kx2Sim::set_bus_mode(std::int8_t mode)
+{
+    image[7128] = std::uint8_t(mode);
+    status[offsetof(_Drv_Stat, ctrl_type)] = std::uint8_t(mode);
+    objects[0x606100u] = {std::uint8_t(mode)};
+}
+
+void Kx2Sim::ds402_step()
+{
+    if (fieldbus() != 2 && fieldbus() != 3)
+        return;
+    // A ripple of a few volts on the DC bus, in millivolts.
+    const std::uint32_t mv = 560000u + std::uint32_t(ds402.dc_steps++ % 8) * 250u;
+    objects[0x607900u] = {std::uint8_t(mv), std::uint8_t(mv >> 8), std::uint8_t(mv >> 16), std::uint8_t(mv >> 24)};
+    objects[0x606100u] = {status[offsetof(_Drv_Stat, ctrl_type)]};
 }

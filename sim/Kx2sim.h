@@ -211,8 +211,29 @@ public:
     // then the four states round again without error.
     void ecat_script_step();
     int ecat_steps = 0;
+    // Live values of the DS402 gear box, velocity and torque pages (master encoder,
+    // measured position, position error, velocities, control effort, actual torque),
+    // answered through `objects` on a CANopen or EtherCAT drive: each list read moves
+    // them one step (a turning axis); call with m held.
+    void ds402_modes_live();
+    std::uint32_t ds402_live_steps = 0;
+    // Live values of the DS402 input and touch probe pages (digital inputs, ADCs,
+    // measured positions, probe status and captures), moving with each list read that
+    // asks for them. False for other objects.
+    bool ds402_io_live(std::uint32_t key, std::vector<std::uint8_t>& out);
+    std::uint32_t ds402_io_reads = 0;
     // Who controls the drive: the fieldbus master (true) or the PC.
     void set_bus_master(bool fieldbus);
+    // DS402 device control (guarded by m): the mode of operation in force (6060h in the
+    // image, status byte 3, 6061h) follows a write of 6060h or set_bus_mode (the master
+    // choosing a mode); 6079h (DC bus, mV) ripples a little with every status poll.
+    struct {
+        unsigned dc_steps = 0;
+    } ds402;
+    void ds402_setup();
+    void ds402_on_write(std::uint8_t cls, std::uint16_t index, std::uint8_t sub, std::uint32_t value);
+    void set_bus_mode(std::int8_t mode);
+    void ds402_step();
     // Raises alarm bits: the fieldbus state machine goes to its fault state until the
     // master's fault reset clears them.
     void raise_alarm(std::uint32_t bits);

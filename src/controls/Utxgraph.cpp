@@ -1,5 +1,6 @@
 #include "controls/Utxgraph.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <cstring>
 
@@ -202,7 +203,14 @@ void draw_bits(Uimage* image, std::uint16_t word, const _Bit_Name* names, bool e
         return;
     QImage& pic = image->picture();
     QPainter p(&pic);
-    p.setFont(image->font());
+    // The text is sized to the row so that descenders stay inside it.
+    QFont font = image->font();
+    for (int px = h - 4; px > 6; --px) {
+        font.setPixelSize(px);
+        if (QFontMetrics(font).height() <= h - 3)
+            break;
+    }
+    p.setFont(font);
     p.fillRect(pic.rect(), ui_color(CL_BTNFACE));
     char bits[24];
     utx_format_bits(word, 16, bits, sizeof bits);
@@ -236,7 +244,7 @@ void draw_bits(Uimage* image, std::uint16_t word, const _Bit_Name* names, bool e
 
 void utxgraph_draw_word_bits(Uimage* image, std::uint16_t word, const _Bit_Name* names, bool enabled, bool names_active)
 {
-    draw_bits(image, word, names, enabled, names_active, 15, 18);
+    draw_bits(image, word, names, enabled, names_active, 16, 18);
 }
 
 void utxgraph_draw_probe_bits(Uimage* image, std::uint16_t word, const _Bit_Name* names, bool enabled)

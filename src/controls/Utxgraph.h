@@ -38,6 +38,9 @@ bool utxgraph_update_value_hex(void* image_field, const void* polled, QWidget* c
 bool utxgraph_update_pdo_type(std::uint8_t* image_byte, const std::uint8_t* polled, QWidget* control);
 QString utxgraph_pdo_type_text(std::uint8_t type);
 
+// A 16-bit word drawn as a header with the binary value and one row per bit; the
+// image must be at least this high.
+constexpr int UTXGRAPH_WORD_BITS_HEIGHT = 18 + 1 + 16 * 16 + 2;
 void utxgraph_draw_word_bits(Uimage* image, std::uint16_t word, const _Bit_Name* names, bool enabled,
                              bool names_active);
 void utxgraph_draw_probe_bits(Uimage* image, std::uint16_t word, const _Bit_Name* names, bool enabled);

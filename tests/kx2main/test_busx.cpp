@@ -152,15 +152,16 @@ TEST(Utxgraph, WordBitsColours)
     for (auto& n : names)
         n.used = 1;
     Uimage image;
-    image.resize(200, 18 + 1 + 16 * 15 + 2);
+    image.resize(200, UTXGRAPH_WORD_BITS_HEIGHT);
     const QColor blue = ui_color(CL_BLUE), grey = ui_color(CL_GRAY);
     auto value_cell_has = [&](int bit, QColor c) {
         const QImage& pic = image.picture();
-        const int y0 = 18 + 1 + bit * 15;
-        for (int y = y0 + 2; y < y0 + 13; ++y)
+        const int y0 = 18 + 1 + bit * 16;
+        for (int y = y0 + 2; y < y0 + 14; ++y)
             for (int x = 20; x < 34; ++x)
-                if (pic.pixelColor(x, y) == c)
-                    return true;
+                if (const QColor p = pic.pixelColor(x, y);
+                    std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) + std::abs(p.blue() - c.blue()) < 60)
+                    return true;  // near the colour: small text is antialiased
         return false;
     };
     utxgraph_draw_word_bits(&image, 0x8001, names, true, true);

@@ -226,44 +226,43 @@ TEST_F(Kx2TreeTest, RebuildAfterStaleBusTypeKeepsSubtree)
 // Page switching: the stand-in page of the selected node, once per selection.
 TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
 {
-    build(0, 2);
-    select(tree0, &KX2node_ds402_touch);
+    build(0, 4);
+    select(tree0, &KX2node_prfnet_touch);
     const std::uint32_t before = pagestandin_create_count();
     KX2main_switch_page(0, &area);
     EXPECT_EQ(pagestandin_create_count(), before + 1);
-    EXPECT_EQ(Qx.kx2.cur_node[0], &KX2node_ds402_touch);
-    QFrame* frame = pagestandin_frame(&KX2node_ds402_touch, 0);
+    EXPECT_EQ(Qx.kx2.cur_node[0], &KX2node_prfnet_touch);
+    QFrame* frame = pagestandin_frame(&KX2node_prfnet_touch, 0);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(area.widget(), frame);
 
     KX2main_switch_page(0, &area);  // the same item again
     EXPECT_EQ(pagestandin_create_count(), before + 1);
-    EXPECT_EQ(pagestandin_frame(&KX2node_ds402_touch, 0), frame);
+    EXPECT_EQ(pagestandin_frame(&KX2node_prfnet_touch, 0), frame);
 
-    select(tree0, &KX2node_ds402_ctrl);
+    select(tree0, &KX2node_prfdrv_alarm);
     KX2main_switch_page(0, &area);
     EXPECT_EQ(pagestandin_create_count(), before + 2);
-    EXPECT_EQ(pagestandin_frame(&KX2node_ds402_touch, 0), nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_ds402_ctrl, 0), nullptr);
-    EXPECT_EQ(KX2tree_current_item(0), KX2tree_find_node(&tree0, &KX2node_ds402_ctrl));
+    EXPECT_EQ(pagestandin_frame(&KX2node_prfnet_touch, 0), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_prfdrv_alarm, 0), nullptr);
+    EXPECT_EQ(KX2tree_current_item(0), KX2tree_find_node(&tree0, &KX2node_prfdrv_alarm));
     _Page_Size size{};
-    page_get_size(&KX2node_ds402_ctrl, 0, &size);
+    page_get_size(&KX2node_prfdrv_alarm, 0, &size);
     EXPECT_GT(size.height, 0);
     EXPECT_GT(size.width, 0);
     EXPECT_EQ(size.style, 3);
 
     // The fieldbus changes while a fieldbus page is shown: its item goes with the
     // subtree, and the next switch still removes its page.
-    Qx.kx2.app.bus_type[0] = 3;
+    Qx.kx2.app.bus_type[0] = 5;
     KX2tree_update_bus(0);
     EXPECT_EQ(KX2tree_current_item(0), nullptr);
     // the same page of the new subtree is selected, for the window to show it
-    EXPECT_EQ(tree0.currentItem(), KX2tree_find_node(&tree0, &KX2node_ds402_ctrl));
-    // (a page of the EtherCAT subtree that is still a stand-in)
-    select(tree0, &KX2node_ds402_touch);
+    EXPECT_EQ(tree0.currentItem(), KX2tree_find_node(&tree0, &KX2node_prfdrv_alarm));
+    select(tree0, &KX2node_prfbus_ctrl);
     KX2main_switch_page(0, &area);
-    EXPECT_EQ(pagestandin_frame(&KX2node_ds402_ctrl, 0), nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_ds402_touch, 0), nullptr);
+    EXPECT_EQ(pagestandin_frame(&KX2node_prfdrv_alarm, 0), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_prfbus_ctrl, 0), nullptr);
     EXPECT_EQ(pagestandin_create_count(), before + 3);
 
     // A page the new subtree lacks: the first page is selected instead.
@@ -276,11 +275,11 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
     select(tree1, &KX2node_mdb_pos_ctrl);
     KX2main_switch_page(1, nullptr);
     EXPECT_NE(pagestandin_frame(&KX2node_mdb_pos_ctrl, 1), nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_ds402_touch, 0), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_prfbus_ctrl, 0), nullptr);
 
     KX2main_destroy_current_page(0);
     EXPECT_EQ(Qx.kx2.cur_node[0], nullptr);
-    EXPECT_EQ(pagestandin_frame(&KX2node_ds402_touch, 0), nullptr);
+    EXPECT_EQ(pagestandin_frame(&KX2node_prfbus_ctrl, 0), nullptr);
     EXPECT_EQ(area.widget(), nullptr);
 }
 

@@ -100,6 +100,8 @@
 #include "kx2/fieldbus/Fct_page.h"
 #include "kx2/fieldbus/Fct_tool_dialog.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_GearBox.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/Kx2pdomap.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
@@ -897,6 +899,10 @@ std::vector<Step> remote_inputs()
 std::vector<Step> factor_page(const _Page_Node* node, const char* dialog);
 std::vector<Step> ds301_pdo_pages();
 std::vector<Step> ds301_pages();
+std::vector<Step> ds402_ctrl_pages();
+std::vector<Step> ds402_mode_pages();
+std::vector<Step> ds402_position_pages();
+std::vector<Step> ds402_input_touch_pages();
 
 // A drive on a fieldbus: Power and Operation step it to operation enabled through the
 // state machine of its profile, Power off disables it again.
@@ -914,6 +920,10 @@ std::vector<Step> remote_fieldbus(int bus)
         append(w, factor_page(&KX2node_ds402_factor, "TKX2Form_can_factor_tool"));
         append(w, ds301_pdo_pages());
         append(w, ds301_pages());
+        append(w, ds402_ctrl_pages());
+        append(w, ds402_mode_pages());
+        append(w, ds402_position_pages());
+        append(w, ds402_input_touch_pages());
     }
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
@@ -2325,6 +2335,17 @@ std::vector<Step> ds301_pdo_pages()
     return w;
 }
 
+// The DS402 positioner, position setting, input-x, homing and interpolation pages of a
+// CANopen drive, each opened and one control used.
+std::vector<Step> ds402_position_pages()
+{
+    std::vector<Step> w;
+    for (const _Page_Node* node : {&KX2node_ds402_pos_ctrl, &KX2node_ds402_position, &KX2node_ds402_pos_inx,
+                                   &KX2node_ds402_homing, &KX2node_ds402_interp})
+        append(w, use_fbus_page(node));
+    return w;
+}
+
 // The DS301 pages of a CANopen drive: identity, communication data with a parameter
 // store run to its end, and the alarm store.
 std::vector<Step> ds301_pages()
@@ -2346,6 +2367,63 @@ std::vector<Step> ds301_pages()
                             bar.total > 0 && bar.total != 100 && bar.done == bar.total;
                  }});
     append(w, use_fbus_page(&KX2node_ds301_alarm));
+    return w;
+}
+
+// The DS402 state, Control and Control Setting pages of a CANopen drive: the mode of
+// operation chosen on the Control page comes back from the drive as its display.
+std::vector<Step> ds402_ctrl_pages()
+{
+    std::vector<Step> w = use_fbus_page(&KX2node_ds402_stm);
+    append(w, use_fbus_page(&KX2node_ds402_ctrl));
+    w.push_back({"DS402 Control: choose the torque mode", 5000,
+                 [] {
+                     if (auto* f = dynamic_cast<TKX2Frame_CanDS402_Ctrl*>(shown_fbus_page()))
+                         f->ComboBox_modes_of_operation->setCurrentIndex(3);
+                 },
+                 [](qint64) {
+                     auto* f = dynamic_cast<TKX2Frame_CanDS402_Ctrl*>(shown_fbus_page());
+                     return f && f->Panel_modes_of_operation_display->text() == "4";
+                 }});
+    w.push_back({"DS402 Control: back to the position mode", 5000,
+                 [] {
+                     if (auto* f = dynamic_cast<TKX2Frame_CanDS402_Ctrl*>(shown_fbus_page()))
+                         f->ComboBox_modes_of_operation->setCurrentIndex(0);
+                 },
+                 [](qint64) {
+                     auto* f = dynamic_cast<TKX2Frame_CanDS402_Ctrl*>(shown_fbus_page());
+                     return f && f->Panel_modes_of_operation_display->text() == "1";
+                 }});
+    append(w, use_fbus_page(&KX2node_ds402_ctrl_var));
+    return w;
+}
+
+// The DS402 gear box, velocity and torque pages; the gear box page's master encoder
+// count follows the turning axis of the simulated drive.
+std::vector<Step> ds402_mode_pages()
+{
+    std::vector<Step> w;
+    for (const _Page_Node* node : {&KX2node_ds402_profile_vel, &KX2node_ds402_vel_mode, &KX2node_ds402_torque,
+                                   &KX2node_ds402_gearbox_aggc, &KX2node_ds402_gearbox_sgnc, &KX2node_ds402_gearbox})
+        append(w, use_fbus_page(node));
+    auto first = std::make_shared<QString>();
+    w.push_back({"DS402 gear box: the master encoder count moves", 5000,
+                 [first] {
+                     if (auto* f = dynamic_cast<TKX2Frame_CanDS402_GearBox*>(shown_fbus_page()))
+                         *first = f->Panel_grbx_enc_master_dat->text();
+                 },
+                 [first](qint64) {
+                     auto* f = dynamic_cast<TKX2Frame_CanDS402_GearBox*>(shown_fbus_page());
+                     return f && f->Panel_grbx_enc_master_dat->text() != *first;
+                 }});
+    return w;
+}
+
+// The DS402 digital input and touch probe pages of a CANopen drive, one edit each.
+std::vector<Step> ds402_input_touch_pages()
+{
+    std::vector<Step> w = use_fbus_page(&KX2node_ds402_input);
+    append(w, use_fbus_page(&KX2node_ds402_touch));
     return w;
 }
 
@@ -2379,6 +2457,10 @@ std::vector<Step> ethercat_pages()
     for (const _Page_Node* node :
          {&KX2node_ecat_stm, &KX2node_ecat_dc, &KX2node_ecat_wdog, &KX2node_ecat_sm, &KX2node_ecat_ds301,
           &KX2node_ds301_tpdo, &KX2node_ecat_sm_pdo, &KX2node_ecat_sm_sync})
+        append(w, use_fbus_page(node));
+    // the drive profile under the EtherCAT subtree
+    for (const _Page_Node* node :
+         {&KX2node_ds402_stm, &KX2node_ds402_ctrl, &KX2node_ds402_position, &KX2node_ds402_touch})
         append(w, use_fbus_page(node));
     return w;
 }

@@ -174,7 +174,7 @@ Uimage* bit_image(QWidget* into, const char* name)
 {
     auto* img = new Uimage(into);
     img->setObjectName(QString::fromUtf8(name));
-    img->setMinimumSize(330, 17 * 15 + 10);
+    img->setMinimumSize(330, UTXGRAPH_WORD_BITS_HEIGHT);
     KX2fb_add_row(into, img);
     return img;
 }

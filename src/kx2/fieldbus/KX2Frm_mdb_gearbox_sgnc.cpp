@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/Clock.h"
+#include "link/Busx.h"
 #include "platform/Uix.h"
 
 namespace {
@@ -29,6 +30,14 @@ _Obj_Item obj_list[12] = {
     KX2fb_rt_item(rt_bytes(&KX2rt.meas_imp_encoder) + 2, rt_bytes(&KX2rt.meas_imp_encoder_l) + 2),
 };
 
+// The DS402 list: one entry per object.
+_Obj_Item obj_list_402[8] = {
+    KX2page_item(OFF_MODE),     KX2page_item(OFF_DECEL),
+    KX2page_item(OFF_POS_TYPE), KX2page_item(OFF_JERK),
+    KX2page_item(OFF_VEL),      KX2page_item(OFF_ACC),
+    KX2page_item(OFF_POS),      KX2fb_rt_item(&KX2rt.meas_imp_encoder, &KX2rt.meas_imp_encoder_l),
+};
+
 Msg3 txt_title = {"Sgancio", "Disengaging", "D\u00e9sengager"};
 Msg3 txt_vel = {"Dati sgancio velocit\u00e0", "Velocity disengagement data",
                 "Donn\u00e9es d\u00e9sengagement de vitesse"};
@@ -52,21 +61,27 @@ std::vector<Kx2fb_edit*> editors(TKX2Frame_mdb_gearbox_sgnc* f)
 
 void show_word(TKX2Frame_mdb_gearbox_sgnc* f)
 {
+    if (!f->Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel)
+        return;
     ui_set_caption(f->Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel, KX2page_hex_word(KX2fb_word(f->image, OFF_POS_TYPE)));
 }
 }  // namespace
 
-TKX2Frame_mdb_gearbox_sgnc::TKX2Frame_mdb_gearbox_sgnc(int img)
-    : TKX2Frame_fbus(img, 470, 480, "GroupBox_mdb_gearbox_sgnc")
+TKX2Frame_mdb_gearbox_sgnc::TKX2Frame_mdb_gearbox_sgnc(int img) : TKX2Frame_mdb_gearbox_sgnc(img, false) {}
+
+TKX2Frame_mdb_gearbox_sgnc::TKX2Frame_mdb_gearbox_sgnc(int img, bool ds402_twin)
+    : TKX2Frame_fbus(img, 470, 480, ds402_twin ? "GroupBox_DS402_GearBox_sgnc" : "GroupBox_mdb_gearbox_sgnc"),
+      ds402(ds402_twin)
 {
+    const double acc_max = ds402 ? 6000000.0 : MAX32;
     setObjectName(QStringLiteral("TKX2Frame_mdb_gearbox_sgnc"));
     GroupBox_mdb_gearbox_sgnc = group;
     mode_sgnc = add_combo(group, "Panel_grbx_mode_sgnc", "ComboBox_grbx_mode_sgnc", OFF_MODE, -1, items_mode, 3, 170);
     GroupBox_data_sgancio_vel = add_box(group, "GroupBox_data_sgancio_vel");
-    vel_sgnc_jerk =
-        add_fedit<std::uint32_t>(GroupBox_data_sgancio_vel, "FlowPanel_grbx_vel_sgnc_jerk", OFF_JERK, 0, 1, MAX32, 110);
-    vel_sgnc_acc =
-        add_fedit<std::uint32_t>(GroupBox_data_sgancio_vel, "FlowPanel_grbx_vel_sgnc_acc", OFF_DECEL, 0, 1, MAX32, 110);
+    vel_sgnc_jerk = add_fedit<std::uint32_t>(GroupBox_data_sgancio_vel, "FlowPanel_grbx_vel_sgnc_jerk", OFF_JERK, 0, 1,
+                                             acc_max, 110);
+    vel_sgnc_acc = add_fedit<std::uint32_t>(GroupBox_data_sgancio_vel, "FlowPanel_grbx_vel_sgnc_acc", OFF_DECEL, 0, 1,
+                                            acc_max, 110);
     GroupBox_data_sgancio_pos = add_box(group, "GroupBox_data_sgancio_pos");
     pos_sgnc_quota = add_fedit<std::int32_t>(GroupBox_data_sgancio_pos, "FlowPanel_grbx_pos_sgnc_quota", OFF_POS, 0,
                                              -2147483648.0, MAX32, 110);
@@ -76,12 +91,16 @@ TKX2Frame_mdb_gearbox_sgnc::TKX2Frame_mdb_gearbox_sgnc(int img)
         add_fedit<std::uint16_t>(GroupBox_data_sgancio_pos, "FlowPanel_grbx_pos_sgnc_vel", OFF_VEL, 0, 1, 10000, 70);
     pos_sgnc_as_rel = add_combo(GroupBox_data_sgancio_pos, "Panel_grbx_pos_sgnc_as_rel",
                                 "ComboBox_grbx_pos_sgnc_as_rel", OFF_POS_TYPE, 0, items_pos_type, 2, 110);
-    Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel = new QLabel(pos_sgnc_as_rel->panel);
-    Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel->setObjectName(QStringLiteral("Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel"));
-    Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel->setAlignment(Qt::AlignCenter);
-    Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel->setMinimumWidth(60);
-    pos_sgnc_as_rel->panel->addRight(Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel);
+    // The DS402 twin has no panel of the whole position type word.
+    if (!ds402) {
+        Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel = new QLabel(pos_sgnc_as_rel->panel);
+        Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel->setObjectName(
+            QStringLiteral("Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel"));
+        Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel->setAlignment(Qt::AlignCenter);
+        Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel->setMinimumWidth(60);
+        pos_sgnc_as_rel->panel->addRight(Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel);
+    }
     connect(mode_sgnc->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { ComboBox_grbx_mode_sgncChange(); });
     connect(pos_sgnc_as_rel->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -104,9 +123,17 @@ void TKX2Frame_mdb_gearbox_sgnc::ComboBox_grbx_pos_sgnc_as_relChange()
         pos_sgnc_as_rel->store();
 }
 
+bool TKX2Frame_mdb_gearbox_sgnc::bus_ok() const
+{
+    if (!ds402)
+        return true;
+    const std::uint16_t t = KX2page_bus_type(image);
+    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
+}
+
 void TKX2Frame_mdb_gearbox_sgnc::tick()
 {
-    if (image != 0)
+    if (image != 0 || !bus_ok())
         return;
     if (KX2page_refresh_allowed()) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
@@ -116,7 +143,10 @@ void TKX2Frame_mdb_gearbox_sgnc::tick()
         for (Kx2fb_edit* e : editors(this))
             e->update_from_drive();
     }
-    KX2fb_poll(obj_list, 12, last_request, KX2FB_SPACING);
+    if (ds402)
+        KX2fb_poll(obj_list_402, 8, last_request, KX2FB_SPACING);
+    else
+        KX2fb_poll(obj_list, 12, last_request, KX2FB_SPACING);
 }
 
 // Each time the page is shown, the first list read waits one spacing.
@@ -134,8 +164,12 @@ void TKX2Frame_mdb_gearbox_sgnc::show_values()
     mode_sgnc->select();
     pos_sgnc_as_rel->select();
     show_word(this);
-    if (image == 0)
-        KX2page_resolve(obj_list, 12);
+    if (image == 0 && bus_ok()) {
+        if (ds402)
+            KX2page_resolve(obj_list_402, 8);
+        else
+            KX2page_resolve(obj_list, 12);
+    }
     start_timer(KX2PAGE_TIMER_MS);
 }
 
@@ -144,10 +178,15 @@ void TKX2Frame_mdb_gearbox_sgnc::set_texts()
     GroupBox_mdb_gearbox_sgnc->setTitle(msg3(txt_title));
     GroupBox_data_sgancio_vel->setTitle(msg3(txt_vel));
     GroupBox_data_sgancio_pos->setTitle(msg3(txt_pos));
-    mode_sgnc->label(image);
-    pos_sgnc_as_rel->label_text(image, txt_pos_type);
-    for (Kx2fb_edit* e : editors(this))
-        e->set_caption_par(image);
+    if (bus_ok()) {
+        mode_sgnc->label(image);
+        if (ds402)
+            pos_sgnc_as_rel->label(image);
+        else
+            pos_sgnc_as_rel->label_text(image, txt_pos_type);
+        for (Kx2fb_edit* e : editors(this))
+            e->set_caption_par(image);
+    }
     {
         Filling guard(this);
         mode_sgnc->fill();
@@ -157,7 +196,7 @@ void TKX2Frame_mdb_gearbox_sgnc::set_texts()
 
 void TKX2Frame_mdb_gearbox_sgnc::set_edit_state(std::uint8_t)
 {
-    if (image != 0)
+    if (image != 0 || !bus_ok())
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     mode_sgnc->set_state(e);

@@ -1,6 +1,7 @@
 #pragma once
 // Modbus gear box Disengaging page: how the axis uncouples from the master, and the
 // position type (bit 0 of the position type word 0700h, shown whole in hexadecimal).
+// The DS402 twin is in KX2Frm_CanDS402_GearBox.h.
 #include "kx2/fieldbus/Kx2fbpage.h"
 
 class TKX2Frame_mdb_gearbox_sgnc : public TKX2Frame_fbus {
@@ -17,8 +18,15 @@ public:
     void show_values() override;
     void set_texts() override;
     void set_edit_state(std::uint8_t edit_state) override;
-    void tick() override;
     void refresh_all() override;
+    void tick() override;
+
+protected:
+    // The DS402 twin: one object per list entry, the DS402 ranges, only on a CANopen or
+    // EtherCAT drive.
+    TKX2Frame_mdb_gearbox_sgnc(int image, bool ds402);
+    const bool ds402;
+    bool bus_ok() const;
 };
 
 // Factory of the page's tree node.

@@ -203,6 +203,14 @@ void KX2fb_poll(const _Obj_Item* list, std::uint16_t count, std::uint32_t& last_
         last_request = now;
 }
 
+bool KX2fb_write_if_writable(void* field)
+{
+    if (!utxgraph_par_writable(field, Qx.kx2.app.edit_state))
+        return false;
+    KX2com_write_par_cfg(field);
+    return true;
+}
+
 std::uint16_t KX2fb_status_word()
 {
     std::lock_guard<std::mutex> g(L().data_lock);

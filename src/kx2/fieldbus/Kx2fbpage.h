@@ -47,6 +47,11 @@ public:
     {
         std::visit([edit_state](auto& e) { e->set_state_color(edit_state); }, edit_);
     }
+    // Refuses 0 with its own message (a divisor or factor that cannot be zero).
+    void set_zero_excluded(bool on)
+    {
+        std::visit([on](auto& e) { e->zero_excluded = std::uint8_t(on); }, edit_);
+    }
     // The polled value of image 0 (landing in image copy 4) taken when it differs.
     void update_from_drive()
     {
@@ -169,6 +174,11 @@ void KX2fb_add_row(QWidget* into, QWidget* row);
 // entry; an accepted read (also one dropped because no drive answers) stores the time,
 // a refused one (another list read pending) is tried again on the next tick.
 void KX2fb_poll(const _Obj_Item* list, std::uint16_t count, std::uint32_t& last_request, std::uint32_t spacing);
+
+// A button's write of an image-0 field, sent only while the colour rule lets the user
+// change that field (re-checked at the click, the state may have changed since the
+// button was drawn); false when nothing was sent.
+bool KX2fb_write_if_writable(void* field);
 
 // Status record words: status word (bytes 8-9), control word (bytes 10-11), mode (byte 3).
 std::uint16_t KX2fb_status_word();

@@ -39,7 +39,21 @@
 #include "kx2/fieldbus/KX2Frm_CanDS301.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_Emerg_Store.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl_Var.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Factor.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_stm.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_GearBox.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Profile_Vel.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Torque.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Velocity_Mode.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Homing.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Interp.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Pos_Crtl.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Pos_Inx_Tac.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Position.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_TouchProbe.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_input.h"
 #include "kx2/fieldbus/KX2Frm_Ecat_DC_Sync.h"
 #include "kx2/fieldbus/KX2Frm_Ecat_SyncManager.h"
 #include "kx2/fieldbus/KX2Frm_Ecat_WatchDog.h"
@@ -314,23 +328,23 @@ KX2_VPAGE_NODE(KX2node_ds301_comm, COMMUNICATION_DATA, nullptr, 48, BUS, KX2can_
 KX2_VPAGE_NODE(KX2node_ds301_alarm, ALARMS, nullptr, 48, BUS, KX2can_ds301_alarm_make);
 KX2_VPAGE_NODE(KX2node_ds301_rpdo, RPDO_MAP, nullptr, 48, BUS, KX2ds301_rpdo_make);
 KX2_VPAGE_NODE(KX2node_ds301_tpdo, TPDO_MAP, nullptr, 48, BUS, KX2ds301_tpdo_make);
-KX2_STANDIN_NODE(KX2node_ds402_stm, CANOPEN_DS402, ds402_stm_children, 52, BUS);
-KX2_STANDIN_NODE(KX2node_ds402_ctrl, CONTROL, nullptr, 17, BUS);
+KX2_VPAGE_NODE(KX2node_ds402_stm, CANOPEN_DS402, ds402_stm_children, 52, BUS, KX2can_stm_make);
+KX2_VPAGE_NODE(KX2node_ds402_ctrl, CONTROL, nullptr, 17, BUS, KX2can_ctrl_make);
 KX2_VPAGE_NODE(KX2node_ds402_factor, FACTORS, nullptr, 58, BUS, KX2can_factor_make);
-KX2_STANDIN_NODE(KX2node_ds402_ctrl_var, CONTROL_SETTING, nullptr, 51, BUS);
-KX2_STANDIN_NODE(KX2node_ds402_pos_ctrl, POSITION_SETTING, nullptr, 35, BUS);
-KX2_STANDIN_NODE(KX2node_ds402_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS);
-KX2_STANDIN_NODE(KX2node_ds402_touch, TOUCH_PROBE, nullptr, 66, BUS);
-KX2_STANDIN_NODE(KX2node_ds402_position, POSITIONER, ds402_position_children, 20, BUS);
-KX2_STANDIN_NODE(KX2node_ds402_pos_inx, POS_INPUT_X, nullptr, 62, BUS);
-KX2_STANDIN_NODE(KX2node_ds402_homing, HOMING_MODE, nullptr, 50, BUS);
-KX2_STANDIN_NODE(KX2node_ds402_profile_vel, PROFILE_VELOCITY, nullptr, 18, BUS);
-KX2_STANDIN_NODE(KX2node_ds402_vel_mode, VELOCITY_MODE, nullptr, 18, BUS);
-KX2_STANDIN_NODE(KX2node_ds402_interp, INTERPOL_MODE, nullptr, 49, BUS);
-KX2_STANDIN_NODE(KX2node_ds402_torque, TORQUE_MODE, nullptr, 19, BUS);
-KX2_STANDIN_NODE(KX2node_ds402_gearbox, GEARBOX_MODE, ds402_gearbox_children, 21, BUS);
-KX2_STANDIN_NODE(KX2node_ds402_gearbox_aggc, ENGAGING, nullptr, 56, BUS);
-KX2_STANDIN_NODE(KX2node_ds402_gearbox_sgnc, DISENGAGING, nullptr, 57, BUS);
+KX2_VPAGE_NODE(KX2node_ds402_ctrl_var, CONTROL_SETTING, nullptr, 51, BUS, KX2can_ctrl_var_make);
+KX2_VPAGE_NODE(KX2node_ds402_pos_ctrl, POSITION_SETTING, nullptr, 35, BUS, KX2can_pos_ctrl_make);
+KX2_VPAGE_NODE(KX2node_ds402_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS, KX2can_input_make);
+KX2_VPAGE_NODE(KX2node_ds402_touch, TOUCH_PROBE, nullptr, 66, BUS, KX2can_touch_make);
+KX2_VPAGE_NODE(KX2node_ds402_position, POSITIONER, ds402_position_children, 20, BUS, KX2can_position_make);
+KX2_VPAGE_NODE(KX2node_ds402_pos_inx, POS_INPUT_X, nullptr, 62, BUS, KX2can_pos_inx_make);
+KX2_VPAGE_NODE(KX2node_ds402_homing, HOMING_MODE, nullptr, 50, BUS, KX2can_homing_make);
+KX2_VPAGE_NODE(KX2node_ds402_profile_vel, PROFILE_VELOCITY, nullptr, 18, BUS, KX2can_profile_vel_make);
+KX2_VPAGE_NODE(KX2node_ds402_vel_mode, VELOCITY_MODE, nullptr, 18, BUS, KX2can_vel_mode_make);
+KX2_VPAGE_NODE(KX2node_ds402_interp, INTERPOL_MODE, nullptr, 49, BUS, KX2can_interp_make);
+KX2_VPAGE_NODE(KX2node_ds402_torque, TORQUE_MODE, nullptr, 19, BUS, KX2can_torque_make);
+KX2_VPAGE_NODE(KX2node_ds402_gearbox, GEARBOX_MODE, ds402_gearbox_children, 21, BUS, KX2can_gearbox_make);
+KX2_VPAGE_NODE(KX2node_ds402_gearbox_aggc, ENGAGING, nullptr, 56, BUS, KX2can_gearbox_aggc_make);
+KX2_VPAGE_NODE(KX2node_ds402_gearbox_sgnc, DISENGAGING, nullptr, 57, BUS, KX2can_gearbox_sgnc_make);
 KX2_VPAGE_NODE(KX2node_ecat_stm, ETHERCAT, ecat_stm_children, 64, BUS, KX2ecat_bus_make);
 KX2_VPAGE_NODE(KX2node_ecat_dc, DC_SYNC, nullptr, 64, BUS, KX2ecat_dc_make);
 KX2_VPAGE_NODE(KX2node_ecat_wdog, WATCHDOG, nullptr, 64, BUS, KX2ecat_wdog_make);

@@ -1,0 +1,378 @@
+// CANopen (and EtherCAT) DS402 Control page.
+#include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl.h"
+
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <mutex>
+
+#include "core/Globvar.h"
+#include "link/Comx.h"
+#include "model/Kx2rt.h"
+#include "model/Kx2tables.h"
+#include "platform/Uix.h"
+
+namespace {
+constexpr std::size_t OFF_MODE = 7128;  // 6060h
+
+_Obj_Item obj_list[2] = {
+    KX2fb_rt_item(&KX2rt.can_6061, &KX2rt.can_6061_l),
+    KX2fb_rt_item(&KX2rt.can_6079, &KX2rt.can_6079_l),
+};
+
+Msg3 txt_control = {"Controllo", "Control", "Commande"};
+
+const char* const mode_items[10] = {
+    "[1]Position Mode",
+    "[2]Velocity Mode",
+    "[3]Prof. Vel. Mode",
+    "[4]Torque Mode",
+    "[6]Homing Mode",
+    "[7]Interpolated Mode",
+    "[8]Cyclic Sync Position Mode",
+    "[9]Cyclic Sync Velocity Mode",
+    "[10]Cyclic Sync Torque Mode",
+    "[-1]GearBox Mode",
+};
+
+// ---- bit names ----
+struct Name {
+    const char *it, *en, *fr;
+};
+Name same(const char* t) { return {t, t, t}; }
+const Name reserved_cw = {"Riservato", "Reserved", "R\u00e9serv\u00e9e"}, reserved = same("Reserved"),
+           manufac = same("Manufac. specific"), target = {"Obiettivo raggiunto", "Target reached", "Objectif atteint"},
+           zero_speed = {"Velocit\u00e0 zero", "Zero Speed", "Vitesse Z\u00e9ro"};
+
+void put(_Bit_Name& b, const Name& n, bool used)
+{
+    const char* texts[3] = {n.it, n.en, n.fr};
+    for (int l = 0; l < 3; ++l) {
+        std::strncpy(b.name[l], texts[l], sizeof b.name[l] - 1);
+        b.name[l][sizeof b.name[l] - 1] = 0;
+    }
+    b.used = used ? 1 : 0;
+}
+
+struct Tables {
+    _Bit_Name cw[10][16], sw[10][16];
+    Tables()
+    {
+        for (int m = 0; m < 10; ++m) {
+            for (int b = 4; b <= 10; ++b)
+                put(cw[m][b], reserved_cw, false);
+            for (int b = 11; b < 16; ++b)
+                put(cw[m][b], manufac, false);
+            put(cw[m][0], same("Switch On"), true);
+            put(cw[m][1], same("Enable Voltage"), true);
+            put(cw[m][2], same("Quick stop"), true);
+            put(cw[m][3], same("Enable Operation"), true);
+            put(cw[m][7], same("Fault reset"), true);
+            put(cw[m][8], same("Halt"), true);
+
+            put(sw[m][0], same("Ready to switch on"), true);
+            put(sw[m][1], same("Switched on"), true);
+            put(sw[m][2], same("Operation enable"), true);
+            put(sw[m][3], same("Fault"), true);
+            put(sw[m][4], same("Voltage enabled"), true);
+            put(sw[m][5], same("Quick stop"), true);
+            put(sw[m][6], same("Switch on disabled"), true);
+            put(sw[m][7], same("Warning"), true);
+            put(sw[m][9], same("Remote"), true);
+            put(sw[m][11], same("Inter. limit active"), true);
+            put(sw[m][15], {"Misura posizione", "Measuring position", "Position de mesure"}, true);
+        }
+        const Name cw_bits[10][4] = {
+            {{"Nuovo set-point", "New set-point", "Nouvelle consigne"},
+             {"Modifica immediata set", "Change set immediately", "Modifier aussit\u00f4t mis en"},
+             {"Assoluto / relativo", "Absolute / relative", "Absolu / relatif"},
+             {}},
+            {{"Abilita funzione rampe", "Enable ramp function", "Activez la fonct. rampe"},
+             {"Sbocca funzione rampe", "Ramp function unlock", "Unlock la fonct. rampe"},
+             {"Abilita rif. rampe", "Enable reference ramp", "Activer rampe r\u00e9f\u00e9rence"},
+             {}},
+            {},
+            {},
+            {same("Homing start"), {}, {}, {}},
+            {same("Enable ip mode"), {}, {}, {}},
+            {},
+            {},
+            {},
+            {{"Abilita asse", "Enable axis", "Activer l'axe"},
+             {"Azzera encoder", "Reset encoder", "R\u00e9initial. encoder"},
+             {"Azzera Posizione", "Reset position", "R\u00e9initial. position"},
+             {"Sfasa", "Shift", "D\u00e9phasage"}},
+        };
+        static constexpr int cw_bit_of[4] = {4, 5, 6, 9};
+        for (int m = 0; m < 10; ++m)
+            for (int k = 0; k < 4; ++k)
+                if (cw_bits[m][k].it)
+                    put(cw[m][cw_bit_of[k]], cw_bits[m][k], true);
+
+        // Status word bits 8, 10, 12, 13, 14 by mode index; reserved and
+        // manufacturer-specific rows are not in use.
+        const Name sw_bits[10][5] = {
+            {zero_speed,
+             target,
+             same("Set-point acknow."),
+             same("Following error"),
+             {"Pos-Input1 raggiunto", "Pos-Input1 reached", "Pos-Input1 atteint"}},
+            {manufac, reserved, reserved, reserved, manufac},
+            {manufac, target, zero_speed, manufac, manufac},
+            {manufac, target, reserved, reserved, manufac},
+            {manufac,
+             target,
+             {"Homing raggiunta", "Homing attained", "Homing atteint"},
+             {"Errore homing", "Homing error", "Erreur homing"},
+             manufac},
+            {manufac, target, same("Ip mode active"), reserved, manufac},
+            {manufac, reserved, same("Target Pos used/ignored"), same("Following error"), manufac},
+            {manufac, reserved, same("Target Vel used/ignored"), reserved, manufac},
+            {manufac, reserved, same("Target Trq used/ignored"), reserved, manufac},
+            {manufac, same("Halt State"), same("Gear box enabled"), same("Following error"), manufac},
+        };
+        static constexpr int sw_bit_of[5] = {8, 10, 12, 13, 14};
+        for (int m = 0; m < 10; ++m)
+            for (int k = 0; k < 5; ++k) {
+                const Name& n = sw_bits[m][k];
+                const bool used = n.it != reserved.it && n.it != manufac.it;
+                put(sw[m][sw_bit_of[k]], n, used);
+            }
+    }
+};
+
+const Tables& tables()
+{
+    static const Tables t;
+    return t;
+}
+
+int table_index(int index) { return index >= 0 && index < 10 ? index : 0; }
+
+std::int8_t image_mode(int image) { return std::int8_t(KX2page_image(image).raw[OFF_MODE]); }
+
+// Bit names follow the mode of the image; a mode without an item shows those of index 0.
+int image_mode_index(int image) { return table_index(KX2can_mode_item(image_mode(image))); }
+
+bool connected() { return (kx2::L().flags.load() & LNK_CONNECTED) != 0; }
+
+QString dc_bus_text(std::uint32_t millivolts) { return QString::number(millivolts / 1000.0, 'f', 3); }
+
+Uimage* bit_image(QWidget* into, const char* name)
+{
+    auto* img = new Uimage(into);
+    img->setObjectName(QString::fromUtf8(name));
+    img->setMinimumSize(300, UTXGRAPH_WORD_BITS_HEIGHT);
+    KX2fb_add_row(into, img);
+    return img;
+}
+}  // namespace
+
+int KX2can_mode_item(int mode)
+{
+    for (int i = 0; i < 10; ++i)
+        if (KX2can_modes[i] == mode)
+            return i;
+    return -1;
+}
+
+const _Bit_Name* KX2can_ctrl_word_bits(int index) { return tables().cw[table_index(index)]; }
+const _Bit_Name* KX2can_status_word_bits(int index) { return tables().sw[table_index(index)]; }
+
+TKX2Frame_CanDS402_Ctrl::TKX2Frame_CanDS402_Ctrl(int img) : TKX2Frame_fbus(img, 660, 560, "GroupBox_control")
+{
+    setObjectName(QStringLiteral("TKX2Frame_CanDS402_Ctrl"));
+    GroupBox_control = group;
+    auto* panel47 = new QWidget(group);
+    panel47->setObjectName(QStringLiteral("Panel47"));
+    auto* cols = new QHBoxLayout(panel47);
+    cols->setContentsMargins(0, 0, 0, 0);
+    KX2fb_add_row(group, panel47);
+    GroupBox11 = new QGroupBox(QStringLiteral("Control Word"), panel47);
+    GroupBox11->setObjectName(QStringLiteral("GroupBox11"));
+    new QVBoxLayout(GroupBox11);
+    cols->addWidget(GroupBox11);
+    GroupBox10 = new QGroupBox(QStringLiteral("Status Word"), panel47);
+    GroupBox10->setObjectName(QStringLiteral("GroupBox10"));
+    new QVBoxLayout(GroupBox10);
+    cols->addWidget(GroupBox10);
+    Image_control_word = bit_image(GroupBox11, "Image_control_word");
+    Image_status_word = bit_image(GroupBox10, "Image_status_word");
+
+    Panel_modes_of_operation = add_host(group, "Panel_modes_of_operation");
+    ComboBox_modes_of_operation = new QComboBox(Panel_modes_of_operation);
+    ComboBox_modes_of_operation->setObjectName(QStringLiteral("ComboBox_modes_of_operation"));
+    ComboBox_modes_of_operation->setFont(ui_arial_px(14));
+    ComboBox_modes_of_operation->setFixedWidth(240);
+    ui_set_font_color(ComboBox_modes_of_operation, CL_BLACK);
+    Panel_modes_of_operation->addRight(ComboBox_modes_of_operation);
+    connect(ComboBox_modes_of_operation, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int) { ComboBox_modes_of_operationChange(); });
+
+    Panel_modes_of_operation_display =
+        add_value(group, "Panel_str_modes_of_operation_display", "Panel_modes_of_operation_display",
+                  &Panel_str_modes_of_operation_display);
+    Panel_control_word_dat =
+        add_value(group, "Panel_control_word_str", "Panel_control_word_dat", &Panel_control_word_str);
+    Panel_status_word_dat = add_value(group, "Panel_status_word_str", "Panel_status_word_dat", &Panel_status_word_str);
+    Panel_DC_Bus_dat = add_value(group, "Panel_DC_Bus_str", "Panel_DC_Bus_dat", &Panel_DC_Bus_str);
+    finish_layout();
+    fit_height();
+}
+
+bool TKX2Frame_CanDS402_Ctrl::ds402_bus() const
+{
+    const std::uint16_t t = KX2page_bus_type(image);
+    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
+}
+
+void TKX2Frame_CanDS402_Ctrl::select_mode()
+{
+    const QSignalBlocker block(ComboBox_modes_of_operation);
+    ComboBox_modes_of_operation->setCurrentIndex(KX2can_mode_item(image_mode(image)));
+}
+
+void TKX2Frame_CanDS402_Ctrl::draw_offline(bool dashes)
+{
+    drawn_index = image_mode_index(image);
+    utxgraph_draw_word_bits(Image_control_word, 0, KX2can_ctrl_word_bits(drawn_index), false, false);
+    utxgraph_draw_word_bits(Image_status_word, 0, KX2can_status_word_bits(drawn_index), false, false);
+    if (dashes)
+        for (QLabel* l : {Panel_control_word_dat, Panel_status_word_dat})
+            ui_set_caption(l, QString::fromLatin1(image == 0 ? KX2FB_DASH4 : KX2FB_DASH5));
+}
+
+void TKX2Frame_CanDS402_Ctrl::tick()
+{
+    if (image != 0 || !ds402_bus())
+        return;
+    if (!KX2fb_live()) {
+        if (live) {
+            live = 0;
+            draw_offline(true);
+        }
+        if (Panel_DC_Bus_dat->text() != QLatin1String(KX2FB_DASH5))
+            ui_set_caption(Panel_DC_Bus_dat, QString::fromLatin1(KX2FB_DASH5));
+    } else {
+        const bool back = !live;
+        live = 1;
+        const std::uint16_t sw = KX2fb_status_word(), cw = KX2fb_control_word();
+        const std::int8_t mode_byte = KX2fb_mode_byte();
+        bool dc_changed;
+        std::uint32_t dc;
+        {
+            std::lock_guard<std::mutex> g(kx2::L().data_lock);
+            *reinterpret_cast<std::int8_t*>(KX2page_landing(OFF_MODE)) = mode_byte;
+            if (utxgraph_update_value_num(&KX2rt.can_6061, &KX2rt.can_6061_l, Panel_modes_of_operation_display, 1))
+                redraw = 1;
+            dc_changed = KX2rt.can_6079 != KX2rt.can_6079_l;
+            KX2rt.can_6079 = KX2rt.can_6079_l;
+            dc = KX2rt.can_6079;
+        }
+        // While the fieldbus master controls the drive, the combo and the bit names
+        // follow the drive's mode; otherwise they keep the user's choice.
+        if ((Qx.kx2.app.edit_state & 0x08) == 0 && KX2page_bus_type(0) != KX2_BUS_NONE && image_mode(0) != mode_byte) {
+            KX2page_image(0).raw[OFF_MODE] = std::uint8_t(mode_byte);
+            select_mode();
+            redraw = 1;
+        }
+        if (back)
+            redraw = 1;
+        const int index = image_mode_index(0);
+        const bool online = connected();
+        if (sw != shadow_status || redraw) {
+            shadow_status = sw;
+            utxgraph_draw_word_bits(Image_status_word, sw, KX2can_status_word_bits(index), true, online);
+            ui_set_caption(Panel_status_word_dat, KX2page_hex_word(sw));
+        }
+        if (cw != shadow_control || redraw) {
+            shadow_control = cw;
+            utxgraph_draw_word_bits(Image_control_word, cw, KX2can_ctrl_word_bits(index), true, online);
+            ui_set_caption(Panel_control_word_dat, KX2page_hex_word(cw));
+        }
+        drawn_index = index;
+        redraw = 0;
+        // Back online the voltage is shown again even when it has not changed.
+        if (dc_changed || back)
+            ui_set_caption(Panel_DC_Bus_dat, dc_bus_text(dc));
+    }
+    KX2fb_poll(obj_list, 2, last_request, KX2FB_SPACING);
+}
+
+void TKX2Frame_CanDS402_Ctrl::show_values()
+{
+    Filling guard(this);
+    select_mode();
+    if (image == 0 && ds402_bus()) {
+        KX2page_resolve(obj_list, 2);
+        shadow_control = std::uint16_t(~KX2fb_control_word());
+        shadow_status = std::uint16_t(~KX2fb_status_word());
+        std::int8_t mode_display;
+        std::uint32_t dc;
+        {
+            std::lock_guard<std::mutex> g(kx2::L().data_lock);
+            mode_display = KX2rt.can_6061;
+            dc = KX2rt.can_6079;
+        }
+        ui_set_caption(Panel_modes_of_operation_display, QString::number(mode_display));
+        ui_set_caption(Panel_DC_Bus_dat, dc_bus_text(dc));
+        if (!connected())
+            draw_offline(false);
+        live = 1;
+        redraw = 1;
+        start_timer(KX2PAGE_TIMER_MS);
+    } else {
+        draw_offline(true);
+        for (QLabel* l :
+             {Panel_control_word_dat, Panel_status_word_dat, Panel_modes_of_operation_display, Panel_DC_Bus_dat})
+            ui_set_caption(l, QString::fromLatin1(KX2FB_DASH5));
+        Timer_com->stop();
+    }
+}
+
+void TKX2Frame_CanDS402_Ctrl::set_texts()
+{
+    GroupBox_control->setTitle(msg3(txt_control));
+    if (ds402_bus()) {
+        utxgraph_set_par_label(KX2page_image(image).raw + OFF_MODE, Panel_modes_of_operation, image);
+        utxgraph_set_par_label(&KX2rt.can_6061, Panel_str_modes_of_operation_display, image);
+        utxgraph_set_par_label(&KX2rt.can_6040, Panel_control_word_str, image);
+        utxgraph_set_par_label(&KX2rt.can_6041, Panel_status_word_str, image);
+        utxgraph_set_par_label(&KX2rt.can_6079, Panel_DC_Bus_str, image);
+    }
+    {
+        const QSignalBlocker block(ComboBox_modes_of_operation);
+        ComboBox_modes_of_operation->clear();
+        for (const char* item : mode_items)
+            ComboBox_modes_of_operation->addItem(QString::fromLatin1(item));
+    }
+    select_mode();
+    if (image == 1)
+        draw_offline(false);
+    redraw = 1;
+}
+
+void TKX2Frame_CanDS402_Ctrl::ComboBox_modes_of_operationChange()
+{
+    if (filling())
+        return;
+    const int sel = ComboBox_modes_of_operation->currentIndex();
+    if (sel < 0)
+        return;
+    std::uint8_t* field = KX2page_image(image).raw + OFF_MODE;
+    *field = std::uint8_t(std::int8_t(KX2can_index_to_mode(sel)));
+    if (image == 1)
+        draw_offline(false);
+    else if (ds402_bus())
+        KX2com_write_par_cfg(field);
+    redraw = 1;
+}
+
+void TKX2Frame_CanDS402_Ctrl::set_edit_state(std::uint8_t)
+{
+    if (image != 0 || !ds402_bus())
+        return;
+    utxgraph_set_par_state_label(KX2page_image(0).raw + OFF_MODE, ComboBox_modes_of_operation, Panel_modes_of_operation,
+                                 Qx.kx2.app.edit_state);
+}
+
+Vpage* KX2can_ctrl_make(const _Page_Node*, int image) { return new TKX2Frame_CanDS402_Ctrl(image); }

@@ -1,0 +1,575 @@
+// DS402 digital input page (CANopen and EtherCAT).
+#include "kx2/fieldbus/KX2Frm_CanDS402_input.h"
+
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <mutex>
+
+#include "controls/Pagestyle.h"
+#include "controls/Utxgraph.h"
+#include "core/Linkedit.h"
+#include "core/Utx.h"
+#include "kx2/pages/Kx2iohooks.h"
+#include "link/Busx.h"
+#include "link/Comx.h"
+#include "model/Kx2iofunc.h"
+#include "platform/Uix.h"
+
+namespace {
+
+constexpr std::size_t OFF_FUNC = 7204;  // I.0, I.1, I.5, I.6, I.7
+constexpr std::size_t OFF_LEVEL = 7202, OFF_ROLES = 7186, OFF_SHARED = 1466;
+constexpr unsigned BIT_CW = 0, BIT_CCW = 2, BIT_MIS = 5, BIT_OUT2 = 6;
+
+// List A (lines 0 and 1) and list B (line 2).
+_Obj_Item list_a[12] = {
+    KX2fb_rt_item(&KX2rt.can_60fd, &KX2rt.can_60fd_l),
+    KX2page_item(OFF_SHARED),
+    KX2page_item(OFF_ROLES),
+    KX2page_item(OFF_LEVEL),
+    KX2page_item(OFF_FUNC),
+    KX2page_item(OFF_FUNC + 1),
+    KX2page_item(OFF_FUNC + 2),
+    KX2fb_rt_item(&KX2rt.initial_position, &KX2rt.initial_position_l),
+    KX2fb_rt_item(&KX2rt.final_position, &KX2rt.final_position_l),
+    KX2fb_rt_item(&KX2rt.delta_position, &KX2rt.delta_position_l),
+    KX2fb_rt_item(&KX2rt.adc1, &KX2rt.adc1_l),
+    KX2fb_rt_item(&KX2rt.adc2, &KX2rt.adc2_l),
+};
+_Obj_Item list_b[15] = {
+    KX2fb_rt_item(&KX2rt.can_60fd, &KX2rt.can_60fd_l),
+    KX2page_item(OFF_SHARED),
+    KX2page_item(OFF_ROLES),
+    KX2page_item(OFF_LEVEL),
+    KX2page_item(OFF_FUNC),
+    KX2page_item(OFF_FUNC + 1),
+    KX2page_item(OFF_FUNC + 2),
+    KX2page_item(OFF_FUNC + 3),
+    KX2page_item(OFF_FUNC + 4),
+    KX2fb_rt_item(&KX2rt.initial_position, &KX2rt.initial_position_l),
+    KX2fb_rt_item(&KX2rt.final_position, &KX2rt.final_position_l),
+    KX2fb_rt_item(&KX2rt.delta_position, &KX2rt.delta_position_l),
+    KX2fb_rt_item(&KX2rt.adc1, &KX2rt.adc1_l),
+    KX2fb_rt_item(&KX2rt.adc2, &KX2rt.adc2_l),
+    KX2fb_rt_item(&KX2rt.adc3, &KX2rt.adc3_l),
+};
+
+Msg3 txt_title = {"Ingressi Digitali", "Digital Input", "Entr\u00e9es Num\u00e9riques"};
+Msg3 txt_cw = {"Fine Corsa CW", "Limit Switch CW", "Fin de course CW"};
+Msg3 txt_ccw = {"Fine Corsa CCW", "Limit Switch CCW", "Fin de Course CW"};
+Msg3 txt_home = {"Sensore Home", "Home Switch", "Home Switch"};
+Msg3 txt_mis_settings = {"Impostazioni misura posizione", "Position measurement  settings",
+                         "Param\u00e8tres de mesure de position"};
+Msg3 txt_mis_enable = {"Abilita misura posizione", "Measuring position Enable", "Position de mesure activer"};
+Msg3 txt_mis_mode = {"Modo misura posizione", "Measuring position mode", "Mode de mesure de position"};
+Msg3 txt_mis_data = {"Dati misura posizione", "Data measurement position", "Position de mesure des donn\u00e9es"};
+Msg3 txt_out2 = {"Imposta Out2/(Analog2-In. Digit7)", "Setting Out2/(Analog2-In. Digit7)",
+                 "Config. Out2/(Analog2-In. Digit7)"};
+Msg3 txt_polarity = {"Polarit\u00e0", "Polarity", "Polarit\u00e9"};
+Msg3 txt_address = {"Indirizzo", "Address", "Adresse"};
+Msg3 items_level[2] = {{"Attivo basso", "Active low", "Actif bas"}, {"Attivo alto", "Active high", "Actif haut"}};
+Msg3 items_mode[2] = {{"Continuo", "Continuos", "Continu"}, {"Singolo", "One Shot", "Un Coup"}};
+Msg3 items_out2[2] = {{"Analog2-In. Digit7", "Analog2-In. Digit7", "Analog2-In. Digit7"},
+                      {"Output2", "Output2", "Output2"}};
+
+const char* const input_names[KX2DS402_INPUTS] = {"I.0", "I.1", "I.5", "I.6", "I.7"};
+const char* const digits[KX2DS402_INPUTS] = {"0", "1", "5", "6", "7"};
+// Level combos: I.0, I.1, I.6, I.7 are inputs 0, 1, 3, 4 of the function rows.
+constexpr unsigned level_input[4] = {0, 1, 3, 4};
+
+QString hex_text(unsigned v, int digits_count)
+{
+    return QStringLiteral("%1").arg(v, digits_count, 16, QChar('0')).toUpper() + "h";
+}
+
+std::uint8_t* image_raw(int image) { return KX2page_image(image).raw; }
+
+// The function combo's item of a byte: none for a value the list lacks.
+int func_item(std::uint8_t v, int count) { return v < count ? int(v) : -1; }
+
+}  // namespace
+
+int KX2ds402_input_list(unsigned line, unsigned k)
+{
+    if (k >= KX2DS402_INPUTS)
+        return 0;
+    if (line == 2)
+        return k <= 2 ? 3 : 5;
+    if (k >= 3)
+        return 0;
+    return k == 0 ? 3 : 5;
+}
+
+unsigned KX2ds402_input_set_func(_Kx2_Par& p, unsigned line, unsigned k, std::uint8_t value)
+{
+    if (k >= KX2DS402_INPUTS)
+        return 0;
+    p.raw[OFF_FUNC + k] = value;
+    if (value == 0)
+        return 0;
+    unsigned cleared = 0;
+    for (unsigned j = 0; j < KX2DS402_INPUTS; ++j) {
+        if (j == k || KX2ds402_input_list(line, j) == 0 || p.raw[OFF_FUNC + j] != value)
+            continue;
+        p.raw[OFF_FUNC + j] = 0;
+        cleared |= 1u << j;
+    }
+    return cleared;
+}
+
+bool TKX2Frame_CanDS402_input::ds402_bus() const
+{
+    const std::uint16_t t = KX2page_bus_type(image);
+    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
+}
+
+namespace {
+QComboBox* make_box(QWidget* parent, const char* name, int width)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromUtf8(name));
+    box->setFont(ui_arial_px(14));
+    box->setFixedWidth(width);
+    ui_set_font_color(box, CL_BLACK);
+    return box;
+}
+}  // namespace
+
+TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img) : TKX2Frame_fbus(img, 660, 400, "GroupBox_DS402_input")
+{
+    setObjectName(QStringLiteral("TKX2Frame_CanDS402_input"));
+    GroupBox_input_digitali = add_box(group, "GroupBox_input_digitali");
+
+    auto bit_combo = [this](Upanel* row, const char* box, std::size_t offset, int bit, const Msg3* items, int count,
+                            int width) {
+        auto c = std::make_unique<Kx2fb_combo>();
+        c->panel = row;
+        c->box = make_box(row, box, width);
+        c->offset = offset;
+        c->bit = bit;
+        c->items = items;
+        c->count = count;
+        c->image = image;
+        combos.push_back(std::move(c));
+        return combos.back().get();
+    };
+    auto hex_panel = [](Upanel* row, const char* name) {
+        QLabel* l = pagestyle_value_panel(row, name, 56);
+        row->addRight(l);
+        return l;
+    };
+    auto check_row = [this](Upanel* row, const char* box, const char* panel, QCheckBox** check, QLabel** on_off,
+                            unsigned bit) {
+        *on_off = pagestyle_value_panel(row, panel, 44);
+        row->addRight(*on_off);
+        *check = new QCheckBox(row);
+        (*check)->setObjectName(QString::fromUtf8(box));
+        row->addRight(*check);
+        connect(*check, &QCheckBox::clicked, this, [this, bit] { CheckBoxClick(bit); });
+    };
+    auto connect_201B = [this](Kx2fb_combo* c) {
+        connect(c->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                [this, c](int) { ComboBox_201BChange(c); });
+    };
+
+    // Function rows of the selectable inputs, the fixed roles between them.
+    int level = 0;
+    for (unsigned k = 0; k < KX2DS402_INPUTS; ++k) {
+        if (k == 2) {
+            // I.2 and I.3: limit switches; I.4: home switch.
+            Panel_fine_corsa_CW = add_host(GroupBox_input_digitali, "Panel_fine_corsa_CW");
+            Panel_par_inset[0] = hex_panel(Panel_fine_corsa_CW, "Panel_par_inset_fine_corsa_CW");
+            cw_volt = bit_combo(Panel_fine_corsa_CW, "ComboBox_fine_corsa_CW_volt", OFF_ROLES, 1, items_level, 2, 110);
+            Panel_fine_corsa_CW->addRight(cw_volt->box);
+            check_row(Panel_fine_corsa_CW, "CheckBox_fine_corsa_CW_enable", "Panel_fine_corsa_CW_enable_on_off",
+                      &CheckBox_fine_corsa_CW_enable, &Panel_fine_corsa_CW_enable_on_off, BIT_CW);
+            Panel_fine_corsa_CCW = add_host(GroupBox_input_digitali, "Panel_fine_corsa_CCW");
+            Panel_par_inset[1] = hex_panel(Panel_fine_corsa_CCW, "Panel_par_inset_fine_corsa_CCW");
+            ccw_volt =
+                bit_combo(Panel_fine_corsa_CCW, "ComboBox_fine_corsa_CCW_volt", OFF_ROLES, 3, items_level, 2, 110);
+            Panel_fine_corsa_CCW->addRight(ccw_volt->box);
+            check_row(Panel_fine_corsa_CCW, "CheckBox_fine_corsa_CCW_enable", "Panel_fine_corsa_CCW_enable_on_off",
+                      &CheckBox_fine_corsa_CCW_enable, &Panel_fine_corsa_CCW_enable_on_off, BIT_CCW);
+            Upanel* home = add_host(GroupBox_input_digitali, "Panel_input_4");
+            Panel_par_inset[2] = hex_panel(home, "Panel_par_inset_fine_corsa_home");
+            home_volt = bit_combo(home, "ComboBox_fine_corsa_home_volt", OFF_ROLES, 4, items_level, 2, 110);
+            home->addRight(home_volt->box);
+            for (Kx2fb_combo* c : {cw_volt, ccw_volt, home_volt})
+                connect_201B(c);
+        }
+        const QByteArray row_name = QByteArray("Panel_input") + digits[k] + "_set";
+        Upanel* row = add_host(GroupBox_input_digitali, row_name.constData());
+        Panel_input_set[k] = row;
+        if (k == 2) {
+            Panel_par_inset[3] = hex_panel(row, "Panel_in5_pos_mis_enable");
+            in5_volt = bit_combo(row, "ComboBox_in5_pos_mis_volt", OFF_ROLES, 6, items_level, 2, 110);
+            row->addRight(in5_volt->box);
+            connect_201B(in5_volt);
+        } else {
+            const QByteArray dat = QByteArray("Panel_input") + digits[k] + "_polarity_dat";
+            const QByteArray box = QByteArray("ComboBox_input") + digits[k] + "_polarity";
+            Panel_polarity_dat[level] = hex_panel(row, dat.constData());
+            polarity[level] = bit_combo(row, box.constData(), OFF_LEVEL, int(level), items_level, 2, 110);
+            row->addRight(polarity[level]->box);
+            const unsigned l = unsigned(level);
+            connect(polarity[level]->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                    [this, l](int) { ComboBox_polarityChange(l); });
+            ++level;
+        }
+        const QByteArray fbox = QByteArray("ComboBox_input") + digits[k] + "_set";
+        ComboBox_input_set[k] = make_box(row, fbox.constData(), 190);
+        row->addRight(ComboBox_input_set[k]);
+        connect(ComboBox_input_set[k], qOverload<int>(&QComboBox::currentIndexChanged), this,
+                [this, k](int) { ComboBox_input_setChange(k); });
+    }
+    {
+        Upanel* row = add_host(GroupBox_input_digitali, "Panel_set_brn_out2_analog2");
+        Panel_var_flg_set_brn_out2_analog2 = hex_panel(row, "Panel_var_flg_set_brn_out2_analog2");
+        out2 = bit_combo(row, "ComboBox_set_brn_out2_analog2", OFF_SHARED, BIT_OUT2, items_out2, 2, 170);
+        row->addRight(out2->box);
+        connect(out2->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                [this](int) { ComboBox_set_brn_out2_analog2Change(); });
+    }
+
+    GroupBox_settings_misura_pos = add_box(group, "GroupBox_settings_misura_pos");
+    Panel_in5_mis = add_host(GroupBox_settings_misura_pos, "Panel_in5_pos_mis_enable_row");
+    check_row(Panel_in5_mis, "CheckBox_in5_pos_mis_enable", "Panel_in5_pos_mis_enable_on_off",
+              &CheckBox_in5_pos_mis_enable, &Panel_in5_pos_mis_enable_on_off, BIT_MIS);
+    {
+        Upanel* row = add_host(GroupBox_settings_misura_pos, "Panel_inx_pos_mis_mode");
+        Panel_par_inset[4] = hex_panel(row, "Panel_inx_pos_mis_mode_dat");
+        mis_mode = bit_combo(row, "ComboBox_in5_pos_mis_mode", OFF_ROLES, 7, items_mode, 2, 110);
+        row->addRight(mis_mode->box);
+        connect_201B(mis_mode);
+    }
+
+    GroupBox_dati_misura_pos = add_box(group, "GroupBox_dati_misura_pos");
+    Panel_pos_cmp_mis1_dat = add_value(GroupBox_dati_misura_pos, "Panel_pos_cmp_mis1_str", "Panel_pos_cmp_mis1_dat",
+                                       &Panel_pos_cmp_mis1_str);
+    Panel_pos_cmp_mis2_dat = add_value(GroupBox_dati_misura_pos, "Panel_pos_cmp_mis2_str", "Panel_pos_cmp_mis2_dat",
+                                       &Panel_pos_cmp_mis2_str);
+    Panel_pos_delta_mis_dat = add_value(GroupBox_dati_misura_pos, "Panel_pos_delta_mis_str", "Panel_pos_delta_mis_dat",
+                                        &Panel_pos_delta_mis_str);
+
+    Panel_adc = new QWidget(group);
+    Panel_adc->setObjectName(QStringLiteral("Panel_adc"));
+    auto* adc_row = new QHBoxLayout(Panel_adc);
+    adc_row->setContentsMargins(0, 0, 0, 0);
+    KX2fb_add_row(group, Panel_adc);
+    for (int a = 0; a < 3; ++a) {
+        auto* cell = new QWidget(Panel_adc);
+        auto* cell_rows = new QVBoxLayout(cell);
+        cell_rows->setContentsMargins(0, 0, 0, 0);
+        const QByteArray s = QByteArray("Panel_adc") + char('1' + a) + "_str";
+        const QByteArray d = QByteArray("Panel_adc") + char('1' + a) + "_dat";
+        Panel_adc_dat[a] = add_value(cell, s.constData(), d.constData(), &Panel_adc_str[a]);
+        Panel_adc_dat[a]->setMinimumWidth(70);
+        adc_row->addWidget(cell, 1);
+    }
+    Panel_digital_inputs_dat =
+        add_value(group, "Panel_digital_inputs_str", "Panel_digital_inputs_dat", &Panel_digital_inputs_str);
+    finish_layout();
+    fit_height();
+}
+
+void TKX2Frame_CanDS402_input::lay_out()
+{
+    const unsigned line = KX2page_line();
+    for (unsigned k = 0; k < KX2DS402_INPUTS; ++k)
+        Panel_input_set[k]->setVisible(KX2ds402_input_list(line, k) > 0);
+    out2->panel->setVisible(line == 1);
+    Panel_adc_str[2]->parentWidget()->setVisible(line == 2);
+}
+
+void TKX2Frame_CanDS402_input::show_function(unsigned k)
+{
+    const int count = KX2ds402_input_list(KX2page_line(), k);
+    const QSignalBlocker block(ComboBox_input_set[k]);
+    ComboBox_input_set[k]->setCurrentIndex(func_item(image_raw(image)[OFF_FUNC + k], count));
+}
+
+void TKX2Frame_CanDS402_input::show_2076()
+{
+    const QString t = hex_text(KX2fb_word(image, OFF_LEVEL), 4);
+    for (QLabel* l : Panel_polarity_dat)
+        l->setText(t);
+}
+
+void TKX2Frame_CanDS402_input::show_201B()
+{
+    const std::uint8_t v = image_raw(image)[OFF_ROLES];
+    {
+        const QSignalBlocker b1(CheckBox_fine_corsa_CW_enable), b2(CheckBox_fine_corsa_CCW_enable),
+            b3(CheckBox_in5_pos_mis_enable);
+        utx_set_on_off(CheckBox_fine_corsa_CW_enable, Panel_fine_corsa_CW_enable_on_off, (v >> BIT_CW) & 1);
+        utx_set_on_off(CheckBox_fine_corsa_CCW_enable, Panel_fine_corsa_CCW_enable_on_off, (v >> BIT_CCW) & 1);
+        utx_set_on_off(CheckBox_in5_pos_mis_enable, Panel_in5_pos_mis_enable_on_off, (v >> BIT_MIS) & 1);
+    }
+    for (Kx2fb_combo* c : {cw_volt, ccw_volt, home_volt, in5_volt, mis_mode})
+        c->select();
+    for (QLabel* l : Panel_par_inset)
+        l->setText(hex_text(v, 2));
+}
+
+void TKX2Frame_CanDS402_input::show_207C()
+{
+    out2->select();
+    Panel_var_flg_set_brn_out2_analog2->setText(hex_text(KX2fb_word(image, OFF_SHARED), 4));
+}
+
+void TKX2Frame_CanDS402_input::show_live(bool all)
+{
+    struct Live {
+        void* v;
+        void* l;
+        QLabel* panel;
+        int width;
+    } live[6] = {
+        {&KX2rt.initial_position, &KX2rt.initial_position_l, Panel_pos_cmp_mis1_dat, 4},
+        {&KX2rt.final_position, &KX2rt.final_position_l, Panel_pos_cmp_mis2_dat, 4},
+        {&KX2rt.delta_position, &KX2rt.delta_position_l, Panel_pos_delta_mis_dat, 4},
+        {&KX2rt.adc1, &KX2rt.adc1_l, Panel_adc_dat[0], 2},
+        {&KX2rt.adc2, &KX2rt.adc2_l, Panel_adc_dat[1], 2},
+        {&KX2rt.adc3, &KX2rt.adc3_l, Panel_adc_dat[2], 2},
+    };
+    for (Live& x : live) {
+        if (all) {
+            std::memcpy(x.l, x.v, std::size_t(x.width));
+            const long long n = x.width == 4 ? KX2rt_get<std::int32_t>(x.v) : KX2rt_get<std::int16_t>(x.v);
+            x.panel->setText(QString::number(n));
+        } else {
+            utxgraph_update_value_text(x.v, x.l, x.panel, x.width);
+        }
+    }
+    if (all) {
+        KX2rt.can_60fd_l = KX2rt.can_60fd;
+        Panel_digital_inputs_dat->setText(hex_text(KX2rt.can_60fd, 8));
+    } else {
+        utxgraph_update_value_hex(&KX2rt.can_60fd, &KX2rt.can_60fd_l, Panel_digital_inputs_dat, 4);
+    }
+}
+
+void TKX2Frame_CanDS402_input::show_values()
+{
+    Filling guard(this);
+    lay_out();
+    const unsigned line = KX2page_line();
+    for (unsigned k = 0; k < KX2DS402_INPUTS; ++k)
+        if (KX2ds402_input_list(line, k) > 0)
+            show_function(k);
+    for (Kx2fb_combo* c : polarity)
+        c->select();
+    show_2076();
+    show_207C();
+    show_201B();
+    if (image == 0) {
+        if (ds402_bus()) {
+            KX2page_resolve(list_a, 12);
+            KX2page_resolve(list_b, 15);
+        }
+        std::lock_guard<std::mutex> g(kx2::L().data_lock);
+        show_live(true);
+    } else {
+        for (QLabel* l : {Panel_pos_cmp_mis1_dat, Panel_pos_cmp_mis2_dat, Panel_pos_delta_mis_dat, Panel_adc_dat[0],
+                          Panel_adc_dat[1], Panel_adc_dat[2], Panel_digital_inputs_dat})
+            l->setText(QString::fromLatin1(KX2FB_DASH5));
+    }
+    start_timer(KX2PAGE_TIMER_MS);
+    fit_height();
+}
+
+void TKX2Frame_CanDS402_input::set_texts()
+{
+    Filling guard(this);
+    group->setTitle(msg3(txt_title));
+    GroupBox_input_digitali->setTitle(msg3(txt_title));
+    GroupBox_settings_misura_pos->setTitle(msg3(txt_mis_settings));
+    GroupBox_dati_misura_pos->setTitle(msg3(txt_mis_data));
+    const unsigned line = KX2page_line();
+    for (unsigned k = 0; k < KX2DS402_INPUTS; ++k) {
+        const int count = KX2ds402_input_list(line, k);
+        const QSignalBlocker block(ComboBox_input_set[k]);
+        ComboBox_input_set[k]->clear();
+        for (int i = 0; i < count; ++i)
+            ComboBox_input_set[k]->addItem(
+                QString::fromUtf8(KX2can_input_funcs.rec[i].name[std::min<unsigned>(SetDat.language, 2)]));
+        ComboBox_input_set[k]->setCurrentIndex(func_item(image_raw(image)[OFF_FUNC + k], count));
+    }
+    for (auto& c : combos)
+        c->fill();
+    const bool bus = ds402_bus();
+    std::uint8_t* raw = image_raw(image);
+    if (bus) {
+        for (unsigned k = 0; k < KX2DS402_INPUTS; ++k)
+            utxgraph_set_par_label(raw + OFF_FUNC + k, Panel_input_set[k], image);
+        utxgraph_set_par_index_text(raw + OFF_ROLES, Panel_fine_corsa_CW, msg3(txt_cw).toUtf8().constData(), nullptr,
+                                    image);
+        utxgraph_set_par_index_text(raw + OFF_ROLES, Panel_fine_corsa_CCW, msg3(txt_ccw).toUtf8().constData(), nullptr,
+                                    image);
+        home_volt->label_text(image, txt_home);
+        utxgraph_set_par_index_text(raw + OFF_ROLES, Panel_in5_mis, msg3(txt_mis_enable).toUtf8().constData(), nullptr,
+                                    image);
+        mis_mode->label_text(image, txt_mis_mode);
+        out2->label_text(image, txt_out2);
+        utxgraph_set_par_label(&KX2rt.initial_position, Panel_pos_cmp_mis1_str, image);
+        utxgraph_set_par_label(&KX2rt.final_position, Panel_pos_cmp_mis2_str, image);
+        utxgraph_set_par_label(&KX2rt.delta_position, Panel_pos_delta_mis_str, image);
+        utxgraph_set_par_label(&KX2rt.adc1, Panel_adc_str[0], image);
+        utxgraph_set_par_label(&KX2rt.adc2, Panel_adc_str[1], image);
+        utxgraph_set_par_label(&KX2rt.adc3, Panel_adc_str[2], image);
+        utxgraph_set_par_label(&KX2rt.can_60fd, Panel_digital_inputs_str, image);
+        // Hint of each level combo: "Polarity I.0 - Address: [2076h...]".
+        char buf[64] = {};
+        const QString address = QString::fromUtf8(busx_get_bus_ob_str_buf(raw + OFF_LEVEL, image, "", buf, sizeof buf));
+        for (unsigned l = 0; l < 4; ++l)
+            polarity[l]->box->setToolTip(msg3(txt_polarity) + " " + input_names[level_input[l]] + " - " +
+                                         msg3(txt_address) + ": " + address);
+    } else {
+        for (unsigned k = 0; k < KX2DS402_INPUTS; ++k)
+            ui_set_caption(Panel_input_set[k], QString::fromLatin1(input_names[k]));
+        ui_set_caption(Panel_fine_corsa_CW, msg3(txt_cw));
+        ui_set_caption(Panel_fine_corsa_CCW, msg3(txt_ccw));
+        ui_set_caption(home_volt->panel, msg3(txt_home));
+        ui_set_caption(Panel_in5_mis, msg3(txt_mis_enable));
+        ui_set_caption(mis_mode->panel, msg3(txt_mis_mode));
+        ui_set_caption(out2->panel, msg3(txt_out2));
+    }
+}
+
+void TKX2Frame_CanDS402_input::set_edit_state(std::uint8_t)
+{
+    if (image != 0 || !ds402_bus())
+        return;
+    const std::uint8_t e = Qx.kx2.app.edit_state;
+    std::uint8_t* raw = image_raw(0);
+    for (unsigned k = 0; k < KX2DS402_INPUTS; ++k)
+        utxgraph_set_par_state_label(raw + OFF_FUNC + k, ComboBox_input_set[k], Panel_input_set[k], e);
+    for (auto& c : combos)
+        c->set_state(e);
+    for (QCheckBox* c : {CheckBox_fine_corsa_CW_enable, CheckBox_fine_corsa_CCW_enable, CheckBox_in5_pos_mis_enable})
+        utxgraph_set_par_state(raw + OFF_ROLES, c, e);
+    utxgraph_set_par_label_state(raw + OFF_ROLES, home_volt->panel, e);
+}
+
+void TKX2Frame_CanDS402_input::ComboBox_input_setChange(unsigned k)
+{
+    if (filling())
+        return;
+    const int sel = ComboBox_input_set[k]->currentIndex();
+    if (sel < 0)
+        return;
+    const unsigned line = KX2page_line();
+    const unsigned cleared = KX2ds402_input_set_func(KX2page_image(image), line, k, std::uint8_t(sel));
+    for (unsigned j = 0; j < KX2DS402_INPUTS; ++j) {
+        if (!(cleared & (1u << j)))
+            continue;
+        show_function(j);
+        if (image == 0)
+            KX2com_write_par_cfg(image_raw(0) + OFF_FUNC + j);
+    }
+    if (image == 0) {
+        KX2com_write_par_cfg(image_raw(0) + OFF_FUNC + k);
+        KX2page_refresh_io_panels();
+    }
+}
+
+void TKX2Frame_CanDS402_input::ComboBox_polarityChange(unsigned l)
+{
+    if (filling() || !polarity[l]->store())
+        return;
+    show_2076();
+}
+
+void TKX2Frame_CanDS402_input::CheckBoxClick(unsigned bit)
+{
+    QCheckBox* box = bit == BIT_CW    ? CheckBox_fine_corsa_CW_enable
+                     : bit == BIT_CCW ? CheckBox_fine_corsa_CCW_enable
+                                      : CheckBox_in5_pos_mis_enable;
+    QLabel* panel = bit == BIT_CW    ? Panel_fine_corsa_CW_enable_on_off
+                    : bit == BIT_CCW ? Panel_fine_corsa_CCW_enable_on_off
+                                     : Panel_in5_pos_mis_enable_on_off;
+    if (filling() || !box->isEnabled())
+        return;
+    const bool on = utx_check_on_off(box, panel) != 0;
+    std::uint8_t* field = image_raw(image) + OFF_ROLES;
+    const std::uint8_t v = std::uint8_t(on ? (*field | (1u << bit)) : (*field & ~(1u << bit)));
+    link_commit_edit(field, &v, 1);
+    for (QLabel* l : Panel_par_inset)
+        l->setText(hex_text(v, 2));
+    if (image == 0)
+        KX2com_write_par_cfg(field);
+}
+
+void TKX2Frame_CanDS402_input::ComboBox_201BChange(Kx2fb_combo* c)
+{
+    if (filling() || !c->store())
+        return;
+    const std::uint8_t v = image_raw(image)[OFF_ROLES];
+    for (QLabel* l : Panel_par_inset)
+        l->setText(hex_text(v, 2));
+}
+
+void TKX2Frame_CanDS402_input::ComboBox_set_brn_out2_analog2Change()
+{
+    if (filling() || !out2->store())
+        return;
+    Panel_var_flg_set_brn_out2_analog2->setText(hex_text(KX2fb_word(image, OFF_SHARED), 4));
+    if (image == 0) {
+        KX2page_refresh_io_panels();
+        KX2page_redraw_outputs();
+    }
+}
+
+void TKX2Frame_CanDS402_input::tick()
+{
+    if (image != 0 || !ds402_bus())
+        return;
+    if (kx2::L().image_flags.load() & IMG_READY) {
+        Filling guard(this);
+        bool io_changed = false, outputs_changed = false;
+        {
+            std::lock_guard<std::mutex> g(kx2::L().data_lock);
+            if (KX2page_refresh_allowed()) {
+                const unsigned line = KX2page_line();
+                for (unsigned k = 0; k < KX2DS402_INPUTS; ++k) {
+                    if (KX2ds402_input_list(line, k) == 0)
+                        continue;
+                    std::uint8_t& mine = image_raw(0)[OFF_FUNC + k];
+                    const std::uint8_t polled = *KX2page_landing(OFF_FUNC + k);
+                    if (polled != mine) {
+                        mine = polled;
+                        show_function(k);
+                        io_changed = true;
+                    }
+                }
+                bool level = false;
+                for (Kx2fb_combo* c : polarity)
+                    level = c->take_polled() || level;
+                if (level)
+                    show_2076();
+                bool roles = false;
+                for (unsigned bit : {BIT_CW, BIT_CCW, BIT_MIS})
+                    roles = KX2page_take_bit(OFF_ROLES, bit) || roles;
+                for (Kx2fb_combo* c : {cw_volt, ccw_volt, home_volt, in5_volt, mis_mode})
+                    roles = c->take_polled() || roles;
+                if (roles)
+                    show_201B();
+                if (out2->take_polled()) {
+                    show_207C();
+                    io_changed = outputs_changed = true;
+                }
+            }
+            show_live(false);
+        }
+        if (io_changed)
+            KX2page_refresh_io_panels();
+        if (outputs_changed)
+            KX2page_redraw_outputs();
+    }
+    if (KX2page_line() == 2)
+        KX2fb_poll(list_b, 15, last_request, KX2FB_SPACING);
+    else
+        KX2fb_poll(list_a, 12, last_request, KX2FB_SPACING);
+}
+
+Vpage* KX2can_input_make(const _Page_Node*, int image) { return new TKX2Frame_CanDS402_input(image); }

@@ -1,0 +1,115 @@
+// The DS402 state, Control and Control Setting pages in the KX2 main window connected
+// to the KX2 simulator on CANopen: the mode of operation the fieldbus master sets shows
+// on the Control page, a mode the user chooses once the PC has the control reaches the
+// drive. Screenshots of the pages in the three languages and of the drive file window
+// are kept under the build folder.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <mutex>
+
+#include "core/Bytes.h"
+#include "core/Globvar.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl_Var.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_stm.h"
+#include "kx2/main/Kx2treelist.h"
+#include "kx2pages/Kx2simwindow.h"
+#include "link/Comx.h"
+#include "testutil.h"
+
+namespace {
+
+class Ds402Sim : public Kx2SimWindow {
+protected:
+    Ds402Sim() : Kx2SimWindow("ds402_ctrl_sim") {}
+
+    template <class P>
+    P* shown()
+    {
+        return w->ScrollBox_Menu->widget()->findChild<P*>();
+    }
+};
+
+TEST_F(Ds402Sim, ModeFollowsTheMasterAndTheUsersChoiceReachesTheDrive)
+{
+    connect_window(0, KX2_BUS_CANOPEN);
+    {
+        std::lock_guard<std::mutex> g(sim->m);
+        sim->set_bus_master(true);
+        sim->set_bus_mode(6);  // the master chooses the homing mode
+    }
+    open_page(&KX2node_ds402_ctrl);
+    auto* f = shown<TKX2Frame_CanDS402_Ctrl>();
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(pump_until([f] { return f->ComboBox_modes_of_operation->currentIndex() == 4; }))
+        << f->ComboBox_modes_of_operation->currentIndex() << " edit state " << int(Qx.kx2.app.edit_state);
+    EXPECT_TRUE(pump_until([f] { return f->Panel_modes_of_operation_display->text() == "6"; }));
+    EXPECT_TRUE(pump_until([f] { return f->Panel_DC_Bus_dat->text().startsWith("560."); }))
+        << f->Panel_DC_Bus_dat->text().toStdString();
+    EXPECT_EQ(f->drawn_mode_index(), 4);
+
+    // the PC takes the control from the fieldbus master, then chooses the torque mode
+    struct Access {
+        decltype(Qx.cm.access) saved = Qx.cm.access;
+        ~Access() { Qx.cm.access = saved; }
+    } access;
+    Qx.cm.access |= ACCESS_REMOTE;
+    {
+        std::lock_guard<std::mutex> g(sim->m);
+        sim->set_bus_master(false);
+    }
+    ASSERT_TRUE(pump_until([this] { return w->SpeedButton_bus_remote->isEnabled(); }));
+    w->SpeedButton_bus_remote->click();
+    ASSERT_TRUE(pump_until([] { return (Qx.kx2.app.edit_state & 0x09) == 0x09; }));
+    ASSERT_TRUE(pump_until([f] { return f->ComboBox_modes_of_operation->isEnabled(); }));
+    f->ComboBox_modes_of_operation->setCurrentIndex(3);
+    EXPECT_TRUE(pump_until([this] {
+        std::lock_guard<std::mutex> g(sim->m);
+        return sim->image[7128] == 4 && sim->status[3] == 4;
+    }));
+    EXPECT_TRUE(pump_until([f] { return f->Panel_modes_of_operation_display->text() == "4"; }));
+    EXPECT_EQ(f->ComboBox_modes_of_operation->currentIndex(), 3);
+    EXPECT_EQ(f->drawn_mode_index(), 3);
+}
+
+TEST_F(Ds402Sim, Screenshots)
+{
+    const QString out = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(out);
+    connect_window(0, KX2_BUS_CANOPEN);
+    struct Page {
+        const _Page_Node* node;
+        const char* file;
+    } pages[] = {{&KX2node_ds402_stm, "ds402_stm"},
+                 {&KX2node_ds402_ctrl, "ds402_ctrl"},
+                 {&KX2node_ds402_ctrl_var, "ds402_ctrl_var"}};
+    const char* names[3] = {"it", "en", "fr"};
+    QAction* languages[3] = {w->Menu_Italiano, w->Menu_Inglese, w->Menu_Francese};
+    for (int lang = 0; lang < 3; ++lang) {
+        languages[lang]->trigger();
+        for (const Page& p : pages) {
+            open_page(p.node);
+            pump_until([] { return false; }, 300);
+            auto* frame = w->ScrollBox_Menu->widget()->findChild<TKX2Frame_fbus*>();
+            ASSERT_TRUE(frame) << p.file;
+            EXPECT_LE(frame->Panel_frm->width(), 670) << p.file;
+            const QString path = out + "/kx2fbpage_" + p.file + "_" + names[lang] + ".png";
+            EXPECT_TRUE(frame->grab().save(path)) << path.toStdString();
+        }
+    }
+    const std::uint16_t file_bus = rd_le16(Qx.kx2.par[1].raw + 90);
+    wr_le16(Qx.kx2.par[1].raw + 90, KX2_BUS_CANOPEN);
+    QWidget area;
+    area.resize(700, 700);
+    for (const Page& p : pages) {
+        Vpage* v = page_create(p.node, 1, &area);
+        ASSERT_TRUE(v);
+        EXPECT_TRUE(v->grab().save(out + "/kx2fbpage_" + p.file + "_file.png"));
+        page_destroy(p.node, 1);
+    }
+    wr_le16(Qx.kx2.par[1].raw + 90, file_bus);
+}
+
+}  // namespace
