@@ -18,32 +18,6 @@ namespace {
 class Kx2PdoSim : public Kx2SimWindow {
 protected:
     Kx2PdoSim() : Kx2SimWindow("kx2fieldbus_pdo_sim") {}
-
-    void screenshots(int bus, std::initializer_list<std::pair<const _Page_Node*, const char*>> pages)
-    {
-        const QString out = QCoreApplication::applicationDirPath() + "/screenshots";
-        QDir().mkpath(out);
-        const char* names[3] = {"it", "en", "fr"};
-        connect_window(0, bus);
-        wr_le16(Qx.kx2.par[1].raw + 90, std::uint16_t(bus));  // a drive file of that fieldbus
-        QWidget file_area;
-        file_area.resize(700, 800);
-        QAction* languages[3] = {w->Menu_Italiano, w->Menu_Inglese, w->Menu_Francese};
-        for (int lang = 0; lang < 3; ++lang) {
-            languages[lang]->trigger();
-            for (const auto& [node, file] : pages) {
-                open_page(node);
-                pump_until([] { return false; }, 120);  // a few polls
-                QWidget* f = page_of(node, 0);
-                ASSERT_TRUE(f) << file;
-                EXPECT_TRUE(f->grab().save(out + "/kx2fbpage_" + file + "_drive_" + names[lang] + ".png"));
-                page_create(node, 1, &file_area);
-                EXPECT_TRUE(
-                    page_of(node, 1)->grab().save(out + "/kx2fbpage_" + file + "_file_" + names[lang] + ".png"));
-                page_destroy(node, 1);
-            }
-        }
-    }
 };
 
 // The drive's own mapping names its objects; a mapping the master changes in the drive
@@ -95,12 +69,15 @@ TEST_F(Kx2PdoSim, SyncManagerPagesFollowTheDrive)
 
 TEST_F(Kx2PdoSim, ScreenshotsCanopen)
 {
-    screenshots(2, {{&KX2node_ds301_rpdo, "ds301_rpdo"}, {&KX2node_ds301_tpdo, "ds301_tpdo"}});
+    connect_window(0, 2);
+    shoot_pages({{&KX2node_ds301_rpdo, "kx2fbpage_ds301_rpdo"}, {&KX2node_ds301_tpdo, "kx2fbpage_ds301_tpdo"}}, 120, 2);
 }
 
 TEST_F(Kx2PdoSim, ScreenshotsEthercat)
 {
-    screenshots(3, {{&KX2node_ecat_sm_pdo, "ecat_sm_pdo"}, {&KX2node_ecat_sm_sync, "ecat_sm_sync"}});
+    connect_window(0, 3);
+    shoot_pages({{&KX2node_ecat_sm_pdo, "kx2fbpage_ecat_sm_pdo"}, {&KX2node_ecat_sm_sync, "kx2fbpage_ecat_sm_sync"}},
+                120, 3);
 }
 
 }  // namespace

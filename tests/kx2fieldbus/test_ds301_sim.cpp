@@ -97,40 +97,11 @@ TEST_F(Ds301Sim, StoreRunsToItsEndAndClearEmptiesTheHistory)
 
 TEST_F(Ds301Sim, Screenshots)
 {
-    const QString out = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(out);
     connect_window(0, KX2_BUS_CANOPEN);
-    struct Page {
-        const _Page_Node* node;
-        const char* file;
-    } pages[] = {{&KX2node_can_ds301, "ds301_ident"},
-                 {&KX2node_ds301_comm, "ds301_comm"},
-                 {&KX2node_ds301_alarm, "ds301_alarm"}};
-    const char* names[3] = {"it", "en", "fr"};
-    QAction* languages[3] = {w->Menu_Italiano, w->Menu_Inglese, w->Menu_Francese};
-    for (int lang = 0; lang < 3; ++lang) {
-        languages[lang]->trigger();
-        for (const Page& p : pages) {
-            open_page(p.node);
-            pump_until([] { return false; }, 300);
-            QWidget* frame = w->ScrollBox_Menu->widget()->findChild<TKX2Frame_fbus*>();
-            ASSERT_TRUE(frame) << p.file;
-            const QString path = out + "/kx2fbpage_" + p.file + "_" + names[lang] + ".png";
-            EXPECT_TRUE(frame->grab().save(path)) << path.toStdString();
-        }
-    }
-    // the drive file window's copies, of a CANopen drive file
-    const std::uint16_t file_bus = rd_le16(Qx.kx2.par[1].raw + 90);
-    wr_le16(Qx.kx2.par[1].raw + 90, KX2_BUS_CANOPEN);
-    QWidget area;
-    area.resize(700, 600);
-    for (const Page& p : pages) {
-        Vpage* v = page_create(p.node, 1, &area);
-        ASSERT_TRUE(v);
-        EXPECT_TRUE(v->grab().save(out + "/kx2fbpage_" + p.file + "_file.png"));
-        page_destroy(p.node, 1);
-    }
-    wr_le16(Qx.kx2.par[1].raw + 90, file_bus);
+    shoot_pages({{&KX2node_can_ds301, "kx2fbpage_ds301_ident"},
+                 {&KX2node_ds301_comm, "kx2fbpage_ds301_comm"},
+                 {&KX2node_ds301_alarm, "kx2fbpage_ds301_alarm"}},
+                300, KX2_BUS_CANOPEN);
 }
 
 }  // namespace

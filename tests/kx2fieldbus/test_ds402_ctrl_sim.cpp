@@ -76,40 +76,13 @@ TEST_F(Ds402Sim, ModeFollowsTheMasterAndTheUsersChoiceReachesTheDrive)
 
 TEST_F(Ds402Sim, Screenshots)
 {
-    const QString out = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(out);
     connect_window(0, KX2_BUS_CANOPEN);
-    struct Page {
-        const _Page_Node* node;
-        const char* file;
-    } pages[] = {{&KX2node_ds402_stm, "ds402_stm"},
-                 {&KX2node_ds402_ctrl, "ds402_ctrl"},
-                 {&KX2node_ds402_ctrl_var, "ds402_ctrl_var"}};
-    const char* names[3] = {"it", "en", "fr"};
-    QAction* languages[3] = {w->Menu_Italiano, w->Menu_Inglese, w->Menu_Francese};
-    for (int lang = 0; lang < 3; ++lang) {
-        languages[lang]->trigger();
-        for (const Page& p : pages) {
-            open_page(p.node);
-            pump_until([] { return false; }, 300);
-            auto* frame = w->ScrollBox_Menu->widget()->findChild<TKX2Frame_fbus*>();
-            ASSERT_TRUE(frame) << p.file;
-            EXPECT_LE(frame->Panel_frm->width(), 670) << p.file;
-            const QString path = out + "/kx2fbpage_" + p.file + "_" + names[lang] + ".png";
-            EXPECT_TRUE(frame->grab().save(path)) << path.toStdString();
-        }
-    }
-    const std::uint16_t file_bus = rd_le16(Qx.kx2.par[1].raw + 90);
-    wr_le16(Qx.kx2.par[1].raw + 90, KX2_BUS_CANOPEN);
-    QWidget area;
-    area.resize(700, 700);
-    for (const Page& p : pages) {
-        Vpage* v = page_create(p.node, 1, &area);
-        ASSERT_TRUE(v);
-        EXPECT_TRUE(v->grab().save(out + "/kx2fbpage_" + p.file + "_file.png"));
-        page_destroy(p.node, 1);
-    }
-    wr_le16(Qx.kx2.par[1].raw + 90, file_bus);
+    shoot_pages({{&KX2node_ds402_stm, "kx2fbpage_ds402_stm"},
+                 {&KX2node_ds402_ctrl, "kx2fbpage_ds402_ctrl"},
+                 {&KX2node_ds402_ctrl_var, "kx2fbpage_ds402_ctrl_var"}},
+                300, KX2_BUS_CANOPEN, [](QWidget* page, const char* file) {
+                    EXPECT_LE(static_cast<TKX2Frame_fbus*>(page)->Panel_frm->width(), 670) << file;
+                });
 }
 
 }  // namespace

@@ -103,28 +103,12 @@ TEST_F(Kx2EcatSim, RegisterPagesShowTheDrivesRegisters)
 
 TEST_F(Kx2EcatSim, Screenshots)
 {
-    const QString out = QCoreApplication::applicationDirPath() + "/screenshots";
-    QDir().mkpath(out);
     connect_window(0, 3);
-    struct Page {
-        const _Page_Node* node;
-        const char* file;
-    } pages[] = {{&KX2node_ecat_stm, "ecat_bus"},
+    shoot_pages({{&KX2node_ecat_stm, "ecat_bus"},
                  {&KX2node_ecat_dc, "ecat_dc_sync"},
                  {&KX2node_ecat_wdog, "ecat_watchdog"},
-                 {&KX2node_ecat_sm, "ecat_syncmanager"}};
-    QAction* languages[3] = {w->Menu_Italiano, w->Menu_Inglese, w->Menu_Francese};
-    const char* names[3] = {"it", "en", "fr"};
-    for (int lang = 0; lang < 3; ++lang) {
-        languages[lang]->trigger();
-        for (const Page& p : pages) {
-            open_page(p.node);
-            pump_until([] { return false; }, 150);
-            QWidget* frame = w->ScrollBox_Menu->widget()->findChild<TKX2Frame_fbus*>();
-            ASSERT_TRUE(frame) << p.file;
-            EXPECT_TRUE(frame->grab().save(out + "/" + p.file + "_" + names[lang] + ".png"));
-        }
-    }
+                 {&KX2node_ecat_sm, "ecat_syncmanager"}},
+                150);
 }
 
 }  // namespace

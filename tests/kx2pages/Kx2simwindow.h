@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QTreeWidget>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <utility>
 
+#include "core/Bytes.h"
 #include "core/Globvar.h"
 #include "core/Utx.h"
 #include "kx2/main/KX2main.h"
@@ -79,6 +84,46 @@ protected:
             p->setExpanded(true);
         w->TreeView_menu->setCurrentItem(item);
         ASSERT_EQ(Qx.kx2.cur_node[0], node);
+    }
+
+    using Shot = std::pair<const _Page_Node*, const char*>;
+    // Each page opened from the tree in the three languages, left `wait_ms` for its polls
+    // and grabbed into the build folder's screenshots as <file>_<it|en|fr>.png, `check`
+    // called on the shown page; with `file_bus`, then its drive-file copy (of a drive file
+    // on that fieldbus) as <file>_file.png.
+    void shoot_pages(std::initializer_list<Shot> pages, int wait_ms, int file_bus = -1,
+                     const std::function<void(QWidget*, const char*)>& check = nullptr)
+    {
+        const QString out = QCoreApplication::applicationDirPath() + "/screenshots/";
+        QDir().mkpath(out);
+        const char* names[3] = {"it", "en", "fr"};
+        QAction* languages[3] = {w->Menu_Italiano, w->Menu_Inglese, w->Menu_Francese};
+        for (int lang = 0; lang < 3; ++lang) {
+            languages[lang]->trigger();
+            for (const auto& [node, file] : pages) {
+                open_page(node);
+                pump_until([] { return false; }, wait_ms);
+                QWidget* page = page_of(node, 0);
+                ASSERT_TRUE(page) << file;
+                if (check)
+                    check(page, file);
+                const QString path = out + file + "_" + names[lang] + ".png";
+                EXPECT_TRUE(page->grab().save(path)) << path.toStdString();
+            }
+        }
+        if (file_bus < 0)
+            return;
+        const std::uint16_t saved = rd_le16(Qx.kx2.par[1].raw + 90);
+        wr_le16(Qx.kx2.par[1].raw + 90, std::uint16_t(file_bus));
+        QWidget area;
+        area.resize(700, 800);
+        for (const auto& [node, file] : pages) {
+            Vpage* v = page_create(node, 1, &area);
+            ASSERT_TRUE(v) << file;
+            EXPECT_TRUE(v->grab().save(out + file + "_file.png"));
+            page_destroy(node, 1);
+        }
+        wr_le16(Qx.kx2.par[1].raw + 90, saved);
     }
 
     ScratchDir dir;

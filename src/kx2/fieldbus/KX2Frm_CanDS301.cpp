@@ -40,12 +40,6 @@ void take_text(char* shown, const char* landing, QLabel* panel)
 
 }  // namespace
 
-bool KX2ds301_bus(int image)
-{
-    const std::uint16_t t = KX2page_bus_type(image);
-    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
-}
-
 QString KX2ds301_text(const char* field) { return QString::fromLatin1(field, int(strnlen(field, 32))); }
 
 QString KX2ds301_hex32(std::uint32_t v) { return QStringLiteral("%1").arg(v, 8, 16, QChar('0')).toUpper() + "h"; }
@@ -94,7 +88,7 @@ TKX2Frame_CanDS301::TKX2Frame_CanDS301(int img) : TKX2Frame_fbus(img, 560, 330, 
 
 void TKX2Frame_CanDS301::tick()
 {
-    if (image != 0 || !KX2ds301_bus(0))
+    if (image != 0 || !KX2fb_coe_bus(0))
         return;
     if (KX2fb_live()) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
@@ -120,7 +114,7 @@ void TKX2Frame_CanDS301::tick()
 void TKX2Frame_CanDS301::show_values()
 {
     Filling guard(this);
-    if (!KX2ds301_bus(image)) {
+    if (!KX2fb_coe_bus(image)) {
         Timer_com->stop();
         return;
     }
@@ -145,7 +139,7 @@ void TKX2Frame_CanDS301::show_values()
 
 void TKX2Frame_CanDS301::set_texts()
 {
-    if (!KX2ds301_bus(image))
+    if (!KX2fb_coe_bus(image))
         return;
     utxgraph_set_par_label(&KX2rt.can_device_type, Panel_can_device_type_srt, image);
     utxgraph_set_par_label(&KX2rt.can_vendor_id, Panel_can_vendor_ID_srt, image);

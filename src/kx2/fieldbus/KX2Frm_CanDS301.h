@@ -24,9 +24,6 @@ public:
     void tick() override;
 };
 
-// Whether the image's fieldbus is CANopen or EtherCAT, whose dictionary names the DS301
-// objects: until the page tree follows another fieldbus the pages keep still.
-bool KX2ds301_bus(int image);
 // An identity text field of 32 bytes as shown (at most 32 characters, no terminator needed).
 QString KX2ds301_text(const char* field);
 // A 32-bit value as 8 upper-case hexadecimal digits and "h".

@@ -215,7 +215,7 @@ void TKX2Frame_CanDS301_Dat_Com::store_run()
 void TKX2Frame_CanDS301_Dat_Com::store_pause_done()
 {
     store_pause->stop();
-    if (image != 0 || !store_armed || !KX2ds301_bus(0))
+    if (image != 0 || !store_armed || !KX2fb_coe_bus(0))
         return;
     store_armed = false;
     Timer_com->start();
@@ -226,7 +226,7 @@ void TKX2Frame_CanDS301_Dat_Com::store_pause_done()
 
 void TKX2Frame_CanDS301_Dat_Com::tick()
 {
-    if (image != 0 || !KX2ds301_bus(0))
+    if (image != 0 || !KX2fb_coe_bus(0))
         return;
     if (KX2page_refresh_allowed()) {
         std::lock_guard<std::mutex> g(L().data_lock);
@@ -256,7 +256,7 @@ void TKX2Frame_CanDS301_Dat_Com::show_values()
     store_request = false;
     store_armed = false;
     store_pause->stop();
-    if (!KX2ds301_bus(image)) {
+    if (!KX2fb_coe_bus(image)) {
         Timer_com->stop();
         return;
     }
@@ -276,7 +276,7 @@ void TKX2Frame_CanDS301_Dat_Com::show_values()
 
 void TKX2Frame_CanDS301_Dat_Com::set_texts()
 {
-    if (!KX2ds301_bus(image))
+    if (!KX2fb_coe_bus(image))
         return;
     GroupBox_DS301_dat_com->setTitle(msg3(txt_comm_data));
     utxgraph_set_par_label(&KX2rt.can_cob_sync, Panel_can_cob_id_sync_srt, image);
@@ -291,7 +291,7 @@ void TKX2Frame_CanDS301_Dat_Com::set_texts()
 
 void TKX2Frame_CanDS301_Dat_Com::set_edit_state(std::uint8_t)
 {
-    if (image != 0 || !KX2ds301_bus(0))
+    if (image != 0 || !KX2fb_coe_bus(0))
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     FlowPanel_com_guard_time->set_state_color(e);

@@ -79,7 +79,7 @@ void TKX2Frame_CanDS301_ECat_SMSyncro::show_values()
     for (Tab& t : tabs)
         for (int r = 0; r < Tab::ROWS; ++r)
             ui_set_caption(t.dat[r], KX2sm_sync_text(r, raw + t.offset[r]));
-    if (image == 0 && KX2pdo_bus(0))
+    if (image == 0 && KX2fb_coe_bus(0))
         for (Tab& t : tabs)
             KX2page_resolve(t.list, Tab::ROWS);
     start_timer(KX2PAGE_TIMER_MS);
@@ -90,7 +90,7 @@ void TKX2Frame_CanDS301_ECat_SMSyncro::set_texts()
     GroupBox_DS301_synchronization->setTitle(msg3(txt_title));
     const std::uint8_t* raw = KX2page_image(image).raw;
     for (Tab& t : tabs)
-        for (int r = 0; r < Tab::ROWS && KX2pdo_bus(image); ++r)
+        for (int r = 0; r < Tab::ROWS && KX2fb_coe_bus(image); ++r)
             utxgraph_set_par_label(raw + t.offset[r], t.str[r], image);
     // The captions decide how high the rows are.
     fit_height();
@@ -98,7 +98,7 @@ void TKX2Frame_CanDS301_ECat_SMSyncro::set_texts()
 
 void TKX2Frame_CanDS301_ECat_SMSyncro::tick()
 {
-    if (image != 0 || !KX2pdo_bus(0))
+    if (image != 0 || !KX2fb_coe_bus(0))
         return;
     if (KX2fb_live()) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);

@@ -136,7 +136,7 @@ void TKX2Frame_CanDS301_ECat_SyncMan_PDO::show_values()
     show_counts();
     for (TKX2Grid* g : {StringGrid_smcomtype, StringGrid_rpdo_SMPDOassign, StringGrid_tpdo_SMPDOassign})
         g->update();
-    if (image == 0 && KX2pdo_bus(0))
+    if (image == 0 && KX2fb_coe_bus(0))
         KX2page_resolve(obj_list, 10);
     start_timer(KX2PAGE_TIMER_MS);
 }
@@ -144,7 +144,7 @@ void TKX2Frame_CanDS301_ECat_SyncMan_PDO::show_values()
 void TKX2Frame_CanDS301_ECat_SyncMan_PDO::set_texts()
 {
     GroupBox_DS301_Sync_Manager_PDO->setTitle(QStringLiteral("Sync Manager PDO"));
-    const bool named = KX2pdo_bus(image);
+    const bool named = KX2fb_coe_bus(image);
     if (const void* sm = sm_number_var(); sm && named)
         utxgraph_set_par_label(sm, Panel_smcomtype_number_str, image);
     ui_set_caption(Panel_smcomtype_number_dat, QStringLiteral("4"));
@@ -166,7 +166,7 @@ void TKX2Frame_CanDS301_ECat_SyncMan_PDO::set_texts()
 
 void TKX2Frame_CanDS301_ECat_SyncMan_PDO::tick()
 {
-    if (image != 0 || !KX2pdo_bus(0))
+    if (image != 0 || !KX2fb_coe_bus(0))
         return;
     if (KX2fb_live()) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);

@@ -119,7 +119,7 @@ Kx2fb_cell TKX2Frame_CanDS301_Emerg_Store::alarm_cell(int col, int row) const
 
 void TKX2Frame_CanDS301_Emerg_Store::BitBtn_canc_mem_alarmClick()
 {
-    if (filling() || image != 0 || !KX2ds301_bus(0))
+    if (filling() || image != 0 || !KX2fb_coe_bus(0))
         return;
     // the button's own rule, checked again: a click never writes what the page forbids
     if (!utxgraph_par_writable(KX2page_image(0).raw + OFF_ERROR_REGISTER, Qx.kx2.app.edit_state))
@@ -130,7 +130,7 @@ void TKX2Frame_CanDS301_Emerg_Store::BitBtn_canc_mem_alarmClick()
 
 void TKX2Frame_CanDS301_Emerg_Store::tick()
 {
-    if (image != 0 || !KX2ds301_bus(0))
+    if (image != 0 || !KX2fb_coe_bus(0))
         return;
     if (KX2fb_live()) {
         bool redraw = false;
@@ -158,7 +158,7 @@ void TKX2Frame_CanDS301_Emerg_Store::tick()
 void TKX2Frame_CanDS301_Emerg_Store::show_values()
 {
     Filling guard(this);
-    if (!KX2ds301_bus(image)) {
+    if (!KX2fb_coe_bus(image)) {
         Timer_com->stop();
         return;
     }
@@ -179,7 +179,7 @@ void TKX2Frame_CanDS301_Emerg_Store::show_values()
 
 void TKX2Frame_CanDS301_Emerg_Store::set_texts()
 {
-    if (!KX2ds301_bus(image))
+    if (!KX2fb_coe_bus(image))
         return;
     GroupBox_DS301_alarm->setTitle(msg3(txt_alarms));
     utxgraph_set_par_label(KX2page_image(image).raw + OFF_ERROR_REGISTER, Panel_can_error_register_str, image);
@@ -192,7 +192,7 @@ void TKX2Frame_CanDS301_Emerg_Store::set_texts()
 void TKX2Frame_CanDS301_Emerg_Store::set_edit_state(std::uint8_t)
 {
     StringGrid_alarm->redraw();
-    if (image != 0 || !KX2ds301_bus(0))
+    if (image != 0 || !KX2fb_coe_bus(0))
         return;
     utxgraph_set_par_state(KX2page_image(0).raw + OFF_ERROR_REGISTER, BitBtn_canc_mem_alarm, Qx.kx2.app.edit_state);
 }

@@ -157,14 +157,6 @@ bool connected() { return (kx2::L().flags.load() & LNK_CONNECTED) != 0; }
 
 QString dc_bus_text(std::uint32_t millivolts) { return QString::number(millivolts / 1000.0, 'f', 3); }
 
-Uimage* bit_image(QWidget* into, const char* name)
-{
-    auto* img = new Uimage(into);
-    img->setObjectName(QString::fromUtf8(name));
-    img->setMinimumSize(300, UTXGRAPH_WORD_BITS_HEIGHT);
-    KX2fb_add_row(into, img);
-    return img;
-}
 }  // namespace
 
 int KX2can_mode_item(int mode)
@@ -182,21 +174,9 @@ TKX2Frame_CanDS402_Ctrl::TKX2Frame_CanDS402_Ctrl(int img) : TKX2Frame_fbus(img, 
 {
     setObjectName(QStringLiteral("TKX2Frame_CanDS402_Ctrl"));
     GroupBox_control = group;
-    auto* panel47 = new QWidget(group);
-    panel47->setObjectName(QStringLiteral("Panel47"));
-    auto* cols = new QHBoxLayout(panel47);
-    cols->setContentsMargins(0, 0, 0, 0);
-    KX2fb_add_row(group, panel47);
-    GroupBox11 = new QGroupBox(QStringLiteral("Control Word"), panel47);
-    GroupBox11->setObjectName(QStringLiteral("GroupBox11"));
-    new QVBoxLayout(GroupBox11);
-    cols->addWidget(GroupBox11);
-    GroupBox10 = new QGroupBox(QStringLiteral("Status Word"), panel47);
-    GroupBox10->setObjectName(QStringLiteral("GroupBox10"));
-    new QVBoxLayout(GroupBox10);
-    cols->addWidget(GroupBox10);
-    Image_control_word = bit_image(GroupBox11, "Image_control_word");
-    Image_status_word = bit_image(GroupBox10, "Image_status_word");
+    KX2fb_add_word_columns(group, GroupBox11, GroupBox10);
+    Image_control_word = KX2fb_add_bit_image(GroupBox11, "Image_control_word", 300);
+    Image_status_word = KX2fb_add_bit_image(GroupBox10, "Image_status_word", 300);
 
     Panel_modes_of_operation = add_host(group, "Panel_modes_of_operation");
     ComboBox_modes_of_operation = new QComboBox(Panel_modes_of_operation);
@@ -219,12 +199,6 @@ TKX2Frame_CanDS402_Ctrl::TKX2Frame_CanDS402_Ctrl(int img) : TKX2Frame_fbus(img, 
     fit_height();
 }
 
-bool TKX2Frame_CanDS402_Ctrl::ds402_bus() const
-{
-    const std::uint16_t t = KX2page_bus_type(image);
-    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
-}
-
 void TKX2Frame_CanDS402_Ctrl::select_mode()
 {
     const QSignalBlocker block(ComboBox_modes_of_operation);
@@ -243,7 +217,7 @@ void TKX2Frame_CanDS402_Ctrl::draw_offline(bool dashes)
 
 void TKX2Frame_CanDS402_Ctrl::tick()
 {
-    if (image != 0 || !ds402_bus())
+    if (image != 0 || !coe_bus())
         return;
     if (!KX2fb_live()) {
         if (live) {
@@ -302,7 +276,7 @@ void TKX2Frame_CanDS402_Ctrl::show_values()
 {
     Filling guard(this);
     select_mode();
-    if (image == 0 && ds402_bus()) {
+    if (image == 0 && coe_bus()) {
         KX2page_resolve(obj_list, 2);
         shadow_control = std::uint16_t(~KX2fb_control_word());
         shadow_status = std::uint16_t(~KX2fb_status_word());
@@ -332,7 +306,7 @@ void TKX2Frame_CanDS402_Ctrl::show_values()
 void TKX2Frame_CanDS402_Ctrl::set_texts()
 {
     GroupBox_control->setTitle(msg3(txt_control));
-    if (ds402_bus()) {
+    if (coe_bus()) {
         utxgraph_set_par_label(KX2page_image(image).raw + OFF_MODE, Panel_modes_of_operation, image);
         utxgraph_set_par_label(&KX2rt.can_6061, Panel_str_modes_of_operation_display, image);
         utxgraph_set_par_label(&KX2rt.can_6040, Panel_control_word_str, image);
@@ -362,14 +336,14 @@ void TKX2Frame_CanDS402_Ctrl::ComboBox_modes_of_operationChange()
     *field = std::uint8_t(std::int8_t(KX2can_index_to_mode(sel)));
     if (image == 1)
         draw_offline(false);
-    else if (ds402_bus())
+    else if (coe_bus())
         KX2com_write_par_cfg(field);
     redraw = 1;
 }
 
 void TKX2Frame_CanDS402_Ctrl::set_edit_state(std::uint8_t)
 {
-    if (image != 0 || !ds402_bus())
+    if (image != 0 || !coe_bus())
         return;
     utxgraph_set_par_state_label(KX2page_image(0).raw + OFF_MODE, ComboBox_modes_of_operation, Panel_modes_of_operation,
                                  Qx.kx2.app.edit_state);

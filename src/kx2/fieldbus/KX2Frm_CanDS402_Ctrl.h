@@ -31,7 +31,6 @@ public:
     int drawn_mode_index() const { return drawn_index; }
 
 private:
-    bool ds402_bus() const;
     void draw_offline(bool dashes);
     void select_mode();
     std::uint8_t live = 1;

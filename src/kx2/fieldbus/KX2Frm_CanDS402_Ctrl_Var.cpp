@@ -109,12 +109,6 @@ TKX2Frame_CanDS402_Ctrl_Var::TKX2Frame_CanDS402_Ctrl_Var(int img)
     fit_height();
 }
 
-bool TKX2Frame_CanDS402_Ctrl_Var::ds402_bus() const
-{
-    const std::uint16_t t = KX2page_bus_type(image);
-    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
-}
-
 void TKX2Frame_CanDS402_Ctrl_Var::select_quick_stop()
 {
     const QSignalBlocker block(quick_stop->box);
@@ -154,7 +148,7 @@ void TKX2Frame_CanDS402_Ctrl_Var::ComboBox_quick_stop_option_codeChange()
 
 void TKX2Frame_CanDS402_Ctrl_Var::tick()
 {
-    if (image != 0 || !ds402_bus())
+    if (image != 0 || !coe_bus())
         return;
     if (KX2page_refresh_allowed()) {
         bool quick_stop_changed;
@@ -188,7 +182,7 @@ void TKX2Frame_CanDS402_Ctrl_Var::show_values()
     for (Kx2fb_combo* c : plain_combos(this))
         c->select();
     select_quick_stop();
-    if (image == 0 && ds402_bus()) {
+    if (image == 0 && coe_bus()) {
         KX2page_resolve(obj_list, 10);
         start_timer(KX2PAGE_TIMER_MS);
     } else {
@@ -201,7 +195,7 @@ void TKX2Frame_CanDS402_Ctrl_Var::set_texts()
 {
     GroupBox_DS402_ctrl_var->setTitle(msg3(txt_title));
     GroupBox_setting_signal_vel_zero->setTitle(msg3(txt_vel_zero));
-    if (ds402_bus()) {
+    if (coe_bus()) {
         for (Kx2fb_edit* e : editors(this))
             e->set_caption_par(image);
         for (auto& c : combos)
@@ -215,7 +209,7 @@ void TKX2Frame_CanDS402_Ctrl_Var::set_texts()
 
 void TKX2Frame_CanDS402_Ctrl_Var::set_edit_state(std::uint8_t)
 {
-    if (image != 0 || !ds402_bus())
+    if (image != 0 || !coe_bus())
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     for (Kx2fb_edit* ed : editors(this))

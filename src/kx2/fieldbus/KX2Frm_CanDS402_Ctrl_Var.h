@@ -21,7 +21,6 @@ public:
     void refresh_all() override;
 
 private:
-    bool ds402_bus() const;
     void select_quick_stop();
 };
 

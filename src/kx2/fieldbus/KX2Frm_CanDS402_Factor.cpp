@@ -47,12 +47,6 @@ TKX2Frame_CanDS402_Factor* TKX2Frame_CanDS402_Factor::frame(int image)
     return KX2page_valid_image(image) ? frames[image] : nullptr;
 }
 
-bool TKX2Frame_CanDS402_Factor::ds402_bus() const
-{
-    const std::uint16_t t = KX2page_bus_type(image);
-    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
-}
-
 TKX2Frame_CanDS402_Factor::TKX2Frame_CanDS402_Factor(int img)
     : TKX2Frame_fct_page(img, "GroupBox_DS402_Factor_page", "GroupBox_DS402_Factor")
 {
@@ -133,7 +127,7 @@ void TKX2Frame_CanDS402_Factor::show_values()
     Filling guard(this);
     factor_refresh();
     show_shared_values();
-    if (image == 0 && ds402_bus())
+    if (image == 0 && coe_bus())
         KX2page_resolve(obj_list, 7);
     start_timer(KX2PAGE_TIMER_MS);
     // The application's sheet and the captions decide how high the rows are.
@@ -148,13 +142,13 @@ void TKX2Frame_CanDS402_Factor::set_texts()
     Msg3* factor_texts[3] = {&txt_pos_factor, &txt_vel_factor, &txt_acc_factor};
     Upanel* factor_panels[3] = {Panel_position_factor, Panel_vel_enc_factor, Panel_accel_factor};
     // The page may outlive its fieldbus (the drive changed it): no objects to name then.
-    for (int q = 0; q < 3 && ds402_bus(); ++q) {
+    for (int q = 0; q < 3 && coe_bus(); ++q) {
         utxgraph_set_par_index_text(KX2page_image(image).raw + OFF_POS_NUM + 8 * q, factor_panels[q],
                                     msg3(*factor_texts[q]).toUtf8().constData(), nullptr, image);
         factors[2 * q]->set_caption_par(image);
         factors[2 * q + 1]->set_caption_par(image);
     }
-    if (ds402_bus())
+    if (coe_bus())
         utxgraph_set_par_label(KX2page_image(image).raw + OFF_POLARITY, GroupBox_polarity, image);
     CheckBox_polarity_pos->setText(msg3(txt_position));
     CheckBox_polarity_vel->setText(msg3(txt_velocity));
@@ -163,7 +157,7 @@ void TKX2Frame_CanDS402_Factor::set_texts()
 
 void TKX2Frame_CanDS402_Factor::set_edit_state(std::uint8_t)
 {
-    if (image != 0 || !ds402_bus())
+    if (image != 0 || !coe_bus())
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     for (Kx2fb_edit* f : factors)
@@ -177,7 +171,7 @@ void TKX2Frame_CanDS402_Factor::set_edit_state(std::uint8_t)
 
 void TKX2Frame_CanDS402_Factor::tick()
 {
-    if (image != 0 || !ds402_bus())
+    if (image != 0 || !coe_bus())
         return;
     if (KX2page_refresh_allowed()) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);

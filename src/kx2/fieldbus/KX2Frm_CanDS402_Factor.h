@@ -14,7 +14,6 @@ public:
     static TKX2Frame_CanDS402_Factor* frame(int image);
 
     // Whether the image's fieldbus is CANopen or EtherCAT (the one whose objects the page shows).
-    bool ds402_bus() const;
 
     QGroupBox* GroupBox_DS402_Factor = nullptr;
     Upanel *Panel_position_factor = nullptr, *Panel_vel_enc_factor = nullptr, *Panel_accel_factor = nullptr;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "controls/Utxgraph.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Position.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
 #include "model/Homing.h"
@@ -80,12 +81,6 @@ QString KX2homing_method_text(int item)
     return QString::number(code) + "-" + msg3(*text);
 }
 
-bool TKX2Frame_CanDS402_Homing::ds402_bus() const
-{
-    const std::uint16_t t = KX2page_bus_type(image);
-    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
-}
-
 TKX2Frame_CanDS402_Homing::TKX2Frame_CanDS402_Homing(int img) : TKX2Frame_fbus(img, 560, 390, "GroupBox_DS402_Homing")
 {
     setObjectName(QStringLiteral("TKX2Frame_CanDS402_Homing"));
@@ -135,12 +130,8 @@ void TKX2Frame_CanDS402_Homing::show_values()
     select_method();
     for (Kx2fb_edit* e : editors(this))
         e->show_value();
-    if (image == 0 && ds402_bus()) {
-        ui_set_caption(Panel_pos_mis_dat, QString::number(KX2rt_get<std::int32_t>(&R.can_6064)));
+    if (KX2pos_show_live(image, Panel_pos_mis_dat, nullptr))
         KX2page_resolve(obj_list, 8);
-    } else if (image == 1) {
-        ui_set_caption(Panel_pos_mis_dat, QString::fromLatin1(KX2FB_DASH5));
-    }
     start_timer(KX2PAGE_TIMER_MS);
     fit_height();
 }
@@ -158,17 +149,17 @@ void TKX2Frame_CanDS402_Homing::set_texts()
     }
     select_method();
     // The page may outlive its fieldbus (the drive changed it): no objects to name then.
-    if (!ds402_bus())
+    if (!coe_bus())
         return;
     homing_method->label(image);
     for (Kx2fb_edit* e : editors(this))
         e->set_caption_par(image);
-    utxgraph_set_par_label(&R.can_6064, Panel_pos_mis_str, image);
+    KX2pos_label_live(image, Panel_pos_mis_str, nullptr);
 }
 
 void TKX2Frame_CanDS402_Homing::set_edit_state(std::uint8_t)
 {
-    if (image != 0 || !ds402_bus())
+    if (image != 0 || !coe_bus())
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     homing_method->set_state(e);
@@ -178,7 +169,7 @@ void TKX2Frame_CanDS402_Homing::set_edit_state(std::uint8_t)
 
 void TKX2Frame_CanDS402_Homing::tick()
 {
-    if (image != 0 || !ds402_bus())
+    if (image != 0 || !coe_bus())
         return;
     if (!(kx2::L().image_flags.load() & IMG_READY))
         return;
@@ -190,7 +181,7 @@ void TKX2Frame_CanDS402_Homing::tick()
             for (Kx2fb_edit* e : editors(this))
                 e->update_from_drive();
         }
-        utxgraph_update_value_text(&R.can_6064, &R.can_6064_l, Panel_pos_mis_dat, 4);
+        KX2pos_update_live(Panel_pos_mis_dat, nullptr);
     }
     KX2fb_poll(obj_list, 8, last_request, KX2FB_SPACING);
 }

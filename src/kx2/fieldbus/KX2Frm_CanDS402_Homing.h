@@ -9,7 +9,6 @@ public:
     explicit TKX2Frame_CanDS402_Homing(int image);
 
     // Whether the image's fieldbus is CANopen or EtherCAT (the one whose objects the page shows).
-    bool ds402_bus() const;
 
     QGroupBox *GroupBox_DS402_Homing = nullptr, *GroupBox_battura_mec = nullptr;
     Kx2fb_combo* homing_method = nullptr;  // Panel_hp_homing_method + ComboBox_hp_homing_method

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "controls/Utxgraph.h"
+#include "kx2/fieldbus/KX2Frm_CanDS402_Position.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
 #include "model/Kx2rt.h"
@@ -27,12 +28,6 @@ _Obj_Item obj_list[6] = {
 Msg3 txt_title = {"Interpolatore", "Interpolation", "Interpolation"};
 
 }  // namespace
-
-bool TKX2Frame_CanDS402_Interp::ds402_bus() const
-{
-    const std::uint16_t t = KX2page_bus_type(image);
-    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
-}
 
 TKX2Frame_CanDS402_Interp::TKX2Frame_CanDS402_Interp(int img) : TKX2Frame_fbus(img, 560, 270, "GroupBox_DS402_Interpol")
 {
@@ -65,14 +60,8 @@ void TKX2Frame_CanDS402_Interp::show_values()
     ui_set_caption(Panel_ip_interp_position_dat, QString::number(position));
     ui_set_caption(Panel_ip_time_units_dat, QString::number(raw[OFF_TIME_UNITS]));
     ui_set_caption(Panel_ip_time_index_dat, QString::number(std::int8_t(raw[OFF_TIME_INDEX])));
-    if (image == 0 && ds402_bus()) {
-        ui_set_caption(Panel_pos_mis_dat, QString::number(KX2rt_get<std::int32_t>(&R.can_6064)));
-        ui_set_caption(Panel_pos_error_dat, QString::number(KX2rt_get<std::int32_t>(&R.position_error)));
+    if (KX2pos_show_live(image, Panel_pos_mis_dat, Panel_pos_error_dat))
         KX2page_resolve(obj_list, 6);
-    } else if (image == 1) {
-        ui_set_caption(Panel_pos_mis_dat, QString::fromLatin1(KX2FB_DASH5));
-        ui_set_caption(Panel_pos_error_dat, QString::fromLatin1(KX2FB_DASH5));
-    }
     start_timer(KX2PAGE_TIMER_MS);
     fit_height();
 }
@@ -82,20 +71,19 @@ void TKX2Frame_CanDS402_Interp::set_texts()
     Filling guard(this);
     GroupBox_DS402_Interpol->setTitle(msg3(txt_title));
     // The page may outlive its fieldbus (the drive changed it): no objects to name then.
-    if (!ds402_bus())
+    if (!coe_bus())
         return;
     std::uint8_t* raw = KX2page_image(image).raw;
     utxgraph_set_par_label(raw + OFF_MODE, Panel_ip_interpol_mode_select_srt, image);
     utxgraph_set_par_label(raw + OFF_POSITION, Panel_ip_interp_position_srt, image);
     utxgraph_set_par_label(raw + OFF_TIME_UNITS, Panel_ip_time_units_srt, image);
     utxgraph_set_par_label(raw + OFF_TIME_INDEX, Panel_ip_time_index_srt, image);
-    utxgraph_set_par_label(&R.can_6064, Panel_pos_mis_str, image);
-    utxgraph_set_par_label(&R.position_error, Panel_pos_error_str, image);
+    KX2pos_label_live(image, Panel_pos_mis_str, Panel_pos_error_str);
 }
 
 void TKX2Frame_CanDS402_Interp::tick()
 {
-    if (image != 0 || !ds402_bus())
+    if (image != 0 || !coe_bus())
         return;
     if (!(kx2::L().image_flags.load() & IMG_READY))
         return;
@@ -108,8 +96,7 @@ void TKX2Frame_CanDS402_Interp::tick()
         utxgraph_update_value_text(raw + OFF_POSITION, KX2page_landing(OFF_POSITION), Panel_ip_interp_position_dat, 4);
         utxgraph_update_value_num(raw + OFF_TIME_UNITS, KX2page_landing(OFF_TIME_UNITS), Panel_ip_time_units_dat, 1);
         utxgraph_update_value_text(raw + OFF_TIME_INDEX, KX2page_landing(OFF_TIME_INDEX), Panel_ip_time_index_dat, 1);
-        utxgraph_update_value_text(&R.can_6064, &R.can_6064_l, Panel_pos_mis_dat, 4);
-        utxgraph_update_value_text(&R.position_error, &R.position_error_l, Panel_pos_error_dat, 4);
+        KX2pos_update_live(Panel_pos_mis_dat, Panel_pos_error_dat);
     }
     KX2page_poll(obj_list, 6, last_request);
 }

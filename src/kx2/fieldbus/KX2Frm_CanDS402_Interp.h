@@ -7,8 +7,6 @@ class TKX2Frame_CanDS402_Interp : public TKX2Frame_fbus {
 public:
     explicit TKX2Frame_CanDS402_Interp(int image);
 
-    bool ds402_bus() const;
-
     QGroupBox* GroupBox_DS402_Interpol = nullptr;
     Upanel *Panel_ip_interpol_mode_select_srt = nullptr, *Panel_ip_interp_position_srt = nullptr,
            *Panel_ip_time_units_srt = nullptr, *Panel_ip_time_index_srt = nullptr, *Panel_pos_mis_str = nullptr,

@@ -118,14 +118,8 @@ void TKX2Frame_CanDS402_Pos_Crtl::show_values()
     for (Kx2fb_edit* e : editors(this))
         e->show_value();
     show_flags();
-    if (image == 0 && KX2pos_ds402_bus(0)) {
-        ui_set_caption(Panel_pos_mis_dat, QString::number(KX2rt_get<std::int32_t>(&R.can_6064)));
-        ui_set_caption(Panel_pos_error_dat, QString::number(KX2rt_get<std::int32_t>(&R.position_error)));
+    if (KX2pos_show_live(image, Panel_pos_mis_dat, Panel_pos_error_dat))
         KX2page_resolve(obj_list, 8);
-    } else if (image == 1) {
-        ui_set_caption(Panel_pos_mis_dat, QString::fromLatin1(KX2FB_DASH5));
-        ui_set_caption(Panel_pos_error_dat, QString::fromLatin1(KX2FB_DASH5));
-    }
     start_timer(KX2PAGE_TIMER_MS);
     fit_height();
 }
@@ -135,7 +129,7 @@ void TKX2Frame_CanDS402_Pos_Crtl::set_texts()
     Filling guard(this);
     GroupBox_DS402_Pos_crtl->setTitle(msg3(txt_title));
     // The page may outlive its fieldbus (the drive changed it): no objects to name then.
-    if (!KX2pos_ds402_bus(image))
+    if (!coe_bus())
         return;
     std::uint8_t* flags = KX2page_image(image).raw + KX2POS_OFF_FLAGS;
     utxgraph_set_par_index_text(flags, CheckBox_enable_pos_limit, msg3(txt_limits).toUtf8().constData(), nullptr,
@@ -144,13 +138,12 @@ void TKX2Frame_CanDS402_Pos_Crtl::set_texts()
                                 image);
     for (Kx2fb_edit* e : editors(this))
         e->set_caption_par(image);
-    utxgraph_set_par_label(&R.can_6064, Panel_pos_mis_str, image);
-    utxgraph_set_par_label(&R.position_error, Panel_pos_error_str, image);
+    KX2pos_label_live(image, Panel_pos_mis_str, Panel_pos_error_str);
 }
 
 void TKX2Frame_CanDS402_Pos_Crtl::set_edit_state(std::uint8_t)
 {
-    if (image != 0 || !KX2pos_ds402_bus(0))
+    if (image != 0 || !KX2fb_coe_bus(0))
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     for (Kx2fb_edit* ed : editors(this))
@@ -162,7 +155,7 @@ void TKX2Frame_CanDS402_Pos_Crtl::set_edit_state(std::uint8_t)
 
 void TKX2Frame_CanDS402_Pos_Crtl::tick()
 {
-    if (image != 0 || !KX2pos_ds402_bus(0))
+    if (image != 0 || !KX2fb_coe_bus(0))
         return;
     if (!(kx2::L().image_flags.load() & IMG_READY))
         return;
@@ -176,8 +169,7 @@ void TKX2Frame_CanDS402_Pos_Crtl::tick()
                 show_flags();
             }
         }
-        utxgraph_update_value_text(&R.can_6064, &R.can_6064_l, Panel_pos_mis_dat, 4);
-        utxgraph_update_value_text(&R.position_error, &R.position_error_l, Panel_pos_error_dat, 4);
+        KX2pos_update_live(Panel_pos_mis_dat, Panel_pos_error_dat);
     }
     KX2fb_poll(obj_list, 8, last_request, KX2FB_SPACING);
 }

@@ -74,14 +74,8 @@ void TKX2Frame_CanDS402_Pos_Inx_Tac::show_values()
     Filling guard(this);
     show_flags();
     pos_tac->show_value();
-    if (image == 0 && KX2pos_ds402_bus(0)) {
-        ui_set_caption(Panel_pos_mis_dat, QString::number(KX2rt_get<std::int32_t>(&R.can_6064)));
-        ui_set_caption(Panel_pos_error_dat, QString::number(KX2rt_get<std::int32_t>(&R.position_error)));
+    if (KX2pos_show_live(image, Panel_pos_mis_dat, Panel_pos_error_dat))
         KX2page_resolve(obj_list, 4);
-    } else if (image == 1) {
-        ui_set_caption(Panel_pos_mis_dat, QString::fromLatin1(KX2FB_DASH5));
-        ui_set_caption(Panel_pos_error_dat, QString::fromLatin1(KX2FB_DASH5));
-    }
     start_timer(KX2PAGE_TIMER_MS);
     fit_height();
 }
@@ -91,18 +85,17 @@ void TKX2Frame_CanDS402_Pos_Inx_Tac::set_texts()
     Filling guard(this);
     GroupBox_Inx_posizionamento->setTitle(msg3(txt_title));
     // The page may outlive its fieldbus (the drive changed it): no objects to name then.
-    if (!KX2pos_ds402_bus(image))
+    if (!coe_bus())
         return;
     utxgraph_set_par_index_text(KX2page_image(image).raw + KX2POS_OFF_FLAGS, CheckBox_enable_inx_tac,
                                 msg3(txt_enable).toUtf8().constData(), nullptr, image);
     pos_tac->set_caption_par(image);
-    utxgraph_set_par_label(&R.can_6064, Panel_pos_mis_str, image);
-    utxgraph_set_par_label(&R.position_error, Panel_pos_error_str, image);
+    KX2pos_label_live(image, Panel_pos_mis_str, Panel_pos_error_str);
 }
 
 void TKX2Frame_CanDS402_Pos_Inx_Tac::set_edit_state(std::uint8_t)
 {
-    if (image != 0 || !KX2pos_ds402_bus(0))
+    if (image != 0 || !KX2fb_coe_bus(0))
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     pos_tac->set_state_color(e);
@@ -112,7 +105,7 @@ void TKX2Frame_CanDS402_Pos_Inx_Tac::set_edit_state(std::uint8_t)
 
 void TKX2Frame_CanDS402_Pos_Inx_Tac::tick()
 {
-    if (image != 0 || !KX2pos_ds402_bus(0))
+    if (image != 0 || !KX2fb_coe_bus(0))
         return;
     if (!(kx2::L().image_flags.load() & IMG_READY))
         return;
@@ -125,8 +118,7 @@ void TKX2Frame_CanDS402_Pos_Inx_Tac::tick()
             }
             pos_tac->update_from_drive();
         }
-        utxgraph_update_value_text(&R.can_6064, &R.can_6064_l, Panel_pos_mis_dat, 4);
-        utxgraph_update_value_text(&R.position_error, &R.position_error_l, Panel_pos_error_dat, 4);
+        KX2pos_update_live(Panel_pos_mis_dat, Panel_pos_error_dat);
     }
     KX2fb_poll(obj_list, 4, last_request, KX2FB_SPACING_SLOW);
 }

@@ -131,10 +131,33 @@ bool KX2pos_take_flags()
 int KX2pos_profile_item(int value) { return value == -1 ? 0 : value == 0 ? 1 : value == 3 ? 2 : -1; }
 int KX2pos_profile_value(int item) { return item == 0 ? -1 : item == 2 ? 3 : 0; }
 
-bool KX2pos_ds402_bus(int image)
+bool KX2pos_show_live(int image, QLabel* measured, QLabel* error)
 {
-    const std::uint16_t t = KX2page_bus_type(image);
-    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
+    const bool live = image == 0 && KX2fb_coe_bus(0);
+    if (live) {
+        ui_set_caption(measured, QString::number(KX2rt_get<std::int32_t>(&R.can_6064)));
+        if (error)
+            ui_set_caption(error, QString::number(KX2rt_get<std::int32_t>(&R.position_error)));
+    } else if (image == 1) {
+        ui_set_caption(measured, QString::fromLatin1(KX2FB_DASH5));
+        if (error)
+            ui_set_caption(error, QString::fromLatin1(KX2FB_DASH5));
+    }
+    return live;
+}
+
+void KX2pos_update_live(QLabel* measured, QLabel* error)
+{
+    utxgraph_update_value_text(&R.can_6064, &R.can_6064_l, measured, 4);
+    if (error)
+        utxgraph_update_value_text(&R.position_error, &R.position_error_l, error, 4);
+}
+
+void KX2pos_label_live(int image, QWidget* measured, QWidget* error)
+{
+    utxgraph_set_par_label(&R.can_6064, measured, image);
+    if (error)
+        utxgraph_set_par_label(&R.position_error, error, image);
 }
 
 // ---- page ------------------------------------------------------------------------------
@@ -231,7 +254,7 @@ void TKX2Frame_CanDS402_Position::show_values()
     for (Kx2fb_edit* e : editors(this))
         e->show_value();
     show_rounding();
-    if (image == 0 && KX2pos_ds402_bus(0)) {
+    if (image == 0 && KX2fb_coe_bus(0)) {
         for (int i = 0; i < 6; ++i)
             ui_set_caption(live_dat[i], QString::number(KX2rt_get<std::int32_t>(live[i].value)));
         KX2page_resolve(position_list, 11);
@@ -260,7 +283,7 @@ void TKX2Frame_CanDS402_Position::set_texts()
     show_profile();
     show_rounding();
     // The page may outlive its fieldbus (the drive changed it): no objects to name then.
-    if (!KX2pos_ds402_bus(image))
+    if (!coe_bus())
         return;
     pos_type_profilo->label(image);
     pos_jerk_time->label_text(image, txt_rounding_mode);
@@ -272,7 +295,7 @@ void TKX2Frame_CanDS402_Position::set_texts()
 
 void TKX2Frame_CanDS402_Position::set_edit_state(std::uint8_t)
 {
-    if (image != 0 || !KX2pos_ds402_bus(0))
+    if (image != 0 || !KX2fb_coe_bus(0))
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     pos_type_profilo->set_state(e);
@@ -283,7 +306,7 @@ void TKX2Frame_CanDS402_Position::set_edit_state(std::uint8_t)
 
 void TKX2Frame_CanDS402_Position::tick()
 {
-    if (image != 0 || !KX2pos_ds402_bus(0))
+    if (image != 0 || !KX2fb_coe_bus(0))
         return;
     if (!(kx2::L().image_flags.load() & IMG_READY))
         return;

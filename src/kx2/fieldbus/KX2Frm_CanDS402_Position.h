@@ -25,8 +25,14 @@ bool KX2pos_take_flags();
 int KX2pos_profile_item(int value);
 // The value of a profile item (0 for no item).
 int KX2pos_profile_value(int item);
-// Whether an image belongs to a CANopen or EtherCAT drive (the pages' objects exist).
-bool KX2pos_ds402_bus(int image);
+// The measured position (6064h) and, where a page has it, the position error (60F4h):
+// shown from the drive on image 0 of a DS402 drive, as dashes in the file window; true
+// when image 0 shows them (the page's objects are then resolved by the caller).
+bool KX2pos_show_live(int image, QLabel* measured, QLabel* error);
+// The same values updated as they change (under the link's data lock).
+void KX2pos_update_live(QLabel* measured, QLabel* error);
+// Their object labels.
+void KX2pos_label_live(int image, QWidget* measured, QWidget* error);
 
 class TKX2Frame_CanDS402_Position : public TKX2Frame_fbus {
 public:

@@ -131,12 +131,6 @@ TKX2Frame_CanDS402_Profile_Vel::TKX2Frame_CanDS402_Profile_Vel(int img)
     fit_height();
 }
 
-bool TKX2Frame_CanDS402_Profile_Vel::bus_ok() const
-{
-    const std::uint16_t t = KX2page_bus_type(image);
-    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
-}
-
 void TKX2Frame_CanDS402_Profile_Vel::show_dat()
 {
     rif_speed->show_value();
@@ -193,7 +187,7 @@ void TKX2Frame_CanDS402_Profile_Vel::CheckBox_enable_error_velClick()
 
 void TKX2Frame_CanDS402_Profile_Vel::tick()
 {
-    if (image != 0 || !bus_ok())
+    if (image != 0 || !coe_bus())
         return;
     if (kx2::L().image_flags.load() & IMG_READY) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
@@ -226,7 +220,7 @@ void TKX2Frame_CanDS402_Profile_Vel::show_values()
     QLabel* panels[3] = {Panel_prf_vel_velocity_sensor_actual_value_dat, Panel_prf_vel_velocity_demand_value_dat,
                          Panel_prf_vel_velocity_actual_value_dat};
     if (image == 0) {
-        if (bus_ok()) {
+        if (coe_bus()) {
             KX2page_resolve(list_dat, 4);
             KX2page_resolve(list_set, 8);
             KX2page_resolve(list_view, 3);
@@ -254,7 +248,7 @@ void TKX2Frame_CanDS402_Profile_Vel::set_texts()
     PageControl_prf_vel_control->setTabText(1, msg3(txt_tab_set));
     PageControl_prf_vel_control->setTabText(2, msg3(txt_tab_view));
     // The page may outlive its fieldbus (the drive changed it): no objects to name then.
-    if (!bus_ok()) {
+    if (!coe_bus()) {
         CheckBox_enable_error_vel->setText(msg3(txt_enable));
         return;
     }
@@ -270,7 +264,7 @@ void TKX2Frame_CanDS402_Profile_Vel::set_texts()
 
 void TKX2Frame_CanDS402_Profile_Vel::set_edit_state(std::uint8_t)
 {
-    if (image != 0 || !bus_ok())
+    if (image != 0 || !coe_bus())
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     for (Kx2fb_edit* ed : {rif_speed, accel, decel, vel_window, vel_window_time, vel_threshold, vel_threshold_time,

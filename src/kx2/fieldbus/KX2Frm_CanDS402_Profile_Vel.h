@@ -34,7 +34,6 @@ public:
     void tick() override;
 
 private:
-    bool bus_ok() const;
     void show_dat();
     void show_set();
     void show_flag();

@@ -56,12 +56,6 @@ TKX2Frame_CanDS402_Torque::TKX2Frame_CanDS402_Torque(int img) : TKX2Frame_fbus(i
     fit_height();
 }
 
-bool TKX2Frame_CanDS402_Torque::bus_ok() const
-{
-    const std::uint16_t t = KX2page_bus_type(image);
-    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
-}
-
 void TKX2Frame_CanDS402_Torque::select_profile_type()
 {
     const QSignalBlocker block(profile_type->box);
@@ -81,7 +75,7 @@ void TKX2Frame_CanDS402_Torque::ComboBox_torque_profile_typeChange()
 
 void TKX2Frame_CanDS402_Torque::tick()
 {
-    if (image != 0 || !bus_ok())
+    if (image != 0 || !coe_bus())
         return;
     if (kx2::L().image_flags.load() & IMG_READY) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
@@ -103,7 +97,7 @@ void TKX2Frame_CanDS402_Torque::show_values()
     target_torque->show_value();
     torque_slope->show_value();
     if (image == 0) {
-        if (bus_ok())
+        if (coe_bus())
             KX2page_resolve(obj_list, 4);
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         ui_set_caption(Panel_prf_torque_actual_value_dat, QString::number(KX2rt.can_6077));
@@ -123,7 +117,7 @@ void TKX2Frame_CanDS402_Torque::set_texts()
         select_profile_type();
     }
     // The page may outlive its fieldbus (the drive changed it): no objects to name then.
-    if (!bus_ok())
+    if (!coe_bus())
         return;
     profile_type->label(image);
     target_torque->set_caption_par(image);
@@ -133,7 +127,7 @@ void TKX2Frame_CanDS402_Torque::set_texts()
 
 void TKX2Frame_CanDS402_Torque::set_edit_state(std::uint8_t)
 {
-    if (image != 0 || !bus_ok())
+    if (image != 0 || !coe_bus())
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     profile_type->set_state(e);

@@ -18,7 +18,6 @@ public:
     void tick() override;
 
 private:
-    bool bus_ok() const;
     void select_profile_type();
 };
 

@@ -80,12 +80,6 @@ const _Bit_Name KX2ds402_probe_bits[16] = {
 #undef TP_RESERVED
 #undef TP_USER
 
-bool TKX2Frame_CanDS402_TouchProbe::ds402_bus() const
-{
-    const std::uint16_t t = KX2page_bus_type(image);
-    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
-}
-
 TKX2Frame_CanDS402_TouchProbe::TKX2Frame_CanDS402_TouchProbe(int img)
     : TKX2Frame_fbus(img, 660, 400, "GroupBox_touch_probe")
 {
@@ -193,7 +187,7 @@ void TKX2Frame_CanDS402_TouchProbe::show_values()
     Filling guard(this);
     show_function();
     if (image == 0) {
-        if (ds402_bus())
+        if (coe_bus())
             KX2page_resolve(obj_list, 6);
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         const void* pos[4] = {&KX2rt.tp_pos1_pos, &KX2rt.tp_pos1_neg, &KX2rt.tp_pos2_pos, &KX2rt.tp_pos2_neg};
@@ -233,7 +227,7 @@ void TKX2Frame_CanDS402_TouchProbe::set_texts()
         setting[n]->fill();
         ui_set_caption(setting[n]->panel, msg3(txt_setting));
     }
-    if (!ds402_bus())
+    if (!coe_bus())
         return;
     std::uint8_t* raw = KX2page_image(image).raw;
     utxgraph_set_par_label(raw + OFF_FUNCTION, Panel_touch_probe_function_str, image);
@@ -245,7 +239,7 @@ void TKX2Frame_CanDS402_TouchProbe::set_texts()
 
 void TKX2Frame_CanDS402_TouchProbe::set_edit_state(std::uint8_t)
 {
-    if (image != 0 || !ds402_bus())
+    if (image != 0 || !coe_bus())
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     for (QCheckBox* c : checks)
@@ -279,7 +273,7 @@ void TKX2Frame_CanDS402_TouchProbe::ComboBox_settingChange(unsigned probe)
 
 void TKX2Frame_CanDS402_TouchProbe::tick()
 {
-    if (image != 0 || !ds402_bus())
+    if (image != 0 || !coe_bus())
         return;
     bool io_changed = false;
     if (kx2::L().image_flags.load() & IMG_READY) {

@@ -45,7 +45,6 @@ public:
     void tick() override;
 
 private:
-    bool ds402_bus() const;
     void show_function();
     void draw_status(std::uint16_t word, bool online);
 };

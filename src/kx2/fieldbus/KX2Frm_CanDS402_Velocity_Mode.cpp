@@ -82,12 +82,6 @@ TKX2Frame_CanDS402_Velocity_Mode::TKX2Frame_CanDS402_Velocity_Mode(int img)
     fit_height();
 }
 
-bool TKX2Frame_CanDS402_Velocity_Mode::bus_ok() const
-{
-    const std::uint16_t t = KX2page_bus_type(image);
-    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
-}
-
 void TKX2Frame_CanDS402_Velocity_Mode::TabSheet_vel_mode_datShow()
 {
     if (filling())
@@ -108,7 +102,7 @@ void TKX2Frame_CanDS402_Velocity_Mode::TabSheet_vel_mode_setShow()
 
 void TKX2Frame_CanDS402_Velocity_Mode::tick()
 {
-    if (image != 0 || !bus_ok())
+    if (image != 0 || !coe_bus())
         return;
     if (kx2::L().image_flags.load() & IMG_READY) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
@@ -140,7 +134,7 @@ void TKX2Frame_CanDS402_Velocity_Mode::show_values()
         ui_set_caption(Panel_vel_mode_velocity_demand_dat, QString::number(KX2rt.can_6043));
         ui_set_caption(Panel_vel_mode_control_effort_dat, QString::number(KX2rt.can_6044));
     }
-    if (image == 0 && bus_ok()) {
+    if (image == 0 && coe_bus()) {
         KX2page_resolve(list_dat, 7);
         KX2page_resolve(list_set, 6);
     }
@@ -151,7 +145,7 @@ void TKX2Frame_CanDS402_Velocity_Mode::set_texts()
 {
     GroupBox_DS402_Profile_Vel->setTitle(msg3(txt_title));
     // The page may outlive its fieldbus (the drive changed it): no objects to name then.
-    if (!bus_ok())
+    if (!coe_bus())
         return;
     for (Kx2fb_edit* e : dat)
         e->set_caption_par(image);
@@ -163,7 +157,7 @@ void TKX2Frame_CanDS402_Velocity_Mode::set_texts()
 
 void TKX2Frame_CanDS402_Velocity_Mode::set_edit_state(std::uint8_t)
 {
-    if (image != 0 || !bus_ok())
+    if (image != 0 || !coe_bus())
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     for (Kx2fb_edit* ed : dat)

@@ -27,7 +27,6 @@ public:
     void tick() override;
 
 private:
-    bool bus_ok() const;
 };
 
 // Factory of the page's tree node.

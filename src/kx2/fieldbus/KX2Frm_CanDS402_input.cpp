@@ -117,12 +117,6 @@ unsigned KX2ds402_input_set_func(_Kx2_Par& p, unsigned line, unsigned k, std::ui
     return cleared;
 }
 
-bool TKX2Frame_CanDS402_input::ds402_bus() const
-{
-    const std::uint16_t t = KX2page_bus_type(image);
-    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
-}
-
 namespace {
 QComboBox* make_box(QWidget* parent, const char* name, int width)
 {
@@ -363,7 +357,7 @@ void TKX2Frame_CanDS402_input::show_values()
     show_207C();
     show_201B();
     if (image == 0) {
-        if (ds402_bus()) {
+        if (coe_bus()) {
             KX2page_resolve(list_a, 12);
             KX2page_resolve(list_b, 15);
         }
@@ -397,7 +391,7 @@ void TKX2Frame_CanDS402_input::set_texts()
     }
     for (auto& c : combos)
         c->fill();
-    const bool bus = ds402_bus();
+    const bool bus = coe_bus();
     std::uint8_t* raw = image_raw(image);
     if (bus) {
         for (unsigned k = 0; k < KX2DS402_INPUTS; ++k)
@@ -438,7 +432,7 @@ void TKX2Frame_CanDS402_input::set_texts()
 
 void TKX2Frame_CanDS402_input::set_edit_state(std::uint8_t)
 {
-    if (image != 0 || !ds402_bus())
+    if (image != 0 || !coe_bus())
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     std::uint8_t* raw = image_raw(0);
@@ -522,7 +516,7 @@ void TKX2Frame_CanDS402_input::ComboBox_set_brn_out2_analog2Change()
 
 void TKX2Frame_CanDS402_input::tick()
 {
-    if (image != 0 || !ds402_bus())
+    if (image != 0 || !coe_bus())
         return;
     if (kx2::L().image_flags.load() & IMG_READY) {
         Filling guard(this);

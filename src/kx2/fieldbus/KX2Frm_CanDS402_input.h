@@ -73,7 +73,6 @@ public:
     void tick() override;
 
 private:
-    bool ds402_bus() const;
     void lay_out();
     void show_function(unsigned k);
     void show_2076();

@@ -34,29 +34,12 @@ TKX2Frame_CanDS402_stm::TKX2Frame_CanDS402_stm(int img) : TKX2Frame_fbus(img, 42
 {
     setObjectName(QStringLiteral("TKX2Frame_CanDS402_stm"));
     GroupBox_state_machine = group;
-    Image_block_control = new Uimage(group);
-    Image_block_control->setObjectName(QStringLiteral("Image_block_control"));
-    Image_block_control->setMinimumSize(380, 330);
-    Image_block_control->setCenter(true);
-    KX2fb_add_row(group, Image_block_control);
-    Panel_state_machine_dat =
-        add_value(group, "Panel_state_machine_str", "Panel_state_machine_dat", &Panel_state_machine_str);
-    Panel_state_machine_dat->setMinimumWidth(200);
-    QGroupBox* words = add_box(group, "Panel_CW_SW");
-    Panel_can_control_word = add_value(words, "Panel_prf_nome_control_word", "Panel_can_control_word");
-    Panel_can_status_word = add_value(words, "Panel_prf_nome_status_word", "Panel_can_status_word");
-    ui_set_caption(Panel_can_control_word->parentWidget(), QStringLiteral("Control Word[Hex]"));
-    ui_set_caption(Panel_can_status_word->parentWidget(), QStringLiteral("Status Word[Hex]"));
+    Panel_state_machine_dat = add_state_rows(Image_block_control, Panel_state_machine_str, Panel_can_control_word,
+                                             "Panel_can_control_word", Panel_can_status_word, "Panel_can_status_word");
     Panel_can_error_code_dat =
         add_value(group, "Panel_can_error_code_str", "Panel_can_error_code_dat", &Panel_can_error_code_str);
     finish_layout();
     fit_height();
-}
-
-bool TKX2Frame_CanDS402_stm::ds402_bus() const
-{
-    const std::uint16_t t = KX2page_bus_type(image);
-    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
 }
 
 void TKX2Frame_CanDS402_stm::offline()
@@ -69,7 +52,7 @@ void TKX2Frame_CanDS402_stm::offline()
 
 void TKX2Frame_CanDS402_stm::tick()
 {
-    if (image != 0 || !ds402_bus())
+    if (image != 0 || !coe_bus())
         return;
     if (!KX2fb_live()) {
         if (live) {
@@ -111,7 +94,7 @@ void TKX2Frame_CanDS402_stm::tick()
 void TKX2Frame_CanDS402_stm::show_values()
 {
     Filling guard(this);
-    if (image == 0 && ds402_bus()) {
+    if (image == 0 && coe_bus()) {
         KX2page_resolve(obj_list, 1);
         const std::uint16_t sw = KX2fb_status_word(), cw = KX2fb_control_word();
         ui_set_caption(Panel_can_control_word, KX2page_hex_word(cw));

@@ -23,7 +23,6 @@ public:
     int state() const { return shown_state; }
 
 private:
-    bool ds402_bus() const;
     void offline();
     std::uint8_t live = 1;
     int shown_state = 0;

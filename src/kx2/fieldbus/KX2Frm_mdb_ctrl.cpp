@@ -170,14 +170,6 @@ void draw_offline(TKX2Frame_mdb_ctrl* f, int image, bool dashes)
             ui_set_caption(l, QString::fromLatin1(KX2FB_DASH4));
 }
 
-Uimage* bit_image(QWidget* into, const char* name)
-{
-    auto* img = new Uimage(into);
-    img->setObjectName(QString::fromUtf8(name));
-    img->setMinimumSize(330, UTXGRAPH_WORD_BITS_HEIGHT);
-    KX2fb_add_row(into, img);
-    return img;
-}
 }  // namespace
 
 const _Bit_Name* KX2mdb_ctrl_word_bits(unsigned mode) { return tables().cw[table_mode(mode)]; }
@@ -188,20 +180,8 @@ TKX2Frame_mdb_ctrl::TKX2Frame_mdb_ctrl(int img) : TKX2Frame_fbus(img, 760, 450, 
 {
     setObjectName(QStringLiteral("TKX2Frame_mdb_ctrl"));
     GroupBox_control = group;
-    auto* panel47 = new QWidget(group);
-    panel47->setObjectName(QStringLiteral("Panel47"));
-    auto* cols = new QHBoxLayout(panel47);
-    cols->setContentsMargins(0, 0, 0, 0);
-    KX2fb_add_row(group, panel47);
-    GroupBox11 = new QGroupBox(QStringLiteral("Control Word"), panel47);
-    GroupBox11->setObjectName(QStringLiteral("GroupBox11"));
-    new QVBoxLayout(GroupBox11);
-    cols->addWidget(GroupBox11);
-    GroupBox10 = new QGroupBox(QStringLiteral("Status Word"), panel47);
-    GroupBox10->setObjectName(QStringLiteral("GroupBox10"));
-    new QVBoxLayout(GroupBox10);
-    cols->addWidget(GroupBox10);
-    Image_control_word = bit_image(GroupBox11, "Image_control_word");
+    KX2fb_add_word_columns(group, GroupBox11, GroupBox10);
+    Image_control_word = KX2fb_add_bit_image(GroupBox11, "Image_control_word", 330);
     Panel_control_word_dat =
         add_value(GroupBox11, "Panel_control_word_str", "Panel_control_word_dat", &Panel_control_word_str);
     PageControl_rif_main_vel = new QTabWidget(GroupBox10);
@@ -215,10 +195,10 @@ TKX2Frame_mdb_ctrl::TKX2Frame_mdb_ctrl(int img) : TKX2Frame_fbus(img, 760, 450, 
     new QVBoxLayout(TabSheet_status_word_aux);
     PageControl_rif_main_vel->addTab(TabSheet_status_word, QString());
     PageControl_rif_main_vel->addTab(TabSheet_status_word_aux, QString());
-    Image_status_word = bit_image(TabSheet_status_word, "Image_status_word");
+    Image_status_word = KX2fb_add_bit_image(TabSheet_status_word, "Image_status_word", 330);
     Panel_status_word_dat =
         add_value(TabSheet_status_word, "Panel_status_word_str", "Panel_status_word_dat", &Panel_status_word_str);
-    Image_status_word_aux = bit_image(TabSheet_status_word_aux, "Image_status_word_aux");
+    Image_status_word_aux = KX2fb_add_bit_image(TabSheet_status_word_aux, "Image_status_word_aux", 330);
     Panel_status_word_aux_dat = add_value(TabSheet_status_word_aux, "Panel_status_word_aux_str",
                                           "Panel_status_word_aux_dat", &Panel_status_word_aux_str);
     Panel_status_word_aux_str->setCaption(QStringLiteral("Status Aux[Hex]"));

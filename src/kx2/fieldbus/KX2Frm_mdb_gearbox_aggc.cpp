@@ -83,8 +83,7 @@ bool TKX2Frame_mdb_gearbox_aggc::bus_ok() const
 {
     if (!ds402)
         return true;
-    const std::uint16_t t = KX2page_bus_type(image);
-    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
+    return KX2fb_coe_bus(image);
 }
 
 void TKX2Frame_mdb_gearbox_aggc::tick()

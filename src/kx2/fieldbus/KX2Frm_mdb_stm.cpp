@@ -35,19 +35,8 @@ TKX2Frame_mdb_stm::TKX2Frame_mdb_stm(int img) : TKX2Frame_fbus(img, 420, 540, "G
 {
     setObjectName(QStringLiteral("TKX2Frame_mdb_stm"));
     GroupBox_state_machine = group;
-    Image_block_control = new Uimage(group);
-    Image_block_control->setObjectName(QStringLiteral("Image_block_control"));
-    Image_block_control->setMinimumSize(380, 330);
-    Image_block_control->setCenter(true);
-    KX2fb_add_row(group, Image_block_control);
-    Panel_state_machine_dat =
-        add_value(group, "Panel_state_machine_str", "Panel_state_machine_dat", &Panel_state_machine_str);
-    Panel_state_machine_dat->setMinimumWidth(200);
-    QGroupBox* words = add_box(group, "Panel_CW_SW");
-    Panel_mdb_control_word = add_value(words, "Panel_prf_nome_control_word", "Panel_mdb_control_word");
-    Panel_mdb_status_word = add_value(words, "Panel_prf_nome_status_word", "Panel_mdb_status_word");
-    ui_set_caption(Panel_mdb_control_word->parentWidget(), QStringLiteral("Control Word[Hex]"));
-    ui_set_caption(Panel_mdb_status_word->parentWidget(), QStringLiteral("Status Word[Hex]"));
+    Panel_state_machine_dat = add_state_rows(Image_block_control, Panel_state_machine_str, Panel_mdb_control_word,
+                                             "Panel_mdb_control_word", Panel_mdb_status_word, "Panel_mdb_status_word");
     finish_layout();
     fit_height();
 }

@@ -11,6 +11,7 @@
 #include "core/Clock.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
+#include "platform/Uimage.h"
 #include "platform/Uix.h"
 
 using kx2::L;
@@ -26,10 +27,60 @@ std::uint16_t read16(const std::uint8_t* p)
 }
 }  // namespace
 
+QLabel* TKX2Frame_fbus::add_state_rows(Uimage*& diagram, Upanel*& state_caption, QLabel*& control_word,
+                                       const char* control_name, QLabel*& status_word, const char* status_name)
+{
+    diagram = new Uimage(group);
+    diagram->setObjectName(QStringLiteral("Image_block_control"));
+    diagram->setMinimumSize(380, 330);
+    diagram->setCenter(true);
+    KX2fb_add_row(group, diagram);
+    QLabel* state = add_value(group, "Panel_state_machine_str", "Panel_state_machine_dat", &state_caption);
+    state->setMinimumWidth(200);
+    QGroupBox* words = add_box(group, "Panel_CW_SW");
+    control_word = add_value(words, "Panel_prf_nome_control_word", control_name);
+    status_word = add_value(words, "Panel_prf_nome_status_word", status_name);
+    ui_set_caption(control_word->parentWidget(), QStringLiteral("Control Word[Hex]"));
+    ui_set_caption(status_word->parentWidget(), QStringLiteral("Status Word[Hex]"));
+    return state;
+}
+
+bool KX2fb_coe_bus(int image)
+{
+    const std::uint16_t t = KX2page_bus_type(image);
+    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
+}
+
 void KX2fb_add_row(QWidget* into, QWidget* row)
 {
     if (auto* rows = qobject_cast<QBoxLayout*>(into->layout()))
         rows->addWidget(row);
+}
+
+void KX2fb_add_word_columns(QWidget* group, QGroupBox*& control, QGroupBox*& status)
+{
+    auto* panel = new QWidget(group);
+    panel->setObjectName(QStringLiteral("Panel47"));
+    auto* cols = new QHBoxLayout(panel);
+    cols->setContentsMargins(0, 0, 0, 0);
+    KX2fb_add_row(group, panel);
+    control = new QGroupBox(QStringLiteral("Control Word"), panel);
+    control->setObjectName(QStringLiteral("GroupBox11"));
+    new QVBoxLayout(control);
+    cols->addWidget(control);
+    status = new QGroupBox(QStringLiteral("Status Word"), panel);
+    status->setObjectName(QStringLiteral("GroupBox10"));
+    new QVBoxLayout(status);
+    cols->addWidget(status);
+}
+
+Uimage* KX2fb_add_bit_image(QWidget* into, const char* name, int min_width)
+{
+    auto* img = new Uimage(into);
+    img->setObjectName(QString::fromUtf8(name));
+    img->setMinimumSize(min_width, UTXGRAPH_WORD_BITS_HEIGHT);
+    KX2fb_add_row(into, img);
+    return img;
 }
 
 // ---- combo -------------------------------------------------------------------------------

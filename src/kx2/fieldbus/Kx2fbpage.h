@@ -20,6 +20,8 @@
 #include "core/Vpage.h"
 #include "kx2/pages/Kx2page.h"
 
+class Uimage;
+
 // Spacings of the list reads.
 constexpr std::uint32_t KX2FB_SPACING = 50;
 constexpr std::uint32_t KX2FB_SPACING_SLOW = 100;
@@ -112,7 +114,13 @@ struct Kx2fb_combo {
     void* field() const { return KX2page_image(image).raw + offset; }
 };
 
+// Whether the image's fieldbus has the CANopen objects (CANopen, or EtherCAT with
+// CANopen over EtherCAT). A page may outlive its fieldbus (the drive changed it): it
+// then names and polls nothing until the page tree follows the new fieldbus.
+bool KX2fb_coe_bus(int image);
+
 // Base of the fieldbus pages.
+
 class TKX2Frame_fbus : public Vpage {
     Q_OBJECT
 
@@ -160,14 +168,26 @@ public:
     Upanel* add_host(QWidget* into, const char* name);
     // A group box inside a group box or a plain widget.
     QGroupBox* add_box(QWidget* into, const char* name);
+    // The rows of a drive-profile state page: the state diagram, the state's name
+    // (returned) and, in a box, the control and status words in hexadecimal.
+    QLabel* add_state_rows(Uimage*& diagram, Upanel*& state_caption, QLabel*& control_word, const char* control_name,
+                           QLabel*& status_word, const char* status_name);
     // Timer_com for image 0 at `ms`, stopped for image 1.
     void start_timer(int ms);
 
     static void write_field(void* field);
+    // The page's image has the CANopen objects.
+    bool coe_bus() const { return KX2fb_coe_bus(image); }
 };
 
 // The row layout of a container made by TKX2Frame_fbus (group box or page).
 void KX2fb_add_row(QWidget* into, QWidget* row);
+
+// The control-word and status-word group boxes side by side in one row of `group`
+// (the row "Panel47", the boxes "GroupBox11" and "GroupBox10").
+void KX2fb_add_word_columns(QWidget* group, QGroupBox*& control, QGroupBox*& status);
+// A word drawn bit by bit, as a row of `into`.
+Uimage* KX2fb_add_bit_image(QWidget* into, const char* name, int min_width);
 
 // Queues the page's list read when more than `spacing` ms passed since the last
 // accepted read (unsigned 32-bit difference), with the dictionary class of its first

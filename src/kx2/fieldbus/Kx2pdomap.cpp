@@ -118,12 +118,6 @@ QString KX2pdo_hex(std::uint32_t value, int digits, bool short_zero)
     return QStringLiteral("%1").arg(value, digits, 16, QChar('0')).toUpper() + "h";
 }
 
-bool KX2pdo_bus(int image)
-{
-    const std::uint16_t t = KX2page_bus_type(image);
-    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
-}
-
 // ---- mapping grid ------------------------------------------------------------------------
 
 QString KX2pdo_mapped_name(std::uint32_t entry)
@@ -253,7 +247,7 @@ void TKX2Frame_pdo_map::show_values()
         ui_set_caption(t.number_dat, QString::number(raw[t.map + KX2PDO_MAP_COUNT]));
         t.grid->update();
     }
-    if (image == 0 && KX2pdo_bus(0))
+    if (image == 0 && KX2fb_coe_bus(0))
         for (KX2pdo_tab& t : pdo)
             KX2page_resolve(t.list, t.count);
     start_timer(KX2PAGE_TIMER_MS);
@@ -262,7 +256,7 @@ void TKX2Frame_pdo_map::show_values()
 void TKX2Frame_pdo_map::set_texts()
 {
     const std::uint8_t* raw = KX2page_image(image).raw;
-    const bool named = KX2pdo_bus(image);
+    const bool named = KX2fb_coe_bus(image);
     // The page's title is its tree title, as on the other pages.
     group->setTitle(QString::fromLatin1(transmit ? "TPDO Map" : "RPDO Map"));
     for (int n = 0; n < 4; ++n) {
@@ -286,7 +280,7 @@ void TKX2Frame_pdo_map::set_texts()
 
 void TKX2Frame_pdo_map::set_edit_state(std::uint8_t)
 {
-    if (image != 0 || !transmit || !KX2pdo_bus(0))
+    if (image != 0 || !transmit || !KX2fb_coe_bus(0))
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     for (KX2pdo_tab& t : pdo) {
@@ -311,7 +305,7 @@ void TKX2Frame_pdo_map::refresh(KX2pdo_tab& t)
 
 void TKX2Frame_pdo_map::tick()
 {
-    if (image != 0 || !KX2pdo_bus(0))
+    if (image != 0 || !KX2fb_coe_bus(0))
         return;
     if (KX2fb_live()) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);

@@ -36,10 +36,6 @@ void KX2pdo_draw_text(QPainter& p, const GRect& r, const QString& text, std::uin
 // "0h" (short_zero).
 QString KX2pdo_hex(std::uint32_t value, int digits, bool short_zero = true);
 
-// The image's fieldbus has the CANopen objects (CANopen or EtherCAT). A page may
-// outlive its fieldbus (the drive changed it): it then names and polls nothing.
-bool KX2pdo_bus(int image);
-
 // ---- mapping grid ------------------------------------------------------------------------
 
 // A PDO's mapping block in an image: eight 32-bit entries followed by the count byte.
