@@ -88,7 +88,7 @@ TEST_F(Ds301Sim, StoreRunsToItsEndAndClearEmptiesTheHistory)
     EXPECT_TRUE(pump_until([a] { return a->alarm_cell(2, 1).text == "Overcurrent"; }));
     EXPECT_EQ(a->alarm_cell(1, 2).text, "76000001h");
     EXPECT_TRUE(pump_until([a] { return a->Panel_can_number_errors_dat->text() == "2"; }));
-    ASSERT_TRUE(a->BitBtn_canc_mem_alarm->isEnabled());
+    ASSERT_TRUE(pump_until([a] { return a->BitBtn_canc_mem_alarm->isEnabled(); }));
     a->BitBtn_canc_mem_alarm->click();
     EXPECT_TRUE(pump_until([a] { return a->alarm_cell(1, 1).text == "0h" && a->alarm_cell(1, 2).text == "0h"; }));
     EXPECT_TRUE(pump_until([a] { return a->Panel_can_number_errors_dat->text() == "0"; }));

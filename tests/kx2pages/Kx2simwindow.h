@@ -72,7 +72,8 @@ protected:
         w->show();
         ASSERT_TRUE(pump_until([this] { return w->ComboBox_usb_com->count() > 0; }));
         KX2main_BitBtn_connectClick(w);
-        ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }));
+        // The whole image takes a second or two; much longer on a loaded machine.
+        ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }, 30000));
         pump_until([] { return false; }, 200);  // a few status steps
     }
 

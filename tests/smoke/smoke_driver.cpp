@@ -1698,6 +1698,29 @@ void drive_send_dialog()
     t->start();
 }
 
+// The drive of the same line served again with an alarm word: first unplugged until the
+// program's list no longer shows it (else a connect could still pick the old entry).
+std::vector<Step> serve_again(const char* alarms)
+{
+    return {
+        {"unplug the simulated drive", 10000,
+         [] {
+             walk->expect_link = false;
+             sim.stop();
+         },
+         [](qint64) { return !first_drive().startsWith("01-"); },
+         [] { return "the list shows \"" + first_drive() + "\""; }},
+        {QStringLiteral("serve the drive with alarm word %1").arg(alarms), 15000,
+         [alarms] {
+             sim.alarms = alarms;
+             if (!sim.start(sim.line))
+                 walk->abort_walk("cannot start the simulator");
+         },
+         [](qint64) { return sim.socket_present() && first_drive().startsWith("01-"); },
+         [] { return "the list shows \"" + first_drive() + "\""; }},
+    };
+}
+
 // A drive that reports an EEPROM error: connecting opens its dialog; closing it while the
 // error persists disconnects. Shown in each language.
 std::vector<Step> eeprom_dialogs()
@@ -1706,14 +1729,7 @@ std::vector<Step> eeprom_dialogs()
     s.push_back(disconnect_drive());
     for (const char* alarms : {"1", "2"}) {
         const bool checksum = alarms[0] == '1';
-        s.push_back({QStringLiteral("serve a drive with alarm word %1").arg(alarms), 15000,
-                     [alarms] {
-                         sim.stop();
-                         sim.alarms = alarms;
-                         if (!sim.start(sim.line))
-                             walk->abort_walk("cannot start the simulator");
-                     },
-                     [](qint64) { return sim.socket_present() && first_drive().startsWith("01-"); }});
+        append(s, serve_again(alarms));
         for (int k = 0; k < 3; ++k) {
             const char* object = checksum ? "KX2Form_e2p_chks" : "KX2Form_e2p_offset_er";
             s.push_back({QStringLiteral("connect: the EEPROM dialog opens (%1)").arg(object), 20000,
@@ -1735,14 +1751,7 @@ std::vector<Step> eeprom_dialogs()
                          [](qint64) { return true; }});
         }
     }
-    s.push_back({"serve a sound drive again", 15000,
-                 [] {
-                     sim.stop();
-                     sim.alarms = "0";
-                     if (!sim.start(sim.line))
-                         walk->abort_walk("cannot start the simulator");
-                 },
-                 [](qint64) { return sim.socket_present() && first_drive().startsWith("01-"); }});
+    append(s, serve_again("0"));
     return s;
 }
 
