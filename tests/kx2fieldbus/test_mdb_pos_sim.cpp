@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <algorithm>
 #include <mutex>
 
 #include "core/Bytes.h"
@@ -32,6 +36,13 @@ protected:
     {
         std::lock_guard<std::mutex> g(sim->m);
         return rd_le16(sim->image + offset);
+    }
+
+public:
+    void shoot(int line, std::initializer_list<Shot> pages, const std::function<void(QWidget*, const char*)>& check)
+    {
+        connect_window(line, 1);
+        shoot_pages(pages, 200, 1, check);
     }
 };
 
@@ -120,19 +131,65 @@ TEST_F(Kx2MdbPosSim, WhatTheMasterWritesShows)
     EXPECT_TRUE(pump_until([t, first] { return t->Panel_mdb_pos_mis_dat->text() != first; }));
 }
 
-// The pages as a user sees them (screenshots kept under the build folder): a Modbus
-// drive in three languages, then the drive file's copy; none wider than the page area.
-TEST_F(Kx2MdbPosSim, Screenshots)
+// What a user would find clipped: a caption running into the controls at its right, a
+// check box text or a combo item wider than its control.
+void expect_nothing_clipped(QWidget* page, const QString& where)
 {
-    connect_window(0, 1);
-    shoot_pages({{&KX2node_mdb_pos_ctrl, "kx2fbpage_mdb_pos_ctrl"},
-                 {&KX2node_mdb_pos_par, "kx2fbpage_mdb_pos_par"},
-                 {&KX2node_mdb_pos_tac, "kx2fbpage_mdb_pos_tac"}},
-                200, 1, [](QWidget* page, const char* file) {
-                    auto* f = dynamic_cast<TKX2Frame_fbus*>(page);
-                    ASSERT_TRUE(f) << file;
-                    EXPECT_LE(f->Panel_frm->width(), 760) << file;
-                });
+    for (Upanel* p : page->findChildren<Upanel*>()) {
+        if (!p->isVisibleTo(page) || p->caption().isEmpty())
+            continue;
+        int right = p->width();
+        for (QWidget* c : p->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c->isVisibleTo(p))
+                right = std::min(right, c->x());
+        EXPECT_LE(QFontMetrics(p->font()).horizontalAdvance(p->caption()) + 4, right)
+            << where.toStdString() << ": " << p->caption().toStdString();
+    }
+    for (QCheckBox* b : page->findChildren<QCheckBox*>()) {
+        if (b->isVisibleTo(page)) {
+            EXPECT_LE(b->sizeHint().width(), b->width()) << where.toStdString() << ": " << b->text().toStdString();
+        }
+    }
+    for (QComboBox* b : page->findChildren<QComboBox*>()) {
+        if (!b->isVisibleTo(page))
+            continue;
+        for (int i = 0; i < b->count(); ++i) {
+            EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->itemText(i)) + 26, b->width())
+                << where.toStdString() << ": " << b->itemText(i).toStdString();
+        }
+    }
 }
+
+// The pages as a user sees them on a product line (screenshots kept under the build
+// folder): a Modbus drive in three languages, then the drive file's copy; nothing
+// clipped (the second tab of the parameters page too), none wider than the page area.
+void look(Kx2MdbPosSim& t, int line)
+{
+    const QString suffix = QStringLiteral("_l%1").arg(line);
+    const std::string a = "kx2fbpage_mdb_pos_ctrl" + suffix.toStdString(),
+                      b = "kx2fbpage_mdb_pos_par" + suffix.toStdString(),
+                      c = "kx2fbpage_mdb_pos_tac" + suffix.toStdString();
+    t.shoot(line,
+            {{&KX2node_mdb_pos_ctrl, a.c_str()}, {&KX2node_mdb_pos_par, b.c_str()}, {&KX2node_mdb_pos_tac, c.c_str()}},
+            [](QWidget* page, const char* file) {
+                auto* f = dynamic_cast<TKX2Frame_fbus*>(page);
+                ASSERT_TRUE(f) << file;
+                EXPECT_LE(f->Panel_frm->width(), 760) << file;
+                const QString lang = QString::number(SetDat.language);
+                expect_nothing_clipped(page, QString::fromUtf8(file) + " " + lang);
+                if (auto* p = dynamic_cast<TKX2Frame_mdb_pos_par*>(page)) {
+                    p->PageControl_modo_position->setCurrentIndex(1);
+                    pump_until([] { return false; }, 50);
+                    expect_nothing_clipped(page, QString::fromUtf8(file) + " second tab " + lang);
+                    page->grab().save(QCoreApplication::applicationDirPath() + "/screenshots/" +
+                                      QString::fromUtf8(file) + "_tab2_" + lang + ".png");
+                    p->PageControl_modo_position->setCurrentIndex(0);
+                }
+            });
+}
+
+TEST_F(Kx2MdbPosSim, LookOnLine0) { look(*this, 0); }
+
+TEST_F(Kx2MdbPosSim, LookOnLine2) { look(*this, 2); }
 
 }  // namespace

@@ -107,7 +107,7 @@ QCheckBox* check_row(TKX2Frame_mdb_pos_par* f, QWidget* into, const char* row_na
 
 }  // namespace
 
-TKX2Frame_mdb_pos_par::TKX2Frame_mdb_pos_par(int img) : TKX2Frame_fbus(img, 640, 560, "GroupBox_pos_par")
+TKX2Frame_mdb_pos_par::TKX2Frame_mdb_pos_par(int img) : TKX2Frame_fbus(img, 640, 600, "GroupBox_pos_par")
 {
     setObjectName(QStringLiteral("TKX2Frame_mdb_pos_par"));
     GroupBox_pos_par = group;
@@ -173,6 +173,8 @@ TKX2Frame_mdb_pos_par::TKX2Frame_mdb_pos_par(int img) : TKX2Frame_fbus(img, 640,
             TabSheet_par_quoteShow();
     });
     finish_layout();
+    // The tab pages take the page's height (their rows would be squeezed otherwise).
+    static_cast<QBoxLayout*>(group->layout())->setStretchFactor(PageControl_modo_position, 10);
     fit_height();
 }
 
