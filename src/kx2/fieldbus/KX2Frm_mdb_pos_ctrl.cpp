@@ -3,6 +3,9 @@
 
 #include <mutex>
 
+#include "core/Linkedit.h"
+#include "link/Comx.h"
+
 namespace {
 
 constexpr std::size_t OFF_ERROR_MAX = 1344, OFF_ERROR_TIME = 1352;
@@ -22,6 +25,21 @@ bool KX2mdb_pos_bus(int image)
 {
     const std::uint16_t bus = KX2page_bus_type(image);
     return bus == KX2_BUS_NONE || bus == KX2_BUS_MODBUS;
+}
+
+std::uint16_t KX2mdb_pos_set_flag(int image, unsigned bit, bool on)
+{
+    constexpr std::size_t OFF_FLAGS = 1780;
+    std::uint8_t* field = KX2page_image(image).raw + OFF_FLAGS;
+    std::uint16_t w = KX2fb_word(image, OFF_FLAGS);
+    w = std::uint16_t(on ? (w | (1u << bit)) : (w & ~(1u << bit)));
+    if (image == 0) {
+        link_commit_edit(field, &w, 2);
+        KX2com_write_par_cfg(field);
+    } else {
+        std::memcpy(field, &w, 2);
+    }
+    return w;
 }
 
 TKX2Frame_mdb_pos_ctrl::TKX2Frame_mdb_pos_ctrl(int img) : TKX2Frame_fbus(img, 480, 200, "GroupBox_pos_set")

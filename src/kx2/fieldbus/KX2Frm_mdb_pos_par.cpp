@@ -208,10 +208,8 @@ void TKX2Frame_mdb_pos_par::check_click(QCheckBox* box, QLabel* on_off, unsigned
     if (filling() || !box->isEnabled())
         return;
     const bool on = utx_check_on_off(box, on_off) != 0;
-    KX2page_set_bit(image, OFF_FLAGS, bit, on);
+    KX2mdb_pos_set_flag(image, bit, on);
     show_flags();
-    if (image == 0)
-        KX2com_write_par_cfg(KX2page_image(0).raw + OFF_FLAGS);
 }
 
 void TKX2Frame_mdb_pos_par::CheckBox_limit_posClick()

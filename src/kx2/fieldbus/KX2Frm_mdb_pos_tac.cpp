@@ -73,9 +73,7 @@ void TKX2Frame_mdb_pos_tac::CheckBox_enable_inx_tacClick()
     if (filling() || !CheckBox_enable_inx_tac->isEnabled())
         return;
     const bool on = utx_check_on_off(CheckBox_enable_inx_tac, Panel_enable_inx_tac_on_off) != 0;
-    ui_set_caption(Panel_flgx_pos, KX2page_hex_word(KX2page_set_bit(image, OFF_FLAGS, BIT_INPUT_X, on)));
-    if (image == 0)
-        KX2com_write_par_cfg(KX2page_image(0).raw + OFF_FLAGS);
+    ui_set_caption(Panel_flgx_pos, KX2page_hex_word(KX2mdb_pos_set_flag(image, BIT_INPUT_X, on)));
 }
 
 void TKX2Frame_mdb_pos_tac::show_values()
