@@ -480,6 +480,8 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
             const std::uint8_t sub = a.u8();
             if (!a.ok())
                 break;  // the list ends with the request
+            if (i == 0)
+                mdb_pos_step(index);
             std::uint32_t key = (std::uint32_t(index) << 8) | sub;
             auto it = objects.find(key);
             std::uint32_t off;
@@ -803,6 +805,27 @@ bool Kx2Sim::ds402_io_live(std::uint32_t key, std::vector<std::uint8_t>& out)
     case 0x60BD: return put(std::uint32_t(-std::int32_t(slow * 500u + 250u)), 4);
     default: return false;
     }
+}
+
+void Kx2Sim::mdb_pos_step(std::uint16_t first_index)
+{
+    if ((fieldbus() != 0 && fieldbus() != 1) ||
+        (first_index != 0x040F && first_index != 0x0611 && first_index != 0x0600))
+        return;
+    const std::uint32_t k = ++mdb_pos_reads;
+    const std::uint32_t position = k * 250u;
+    objects[0x0306u << 8] = {std::uint8_t(position), std::uint8_t(position >> 8), std::uint8_t(position >> 16),
+                             std::uint8_t(position >> 24)};
+    objects[0x0305u << 8] = {std::uint8_t(position >> 16), std::uint8_t(position >> 24)};
+    if (fieldbus() != 1 || !(status[ST_MASTER] & 0x02) || k % 8 != 0)
+        return;
+    const std::uint32_t n = k / 8;
+    wr_le32(image + 1344, 1000u + n);                              // 040Fh maximum position error
+    wr_le32(image + 1748, std::uint32_t(-std::int32_t(n * 100)));  // 0620h input-x position
+    wr_le16(image + 1784, std::uint16_t(n & 1u));                  // 0611h profile type
+    std::uint16_t w = rd_le16(image + 1780);                       // 0600h: bits 1, 3 and 4
+    w = std::uint16_t((w & ~0x001Au) | ((n & 1u) << 1) | (((n >> 1) & 1u) << 3) | (((n >> 2) & 1u) << 4));
+    wr_le16(image + 1780, w);
 }
 
 void Kx2Sim::set_bus_master(bool bus)

@@ -222,6 +222,14 @@ public:
     // asks for them. False for other objects.
     bool ds402_io_live(std::uint32_t key, std::vector<std::uint8_t>& out);
     std::uint32_t ds402_io_reads = 0;
+    // Modbus position setting, parameters and input-x pages (a list read starting with
+    // 040Fh, 0611h or 0600h, on a Modbus drive or one without fieldbus): each moves the
+    // actual position (0306h whole value, 0305h high word) by 250; while the fieldbus
+    // master is in control, every 8th such read the master rewrites the maximum
+    // position error, the input-x position, the profile type and bits 1, 3 and 4 of
+    // 0600h (the other bits stay). Call with m held.
+    void mdb_pos_step(std::uint16_t first_index);
+    std::uint32_t mdb_pos_reads = 0;
     // Who controls the drive: the fieldbus master (true) or the PC.
     void set_bus_master(bool fieldbus);
     // DS402 device control (guarded by m): the mode of operation in force (6060h in the

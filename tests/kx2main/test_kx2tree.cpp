@@ -272,9 +272,9 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
 
     // The drive-file tree keeps its own page.
     build(1, 0);
-    select(tree1, &KX2node_mdb_pos_ctrl);
+    select(tree1, &KX2node_mdb_cam);
     KX2main_switch_page(1, nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_mdb_pos_ctrl, 1), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_mdb_cam, 1), nullptr);
     EXPECT_NE(pagestandin_frame(&KX2node_prfbus_ctrl, 0), nullptr);
 
     KX2main_destroy_current_page(0);

@@ -2436,6 +2436,16 @@ std::vector<Step> ds402_input_touch_pages()
     return w;
 }
 
+// The position setting, position parameters and input-x pages of the Modbus tree (also
+// a drive's own pages without fieldbus), each opened and one of its choices changed.
+std::vector<Step> mdb_pos_pages()
+{
+    std::vector<Step> w;
+    for (const _Page_Node* node : {&KX2node_mdb_pos_ctrl, &KX2node_mdb_pos_par, &KX2node_mdb_pos_tac})
+        append(w, use_fbus_page(node));
+    return w;
+}
+
 // The Modbus pages of a drive without fieldbus (under the I/O control page) or of a
 // Modbus drive (the whole Modbus tree, with the PC in control so that they can edit).
 std::vector<Step> modbus_pages(bool modbus)
@@ -2448,6 +2458,7 @@ std::vector<Step> modbus_pages(bool modbus)
     for (const _Page_Node* node : nodes)
         append(w, use_fbus_page(node));
     append(w, factor_page(&KX2node_mdb_factor, "TKX2Form_mdb_factor_tool"));
+    append(w, mdb_pos_pages());
     return w;
 }
 

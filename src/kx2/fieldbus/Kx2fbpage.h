@@ -49,6 +49,18 @@ public:
     {
         std::visit([edit_state](auto& e) { e->set_state_color(edit_state); }, edit_);
     }
+    // Plainly enabled (black caption and memo) or disabled (grey, memo and arrows off).
+    void set_active(bool on)
+    {
+        std::visit(
+            [on](auto& e) {
+                if (on)
+                    e->enable();
+                else
+                    e->disable();
+            },
+            edit_);
+    }
     // Refuses 0 with its own message (a divisor or factor that cannot be zero).
     void set_zero_excluded(bool on)
     {

@@ -1,0 +1,195 @@
+// The Modbus position setting, position parameters and input-x pages in the KX2 main
+// window connected to the KX2 simulator: one edit per page reaches the drive, what the
+// fieldbus master writes comes back through the pages' list reads, the actual position
+// moves, and the pages are grabbed in the three languages and from a drive file.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <algorithm>
+#include <mutex>
+
+#include "core/Bytes.h"
+#include "core/Globvar.h"
+#include "kx2/fieldbus/KX2Frm_mdb_pos_ctrl.h"
+#include "kx2/fieldbus/KX2Frm_mdb_pos_par.h"
+#include "kx2/fieldbus/KX2Frm_mdb_pos_tac.h"
+#include "kx2/main/Kx2treelist.h"
+#include "kx2pages/Kx2simwindow.h"
+#include "link/Comx.h"
+
+namespace {
+
+class Kx2MdbPosSim : public Kx2SimWindow {
+protected:
+    Kx2MdbPosSim() : Kx2SimWindow("kx2fieldbus_mdb_pos_sim") {}
+
+    std::uint32_t sim32(std::size_t offset)
+    {
+        std::lock_guard<std::mutex> g(sim->m);
+        return rd_le32(sim->image + offset);
+    }
+    std::uint16_t sim16(std::size_t offset)
+    {
+        std::lock_guard<std::mutex> g(sim->m);
+        return rd_le16(sim->image + offset);
+    }
+
+public:
+    void shoot(int line, std::initializer_list<Shot> pages, const std::function<void(QWidget*, const char*)>& check)
+    {
+        connect_window(line, 1);
+        shoot_pages(pages, 200, 1, check);
+    }
+};
+
+template <class P>
+P* shown(const _Page_Node* node)
+{
+    return dynamic_cast<P*>(page_of(node, 0));
+}
+
+void type_enter(Kx2fb_edit* e, const QString& text)
+{
+    e->memo()->setText(text);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(e->memo(), &press);
+}
+
+// A drive without fieldbus: the PC edits, and one edit on each page lands in the
+// drive's image (the other bits of the shared word stay).
+TEST_F(Kx2MdbPosSim, OneEditPerPageReachesTheDrive)
+{
+    connect_window(0, 0);
+    {
+        std::lock_guard<std::mutex> g(sim->m);
+        wr_le16(sim->image + 1780, 0x0020);
+    }
+    wr_le16(Qx.kx2.par[0].raw + 1780, 0x0020);
+
+    open_page(&KX2node_mdb_pos_ctrl);
+    auto* c = shown<TKX2Frame_mdb_pos_ctrl>(&KX2node_mdb_pos_ctrl);
+    ASSERT_TRUE(c && c->isVisible());
+    ASSERT_TRUE(c->error_max->memo()->isEnabled());
+    type_enter(c->error_max, "4321");
+    EXPECT_TRUE(pump_until([this] { return sim32(1344) == 4321; }));
+
+    open_page(&KX2node_mdb_pos_par);
+    auto* p = shown<TKX2Frame_mdb_pos_par>(&KX2node_mdb_pos_par);
+    ASSERT_TRUE(p && p->isVisible());
+    p->PageControl_modo_position->setCurrentIndex(1);
+    ASSERT_TRUE(p->mode_end_quota->box->isEnabled());
+    p->mode_end_quota->box->setCurrentIndex(3);
+    EXPECT_TRUE(pump_until([this] { return sim16(1796) == 3; }));
+
+    open_page(&KX2node_mdb_pos_tac);
+    auto* t = shown<TKX2Frame_mdb_pos_tac>(&KX2node_mdb_pos_tac);
+    ASSERT_TRUE(t && t->isVisible());
+    ASSERT_TRUE(t->CheckBox_enable_inx_tac->isEnabled());
+    t->CheckBox_enable_inx_tac->click();
+    EXPECT_TRUE(pump_until([this] { return sim16(1780) == 0x0030; }));
+    // the actual position moves with the page's list reads, also without fieldbus
+    const QString first = t->Panel_mdb_pos_mis_dat->text();
+    EXPECT_TRUE(pump_until([t, first] { return t->Panel_mdb_pos_mis_dat->text() != first; }));
+}
+
+// A Modbus drive under its master: the values the master writes show on the pages
+// (the bits of 0600h, the maximum error, the input-x position), the controls stay locked.
+TEST_F(Kx2MdbPosSim, WhatTheMasterWritesShows)
+{
+    connect_window(0, 1);
+    ASSERT_TRUE(pump_until([] { return Qx.kx2.app.edit_state == 0x01; }));
+    open_page(&KX2node_mdb_pos_par);
+    auto* p = shown<TKX2Frame_mdb_pos_par>(&KX2node_mdb_pos_par);
+    ASSERT_TRUE(p && p->isVisible());
+    // a master word with the time rounding and the limits on shows as such
+    EXPECT_TRUE(pump_until([this, p] {
+        const std::uint16_t w = sim16(1780);
+        return (w & 0x000A) == 0x000A && p->pos_jerk_time->box->currentIndex() == 1 &&
+               p->CheckBox_limit_pos->isChecked();
+    }));
+    EXPECT_FALSE(p->pos_jerk_time->box->isEnabled()) << "locked while the master controls the drive";
+
+    open_page(&KX2node_mdb_pos_ctrl);
+    auto* c = shown<TKX2Frame_mdb_pos_ctrl>(&KX2node_mdb_pos_ctrl);
+    EXPECT_TRUE(pump_until([this, c] {
+        const std::uint32_t v = sim32(1344);
+        return v > 1000 && c->error_max->memo()->text() == QString::number(v);
+    }));
+
+    open_page(&KX2node_mdb_pos_tac);
+    auto* t = shown<TKX2Frame_mdb_pos_tac>(&KX2node_mdb_pos_tac);
+    EXPECT_TRUE(pump_until([this, t] {
+        const std::int32_t v = std::int32_t(sim32(1748));
+        return v < 0 && t->pos_tac->memo()->text() == QString::number(v) &&
+               t->CheckBox_enable_inx_tac->isChecked() == bool(sim16(1780) & 0x10);
+    }));
+    const QString first = t->Panel_mdb_pos_mis_dat->text();
+    EXPECT_TRUE(pump_until([t, first] { return t->Panel_mdb_pos_mis_dat->text() != first; }));
+}
+
+// What a user would find clipped: a caption running into the controls at its right, a
+// check box text or a combo item wider than its control.
+void expect_nothing_clipped(QWidget* page, const QString& where)
+{
+    for (Upanel* p : page->findChildren<Upanel*>()) {
+        if (!p->isVisibleTo(page) || p->caption().isEmpty())
+            continue;
+        int right = p->width();
+        for (QWidget* c : p->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c->isVisibleTo(p))
+                right = std::min(right, c->x());
+        EXPECT_LE(QFontMetrics(p->font()).horizontalAdvance(p->caption()) + 4, right)
+            << where.toStdString() << ": " << p->caption().toStdString();
+    }
+    for (QCheckBox* b : page->findChildren<QCheckBox*>()) {
+        if (b->isVisibleTo(page)) {
+            EXPECT_LE(b->sizeHint().width(), b->width()) << where.toStdString() << ": " << b->text().toStdString();
+        }
+    }
+    for (QComboBox* b : page->findChildren<QComboBox*>()) {
+        if (!b->isVisibleTo(page))
+            continue;
+        for (int i = 0; i < b->count(); ++i) {
+            EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->itemText(i)) + 26, b->width())
+                << where.toStdString() << ": " << b->itemText(i).toStdString();
+        }
+    }
+}
+
+// The pages as a user sees them on a product line (screenshots kept under the build
+// folder): a Modbus drive in three languages, then the drive file's copy; nothing
+// clipped (the second tab of the parameters page too), none wider than the page area.
+void look(Kx2MdbPosSim& t, int line)
+{
+    const QString suffix = QStringLiteral("_l%1").arg(line);
+    const std::string a = "kx2fbpage_mdb_pos_ctrl" + suffix.toStdString(),
+                      b = "kx2fbpage_mdb_pos_par" + suffix.toStdString(),
+                      c = "kx2fbpage_mdb_pos_tac" + suffix.toStdString();
+    t.shoot(line,
+            {{&KX2node_mdb_pos_ctrl, a.c_str()}, {&KX2node_mdb_pos_par, b.c_str()}, {&KX2node_mdb_pos_tac, c.c_str()}},
+            [](QWidget* page, const char* file) {
+                auto* f = dynamic_cast<TKX2Frame_fbus*>(page);
+                ASSERT_TRUE(f) << file;
+                EXPECT_LE(f->Panel_frm->width(), 760) << file;
+                const QString lang = QString::number(SetDat.language);
+                expect_nothing_clipped(page, QString::fromUtf8(file) + " " + lang);
+                if (auto* p = dynamic_cast<TKX2Frame_mdb_pos_par*>(page)) {
+                    p->PageControl_modo_position->setCurrentIndex(1);
+                    pump_until([] { return false; }, 50);
+                    expect_nothing_clipped(page, QString::fromUtf8(file) + " second tab " + lang);
+                    page->grab().save(QCoreApplication::applicationDirPath() + "/screenshots/" +
+                                      QString::fromUtf8(file) + "_tab2_" + lang + ".png");
+                    p->PageControl_modo_position->setCurrentIndex(0);
+                }
+            });
+}
+
+TEST_F(Kx2MdbPosSim, LookOnLine0) { look(*this, 0); }
+
+TEST_F(Kx2MdbPosSim, LookOnLine2) { look(*this, 2); }
+
+}  // namespace
