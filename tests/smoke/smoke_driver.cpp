@@ -2427,6 +2427,16 @@ std::vector<Step> ds402_input_touch_pages()
     return w;
 }
 
+// The speed and positioner pages with their tables (on a Modbus drive and on a drive
+// without fieldbus): each opened and one control used.
+std::vector<Step> mdb_motion_pages()
+{
+    std::vector<Step> w;
+    for (const _Page_Node* node : {&KX2node_mdb_vel, &KX2node_mdb_vel_aux, &KX2node_mdb_pos})
+        append(w, use_fbus_page(node));
+    return w;
+}
+
 // The Modbus pages of a drive without fieldbus (under the I/O control page) or of a
 // Modbus drive (the whole Modbus tree, with the PC in control so that they can edit).
 std::vector<Step> modbus_pages(bool modbus)
@@ -2439,6 +2449,7 @@ std::vector<Step> modbus_pages(bool modbus)
     for (const _Page_Node* node : nodes)
         append(w, use_fbus_page(node));
     append(w, factor_page(&KX2node_mdb_factor, "TKX2Form_mdb_factor_tool"));
+    append(w, mdb_motion_pages());
     return w;
 }
 
