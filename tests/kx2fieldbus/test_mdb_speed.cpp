@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <tuple>
 
 #include "core/Globvar.h"
 #include "core/Vpage.h"
@@ -371,6 +373,39 @@ TEST_F(MdbSpeed, InputItemsByProductLine)
     auto* a = page<TKX2Frame_mdb_speed_aux>(&KX2node_mdb_vel_aux, 0);
     EXPECT_EQ(m->set_input_an0->box->itemText(1), "Digital Input 8");
     EXPECT_EQ(a->set_type_input_7->box->itemText(1), "Digital Input 9");
+}
+
+}  // namespace
+
+namespace {
+
+// The current row scrolled out of view moves to the nearest wholly visible row, and the
+// in-cell editor follows it.
+TEST_F(MdbSpeed, SelectionFollowsTheScrolledRows)
+{
+    KX2page_commit16(0, 1592, 3);
+    TKX2Frame_mdb_speed_main* f = main_page();
+    Kx2fb_table* t = f->table.get();
+    t->set_current(1, 2);
+    QScrollBar* bar = t->grid->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    t->supervise();
+    auto [first, last] = t->visible_rows();
+    EXPECT_GT(first, 1);
+    EXPECT_EQ(last, KX2MDB_TABLE_RECORDS);
+    EXPECT_EQ(t->row(), first);
+    t->supervise();  // the moved cell places the editor
+    ASSERT_EQ(t->shown_editor(), t->FlowPanel_dat_grid_u32);
+    const QRect cell = t->grid->visualRect(t->grid->model()->index(t->row() - 1, 2));
+    EXPECT_EQ(t->FlowPanel_dat_grid_u32->geometry().top(), cell.top() + 2);
+
+    bar->setValue(0);
+    t->supervise();
+    std::tie(first, last) = t->visible_rows();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(t->row(), last);
+    const QRect bottom = t->grid->visualRect(t->grid->model()->index(last - 1, 2));
+    EXPECT_LE(bottom.bottom(), t->grid->viewport()->height());
 }
 
 }  // namespace

@@ -188,12 +188,12 @@ void KX2mdb_redraw_io_images()
     kx2::A().stat_copy[2] = std::uint8_t(~now);
 }
 
-TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : TKX2Frame_fbus(img, 404, 400, "GroupBox_rif_speed")
+TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : TKX2Frame_fbus(img, 454, 400, "GroupBox_rif_speed")
 {
     setObjectName(QStringLiteral("TKX2Frame_mdb_speed_main"));
     GroupBox_rif_speed = group;
     rif_main_vel = add_combo(group, "Panel_tipo_main_speed", "ComboBox_rif_main_vel", OFF_KIND, -1, items_kind, 4, 150);
-    rif_main_vel->panel->setFixedWidth(370);
+    rif_main_vel->panel->setFixedWidth(420);  // room for the input caption, its word and combo
 
     Panel_TabSheet_velx = plain(group, "Panel_TabSheet_velx");
     PageControl_rif_main_vel = new QTabWidget(Panel_TabSheet_velx);
@@ -302,8 +302,8 @@ void TKX2Frame_mdb_speed_main::layout_kind()
         for (Kx2fb_edit* e :
              {vel_main_analog_FS, vel_main_analog_Offset, filtro_PB, vel_main_interna, freq_main_imp_giro})
             e->show_value();
-        setFixedSize(404, 400);
-        Panel_frm->setGeometry(0, 0, 401, 397);
+        setFixedSize(rif_main_vel->panel->width() + 34, 400);
+        Panel_frm->setGeometry(0, 0, rif_main_vel->panel->width() + 31, 397);
     }
     fit_height();
 }
