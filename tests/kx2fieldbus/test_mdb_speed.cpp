@@ -399,6 +399,14 @@ TEST_F(MdbSpeed, SelectionFollowsTheScrolledRows)
     const QRect cell = t->grid->visualRect(t->grid->model()->index(t->row() - 1, 2));
     EXPECT_EQ(t->FlowPanel_dat_grid_u32->geometry().top(), cell.top() + 2);
 
+    // While the drive does not answer the table takes no input; the editor comes back with it.
+    link.set_edit_state(0);
+    t->supervise();
+    EXPECT_EQ(t->shown_editor(), nullptr);
+    link.set_edit_state(1);
+    t->supervise();
+    EXPECT_EQ(t->shown_editor(), t->FlowPanel_dat_grid_u32);
+
     bar->setValue(0);
     t->supervise();
     std::tie(first, last) = t->visible_rows();

@@ -389,8 +389,13 @@ void Kx2fb_table::supervise()
 {
     if (!ready_)
         return;
-    if (row() != seen_row_ || col() != seen_col_)
+    if (editable && !editable()) {
+        // no input while the drive does not answer
+        hide_editors();
+        seen_row_ = seen_col_ = -1;
+    } else if (row() != seen_row_ || col() != seen_col_) {
         place();
+    }
     const auto [first, last] = visible_rows();
     if (row() < first)
         set_current(first, std::max(col(), 1));
