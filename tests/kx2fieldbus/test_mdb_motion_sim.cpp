@@ -122,3 +122,23 @@ TEST_F(MdbMotionSim, Screenshots)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MdbMotionSim, ScreenshotsWithoutFieldbus)
+{
+    connect_window(2, 0);
+    {
+        std::lock_guard<std::mutex> g(sim->m);
+        wr_le16(sim->image + 1592, 2);
+        wr_le16(sim->image + 1788, 0);
+    }
+    wr_le16(Qx.kx2.par[0].raw + 1592, 2);
+    wr_le16(Qx.kx2.par[0].raw + 1788, 0);
+    shoot_pages({{&KX2node_mdb_vel, "mdb_speed_main_nobus"},
+                 {&KX2node_mdb_vel_aux, "mdb_speed_aux_nobus"},
+                 {&KX2node_mdb_pos, "mdb_pos_nobus"}},
+                120);
+}
+
+}  // namespace

@@ -417,3 +417,28 @@ TEST_F(MdbSpeed, SelectionFollowsTheScrolledRows)
 }
 
 }  // namespace
+
+namespace {
+
+// With the master in control the polled kind re-lays the page, and of the polled 0500h
+// only the frequency-mode bits are taken.
+TEST_F(MdbSpeed, PolledKindAndFrequencyBits)
+{
+    KX2page_commit16(0, 1592, 0);
+    KX2page_commit16(0, 1590, 0x0004);
+    TKX2Frame_mdb_speed_main* f = main_page();
+    link.set_polled16(1592, 3);
+    link.set_polled16(1590, 0x0012);
+    f->tick();
+    EXPECT_FALSE(f->Panel_TabSheet_tab->isHidden());
+    EXPECT_EQ(f->page_size().style, 2);
+    EXPECT_EQ(f->rif_main_vel->box->currentIndex(), 3);
+    EXPECT_EQ(kx2_image16(0, 1590), 0x0006);
+    EXPECT_EQ(f->rif_freq_modo->box->currentIndex(), 2);
+    link.set_polled16(1592, 1);
+    f->tick();
+    EXPECT_TRUE(f->Panel_TabSheet_tab->isHidden());
+    EXPECT_EQ(f->PageControl_rif_main_vel->currentIndex(), 1);
+}
+
+}  // namespace
