@@ -473,6 +473,8 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         int count = word & 63;
         if (fieldbus() == 2 || fieldbus() == 3)
             ds402_modes_live();
+        if (fieldbus() <= 1)
+            mdb_motion_live();
         std::vector<std::uint8_t> p(4);
         std::uint32_t mask = 0;
         for (int i = 0; i < count; ++i) {
@@ -515,7 +517,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         } else if (list_field(*this, std::uint8_t((word >> 6) & 7), std::uint16_t(key >> 8), std::uint8_t(key), &off,
                               &size)) {
             // a request for more than the row (an array from its first element) gets it
-            if (want > size && off + want <= std::uint32_t(IMAGE) && want <= 256)
+            if (want > size && off + want <= std::uint32_t(IMAGE) && (want <= 256 || mdb_table_half(off, want)))
                 size = want;
             wr_le16(p.data(), std::uint16_t(size));
             p.insert(p.end(), image + off, image + off + size);
@@ -1315,4 +1317,43 @@ void Kx2Sim::ds402_step()
     const std::uint32_t mv = 560000u + std::uint32_t(ds402.dc_steps++ % 8) * 250u;
     objects[0x607900u] = {std::uint8_t(mv), std::uint8_t(mv >> 8), std::uint8_t(mv >> 16), std::uint8_t(mv >> 24)};
     objects[0x606100u] = {status[offsetof(_Drv_Stat, ctrl_type)]};
+}
+
+// ---- Modbus speed and positioner pages ----
+
+bool Kx2Sim::mdb_table_half(std::uint32_t offset, std::uint16_t want)
+{
+    return want == 640 && (offset == 1800 || offset == 2440);
+}
+
+void Kx2Sim::mdb_motion_live()
+{
+    auto reg32 = [this](std::uint16_t low, std::int32_t v) {
+        const auto u = std::uint32_t(v);
+        objects[std::uint32_t(low) << 8] = {std::uint8_t(u), std::uint8_t(u >> 8), std::uint8_t(u >> 16),
+                                            std::uint8_t(u >> 24)};
+        objects[std::uint32_t(low - 1) << 8] = {std::uint8_t(u >> 16), std::uint8_t(u >> 24)};
+    };
+    auto reg16 = [this](std::uint16_t r, std::uint16_t v) {
+        objects[std::uint32_t(r) << 8] = {std::uint8_t(v), std::uint8_t(v >> 8)};
+    };
+    ++mdb_motion_steps;
+    const auto speed = std::int32_t(rd_le32(status + offsetof(_Drv_Stat, speed))) + std::int32_t(mdb_motion_steps % 7);
+    reg32(0x0308, speed);
+    reg32(0x051E, speed);
+    reg32(0x0306, std::int32_t(rd_le32(status + offsetof(_Drv_Stat, position))));
+    reg16(0x0314, mdb_selected_row);
+    reg16(0x0315, mdb_position_number);
+    if (!(status[offsetof(_Drv_Stat, master)] & 0x02) || !mdb_master_rewrites)
+        return;
+    // The master runs the table: one entry's target (and row speed) moves per read.
+    const std::uint32_t rec = 1800 + 20 * (mdb_motion_steps % 64);
+    wr_le32(image + rec, rd_le32(image + rec) + 10);
+    if (mdb_motion_period && mdb_motion_steps % mdb_motion_period == 0) {
+        const std::uint32_t k = mdb_motion_steps / mdb_motion_period;
+        wr_le16(image + 1592, std::uint16_t(k % 4));  // main reference kind
+        wr_le16(image + 1594, std::uint16_t(k % 3));  // auxiliary reference kind
+        wr_le16(image + 1788, std::uint16_t(k % 5));  // position management
+        wr_le16(image + 1782, std::uint16_t((rd_le16(image + 1782) & ~0x0Fu) | (k & 0x0Fu)));  // positioner flags
+    }
 }

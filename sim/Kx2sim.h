@@ -232,6 +232,19 @@ public:
     std::uint32_t mdb_pos_reads = 0;
     // Who controls the drive: the fieldbus master (true) or the PC.
     void set_bus_master(bool fieldbus);
+    // Modbus motion pages (speed and positioner): live registers (measured speed, actual
+    // position, selected row 0314h, position number 0315h) move with each list read;
+    // while the master controls the drive (and mdb_master_rewrites is on) it also
+    // rewrites a table entry per read and, every `mdb_motion_period` reads, the
+    // reference kinds 0501h/0502h, 0621h and 0622h.
+    void mdb_motion_live();
+    std::uint16_t mdb_selected_row = 0;  // 0314h as the drive reports it (64 and more possible)
+    std::uint16_t mdb_position_number = 1;
+    std::uint32_t mdb_motion_steps = 0;
+    std::uint32_t mdb_motion_period = 200;
+    bool mdb_master_rewrites = false;  // the standalone simulator turns it on
+    // A single read of one half of the 64-record table (640 bytes from record 0 or 32).
+    static bool mdb_table_half(std::uint32_t offset, std::uint16_t want);
     // DS402 device control (guarded by m): the mode of operation in force (6060h in the
     // image, status byte 3, 6061h) follows a write of 6060h or set_bus_mode (the master
     // choosing a mode); 6079h (DC bus, mV) ripples a little with every status poll.

@@ -2436,12 +2436,13 @@ std::vector<Step> ds402_input_touch_pages()
     return w;
 }
 
-// The position setting, position parameters and input-x pages of the Modbus tree (also
-// a drive's own pages without fieldbus), each opened and one of its choices changed.
-std::vector<Step> mdb_pos_pages()
+// The speed, positioner and position pages of the Modbus tree (also a drive's own pages
+// without fieldbus), each opened and one of its controls used.
+std::vector<Step> mdb_motion_pages()
 {
     std::vector<Step> w;
-    for (const _Page_Node* node : {&KX2node_mdb_pos_ctrl, &KX2node_mdb_pos_par, &KX2node_mdb_pos_tac})
+    for (const _Page_Node* node : {&KX2node_mdb_vel, &KX2node_mdb_vel_aux, &KX2node_mdb_pos, &KX2node_mdb_pos_ctrl,
+                                   &KX2node_mdb_pos_par, &KX2node_mdb_pos_tac})
         append(w, use_fbus_page(node));
     return w;
 }
@@ -2458,7 +2459,7 @@ std::vector<Step> modbus_pages(bool modbus)
     for (const _Page_Node* node : nodes)
         append(w, use_fbus_page(node));
     append(w, factor_page(&KX2node_mdb_factor, "TKX2Form_mdb_factor_tool"));
-    append(w, mdb_pos_pages());
+    append(w, mdb_motion_pages());
     return w;
 }
 

@@ -68,6 +68,9 @@
 #include "kx2/fieldbus/KX2Frm_mdb_pos_tac.h"
 #include "kx2/fieldbus/KX2Frm_mdb_gearbox_aggc.h"
 #include "kx2/fieldbus/KX2Frm_mdb_gearbox_sgnc.h"
+#include "kx2/fieldbus/KX2Frm_mdb_pos.h"
+#include "kx2/fieldbus/KX2Frm_mdb_speed_aux.h"
+#include "kx2/fieldbus/KX2Frm_mdb_speed_main.h"
 #include "kx2/fieldbus/KX2Frm_mdb_speed_rampe.h"
 #include "kx2/fieldbus/KX2Frm_mdb_stm.h"
 #include "kx2/fieldbus/KX2Frm_mdb_torque.h"
@@ -304,13 +307,13 @@ constinit _Page_Node KX2node_mdb_ctrl_var = {titles[T_CONTROL_SETTING], nullptr,
 KX2_STANDIN_NODE(KX2node_mdb_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS);
 KX2_VPAGE_NODE(KX2node_mdb_factor, FACTORS, nullptr, 58, BUS, KX2mdb_factor_make);
 KX2_VPAGE_NODE(KX2node_mdb_pos_ctrl, POSITION_SETTING, nullptr, 47, BUS, KX2mdb_pos_ctrl_make);
-KX2_STANDIN_NODE(KX2node_mdb_pos, POSITION, mdb_pos_children, 20, BUS);
+KX2_VPAGE_NODE(KX2node_mdb_pos, POSITION, mdb_pos_children, 20, BUS, KX2mdb_pos_make);
 KX2_VPAGE_NODE(KX2node_mdb_pos_par, POS_PARAMETERS, nullptr, 35, BUS, KX2mdb_pos_par_make);
 KX2_STANDIN_NODE(KX2node_mdb_pos_hp, HOME_POSITION, nullptr, 50, BUS);
 KX2_STANDIN_NODE(KX2node_mdb_jog_pos, POSITION_JOG, nullptr, 36, BUS);
 KX2_VPAGE_NODE(KX2node_mdb_pos_tac, POS_INPUT_X, nullptr, 62, BUS, KX2mdb_pos_tac_make);
-KX2_STANDIN_NODE(KX2node_mdb_vel, MAIN_SPEED, mdb_vel_children, 18, BUS);
-KX2_STANDIN_NODE(KX2node_mdb_vel_aux, AUX_SPEED, nullptr, 16, BUS);
+KX2_VPAGE_NODE(KX2node_mdb_vel, MAIN_SPEED, mdb_vel_children, 18, BUS, KX2mdb_speed_main_make);
+KX2_VPAGE_NODE(KX2node_mdb_vel_aux, AUX_SPEED, nullptr, 16, BUS, KX2mdb_speed_aux_make);
 constinit _Page_Node KX2node_mdb_rampe = {titles[T_RAMPS], nullptr, 4, BUS, &KX2mdb_speed_rampe_make};
 constinit _Page_Node KX2node_mdb_gearbox = {titles[T_GEARBOX_MODE], mdb_gearbox_children, 21, BUS,
                                             &KX2mdb_gearbox_make};

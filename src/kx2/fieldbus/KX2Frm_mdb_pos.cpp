@@ -1,0 +1,865 @@
+// Modbus positioner page and position table.
+#include "kx2/fieldbus/KX2Frm_mdb_pos.h"
+
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <mutex>
+
+#include "controls/Utxgraph.h"
+#include "core/Clock.h"
+#include "kx2/blocks/Kx2blocks.h"
+#include "link/Comx.h"
+#include "model/Kx2busx.h"
+#include "model/Kx2iofunc.h"
+#include "model/Kx2rt.h"
+#include "platform/Uix.h"
+
+KX2mdb_seq_marks pos_seq_marks[2];
+
+namespace {
+
+constexpr std::size_t OFF_INPUT_SET = 1360, OFF_POS = 1728, OFF_SPEED = 1732, OFF_ACC = 1736, OFF_DEC = 1740,
+                      OFF_AN_MAX = 1764, OFF_AN_MIN = 1768, OFF_FS = 1772, OFF_INPUT_WORD = 1780, OFF_FLAGS = 1782,
+                      OFF_MODE = 1788, OFF_CYCLE = 1790, OFF_MAX_CYCLES = 1792;
+constexpr std::size_t REC_POS = 0, REC_SPEED = 4, REC_ACC = 8, REC_DEC = 12, REC_TIME = 16, REC_FLAGS = 18;
+constexpr std::size_t OFF_CONTROL_MODE = 140, OFF_MDB_CONTROL = 6404;
+constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0;
+constexpr std::uint32_t LIGHT_YELLOW = 0xCBFEFD;  // red 253, green 254, blue 203
+constexpr std::uint32_t HIGHLIGHT = 0xD77800;
+
+std::uint8_t* rt_bytes(void* p) { return static_cast<std::uint8_t*>(p); }
+_Obj_Item pos_lo() { return KX2fb_rt_item(&KX2rt.mdb_0305, &KX2rt.mdb_0305_l); }
+_Obj_Item pos_hi() { return KX2fb_rt_item(rt_bytes(&KX2rt.mdb_0305) + 2, rt_bytes(&KX2rt.mdb_0305_l) + 2); }
+
+_Obj_Item list_one[20] = {
+    KX2page_item(OFF_MODE),
+    KX2page_item(OFF_INPUT_WORD),
+    KX2page_item(OFF_FLAGS),
+    KX2page_item(OFF_INPUT_SET),
+    KX2page_item(OFF_POS),
+    KX2page_item(OFF_POS + 2),
+    KX2page_item(OFF_AN_MAX),
+    KX2page_item(OFF_AN_MAX + 2),
+    KX2page_item(OFF_AN_MIN),
+    KX2page_item(OFF_AN_MIN + 2),
+    KX2page_item(OFF_SPEED),
+    KX2page_item(OFF_SPEED + 2),
+    KX2page_item(OFF_FS),
+    KX2page_item(OFF_FS + 2),
+    KX2page_item(OFF_ACC),
+    KX2page_item(OFF_ACC + 2),
+    KX2page_item(OFF_DEC),
+    KX2page_item(OFF_DEC + 2),
+    pos_lo(),
+    pos_hi(),
+};
+_Obj_Item list_tab[12] = {
+    KX2page_item(OFF_MODE),
+    KX2page_item(OFF_INPUT_WORD),
+    KX2page_item(OFF_FLAGS),
+    KX2page_item(OFF_INPUT_SET),
+    KX2page_item(OFF_CYCLE),
+    KX2page_item(OFF_MAX_CYCLES),
+    KX2page_item(OFF_FS),
+    KX2page_item(OFF_FS + 2),
+    pos_lo(),
+    pos_hi(),
+    KX2fb_rt_item(&KX2rt.mdb_0314, &KX2rt.mdb_0314_l),
+    KX2fb_rt_item(&KX2rt.mdb_0315, &KX2rt.mdb_0315_l),
+};
+
+Msg3 txt_title = {"Posizionatore", "Position", "Positionneur"};
+Msg3 items_mode[5] = {{"Quota singola", "Single position", "Position unique"},
+                      {"Quota analogica", "Analog position", "Position analogique"},
+                      {"Pos-Tab input-selezione", "Pos-Tab input-selection", "Pos-Tab input-s\u00e9lection"},
+                      {"Pos-Tab ciclica", "Pos-Tab cyclic", "Pos-Tab cycliques"},
+                      {"Pos-Tab input-start", "Pos-Tab input-start", "Pos-Tab input-start"}};
+Msg3 txt_mode = {"Gestione quote", "Pos. management", "Pos. management"};
+Msg3 txt_control = {"Tipo controllo pos.", "Type pos control", "Type contr\u00f4le de pos"};
+Msg3 items_control[2] = {{"Segnale start", "Start signal", "Signal de d\u00e9part"},
+                         {"Continuo", "Continuos", "Continu"}};
+Msg3 txt_an1 = {"Imposta input An1", "Set input An1", "Config. Entr\u00e9e An1"};
+Msg3 txt_an2 = {"Imposta input An2", "Set input An2", "Config. Entr\u00e9e An2"};
+Msg3 items_an1[2] = {{"Analogico 1", "Analog 1", "Analog. 1"},
+                     {"In. Digitale 6", "Digital Input 6", "Entr\u00e9es Num\u00e9r. 6"}};
+Msg3 items_an1_qem[2] = {{"Analogico 1", "Analog 1", "Analog. 1"},
+                         {"In. Digitale 8", "Digital Input 8", "Entr\u00e9es Num\u00e9r. 8"}};
+Msg3 items_an2[2] = {{"Analogico 2", "Analog 2", "Analog. 2"},
+                     {"In. Digitale 7", "Digital Input 7", "Entr\u00e9es Num\u00e9r. 7"}};
+Msg3 items_an2_qem[2] = {{"Analogico 2", "Analog 2", "Analog. 2"},
+                         {"In. Digitale 9", "Digital Input 9", "Entr\u00e9es Num\u00e9r. 9"}};
+Msg3 txt_pos_type = {"Tipo Posizione (Input)", "Position type (Input)", "Type Position (Input)"};
+Msg3 items_abs[2] = {{"Assoluta", "Absolute", "Absolue"}, {"Relativa", "Relative", "R\u00e9lative"}};
+Msg3 txt_speed_group = {"Velocit\u00e0 quota", "Speed position", "Position de vitesse"};
+Msg3 txt_vel_mode = {"Modo velocit\u00e0", "Velocity mode", "Mode vitesse"};
+Msg3 items_vel[2] = {{"Dati tab-rec", "Tab-rec data", "Donn\u00e9es tab-rec"},
+                     {"Da analogico 1", "From analog 1", "De l'analog. 1"}};
+Msg3 txt_cyclic_group = {"Quote Cicliche", "Cyclic Positions", "Pos. Cycliques"};
+Msg3 txt_man = {"Modo", "Mode", "Mode"};
+Msg3 items_man[2] = {{"Manuale", "Manual", "Manuel"}, {"Automatico", "Automatic", "Automatique"}};
+Msg3 txt_cycle = {"Ciclo", "Cycle", "Cycle"};
+Msg3 items_cycle[2] = {{"Ciclico", "Cyclic", "Cyclic"}, {"Aciclico", "Acyclic", "Acyclic"}};
+Msg3 items_setting[3] = {{"Stop posizione", "Stop position", "Stop position"},
+                         {"Unione pos succ.", "Blend next pos.", "Blend suivant pos."},
+                         {"Ritorna pos. iniziale", "Return start pos.", "Retour pos. d\u00e9part"}};
+Msg3 txt_cols[9] = {{"Posizione", "Position", "Position"},
+                    {"Velocit\u00e0", "Velocity", "Vitesse"},
+                    {"Accel.", "Accel.", "Acc\u00e9l."},
+                    {"Decel.", "Decel.", "D\u00e9c\u00e9l."},
+                    {"Tempo", "Time", "Temps"},
+                    {"Ass./Real.", "Abso./Rela.", "Abso./R\u00e9la."},
+                    {"Modo vel.", "Vel. mode", "Mode vites."},
+                    {"Impost. pos.", "Setting pos.", "Config. pos."},
+                    {"Output", "Output", "Sortie"}};
+Msg3 txt_refused = {"Impostazione non consentita!", "Setting not permitted!", "R\u00e9glage non autoris\u00e9!"};
+
+enum Col { C_INDEX, C_POS, C_SPEED, C_ACC, C_DEC, C_TIME, C_ABS, C_VEL, C_SETTING, C_OUTPUT };
+constexpr int design_widths[10] = {59, 105, 104, 104, 106, 80, 80, 115, 146, 77};
+
+QStringList texts(Msg3* items, int n)
+{
+    QStringList l;
+    for (int i = 0; i < n; ++i)
+        l << msg3(items[i]);
+    return l;
+}
+
+QStringList output_items()
+{
+    const unsigned line = KX2page_line();
+    const int outputs = line == 2 ? 7 : line == 1 ? 3 : 2;
+    QStringList l{QStringLiteral("Null")};
+    for (int i = 0; i < outputs; ++i)
+        l << QStringLiteral("Out") + QString::number(i);
+    return l;
+}
+
+Kx2fb_table_col column(Col c)
+{
+    switch (c) {
+    case C_POS: return Kx2fb_table_col::number(Kx2fb_table_col::I32, REC_POS, MIN32, MAX32);
+    case C_SPEED: return Kx2fb_table_col::number(Kx2fb_table_col::U32, REC_SPEED, 1, MAX32);
+    case C_ACC: return Kx2fb_table_col::number(Kx2fb_table_col::U32, REC_ACC, 1, MAX32);
+    case C_DEC: return Kx2fb_table_col::number(Kx2fb_table_col::U32, REC_DEC, 1, MAX32);
+    case C_TIME: return Kx2fb_table_col::number(Kx2fb_table_col::U16, REC_TIME, 0, 60000);
+    case C_ABS: return Kx2fb_table_col::bits(REC_FLAGS, 0, 1, [] { return texts(items_abs, 2); });
+    case C_VEL: return Kx2fb_table_col::bits(REC_FLAGS, 1, 1, [] { return texts(items_vel, 2); });
+    case C_SETTING: {
+        Kx2fb_table_col k = Kx2fb_table_col::bits(REC_FLAGS, 2, 3, [] { return texts(items_setting, 3); });
+        k.write_always = false;
+        return k;
+    }
+    case C_OUTPUT: return Kx2fb_table_col::bits(REC_FLAGS, 4, 7, output_items);
+    default: return Kx2fb_table_col{};
+    }
+}
+
+// The columns shown by mode and 0622h bit 0, in order.
+std::vector<Col> layout_cols(std::uint16_t mode, bool automatic)
+{
+    if (mode == 2)
+        return {C_INDEX, C_POS, C_SPEED, C_ACC, C_DEC, C_TIME, C_ABS, C_VEL, C_SETTING};
+    if (mode == 4)
+        return {C_INDEX, C_POS, C_SPEED, C_ACC, C_DEC, C_TIME, C_ABS, C_VEL, C_SETTING, C_OUTPUT};
+    if (automatic)
+        return {C_INDEX, C_POS, C_SPEED, C_ACC, C_DEC, C_TIME, C_ABS, C_VEL};
+    return {C_INDEX, C_POS, C_SPEED, C_ACC, C_DEC, C_ABS, C_VEL};
+}
+
+std::uint16_t w16(int image, std::size_t off) { return KX2fb_word(image, off); }
+std::int32_t i32(int image, std::size_t off)
+{
+    std::int32_t v;
+    std::memcpy(&v, KX2page_image(image).raw + off, 4);
+    return v;
+}
+std::uint16_t entry_flags(int image, int record) { return w16(image, KX2mdb_table_offset(record, REC_FLAGS)); }
+
+bool link_up() { return (kx2::A().edit_state & 1) != 0; }
+
+bool mdb_bus(int image)
+{
+    const std::uint16_t t = KX2page_bus_type(image);
+    return t == KX2_BUS_NONE || t == KX2_BUS_MODBUS;
+}
+
+QLabel* word_panel(Upanel* host, const char* name)
+{
+    auto* l = new QLabel(host);
+    l->setObjectName(QString::fromUtf8(name));
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setAlignment(Qt::AlignCenter);
+    l->setMinimumWidth(60);
+    host->addRight(l);
+    return l;
+}
+
+QWidget* plain(QWidget* into, const char* name)
+{
+    auto* w = new QWidget(into);
+    w->setObjectName(QString::fromUtf8(name));
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    KX2fb_add_row(into, w);
+    return w;
+}
+
+QWidget* tab(QTabWidget* pages, const char* name)
+{
+    auto* w = new QWidget;
+    w->setObjectName(QString::fromUtf8(name));
+    new QVBoxLayout(w);
+    pages->addTab(w, QString());
+    return w;
+}
+
+void main_window_follows()
+{
+    if (kx2::A().bus_type[0] != 0) {
+        if (KX2blk_hooks.update_bus_buttons)
+            KX2blk_hooks.update_bus_buttons();
+    } else if (KX2page_main.refresh_io_panels) {
+        KX2page_main.refresh_io_panels();
+    }
+}
+
+}  // namespace
+
+void KX2mdb_pos_input_bit(int image, unsigned bit, bool on)
+{
+    KX2page_set_bit(image, OFF_INPUT_WORD, bit, on);
+    if (image == 0)
+        KX2com_write_par_cfg(KX2page_image(0).raw + OFF_INPUT_WORD);
+}
+
+void KX2mdb_pos_sequence(int image)
+{
+    KX2mdb_seq_marks& m = pos_seq_marks[image == 1 ? 1 : 0];
+    std::uint8_t c = 0, p = 1;
+    m[0] = {0, 0x02};
+    for (int i = 1; i < KX2MDB_TABLE_RECORDS; ++i) {
+        const unsigned setting = (entry_flags(image, i - 1) >> 2) & 3u;
+        std::uint8_t mark;
+        if (setting == 1 || setting == 3) {
+            mark = 0x01;
+        } else {
+            p ^= 1;
+            ++c;
+            mark = 0;
+        }
+        m[std::size_t(i)] = {c, std::uint8_t(mark | (p << 1))};
+    }
+}
+
+int KX2mdb_pos_start_inputs(int image)
+{
+    const _Kx2_Par& par = KX2page_image(image);
+    const int n = KX2page_line() == 2 ? 11 : 8;
+    const bool no_bus = KX2page_bus_type(image) == KX2_BUS_NONE;
+    const std::size_t low = no_bus ? 142 : 6414, high = no_bus ? 172 : 6432;
+    if (w16(image, no_bus ? OFF_CONTROL_MODE : OFF_MDB_CONTROL) != 3)
+        return 0;
+    const std::uint16_t code = no_bus ? 14 : 32;
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        std::uint16_t f;
+        std::memcpy(&f, par.raw + (i < 8 ? low + 2 * std::size_t(i) : high + 2 * std::size_t(i - 8)), 2);
+        count += f == code;
+    }
+    return count;
+}
+
+KX2mdb_pos_look KX2mdb_pos_row_look(int image, int row)
+{
+    KX2mdb_pos_look look;
+    const int record = row - 1;
+    const std::uint16_t mode = w16(image, OFF_MODE), cycle = w16(image, OFF_CYCLE);
+    const bool connected = image == 1 || link_up();
+    const KX2mdb_seq_mark m = pos_seq_marks[image == 1 ? 1 : 0][std::size_t(record)];
+    const int starts = mode == 4 && connected ? KX2mdb_pos_start_inputs(image) : 0;
+    const bool late = mode == 4 && m.seq >= starts;  // a sequence no start input reaches
+    const bool running = image == 0 && row == KX2rt_get<std::uint16_t>(&KX2rt.mdb_0315);
+    if (mode == 3) {
+        look.background = row <= cycle ? LIGHT_YELLOW : CL_WHITE;
+        look.number = row > cycle ? CL_GRAY : running ? CL_RED : CL_NAVY;
+        look.text = row > cycle ? CL_GRAY : CL_BLACK;
+    } else {
+        look.background = (m.mark & 0x02) ? CL_WHITE : LIGHT_YELLOW;
+        look.number = late ? CL_GRAY : running ? CL_RED : CL_NAVY;
+        look.text = late ? CL_GRAY : CL_BLACK;
+        look.seq_shown = !(m.mark & 0x01);
+        look.seq_colour = late ? CL_GRAY : CL_RED;
+    }
+    if (!connected)
+        look.text = CL_GRAY;
+    return look;
+}
+
+QString KX2mdb_pos_setting_text(unsigned setting)
+{
+    return setting < 3 ? msg3(items_setting[setting]) : QString::fromUtf8(KX2FB_DASH5);
+}
+
+TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : TKX2Frame_fbus(img, 480, 530, "GroupBox_posizionatore")
+{
+    setObjectName(QStringLiteral("TKX2Frame_mdb_pos"));
+    GroupBox_posizionatore = group;
+    Filling guard(this);
+    pos_mode = add_combo(group, "Panel_pos_mode", "ComboBox_pos_mode", OFF_MODE, -1, items_mode, 5, 200);
+    pos_mode->panel->setFixedWidth(390);
+    pos_mode->box->setPlaceholderText(QString::fromUtf8(KX2FB_DASH5));  // a management value without a name
+
+    GroupBox_quota_speed = add_box(group, "GroupBox_quota_speed");
+    w_dati_or_analog = add_combo(GroupBox_quota_speed, "Panel_w_dati_or_analog", "ComboBox_w_dati_or_analog", OFF_FLAGS,
+                                 2, items_vel, 2, 140);
+    Panel_flgx_w_dati_or_analog = word_panel(w_dati_or_analog->panel, "Panel_flgx_w_dati_or_analog");
+    set_input_an0 = add_combo(GroupBox_quota_speed, "Panel_set_input_an0", "ComboBox_set_input_an0", OFF_INPUT_SET, 2,
+                              items_an1, 2, 140);
+    Panel_flgx_set_input_an0 = word_panel(set_input_an0->panel, "Panel_flgx_set_input_an0");
+    set_input_an1 = add_combo(GroupBox_quota_speed, "Panel_set_input_an1", "ComboBox_set_input_an1", OFF_INPUT_SET, 3,
+                              items_an2, 2, 140);
+    Panel_flgx_set_input_an1 = word_panel(set_input_an1->panel, "Panel_flgx_set_input_an1");
+
+    // Single and analog position.
+    Panel_TabSheet_one = plain(group, "Panel_TabSheet_one");
+    tipo_single_inedge_or_cont = add_combo(Panel_TabSheet_one, "Panel_tipo_single_inedge_or_cont",
+                                           "ComboBox_tipo_single_inedge_or_cont", OFF_FLAGS, 3, items_control, 2, 140);
+    Panel_flgx_tipo_single_inedge_or_cont =
+        word_panel(tipo_single_inedge_or_cont->panel, "Panel_flgx_tipo_single_inedge_or_cont");
+    pos_single_assol_relativ = add_combo(Panel_TabSheet_one, "Panel_pos_single_assol_relativ",
+                                         "ComboBox_pos_single_assol_relativ", OFF_INPUT_WORD, 5, items_abs, 2, 140);
+    Panel_flgx_pos_single_assol_relativ =
+        word_panel(pos_single_assol_relativ->panel, "Panel_flgx_pos_single_assol_relativ");
+    PageControl_pos_single_analog = new QTabWidget(Panel_TabSheet_one);
+    PageControl_pos_single_analog->setObjectName(QStringLiteral("PageControl_pos_single_analog"));
+    PageControl_pos_single_analog->tabBar()->hide();
+    KX2fb_add_row(Panel_TabSheet_one, PageControl_pos_single_analog);
+    TabSheet_dati_quota = tab(PageControl_pos_single_analog, "TabSheet_dati_quota");
+    TabSheet_quota_analog = tab(PageControl_pos_single_analog, "TabSheet_quota_analog");
+    pos_rif = add_fedit<std::int32_t>(TabSheet_dati_quota, "FlowPanel_pos_rif", OFF_POS, 0, MIN32, MAX32, 110);
+    pos_analog_max =
+        add_fedit<std::int32_t>(TabSheet_quota_analog, "FlowPanel_pos_analog_max", OFF_AN_MAX, 0, MIN32, MAX32, 110);
+    pos_analog_min =
+        add_fedit<std::int32_t>(TabSheet_quota_analog, "FlowPanel_pos_analog_min", OFF_AN_MIN, 0, MIN32, MAX32, 110);
+    for (QWidget* sheet : {TabSheet_dati_quota, TabSheet_quota_analog})
+        static_cast<QVBoxLayout*>(sheet->layout())->addStretch(1);
+    pos_speed = add_fedit<std::uint32_t>(Panel_TabSheet_one, "FlowPanel_pos_speed", OFF_SPEED, 0, 1, MAX32, 110);
+    pos_accel = add_fedit<std::uint32_t>(Panel_TabSheet_one, "FlowPanel_pos_accel", OFF_ACC, 0, 1, MAX32, 110);
+    pos_decel = add_fedit<std::uint32_t>(Panel_TabSheet_one, "FlowPanel_pos_decel", OFF_DEC, 0, 1, MAX32, 110);
+    FS_speed_analog_one =
+        add_fedit<std::uint32_t>(Panel_TabSheet_one, "FlowPanel_FS_speed_analog_one", OFF_FS, 0, 1, MAX32, 110);
+    Panel_mdb_pos_one_mis_dat = add_value(Panel_TabSheet_one, "Panel_mdb_pos_one_mis_str", "Panel_mdb_pos_one_mis_dat",
+                                          &Panel_mdb_pos_one_mis_str);
+
+    // Position table.
+    Panel_TabSheet_tab = plain(group, "Panel_TabSheet_tab");
+    GroupBox_tabella_quote = add_box(Panel_TabSheet_tab, "GroupBox_tabella_quote");
+    GroupBox_quote_cicliche = add_box(GroupBox_tabella_quote, "GroupBox_quote_cicliche");
+    tipo_cicli_man_or_aut = add_combo(GroupBox_quote_cicliche, "Panel_tipo_cicli_man_aut",
+                                      "ComboBox_tipo_cicli_man_or_aut", OFF_FLAGS, 0, items_man, 2, 140);
+    Panel_flgx_tipo_cicli_man_aut = word_panel(tipo_cicli_man_or_aut->panel, "Panel_flgx_tipo_cicli_man_aut");
+    tipo_ciclico_or_aciclico = add_combo(GroupBox_quote_cicliche, "Panel_tipo_ciclico_aciclico",
+                                         "ComboBox_tipo_ciclico_or_aciclico", OFF_FLAGS, 1, items_cycle, 2, 140);
+    Panel_flgx_tipo_ciclico_aciclico = word_panel(tipo_ciclico_or_aciclico->panel, "Panel_flgx_tipo_ciclico_aciclico");
+    index_quote_cl =
+        add_fedit<std::uint16_t>(GroupBox_quote_cicliche, "FlowPanel_index_quote_cl", OFF_CYCLE, 0, 2, 64, 70);
+    cnt_cicli =
+        add_fedit<std::uint16_t>(GroupBox_quote_cicliche, "FlowPanel_cnt_cicli", OFF_MAX_CYCLES, 0, 1, 65530, 70);
+    FS_speed_analog_tab =
+        add_fedit<std::uint32_t>(GroupBox_tabella_quote, "FlowPanel_FS_speed_analog_tab", OFF_FS, 0, 1, MAX32, 110);
+    Panel_mdb_pos_tab_mis_dat = add_value(GroupBox_tabella_quote, "Panel_mdb_pos_tab_mis_str",
+                                          "Panel_mdb_pos_tab_mis_dat", &Panel_mdb_pos_tab_mis_str);
+    Panel_index_select_dat =
+        add_value(GroupBox_tabella_quote, "Panel_index_select_str", "Panel_index_select_dat", &Panel_index_select_str);
+    Panel_pos_num_dat = add_value(GroupBox_tabella_quote, "Panel_pos_num_str", "Panel_pos_num_dat", &Panel_pos_num_str);
+    table = std::make_unique<Kx2fb_table>(GroupBox_tabella_quote, "StringGrid_pos_dati", image, 28, &write_field);
+    table->grid->setFixedHeight(table->height_for(14));
+    KX2fb_add_row(GroupBox_tabella_quote, table->grid);
+    table->draw = [this](QPainter& p, int c, int r, const QRect& rect) { draw_cell(p, c, r, rect); };
+    table->editable = [this] { return image == 1 || link_up(); };
+    table->accept = [this](int c, int record, int item) {
+        if (table->columns()[std::size_t(c)].shift != 2 || item != 1 || record != KX2MDB_TABLE_RECORDS - 1)
+            return true;
+        ui_message_box(table->ComboBox_grid, msg3(txt_refused), msg_qtext(msg_caption_attention, 0), UI_ICON_WARNING,
+                       UI_OK);
+        return false;
+    };
+    table->stored = [this](int c, int, bool) {
+        if (table->columns()[std::size_t(c)].shift == 2 && table->columns()[std::size_t(c)].mask == 3)
+            KX2mdb_pos_sequence(image);
+    };
+    connect(table->Timer_chk, &QTimer::timeout, this, [this] {
+        const std::uint16_t number = KX2rt_get<std::uint16_t>(&KX2rt.mdb_0315);
+        if (w16(image, OFF_CYCLE) != shadow_cycle || (image == 0 && number != shadow_number)) {
+            shadow_cycle = w16(image, OFF_CYCLE);
+            shadow_number = number;
+            table->repaint();
+        }
+    });
+
+    connect(pos_mode->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int) { ComboBox_pos_modeChange(); });
+    for (Kx2fb_combo* c :
+         {tipo_single_inedge_or_cont, w_dati_or_analog, tipo_cicli_man_or_aut, tipo_ciclico_or_aciclico})
+        connect(c->box, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, c](int) { flag_bit_changed(c); });
+    for (Kx2fb_combo* c : {set_input_an0, set_input_an1})
+        connect(c->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                [this, c](int) { ComboBox_set_input_anChange(c); });
+    connect(pos_single_assol_relativ->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int) { ComboBox_pos_single_assol_relativChange(); });
+    connect(PageControl_pos_single_analog, &QTabWidget::currentChanged, this, [this](int) {
+        for (Kx2fb_edit* e : {pos_rif, pos_analog_max, pos_analog_min})
+            e->show_value();
+    });
+    for (int b = 0; b < 2; ++b) {
+        blocks[b].variable = KX2page_image(0).raw + KX2MDB_TABLE_OFFSET + b * KX2MDB_TABLE_HALF;
+        blocks[b].landing = KX2page_landing(KX2MDB_TABLE_OFFSET + b * KX2MDB_TABLE_HALF);
+        blocks[b].length = std::uint16_t(KX2MDB_TABLE_HALF);
+    }
+    finish_layout();
+}
+
+TKX2Frame_mdb_pos::~TKX2Frame_mdb_pos() { table.reset(); }
+
+std::vector<Kx2fb_edit*> TKX2Frame_mdb_pos::edits() const
+{
+    return {pos_rif,        pos_speed,           pos_accel,           pos_decel,      pos_analog_max,
+            pos_analog_min, FS_speed_analog_one, FS_speed_analog_tab, index_quote_cl, cnt_cicli};
+}
+
+_Page_Size TKX2Frame_mdb_pos::page_size() const
+{
+    const std::uint16_t m = mode();
+    if (m >= 2 && m <= 4)
+        return {750, 985, 2};
+    return {530, pos_mode->panel->width() + 90, 3};
+}
+
+void TKX2Frame_mdb_pos::column_step()
+{
+    const std::vector<Col> cols = layout_cols(mode(), w16(image, OFF_FLAGS) & 1u);
+    std::vector<Kx2fb_table_col> defs;
+    std::vector<int> widths;
+    for (Col c : cols) {
+        defs.push_back(column(c));
+        widths.push_back(design_widths[c]);
+    }
+    table->set_columns(std::move(defs), widths);
+    // The page is as wide as the grid with its frames.
+    const int w = table->grid->width() + 60;
+    setFixedSize(w, 750);
+    Panel_frm->setGeometry(0, 0, w - 3, 747);
+    table->supervise();
+}
+
+void TKX2Frame_mdb_pos::show_flag_words()
+{
+    const QString flags = KX2page_hex_word(w16(image, OFF_FLAGS));
+    for (QLabel* l : {Panel_flgx_tipo_single_inedge_or_cont, Panel_flgx_w_dati_or_analog, Panel_flgx_tipo_cicli_man_aut,
+                      Panel_flgx_tipo_ciclico_aciclico})
+        ui_set_caption(l, flags);
+    const QString inputs = KX2page_hex_word(w16(image, OFF_INPUT_SET));
+    ui_set_caption(Panel_flgx_set_input_an0, inputs);
+    ui_set_caption(Panel_flgx_set_input_an1, inputs);
+    ui_set_caption(Panel_flgx_pos_single_assol_relativ, KX2page_hex_word(w16(image, OFF_INPUT_WORD)));
+    const std::uint16_t bus = KX2page_bus_type(image);
+    if (bus == KX2_BUS_NONE)
+        pos_single_assol_relativ->panel->setVisible(!(w16(image, OFF_FLAGS) & 0x08));
+    else if (bus == KX2_BUS_MODBUS)
+        pos_single_assol_relativ->panel->hide();
+}
+
+void TKX2Frame_mdb_pos::layout_step()
+{
+    const std::uint16_t m = mode();
+    if (m >= 2 && m <= 4) {
+        column_step();
+        const bool cyclic = m == 3;
+        GroupBox_quote_cicliche->setVisible(cyclic);
+        GroupBox_tabella_quote->setTitle(msg3(items_mode[m == 2 ? 2 : m == 4 ? 4 : 3]));
+        Panel_TabSheet_one->hide();
+        Panel_TabSheet_tab->show();
+        for (Kx2fb_edit* e : {index_quote_cl, cnt_cicli, FS_speed_analog_tab})
+            e->show_value();
+        table->place();
+    } else {
+        Panel_TabSheet_tab->hide();
+        table->hide_editors();
+        setFixedSize(pos_mode->panel->width() + 90, 530);
+        Panel_frm->setGeometry(0, 0, pos_mode->panel->width() + 87, 527);
+        Panel_TabSheet_one->show();
+        {
+            const QSignalBlocker b(PageControl_pos_single_analog);
+            PageControl_pos_single_analog->setCurrentIndex(m == 1 ? 1 : 0);
+        }
+        for (Kx2fb_edit* e :
+             {pos_rif, pos_analog_max, pos_analog_min, pos_speed, pos_accel, pos_decel, FS_speed_analog_one})
+            e->show_value();
+    }
+    fit_height();
+}
+
+void TKX2Frame_mdb_pos::show_selection()
+{
+    const std::uint16_t m = mode();
+    if (image == 0 && (m == 2 || m == 4))
+        ui_set_caption(Panel_index_select_dat, QString::number(KX2rt_get<std::uint16_t>(&KX2rt.mdb_0314)));
+    else
+        ui_set_caption(Panel_index_select_dat, QStringLiteral("---"));
+}
+
+void TKX2Frame_mdb_pos::draw_cell(QPainter& p, int c, int r, const QRect& rect)
+{
+    const std::uint16_t m = mode();
+    const auto& cols = table->columns();
+    if (c < 0 || c >= int(cols.size()))
+        return;
+    const std::vector<Col> shown = layout_cols(m, w16(image, OFF_FLAGS) & 1u);
+    if (shown.size() != cols.size())
+        return;  // the columns follow at the next column step
+    const Col kind = shown[std::size_t(c)];
+    if (r == 0) {
+        p.setFont(ui_arial_px(13, true));
+        p.setPen(ui_color(CL_BLUE));
+        const QString title = kind == C_INDEX ? QString::fromUtf8(m == 2 || m == 4 ? "Index/N\u00b0" : "N\u00b0")
+                                              : msg3(txt_cols[kind - 1]);
+        p.drawText(rect, Qt::AlignCenter, title);
+        return;
+    }
+    const KX2mdb_pos_look look = KX2mdb_pos_row_look(image, r);
+    const int record = r - 1;
+    if (kind == C_INDEX) {
+        const bool running = image == 0 && link_up() && r == KX2rt_get<std::uint16_t>(&KX2rt.mdb_0315);
+        if (running) {
+            _Bevel_Box box;
+            box.canvas = &p;
+            box.left = rect.left();
+            box.top = rect.top();
+            box.right = rect.right() + 1;
+            box.bottom = rect.bottom() + 1;
+            box.face = HIGHLIGHT;
+            box.outline = 1;
+            graph_draw_bevel_box(box);
+        } else {
+            p.fillRect(rect, Qt::white);
+        }
+        p.setRenderHint(QPainter::Antialiasing);
+        if (m == 3) {
+            const int d = rect.height() - 3;
+            const QRect circle(rect.left() + (rect.width() - d) / 2, rect.top() + 1, d, d);
+            p.setPen(Qt::black);
+            p.setBrush(running ? QColor(Qt::yellow) : QColor(Qt::white));
+            p.drawEllipse(circle);
+            p.setFont(ui_arial_px(12, true));
+            p.setPen(ui_color(look.number));
+            p.drawText(circle, Qt::AlignCenter, QString::number(r));
+            return;
+        }
+        p.setFont(ui_arial_px(12, true));
+        const QFontMetrics fm(p.font());
+        const int bw = fm.horizontalAdvance(QStringLiteral("00")) + 10, bh = fm.height();
+        const QRect seq(rect.left() + 5, rect.top() + (rect.height() - bh) / 2, bw, bh);
+        if (look.seq_shown) {
+            _Bevel_Box box;
+            box.canvas = &p;
+            box.left = seq.left();
+            box.top = seq.top();
+            box.right = seq.right() + 1;
+            box.bottom = seq.bottom() + 1;
+            box.face = CL_BTNFACE;
+            box.width = 2;
+            box.raised = 0;
+            box.outline = 1;
+            graph_draw_bevel_box(box);
+            p.setPen(ui_color(look.seq_colour));
+            p.drawText(seq, Qt::AlignCenter,
+                       QString::number(pos_seq_marks[image == 1 ? 1 : 0][std::size_t(record)].seq));
+        }
+        const int d = bh + 4;
+        const QRect circle(seq.right() + 6, rect.top() + (rect.height() - d) / 2, d, d);
+        p.setPen(Qt::black);
+        p.setBrush(running ? QColor(Qt::yellow) : QColor(Qt::white));
+        p.drawEllipse(circle);
+        p.setFont(ui_arial_px(11));
+        p.setPen(ui_color(look.number));
+        p.drawText(circle, Qt::AlignCenter, QString::number(r));
+        return;
+    }
+    p.fillRect(rect, ui_color(look.background));
+    p.setFont(ui_arial_px(13));
+    p.setPen(ui_color(look.text));
+    const QRect text = rect.adjusted(2, 0, -4, 0);
+    const std::size_t off = KX2mdb_table_offset(record, 0);
+    const std::uint16_t flags = entry_flags(image, record);
+    switch (kind) {
+    case C_POS: p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, QString::number(i32(image, off))); break;
+    case C_SPEED:
+    case C_ACC:
+    case C_DEC: {
+        const std::size_t f = kind == C_SPEED ? REC_SPEED : kind == C_ACC ? REC_ACC : REC_DEC;
+        p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, QString::number(std::uint32_t(i32(image, off + f))));
+        break;
+    }
+    case C_TIME:
+        p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, QString::number(w16(image, off + REC_TIME)));
+        break;
+    case C_ABS: p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, msg3(items_abs[flags & 1u])); break;
+    case C_VEL: p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, msg3(items_vel[(flags >> 1) & 1u])); break;
+    case C_SETTING:
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, KX2mdb_pos_setting_text((flags >> 2) & 3u));
+        break;
+    case C_OUTPUT: {
+        const unsigned n = (flags >> 4) & 7u;
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                   n == 0 ? QStringLiteral("Null") : QStringLiteral("Out") + QString::number(n - 1));
+        break;
+    }
+    default: break;
+    }
+}
+
+void TKX2Frame_mdb_pos::ComboBox_pos_modeChange()
+{
+    if (filling() || !pos_mode->store())
+        return;
+    layout_step();
+    show_flag_words();
+    if (image == 0) {
+        main_window_follows();
+        show_selection();
+    }
+}
+
+void TKX2Frame_mdb_pos::flag_bit_changed(Kx2fb_combo* c)
+{
+    if (filling() || !c->store())
+        return;
+    if (c == tipo_cicli_man_or_aut)
+        column_step();
+    show_flag_words();
+    if (c == tipo_single_inedge_or_cont && image == 0 && KX2page_bus_type(0) == KX2_BUS_MODBUS &&
+        KX2page_main.refresh_io_panels)
+        KX2page_main.refresh_io_panels();
+}
+
+void TKX2Frame_mdb_pos::ComboBox_set_input_anChange(Kx2fb_combo* c)
+{
+    if (filling() || !c->store())
+        return;
+    show_flag_words();
+    if (image == 0 && KX2page_main.refresh_io_panels)
+        KX2page_main.refresh_io_panels();
+}
+
+void TKX2Frame_mdb_pos::ComboBox_pos_single_assol_relativChange()
+{
+    const int sel = pos_single_assol_relativ->box->currentIndex();
+    if (filling() || sel < 0)
+        return;
+    KX2mdb_pos_input_bit(image, 5, sel & 1);
+    show_flag_words();
+}
+
+void TKX2Frame_mdb_pos::tick()
+{
+    if (image != 0)
+        return;
+    if (KX2page_refresh_allowed()) {
+        bool mode_changed = false, flags_changed = false, auto_changed = false, inputs_changed = false,
+             bit3_changed = false, table_changed = false;
+        {
+            std::lock_guard<std::mutex> g(kx2::L().data_lock);
+            if (w16(0, OFF_MODE) != KX2fb_polled_word(OFF_MODE)) {
+                std::memcpy(KX2page_image(0).raw + OFF_MODE, KX2page_landing(OFF_MODE), 2);
+                mode_changed = true;
+            }
+            const std::uint16_t flags = KX2fb_polled_word(OFF_FLAGS), own = w16(0, OFF_FLAGS);
+            if (flags != own) {
+                bit3_changed = KX2page_bus_type(0) == KX2_BUS_MODBUS && ((flags ^ own) & 0x08);
+                auto_changed = (flags ^ own) & 1u;
+                std::memcpy(KX2page_image(0).raw + OFF_FLAGS, &flags, 2);
+                flags_changed = true;
+            }
+            if (KX2page_take_bit(OFF_INPUT_WORD, 5))
+                flags_changed = true;
+            if (w16(0, OFF_INPUT_SET) != KX2fb_polled_word(OFF_INPUT_SET)) {
+                std::memcpy(KX2page_image(0).raw + OFF_INPUT_SET, KX2page_landing(OFF_INPUT_SET), 2);
+                inputs_changed = true;
+            }
+            for (Kx2fb_edit* e : edits())
+                if (e != FS_speed_analog_tab)
+                    e->update_from_drive();
+            std::uint8_t* img = KX2page_image(0).raw + KX2MDB_TABLE_OFFSET;
+            const std::uint8_t* landed = KX2page_landing(KX2MDB_TABLE_OFFSET);
+            if (std::memcmp(img, landed, KX2MDB_TABLE_BYTES) != 0) {
+                std::memcpy(img, landed, KX2MDB_TABLE_BYTES);
+                table_changed = true;
+            }
+        }
+        FS_speed_analog_tab->show_value();
+        if (mode_changed) {
+            pos_mode->select();
+            layout_step();
+            show_flag_words();
+            if (KX2blk_hooks.update_bus_buttons)
+                KX2blk_hooks.update_bus_buttons();
+        }
+        if (bit3_changed && KX2page_main.refresh_io_panels)
+            KX2page_main.refresh_io_panels();
+        if (flags_changed) {
+            for (Kx2fb_combo* c : {tipo_single_inedge_or_cont, w_dati_or_analog, tipo_cicli_man_or_aut,
+                                   tipo_ciclico_or_aciclico, pos_single_assol_relativ})
+                c->select();
+            if (auto_changed && !mode_changed)
+                column_step();
+            show_flag_words();
+        }
+        if (inputs_changed) {
+            set_input_an0->select();
+            set_input_an1->select();
+            show_flag_words();
+            if (KX2page_main.refresh_io_panels)
+                KX2page_main.refresh_io_panels();
+        }
+        if (table_changed) {
+            KX2mdb_pos_sequence(0);
+            table->repaint();
+            table->place();
+        }
+    }
+    if (kx2::L().image_flags.load() & IMG_READY) {
+        const std::int32_t pos = KX2rt_get<std::int32_t>(&KX2rt.mdb_0305_l);
+        if (pos != KX2rt_get<std::int32_t>(&KX2rt.mdb_0305)) {
+            std::memcpy(&KX2rt.mdb_0305, &pos, 4);
+            ui_set_caption(Panel_mdb_pos_one_mis_dat, QString::number(pos));
+            ui_set_caption(Panel_mdb_pos_tab_mis_dat, QString::number(pos));
+        }
+        const std::uint16_t sel = KX2rt_get<std::uint16_t>(&KX2rt.mdb_0314_l);
+        std::memcpy(&KX2rt.mdb_0314, &sel, 2);
+        show_selection();
+        const std::uint16_t number = KX2rt_get<std::uint16_t>(&KX2rt.mdb_0315_l);
+        std::memcpy(&KX2rt.mdb_0315, &number, 2);
+        ui_set_caption(Panel_pos_num_dat, QString::number(number));
+    }
+    if (!mdb_bus(0))
+        return;
+    const std::uint32_t now = std::uint32_t(clock_now_ms());
+    if (std::uint32_t(now - last_request) <= 25)
+        return;
+    bool accepted = true;
+    const std::uint16_t m = w16(0, OFF_MODE);
+    if (m <= 1) {
+        accepted = KX2com_read_obj_list(list_one, 20, list_one[0].cls);
+    } else if (m <= 4) {
+        if (phase == 0)
+            accepted = KX2com_read_obj_list(list_tab, 12, list_tab[0].cls);
+        else
+            accepted = KX2com_read_obj(&blocks[phase - 1], blocks[phase - 1].cls);
+        phase = std::uint8_t((phase + 1) % 3);
+    }
+    if (accepted)
+        last_request = now;
+}
+
+void TKX2Frame_mdb_pos::show_values()
+{
+    Filling guard(this);
+    pos_mode->select();
+    set_input_an0->items = KX2page_line() == 2 ? items_an1_qem : items_an1;
+    set_input_an1->items = KX2page_line() == 2 ? items_an2_qem : items_an2;
+    set_input_an0->fill();
+    set_input_an1->fill();
+    show_flag_words();
+    layout_step();
+    for (Kx2fb_combo* c : {tipo_single_inedge_or_cont, w_dati_or_analog, pos_single_assol_relativ,
+                           tipo_cicli_man_or_aut, tipo_ciclico_or_aciclico})
+        c->select();
+    for (Kx2fb_edit* e : edits())
+        e->show_value();
+    KX2mdb_pos_sequence(image);
+    shadow_cycle = std::uint16_t(~w16(image, OFF_CYCLE));
+    if (KX2page_main.refresh_io_panels && image == 0)
+        KX2page_main.refresh_io_panels();
+    if (image == 1) {
+        ui_set_caption(Panel_mdb_pos_one_mis_dat, QString::fromUtf8(KX2FB_DASH5));
+        ui_set_caption(Panel_mdb_pos_tab_mis_dat, QString::fromUtf8(KX2FB_DASH5));
+        ui_set_caption(Panel_index_select_dat, QStringLiteral("---"));
+        ui_set_caption(Panel_pos_num_dat, QStringLiteral("---"));
+    } else {
+        if (mdb_bus(0)) {
+            KX2page_resolve(list_one, 20);
+            KX2page_resolve(list_tab, 12);
+            for (_Obj_Req& b : blocks)
+                KX2get_bus_ob(&b);
+        }
+        {
+            std::lock_guard<std::mutex> g(kx2::L().data_lock);
+            std::memcpy(&KX2rt.mdb_0305_l, &KX2rt.mdb_0305, 4);
+            std::memcpy(&KX2rt.mdb_0314_l, &KX2rt.mdb_0314, 2);
+            std::memcpy(&KX2rt.mdb_0315_l, &KX2rt.mdb_0315, 2);
+            std::memcpy(KX2page_landing(KX2MDB_TABLE_OFFSET), KX2page_image(0).raw + KX2MDB_TABLE_OFFSET,
+                        KX2MDB_TABLE_BYTES);
+        }
+        show_selection();
+        const QString pos = QString::number(KX2rt_get<std::int32_t>(&KX2rt.mdb_0305));
+        ui_set_caption(Panel_mdb_pos_one_mis_dat, pos);
+        ui_set_caption(Panel_mdb_pos_tab_mis_dat, pos);
+        ui_set_caption(Panel_pos_num_dat, QString::number(KX2rt_get<std::uint16_t>(&KX2rt.mdb_0315)));
+    }
+    start_timer(KX2PAGE_TIMER_MS);
+    table->Timer_chk->start();
+}
+
+void TKX2Frame_mdb_pos::set_texts()
+{
+    Filling guard(this);
+    GroupBox_posizionatore->setTitle(msg3(txt_title));
+    GroupBox_quota_speed->setTitle(msg3(txt_speed_group));
+    GroupBox_quote_cicliche->setTitle(msg3(txt_cyclic_group));
+    const std::uint16_t m = mode();
+    GroupBox_tabella_quote->setTitle(msg3(items_mode[m == 2 ? 2 : m == 4 ? 4 : 3]));
+    set_input_an0->items = KX2page_line() == 2 ? items_an1_qem : items_an1;
+    set_input_an1->items = KX2page_line() == 2 ? items_an2_qem : items_an2;
+    for (Kx2fb_combo* c : {pos_mode, tipo_single_inedge_or_cont, w_dati_or_analog, set_input_an0, set_input_an1,
+                           pos_single_assol_relativ, tipo_cicli_man_or_aut, tipo_ciclico_or_aciclico})
+        c->fill();
+    if (mdb_bus(image)) {
+        pos_mode->label_text(image, txt_mode);
+        tipo_single_inedge_or_cont->label_text(image, txt_control);
+        set_input_an0->label_text(image, txt_an1);
+        set_input_an1->label_text(image, txt_an2);
+        pos_single_assol_relativ->label_text(image, txt_pos_type);
+        w_dati_or_analog->label_text(image, txt_vel_mode);
+        tipo_cicli_man_or_aut->label_text(image, txt_man);
+        tipo_ciclico_or_aciclico->label_text(image, txt_cycle);
+        for (Kx2fb_edit* e : edits())
+            e->set_caption_par(image);
+        utxgraph_set_par_label(&KX2rt.mdb_0305, Panel_mdb_pos_one_mis_str, image);
+        utxgraph_set_par_label(&KX2rt.mdb_0305, Panel_mdb_pos_tab_mis_str, image);
+        utxgraph_set_par_label(&KX2rt.mdb_0314, Panel_index_select_str, image);
+        utxgraph_set_par_label(&KX2rt.mdb_0315, Panel_pos_num_str, image);
+    }
+    table->repaint();
+}
+
+void TKX2Frame_mdb_pos::set_edit_state(std::uint8_t)
+{
+    if (image != 0)
+        return;
+    const std::uint8_t e = Qx.kx2.app.edit_state;
+    for (Kx2fb_combo* c : {pos_mode, tipo_single_inedge_or_cont, w_dati_or_analog, set_input_an0, set_input_an1,
+                           pos_single_assol_relativ, tipo_cicli_man_or_aut, tipo_ciclico_or_aciclico})
+        c->set_state(e);
+    utxgraph_set_par_state_label(KX2page_image(0).raw + KX2mdb_table_offset(0, REC_FLAGS), table->ComboBox_grid,
+                                 table->Panel_CombBox_grid, e);
+    for (Kx2fb_edit* ed : edits())
+        ed->set_state_color(e);
+    table->edit_i32->set_state_color(e);
+    table->edit_u32->set_state_color(e);
+    table->edit_u16->set_state_color(e);
+    table->place();
+    table->repaint();
+}
+
+Vpage* KX2mdb_pos_make(const _Page_Node*, int image) { return new TKX2Frame_mdb_pos(image); }

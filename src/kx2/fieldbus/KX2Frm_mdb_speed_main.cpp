@@ -1,0 +1,592 @@
+// Modbus main speed page.
+#include "kx2/fieldbus/KX2Frm_mdb_speed_main.h"
+
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <cmath>
+#include <mutex>
+
+#include "controls/Utxgraph.h"
+#include "core/Clock.h"
+#include "kx2/blocks/Kx2blocks.h"
+#include "link/Comx.h"
+#include "model/Kx2busx.h"
+#include "model/Kx2rt.h"
+#include "platform/Uix.h"
+
+namespace {
+
+constexpr std::size_t OFF_INPUT_SET = 1360, OFF_FS = 1544, OFF_OFFSET = 1548, OFF_INTERNAL = 1552, OFF_PULSES = 1588,
+                      OFF_FLAGS = 1590, OFF_KIND = 1592, OFF_FILTER = 1596;
+constexpr std::size_t REC_SPEED = 0, REC_ACC = 8, REC_DEC = 12, REC_FLAGS = 18;
+constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0;
+constexpr std::uint32_t HIGHLIGHT = 0xD77800;  // selection colour of the grids
+
+std::uint8_t* rt_bytes(void* p) { return static_cast<std::uint8_t*>(p); }
+_Obj_Item speed_lo() { return KX2fb_rt_item(&KX2rt.meas_speed, &KX2rt.meas_speed_l); }
+_Obj_Item speed_hi() { return KX2fb_rt_item(rt_bytes(&KX2rt.meas_speed) + 2, rt_bytes(&KX2rt.meas_speed_l) + 2); }
+
+_Obj_Item list_a[10] = {
+    KX2page_item(OFF_KIND),
+    KX2page_item(OFF_INPUT_SET),
+    KX2page_item(OFF_FS),
+    KX2page_item(OFF_FS + 2),
+    KX2page_item(OFF_OFFSET),
+    KX2page_item(OFF_OFFSET + 2),
+    KX2page_item(OFF_FILTER),
+    KX2page_item(OFF_FLAGS),
+    speed_lo(),
+    speed_hi(),
+};
+_Obj_Item list_b[5] = {KX2page_item(OFF_KIND), KX2page_item(OFF_INTERNAL), KX2page_item(OFF_INTERNAL + 2), speed_lo(),
+                       speed_hi()};
+_Obj_Item list_c[5] = {KX2page_item(OFF_KIND), KX2page_item(OFF_PULSES), KX2page_item(OFF_FLAGS), speed_lo(),
+                       speed_hi()};
+_Obj_Item list_d[6] = {KX2page_item(OFF_KIND),
+                       KX2page_item(OFF_FS),
+                       KX2page_item(OFF_FS + 2),
+                       speed_lo(),
+                       speed_hi(),
+                       KX2fb_rt_item(&KX2rt.mdb_0314, &KX2rt.mdb_0314_l)};
+
+Msg3 txt_title = {"Velocit\u00e0 Principale", "Main Speed", "Vitesse Principal"};
+Msg3 txt_tabs[3] = {{"Analogica", "Analog", "Analogique"},
+                    {"Interna", "Inside", "Int\u00e9rieure"},
+                    {"Frequenza", "Frequency", "Fr\u00e9quence"}};
+Msg3 items_kind[4] = {{"Analogica", "Analog", "Analogique"},
+                      {"Interna", "Inside", "Int\u00e9rieure"},
+                      {"Frequenza", "Frequency", "Fr\u00e9quence"},
+                      {"Tab-Vel", "Tab-Speed", "Tab-Vitesse"}};
+Msg3 items_input[2] = {{"Analogico 1", "Analog 1", "Analog. 1"},
+                       {"In. Digitale 6", "Digital Input 6", "Entr\u00e9es Num\u00e9r. 6"}};
+Msg3 items_input_qem[2] = {{"Analogico 1", "Analog 1", "Analog. 1"},
+                           {"In. Digitale 8", "Digital Input 8", "Entr\u00e9es Num\u00e9r. 8"}};
+Msg3 items_freq[3] = {{"Canale A - B", "Channel A - B", "Canal A - B"},
+                      {"Frequenza direz.", "Freq. direction", "Fr\u00e9quence direct."},
+                      {"Impulsi CW/CCW", "Impulses CW/CCW", "Impulsions CW/CCW"}};
+Msg3 items_grid[2] = {{"Dati tab-rec", "Tab-rec data", "Donn\u00e9es tab-rec"},
+                      {"Da analogico 1", "From analog 1", "De l'analog. 1"}};
+Msg3 txt_input = {"Imposta input An1", "Set input An1", "Config. Entr\u00e9e An1"};
+Msg3 txt_freq_mode = {"Freq. Modo", "Freq. Mode", "Fr\u00e9q. Mode"};
+Msg3 txt_reference = {"Riferimento", "Reference", "R\u00e9f\u00e9rence"};
+Msg3 txt_index = {"Indice", "Index", "Index"};
+Msg3 txt_cols[4] = {{"Velocit\u00e0", "Velocity", "Vitesse"},
+                    {"Accel.", "Accel.", "Acc\u00e9l."},
+                    {"Decel.", "Decel.", "D\u00e9c\u00e9l."},
+                    {"Impost. vel.", "Setting speed", "Config. vit."}};
+
+QLabel* word_panel(Upanel* host, const char* name)
+{
+    auto* l = new QLabel(host);
+    l->setObjectName(QString::fromUtf8(name));
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setAlignment(Qt::AlignCenter);
+    l->setMinimumWidth(60);
+    host->addRight(l);
+    return l;
+}
+
+QWidget* tab(QTabWidget* pages, const char* name)
+{
+    auto* w = new QWidget;
+    w->setObjectName(QString::fromUtf8(name));
+    new QVBoxLayout(w);
+    pages->addTab(w, QString());
+    return w;
+}
+
+QWidget* plain(QWidget* into, const char* name)
+{
+    auto* w = new QWidget(into);
+    w->setObjectName(QString::fromUtf8(name));
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    KX2fb_add_row(into, w);
+    return w;
+}
+
+std::int32_t i32_at(int image, std::size_t offset)
+{
+    std::int32_t v;
+    std::memcpy(&v, KX2page_image(image).raw + offset, 4);
+    return v;
+}
+
+bool mdb_bus(int image)
+{
+    const std::uint16_t t = KX2page_bus_type(image);
+    return t == KX2_BUS_NONE || t == KX2_BUS_MODBUS;
+}
+
+bool link_up() { return (kx2::A().edit_state & 1) != 0; }
+
+std::uint16_t selection() { return KX2rt_get<std::uint16_t>(&KX2rt.mdb_0314); }
+
+bool row_from_analog(int image, int record)
+{
+    return (KX2fb_word(image, KX2mdb_table_offset(record, REC_FLAGS)) >> 1) & 1u;
+}
+
+std::int16_t analog_reading()
+{
+    std::lock_guard<std::mutex> g(kx2::L().data_lock);
+    std::int16_t v;
+    std::memcpy(&v, reinterpret_cast<const std::uint8_t*>(&kx2::L().stat) + 30, 2);
+    return v;
+}
+
+void show_words(TKX2Frame_mdb_speed_main* f)
+{
+    ui_set_caption(f->Panel_flgx_set_input_an0, KX2page_hex_word(KX2fb_word(f->image, OFF_INPUT_SET)));
+    ui_set_caption(f->Panel_par_cm_vel_flg_dat_freq_modo, KX2page_hex_word(KX2fb_word(f->image, OFF_FLAGS)));
+}
+
+void select_freq(TKX2Frame_mdb_speed_main* f)
+{
+    const QSignalBlocker b(f->rif_freq_modo->box);
+    const int v = KX2fb_word(f->image, OFF_FLAGS) & 3;
+    f->rif_freq_modo->box->setCurrentIndex(v < 3 ? v : -1);
+}
+
+void fill_combos(TKX2Frame_mdb_speed_main* f)
+{
+    f->set_input_an0->items = KX2page_line() == 2 ? items_input_qem : items_input;
+    f->set_input_an0->fill();
+    f->rif_main_vel->fill();
+    f->rif_freq_modo->fill();
+    select_freq(f);
+}
+
+void main_window_follows(int image)
+{
+    if (image != 0)
+        return;
+    if (kx2::A().bus_type[0] != 0) {
+        if (KX2blk_hooks.update_bus_buttons)
+            KX2blk_hooks.update_bus_buttons();
+    } else if (KX2page_main.refresh_io_panels) {
+        KX2page_main.refresh_io_panels();
+    }
+}
+
+}  // namespace
+
+std::int32_t KX2mdb_speed_analog_ref(std::int16_t reading, std::uint32_t full_scale, unsigned line)
+{
+    const float scale = float(full_scale) * (line == 2 ? 1.0f / 32768.0f : 1.0f / 2048.0f);
+    return std::int32_t(std::trunc(float(reading) * scale));
+}
+
+void KX2mdb_redraw_io_images()
+{
+    std::uint8_t now;
+    {
+        std::lock_guard<std::mutex> g(kx2::L().data_lock);
+        now = reinterpret_cast<const std::uint8_t*>(&kx2::L().stat)[2];
+    }
+    kx2::A().stat_copy[2] = std::uint8_t(~now);
+}
+
+TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : TKX2Frame_fbus(img, 454, 400, "GroupBox_rif_speed")
+{
+    setObjectName(QStringLiteral("TKX2Frame_mdb_speed_main"));
+    GroupBox_rif_speed = group;
+    rif_main_vel = add_combo(group, "Panel_tipo_main_speed", "ComboBox_rif_main_vel", OFF_KIND, -1, items_kind, 4, 150);
+    rif_main_vel->panel->setFixedWidth(420);  // room for the input caption, its word and combo
+
+    Panel_TabSheet_velx = plain(group, "Panel_TabSheet_velx");
+    PageControl_rif_main_vel = new QTabWidget(Panel_TabSheet_velx);
+    PageControl_rif_main_vel->setObjectName(QStringLiteral("PageControl_rif_main_vel"));
+    KX2fb_add_row(Panel_TabSheet_velx, PageControl_rif_main_vel);
+    TabSheet_vel_analog = tab(PageControl_rif_main_vel, "TabSheet_vel_analog");
+    TabSheet_vel_interno = tab(PageControl_rif_main_vel, "TabSheet_vel_interno");
+    TabSheet_frequenza = tab(PageControl_rif_main_vel, "TabSheet_frequenza");
+    set_input_an0 = add_combo(TabSheet_vel_analog, "Panel_set_input_an0", "ComboBox_set_input_an0", OFF_INPUT_SET, 2,
+                              items_input, 2, 140);
+    Panel_flgx_set_input_an0 = word_panel(set_input_an0->panel, "Panel_flgx_set_input_an0");
+    vel_main_analog_FS =
+        add_fedit<std::uint32_t>(TabSheet_vel_analog, "FlowPanel_vel_main_analog_FS", OFF_FS, 0, 1, MAX32, 100);
+    vel_main_analog_Offset = add_fedit<std::int32_t>(TabSheet_vel_analog, "FlowPanel_vel_main_analog_Offset",
+                                                     OFF_OFFSET, 1, MIN32, MAX32, 100);
+    filtro_PB = add_fedit<std::uint16_t>(TabSheet_vel_analog, "FlowPanel_filtro_PB", OFF_FILTER, 3, 0, 1000, 70);
+    Panel_vel_speed_ang_mis_dat = add_value(TabSheet_vel_analog, "Panel_vel_speed_ang_mis_str",
+                                            "Panel_vel_speed_ang_mis_dat", &Panel_vel_speed_ang_mis_str);
+    vel_main_interna =
+        add_fedit<std::int32_t>(TabSheet_vel_interno, "FlowPanel_vel_main_interna", OFF_INTERNAL, 0, MIN32, MAX32, 100);
+    rif_freq_modo = add_combo(TabSheet_frequenza, "Panel_rif_freq_modo", "ComboBox_rif_freq_modo", OFF_FLAGS, -1,
+                              items_freq, 3, 150);
+    Panel_par_cm_vel_flg_dat_freq_modo = word_panel(rif_freq_modo->panel, "Panel_par_cm_vel_flg_dat_freq_modo");
+    freq_main_imp_giro =
+        add_fedit<std::uint16_t>(TabSheet_frequenza, "FlowPanel_freq_main_imp_giro", OFF_PULSES, 0, 128, 16384, 0);
+    for (QWidget* sheet : {TabSheet_vel_analog, TabSheet_vel_interno, TabSheet_frequenza})
+        static_cast<QVBoxLayout*>(sheet->layout())->addStretch(1);
+
+    Panel_TabSheet_tab = plain(group, "Panel_TabSheet_tab");
+    GroupBox_table = add_box(Panel_TabSheet_tab, "GroupBox_table");
+    GroupBox_table->setTitle(QStringLiteral("Tabella"));
+    FS_speed_analog_tab =
+        add_fedit<std::uint32_t>(GroupBox_table, "FlowPanel_FS_speed_analog_tab", OFF_FS, 0, 1, MAX32, 80);
+    Panel_index_select_dat =
+        add_value(GroupBox_table, "Panel_index_select_str", "Panel_index_select_dat", &Panel_index_select_str);
+    Panel_vel_speed_tab_rif_dat = add_value(GroupBox_table, "Panel_vel_speed_tab_rif_str",
+                                            "Panel_vel_speed_tab_rif_dat", &Panel_vel_speed_tab_rif_str);
+    Panel_vel_speed_tab_mis_dat = add_value(GroupBox_table, "Panel_vel_speed_tab_mis_str",
+                                            "Panel_vel_speed_tab_mis_dat", &Panel_vel_speed_tab_mis_str);
+    table = std::make_unique<Kx2fb_table>(GroupBox_table, "StringGrid_vel_dati", image, 26, &write_field);
+    table->grid->setFixedHeight(table->height_for(20));
+    KX2fb_add_row(GroupBox_table, table->grid);
+    table->draw = [this](QPainter& p, int c, int r, const QRect& rect) { draw_cell(p, c, r, rect); };
+    table->editable = [this] { return image == 1 || link_up(); };
+    table->set_columns({Kx2fb_table_col{}, Kx2fb_table_col::number(Kx2fb_table_col::I32, REC_SPEED, MIN32, MAX32),
+                        Kx2fb_table_col::number(Kx2fb_table_col::U32, REC_ACC, 1, MAX32),
+                        Kx2fb_table_col::number(Kx2fb_table_col::U32, REC_DEC, 1, MAX32),
+                        Kx2fb_table_col::bits(REC_FLAGS, 1, 1,
+                                              [] {
+                                                  return QStringList{msg3(items_grid[0]), msg3(items_grid[1])};
+                                              })},
+                       {42, 120, 135, 149, 141});
+
+    connect(rif_main_vel->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int) { ComboBox_rif_main_velChange(); });
+    connect(set_input_an0->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int) { ComboBox_set_input_an0Change(); });
+    connect(rif_freq_modo->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int) { ComboBox_rif_freq_modoChange(); });
+    connect(PageControl_rif_main_vel, &QTabWidget::currentChanged, this, [this](int i) {
+        if (i == 0) {
+            vel_main_analog_FS->show_value();
+            vel_main_analog_Offset->show_value();
+            filtro_PB->show_value();
+        } else if (i == 1) {
+            vel_main_interna->show_value();
+        } else {
+            freq_main_imp_giro->show_value();
+        }
+    });
+    for (int h = 0; h < 2; ++h) {
+        halves[h].variable = KX2page_image(0).raw + KX2MDB_TABLE_OFFSET + h * KX2MDB_TABLE_HALF;
+        halves[h].landing = KX2page_landing(KX2MDB_TABLE_OFFSET + h * KX2MDB_TABLE_HALF);
+        halves[h].length = std::uint16_t(KX2MDB_TABLE_HALF);
+    }
+    finish_layout();
+}
+
+TKX2Frame_mdb_speed_main::~TKX2Frame_mdb_speed_main() { table.reset(); }
+
+_Page_Size TKX2Frame_mdb_speed_main::page_size() const
+{
+    if (kind() == 3)
+        return {750, 731, 2};
+    return {400, rif_main_vel->panel->width() + 34, 3};
+}
+
+void TKX2Frame_mdb_speed_main::layout_kind()
+{
+    const std::uint16_t k = kind();
+    if (k == 3) {
+        Panel_TabSheet_velx->hide();
+        Panel_TabSheet_tab->show();
+        FS_speed_analog_tab->show_value();
+        setFixedSize(731, 750);
+        Panel_frm->setGeometry(0, 0, 728, 747);
+        table->place();
+    } else {
+        Panel_TabSheet_tab->hide();
+        table->hide_editors();
+        Panel_TabSheet_velx->show();
+        if (k < 3) {
+            const QSignalBlocker b(PageControl_rif_main_vel);
+            PageControl_rif_main_vel->setCurrentIndex(k);
+        }
+        for (Kx2fb_edit* e :
+             {vel_main_analog_FS, vel_main_analog_Offset, filtro_PB, vel_main_interna, freq_main_imp_giro})
+            e->show_value();
+        setFixedSize(rif_main_vel->panel->width() + 34, 400);
+        Panel_frm->setGeometry(0, 0, rif_main_vel->panel->width() + 31, 397);
+    }
+    fit_height();
+}
+
+void TKX2Frame_mdb_speed_main::draw_cell(QPainter& p, int c, int r, const QRect& rect)
+{
+    const bool live = image == 1 || link_up();
+    if (r == 0) {
+        p.setFont(ui_arial_px(13, true));
+        p.setPen(ui_color(CL_BLUE));
+        p.drawText(rect, Qt::AlignCenter, c == 0 ? msg3(txt_index) : msg3(txt_cols[std::min(c, 4) - 1]));
+        return;
+    }
+    const int record = r - 1;
+    if (c == 0) {
+        const std::uint16_t sel = selection();
+        const bool selected = image == 0 && link_up() && sel < KX2MDB_TABLE_RECORDS && r == sel + 1;
+        if (selected) {
+            _Bevel_Box box;
+            box.canvas = &p;
+            box.left = rect.left();
+            box.top = rect.top();
+            box.right = rect.right() + 1;
+            box.bottom = rect.bottom() + 1;
+            box.face = HIGHLIGHT;
+            graph_draw_bevel_box(box);
+        } else {
+            p.fillRect(rect, Qt::white);
+        }
+        const int d = rect.height() - 3;
+        const QRect circle(rect.left() + (rect.width() - d) / 2, rect.top() + 1, d, d);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::black);
+        p.setBrush(selected ? QColor(Qt::yellow) : QColor(Qt::white));
+        p.drawEllipse(circle);
+        p.setFont(ui_arial_px(12, true));
+        p.setPen(ui_color(image == 0 && sel < KX2MDB_TABLE_RECORDS && r == sel + 1 ? CL_RED : CL_NAVY));
+        p.drawText(circle, Qt::AlignCenter, QString::number(r - 1));
+        return;
+    }
+    p.fillRect(rect, Qt::white);
+    p.setFont(ui_arial_px(13));
+    p.setPen(ui_color(live ? CL_BLACK : CL_GRAY));
+    const QRect text = rect.adjusted(2, 0, -4, 0);
+    const std::size_t off = KX2mdb_table_offset(record, 0);
+    if (c == 1) {
+        p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, QString::number(i32_at(image, off + REC_SPEED)));
+    } else if (c == 2 || c == 3) {
+        const std::uint32_t v = std::uint32_t(i32_at(image, off + (c == 2 ? REC_ACC : REC_DEC)));
+        p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, QString::number(v));
+    } else {
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, msg3(items_grid[row_from_analog(image, record) ? 1 : 0]));
+    }
+}
+
+void TKX2Frame_mdb_speed_main::show_selection()
+{
+    const std::uint16_t sel = selection();
+    ui_set_caption(Panel_index_select_dat, QString::number(sel));
+    if (sel >= KX2MDB_TABLE_RECORDS) {
+        ui_set_caption(Panel_vel_speed_tab_rif_dat, QString::fromUtf8(KX2FB_DASH5));
+        ref_stale = true;
+    } else if (row_from_analog(0, sel)) {
+        ref_stale = true;
+    } else {
+        shown_ref = i32_at(0, KX2mdb_table_offset(sel, REC_SPEED));
+        ui_set_caption(Panel_vel_speed_tab_rif_dat, QString::number(shown_ref));
+        ref_stale = false;
+    }
+    table->repaint();
+}
+
+void TKX2Frame_mdb_speed_main::ComboBox_rif_main_velChange()
+{
+    if (filling() || !rif_main_vel->store())
+        return;
+    layout_kind();
+    main_window_follows(image);
+}
+
+void TKX2Frame_mdb_speed_main::ComboBox_set_input_an0Change()
+{
+    if (filling() || !set_input_an0->store())
+        return;
+    show_words(this);
+    if (image == 0 && KX2page_main.refresh_io_panels)
+        KX2page_main.refresh_io_panels();
+}
+
+void TKX2Frame_mdb_speed_main::ComboBox_rif_freq_modoChange()
+{
+    const int sel = rif_freq_modo->box->currentIndex();
+    if (filling() || sel < 0)
+        return;
+    std::uint16_t w = KX2fb_word(image, OFF_FLAGS);
+    w = std::uint16_t((w & ~3u) | (unsigned(sel) & 3u));
+    KX2page_commit16(image, OFF_FLAGS, w);
+    show_words(this);
+    if (image == 0)
+        KX2com_write_par_cfg(KX2page_image(0).raw + OFF_FLAGS);
+}
+
+void TKX2Frame_mdb_speed_main::tick()
+{
+    if (image != 0)
+        return;
+    if (kx2::L().image_flags.load() & IMG_READY) {
+        if (KX2page_refresh_allowed()) {
+            bool kind_changed = false, inputs_changed = false, table_changed = false;
+            {
+                std::lock_guard<std::mutex> g(kx2::L().data_lock);
+                if (KX2fb_word(0, OFF_KIND) != KX2fb_polled_word(OFF_KIND)) {
+                    std::memcpy(KX2page_image(0).raw + OFF_KIND, KX2page_landing(OFF_KIND), 2);
+                    kind_changed = true;
+                }
+                inputs_changed = KX2page_take_bit(OFF_INPUT_SET, 2);
+                const std::uint16_t polled = KX2fb_polled_word(OFF_FLAGS), own = KX2fb_word(0, OFF_FLAGS);
+                if ((polled & 3u) != (own & 3u)) {
+                    const std::uint16_t w = std::uint16_t((own & ~3u) | (polled & 3u));
+                    std::memcpy(KX2page_image(0).raw + OFF_FLAGS, &w, 2);
+                    select_freq(this);
+                    show_words(this);
+                }
+                for (Kx2fb_edit* e : {vel_main_analog_FS, vel_main_analog_Offset, filtro_PB, vel_main_interna,
+                                      freq_main_imp_giro, FS_speed_analog_tab})
+                    e->update_from_drive();
+                std::uint8_t* img = KX2page_image(0).raw + KX2MDB_TABLE_OFFSET;
+                const std::uint8_t* landed = KX2page_landing(KX2MDB_TABLE_OFFSET);
+                if (std::memcmp(img, landed, KX2MDB_TABLE_BYTES) != 0) {
+                    std::memcpy(img, landed, KX2MDB_TABLE_BYTES);
+                    table_changed = true;
+                }
+            }
+            if (kind_changed) {
+                rif_main_vel->select();
+                if (KX2blk_hooks.update_bus_buttons)
+                    KX2blk_hooks.update_bus_buttons();
+                layout_kind();
+            }
+            if (inputs_changed) {
+                set_input_an0->select();
+                show_words(this);
+                if (KX2page_main.refresh_io_panels)
+                    KX2page_main.refresh_io_panels();
+            }
+            if (table_changed) {
+                table->repaint();
+                table->place();
+                ref_stale = true;
+            }
+        }
+        // The selected row, its reference and the measured speed.
+        const std::uint16_t landed = KX2rt_get<std::uint16_t>(&KX2rt.mdb_0314_l);
+        if (landed != selection()) {
+            std::memcpy(&KX2rt.mdb_0314, &landed, 2);
+            show_selection();
+        }
+        const std::uint16_t sel = selection();
+        if (sel < KX2MDB_TABLE_RECORDS) {
+            if (row_from_analog(0, sel)) {
+                const std::int16_t a = analog_reading();
+                if (ref_stale || a != shown_analog) {
+                    shown_analog = a;
+                    shown_ref = KX2mdb_speed_analog_ref(a, std::uint32_t(i32_at(0, OFF_FS)), KX2page_line());
+                    ui_set_caption(Panel_vel_speed_tab_rif_dat, QString::number(shown_ref));
+                    ref_stale = false;
+                }
+            } else {
+                const std::int32_t v = i32_at(0, KX2mdb_table_offset(sel, REC_SPEED));
+                if (ref_stale || v != shown_ref) {
+                    shown_ref = v;
+                    ui_set_caption(Panel_vel_speed_tab_rif_dat, QString::number(v));
+                    ref_stale = false;
+                }
+            }
+        }
+        const std::int32_t speed = KX2rt_get<std::int32_t>(&KX2rt.meas_speed_l);
+        if (speed != KX2rt_get<std::int32_t>(&KX2rt.meas_speed)) {
+            std::memcpy(&KX2rt.meas_speed, &speed, 4);
+            ui_set_caption(Panel_vel_speed_ang_mis_dat, QString::number(speed));
+            ui_set_caption(Panel_vel_speed_tab_mis_dat, QString::number(speed));
+        }
+    }
+    if (!mdb_bus(image))
+        return;
+    const std::uint32_t now = std::uint32_t(clock_now_ms());
+    if (std::uint32_t(now - last_request) <= 25)
+        return;
+    bool accepted = true;
+    switch (kind()) {
+    case 0: accepted = KX2com_read_obj_list(list_a, 10, list_a[0].cls); break;
+    case 1: accepted = KX2com_read_obj_list(list_b, 5, list_b[0].cls); break;
+    case 2: accepted = KX2com_read_obj_list(list_c, 5, list_c[0].cls); break;
+    case 3:
+        if (phase == 0)
+            accepted = KX2com_read_obj_list(list_d, 6, list_d[0].cls);
+        else
+            accepted = KX2com_read_obj(&halves[phase - 1], halves[phase - 1].cls);
+        phase = std::uint8_t((phase + 1) % 3);
+        break;
+    default: break;
+    }
+    if (accepted)
+        last_request = now;
+}
+
+void TKX2Frame_mdb_speed_main::show_values()
+{
+    Filling guard(this);
+    fill_combos(this);
+    rif_main_vel->select();
+    layout_kind();
+    set_input_an0->select();
+    show_words(this);
+    for (Kx2fb_edit* e : {vel_main_analog_FS, vel_main_analog_Offset, filtro_PB, vel_main_interna, freq_main_imp_giro,
+                          FS_speed_analog_tab})
+        e->show_value();
+    table->repaint();
+    if (image == 1) {
+        ui_set_caption(Panel_index_select_dat, QStringLiteral("---"));
+        for (QLabel* l : {Panel_vel_speed_ang_mis_dat, Panel_vel_speed_tab_mis_dat, Panel_vel_speed_tab_rif_dat})
+            ui_set_caption(l, QString::fromUtf8(KX2FB_DASH5));
+    } else {
+        if (mdb_bus(0)) {
+            KX2page_resolve(list_a, 10);
+            KX2page_resolve(list_b, 5);
+            KX2page_resolve(list_c, 5);
+            KX2page_resolve(list_d, 6);
+            for (_Obj_Req& h : halves)
+                KX2get_bus_ob(&h);
+        }
+        {
+            std::lock_guard<std::mutex> g(kx2::L().data_lock);
+            std::memcpy(&KX2rt.mdb_0314_l, &KX2rt.mdb_0314, 2);
+        }
+        show_selection();
+        const std::int32_t speed = KX2rt_get<std::int32_t>(&KX2rt.meas_speed);
+        ui_set_caption(Panel_vel_speed_ang_mis_dat, QString::number(speed));
+        ui_set_caption(Panel_vel_speed_tab_mis_dat, QString::number(speed));
+    }
+    start_timer(KX2PAGE_TIMER_MS);
+    table->Timer_chk->start();
+}
+
+void TKX2Frame_mdb_speed_main::set_texts()
+{
+    Filling guard(this);
+    GroupBox_rif_speed->setTitle(msg3(txt_title));
+    for (int i = 0; i < 3; ++i)
+        PageControl_rif_main_vel->setTabText(i, msg3(txt_tabs[i]));
+    fill_combos(this);
+    if (!mdb_bus(image))
+        return;
+    set_input_an0->label_text(image, txt_input);
+    rif_main_vel->label(image);
+    rif_freq_modo->label_text(image, txt_freq_mode);
+    for (Kx2fb_edit* e : {vel_main_analog_FS, vel_main_analog_Offset, filtro_PB, vel_main_interna, freq_main_imp_giro,
+                          FS_speed_analog_tab})
+        e->set_caption_par(image);
+    utxgraph_set_par_label(&KX2rt.meas_speed, Panel_vel_speed_ang_mis_str, image);
+    utxgraph_set_par_label(&KX2rt.meas_speed, Panel_vel_speed_tab_mis_str, image);
+    ui_set_caption(Panel_vel_speed_tab_rif_str, msg3(txt_reference));
+    utxgraph_set_par_label(&KX2rt.mdb_0314, Panel_index_select_str, image);
+    table->repaint();
+}
+
+void TKX2Frame_mdb_speed_main::set_edit_state(std::uint8_t)
+{
+    if (image != 0)
+        return;
+    const std::uint8_t e = Qx.kx2.app.edit_state;
+    set_input_an0->set_state(e);
+    rif_main_vel->set_state(e);
+    rif_freq_modo->set_state(e);
+    utxgraph_set_par_state_label(KX2page_image(0).raw + KX2mdb_table_offset(0, REC_FLAGS), table->ComboBox_grid,
+                                 table->Panel_CombBox_grid, e);
+    for (Kx2fb_edit* ed : {vel_main_analog_FS, vel_main_analog_Offset, filtro_PB, vel_main_interna, freq_main_imp_giro,
+                           FS_speed_analog_tab})
+        ed->set_state_color(e);
+    table->edit_i32->set_state_color(e);
+    table->edit_u32->set_state_color(e);
+    table->place();
+    table->repaint();
+}
+
+Vpage* KX2mdb_speed_main_make(const _Page_Node*, int image) { return new TKX2Frame_mdb_speed_main(image); }

@@ -1,0 +1,415 @@
+// The record table grid of the Modbus motion pages.
+#include "kx2/fieldbus/Kx2fbtable.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <cstring>
+
+#include "kx2/pages/Kx2page.h"
+#include "model/Kx2busx.h"
+#include "platform/Uix.h"
+
+namespace {
+
+// Title row painted by the page.
+class TitleRow : public QHeaderView {
+public:
+    TitleRow(Kx2fb_table* t, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), table(t) {}
+
+protected:
+    void paintSection(QPainter* p, const QRect& r, int section) const override
+    {
+        p->save();
+        p->fillRect(r, palette().button());
+        p->setPen(palette().mid().color());
+        p->drawRect(r.adjusted(0, 0, -1, -1));
+        if (table->draw && table->ready())
+            table->draw(*p, section, 0, r);
+        p->restore();
+    }
+
+private:
+    Kx2fb_table* table;
+};
+
+class Cells : public QStyledItemDelegate {
+public:
+    Cells(Kx2fb_table* t, QObject* parent) : QStyledItemDelegate(parent), table(t) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override
+    {
+        if (!table->draw || !table->ready())
+            return;
+        p->save();
+        table->draw(*p, index.column(), index.row() + 1, opt.rect);
+        p->restore();
+    }
+
+private:
+    Kx2fb_table* table;
+};
+
+// Checks what is typed or pasted before the edit takes it: text that is no number
+// (digits, a leading minus where the range has negatives) is refused.
+class TextGuard : public QObject {
+public:
+    std::function<bool()> refuse;  // true: the text was refused (and shown again)
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                return refuse && refuse();
+        } else if (e->type() == QEvent::FocusOut) {
+            if (refuse)
+                refuse();  // the edit then leaves with the stored value
+        }
+        return false;
+    }
+};
+
+bool is_number(const QString& text, bool negative)
+{
+    QString t = text.trimmed();
+    if (negative && t.startsWith('-'))
+        t.remove(0, 1);
+    if (t.isEmpty())
+        return false;
+    for (QChar c : t)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+template <class T>
+void size_edit(MemoUpDwx<T>& e, Upanel* host)
+{
+    e.updown->setFixedHeight(std::max(4, host->height() - 3));
+    e.memo->setFixedSize(std::max(10, host->width() - e.updown->width() - 6), std::max(4, host->height() - 3));
+}
+
+template <class T>
+void hint(MemoUpDwx<T>& e, Upanel* host, int image)
+{
+    if (KX2page_bus_type(image) != KX2_BUS_MODBUS)
+        return;
+    char buf[41];
+    KX2get_bus_ob_index_str(e.bound, buf, sizeof buf, std::uint16_t(image));
+    const QString addr = msg_qtext(msg_address, 0) + ": " + QString::fromUtf8(buf);
+    if (e.memo->isEnabled()) {
+        e.memo->setToolTip(addr + " " + e.memo->toolTip());
+        host->setToolTip(QString());
+    } else {
+        host->setToolTip(addr);
+    }
+}
+
+Upanel* host_panel(QWidget* viewport, const char* name)
+{
+    auto* p = new Upanel(viewport);
+    p->setObjectName(QString::fromUtf8(name));
+    p->setFont(ui_arial_px(13));
+    p->setFrameStyle(QFrame::NoFrame);
+    p->hide();
+    return p;
+}
+
+}  // namespace
+
+Kx2fb_table::Kx2fb_table(QWidget* into, const char* name, int image, int row_height, void (*write)(void*))
+    : QObject(into), image_(image), write_(write)
+{
+    grid = new QTableWidget(KX2MDB_TABLE_RECORDS, 1, into);
+    grid->setObjectName(QString::fromUtf8(name));
+    grid->setHorizontalHeader(new TitleRow(this, grid));
+    grid->horizontalHeader()->setFixedHeight(row_height);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->horizontalHeader()->setSectionsClickable(false);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(row_height);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid->setItemDelegate(new Cells(this, grid));
+    grid->setFont(ui_arial_px(13));
+    // Tab in an edit moves over the data columns only.
+    grid->setProperty("fixedRows", 0);
+    grid->setProperty("fixedCols", 1);
+
+    QWidget* vp = grid->viewport();
+    FlowPanel_rifpw_grid = host_panel(vp, "FlowPanel_rifpw_grid");
+    FlowPanel_dat_grid_u32 = host_panel(vp, "FlowPanel_dat_grid_u32");
+    FlowPanel_dat_grid_u16 = host_panel(vp, "FlowPanel_dat_grid_u16");
+    Panel_CombBox_grid = host_panel(vp, "Panel_CombBox_grid");
+    std::uint8_t* rec0 = KX2page_image(image).raw + KX2mdb_table_offset(0, 0);
+    const std::int16_t img = std::int16_t(image);
+    edit_i32 = std::make_unique<MemoUpDwx<std::int32_t>>(FlowPanel_rifpw_grid, reinterpret_cast<std::int32_t*>(rec0),
+                                                         img, 2147483647.0, -2147483648.0, 0, 80, 0, write);
+    edit_u32 = std::make_unique<MemoUpDwx<std::uint32_t>>(
+        FlowPanel_dat_grid_u32, reinterpret_cast<std::uint32_t*>(rec0 + 4), img, 2147483647.0, 1, 0, 80, 0, write);
+    edit_u16 = std::make_unique<MemoUpDwx<std::uint16_t>>(
+        FlowPanel_dat_grid_u16, reinterpret_cast<std::uint16_t*>(rec0 + 16), img, 60000, 0, 0, 60, 0, write);
+    ComboBox_grid = new QComboBox(Panel_CombBox_grid);
+    ComboBox_grid->setObjectName(QStringLiteral("ComboBox_grid"));
+    ComboBox_grid->setPlaceholderText(QStringLiteral("-----"));  // a field value without a text
+    Panel_CombBox_grid->addRight(ComboBox_grid);
+    Panel_CombBox_grid->layout()->setContentsMargins(0, 0, 0, 0);
+
+    auto after_edit = [this] {
+        repaint();
+        if (edited)
+            edited();
+    };
+    auto guard = [this](QLineEdit* memo, auto* edit) {
+        auto* g = new TextGuard;
+        g->setParent(memo);
+        g->refuse = [this, memo, edit] {
+            if (is_number(memo->text(), edit->raw_min < 0) || memo->text().trimmed().isEmpty())
+                return false;
+            return refuse_text(memo, edit->raw_min, edit->raw_max) && (edit->show_value(), true);
+        };
+        memo->installEventFilter(g);  // after the edit's own filter, so it sees the keys first
+    };
+    auto hooks = [&](auto& e) {
+        e->set_grid(grid);
+        e->on_exit_hook = after_edit;
+        e->on_return_hook = after_edit;
+        e->on_step_hook = after_edit;
+        e->parent->layout()->setContentsMargins(0, 0, 0, 0);
+        guard(e->memo, e.get());
+    };
+    hooks(edit_i32);
+    hooks(edit_u32);
+    hooks(edit_u16);
+
+    connect(ComboBox_grid, qOverload<int>(&QComboBox::activated), this, [this](int i) { combo_changed(i); });
+    connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
+        if (col < 1 && cols_.size() > 1) {
+            const QSignalBlocker b(grid);
+            grid->setCurrentCell(std::max(row, 0), 1);
+        }
+        if (ready_)
+            place();
+    });
+    Timer_chk = new QTimer(this);
+    Timer_chk->setInterval(30);
+    connect(Timer_chk, &QTimer::timeout, this, [this] { supervise(); });
+}
+
+Kx2fb_table::~Kx2fb_table()
+{
+    Timer_chk->stop();
+    ready_ = false;
+    edit_i32.reset();
+    edit_u32.reset();
+    edit_u16.reset();
+    delete grid;  // its painters point here
+}
+
+void Kx2fb_table::set_columns(std::vector<Kx2fb_table_col> cols, const std::vector<int>& widths)
+{
+    ready_ = false;
+    hide_editors();
+    cols_ = std::move(cols);
+    {
+        const QSignalBlocker b(grid);
+        grid->setColumnCount(int(cols_.size()));
+        int total = 0;
+        for (int c = 0; c < int(cols_.size()); ++c) {
+            const int w = c < int(widths.size()) ? widths[std::size_t(c)] : 80;
+            grid->setColumnWidth(c, w);
+            total += w;
+        }
+        grid->setFixedWidth(total + grid->verticalScrollBar()->sizeHint().width() + 2 * grid->frameWidth());
+        if (grid->currentColumn() < 1 || grid->currentColumn() >= int(cols_.size()) || grid->currentRow() < 0)
+            grid->setCurrentCell(std::max(grid->currentRow(), 0), 1);
+    }
+    seen_row_ = seen_col_ = -1;
+    ready_ = true;
+    repaint();
+}
+
+void Kx2fb_table::set_current(int row, int c) { grid->setCurrentCell(row - 1, c); }
+
+std::uint8_t* Kx2fb_table::field(int row, int c) const
+{
+    if (row < 1 || row > KX2MDB_TABLE_RECORDS || c < 0 || c >= int(cols_.size()))
+        return nullptr;
+    return KX2page_image(image_).raw + KX2mdb_table_offset(row - 1, cols_[std::size_t(c)].field);
+}
+
+unsigned Kx2fb_table::bits(int record, int c) const
+{
+    const Kx2fb_table_col& k = cols_[std::size_t(c)];
+    std::uint16_t w;
+    std::memcpy(&w, KX2page_image(image_).raw + KX2mdb_table_offset(record, k.field), 2);
+    return (w >> k.shift) & k.mask;
+}
+
+void Kx2fb_table::hide_editors()
+{
+    for (QWidget* w : {static_cast<QWidget*>(FlowPanel_rifpw_grid), static_cast<QWidget*>(FlowPanel_dat_grid_u32),
+                       static_cast<QWidget*>(FlowPanel_dat_grid_u16), static_cast<QWidget*>(Panel_CombBox_grid)})
+        w->hide();
+}
+
+QWidget* Kx2fb_table::shown_editor() const
+{
+    for (QWidget* w : {static_cast<QWidget*>(FlowPanel_rifpw_grid), static_cast<QWidget*>(FlowPanel_dat_grid_u32),
+                       static_cast<QWidget*>(FlowPanel_dat_grid_u16), static_cast<QWidget*>(Panel_CombBox_grid)})
+        if (!w->isHidden())
+            return w;
+    return nullptr;
+}
+
+void Kx2fb_table::place()
+{
+    if (!ready_ || placing_)
+        return;
+    const int r = row(), c = col();
+    if (r < 1 || c < 1 || c >= int(cols_.size()) || (editable && !editable())) {
+        hide_editors();
+        return;
+    }
+    placing_ = true;
+    seen_row_ = r;
+    seen_col_ = c;
+    const Kx2fb_table_col& k = cols_[std::size_t(c)];
+    Upanel* host = k.kind == Kx2fb_table_col::I32   ? FlowPanel_rifpw_grid
+                   : k.kind == Kx2fb_table_col::U32 ? FlowPanel_dat_grid_u32
+                   : k.kind == Kx2fb_table_col::U16 ? FlowPanel_dat_grid_u16
+                                                    : Panel_CombBox_grid;
+    const QRect cell = grid->visualRect(grid->model()->index(r - 1, c));
+    host->setGeometry(cell.left() + 2, cell.top() + 2, cell.width(), grid->rowHeight(r - 1));
+    for (QWidget* w : {static_cast<QWidget*>(FlowPanel_rifpw_grid), static_cast<QWidget*>(FlowPanel_dat_grid_u32),
+                       static_cast<QWidget*>(FlowPanel_dat_grid_u16), static_cast<QWidget*>(Panel_CombBox_grid)})
+        if (w != host)
+            w->hide();
+    std::uint8_t* f = field(r, c);
+    QWidget* focus = nullptr;
+    switch (k.kind) {
+    case Kx2fb_table_col::I32:
+        size_edit(*edit_i32, host);
+        edit_i32->rebind(reinterpret_cast<std::int32_t*>(f), 0, k.max, k.min);
+        hint(*edit_i32, host, image_);
+        focus = edit_i32->memo;
+        break;
+    case Kx2fb_table_col::U32:
+        size_edit(*edit_u32, host);
+        edit_u32->rebind(reinterpret_cast<std::uint32_t*>(f), 0, k.max, k.min);
+        hint(*edit_u32, host, image_);
+        focus = edit_u32->memo;
+        break;
+    case Kx2fb_table_col::U16:
+        size_edit(*edit_u16, host);
+        edit_u16->rebind(reinterpret_cast<std::uint16_t*>(f), 0, k.max, k.min);
+        hint(*edit_u16, host, image_);
+        focus = edit_u16->memo;
+        break;
+    default: {
+        const QSignalBlocker b(ComboBox_grid);
+        ComboBox_grid->clear();
+        if (k.items)
+            ComboBox_grid->addItems(k.items());
+        ComboBox_grid->setCurrentIndex(int(bits(r - 1, c)));
+        ComboBox_grid->setFixedSize(std::max(10, host->width() - 2), std::max(4, host->height() - 3));
+        if (KX2page_bus_type(image_) == KX2_BUS_MODBUS) {
+            char buf[41];
+            KX2get_bus_ob_index_str(f, buf, sizeof buf, std::uint16_t(image_));
+            host->setToolTip(msg_qtext(msg_address, 0) + ": " + QString::fromUtf8(buf));
+        }
+        focus = ComboBox_grid;
+        break;
+    }
+    }
+    host->show();
+    host->raise();
+    if (focus->isEnabled() && focus->focusPolicy() != Qt::NoFocus && grid->isVisible())
+        focus->setFocus();
+    placing_ = false;
+}
+
+void Kx2fb_table::combo_changed(int item)
+{
+    const int r = row(), c = col();
+    if (r < 1 || c < 1 || c >= int(cols_.size()) || cols_[std::size_t(c)].kind != Kx2fb_table_col::Bits || item < 0)
+        return;
+    const Kx2fb_table_col& k = cols_[std::size_t(c)];
+    const int record = r - 1;
+    const unsigned old = bits(record, c);
+    if (accept && !accept(c, record, item)) {
+        const QSignalBlocker b(ComboBox_grid);
+        ComboBox_grid->setCurrentIndex(int(old));
+        return;
+    }
+    std::uint8_t* f = field(r, c);
+    std::uint16_t w;
+    std::memcpy(&w, f, 2);
+    w = std::uint16_t((w & ~(k.mask << k.shift)) | ((unsigned(item) & k.mask) << k.shift));
+    link_commit_edit(f, &w, 2);
+    const bool changed = old != (unsigned(item) & k.mask);
+    if (stored)
+        stored(c, record, changed);
+    repaint();
+    if (image_ == 0 && write_ && (changed || k.write_always))
+        write_(f);
+}
+
+bool Kx2fb_table::refuse_text(QLineEdit* memo, double min, double max)
+{
+    const QString range =
+        "[" + QString::number(qint64(min)) + msg_qtext(msg_and, 0) + QString::number(qint64(max)) + "]" + " !";
+    ui_message_box(memo, msg_qtext(memoupdwx::msg_enter_range, 0) + range, msg_qtext(msg_caption_attention, 0),
+                   UI_ICON_WARNING, UI_OK);
+    return true;
+}
+
+std::pair<int, int> Kx2fb_table::visible_rows() const
+{
+    const int h = grid->viewport()->height();
+    const int first_table_row = grid->rowAt(0);
+    if (first_table_row < 0)
+        return {1, KX2MDB_TABLE_RECORDS};
+    int first = first_table_row;
+    if (grid->rowViewportPosition(first) < 0 && first + 1 < KX2MDB_TABLE_RECORDS)
+        ++first;  // partly scrolled away at the top
+    int last = grid->rowAt(h - 1);
+    if (last < 0)
+        last = KX2MDB_TABLE_RECORDS - 1;
+    else if (grid->rowViewportPosition(last) + grid->rowHeight(last) > h && last > first)
+        --last;
+    return {first + 1, last + 1};
+}
+
+void Kx2fb_table::supervise()
+{
+    if (!ready_)
+        return;
+    if (editable && !editable()) {
+        // no input while the drive does not answer
+        hide_editors();
+        seen_row_ = seen_col_ = -1;
+    } else if (row() != seen_row_ || col() != seen_col_) {
+        place();
+    }
+    const auto [first, last] = visible_rows();
+    if (row() < first)
+        set_current(first, std::max(col(), 1));
+    else if (row() > last)
+        set_current(last, std::max(col(), 1));
+}
+
+void Kx2fb_table::repaint()
+{
+    grid->viewport()->update();
+    grid->horizontalHeader()->viewport()->update();
+}
+
+int Kx2fb_table::height_for(int rows) const
+{
+    return grid->horizontalHeader()->height() + rows * grid->rowHeight(0) + 2 * grid->frameWidth();
+}

@@ -1,0 +1,143 @@
+#pragma once
+// The table of 64 records of the Modbus motion pages (the speed table, the position
+// table, and later the cam points) edited in a grid: the page paints every cell; the
+// grid lays one in-cell editor over its current cell, bound to that cell's record
+// field: a 32-bit signed or unsigned edit, a 16-bit edit, or a combo box for a bit
+// field of a 16-bit flags word. Row 0 is the title row (kept at the top while the rows
+// scroll) and column 0 the row numbers; entry rows are 1..records.
+//
+// Typed and pasted text is checked against the column's range before it is taken:
+// text that is not a number is refused with a message box, and the stored value stays.
+#include <QComboBox>
+#include <QHeaderView>
+#include <QObject>
+#include <QTableWidget>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "controls/MemoUpDwx.h"
+
+// The position / speed table of the KX2 parameter image: 64 records of 20 bytes from
+// image byte 1800 (registers 3000h.., ten per record).
+constexpr std::size_t KX2MDB_TABLE_OFFSET = 1800;
+constexpr std::size_t KX2MDB_TABLE_RECORD = 20;
+constexpr int KX2MDB_TABLE_RECORDS = 64;
+constexpr std::size_t KX2MDB_TABLE_BYTES = KX2MDB_TABLE_RECORD * KX2MDB_TABLE_RECORDS;
+constexpr std::size_t KX2MDB_TABLE_HALF = KX2MDB_TABLE_BYTES / 2;
+static_assert(KX2MDB_TABLE_OFFSET + KX2MDB_TABLE_BYTES == 3080 && KX2MDB_TABLE_HALF == 640);
+
+// Image byte of a record's field.
+constexpr std::size_t KX2mdb_table_offset(int record, std::size_t field)
+{
+    return KX2MDB_TABLE_OFFSET + KX2MDB_TABLE_RECORD * std::size_t(record) + field;
+}
+// Modbus register of a record field (of a 32-bit field, bytes 0..15: of its low word,
+// which is at the field's byte; the high word two bytes on has the register before it).
+constexpr std::uint16_t KX2mdb_table_register(int record, std::size_t field)
+{
+    return std::uint16_t(0x3000 + 10 * record + int(field / 2) + (field < 16 ? 1 : 0));
+}
+
+// One column of the grid: what the editor of its cells edits.
+struct Kx2fb_table_col {
+    enum Kind { Index, I32, U32, U16, Bits };
+    Kind kind = Index;
+    std::size_t field = 0;  // byte in the record (Bits: of the 16-bit flags word)
+    unsigned shift = 0;     // Bits: first bit and mask of the field
+    unsigned mask = 0;
+    double min = 0, max = 0;
+    bool write_always = true;            // Bits: written also when the value is the same
+    std::function<QStringList()> items;  // Bits: combo items in the current language
+    static Kx2fb_table_col number(Kind k, std::size_t field, double min, double max)
+    {
+        Kx2fb_table_col c;
+        c.kind = k;
+        c.field = field;
+        c.min = min;
+        c.max = max;
+        return c;
+    }
+    static Kx2fb_table_col bits(std::size_t field, unsigned shift, unsigned mask, std::function<QStringList()> items)
+    {
+        Kx2fb_table_col c;
+        c.kind = Bits;
+        c.field = field;
+        c.shift = shift;
+        c.mask = mask;
+        c.items = std::move(items);
+        return c;
+    }
+};
+
+class Kx2fb_table : public QObject {
+public:
+    // The grid in `into`, for image `image` (0 the drive, 1 the drive file), rows of
+    // `row_height` pixels; writes of image 0 go through `write`.
+    Kx2fb_table(QWidget* into, const char* name, int image, int row_height, void (*write)(void*));
+    ~Kx2fb_table() override;
+    Kx2fb_table(const Kx2fb_table&) = delete;
+    Kx2fb_table& operator=(const Kx2fb_table&) = delete;
+
+    QTableWidget* grid = nullptr;
+    Upanel *FlowPanel_rifpw_grid = nullptr, *FlowPanel_dat_grid_u32 = nullptr, *FlowPanel_dat_grid_u16 = nullptr,
+           *Panel_CombBox_grid = nullptr;
+    std::unique_ptr<MemoUpDwx<std::int32_t>> edit_i32;
+    std::unique_ptr<MemoUpDwx<std::uint32_t>> edit_u32;
+    std::unique_ptr<MemoUpDwx<std::uint16_t>> edit_u16;
+    QComboBox* ComboBox_grid = nullptr;
+    QTimer* Timer_chk = nullptr;  // grid supervision, 30 ms
+
+    // Paints a cell (row 0: title row) into its rectangle.
+    std::function<void(QPainter& p, int col, int row, const QRect& r)> draw;
+    // Whether the table takes input: image 1, or image 0 while a drive answers.
+    std::function<bool()> editable;
+    // A combo choice about to be stored (column, record, item): false refuses it, the
+    // combo then shows the stored value again and nothing is written.
+    std::function<bool(int col, int record, int item)> accept;
+    // After a combo choice was stored (column, record, value changed).
+    std::function<void(int col, int record, bool changed)> stored;
+    // After a numeric edit stored its value.
+    std::function<void()> edited;
+
+    // A new column layout (widths in pixels); hides the editors meanwhile.
+    void set_columns(std::vector<Kx2fb_table_col> cols, const std::vector<int>& widths);
+    const std::vector<Kx2fb_table_col>& columns() const { return cols_; }
+    bool ready() const { return ready_; }
+    // Entry row (1..64) and column of the current cell.
+    int row() const { return grid->currentRow() + 1; }
+    int col() const { return grid->currentColumn(); }
+    void set_current(int row, int col);
+    // The record field of a cell (row >= 1), in the frame's image.
+    std::uint8_t* field(int row, int col) const;
+    // The bit field of a Bits column of a record.
+    unsigned bits(int record, int col) const;
+
+    // Lays the column's editor over the current cell, bound to its field (or hides the
+    // editors when the table takes no input now).
+    void place();
+    void hide_editors();
+    // The editor shown now (a host panel), or null.
+    QWidget* shown_editor() const;
+    // One supervision step: a changed current cell places the editor again; a current
+    // row scrolled out of view moves to the nearest wholly visible row.
+    void supervise();
+    // First and last wholly visible entry rows.
+    std::pair<int, int> visible_rows() const;
+    void repaint();
+    // Whole grid height for `rows` entry rows below the title row.
+    int height_for(int rows) const;
+
+private:
+    void combo_changed(int item);
+    bool refuse_text(QLineEdit* memo, double min, double max);
+
+    int image_;
+    void (*write_)(void*);
+    std::vector<Kx2fb_table_col> cols_;
+    bool ready_ = false;
+    int seen_row_ = -1, seen_col_ = -1;
+    bool placing_ = false;
+};
