@@ -10,6 +10,7 @@
 #include "core/Globvar.h"
 #include "core/Vpage.h"
 #include "kx2/fieldbus/KX2Frm_mdb_pos.h"
+#include "kx2/fieldbus/KX2Frm_mdb_pos_ctrl.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
@@ -307,7 +308,7 @@ TEST_F(MdbPos, SharedWordsAndTheInputWordBit)
     set16(0, 1360, 0x00F3);
     TKX2Frame_mdb_pos* f = open(0, 0);
     link.take();
-    KX2mdb_pos_input_bit(0, 5, true);
+    KX2mdb_pos_set_flag(0, 5, true);
     EXPECT_EQ(writes(), (Writes{{0x0600, 0xFF20}}));
     f->tipo_single_inedge_or_cont->box->setCurrentIndex(1);
     EXPECT_EQ(writes(), (Writes{{0x0622, 0xFFF8}}));

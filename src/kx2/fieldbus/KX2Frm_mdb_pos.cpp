@@ -9,6 +9,7 @@
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
 #include "kx2/blocks/Kx2blocks.h"
+#include "kx2/fieldbus/KX2Frm_mdb_pos_ctrl.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2iofunc.h"
@@ -178,12 +179,6 @@ std::uint16_t entry_flags(int image, int record) { return w16(image, KX2mdb_tabl
 
 bool link_up() { return (kx2::A().edit_state & 1) != 0; }
 
-bool mdb_bus(int image)
-{
-    const std::uint16_t t = KX2page_bus_type(image);
-    return t == KX2_BUS_NONE || t == KX2_BUS_MODBUS;
-}
-
 QLabel* word_panel(Upanel* host, const char* name)
 {
     auto* l = new QLabel(host);
@@ -225,13 +220,6 @@ void main_window_follows()
 }
 
 }  // namespace
-
-void KX2mdb_pos_input_bit(int image, unsigned bit, bool on)
-{
-    KX2page_set_bit(image, OFF_INPUT_WORD, bit, on);
-    if (image == 0)
-        KX2com_write_par_cfg(KX2page_image(0).raw + OFF_INPUT_WORD);
-}
 
 void KX2mdb_pos_sequence(int image)
 {
@@ -657,7 +645,7 @@ void TKX2Frame_mdb_pos::ComboBox_pos_single_assol_relativChange()
     const int sel = pos_single_assol_relativ->box->currentIndex();
     if (filling() || sel < 0)
         return;
-    KX2mdb_pos_input_bit(image, 5, sel & 1);
+    KX2mdb_pos_set_flag(image, 5, sel & 1);
     show_flag_words();
 }
 
@@ -742,7 +730,7 @@ void TKX2Frame_mdb_pos::tick()
         std::memcpy(&KX2rt.mdb_0315, &number, 2);
         ui_set_caption(Panel_pos_num_dat, QString::number(number));
     }
-    if (!mdb_bus(0))
+    if (!KX2fb_mdb_bus(0))
         return;
     const std::uint32_t now = std::uint32_t(clock_now_ms());
     if (std::uint32_t(now - last_request) <= 25)
@@ -787,7 +775,7 @@ void TKX2Frame_mdb_pos::show_values()
         ui_set_caption(Panel_index_select_dat, QStringLiteral("---"));
         ui_set_caption(Panel_pos_num_dat, QStringLiteral("---"));
     } else {
-        if (mdb_bus(0)) {
+        if (KX2fb_mdb_bus(0)) {
             KX2page_resolve(list_one, 20);
             KX2page_resolve(list_tab, 12);
             for (_Obj_Req& b : blocks)
@@ -824,7 +812,7 @@ void TKX2Frame_mdb_pos::set_texts()
     for (Kx2fb_combo* c : {pos_mode, tipo_single_inedge_or_cont, w_dati_or_analog, set_input_an0, set_input_an1,
                            pos_single_assol_relativ, tipo_cicli_man_or_aut, tipo_ciclico_or_aciclico})
         c->fill();
-    if (mdb_bus(image)) {
+    if (KX2fb_mdb_bus(image)) {
         pos_mode->label_text(image, txt_mode);
         tipo_single_inedge_or_cont->label_text(image, txt_control);
         set_input_an0->label_text(image, txt_an1);

@@ -9,10 +9,6 @@
 #include "kx2/fieldbus/Kx2fbpage.h"
 #include "kx2/fieldbus/Kx2fbtable.h"
 
-// Positioner input word 0600h (image byte 1780), shared with the position-settings
-// page: one bit set or cleared, the others kept; image 0 sends the whole word.
-void KX2mdb_pos_input_bit(int image, unsigned bit, bool on);
-
 // Sequences of the position table: per entry its sequence number and a mark byte (bit 0
 // the entry continues the sequence of the one before, bit 1 the sequence's parity).
 struct KX2mdb_seq_mark {

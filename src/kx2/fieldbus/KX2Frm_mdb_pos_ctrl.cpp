@@ -21,12 +21,6 @@ Msg3 txt_title = {"Pos. Impostazioni", "Position Setting", "R\u00e9glage positio
 
 }  // namespace
 
-bool KX2mdb_pos_bus(int image)
-{
-    const std::uint16_t bus = KX2page_bus_type(image);
-    return bus == KX2_BUS_NONE || bus == KX2_BUS_MODBUS;
-}
-
 std::uint16_t KX2mdb_pos_set_flag(int image, unsigned bit, bool on)
 {
     constexpr std::size_t OFF_FLAGS = 1780;
@@ -57,7 +51,7 @@ void TKX2Frame_mdb_pos_ctrl::show_values()
     Filling guard(this);
     error_max->show_value();
     error_time->show_value();
-    if (image == 0 && KX2mdb_pos_bus(0))
+    if (image == 0 && KX2fb_mdb_bus(0))
         KX2page_resolve(obj_list, 3);
     start_timer(KX2PAGE_TIMER_MS);
 }
@@ -67,7 +61,7 @@ void TKX2Frame_mdb_pos_ctrl::set_texts()
     Filling guard(this);
     GroupBox_pos_set->setTitle(msg3(txt_title));
     // The page may outlive its fieldbus (the drive changed it): no registers to name then.
-    if (!KX2mdb_pos_bus(image))
+    if (!KX2fb_mdb_bus(image))
         return;
     error_max->set_caption_par(image);
     error_time->set_caption_par(image);
@@ -75,7 +69,7 @@ void TKX2Frame_mdb_pos_ctrl::set_texts()
 
 void TKX2Frame_mdb_pos_ctrl::set_edit_state(std::uint8_t)
 {
-    if (image != 0 || !KX2mdb_pos_bus(0))
+    if (image != 0 || !KX2fb_mdb_bus(0))
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     error_max->set_state_color(e);
@@ -84,7 +78,7 @@ void TKX2Frame_mdb_pos_ctrl::set_edit_state(std::uint8_t)
 
 void TKX2Frame_mdb_pos_ctrl::tick()
 {
-    if (image != 0 || !KX2mdb_pos_bus(0))
+    if (image != 0 || !KX2fb_mdb_bus(0))
         return;
     if (KX2page_refresh_allowed()) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);

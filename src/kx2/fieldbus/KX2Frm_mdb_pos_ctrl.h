@@ -16,9 +16,6 @@ public:
     void tick() override;
 };
 
-// Whether an image's fieldbus is served by the Modbus dictionary (Modbus, or none).
-bool KX2mdb_pos_bus(int image);
-
 // Sets or clears one bit of the positioner input word 0600h of an image, leaving the
 // others as they are; image 0 commits it under the link's lock and sends the word.
 // Returns the new word.

@@ -266,7 +266,7 @@ void TKX2Frame_mdb_pos_par::show_values()
         e->show_value();
     rounding_rule();
     show_flags();
-    if (image == 0 && KX2mdb_pos_bus(0))
+    if (image == 0 && KX2fb_mdb_bus(0))
         KX2page_resolve(obj_list, 16);
     start_timer(KX2PAGE_TIMER_MS);
     fit_height();
@@ -283,7 +283,7 @@ void TKX2Frame_mdb_pos_par::set_texts()
     for (Kx2fb_combo* c : choosers(this))
         c->fill();
     // The page may outlive its fieldbus (the drive changed it): no registers to name then.
-    if (!KX2mdb_pos_bus(image))
+    if (!KX2fb_mdb_bus(image))
         return;
     pos_profile_type->label(image);
     mode_restart_quota->label(image);
@@ -299,7 +299,7 @@ void TKX2Frame_mdb_pos_par::set_texts()
 
 void TKX2Frame_mdb_pos_par::set_edit_state(std::uint8_t)
 {
-    if (image != 0 || !KX2mdb_pos_bus(0))
+    if (image != 0 || !KX2fb_mdb_bus(0))
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     for (Kx2fb_edit* ed : editors(this))
@@ -314,7 +314,7 @@ void TKX2Frame_mdb_pos_par::set_edit_state(std::uint8_t)
 
 void TKX2Frame_mdb_pos_par::tick()
 {
-    if (image != 0 || !KX2mdb_pos_bus(0))
+    if (image != 0 || !KX2fb_mdb_bus(0))
         return;
     if (KX2page_refresh_allowed()) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);

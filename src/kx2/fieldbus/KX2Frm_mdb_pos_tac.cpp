@@ -86,7 +86,7 @@ void TKX2Frame_mdb_pos_tac::show_values()
         std::memcpy(&KX2rt.mdb_0305_l, &KX2rt.mdb_0305, sizeof(std::int32_t));
         show_position(Panel_mdb_pos_mis_dat);
     }
-    if (image == 0 && KX2mdb_pos_bus(0))
+    if (image == 0 && KX2fb_mdb_bus(0))
         KX2page_resolve(obj_list, 5);
     start_timer(KX2PAGE_TIMER_MS);
 }
@@ -96,7 +96,7 @@ void TKX2Frame_mdb_pos_tac::set_texts()
     Filling guard(this);
     GroupBox_pos_tac->setTitle(msg3(txt_title));
     // The page may outlive its fieldbus (the drive changed it): no registers to name then.
-    if (!KX2mdb_pos_bus(image))
+    if (!KX2fb_mdb_bus(image))
         return;
     utxgraph_set_par_index_text(KX2page_image(image).raw + OFF_FLAGS, CheckBox_enable_inx_tac,
                                 msg3(txt_enable).toUtf8().constData(), nullptr, image);
@@ -106,7 +106,7 @@ void TKX2Frame_mdb_pos_tac::set_texts()
 
 void TKX2Frame_mdb_pos_tac::set_edit_state(std::uint8_t)
 {
-    if (image != 0 || !KX2mdb_pos_bus(0))
+    if (image != 0 || !KX2fb_mdb_bus(0))
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     pos_tac->set_state_color(e);
@@ -116,7 +116,7 @@ void TKX2Frame_mdb_pos_tac::set_edit_state(std::uint8_t)
 
 void TKX2Frame_mdb_pos_tac::tick()
 {
-    if (image != 0 || !KX2mdb_pos_bus(0))
+    if (image != 0 || !KX2fb_mdb_bus(0))
         return;
     if (!(kx2::L().image_flags.load() & IMG_READY))
         return;

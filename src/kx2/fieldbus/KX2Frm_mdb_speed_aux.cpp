@@ -42,12 +42,6 @@ Msg3 items_input[2] = {{"Analogico 2", "Analog 2", "Analog. 2"},
 Msg3 items_input_qem[2] = {{"Analogico 2", "Analog 2", "Analog. 2"},
                            {"In. Digitale 9", "Digital Input 9", "Entr\u00e9es Num\u00e9r. 9"}};
 
-bool mdb_bus(int image)
-{
-    const std::uint16_t t = KX2page_bus_type(image);
-    return t == KX2_BUS_NONE || t == KX2_BUS_MODBUS;
-}
-
 QLabel* word_panel(Upanel* host, const char* name)
 {
     auto* l = new QLabel(host);
@@ -218,7 +212,7 @@ void TKX2Frame_mdb_speed_aux::tick()
             KX2mdb_redraw_io_images();
         }
     }
-    if (!mdb_bus(image))
+    if (!KX2fb_mdb_bus(image))
         return;
     switch (PageControl_rif_aux_vel->currentIndex()) {
     case 0: KX2fb_poll(list0, 7, last_request, KX2FB_SPACING); break;
@@ -239,7 +233,7 @@ void TKX2Frame_mdb_speed_aux::show_values()
         e->show_value();
     set_check(this);
     KX2mdb_redraw_io_images();
-    if (image == 0 && mdb_bus(0)) {
+    if (image == 0 && KX2fb_mdb_bus(0)) {
         KX2page_resolve(list0, 7);
         KX2page_resolve(list1, 5);
         KX2page_resolve(list2, 5);
@@ -255,7 +249,7 @@ void TKX2Frame_mdb_speed_aux::set_texts()
     for (int i = 0; i < 3; ++i)
         PageControl_rif_aux_vel->setTabText(i, msg3(txt_tabs[i]));
     rif_aux_vel->fill();
-    if (!mdb_bus(image)) {
+    if (!KX2fb_mdb_bus(image)) {
         CheckBox_enable_aux_speed->setText(msg3(txt_enable));
         return;
     }

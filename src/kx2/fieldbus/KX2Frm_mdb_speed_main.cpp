@@ -113,12 +113,6 @@ std::int32_t i32_at(int image, std::size_t offset)
     return v;
 }
 
-bool mdb_bus(int image)
-{
-    const std::uint16_t t = KX2page_bus_type(image);
-    return t == KX2_BUS_NONE || t == KX2_BUS_MODBUS;
-}
-
 bool link_up() { return (kx2::A().edit_state & 1) != 0; }
 
 std::uint16_t selection() { return KX2rt_get<std::uint16_t>(&KX2rt.mdb_0314); }
@@ -487,7 +481,7 @@ void TKX2Frame_mdb_speed_main::tick()
             ui_set_caption(Panel_vel_speed_tab_mis_dat, QString::number(speed));
         }
     }
-    if (!mdb_bus(image))
+    if (!KX2fb_mdb_bus(image))
         return;
     const std::uint32_t now = std::uint32_t(clock_now_ms());
     if (std::uint32_t(now - last_request) <= 25)
@@ -527,7 +521,7 @@ void TKX2Frame_mdb_speed_main::show_values()
         for (QLabel* l : {Panel_vel_speed_ang_mis_dat, Panel_vel_speed_tab_mis_dat, Panel_vel_speed_tab_rif_dat})
             ui_set_caption(l, QString::fromUtf8(KX2FB_DASH5));
     } else {
-        if (mdb_bus(0)) {
+        if (KX2fb_mdb_bus(0)) {
             KX2page_resolve(list_a, 10);
             KX2page_resolve(list_b, 5);
             KX2page_resolve(list_c, 5);
@@ -555,7 +549,7 @@ void TKX2Frame_mdb_speed_main::set_texts()
     for (int i = 0; i < 3; ++i)
         PageControl_rif_main_vel->setTabText(i, msg3(txt_tabs[i]));
     fill_combos(this);
-    if (!mdb_bus(image))
+    if (!KX2fb_mdb_bus(image))
         return;
     set_input_an0->label_text(image, txt_input);
     rif_main_vel->label(image);

@@ -51,6 +51,12 @@ bool KX2fb_coe_bus(int image)
     return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
 }
 
+bool KX2fb_mdb_bus(int image)
+{
+    const std::uint16_t t = KX2page_bus_type(image);
+    return t == KX2_BUS_NONE || t == KX2_BUS_MODBUS;
+}
+
 void KX2fb_add_row(QWidget* into, QWidget* row)
 {
     if (auto* rows = qobject_cast<QBoxLayout*>(into->layout()))

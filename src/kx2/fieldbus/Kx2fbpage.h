@@ -130,6 +130,8 @@ struct Kx2fb_combo {
 // CANopen over EtherCAT). A page may outlive its fieldbus (the drive changed it): it
 // then names and polls nothing until the page tree follows the new fieldbus.
 bool KX2fb_coe_bus(int image);
+// Whether the image's fieldbus is served by the Modbus dictionary (Modbus, or none).
+bool KX2fb_mdb_bus(int image);
 
 // Base of the fieldbus pages.
 
