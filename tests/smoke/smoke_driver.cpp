@@ -2427,6 +2427,19 @@ std::vector<Step> ds402_input_touch_pages()
     return w;
 }
 
+// The Modbus homing and jog pages under the positioner, gear box and cam nodes, and (on
+// a Modbus drive) the Modbus digital input page.
+std::vector<Step> mdb_homing_jog_input_pages(bool modbus)
+{
+    std::vector<Step> w;
+    for (const _Page_Node* node : {&KX2node_mdb_pos_hp, &KX2node_mdb_jog_pos, &KX2node_mdb_axis_hp,
+                                   &KX2node_mdb_jog_gearbox, &KX2node_mdb_jog_cam})
+        append(w, use_fbus_page(node));
+    if (modbus)
+        append(w, use_fbus_page(&KX2node_mdb_input));
+    return w;
+}
+
 // The Modbus pages of a drive without fieldbus (under the I/O control page) or of a
 // Modbus drive (the whole Modbus tree, with the PC in control so that they can edit).
 std::vector<Step> modbus_pages(bool modbus)
@@ -2438,6 +2451,7 @@ std::vector<Step> modbus_pages(bool modbus)
         nodes.insert(nodes.begin(), {&KX2node_mdb_stm, &KX2node_mdb_ctrl, &KX2node_mdb_control});
     for (const _Page_Node* node : nodes)
         append(w, use_fbus_page(node));
+    append(w, mdb_homing_jog_input_pages(modbus));
     append(w, factor_page(&KX2node_mdb_factor, "TKX2Form_mdb_factor_tool"));
     return w;
 }
