@@ -1,6 +1,7 @@
 // Modbus digital input page.
 #include "kx2/fieldbus/KX2Frm_mdb_input.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -265,7 +266,7 @@ QString KX2mdb_input_sub_text(int image)
     return QString::fromLatin1(KX2FB_DASH5);
 }
 
-TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img) : TKX2Frame_fbus(img, 700, 700, "GroupBox_input")
+TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img) : TKX2Frame_fbus(img, 700, 400, "GroupBox_input")
 {
     setObjectName(QStringLiteral("TKX2Frame_mdb_input"));
     auto bit_combo = [this](Upanel* row, const QString& box, std::size_t offset, int bit, const Msg3* items,
@@ -323,6 +324,7 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img) : TKX2Frame_fbus(img, 700, 700
         auto* row = new QWidget(GroupBox_input_digitali);
         row->setObjectName("Panel_In" + k);
         row->setFont(ui_arial_px(13));
+        row->setMinimumHeight(28);
         auto* cells = new QHBoxLayout(row);
         cells->setContentsMargins(0, 0, 0, 0);
         cells->setSpacing(3);
@@ -409,7 +411,8 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img) : TKX2Frame_fbus(img, 700, 700
     Panel_digital_inputs_dat =
         add_value(group, "Panel_digital_inputs_str", "Panel_digital_inputs_dat", &Panel_digital_inputs_str);
     finish_layout();
-    fit_height();
+    lay_out();  // the rows of the product line: the page grows to them, never from more
+    fit_rows();
     frames[image] = this;
     // The Control Set page refreshes the captions after a change of the control type.
     KX2mdb_input_refresh_captions_fn = KX2mdb_input_refresh_captions;
@@ -419,6 +422,17 @@ TKX2Frame_mdb_input::~TKX2Frame_mdb_input()
 {
     if (frames[image] == this)
         frames[image] = nullptr;
+}
+
+// The page as high as the rows of the product line need (it shrinks again when rows go).
+void TKX2Frame_mdb_input::fit_rows()
+{
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    Panel_frm->layout()->invalidate();
+    Panel_frm->layout()->activate();
+    const int h = std::max(Panel_frm->layout()->sizeHint().height(), Panel_frm->layout()->minimumSize().height());
+    Panel_frm->resize(Panel_frm->width(), h);
+    setFixedSize(width(), h + 3);
 }
 
 void TKX2Frame_mdb_input::lay_out()
@@ -532,7 +546,7 @@ void TKX2Frame_mdb_input::show_values()
             l->setText(QString::fromLatin1(KX2FB_DASH5));
     }
     start_timer(KX2PAGE_TIMER_MS);
-    fit_height();
+    fit_rows();
 }
 
 void TKX2Frame_mdb_input::set_texts()
@@ -553,6 +567,7 @@ void TKX2Frame_mdb_input::set_texts()
         select_function(n);
     }
     show_ctrl();
+    refresh_captions();
     const bool bus = KX2mdb_own_bus(image);
     std::uint8_t* raw = KX2page_image(image).raw;
     if (bus) {
@@ -701,12 +716,23 @@ void TKX2Frame_mdb_input::tick()
                     io_changed = true;
                 }
                 bool words = false;
-                for (Kx2fb_combo* c : set_input_an)
+                for (Kx2fb_combo* c : set_input_an) {
                     if (c->take_polled())
                         words = io_changed = true;
+                    if (c->box->currentIndex() != c->value()) {  // taken by the main window first
+                        c->select();
+                        words = io_changed = true;
+                    }
+                }
+                if (Panel_tipo_pos_mode->text() != KX2mdb_input_sub_text(0))
+                    show_ctrl();
                 for (unsigned n = 0; n < handled(); ++n) {
                     const std::size_t off = KX2mdb_input_func_offset(n);
-                    if (utxgraph_update_value_text(raw + off, KX2page_landing(off), nullptr, 2)) {
+                    if (utxgraph_update_value_text(raw + off, KX2page_landing(off), nullptr, 2))
+                        io_changed = true;
+                    // The main window may have taken the drive's word into the image first.
+                    const std::uint16_t code = func(KX2page_image(0), n);
+                    if (ComboBox_input[n]->currentIndex() != (code < KX2mdb_input_tab.count ? int(code) : -1)) {
                         select_function(n);
                         io_changed = true;
                     }

@@ -74,6 +74,7 @@ public:
     void tick() override;
 
 private:
+    void fit_rows();
     void lay_out();
     void select_function(unsigned n);
     void show_words();
