@@ -494,6 +494,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
                                   &off, &size)) {
                 p.insert(p.end(), image + off, image + off + size);
             } else if (ds402_io_live(key, p)) {
+            } else if (((word >> 6) & 7) == 1 && mdb_io_live(key, p)) {
             } else {
                 continue;
             }
@@ -828,6 +829,36 @@ void Kx2Sim::mdb_pos_step(std::uint16_t first_index)
     std::uint16_t w = rd_le16(image + 1780);                       // 0600h: bits 1, 3 and 4
     w = std::uint16_t((w & ~0x001Au) | ((n & 1u) << 1) | (((n >> 1) & 1u) << 3) | (((n >> 2) & 1u) << 4));
     wr_le16(image + 1780, w);
+}
+
+bool Kx2Sim::mdb_io_live(std::uint32_t key, std::vector<std::uint8_t>& out)
+{
+    const bool first = key == (0x030Bu << 8);
+    const std::uint32_t n = first ? ++mdb_io_reads : mdb_io_reads;
+    const std::uint32_t slow = n / 8;
+    if (first && n % 32 == 0 && fieldbus() == 1 && (status[ST_MASTER] & 0x02)) {
+        const std::size_t level = 6430;
+        image[level] ^= 0x01;
+    }
+    auto put = [&out](std::uint32_t v, int size) {
+        for (int b = 0; b < size; ++b)
+            out.push_back(std::uint8_t(v >> (8 * b)));
+        return true;
+    };
+    const std::uint32_t initial = slow * 1000u, final_pos = slow * 1000u + 640u, delta = 640u;
+    switch (key >> 8) {
+    case 0x030B: return put(slow & 0xFF, 2);
+    case 0x0318: return put(std::uint32_t(std::int32_t(n % 200) - 100), 2);
+    case 0x0319: return put(std::uint32_t(std::int32_t((n * 3) % 400) - 200), 2);
+    case 0x031A: return put(n % 50, 2);
+    case 0x041E: return put(initial, 4);
+    case 0x041D: return put(initial >> 16, 2);
+    case 0x0420: return put(final_pos, 4);
+    case 0x041F: return put(final_pos >> 16, 2);
+    case 0x0422: return put(delta, 4);
+    case 0x0421: return put(delta >> 16, 2);
+    default: return false;
+    }
 }
 
 void Kx2Sim::set_bus_master(bool bus)

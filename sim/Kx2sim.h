@@ -230,6 +230,12 @@ public:
     // 0600h (the other bits stay). Call with m held.
     void mdb_pos_step(std::uint16_t first_index);
     std::uint32_t mdb_pos_reads = 0;
+    // Live values of the Modbus digital input page (digital-input word 030Bh, ADCs
+    // 0318h..031Ah, measured positions 041Dh..0422h), moving with each list read that
+    // asks for 030Bh; while the fieldbus master controls a Modbus drive, every 32nd such
+    // read it flips the active level of I.0 (bit 0 of 0433h). False for other registers.
+    bool mdb_io_live(std::uint32_t key, std::vector<std::uint8_t>& out);
+    std::uint32_t mdb_io_reads = 0;
     // Who controls the drive: the fieldbus master (true) or the PC.
     void set_bus_master(bool fieldbus);
     // Modbus motion pages (speed and positioner): live registers (measured speed, actual

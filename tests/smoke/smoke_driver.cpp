@@ -2436,30 +2436,22 @@ std::vector<Step> ds402_input_touch_pages()
     return w;
 }
 
-// The speed, positioner and position pages of the Modbus tree (also a drive's own pages
-// without fieldbus), each opened and one of its controls used.
-std::vector<Step> mdb_motion_pages()
-{
-    std::vector<Step> w;
-    for (const _Page_Node* node : {&KX2node_mdb_vel, &KX2node_mdb_vel_aux, &KX2node_mdb_pos, &KX2node_mdb_pos_ctrl,
-                                   &KX2node_mdb_pos_par, &KX2node_mdb_pos_tac})
-        append(w, use_fbus_page(node));
-    return w;
-}
-
 // The Modbus pages of a drive without fieldbus (under the I/O control page) or of a
 // Modbus drive (the whole Modbus tree, with the PC in control so that they can edit).
 std::vector<Step> modbus_pages(bool modbus)
 {
     std::vector<Step> w;
     std::vector<const _Page_Node*> nodes = {&KX2node_mdb_ctrl_var,     &KX2node_mdb_gearbox, &KX2node_mdb_gearbox_aggc,
-                                            &KX2node_mdb_gearbox_sgnc, &KX2node_mdb_rampe,   &KX2node_mdb_torque};
+                                            &KX2node_mdb_gearbox_sgnc, &KX2node_mdb_rampe,   &KX2node_mdb_torque,
+                                            &KX2node_mdb_pos_hp,       &KX2node_mdb_jog_pos, &KX2node_mdb_axis_hp,
+                                            &KX2node_mdb_jog_gearbox,  &KX2node_mdb_jog_cam, &KX2node_mdb_vel,
+                                            &KX2node_mdb_vel_aux,      &KX2node_mdb_pos,     &KX2node_mdb_pos_ctrl,
+                                            &KX2node_mdb_pos_par,      &KX2node_mdb_pos_tac};
     if (modbus)
-        nodes.insert(nodes.begin(), {&KX2node_mdb_stm, &KX2node_mdb_ctrl, &KX2node_mdb_control});
+        nodes.insert(nodes.begin(), {&KX2node_mdb_stm, &KX2node_mdb_ctrl, &KX2node_mdb_control, &KX2node_mdb_input});
     for (const _Page_Node* node : nodes)
         append(w, use_fbus_page(node));
     append(w, factor_page(&KX2node_mdb_factor, "TKX2Form_mdb_factor_tool"));
-    append(w, mdb_motion_pages());
     return w;
 }
 

@@ -71,6 +71,9 @@
 #include "kx2/fieldbus/KX2Frm_mdb_pos.h"
 #include "kx2/fieldbus/KX2Frm_mdb_speed_aux.h"
 #include "kx2/fieldbus/KX2Frm_mdb_speed_main.h"
+#include "kx2/fieldbus/KX2Frm_mdb_input.h"
+#include "kx2/fieldbus/KX2Frm_mdb_pos_hp.h"
+#include "kx2/fieldbus/KX2Frm_mdb_pos_jog.h"
 #include "kx2/fieldbus/KX2Frm_mdb_speed_rampe.h"
 #include "kx2/fieldbus/KX2Frm_mdb_stm.h"
 #include "kx2/fieldbus/KX2Frm_mdb_torque.h"
@@ -304,13 +307,13 @@ constinit _Page_Node KX2node_mdb_stm = {titles[T_MODBUS], mdb_stm_children, 55, 
 constinit _Page_Node KX2node_mdb_ctrl = {titles[T_CONTROL], nullptr, 17, BUS, &KX2mdb_ctrl_make};
 constinit _Page_Node KX2node_mdb_control = {titles[T_CONTROL_SET], nullptr, 54, BUS, &KX2mdb_control_make};
 constinit _Page_Node KX2node_mdb_ctrl_var = {titles[T_CONTROL_SETTING], nullptr, 51, BUS, &KX2mdb_ctrl_var_make};
-KX2_STANDIN_NODE(KX2node_mdb_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS);
+KX2_VPAGE_NODE(KX2node_mdb_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS, KX2mdb_input_make);
 KX2_VPAGE_NODE(KX2node_mdb_factor, FACTORS, nullptr, 58, BUS, KX2mdb_factor_make);
 KX2_VPAGE_NODE(KX2node_mdb_pos_ctrl, POSITION_SETTING, nullptr, 47, BUS, KX2mdb_pos_ctrl_make);
 KX2_VPAGE_NODE(KX2node_mdb_pos, POSITION, mdb_pos_children, 20, BUS, KX2mdb_pos_make);
 KX2_VPAGE_NODE(KX2node_mdb_pos_par, POS_PARAMETERS, nullptr, 35, BUS, KX2mdb_pos_par_make);
-KX2_STANDIN_NODE(KX2node_mdb_pos_hp, HOME_POSITION, nullptr, 50, BUS);
-KX2_STANDIN_NODE(KX2node_mdb_jog_pos, POSITION_JOG, nullptr, 36, BUS);
+KX2_VPAGE_NODE(KX2node_mdb_pos_hp, HOME_POSITION, nullptr, 50, BUS, KX2mdb_pos_hp_make);
+KX2_VPAGE_NODE(KX2node_mdb_jog_pos, POSITION_JOG, nullptr, 36, BUS, KX2mdb_pos_jog_make);
 KX2_VPAGE_NODE(KX2node_mdb_pos_tac, POS_INPUT_X, nullptr, 62, BUS, KX2mdb_pos_tac_make);
 KX2_VPAGE_NODE(KX2node_mdb_vel, MAIN_SPEED, mdb_vel_children, 18, BUS, KX2mdb_speed_main_make);
 KX2_VPAGE_NODE(KX2node_mdb_vel_aux, AUX_SPEED, nullptr, 16, BUS, KX2mdb_speed_aux_make);
@@ -319,14 +322,14 @@ constinit _Page_Node KX2node_mdb_gearbox = {titles[T_GEARBOX_MODE], mdb_gearbox_
                                             &KX2mdb_gearbox_make};
 constinit _Page_Node KX2node_mdb_gearbox_aggc = {titles[T_ENGAGING], nullptr, 56, BUS, &KX2mdb_gearbox_aggc_make};
 constinit _Page_Node KX2node_mdb_gearbox_sgnc = {titles[T_DISENGAGING], nullptr, 57, BUS, &KX2mdb_gearbox_sgnc_make};
-KX2_STANDIN_NODE(KX2node_mdb_axis_hp, HOME_POSITION, nullptr, 50, BUS);
-KX2_STANDIN_NODE(KX2node_mdb_jog_gearbox, GEARBOX_JOG, nullptr, 36, BUS);
+KX2_VPAGE_NODE(KX2node_mdb_axis_hp, HOME_POSITION, nullptr, 50, BUS, KX2mdb_pos_hp_make);
+KX2_VPAGE_NODE(KX2node_mdb_jog_gearbox, GEARBOX_JOG, nullptr, 36, BUS, KX2mdb_pos_jog_make);
 constinit _Page_Node KX2node_mdb_torque = {titles[T_TORQUE], nullptr, 19, BUS, &KX2mdb_torque_make};
 KX2_STANDIN_NODE(KX2node_mdb_cam, ELECTRONIC_CAM, mdb_cam_children, 41, BUS);
 KX2_STANDIN_NODE(KX2node_mdb_cam_set, SYNC_SHIFT, nullptr, 44, BUS);
 KX2_STANDIN_NODE(KX2node_mdb_cam_agg, DATA_ENGAGING, nullptr, 42, BUS);
 KX2_STANDIN_NODE(KX2node_mdb_cam_sga, DATA_DISENGAGING, nullptr, 43, BUS);
-KX2_STANDIN_NODE(KX2node_mdb_jog_cam, CAM_JOG, nullptr, 36, BUS);
+KX2_VPAGE_NODE(KX2node_mdb_jog_cam, CAM_JOG, nullptr, 36, BUS, KX2mdb_pos_jog_make);
 
 // CANopen DS301 and DS402, EtherCAT.
 KX2_VPAGE_NODE(KX2node_can_ds301, CANOPEN_DS301, can_ds301_children, 53, BUS, KX2can_ds301_make);
@@ -378,7 +381,7 @@ KX2_STANDIN_NODE(KX2node_prfnet_vel, VELOCITY_MODE, nullptr, 18, BUS);
 KX2_STANDIN_NODE(KX2node_prfnet_pos, POSITION, prfnet_pos_children, 20, BUS);
 KX2_STANDIN_NODE(KX2node_prfnet_pos_ctrl, POSITION_SETTING, nullptr, 35, BUS);
 KX2_STANDIN_NODE(KX2node_prfnet_pos_inx, POS_INPUT_X, nullptr, 62, BUS);
-KX2_STANDIN_NODE(KX2node_prfdrv_homing, HOME_POSITION, nullptr, 50, BUS);
+KX2_VPAGE_NODE(KX2node_prfdrv_homing, HOME_POSITION, nullptr, 50, BUS, KX2mdb_pos_hp_make);
 KX2_STANDIN_NODE(KX2node_prfdrv_jog, JOG, nullptr, 36, BUS);
 KX2_STANDIN_NODE(KX2node_prfbus_du_ident, DU_IDENT, nullptr, 73, BUS);
 KX2_STANDIN_NODE(KX2node_prfbus_stm, PROFIDRIVE, prfbus_stm_children, 74, BUS);
