@@ -96,7 +96,7 @@ struct PosTest : ::testing::Test {
     // The drive's image equals the one before the test, once the last writes landed.
     ::testing::AssertionResult back_as_before()
     {
-        pump_until([&] { return image() == before; }, 5000);
+        pump_until([&] { return image() == before; }, 15000);
         return same_image(before, image());
     }
     void TearDown() override

@@ -74,26 +74,6 @@ std::int16_t profile_value(int image)
     return v;
 }
 
-QLabel* hex_panel(Upanel* host, const char* name)
-{
-    auto* l = new QLabel(host);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setAlignment(Qt::AlignCenter);
-    l->setMinimumWidth(50);
-    host->addRight(l);
-    return l;
-}
-
-QWidget* tab(QTabWidget* pages, const char* name)
-{
-    auto* w = new QWidget;
-    w->setObjectName(QString::fromUtf8(name));
-    new QVBoxLayout(w);
-    pages->addTab(w, QString());
-    return w;
-}
-
 std::vector<Kx2fb_edit*> editors(TKX2Frame_CanDS402_Position* f)
 {
     return {f->pos_rif, f->pos_speed, f->pos_accel, f->pos_decel, f->pos_jerk, f->pos_time_smooth};
@@ -170,8 +150,8 @@ TKX2Frame_CanDS402_Position::TKX2Frame_CanDS402_Position(int img)
     PageControl_pos = new QTabWidget(group);
     PageControl_pos->setObjectName(QStringLiteral("PageControl_pos"));
     KX2fb_add_row(group, PageControl_pos);
-    TabSheet_pos_dat = tab(PageControl_pos, "TabSheet_pos_dat");
-    TabSheet_pos_view = tab(PageControl_pos, "TabSheet_pos_view");
+    TabSheet_pos_dat = KX2fb_add_tab(PageControl_pos, "TabSheet_pos_dat");
+    TabSheet_pos_view = KX2fb_add_tab(PageControl_pos, "TabSheet_pos_view");
 
     QWidget* t = TabSheet_pos_dat;
     pos_type_profilo = add_combo(t, "Panel_pos_motion_profile_type", "ComboBox_pos_type_profilo", OFF_PROFILE, -1,
@@ -183,7 +163,7 @@ TKX2Frame_CanDS402_Position::TKX2Frame_CanDS402_Position(int img)
     GroupBox_rounding = add_box(t, "GroupBox_rounding");
     pos_jerk_time = add_combo(GroupBox_rounding, "Panel_rounding_mode", "ComboBox_pos_jerk_time", KX2POS_OFF_FLAGS,
                               int(KX2POS_BIT_ROUNDING_TIME), items_rounding, 2, 90);
-    Panel_flgx_pos_jerk_time = hex_panel(pos_jerk_time->panel, "Panel_flgx_pos_jerk_time");
+    Panel_flgx_pos_jerk_time = KX2fb_add_word_panel(pos_jerk_time->panel, "Panel_flgx_pos_jerk_time", 50);
     pos_jerk = add_fedit<std::uint32_t>(GroupBox_rounding, "FlowPanel_pos_jerk", OFF_JERK, 0, 1, 2147483647.0, 110);
     pos_time_smooth =
         add_fedit<std::uint16_t>(GroupBox_rounding, "FlowPanel_pos_time_smooth", OFF_TIME, 0, 1, 65535, 110);

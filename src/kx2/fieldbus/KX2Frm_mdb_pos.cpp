@@ -179,17 +179,6 @@ std::uint16_t entry_flags(int image, int record) { return w16(image, KX2mdb_tabl
 
 bool link_up() { return (kx2::A().edit_state & 1) != 0; }
 
-QLabel* word_panel(Upanel* host, const char* name)
-{
-    auto* l = new QLabel(host);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setAlignment(Qt::AlignCenter);
-    l->setMinimumWidth(60);
-    host->addRight(l);
-    return l;
-}
-
 QWidget* plain(QWidget* into, const char* name)
 {
     auto* w = new QWidget(into);
@@ -197,15 +186,6 @@ QWidget* plain(QWidget* into, const char* name)
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     KX2fb_add_row(into, w);
-    return w;
-}
-
-QWidget* tab(QTabWidget* pages, const char* name)
-{
-    auto* w = new QWidget;
-    w->setObjectName(QString::fromUtf8(name));
-    new QVBoxLayout(w);
-    pages->addTab(w, QString());
     return w;
 }
 
@@ -301,30 +281,30 @@ TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : TKX2Frame_fbus(img, 480, 530, "G
     GroupBox_quota_speed = add_box(group, "GroupBox_quota_speed");
     w_dati_or_analog = add_combo(GroupBox_quota_speed, "Panel_w_dati_or_analog", "ComboBox_w_dati_or_analog", OFF_FLAGS,
                                  2, items_vel, 2, 140);
-    Panel_flgx_w_dati_or_analog = word_panel(w_dati_or_analog->panel, "Panel_flgx_w_dati_or_analog");
+    Panel_flgx_w_dati_or_analog = KX2fb_add_word_panel(w_dati_or_analog->panel, "Panel_flgx_w_dati_or_analog");
     set_input_an0 = add_combo(GroupBox_quota_speed, "Panel_set_input_an0", "ComboBox_set_input_an0", OFF_INPUT_SET, 2,
                               items_an1, 2, 140);
-    Panel_flgx_set_input_an0 = word_panel(set_input_an0->panel, "Panel_flgx_set_input_an0");
+    Panel_flgx_set_input_an0 = KX2fb_add_word_panel(set_input_an0->panel, "Panel_flgx_set_input_an0");
     set_input_an1 = add_combo(GroupBox_quota_speed, "Panel_set_input_an1", "ComboBox_set_input_an1", OFF_INPUT_SET, 3,
                               items_an2, 2, 140);
-    Panel_flgx_set_input_an1 = word_panel(set_input_an1->panel, "Panel_flgx_set_input_an1");
+    Panel_flgx_set_input_an1 = KX2fb_add_word_panel(set_input_an1->panel, "Panel_flgx_set_input_an1");
 
     // Single and analog position.
     Panel_TabSheet_one = plain(group, "Panel_TabSheet_one");
     tipo_single_inedge_or_cont = add_combo(Panel_TabSheet_one, "Panel_tipo_single_inedge_or_cont",
                                            "ComboBox_tipo_single_inedge_or_cont", OFF_FLAGS, 3, items_control, 2, 140);
     Panel_flgx_tipo_single_inedge_or_cont =
-        word_panel(tipo_single_inedge_or_cont->panel, "Panel_flgx_tipo_single_inedge_or_cont");
+        KX2fb_add_word_panel(tipo_single_inedge_or_cont->panel, "Panel_flgx_tipo_single_inedge_or_cont");
     pos_single_assol_relativ = add_combo(Panel_TabSheet_one, "Panel_pos_single_assol_relativ",
                                          "ComboBox_pos_single_assol_relativ", OFF_INPUT_WORD, 5, items_abs, 2, 140);
     Panel_flgx_pos_single_assol_relativ =
-        word_panel(pos_single_assol_relativ->panel, "Panel_flgx_pos_single_assol_relativ");
+        KX2fb_add_word_panel(pos_single_assol_relativ->panel, "Panel_flgx_pos_single_assol_relativ");
     PageControl_pos_single_analog = new QTabWidget(Panel_TabSheet_one);
     PageControl_pos_single_analog->setObjectName(QStringLiteral("PageControl_pos_single_analog"));
     PageControl_pos_single_analog->tabBar()->hide();
     KX2fb_add_row(Panel_TabSheet_one, PageControl_pos_single_analog);
-    TabSheet_dati_quota = tab(PageControl_pos_single_analog, "TabSheet_dati_quota");
-    TabSheet_quota_analog = tab(PageControl_pos_single_analog, "TabSheet_quota_analog");
+    TabSheet_dati_quota = KX2fb_add_tab(PageControl_pos_single_analog, "TabSheet_dati_quota");
+    TabSheet_quota_analog = KX2fb_add_tab(PageControl_pos_single_analog, "TabSheet_quota_analog");
     pos_rif = add_fedit<std::int32_t>(TabSheet_dati_quota, "FlowPanel_pos_rif", OFF_POS, 0, MIN32, MAX32, 110);
     pos_analog_max =
         add_fedit<std::int32_t>(TabSheet_quota_analog, "FlowPanel_pos_analog_max", OFF_AN_MAX, 0, MIN32, MAX32, 110);
@@ -346,10 +326,11 @@ TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : TKX2Frame_fbus(img, 480, 530, "G
     GroupBox_quote_cicliche = add_box(GroupBox_tabella_quote, "GroupBox_quote_cicliche");
     tipo_cicli_man_or_aut = add_combo(GroupBox_quote_cicliche, "Panel_tipo_cicli_man_aut",
                                       "ComboBox_tipo_cicli_man_or_aut", OFF_FLAGS, 0, items_man, 2, 140);
-    Panel_flgx_tipo_cicli_man_aut = word_panel(tipo_cicli_man_or_aut->panel, "Panel_flgx_tipo_cicli_man_aut");
+    Panel_flgx_tipo_cicli_man_aut = KX2fb_add_word_panel(tipo_cicli_man_or_aut->panel, "Panel_flgx_tipo_cicli_man_aut");
     tipo_ciclico_or_aciclico = add_combo(GroupBox_quote_cicliche, "Panel_tipo_ciclico_aciclico",
                                          "ComboBox_tipo_ciclico_or_aciclico", OFF_FLAGS, 1, items_cycle, 2, 140);
-    Panel_flgx_tipo_ciclico_aciclico = word_panel(tipo_ciclico_or_aciclico->panel, "Panel_flgx_tipo_ciclico_aciclico");
+    Panel_flgx_tipo_ciclico_aciclico =
+        KX2fb_add_word_panel(tipo_ciclico_or_aciclico->panel, "Panel_flgx_tipo_ciclico_aciclico");
     index_quote_cl =
         add_fedit<std::uint16_t>(GroupBox_quote_cicliche, "FlowPanel_index_quote_cl", OFF_CYCLE, 0, 2, 64, 70);
     cnt_cicli =

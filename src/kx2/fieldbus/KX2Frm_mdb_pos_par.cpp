@@ -75,15 +75,6 @@ std::vector<Kx2fb_combo*> choosers(TKX2Frame_mdb_pos_par* f)
     return {f->pos_profile_type, f->pos_jerk_time, f->mode_restart_quota, f->mode_end_quota};
 }
 
-QWidget* tab(QTabWidget* pages, const char* name)
-{
-    auto* w = new QWidget;
-    w->setObjectName(QString::fromUtf8(name));
-    new QVBoxLayout(w);
-    pages->addTab(w, QString());
-    return w;
-}
-
 QLabel* hex_panel(Upanel* row, const char* name)
 {
     QLabel* l = pagestyle_value_panel(row, name, 60);
@@ -114,8 +105,8 @@ TKX2Frame_mdb_pos_par::TKX2Frame_mdb_pos_par(int img) : TKX2Frame_fbus(img, 640,
     PageControl_modo_position = new QTabWidget(group);
     PageControl_modo_position->setObjectName(QStringLiteral("PageControl_modo_position"));
     KX2fb_add_row(group, PageControl_modo_position);
-    TabSheet_par_pos = tab(PageControl_modo_position, "TabSheet_par_pos");
-    TabSheet_par_quote = tab(PageControl_modo_position, "TabSheet_par_quote");
+    TabSheet_par_pos = KX2fb_add_tab(PageControl_modo_position, "TabSheet_par_pos");
+    TabSheet_par_quote = KX2fb_add_tab(PageControl_modo_position, "TabSheet_par_quote");
 
     pos_profile_type = add_combo(TabSheet_par_pos, "Panel_pos_profile_type", "ComboBox_pos_profile_type", OFF_PROFILE,
                                  -1, items_profile, 2, 190);

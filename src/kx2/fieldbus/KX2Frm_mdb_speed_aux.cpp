@@ -42,26 +42,6 @@ Msg3 items_input[2] = {{"Analogico 2", "Analog 2", "Analog. 2"},
 Msg3 items_input_qem[2] = {{"Analogico 2", "Analog 2", "Analog. 2"},
                            {"In. Digitale 9", "Digital Input 9", "Entr\u00e9es Num\u00e9r. 9"}};
 
-QLabel* word_panel(Upanel* host, const char* name)
-{
-    auto* l = new QLabel(host);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setAlignment(Qt::AlignCenter);
-    l->setMinimumWidth(60);
-    host->addRight(l);
-    return l;
-}
-
-QWidget* tab(QTabWidget* pages, const char* name)
-{
-    auto* w = new QWidget;
-    w->setObjectName(QString::fromUtf8(name));
-    new QVBoxLayout(w);
-    pages->addTab(w, QString());
-    return w;
-}
-
 std::vector<Kx2fb_edit*> editors(TKX2Frame_mdb_speed_aux* f)
 {
     return {f->vel_aux_analog_FS, f->vel_aux_analog_Offset, f->vel_aux_interna, f->coppia_lim_FS, f->coppia_lim_Offset};
@@ -115,9 +95,9 @@ TKX2Frame_mdb_speed_aux::TKX2Frame_mdb_speed_aux(int img) : TKX2Frame_fbus(img, 
     PageControl_rif_aux_vel = new QTabWidget(group);
     PageControl_rif_aux_vel->setObjectName(QStringLiteral("PageControl_rif_aux_vel"));
     KX2fb_add_row(group, PageControl_rif_aux_vel);
-    TabSheet_rif_aux_speed_analog = tab(PageControl_rif_aux_vel, "TabSheet_rif_aux_speed_analog");
-    TabSheet_rif_aux_speed_interno = tab(PageControl_rif_aux_vel, "TabSheet_rif_aux_speed_interno");
-    TabSheet_rif_aux_lim_coppia = tab(PageControl_rif_aux_vel, "TabSheet_rif_aux_lim_coppia");
+    TabSheet_rif_aux_speed_analog = KX2fb_add_tab(PageControl_rif_aux_vel, "TabSheet_rif_aux_speed_analog");
+    TabSheet_rif_aux_speed_interno = KX2fb_add_tab(PageControl_rif_aux_vel, "TabSheet_rif_aux_speed_interno");
+    TabSheet_rif_aux_lim_coppia = KX2fb_add_tab(PageControl_rif_aux_vel, "TabSheet_rif_aux_lim_coppia");
     vel_aux_analog_FS = add_fedit<std::uint32_t>(TabSheet_rif_aux_speed_analog, "FlowPanel_vel_aux_analog_FS", OFF_FS,
                                                  0, 1, MAX32, 100);
     vel_aux_analog_Offset = add_fedit<std::int32_t>(TabSheet_rif_aux_speed_analog, "FlowPanel_vel_aux_analog_Offset",
@@ -130,7 +110,7 @@ TKX2Frame_mdb_speed_aux::TKX2Frame_mdb_speed_aux(int img) : TKX2Frame_fbus(img, 
                                                 OFF_TRQ_OFFSET, 1, -1000, 1000, 70);
     set_type_input_7 = add_combo(Panel_frm, "Panel_set_type_input_7", "ComboBox_set_type_input_7", OFF_INPUT_SET,
                                  BIT_INPUT, items_input, 2, 150);
-    Panel_flgx_set_type_input_7 = word_panel(set_type_input_7->panel, "Panel_flgx_set_type_input_7");
+    Panel_flgx_set_type_input_7 = KX2fb_add_word_panel(set_type_input_7->panel, "Panel_flgx_set_type_input_7");
     for (QWidget* sheet : {TabSheet_rif_aux_speed_analog, TabSheet_rif_aux_speed_interno, TabSheet_rif_aux_lim_coppia})
         static_cast<QVBoxLayout*>(sheet->layout())->addStretch(1);
     connect(rif_aux_vel->box, qOverload<int>(&QComboBox::currentIndexChanged), this,

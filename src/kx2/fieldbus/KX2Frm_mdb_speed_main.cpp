@@ -76,26 +76,6 @@ Msg3 txt_cols[4] = {{"Velocit\u00e0", "Velocity", "Vitesse"},
                     {"Decel.", "Decel.", "D\u00e9c\u00e9l."},
                     {"Impost. vel.", "Setting speed", "Config. vit."}};
 
-QLabel* word_panel(Upanel* host, const char* name)
-{
-    auto* l = new QLabel(host);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setAlignment(Qt::AlignCenter);
-    l->setMinimumWidth(60);
-    host->addRight(l);
-    return l;
-}
-
-QWidget* tab(QTabWidget* pages, const char* name)
-{
-    auto* w = new QWidget;
-    w->setObjectName(QString::fromUtf8(name));
-    new QVBoxLayout(w);
-    pages->addTab(w, QString());
-    return w;
-}
-
 QWidget* plain(QWidget* into, const char* name)
 {
     auto* w = new QWidget(into);
@@ -193,12 +173,12 @@ TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : TKX2Frame_fbus(img
     PageControl_rif_main_vel = new QTabWidget(Panel_TabSheet_velx);
     PageControl_rif_main_vel->setObjectName(QStringLiteral("PageControl_rif_main_vel"));
     KX2fb_add_row(Panel_TabSheet_velx, PageControl_rif_main_vel);
-    TabSheet_vel_analog = tab(PageControl_rif_main_vel, "TabSheet_vel_analog");
-    TabSheet_vel_interno = tab(PageControl_rif_main_vel, "TabSheet_vel_interno");
-    TabSheet_frequenza = tab(PageControl_rif_main_vel, "TabSheet_frequenza");
+    TabSheet_vel_analog = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_vel_analog");
+    TabSheet_vel_interno = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_vel_interno");
+    TabSheet_frequenza = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_frequenza");
     set_input_an0 = add_combo(TabSheet_vel_analog, "Panel_set_input_an0", "ComboBox_set_input_an0", OFF_INPUT_SET, 2,
                               items_input, 2, 140);
-    Panel_flgx_set_input_an0 = word_panel(set_input_an0->panel, "Panel_flgx_set_input_an0");
+    Panel_flgx_set_input_an0 = KX2fb_add_word_panel(set_input_an0->panel, "Panel_flgx_set_input_an0");
     vel_main_analog_FS =
         add_fedit<std::uint32_t>(TabSheet_vel_analog, "FlowPanel_vel_main_analog_FS", OFF_FS, 0, 1, MAX32, 100);
     vel_main_analog_Offset = add_fedit<std::int32_t>(TabSheet_vel_analog, "FlowPanel_vel_main_analog_Offset",
@@ -210,7 +190,8 @@ TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : TKX2Frame_fbus(img
         add_fedit<std::int32_t>(TabSheet_vel_interno, "FlowPanel_vel_main_interna", OFF_INTERNAL, 0, MIN32, MAX32, 100);
     rif_freq_modo = add_combo(TabSheet_frequenza, "Panel_rif_freq_modo", "ComboBox_rif_freq_modo", OFF_FLAGS, -1,
                               items_freq, 3, 150);
-    Panel_par_cm_vel_flg_dat_freq_modo = word_panel(rif_freq_modo->panel, "Panel_par_cm_vel_flg_dat_freq_modo");
+    Panel_par_cm_vel_flg_dat_freq_modo =
+        KX2fb_add_word_panel(rif_freq_modo->panel, "Panel_par_cm_vel_flg_dat_freq_modo");
     freq_main_imp_giro =
         add_fedit<std::uint16_t>(TabSheet_frequenza, "FlowPanel_freq_main_imp_giro", OFF_PULSES, 0, 128, 16384, 0);
     for (QWidget* sheet : {TabSheet_vel_analog, TabSheet_vel_interno, TabSheet_frequenza})

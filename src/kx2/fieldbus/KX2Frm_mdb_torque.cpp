@@ -50,17 +50,6 @@ void fill_input(TKX2Frame_mdb_torque* f)
 
 void show_tab(TKX2Frame_mdb_torque* f) { f->PageControl_rif_coppia->setCurrentIndex(f->rif_coppia->value()); }
 
-QLabel* word_panel(Upanel* host, const char* name)
-{
-    auto* l = new QLabel(host);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setAlignment(Qt::AlignCenter);
-    l->setMinimumWidth(60);
-    host->addRight(l);
-    return l;
-}
-
 QWidget* tab(QTabWidget* pages, const char* name, const char* caption)
 {
     auto* w = new QWidget;
@@ -77,7 +66,8 @@ TKX2Frame_mdb_torque::TKX2Frame_mdb_torque(int img) : TKX2Frame_fbus(img, 500, 3
     setObjectName(QStringLiteral("TKX2Frame_mdb_torque"));
     GroupBox_rif_torque = group;
     rif_coppia = add_combo(group, "Panel_tipo_coppia", "ComboBox_rif_coppia", OFF_TRQ_FLAGS, 0, items_ref, 2, 180);
-    Panel_par_cm_trq_flg_dat_rif_torque = word_panel(rif_coppia->panel, "Panel_par_cm_trq_flg_dat_rif_torque");
+    Panel_par_cm_trq_flg_dat_rif_torque =
+        KX2fb_add_word_panel(rif_coppia->panel, "Panel_par_cm_trq_flg_dat_rif_torque");
     PageControl_rif_coppia = new QTabWidget(group);
     PageControl_rif_coppia->setObjectName(QStringLiteral("PageControl_rif_coppia"));
     KX2fb_add_row(group, PageControl_rif_coppia);
@@ -88,7 +78,7 @@ TKX2Frame_mdb_torque::TKX2Frame_mdb_torque(int img) : TKX2Frame_fbus(img, 500, 3
         add_fedit<std::int16_t>(TabSheet8, "FlowPanel_coppia_analog_Offset", OFF_OFFSET, 1, -1000, 1000, 60);
     set_type_input_6 = add_combo(TabSheet8, "Panel_set_type_input_6", "ComboBox_set_type_input_6", OFF_INPUT_SET, 2,
                                  items_input, 2, 160);
-    Panel_flgx_set_type_input_6 = word_panel(set_type_input_6->panel, "Panel_flgx_set_type_input_6");
+    Panel_flgx_set_type_input_6 = KX2fb_add_word_panel(set_type_input_6->panel, "Panel_flgx_set_type_input_6");
     coppia_interna = add_fedit<std::int16_t>(TabSheet6, "FlowPanel_coppia_interna", OFF_INTERNAL, 1, -2500, 2500, 60);
     for (QWidget* sheet : {TabSheet8, TabSheet6})
         static_cast<QVBoxLayout*>(sheet->layout())->addStretch(1);

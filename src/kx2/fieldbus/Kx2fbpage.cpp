@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QGroupBox>
 #include <QSignalBlocker>
+#include <QTabWidget>
 #include <mutex>
 
 #include "controls/Pagestyle.h"
@@ -78,6 +79,26 @@ void KX2fb_add_word_columns(QWidget* group, QGroupBox*& control, QGroupBox*& sta
     status->setObjectName(QStringLiteral("GroupBox10"));
     new QVBoxLayout(status);
     cols->addWidget(status);
+}
+
+QWidget* KX2fb_add_tab(QTabWidget* pages, const char* name)
+{
+    auto* w = new QWidget;
+    w->setObjectName(QString::fromUtf8(name));
+    new QVBoxLayout(w);
+    pages->addTab(w, QString());
+    return w;
+}
+
+QLabel* KX2fb_add_word_panel(Upanel* host, const char* name, int min_width)
+{
+    auto* l = new QLabel(host);
+    l->setObjectName(QString::fromUtf8(name));
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setAlignment(Qt::AlignCenter);
+    l->setMinimumWidth(min_width);
+    host->addRight(l);
+    return l;
 }
 
 Uimage* KX2fb_add_bit_image(QWidget* into, const char* name, int min_width)

@@ -20,6 +20,7 @@
 #include "core/Vpage.h"
 #include "kx2/pages/Kx2page.h"
 
+class QTabWidget;
 class Uimage;
 
 // Spacings of the list reads.
@@ -200,6 +201,10 @@ void KX2fb_add_row(QWidget* into, QWidget* row);
 // The control-word and status-word group boxes side by side in one row of `group`
 // (the row "Panel47", the boxes "GroupBox11" and "GroupBox10").
 void KX2fb_add_word_columns(QWidget* group, QGroupBox*& control, QGroupBox*& status);
+// A tab sheet with a row layout, its caption set later with the page's texts.
+QWidget* KX2fb_add_tab(QTabWidget* pages, const char* name);
+// A sunken panel at the right of a caption panel, showing a word (hexadecimal).
+QLabel* KX2fb_add_word_panel(Upanel* host, const char* name, int min_width = 60);
 // A word drawn bit by bit, as a row of `into`.
 Uimage* KX2fb_add_bit_image(QWidget* into, const char* name, int min_width);
 

@@ -56,8 +56,11 @@ private:
 class TextGuard : public QObject {
 public:
     std::function<bool()> refuse;  // true: the text was refused (and shown again)
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* watched, QEvent* e) override
     {
+        // An edit being destroyed loses the focus too: it is no line edit any more then.
+        if (!qobject_cast<QLineEdit*>(watched))
+            return false;
         if (e->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(e)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab)
