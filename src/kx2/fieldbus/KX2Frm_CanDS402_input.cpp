@@ -238,30 +238,10 @@ TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img) : TKX2Frame_fbus(img
     }
 
     GroupBox_dati_misura_pos = add_box(group, "GroupBox_dati_misura_pos");
-    Panel_pos_cmp_mis1_dat = add_value(GroupBox_dati_misura_pos, "Panel_pos_cmp_mis1_str", "Panel_pos_cmp_mis1_dat",
-                                       &Panel_pos_cmp_mis1_str);
-    Panel_pos_cmp_mis2_dat = add_value(GroupBox_dati_misura_pos, "Panel_pos_cmp_mis2_str", "Panel_pos_cmp_mis2_dat",
-                                       &Panel_pos_cmp_mis2_str);
-    Panel_pos_delta_mis_dat = add_value(GroupBox_dati_misura_pos, "Panel_pos_delta_mis_str", "Panel_pos_delta_mis_dat",
-                                        &Panel_pos_delta_mis_str);
-
-    Panel_adc = new QWidget(group);
-    Panel_adc->setObjectName(QStringLiteral("Panel_adc"));
-    auto* adc_row = new QHBoxLayout(Panel_adc);
-    adc_row->setContentsMargins(0, 0, 0, 0);
-    KX2fb_add_row(group, Panel_adc);
-    for (int a = 0; a < 3; ++a) {
-        auto* cell = new QWidget(Panel_adc);
-        auto* cell_rows = new QVBoxLayout(cell);
-        cell_rows->setContentsMargins(0, 0, 0, 0);
-        const QByteArray s = QByteArray("Panel_adc") + char('1' + a) + "_str";
-        const QByteArray d = QByteArray("Panel_adc") + char('1' + a) + "_dat";
-        Panel_adc_dat[a] = add_value(cell, s.constData(), d.constData(), &Panel_adc_str[a]);
-        Panel_adc_dat[a]->setMinimumWidth(70);
-        adc_row->addWidget(cell, 1);
-    }
-    Panel_digital_inputs_dat =
-        add_value(group, "Panel_digital_inputs_str", "Panel_digital_inputs_dat", &Panel_digital_inputs_str);
+    add_input_live_rows(GroupBox_dati_misura_pos, Panel_pos_cmp_mis1_dat, Panel_pos_cmp_mis1_str,
+                        Panel_pos_cmp_mis2_dat, Panel_pos_cmp_mis2_str, Panel_pos_delta_mis_dat,
+                        Panel_pos_delta_mis_str, Panel_adc, Panel_adc_dat, Panel_adc_str, Panel_digital_inputs_dat,
+                        Panel_digital_inputs_str);
     finish_layout();
     fit_height();
 }

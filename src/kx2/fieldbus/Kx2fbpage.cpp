@@ -46,6 +46,32 @@ QLabel* TKX2Frame_fbus::add_state_rows(Uimage*& diagram, Upanel*& state_caption,
     return state;
 }
 
+void TKX2Frame_fbus::add_input_live_rows(QWidget* box, QLabel*& initial, Upanel*& initial_str, QLabel*& final_pos,
+                                         Upanel*& final_str, QLabel*& delta, Upanel*& delta_str, QWidget*& adc_panel,
+                                         QLabel* (&adc)[3], Upanel* (&adc_str)[3], QLabel*& inputs, Upanel*& inputs_str)
+{
+    initial = add_value(box, "Panel_pos_cmp_mis1_str", "Panel_pos_cmp_mis1_dat", &initial_str);
+    final_pos = add_value(box, "Panel_pos_cmp_mis2_str", "Panel_pos_cmp_mis2_dat", &final_str);
+    delta = add_value(box, "Panel_pos_delta_mis_str", "Panel_pos_delta_mis_dat", &delta_str);
+
+    adc_panel = new QWidget(group);
+    adc_panel->setObjectName(QStringLiteral("Panel_adc"));
+    auto* adc_row = new QHBoxLayout(adc_panel);
+    adc_row->setContentsMargins(0, 0, 0, 0);
+    KX2fb_add_row(group, adc_panel);
+    for (int a = 0; a < 3; ++a) {
+        auto* cell = new QWidget(adc_panel);
+        auto* cell_rows = new QVBoxLayout(cell);
+        cell_rows->setContentsMargins(0, 0, 0, 0);
+        const QByteArray s = QByteArray("Panel_adc") + char('1' + a) + "_str";
+        const QByteArray d = QByteArray("Panel_adc") + char('1' + a) + "_dat";
+        adc[a] = add_value(cell, s.constData(), d.constData(), &adc_str[a]);
+        adc[a]->setMinimumWidth(70);
+        adc_row->addWidget(cell, 1);
+    }
+    inputs = add_value(group, "Panel_digital_inputs_str", "Panel_digital_inputs_dat", &inputs_str);
+}
+
 bool KX2fb_coe_bus(int image)
 {
     const std::uint16_t t = KX2page_bus_type(image);

@@ -183,6 +183,11 @@ public:
     Upanel* add_host(QWidget* into, const char* name);
     // A group box inside a group box or a plain widget.
     QGroupBox* add_box(QWidget* into, const char* name);
+    // The live rows of an input page: the measured initial, final and delta positions in
+    // `box`, the three ADC values side by side and the digital-input word.
+    void add_input_live_rows(QWidget* box, QLabel*& initial, Upanel*& initial_str, QLabel*& final_pos,
+                             Upanel*& final_str, QLabel*& delta, Upanel*& delta_str, QWidget*& adc_panel,
+                             QLabel* (&adc)[3], Upanel* (&adc_str)[3], QLabel*& inputs, Upanel*& inputs_str);
     // The rows of a drive-profile state page: the state diagram, the state's name
     // (returned) and, in a box, the control and status words in hexadecimal.
     QLabel* add_state_rows(Uimage*& diagram, Upanel*& state_caption, QLabel*& control_word, const char* control_name,
