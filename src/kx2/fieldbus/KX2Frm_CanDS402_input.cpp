@@ -293,28 +293,8 @@ void TKX2Frame_CanDS402_input::show_207C()
 
 void TKX2Frame_CanDS402_input::show_live(bool all)
 {
-    struct Live {
-        void* v;
-        void* l;
-        QLabel* panel;
-        int width;
-    } live[6] = {
-        {&KX2rt.initial_position, &KX2rt.initial_position_l, Panel_pos_cmp_mis1_dat, 4},
-        {&KX2rt.final_position, &KX2rt.final_position_l, Panel_pos_cmp_mis2_dat, 4},
-        {&KX2rt.delta_position, &KX2rt.delta_position_l, Panel_pos_delta_mis_dat, 4},
-        {&KX2rt.adc1, &KX2rt.adc1_l, Panel_adc_dat[0], 2},
-        {&KX2rt.adc2, &KX2rt.adc2_l, Panel_adc_dat[1], 2},
-        {&KX2rt.adc3, &KX2rt.adc3_l, Panel_adc_dat[2], 2},
-    };
-    for (Live& x : live) {
-        if (all) {
-            std::memcpy(x.l, x.v, std::size_t(x.width));
-            const long long n = x.width == 4 ? KX2rt_get<std::int32_t>(x.v) : KX2rt_get<std::int16_t>(x.v);
-            x.panel->setText(QString::number(n));
-        } else {
-            utxgraph_update_value_text(x.v, x.l, x.panel, x.width);
-        }
-    }
+    KX2fb_show_input_measures(all, Panel_pos_cmp_mis1_dat, Panel_pos_cmp_mis2_dat, Panel_pos_delta_mis_dat,
+                              Panel_adc_dat);
     if (all) {
         KX2rt.can_60fd_l = KX2rt.can_60fd;
         Panel_digital_inputs_dat->setText(hex_text(KX2rt.can_60fd, 8));

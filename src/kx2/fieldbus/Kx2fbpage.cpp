@@ -12,6 +12,7 @@
 #include "core/Clock.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
+#include "model/Kx2rt.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
 
@@ -125,6 +126,32 @@ QLabel* KX2fb_add_word_panel(Upanel* host, const char* name, int min_width)
     l->setMinimumWidth(min_width);
     host->addRight(l);
     return l;
+}
+
+void KX2fb_show_input_measures(bool all, QLabel* initial, QLabel* final_pos, QLabel* delta, QLabel* const (&adc)[3])
+{
+    struct Live {
+        void* v;
+        void* l;
+        QLabel* panel;
+        int width;
+    } live[6] = {
+        {&KX2rt.initial_position, &KX2rt.initial_position_l, initial, 4},
+        {&KX2rt.final_position, &KX2rt.final_position_l, final_pos, 4},
+        {&KX2rt.delta_position, &KX2rt.delta_position_l, delta, 4},
+        {&KX2rt.adc1, &KX2rt.adc1_l, adc[0], 2},
+        {&KX2rt.adc2, &KX2rt.adc2_l, adc[1], 2},
+        {&KX2rt.adc3, &KX2rt.adc3_l, adc[2], 2},
+    };
+    for (Live& x : live) {
+        if (all) {
+            std::memcpy(x.l, x.v, std::size_t(x.width));
+            const long long n = x.width == 4 ? KX2rt_get<std::int32_t>(x.v) : KX2rt_get<std::int16_t>(x.v);
+            x.panel->setText(QString::number(n));
+        } else {
+            utxgraph_update_value_text(x.v, x.l, x.panel, x.width);
+        }
+    }
 }
 
 Uimage* KX2fb_add_bit_image(QWidget* into, const char* name, int min_width)

@@ -210,6 +210,9 @@ void KX2fb_add_word_columns(QWidget* group, QGroupBox*& control, QGroupBox*& sta
 QWidget* KX2fb_add_tab(QTabWidget* pages, const char* name);
 // A sunken panel at the right of a caption panel, showing a word (hexadecimal).
 QLabel* KX2fb_add_word_panel(Upanel* host, const char* name, int min_width = 60);
+// The measured positions and ADC values of the input pages: all shown (and taken as
+// seen), or only those that changed since (call under the link's data lock).
+void KX2fb_show_input_measures(bool all, QLabel* initial, QLabel* final_pos, QLabel* delta, QLabel* const (&adc)[3]);
 // A word drawn bit by bit, as a row of `into`.
 Uimage* KX2fb_add_bit_image(QWidget* into, const char* name, int min_width);
 
