@@ -13,6 +13,7 @@
 #include "platform/Uix.h"
 
 void (*KX2cam_refresh_editor)() = nullptr;
+void (*KX2cam_repaint_page)() = nullptr;
 
 namespace {
 std::uint16_t sum_counts(const _Cam_Blk& block, unsigned from, unsigned to)

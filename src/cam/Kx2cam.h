@@ -43,6 +43,9 @@ bool KX2cam_load_file(QWidget* parent, const QString& name, std::uint8_t* buffer
 // set (free points and limits, grid, graph, cursors).
 void KX2cam_load_cam(std::uint16_t k);
 extern void (*KX2cam_refresh_editor)();
+// Set by the cam table page while it exists for image 0: repaints its table (a send
+// changed the counts).
+extern void (*KX2cam_repaint_page)();
 // Writes the working copy of cam k back into the working block: the later cams' points
 // move by the change of count, cams before k are untouched, count[k] = current count.
 void KX2cam_store_cam(std::uint16_t k);
