@@ -177,6 +177,14 @@ struct _Kx2_Link {
     std::atomic<_Obj_Req*> obj_pending{nullptr};
     std::atomic<std::uint16_t> obj_len{0};
     std::atomic<std::uint16_t> obj_word{0};
+    // What the reply handlers need of the pending list and object, copied when the read
+    // is asked: the page that asked may be gone when the reply comes.
+    struct Pending_Row {
+        void* landing = nullptr;
+        std::uint8_t size = 0;
+    };
+    Pending_Row list_rows[63];
+    void* obj_landing = nullptr;
 
     // records written by the reply handlers
     std::mutex data_lock;

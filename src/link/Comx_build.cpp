@@ -295,6 +295,8 @@ bool KX2com_read_obj_list(const _Obj_Item* list, std::uint16_t count, std::uint8
         wr_le16(f + 4 + 3 * i, list[i].index);
         f[6 + 3 * i] = list[i].subindex;
     }
+    for (int i = 0; i < count; ++i)
+        k.list_rows[i] = {list[i].landing, std::uint8_t((list[i].attribute >> 5) & 7)};
     k.list_count = count;
     k.list_word = word;
     k.list_pending = list;
@@ -322,6 +324,7 @@ bool KX2com_read_obj(_Obj_Req* rec, std::uint8_t selector)
     wr_le16(f + 4, rec->index);
     f[6] = rec->subindex;
     wr_le16(f + 7, rec->length);
+    k.obj_landing = rec->landing;
     k.obj_len = rec->length;
     k.obj_word = word;
     k.obj_pending = rec;

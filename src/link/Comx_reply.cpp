@@ -2,6 +2,7 @@
 // reply through a FrameReader, which refuses to read past the reply's end, and checks
 // every declared count against the destination before copying; a handler that returns
 // false has found the reply malformed and the transaction counts as failed.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -446,13 +447,14 @@ bool rx_obj_list(const std::uint8_t* r, std::uint32_t len)
     const std::uint32_t mask = f.le32();
     if (!f.ok())
         return false;
-    const _Obj_Item* list = k.list_pending.load();
-    const std::uint16_t count = k.list_count.load();
-    if (list) {
+    // The rows as they were when the read was asked (the list itself belongs to a page).
+    const auto& rows = k.list_rows;
+    const std::uint16_t count = std::min<std::uint16_t>(k.list_count.load(), 63);
+    if (k.list_pending.load()) {
         std::uint32_t need = 6;
         for (int i = 0; i < count; ++i)
             if (mask & (1u << (i % 32)))
-                need += (list[i].attribute >> 5) & 7;
+                need += rows[i].size;
         if (need != len) {
             // A row's width disagrees with the drive's answer: the values cannot be
             // placed, so none lands. The reply itself is sound and the link stays up;
@@ -466,9 +468,9 @@ bool rx_obj_list(const std::uint8_t* r, std::uint32_t len)
         for (int i = 0; i < count; ++i) {
             if (!(mask & (1u << (i % 32))))
                 continue;
-            const std::size_t sz = (list[i].attribute >> 5) & 7;
-            if (list[i].landing)
-                f.copy(list[i].landing, sz);
+            const std::size_t sz = rows[i].size;
+            if (rows[i].landing)
+                f.copy(rows[i].landing, sz);
             else
                 f.skip(sz);
         }
@@ -486,10 +488,9 @@ bool rx_obj(const std::uint8_t* r, std::uint32_t len)
     const std::uint8_t* data = f.take(n);
     if (!f.done())
         return false;
-    _Obj_Req* rec = k.obj_pending.load();
-    if (rec && n == k.obj_len.load() && rec->landing) {
+    if (k.obj_pending.load() && n == k.obj_len.load() && k.obj_landing) {
         std::lock_guard lk(k.data_lock);
-        std::memcpy(rec->landing, data, n);
+        std::memcpy(k.obj_landing, data, n);
     }
     k.obj_pending = nullptr;
     k.obj_len = 0;

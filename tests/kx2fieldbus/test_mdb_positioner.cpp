@@ -369,4 +369,29 @@ TEST_F(MdbPos, DriveFileCopy)
     EXPECT_TRUE(link.take().empty());
 }
 
+// In each table mode the whole grid lies inside the page and the rows above it keep their
+// values in sight (within the page, at most a readable width); the single mode after a
+// table mode fills its narrower page again.
+TEST_F(MdbPos, TableModesFitTheirPage)
+{
+    for (std::uint16_t mode : {2, 3, 4}) {
+        SCOPED_TRACE(mode);
+        TKX2Frame_mdb_pos* f = open(0, mode);
+        QApplication::processEvents();
+        const QRect grid(f->table->grid->mapTo(f, QPoint(0, 0)), f->table->grid->size());
+        EXPECT_LE(grid.bottom(), f->height());
+        EXPECT_LE(grid.right(), f->width());
+        for (QLabel* value : {f->Panel_pos_num_dat, f->Panel_index_select_dat}) {
+            const QRect r(value->mapTo(f, QPoint(0, 0)), value->size());
+            EXPECT_LE(r.right(), std::min(f->width(), grid.left() + 760));
+        }
+        page_destroy(&KX2node_mdb_pos, 0);
+    }
+    TKX2Frame_mdb_pos* f = open(0, 3);
+    set16(0, 1788, 0);
+    f->show_values();
+    QApplication::processEvents();
+    EXPECT_LE(f->GroupBox_quota_speed->mapTo(f, QPoint(f->GroupBox_quota_speed->width(), 0)).x(), f->width());
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -261,6 +262,38 @@ TEST(Kx2Reply, ListReadUsesMaskBitsModulo32AndDropsMisfits)
     ASSERT_TRUE(handle(frame(31, {2, 0, 1, 2})));      // other length: not copied
     EXPECT_EQ(value, 0u);
     ASSERT_TRUE(KX2com_read_obj(&one, 0));
+    ASSERT_TRUE(handle(frame(31, {4, 0, 1, 2, 3, 4})));
+    EXPECT_EQ(value, 0x04030201u);
+}
+
+// A page that asked for a list or an object and was closed before the reply came: the
+// reply still lands in the landing fields and reads nothing of the page's freed records
+// (the address sanitizer build catches a read).
+TEST(Kx2Reply, RepliesOutliveTheRecordsThatAskedForThem)
+{
+    kx2_test_link_up();
+    std::uint16_t landing[2] = {};
+    auto list = std::make_unique<_Obj_Item[]>(2);
+    for (int i = 0; i < 2; ++i) {
+        list[i].index = std::uint16_t(0x200 + i);
+        list[i].attribute = 2 << 5;
+        list[i].landing = &landing[i];
+    }
+    ASSERT_TRUE(KX2com_read_obj_list(list.get(), 2, 0));
+    KX2com_queue_clear();
+    list.reset();
+    ASSERT_TRUE(handle(frame(30, {0x03, 0, 0, 0, 7, 0, 9, 0})));
+    EXPECT_EQ(landing[0], 7);
+    EXPECT_EQ(landing[1], 9);
+    EXPECT_EQ(Qx.kx2.link.list_pending.load(), nullptr);
+
+    std::uint32_t value = 0;
+    auto one = std::make_unique<_Obj_Req>();
+    one->landing = &value;
+    one->length = 4;
+    ASSERT_TRUE(KX2com_read_obj(one.get(), 0));
+    KX2com_queue_clear();
+    one.reset();
     ASSERT_TRUE(handle(frame(31, {4, 0, 1, 2, 3, 4})));
     EXPECT_EQ(value, 0x04030201u);
 }

@@ -101,6 +101,11 @@ elif [ "$rc" -ne 0 ]; then
     fail=1
 fi
 if grep -qE "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|WARNING: ThreadSanitizer" "$log"; then
+    # The report again, with the step it came in, at the end where a shortened log keeps it.
+    echo "smoke: the sanitizer report, after the last step begun:"
+    grep "^smoke: \[" "$log" | tail -n 2
+    grep -m1 -A80 -E "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|WARNING: ThreadSanitizer" "$log" |
+        grep -vE "^ *0x[0-9a-f]+: |Shadow byte|^  [A-Z][a-z].*: +[0-9a-f]{2}"
     echo "smoke: FAIL: sanitizer report"
     fail=1
 fi

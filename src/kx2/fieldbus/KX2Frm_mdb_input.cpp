@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QSignalBlocker>
-#include <QStyledItemDelegate>
 #include <mutex>
 
 #include "controls/Pagestyle.h"
@@ -13,6 +12,7 @@
 #include "core/Utx.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/KX2Frm_mdb_pos_jog.h"
+#include "kx2/pages/Kx2funcitem.h"
 #include "kx2/pages/Kx2iohooks.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
@@ -124,32 +124,12 @@ void set_func(_Kx2_Par& p, unsigned n, std::uint16_t v) { std::memcpy(p.raw + KX
 
 QString hex_word(int image, std::size_t offset) { return KX2page_hex_word(KX2fb_word(image, offset)); }
 
-QString item_text(unsigned code)
+QString func_name(unsigned code)
 {
-    const QString tag = code <= 9 ? QStringLiteral("[0%1]").arg(code) : QStringLiteral("[%1]").arg(code);
-    return tag + QStringLiteral(" - ") +
-           QString::fromUtf8(KX2mdb_input_funcs[code].name[std::min<unsigned>(SetDat.language, 2)]);
+    return QString::fromUtf8(KX2mdb_input_funcs[code].name[std::min<unsigned>(SetDat.language, 2)]);
 }
 
-// Draws the items of a function list in the colours of their availability.
-class FuncItemDelegate : public QStyledItemDelegate {
-public:
-    FuncItemDelegate(QComboBox* box, int image) : QStyledItemDelegate(box), box_(box), image_(image) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const bool selected = option->state & QStyle::State_Selected;
-        const QColor c = ui_color(KX2mdb_input_item_colour(image_, unsigned(index.row()), box_->isEnabled(), selected));
-        option->palette.setColor(QPalette::Text, c);
-        option->palette.setColor(QPalette::HighlightedText, c);
-    }
-
-private:
-    QComboBox* box_;
-    int image_;
-};
+QString item_text(unsigned code) { return KX2func_item_tag(code) + QStringLiteral(" - ") + func_name(code); }
 
 QComboBox* make_box(QWidget* parent, const QString& name, int width)
 {
@@ -337,7 +317,12 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img) : TKX2Frame_fbus(img, 700, 400
 
         Panel_input_set[n] = row_panel(row, "Panel_input_set" + k);
         ComboBox_input[n] = make_box(Panel_input_set[n], "ComboBox_input" + k, 210);
-        ComboBox_input[n]->setItemDelegate(new FuncItemDelegate(ComboBox_input[n], image));
+        ComboBox_input[n]->setItemDelegate(new KX2FuncItemDelegate(
+            ComboBox_input[n],
+            [im = image](unsigned code, bool enabled, bool selected) {
+                return KX2mdb_input_item_colour(im, code, enabled, selected);
+            },
+            func_name));
         ComboBox_input[n]->setMaxVisibleItems(33);
         Panel_input_set[n]->addRight(ComboBox_input[n]);
         Panel_input_set[n]->setFixedWidth(216);

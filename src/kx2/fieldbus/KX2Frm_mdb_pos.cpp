@@ -405,6 +405,29 @@ _Page_Size TKX2Frame_mdb_pos::page_size() const
     return {530, pos_mode->panel->width() + 90, 3};
 }
 
+// In the table modes the rows above the table keep a readable width (at most the
+// table's), their values in sight: only the table grows with its columns. Elsewhere
+// (width 0) they fill the page.
+void TKX2Frame_mdb_pos::cap_rows(int width)
+{
+    const QList<QWidget*> rows = {GroupBox_quota_speed,
+                                  GroupBox_quote_cicliche,
+                                  GroupBox_tabella_quote->findChild<QWidget*>("FlowPanel_FS_speed_analog_tab"),
+                                  Panel_mdb_pos_tab_mis_dat->parentWidget(),
+                                  Panel_index_select_dat->parentWidget(),
+                                  Panel_pos_num_dat->parentWidget()};
+    for (QWidget* w : rows) {
+        if (!w)
+            continue;
+        // The speed group sits in the outer group, beside the table's group frame.
+        const int cap = width > 0 && w == GroupBox_quota_speed ? width + 20 : width;
+        w->setMinimumWidth(cap);
+        w->setMaximumWidth(cap > 0 ? cap : QWIDGETSIZE_MAX);
+        if (QLayout* l = w->parentWidget()->layout())
+            l->setAlignment(w, cap > 0 ? Qt::AlignLeft : Qt::Alignment());
+    }
+}
+
 void TKX2Frame_mdb_pos::column_step()
 {
     const std::vector<Col> cols = layout_cols(mode(), w16(image, OFF_FLAGS) & 1u);
@@ -415,6 +438,7 @@ void TKX2Frame_mdb_pos::column_step()
         widths.push_back(design_widths[c]);
     }
     table->set_columns(std::move(defs), widths);
+    cap_rows(std::min(740, table->grid->width()));
     // The page is as wide as the grid with its frames.
     const int w = table->grid->width() + 60;
     setFixedSize(w, 750);
@@ -453,6 +477,7 @@ void TKX2Frame_mdb_pos::layout_step()
             e->show_value();
         table->place();
     } else {
+        cap_rows(0);
         Panel_TabSheet_tab->hide();
         table->hide_editors();
         setFixedSize(pos_mode->panel->width() + 90, 530);
@@ -467,6 +492,7 @@ void TKX2Frame_mdb_pos::layout_step()
             e->show_value();
     }
     fit_height();
+    table->fit_page(this, Panel_frm);
 }
 
 void TKX2Frame_mdb_pos::show_selection()

@@ -70,6 +70,7 @@ public:
     std::uint16_t mode() const { return KX2fb_word(image, 1788); }
     // Columns of the table by mode and 0622h bit 0.
     void column_step();
+    void cap_rows(int width);
     void layout_step();
     void show_flag_words();
     void ComboBox_pos_modeChange();

@@ -281,6 +281,7 @@ void TKX2Frame_mdb_speed_main::layout_kind()
         Panel_frm->setGeometry(0, 0, rif_main_vel->panel->width() + 31, 397);
     }
     fit_height();
+    table->fit_page(this, Panel_frm);
 }
 
 void TKX2Frame_mdb_speed_main::draw_cell(QPainter& p, int c, int r, const QRect& rect)

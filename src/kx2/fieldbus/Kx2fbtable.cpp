@@ -1,11 +1,13 @@
 // The record table grid of the Modbus motion pages.
 #include "kx2/fieldbus/Kx2fbtable.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <cstring>
 
 #include "kx2/pages/Kx2page.h"
@@ -415,4 +417,39 @@ void Kx2fb_table::repaint()
 int Kx2fb_table::height_for(int rows) const
 {
     return grid->horizontalHeader()->height() + rows * grid->rowHeight(0) + 2 * grid->frameWidth();
+}
+
+void Kx2fb_table::fit_page(QWidget* page, QWidget* panel)
+{
+    if (fit_page_ != page) {
+        fit_page_ = page;
+        fit_panel_ = panel;
+        grid->installEventFilter(this);
+    }
+    refit();
+    QTimer::singleShot(0, this, [this] { refit(); });
+}
+
+void Kx2fb_table::refit()
+{
+    if (fitting_ || !fit_page_)
+        return;
+    fitting_ = true;
+    for (int pass = 0; pass < 3 && grid->isVisibleTo(fit_page_); ++pass) {
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        fit_panel_->layout()->activate();
+        const int bottom = grid->mapTo(fit_page_, QPoint(0, grid->height())).y() + 12;
+        if (bottom <= fit_page_->height())
+            break;
+        fit_page_->setFixedSize(fit_page_->width(), bottom);
+        fit_panel_->resize(fit_panel_->width(), bottom - 3);
+    }
+    fitting_ = false;
+}
+
+bool Kx2fb_table::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == grid && e->type() == QEvent::Move)
+        refit();
+    return QObject::eventFilter(watched, e);
 }

@@ -78,6 +78,7 @@ public:
     // `row_height` pixels; writes of image 0 go through `write`.
     Kx2fb_table(QWidget* into, const char* name, int image, int row_height, void (*write)(void*));
     ~Kx2fb_table() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     Kx2fb_table(const Kx2fb_table&) = delete;
     Kx2fb_table& operator=(const Kx2fb_table&) = delete;
 
@@ -129,8 +130,15 @@ public:
     void repaint();
     // Whole grid height for `rows` entry rows below the title row.
     int height_for(int rows) const;
+    // Grows the page (and its panel) until the grid and a margin below it lie inside:
+    // the page style's group titles take more room than their layouts count.
+    // Also whenever the grid moves later (texts and styles that settle after the pass).
+    void fit_page(QWidget* page, QWidget* panel);
 
 private:
+    void refit();
+    QWidget *fit_page_ = nullptr, *fit_panel_ = nullptr;
+    bool fitting_ = false;
     void combo_changed(int item);
     bool refuse_text(QLineEdit* memo, double min, double max);
 

@@ -3,10 +3,10 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QStyledItemDelegate>
 
 #include "controls/Utxgraph.h"
 #include "core/Messaggi.h"
+#include "kx2/pages/Kx2funcitem.h"
 #include "kx2/pages/Kx2iohooks.h"
 #include "link/Comx.h"
 #include "model/Kx2init.h"
@@ -88,32 +88,9 @@ void fill(QComboBox* box, std::initializer_list<QString> items, int selected)
     box->setCurrentIndex(selected);
 }
 
-QString item_text(unsigned code)
-{
-    const QString tag = code <= 9 ? QStringLiteral("[0%1]").arg(code) : QStringLiteral("[%1]").arg(code);
-    return tag + QStringLiteral(" - ") + QString::fromUtf8(KX2input_funcs[code].name[set_language()]);
-}
+QString func_name(unsigned code) { return QString::fromUtf8(KX2input_funcs[code].name[set_language()]); }
 
-// Draws the items of a function list in the colours of their availability.
-class FuncItemDelegate : public QStyledItemDelegate {
-public:
-    FuncItemDelegate(QComboBox* box, int image) : QStyledItemDelegate(box), box_(box), image_(image) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const bool selected = option->state & QStyle::State_Selected;
-        const QColor c =
-            ui_color(KX2inout_input_item_colour(image_, unsigned(index.row()), box_->isEnabled(), selected));
-        option->palette.setColor(QPalette::Text, c);
-        option->palette.setColor(QPalette::HighlightedText, c);
-    }
-
-private:
-    QComboBox* box_;
-    int image_;
-};
+QString item_text(unsigned code) { return KX2func_item_tag(code) + QStringLiteral(" - ") + func_name(code); }
 
 Upanel* selector_panel(QWidget* parent, const char* panel_name, QComboBox*& box, const char* box_name, int width)
 {
@@ -262,7 +239,12 @@ TKX2Frame_inout_input::TKX2Frame_inout_input(int img) : TKX2Frame_page(img, 620,
         ComboBox_input[n] = new QComboBox(Panel_input_set[n]);
         ComboBox_input[n]->setObjectName("ComboBox_input" + k);
         ComboBox_input[n]->setFixedWidth(200);
-        ComboBox_input[n]->setItemDelegate(new FuncItemDelegate(ComboBox_input[n], image));
+        ComboBox_input[n]->setItemDelegate(new KX2FuncItemDelegate(
+            ComboBox_input[n],
+            [im = image](unsigned code, bool enabled, bool selected) {
+                return KX2inout_input_item_colour(im, code, enabled, selected);
+            },
+            func_name));
         ComboBox_input[n]->setMaxVisibleItems(24);
         Panel_input_set[n]->addRight(ComboBox_input[n]);
         Panel_input_set[n]->setFixedWidth(206);
