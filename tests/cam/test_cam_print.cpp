@@ -184,6 +184,10 @@ TEST_F(CamPrint, GraphDrawnInItsFrameAsShownOrComplete)
     graph->view.auto_view = 0;
     graph->view.req_x_start = 2;
     graph->view.req_x_end = 5;
+    for (int ch = 0; ch < 2; ++ch) {  // as a zoom with the mouse holds the value range
+        graph->view.scales[ch].held_min = 1000;
+        graph->view.scales[ch].held_max = 6000;
+    }
     graph->set_view_from_request(graph->view);
     graph->Redraw();
     paginate();
@@ -344,6 +348,8 @@ TEST_F(CamPrint, PrintsTwoPagesToPdf)
     EXPECT_EQ(c.page_count, 2);
     ASSERT_TRUE(QFile::exists(pdf()));
     EXPECT_EQ(pdf_pages(pdf()), 2);
+    QFile::remove(shot_folder() + "/cam_print.pdf");
+    QFile::copy(pdf(), shot_folder() + "/cam_print.pdf");  // to look at
     const QString text = pdf_text(pdf());
     for (const char* t : {"Drive", "Pag.: 1", "Pag.: 2", "Cam table", "9000"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t;
