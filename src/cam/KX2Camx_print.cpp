@@ -299,6 +299,10 @@ void KX2cam_print(QWidget* editor, std::uint8_t preview)
         print_list_clear_lines();
         print_list_clear_pages();
     }
+    // Drawing for the page leaves the graph's ticks in page pixels, which the editor's
+    // cursor read-outs use: the editor's own drawing puts them back.
+    if (a.graph && a.graph == a.print_graph)
+        a.graph->Redraw();
 }
 
 void KX2cam_print_start(QWidget* editor, bool preview)

@@ -339,8 +339,16 @@ TEST_F(CamPrint, PrintsTwoPagesToPdf)
         }
     });
     poll->start(5);
+    std::vector<int> ticks_before;
+    for (const _Cmx_Tick& t : graph->x_tick_list)
+        ticks_before.push_back(t.pixel);
     KX2cam_print_start(editor.get(), false);
     delete poll;
+    // The editor's cursor read-outs find the screen's ticks again, not the page's.
+    std::vector<int> ticks_after;
+    for (const _Cmx_Tick& t : graph->x_tick_list)
+        ticks_after.push_back(t.pixel);
+    EXPECT_EQ(ticks_after, ticks_before);
     EXPECT_TRUE(set_seen);
     EXPECT_TRUE(data_seen);
     EXPECT_EQ(KX2cam_print_mode, 1);
