@@ -57,6 +57,10 @@ void fz_print_calc_metrics(_Prw_Dat& c, unsigned target_ppi);
 // Sheet, unprintable borders, margins and printable area at a target resolution.
 void fz_print_page_setup(unsigned target_ppi, _Prw_Dat& c);
 
+// Resolution at which the drawing operations below size their fonts; a renderer of
+// its own sets it with the metrics of its target (fz_print_render does so itself).
+void fz_print_set_render_ppi(unsigned ppi);
+
 // Drawing operations; draw 1 draws, anything else only measures.
 float fz_print_draw_header(QPainter* canvas, _Prw_Dat& c, float x, float y, int draw);
 float fz_print_draw_footer(QPainter* canvas, _Prw_Dat& c, float x, float y, std::uint16_t page, int draw);

@@ -203,6 +203,8 @@ _Prn_Line* table_block(QPainter* c, _Prn_Line* first, const _Prw_Dat& d, float x
 }
 }  // namespace
 
+void fz_print_set_render_ppi(unsigned ppi) { render_ppi = ppi > 0 ? ppi : 96; }
+
 float fz_print_draw_header(QPainter* c, _Prw_Dat& d, float x, float y, int draw)
 {
     const float h = F[6].height;

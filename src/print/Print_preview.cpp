@@ -302,7 +302,7 @@ void TForm_print_preview::Timer_monitorTimer()
     {
         QPainter p(&Image_preview->picture());
         c_.canvas = &p;
-        fz_print_render(c_, c_.cur_page, FZ_RENDER_PAGE);
+        render_page();
         c_.canvas = nullptr;
     }
     Image_preview->update();
@@ -350,12 +350,16 @@ bool TForm_print_preview::eventFilter(QObject* watched, QEvent* e)
     return QDialog::eventFilter(watched, e);
 }
 
-void TForm_print_preview::BitBtn_printClick()
+void TForm_print_preview::render_page() { fz_print_render(c_, c_.cur_page, FZ_RENDER_PAGE); }
+
+void TForm_print_preview::print_pages()
 {
     TForm_printer_data dialog(this, c_);
     if (dialog.exec() == QDialog::Accepted)
         fz_print_print_list(c_);
 }
+
+void TForm_print_preview::BitBtn_printClick() { print_pages(); }
 
 void TForm_print_preview::BitBtn_closeClick() { close(); }
 

@@ -78,10 +78,14 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // What a printout of its own changes: drawing the current page onto the context's
+    // canvas, and the printer dialog with the job (the list's by default).
+    virtual void render_page();
+    virtual void print_pages();
+    _Prw_Dat& c_;
 
 private:
     void layout_sheet();
-    _Prw_Dat& c_;
     unsigned base_ppi_ = 96;
     bool in_layout_ = false;
     struct Drawn {

@@ -32,7 +32,8 @@ int page_number(const QString& s)
 }
 }  // namespace
 
-TForm_printer_data::TForm_printer_data(QWidget* owner, _Prw_Dat& context) : QDialog(owner), c_(context)
+TForm_printer_data::TForm_printer_data(QWidget* owner, _Prw_Dat& context)
+    : QDialog(owner), text_range_(msgp_print_range), text_to_(msgp_to), text_wrong_range_(msgp_wrong_range), c_(context)
 {
     setObjectName("Form_printer_data");
     setFixedSize(383, 283);
@@ -125,11 +126,11 @@ void TForm_printer_data::FormShow()
     BitBtn_cancel->setText(msg3(msgp_cancel));
     GroupBox_printer->setTitle(msg3(msgp_printer));
     Panel_name_printer->setText(msg3(msg_name) + ":");
-    GroupBox_print_interval->setTitle(msg3(msgp_print_range));
+    GroupBox_print_interval->setTitle(QString::fromUtf8(text_range_[set_language()]));
     RadioButton_pages_all->setText(msg3(msgp_all));
     RadioButtonl_page_current->setText(msg3(msgp_current_page));
     RadioButtonl_page_interval->setText(msg3(msgp_pages_from));
-    Panel_page_tol->setText(msg3(msgp_to));
+    Panel_page_tol->setText(QString::fromUtf8(text_to_[set_language()]));
 
     // The current page exists only in a print started as a preview.
     if (c_.preview_flag == 1) {
@@ -224,5 +225,6 @@ void TForm_printer_data::BitBtn_printClick()
         accept();
         return;
     }
-    ui_message_box(this, msg3(msgp_wrong_range), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
+    ui_message_box(this, QString::fromUtf8(text_wrong_range_[set_language()]), msg3(msg_caption_attention),
+                   UI_ICON_WARNING, UI_OK);
 }

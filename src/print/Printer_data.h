@@ -49,6 +49,10 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // Texts a printout of its own words differently (the list's by default).
+    const char* const* text_range_ = nullptr;
+    const char* const* text_to_ = nullptr;
+    const char* const* text_wrong_range_ = nullptr;
 
 private:
     void select(QRadioButton* chosen);
