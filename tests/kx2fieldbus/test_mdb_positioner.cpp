@@ -284,7 +284,7 @@ TEST_F(MdbPos, PollRotationWithRefusal)
     Qx.kx2.link.obj_len = 0;
     tick();  // list again
     EXPECT_EQ(sent, (std::vector<std::string>{"list12", std::to_string(0x3001) + "/640", "list12"}));
-    EXPECT_EQ(f->phase, 1);
+    EXPECT_EQ(f->table_poll.phase, 1);
 
     // Single position: the 20-entry list.
     page_destroy(&KX2node_mdb_pos, 0);

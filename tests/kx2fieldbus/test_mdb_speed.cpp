@@ -292,7 +292,7 @@ TEST_F(MdbSpeed, PollRotationAndSpacing)
 
     // A list read still pending: the first-half read goes out at the next tick instead.
     sent.clear();
-    f->phase = 0;
+    f->table_poll.phase = 0;
     f->last_request = std::uint32_t(link.now()) - 30;
     Qx.kx2.link.list_pending = reinterpret_cast<_Obj_Item*>(1);  // another page's read
     f->tick();

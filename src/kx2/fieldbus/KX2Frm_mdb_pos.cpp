@@ -381,11 +381,6 @@ TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : TKX2Frame_fbus(img, 480, 530, "G
         for (Kx2fb_edit* e : {pos_rif, pos_analog_max, pos_analog_min})
             e->show_value();
     });
-    for (int b = 0; b < 2; ++b) {
-        blocks[b].variable = KX2page_image(0).raw + KX2MDB_TABLE_OFFSET + b * KX2MDB_TABLE_HALF;
-        blocks[b].landing = KX2page_landing(KX2MDB_TABLE_OFFSET + b * KX2MDB_TABLE_HALF);
-        blocks[b].length = std::uint16_t(KX2MDB_TABLE_HALF);
-    }
     finish_layout();
 }
 
@@ -747,11 +742,7 @@ void TKX2Frame_mdb_pos::tick()
     if (m <= 1) {
         accepted = KX2com_read_obj_list(list_one, 20, list_one[0].cls);
     } else if (m <= 4) {
-        if (phase == 0)
-            accepted = KX2com_read_obj_list(list_tab, 12, list_tab[0].cls);
-        else
-            accepted = KX2com_read_obj(&blocks[phase - 1], blocks[phase - 1].cls);
-        phase = std::uint8_t((phase + 1) % 3);
+        accepted = table_poll.step(list_tab, 12);
     }
     if (accepted)
         last_request = now;
@@ -785,8 +776,7 @@ void TKX2Frame_mdb_pos::show_values()
         if (KX2fb_mdb_bus(0)) {
             KX2page_resolve(list_one, 20);
             KX2page_resolve(list_tab, 12);
-            for (_Obj_Req& b : blocks)
-                KX2get_bus_ob(&b);
+            table_poll.resolve();
         }
         {
             std::lock_guard<std::mutex> g(kx2::L().data_lock);

@@ -63,9 +63,8 @@ public:
            *Panel_index_select_str = nullptr, *Panel_pos_num_str = nullptr;
     std::unique_ptr<Kx2fb_table> table;
 
-    std::uint8_t phase = 0;  // table poll: list, first block, second block
     std::uint16_t shadow_cycle = 0, shadow_number = 0;
-    _Obj_Req blocks[2];
+    Kx2fb_table_poll table_poll;  // the table's halves after list_tab
 
     std::uint16_t mode() const { return KX2fb_word(image, 1788); }
     // Columns of the table by mode and 0622h bit 0.

@@ -239,11 +239,6 @@ TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : TKX2Frame_fbus(img
             freq_main_imp_giro->show_value();
         }
     });
-    for (int h = 0; h < 2; ++h) {
-        halves[h].variable = KX2page_image(0).raw + KX2MDB_TABLE_OFFSET + h * KX2MDB_TABLE_HALF;
-        halves[h].landing = KX2page_landing(KX2MDB_TABLE_OFFSET + h * KX2MDB_TABLE_HALF);
-        halves[h].length = std::uint16_t(KX2MDB_TABLE_HALF);
-    }
     finish_layout();
 }
 
@@ -473,13 +468,7 @@ void TKX2Frame_mdb_speed_main::tick()
     case 0: accepted = KX2com_read_obj_list(list_a, 10, list_a[0].cls); break;
     case 1: accepted = KX2com_read_obj_list(list_b, 5, list_b[0].cls); break;
     case 2: accepted = KX2com_read_obj_list(list_c, 5, list_c[0].cls); break;
-    case 3:
-        if (phase == 0)
-            accepted = KX2com_read_obj_list(list_d, 6, list_d[0].cls);
-        else
-            accepted = KX2com_read_obj(&halves[phase - 1], halves[phase - 1].cls);
-        phase = std::uint8_t((phase + 1) % 3);
-        break;
+    case 3: accepted = table_poll.step(list_d, 6); break;
     default: break;
     }
     if (accepted)
@@ -508,8 +497,7 @@ void TKX2Frame_mdb_speed_main::show_values()
             KX2page_resolve(list_b, 5);
             KX2page_resolve(list_c, 5);
             KX2page_resolve(list_d, 6);
-            for (_Obj_Req& h : halves)
-                KX2get_bus_ob(&h);
+            table_poll.resolve();
         }
         {
             std::lock_guard<std::mutex> g(kx2::L().data_lock);

@@ -36,11 +36,10 @@ public:
     QGroupBox* GroupBox_table = nullptr;
     std::unique_ptr<Kx2fb_table> table;
 
-    std::uint8_t phase = 0;         // table-mode poll: list D, first half, second half
     std::int32_t shown_ref = 0;     // reference last shown in table mode
     bool ref_stale = true;          // the reference is shown again at the next tick
     std::int16_t shown_analog = 0;  // analog reading behind the shown reference
-    _Obj_Req halves[2];             // the two 640-byte table halves
+    Kx2fb_table_poll table_poll;    // the table's halves after list D
 
     std::uint16_t kind() const { return KX2fb_word(image, 1592); }
     // Layout by the reference kind of the image.

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "kx2/pages/Kx2page.h"
+#include "link/Comx.h"
 #include "model/Kx2busx.h"
 #include "platform/Uix.h"
 
@@ -452,4 +453,27 @@ bool Kx2fb_table::eventFilter(QObject* watched, QEvent* e)
     if (watched == grid && e->type() == QEvent::Move)
         refit();
     return QObject::eventFilter(watched, e);
+}
+
+Kx2fb_table_poll::Kx2fb_table_poll()
+{
+    for (int h = 0; h < 2; ++h) {
+        halves[h].variable = KX2page_image(0).raw + KX2MDB_TABLE_OFFSET + h * KX2MDB_TABLE_HALF;
+        halves[h].landing = KX2page_landing(KX2MDB_TABLE_OFFSET + h * KX2MDB_TABLE_HALF);
+        halves[h].length = std::uint16_t(KX2MDB_TABLE_HALF);
+    }
+}
+
+void Kx2fb_table_poll::resolve()
+{
+    for (_Obj_Req& h : halves)
+        KX2get_bus_ob(&h);
+}
+
+bool Kx2fb_table_poll::step(const _Obj_Item* list, std::uint16_t count)
+{
+    const bool accepted = phase == 0 ? KX2com_read_obj_list(list, count, list[0].cls)
+                                     : KX2com_read_obj(&halves[phase - 1], halves[phase - 1].cls);
+    phase = std::uint8_t((phase + 1) % 3);
+    return accepted;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "controls/MemoUpDwx.h"
+#include "model/Kx2busx.h"
 
 // The position / speed table of the KX2 parameter image: 64 records of 20 bytes from
 // image byte 1800 (registers 3000h.., ten per record).
@@ -40,6 +41,19 @@ constexpr std::uint16_t KX2mdb_table_register(int record, std::size_t field)
 {
     return std::uint16_t(0x3000 + 10 * record + int(field / 2) + (field < 16 ? 1 : 0));
 }
+
+// The drive's copy of the table, polled by a table page in turn with the page's own
+// list: the list, then each 640-byte half (into image copy 4).
+struct Kx2fb_table_poll {
+    _Obj_Req halves[2];
+    std::uint8_t phase = 0;  // 0 the page's list, 1 the first half, 2 the second half
+
+    Kx2fb_table_poll();
+    // The halves' dictionary rows (while the drive speaks Modbus).
+    void resolve();
+    // One step of the rotation; whether the link took the request.
+    bool step(const _Obj_Item* list, std::uint16_t count);
+};
 
 // One column of the grid: what the editor of its cells edits.
 struct Kx2fb_table_col {
