@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "cam/KX2Camx.h"
+#include "cam/Kx2cam.h"
 #include "core/Bytes.h"
 #include "core/Globvar.h"
 #include "core/Vpage.h"
@@ -35,10 +36,18 @@ protected:
 TEST_F(CamEditorSim, SendReachesTheDrive)
 {
     connect_window(0, 1);
+    // the PC takes the control from the fieldbus master: the editor may send
+    struct Access {
+        decltype(Qx.cm.access) saved = Qx.cm.access;
+        ~Access() { Qx.cm.access = saved; }
+    } access;
+    Qx.cm.access |= ACCESS_REMOTE;
     {
         std::lock_guard<std::mutex> g(sim->m);
         sim->set_bus_master(false);
     }
+    ASSERT_TRUE(pump_until([this] { return w->SpeedButton_bus_remote->isEnabled(); }));
+    w->SpeedButton_bus_remote->click();
     ASSERT_TRUE(pump_until([] { return Qx.kx2.app.edit_state == 0x09; }));
     Qx.kx2.cur_image = 0;
     auto* f = new TKX2Form_Camx(w);
@@ -48,18 +57,23 @@ TEST_F(CamEditorSim, SendReachesTheDrive)
     ASSERT_EQ(Qx.kx2.app.cam.points[0], 4321);
     const std::size_t first = 3276 + 2 * Qx.kx2.app.cam.cam_start;
     bool sent = false;
+    static int repaints;
+    repaints = 0;
+    KX2cam_repaint_page = [] { ++repaints; };  // as the cam page sets it
     QTimer::singleShot(0, [&] {
         ASSERT_TRUE(KX2Form_send_drive);
         pump_until([] { return KX2Form_send_drive->BitBtn_send_all->isEnabled(); }, 5000);
         KX2Form_send_drive->BitBtn_send_all->click();
-        sent = pump_until([first] { return !KX2Form_send_drive->sending && rd_le16(Qx.kx2.par[0].raw + first) == 4321; },
-                          20000);
+        sent = pump_until(
+            [first] { return !KX2Form_send_drive->sending && rd_le16(Qx.kx2.par[0].raw + first) == 4321; }, 20000);
         KX2Form_send_drive->BitBtn_close->click();
     });
     f->BitBtn_cam_sendClick();
     EXPECT_TRUE(sent);
     EXPECT_EQ(drive16(first), 4321);
     EXPECT_EQ(KX2cam_changed, 0);
+    EXPECT_EQ(repaints, 1);
+    KX2cam_repaint_page = nullptr;
     EXPECT_TRUE(f->close());  // nothing differs: no question
     delete f;
 }
