@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstddef>
@@ -236,12 +237,16 @@ void TKX2Form_Camx::build()
     ControlBar_main->setObjectName("ControlBar_main");
     auto* tb = new QHBoxLayout(ControlBar_main);
     tb->setContentsMargins(4, 2, 4, 2);
-    BitBtn_open = tool(ControlBar_main, "BitBtn_open", QStringLiteral("\U0001F4C2"));
-    BitBtn_save = tool(ControlBar_main, "BitBtn_save", QStringLiteral("\U0001F4BE"));
-    BitBtn_cam_load = tool(ControlBar_main, "BitBtn_cam_load", QStringLiteral("\u21BA"));
-    BitBtn_print = tool(ControlBar_main, "BitBtn_print", QStringLiteral("\U0001F5A8"));
-    BitBtn_preview = tool(ControlBar_main, "BitBtn_preview", QStringLiteral("\U0001F50D"));
-    BitBtn_unzoom = tool(ControlBar_main, "BitBtn_unzoom", QStringLiteral("\u2922"));
+    BitBtn_open = tool(ControlBar_main, "BitBtn_open", QString());
+    BitBtn_save = tool(ControlBar_main, "BitBtn_save", QString());
+    BitBtn_cam_load = tool(ControlBar_main, "BitBtn_cam_load", QString());
+    BitBtn_print = tool(ControlBar_main, "BitBtn_print", QString());
+    BitBtn_preview = tool(ControlBar_main, "BitBtn_preview", QString());
+    BitBtn_unzoom = tool(ControlBar_main, "BitBtn_unzoom", QStringLiteral("1:1"));
+    BitBtn_open->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    BitBtn_save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    BitBtn_cam_load->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    BitBtn_preview->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     SpeedButton_points_show = tool(ControlBar_main, "SpeedButton_points_show", QStringLiteral("Off"), true);
     for (QToolButton* b : {BitBtn_open, BitBtn_save, BitBtn_cam_load, BitBtn_print, BitBtn_preview, BitBtn_unzoom,
                            SpeedButton_points_show})
@@ -266,7 +271,9 @@ void TKX2Form_Camx::build()
     channel(0, SpeedButton_CAM0, Panel_nome_CM0, Shape_color_CAM0, SpeedButton_color_CAM0);
     channel(1, SpeedButton_CAM1, Panel_nome_CM1, Shape_color_CAM1, SpeedButton_color_CAM1);
     tb->addStretch(1);
-    BitBtn_cam_send = tool(ControlBar_main, "BitBtn_cam_send", QStringLiteral("\u27A4 Drive"));
+    BitBtn_cam_send = tool(ControlBar_main, "BitBtn_cam_send", QStringLiteral("Drive"));
+    BitBtn_cam_send->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    BitBtn_cam_send->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tb->addWidget(BitBtn_cam_send);
     v->addWidget(ControlBar_main);
 
@@ -618,6 +625,7 @@ void TKX2Form_Camx::set_texts()
     Menu_Printx->setTitle(msg3(t_print));
     Menu_Stampa->setText(msg3(t_print));
     BitBtn_print->setToolTip(msg3(t_print));
+    BitBtn_print->setText(msg3(t_print));
     Menu_AnteprimadiStampa->setText(msg3(t_preview));
     BitBtn_preview->setToolTip(msg3(t_preview));
     BitBtn_unzoom->setToolTip(msg3(t_unzoom));

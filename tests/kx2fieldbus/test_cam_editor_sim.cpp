@@ -80,6 +80,11 @@ TEST_F(CamEditorSim, SendReachesTheDrive)
 
 TEST_F(CamEditorSim, Screenshots)
 {
+    SetDat.cam_curve[0] = {65535, 0, 0x008000, 0x01, {}};
+    SetDat.cam_curve[1] = {65535, 0, 0xFF0000, 0x01, {}};
+    SetDat.cam_sel_colour = 0x0000FF;
+    SetDat.cam_interval_colour = 0x00FFFF;
+    SetDat.cam_flags = 0x01;
     connect_window(0, 1);
     const QString out = QCoreApplication::applicationDirPath() + "/screenshots/";
     QDir().mkpath(out);
