@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 
@@ -42,13 +43,13 @@ TEST_F(CamEditorSim, SendReachesTheDrive)
         ~Access() { Qx.cm.access = saved; }
     } access;
     Qx.cm.access |= ACCESS_REMOTE;
-    {
-        std::lock_guard<std::mutex> g(sim->m);
-        sim->set_bus_master(false);
-    }
     ASSERT_TRUE(pump_until([this] { return w->SpeedButton_bus_remote->isEnabled(); }));
-    w->SpeedButton_bus_remote->click();
-    ASSERT_TRUE(pump_until([] { return Qx.kx2.app.edit_state == 0x09; }));
+    if (!w->SpeedButton_bus_remote->isChecked())
+        w->SpeedButton_bus_remote->click();
+    ASSERT_TRUE(pump_until([this] {
+        std::lock_guard<std::mutex> g(sim->m);
+        return Qx.kx2.app.edit_state == 0x09 && !(sim->status[offsetof(_Drv_Stat, master)] & 0x02);
+    }));
     Qx.kx2.cur_image = 0;
     auto* f = new TKX2Form_Camx(w);
     f->show();
