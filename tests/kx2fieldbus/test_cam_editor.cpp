@@ -129,6 +129,20 @@ TEST_F(CamEditor, TextsInTheThreeLanguages)
     }
 }
 
+// A block whose counts break the pool is cut to fit when the editor opens on it, with
+// the corrupt-data warning; no cam then reaches past the pool.
+TEST_F(CamEditor, OpeningOnABadBlockCutsItsCounts)
+{
+    ExpectMessages corrupt([](const UiMessage& m) { return m.text.startsWith("Corrupted Data"); }, UI_ID_OK,
+                           ExpectMessages::Required);
+    open(make_block({1000, 900, 50}), 2);
+    EXPECT_EQ(c.block.count[0], 912);
+    EXPECT_EQ(c.block.count[1], 112);
+    EXPECT_EQ(c.block.count[2], 0);
+    EXPECT_EQ(f->StringGrid_cam->rowCount(), 0);
+    EXPECT_EQ(KX2cam_block_free_points(c.block), 0);
+}
+
 // The count may reach the stored count plus the free points, never more than 912.
 TEST_F(CamEditor, CountLimit)
 {
