@@ -56,6 +56,7 @@ std::uint8_t* image_block(int image) { return Qx.kx2.par[image].raw + KX2CAM_IMA
 // The watch's three reads outlive the window: the link keeps the address of a pending
 // read until its reply has landed.
 _Obj_Req watch_objs[3];
+bool watch_known[3] = {};  // the active dictionary has the object
 constexpr std::uint16_t watch_offsets[3] = {0, 1000, 2000};
 constexpr std::uint16_t watch_lengths[3] = {1000, 1000, 64};
 
@@ -160,7 +161,10 @@ bool KX2cam_differs(int image)
 
 void KX2cam_resolve_watch()
 {
-    if (Qx.kx2.cur_image != 0)
+    std::fill(std::begin(watch_known), std::end(watch_known), false);
+    // The cam block's registers are in the Modbus dictionary (fieldbus types 0 and 1)
+    // only: another dictionary is not asked for them.
+    if (Qx.kx2.cur_image != 0 || Qx.kx2.app.bus_type[0] > 1)
         return;
     for (int i = 0; i < 3; ++i) {
         _Obj_Req& r = watch_objs[i];
@@ -168,7 +172,7 @@ void KX2cam_resolve_watch()
         r.variable = image_block(0) + watch_offsets[i];
         r.landing = image_block(4) + watch_offsets[i];
         r.length = watch_lengths[i];
-        KX2get_bus_ob(&r);
+        watch_known[i] = KX2get_bus_ob(&r);
     }
 }
 
@@ -201,7 +205,8 @@ void KX2cam_watch_drive(TKX2Form_Camx* f)
     }
     const int step = f->watch_step;
     f->watch_step = std::uint8_t((step + 1) % 3);
-    if (KX2com_read_obj(&watch_objs[step], watch_objs[step].cls))
+    // A dictionary without the cam block's objects is asked nothing.
+    if (watch_known[step] && KX2com_read_obj(&watch_objs[step], watch_objs[step].cls))
         f->last_watch = now;
 }
 

@@ -5,6 +5,7 @@
 // block with its rotation, refusals and adoption.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -112,6 +113,31 @@ TEST_F(CamEditor, OpeningShowsTheCamItsFreePointsAndCountRange)
     EXPECT_EQ(f->windowTitle(), "Cam");
     EXPECT_EQ(f->BitBtn_set_curva->text(), "Set");
     EXPECT_TRUE(f->BitBtn_cam_send->isVisibleTo(f));
+}
+
+// The entry point the cam page calls: the editor opens modally on the chosen cam, and
+// is gone once closed (here with the question about the unsent edit answered Yes).
+TEST_F(CamEditor, EditOpensModallyOnTheCam)
+{
+    for (int i : {0, 2, 4})
+        put_block(i, example);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* m = qobject_cast<TKX2Form_Camx*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(m);
+        seen = true;
+        EXPECT_EQ(m, KX2Form_Camx);
+        EXPECT_EQ(m->ComboBox_cam->currentIndex(), 5);
+        edit_cell(m, 0, "1");
+        ExpectMessages quit({"The data are different from those of the drive! Quit?"}, UI_ID_YES,
+                            ExpectMessages::Required);
+        m->Menu_Chiudi->trigger();
+    });
+    KX2camx_edit(nullptr, 5);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(KX2Form_Camx, nullptr);
+    EXPECT_EQ(c.graph, nullptr);
+    EXPECT_EQ(c.current, 5);
 }
 
 TEST_F(CamEditor, TextsInTheThreeLanguages)
@@ -576,11 +602,21 @@ TEST_F(CamWatch, RotationRefusalAndAdoption)
     answer();
 }
 
-TEST_F(CamWatch, NoWatchWhileEditable)
+// The PC in control: no watch. A drive whose dictionary has no cam registers (CANopen)
+// is asked nothing, and no box complains.
+TEST_F(CamWatch, NoWatchWhileEditableNorOnAnotherDictionary)
 {
-    open(example, 3);  // the PC in control
+    open(example, 3);
     link.take();
     step(100);
+    EXPECT_TRUE(reads().empty());
+    delete f;
+    f = nullptr;
+    link.set_bus_type(KX2_BUS_CANOPEN);
+    link.set_edit_state(0x01);
+    open(example, 3);
+    for (int i = 0; i < 3; ++i)
+        step(26);
     EXPECT_TRUE(reads().empty());
 }
 
