@@ -64,6 +64,7 @@
 #include "core/Kx2link.h"
 #include "core/Pagenode.h"
 #include "core/Pagetree.h"
+#include "cam/KX2Camx.h"
 #include "kx2/files/KX2send_drive.h"
 #include "kx2/main/KX2load_motor.h"
 #include "kx2/main/KX2drvwin.h"
@@ -2452,6 +2453,58 @@ std::vector<Step> modbus_pages(bool modbus)
     for (const _Page_Node* node : nodes)
         append(w, use_fbus_page(node));
     append(w, factor_page(&KX2node_mdb_factor, "TKX2Form_mdb_factor_tool"));
+    return w;
+}
+
+// The cam editor on the connected drive (a Modbus drive with the PC in control): opened
+// modally on cam 1, a cell edited, a line filled between the curve cursors, closed with
+// the question about the unsent data answered Yes.
+[[maybe_unused]] std::vector<Step> cam_editor_walk()
+{
+    std::vector<Step> w;
+    w.push_back({"the cam editor opens", 5000, [] { QTimer::singleShot(0, [] { KX2camx_edit(W(), 0); }); },
+                 [](qint64) { return modal_is("KX2Form_Camx") && KX2Form_Camx && KX2Form_Camx->ready; }});
+    w.push_back({"a cam cell edited", 2000,
+                 [] {
+                     if (KX2Form_Camx && KX2Form_Camx->StringGrid_cam->rowCount() > 0)
+                         KX2Form_Camx->StringGrid_cam->item(0, 1)->setText("1234");
+                 },
+                 [](qint64) { return Qx.kx2.app.cam.count == 0 || Qx.kx2.app.cam.points[0] == 1234; }});
+    w.push_back({"a line filled between the cursors", 2000,
+                 [] {
+                     TKX2Form_Camx* f = KX2Form_Camx;
+                     if (!f)
+                         return;
+                     f->PageControl_cam->setCurrentIndex(2);
+                     if (!f->CheckBox_cam_index_fz_enable->isChecked())
+                         f->CheckBox_cam_index_fz_enable->click();
+                     f->ComboBox_type_curve->setCurrentIndex(0);
+                     f->BitBtn_set_curva->click();
+                 },
+                 [](qint64) {
+                     const _AppCam& c = Qx.kx2.app.cam;
+                     if (c.count < 3)
+                         return true;
+                     // the points between the cursors lie between the two ends
+                     const int a = c.points[c.start_index], b = c.points[c.end_index];
+                     const int m = c.points[(c.start_index + c.end_index) / 2];
+                     return m >= std::min(a, b) && m <= std::max(a, b);
+                 }});
+    w.push_back({"the cam editor closes", 5000,
+                 [] {
+                     allow({"I dati sono diversi rispeto a quelli del drive! Uscire?",
+                            "The data are different from those of the drive! Quit?"});
+                     allowed_answer = UI_ID_YES;
+                     if (KX2Form_Camx)
+                         QTimer::singleShot(0, KX2Form_Camx, &QWidget::close);
+                 },
+                 [](qint64) {
+                     if (KX2Form_Camx)
+                         return false;
+                     allow({});
+                     allowed_answer = UI_ID_NO;
+                     return true;
+                 }});
     return w;
 }
 

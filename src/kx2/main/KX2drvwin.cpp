@@ -16,6 +16,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "cam/KX2Camx.h"
 #include "core/Familywin.h"
 #include "core/Globvar.h"
 #include "core/Vpage.h"
@@ -139,6 +140,16 @@ void set_save_enabled(bool on)
     if (TKX2Form_load_data_drive* w = KX2Form_load_data_drive) {
         w->BitBtn_salva_dati_drive->setEnabled(on);
         w->Menu_Salva->setEnabled(on);
+    }
+}
+
+// The cam editor on image 1 found its data differ from the file's.
+void mark_changed_by_cam()
+{
+    if (TKX2Form_load_data_drive* w = KX2Form_load_data_drive) {
+        w->modified = 1;
+        set_save_enabled(true);
+        redraw_cell(2);
     }
 }
 }  // namespace
@@ -376,6 +387,8 @@ TKX2Form_load_data_drive::TKX2Form_load_data_drive(QWidget* owner) : QDialog(own
     on(Menu_Anteprima, &TKX2Form_load_data_drive::BitBtn_previewClick);
 
     KX2Form_load_data_drive = this;
+    KX2cam_file_hooks.unchanged = [] { return KX2Form_load_data_drive && KX2Form_load_data_drive->modified == 0; };
+    KX2cam_file_hooks.mark_changed = mark_changed_by_cam;
     KX2tree_set_tree(1, TreeView_menu);
     FormCreate();
 }
@@ -388,8 +401,10 @@ TKX2Form_load_data_drive::~TKX2Form_load_data_drive()
     Qx.kx2.cur_node[1] = nullptr;
     stbar_delete_bar(&bar());
     KX2tree_set_tree(1, nullptr);
-    if (KX2Form_load_data_drive == this)
+    if (KX2Form_load_data_drive == this) {
         KX2Form_load_data_drive = nullptr;
+        KX2cam_file_hooks = {};
+    }
 }
 
 void TKX2Form_load_data_drive::FormCreate()

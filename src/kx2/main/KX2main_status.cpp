@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <cstring>
 
+#include "cam/KX2Camx.h"
 #include "core/Clock.h"
 #include "core/Globvar.h"
 #include "core/Vpage.h"
@@ -287,6 +288,7 @@ void hand_edit_state(std::uint8_t e)
 {
     page_set_edit_state(current_node(0), e);
     KX2main_update_drive_buttons(e);
+    KX2cam_set_enable(KX2Form_Camx, e);
 }
 }  // namespace
 
