@@ -115,7 +115,7 @@ bool KX2mdb_cam_counts_valid(const std::uint8_t* counts)
     return sum <= KX2CAM_POOL;
 }
 
-TKX2Frame_mdb_cam::TKX2Frame_mdb_cam(int img) : TKX2Frame_fbus(img, 700, 560, "GroupBox_camma_elettronica")
+TKX2Frame_mdb_cam::TKX2Frame_mdb_cam(int img) : TKX2Frame_fbus(img, 700, 600, "GroupBox_camma_elettronica")
 {
     setObjectName(QStringLiteral("TKX2Frame_mdb_cam"));
     GroupBox_camma_elettronica = group;
@@ -159,10 +159,9 @@ TKX2Frame_mdb_cam::TKX2Frame_mdb_cam(int img) : TKX2Frame_fbus(img, 700, 560, "G
     cam_enc_den =
         add_fedit<std::uint16_t>(GroupBox_encoder_master, "FlowPanel_cam_enc_den", KX2MDB_CAM_DEN, 0, 1, 65535, 70);
 
-    QWidget* panel8 = add_host(group, "Panel8");
-    Panel_mdb_pos_mis_dat = add_value(panel8, "Panel_mdb_pos_mis_str", "Panel_mdb_pos_mis_dat", &Panel_mdb_pos_mis_str);
+    Panel_mdb_pos_mis_dat = add_value(group, "Panel_mdb_pos_mis_str", "Panel_mdb_pos_mis_dat", &Panel_mdb_pos_mis_str);
     Panel_index_select_dat =
-        add_value(panel8, "Panel_index_select_str", "Panel_index_select_dat", &Panel_index_select_str);
+        add_value(group, "Panel_index_select_str", "Panel_index_select_dat", &Panel_index_select_str);
 
     connect(freq_modo_master->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { ComboBox_freq_modo_masterChange(); });

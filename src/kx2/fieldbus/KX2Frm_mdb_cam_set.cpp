@@ -1,6 +1,7 @@
 // Modbus cam sync and phase-shift page.
 #include "kx2/fieldbus/KX2Frm_mdb_cam_set.h"
 
+#include <QBoxLayout>
 #include <QSignalBlocker>
 #include <mutex>
 
@@ -88,7 +89,7 @@ Upanel* check_row(TKX2Frame_mdb_cam_set* f, QWidget* into, const char* row_name,
 
 }  // namespace
 
-TKX2Frame_mdb_cam_set::TKX2Frame_mdb_cam_set(int img) : TKX2Frame_fbus(img, 560, 480, "GroupBox_sync_sfasa")
+TKX2Frame_mdb_cam_set::TKX2Frame_mdb_cam_set(int img) : TKX2Frame_fbus(img, 560, 560, "GroupBox_sync_sfasa")
 {
     setObjectName(QStringLiteral("TKX2Frame_mdb_cam_set"));
     GroupBox_sync_sfasa = group;
@@ -104,7 +105,8 @@ TKX2Frame_mdb_cam_set::TKX2Frame_mdb_cam_set(int img) : TKX2Frame_fbus(img, 560,
     BitBtn_invia_sfasamento->setFixedWidth(40);
     Panel_invia_sfasa->addRight(BitBtn_invia_sfasamento);
     Panel_invia_sfasa->setFixedWidth(48);
-    static_cast<Upanel*>(imp_sfasa->host())->addRight(Panel_invia_sfasa);
+    // right of the editor (the host lays its children out from the right)
+    static_cast<QBoxLayout*>(imp_sfasa->host()->layout())->insertWidget(0, Panel_invia_sfasa);
     Panel_invia_sfasa->setVisible(image == 0);
     sfasa_vel = add_fedit<std::uint16_t>(GroupBox_Sfasamento, "FlowPanel_sfasa_vel", OFF_SHIFT_VEL, 0, 1, 200, 70);
     sfasa_acc = add_fedit<std::uint16_t>(GroupBox_Sfasamento, "FlowPanel_sfasa_acc", OFF_SHIFT_ACC, 0, 1, 60000, 70);
