@@ -482,8 +482,10 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
             const std::uint8_t sub = a.u8();
             if (!a.ok())
                 break;  // the list ends with the request
-            if (i == 0)
+            if (i == 0) {
                 mdb_pos_step(index);
+                mdb_cam_step(index);
+            }
             std::uint32_t key = (std::uint32_t(index) << 8) | sub;
             auto it = objects.find(key);
             std::uint32_t off;
@@ -518,7 +520,8 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         } else if (list_field(*this, std::uint8_t((word >> 6) & 7), std::uint16_t(key >> 8), std::uint8_t(key), &off,
                               &size)) {
             // a request for more than the row (an array from its first element) gets it
-            if (want > size && off + want <= std::uint32_t(IMAGE) && (want <= 256 || mdb_table_half(off, want)))
+            if (want > size && off + want <= std::uint32_t(IMAGE) &&
+                (want <= 256 || mdb_table_half(off, want) || mdb_cam_span(off, want)))
                 size = want;
             wr_le16(p.data(), std::uint16_t(size));
             p.insert(p.end(), image + off, image + off + size);
@@ -1387,4 +1390,50 @@ void Kx2Sim::mdb_motion_live()
         wr_le16(image + 1788, std::uint16_t(k % 5));  // position management
         wr_le16(image + 1782, std::uint16_t((rd_le16(image + 1782) & ~0x0Fu) | (k & 0x0Fu)));  // positioner flags
     }
+}
+
+// ---- Modbus cam pages ----
+
+bool Kx2Sim::mdb_cam_span(std::uint32_t offset, std::uint16_t want)
+{
+    return (want == 1000 && (offset == 3260 || offset == 4260)) || (want == 64 && offset == 5260);
+}
+
+void Kx2Sim::mdb_cam_step(std::uint16_t first_index)
+{
+    if ((fieldbus() != 0 && fieldbus() != 1) || first_index < 0x1000 || first_index > 0x104E)
+        return;
+    const std::uint32_t k = ++mdb_cam_reads;
+    auto reg32 = [this](std::uint16_t low, std::uint32_t v) {
+        objects[std::uint32_t(low) << 8] = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16),
+                                            std::uint8_t(v >> 24)};
+        objects[std::uint32_t(low - 1) << 8] = {std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+    };
+    reg32(0x0306, k * 100u);
+    reg32(0x104C, (k * 37u) % 4096u);
+    reg32(0x104E, (k * 53u) % 8192u);
+    const std::uint16_t selected = std::uint16_t((k / 8) % 8);
+    objects[0x0316u << 8] = {std::uint8_t(selected), std::uint8_t(selected >> 8)};
+    if (fieldbus() != 1 || !(status[ST_MASTER] & 0x02) || !mdb_master_rewrites || !mdb_cam_period ||
+        k % mdb_cam_period != 0)
+        return;
+    const std::uint32_t n = k / mdb_cam_period;
+    constexpr std::size_t counts = 3260, points = 3276, modules = 3180;
+    // A point of the pool, the counts of cams 6 and 7 (their sum kept, each 16..912).
+    const std::size_t p = points + 2 * (n % 1024);
+    wr_le16(image + p, std::uint16_t(rd_le16(image + p) + 100));
+    const unsigned pair = rd_le16(image + counts + 12) + rd_le16(image + counts + 14);
+    if (pair >= 32) {
+        const unsigned six = std::min(912u, std::max(16u, 16u + (n * 8u) % (pair - 31u)));
+        if (pair - six >= 16 && pair - six <= 912) {
+            wr_le16(image + counts + 12, std::uint16_t(six));
+            wr_le16(image + counts + 14, std::uint16_t(pair - six));
+        }
+    }
+    wr_le32(image + modules + 8 * (n % 8), 1000u + n);                              // master module of a cam
+    wr_le32(image + modules + 8 * (n % 8) + 4, 2000u + n);                          // its slave module
+    wr_le16(image + 3166, std::uint16_t(rd_le16(image + 3166) ^ (1u << (n % 8))));  // cam mode bits
+    wr_le16(image + 3168, std::uint16_t(n % 3));                                    // engagement type
+    wr_le16(image + 3170, std::uint16_t(n % 4));                                    // cyclic disengaging
+    wr_le16(image + 3172, std::uint16_t(n % 2));                                    // acyclic disengaging
 }

@@ -251,6 +251,20 @@ public:
     bool mdb_master_rewrites = false;  // the standalone simulator turns it on
     // A single read of one half of the 64-record table (640 bytes from record 0 or 32).
     static bool mdb_table_half(std::uint32_t offset, std::uint16_t want);
+    // Modbus cam pages (a list read starting with a cam register 1000h..104Eh, on a
+    // Modbus drive or one without fieldbus): each moves the actual position (0306h,
+    // 0305h), the measured phase (104Ch, 104Bh) and slave module (104Eh, 104Dh), and
+    // every 8th the cam the drive selects (0316h, 0..7). While the master controls a
+    // Modbus drive and mdb_master_rewrites is on, every `mdb_cam_period` such reads it
+    // rewrites a point of the cam block, moves points between the counts of cams 6 and 7
+    // (the pool stays whole), a master and a slave module, and the modes (cam mode bits
+    // 101Dh, engaging and disengaging types). Call with m held.
+    void mdb_cam_step(std::uint16_t first_index);
+    std::uint32_t mdb_cam_reads = 0;
+    std::uint32_t mdb_cam_period = 8;
+    // A single read of the cam block as the cam editor's watch splits it (1,000 bytes
+    // from 1100h, 1,000 from 12F4h, the last 64 from 14E8h).
+    static bool mdb_cam_span(std::uint32_t offset, std::uint16_t want);
     // DS402 device control (guarded by m): the mode of operation in force (6060h in the
     // image, status byte 3, 6061h) follows a write of 6060h or set_bus_mode (the master
     // choosing a mode); 6079h (DC bus, mV) ripples a little with every status poll.

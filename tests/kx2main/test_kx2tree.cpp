@@ -271,10 +271,10 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
     EXPECT_EQ(tree0.currentItem(), tree0.topLevelItem(0));
 
     // The drive-file tree keeps its own page.
-    build(1, 0);
-    select(tree1, &KX2node_mdb_cam);
+    build(1, 4);
+    select(tree1, &KX2node_prfnet_touch);
     KX2main_switch_page(1, nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_mdb_cam, 1), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_prfnet_touch, 1), nullptr);
     EXPECT_NE(pagestandin_frame(&KX2node_prfbus_ctrl, 0), nullptr);
 
     KX2main_destroy_current_page(0);

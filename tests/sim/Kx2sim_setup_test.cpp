@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "core/Bytes.h"
 #include "core/Kx2par.h"
@@ -126,4 +127,129 @@ TEST(Kx2SimSetup, ForcedInputsRunTheMotorAndTheStatusAgrees)
     EXPECT_EQ(current(st), 0);
     s.clock.advance(5);
     EXPECT_EQ(speed(status()), 0);
+}
+
+namespace {
+std::vector<std::uint8_t> single_read(Kx2Sim& s, std::uint16_t index, std::uint16_t want)
+{
+    const std::uint16_t word = 1 << 6;  // the Modbus dictionary
+    auto r = ask(s, 31,
+                 {std::uint8_t(word), std::uint8_t(word >> 8), std::uint8_t(index), std::uint8_t(index >> 8), 0,
+                  std::uint8_t(want), std::uint8_t(want >> 8)});
+    if (r.size() != 1 || r[0].size() < 4)
+        return {};
+    return std::vector<std::uint8_t>(r[0].begin() + 4, r[0].end());
+}
+
+std::vector<std::uint8_t> cam_list_read(Kx2Sim& s)
+{
+    // 101Ch, then 0316h, 104Ch, 0306h, 101Dh
+    const std::uint16_t word = (1 << 6) | 5;
+    auto r = ask(s, 30,
+                 {std::uint8_t(word), std::uint8_t(word >> 8), 0x1C, 0x10, 0, 0x16, 0x03, 0, 0x4C, 0x10, 0, 0x06, 0x03,
+                  0, 0x1D, 0x10, 0});
+    return r.size() == 1 ? std::vector<std::uint8_t>(r[0].begin() + 2, r[0].end()) : std::vector<std::uint8_t>{};
+}
+}  // namespace
+
+// The cam block is read as the cam editor's watch splits it (1,000 + 1,000 + 64 bytes),
+// the counts and the modules as the cam page reads them; other lengths past 256 bytes
+// get the row alone.
+TEST(Kx2SimSetup, CamBlockSingleReads)
+{
+    Kx2Sim s(0);
+    s.set_fieldbus(1);
+    for (std::size_t i = 3180; i < 5324; ++i)
+        s.image[i] = std::uint8_t(i * 7);
+    struct Case {
+        std::uint16_t index, want;
+        std::size_t offset, size;
+    } cases[] = {{0x1100, 1000, 3260, 1000}, {0x12F4, 1000, 4260, 1000}, {0x14E8, 64, 5260, 64}, {0x1100, 16, 3260, 16},
+                 {0x102C, 64, 3180, 64},     {0x1100, 1200, 3260, 2},    {0x12F4, 999, 4260, 2}};
+    for (const Case& c : cases) {
+        const auto v = single_read(s, c.index, c.want);
+        EXPECT_EQ(v, std::vector<std::uint8_t>(s.image + c.offset, s.image + c.offset + c.size))
+            << std::hex << c.index << " " << std::dec << c.want;
+    }
+}
+
+// The cam editor's send: the block from 3,260 in chunks, the last with the store flag;
+// the drive keeps it over a restart only from that chunk on.
+TEST(Kx2SimSetup, CamBlockWriteWithTheStoreFlag)
+{
+    Kx2Sim s(0);
+    s.set_fieldbus(1);
+    std::vector<std::uint8_t> block(2064);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = std::uint8_t(i * 13 + 1);
+    const std::pair<std::size_t, std::size_t> chunks[] = {{0, 1000}, {1000, 1000}, {2000, 64}};
+    for (const auto& [from, n] : chunks) {
+        const std::uint16_t off = std::uint16_t(3260 + from);
+        const bool last = from + n == block.size();
+        std::vector<std::uint8_t> p(5 + n);
+        p[0] = std::uint8_t(off >> 8);
+        p[1] = std::uint8_t(off);
+        p[2] = std::uint8_t(n >> 8);
+        p[3] = std::uint8_t(n);
+        p[4] = std::uint8_t(from == 0 ? 0x01 : last ? 0x06 : 0x00);  // first chunk; last with the store flag
+        std::memcpy(p.data() + 5, block.data() + from, n);
+        EXPECT_EQ(ask(s, 6, p).size(), 1u);
+        EXPECT_EQ(std::memcmp(s.stored + 3260, block.data(), block.size()) == 0, last) << from;
+    }
+    EXPECT_EQ(std::memcmp(s.image + 3260, block.data(), block.size()), 0);
+    EXPECT_EQ(single_read(s, 0x1100, 16), std::vector<std::uint8_t>(block.begin(), block.begin() + 16));
+}
+
+// The cam list reads move the selected cam, the measured phase and the position; under
+// the master (with its rewrites on) the block, counts, modules and modes change, the
+// pool staying whole; with the PC in control nothing is rewritten.
+TEST(Kx2SimSetup, CamLiveRegistersAndMasterRewrites)
+{
+    Kx2Sim s(0);
+    s.set_fieldbus(1);
+    s.mdb_master_rewrites = true;
+    for (int k = 0; k < 8; ++k)
+        wr_le16(s.image + 3260 + 2 * k, 64);
+    const std::vector<std::uint8_t> before(s.image + 3164, s.image + 5324);
+    std::set<std::uint16_t> selected;
+    std::set<std::uint32_t> phases;
+    for (int i = 0; i < 64; ++i) {
+        const auto r = cam_list_read(s);
+        ASSERT_EQ(r.size(), 4u + 2 + 2 + 4 + 4 + 2);
+        EXPECT_EQ(rd_le32(r.data()), 0x1Fu) << "every entry answered";
+        selected.insert(rd_le16(r.data() + 6));
+        phases.insert(rd_le32(r.data() + 8));
+    }
+    EXPECT_EQ(selected.size(), 8u);
+    EXPECT_LE(*selected.rbegin(), 7);
+    EXPECT_GT(phases.size(), 32u);
+    EXPECT_EQ(std::vector<std::uint8_t>(s.image + 3164, s.image + 5324), before) << "the PC controls the drive";
+
+    s.set_bus_master(true);
+    for (int i = 0; i < 64; ++i)
+        cam_list_read(s);
+    unsigned sum = 0;
+    for (int k = 0; k < 8; ++k) {
+        const unsigned c = rd_le16(s.image + 3260 + 2 * k);
+        EXPECT_GE(c, 16u);
+        EXPECT_LE(c, 912u);
+        sum += c;
+    }
+    EXPECT_EQ(sum, 512u);
+    EXPECT_NE(rd_le16(s.image + 3272), 64) << "the counts of cams 6 and 7 moved";
+    EXPECT_NE(std::memcmp(s.image + 3276, before.data() + (3276 - 3164), 2048), 0) << "points";
+    EXPECT_NE(std::memcmp(s.image + 3180, before.data() + (3180 - 3164), 64), 0) << "modules";
+    EXPECT_NE(rd_le16(s.image + 3166), rd_le16(before.data() + 2)) << "mode bits";
+    EXPECT_LE(rd_le16(s.image + 3168), 2);
+    EXPECT_LE(rd_le16(s.image + 3170), 3);
+    EXPECT_LE(rd_le16(s.image + 3172), 1);
+
+    // Another fieldbus: no cam registers move.
+    Kx2Sim can(0);
+    can.set_fieldbus(2);
+    can.set_bus_master(true);
+    can.mdb_master_rewrites = true;
+    for (int i = 0; i < 16; ++i)
+        cam_list_read(can);
+    EXPECT_EQ(can.mdb_cam_reads, 0u);
 }

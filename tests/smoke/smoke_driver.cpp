@@ -2447,7 +2447,8 @@ std::vector<Step> modbus_pages(bool modbus)
                                             &KX2node_mdb_pos_hp,       &KX2node_mdb_jog_pos, &KX2node_mdb_axis_hp,
                                             &KX2node_mdb_jog_gearbox,  &KX2node_mdb_jog_cam, &KX2node_mdb_vel,
                                             &KX2node_mdb_vel_aux,      &KX2node_mdb_pos,     &KX2node_mdb_pos_ctrl,
-                                            &KX2node_mdb_pos_par,      &KX2node_mdb_pos_tac};
+                                            &KX2node_mdb_pos_par,      &KX2node_mdb_pos_tac, &KX2node_mdb_cam,
+                                            &KX2node_mdb_cam_set,      &KX2node_mdb_cam_agg, &KX2node_mdb_cam_sga};
     if (modbus)
         nodes.insert(nodes.begin(), {&KX2node_mdb_stm, &KX2node_mdb_ctrl, &KX2node_mdb_control, &KX2node_mdb_input});
     for (const _Page_Node* node : nodes)

@@ -241,26 +241,60 @@ void Kx2fb_table::set_columns(std::vector<Kx2fb_table_col> cols, const std::vect
 
 void Kx2fb_table::set_current(int row, int c) { grid->setCurrentCell(row - 1, c); }
 
+void Kx2fb_table::set_records(int n)
+{
+    const QSignalBlocker b(grid);
+    grid->setRowCount(std::max(1, n));
+    if (grid->currentRow() < 0)
+        grid->setCurrentCell(0, 1);
+}
+
+int Kx2fb_table::records() const { return grid->rowCount(); }
+
 std::uint8_t* Kx2fb_table::field(int row, int c) const
 {
-    if (row < 1 || row > KX2MDB_TABLE_RECORDS || c < 0 || c >= int(cols_.size()))
+    if (row < 1 || row > records() || c < 0 || c >= int(cols_.size()))
         return nullptr;
+    if (locate)
+        return KX2page_image(image_).raw + locate(row - 1, c);
     return KX2page_image(image_).raw + KX2mdb_table_offset(row - 1, cols_[std::size_t(c)].field);
 }
+
+namespace {
+unsigned bit_shift(const Kx2fb_table_col& k, int record)
+{
+    return k.shift + (k.shift_by_record ? unsigned(record) : 0u);
+}
+}  // namespace
 
 unsigned Kx2fb_table::bits(int record, int c) const
 {
     const Kx2fb_table_col& k = cols_[std::size_t(c)];
+    const std::uint8_t* f = field(record + 1, c);
+    if (!f)
+        return 0;
     std::uint16_t w;
-    std::memcpy(&w, KX2page_image(image_).raw + KX2mdb_table_offset(record, k.field), 2);
-    return (w >> k.shift) & k.mask;
+    std::memcpy(&w, f, 2);
+    return (w >> bit_shift(k, record)) & k.mask;
+}
+
+// Hiding the editor that has the focus would let the grid pass the focus on as a Tab
+// key does, moving the current cell: the grid takes the focus first.
+void Kx2fb_table::hide_editor(QWidget* w)
+{
+    if (w->isHidden())
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && w->isAncestorOf(focus))
+        grid->setFocus(Qt::OtherFocusReason);
+    w->hide();
 }
 
 void Kx2fb_table::hide_editors()
 {
     for (QWidget* w : {static_cast<QWidget*>(FlowPanel_rifpw_grid), static_cast<QWidget*>(FlowPanel_dat_grid_u32),
                        static_cast<QWidget*>(FlowPanel_dat_grid_u16), static_cast<QWidget*>(Panel_CombBox_grid)})
-        w->hide();
+        hide_editor(w);
 }
 
 QWidget* Kx2fb_table::shown_editor() const
@@ -277,8 +311,11 @@ void Kx2fb_table::place()
     if (!ready_ || placing_)
         return;
     const int r = row(), c = col();
-    if (r < 1 || c < 1 || c >= int(cols_.size()) || (editable && !editable())) {
+    if (r < 1 || c < 1 || c >= int(cols_.size()) || (editable && !editable()) ||
+        cols_[std::size_t(c)].kind == Kx2fb_table_col::Index) {
         hide_editors();
+        seen_row_ = r;
+        seen_col_ = c;
         return;
     }
     placing_ = true;
@@ -294,7 +331,7 @@ void Kx2fb_table::place()
     for (QWidget* w : {static_cast<QWidget*>(FlowPanel_rifpw_grid), static_cast<QWidget*>(FlowPanel_dat_grid_u32),
                        static_cast<QWidget*>(FlowPanel_dat_grid_u16), static_cast<QWidget*>(Panel_CombBox_grid)})
         if (w != host)
-            w->hide();
+            hide_editor(w);
     std::uint8_t* f = field(r, c);
     QWidget* focus = nullptr;
     switch (k.kind) {
@@ -355,7 +392,8 @@ void Kx2fb_table::combo_changed(int item)
     std::uint8_t* f = field(r, c);
     std::uint16_t w;
     std::memcpy(&w, f, 2);
-    w = std::uint16_t((w & ~(k.mask << k.shift)) | ((unsigned(item) & k.mask) << k.shift));
+    const unsigned shift = bit_shift(k, record);
+    w = std::uint16_t((w & ~(k.mask << shift)) | ((unsigned(item) & k.mask) << shift));
     link_commit_edit(f, &w, 2);
     const bool changed = old != (unsigned(item) & k.mask);
     if (stored)
@@ -379,13 +417,13 @@ std::pair<int, int> Kx2fb_table::visible_rows() const
     const int h = grid->viewport()->height();
     const int first_table_row = grid->rowAt(0);
     if (first_table_row < 0)
-        return {1, KX2MDB_TABLE_RECORDS};
+        return {1, records()};
     int first = first_table_row;
-    if (grid->rowViewportPosition(first) < 0 && first + 1 < KX2MDB_TABLE_RECORDS)
+    if (grid->rowViewportPosition(first) < 0 && first + 1 < records())
         ++first;  // partly scrolled away at the top
     int last = grid->rowAt(h - 1);
     if (last < 0)
-        last = KX2MDB_TABLE_RECORDS - 1;
+        last = records() - 1;
     else if (grid->rowViewportPosition(last) + grid->rowHeight(last) > h && last > first)
         --last;
     return {first + 1, last + 1};

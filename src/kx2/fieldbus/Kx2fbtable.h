@@ -55,7 +55,7 @@ struct Kx2fb_table_poll {
     bool step(const _Obj_Item* list, std::uint16_t count);
 };
 
-// One column of the grid: what the editor of its cells edits.
+// One column of the grid: what the editor of its cells edits (Index: no editor).
 struct Kx2fb_table_col {
     enum Kind { Index, I32, U32, U16, Bits };
     Kind kind = Index;
@@ -64,6 +64,7 @@ struct Kx2fb_table_col {
     unsigned mask = 0;
     double min = 0, max = 0;
     bool write_always = true;            // Bits: written also when the value is the same
+    bool shift_by_record = false;        // Bits: record k uses bit shift + k of one shared word
     std::function<QStringList()> items;  // Bits: combo items in the current language
     static Kx2fb_table_col number(Kind k, std::size_t field, double min, double max)
     {
@@ -116,6 +117,13 @@ public:
     std::function<void(int col, int record, bool changed)> stored;
     // After a numeric edit stored its value.
     std::function<void()> edited;
+    // Image byte of a cell's field (record, column), for tables whose fields are not
+    // laid out as records of the position table; unset: the position table's records.
+    std::function<std::size_t(int record, int col)> locate;
+
+    // Entry rows of the grid (64 unless set).
+    void set_records(int n);
+    int records() const;
 
     // A new column layout (widths in pixels); hides the editors meanwhile.
     void set_columns(std::vector<Kx2fb_table_col> cols, const std::vector<int>& widths);
@@ -153,6 +161,7 @@ private:
     void refit();
     QWidget *fit_page_ = nullptr, *fit_panel_ = nullptr;
     bool fitting_ = false;
+    void hide_editor(QWidget* w);
     void combo_changed(int item);
     bool refuse_text(QLineEdit* memo, double min, double max);
 

@@ -61,6 +61,10 @@
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/KX2Frm_mdb_ctrl.h"
 #include "kx2/fieldbus/KX2Frm_mdb_ctrl_var.h"
+#include "kx2/fieldbus/KX2Frm_mdb_cam.h"
+#include "kx2/fieldbus/KX2Frm_mdb_cam_agg.h"
+#include "kx2/fieldbus/KX2Frm_mdb_cam_sga.h"
+#include "kx2/fieldbus/KX2Frm_mdb_cam_set.h"
 #include "kx2/fieldbus/KX2Frm_mdb_gearbox.h"
 #include "kx2/fieldbus/KX2Frm_mdb_factor.h"
 #include "kx2/fieldbus/KX2Frm_mdb_pos_ctrl.h"
@@ -325,10 +329,10 @@ constinit _Page_Node KX2node_mdb_gearbox_sgnc = {titles[T_DISENGAGING], nullptr,
 KX2_VPAGE_NODE(KX2node_mdb_axis_hp, HOME_POSITION, nullptr, 50, BUS, KX2mdb_pos_hp_make);
 KX2_VPAGE_NODE(KX2node_mdb_jog_gearbox, GEARBOX_JOG, nullptr, 36, BUS, KX2mdb_pos_jog_make);
 constinit _Page_Node KX2node_mdb_torque = {titles[T_TORQUE], nullptr, 19, BUS, &KX2mdb_torque_make};
-KX2_STANDIN_NODE(KX2node_mdb_cam, ELECTRONIC_CAM, mdb_cam_children, 41, BUS);
-KX2_STANDIN_NODE(KX2node_mdb_cam_set, SYNC_SHIFT, nullptr, 44, BUS);
-KX2_STANDIN_NODE(KX2node_mdb_cam_agg, DATA_ENGAGING, nullptr, 42, BUS);
-KX2_STANDIN_NODE(KX2node_mdb_cam_sga, DATA_DISENGAGING, nullptr, 43, BUS);
+KX2_VPAGE_NODE(KX2node_mdb_cam, ELECTRONIC_CAM, mdb_cam_children, 41, BUS, KX2mdb_cam_make);
+KX2_VPAGE_NODE(KX2node_mdb_cam_set, SYNC_SHIFT, nullptr, 44, BUS, KX2mdb_cam_set_make);
+KX2_VPAGE_NODE(KX2node_mdb_cam_agg, DATA_ENGAGING, nullptr, 42, BUS, KX2mdb_cam_agg_make);
+KX2_VPAGE_NODE(KX2node_mdb_cam_sga, DATA_DISENGAGING, nullptr, 43, BUS, KX2mdb_cam_sga_make);
 KX2_VPAGE_NODE(KX2node_mdb_jog_cam, CAM_JOG, nullptr, 36, BUS, KX2mdb_pos_jog_make);
 
 // CANopen DS301 and DS402, EtherCAT.
