@@ -1,14 +1,11 @@
 #include "oscx/Oscxprint.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
