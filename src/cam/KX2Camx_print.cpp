@@ -1,9 +1,7 @@
 #include "cam/KX2Camx_print.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QFontMetrics>
-#include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <memory>
@@ -21,6 +19,9 @@
 #include "print/Print_list.h"
 #include "print/Print_msg.h"
 
+static_assert(int(KX2CAM_RENDER_PRINT) == FZ_RENDER_PRINT && int(KX2CAM_RENDER_PAGE) == FZ_RENDER_PAGE &&
+              int(KX2CAM_RENDER_INDEX) == FZ_RENDER_INDEX);
+
 std::uint8_t KX2cam_print_mode = 0;
 
 const char* const KX2cam_msg_no_printer[3] = {"Nessuna Stampante Rilevata !", "No Printer Present !",
@@ -35,16 +36,6 @@ _Cam_Print_Layout last_layout;
 
 _AppCam& cam() { return Qx.kx2.app.cam; }
 
-// A 1-pixel black frame whose outer edges are left, top, right and bottom.
-void frame(QPainter* c, int left, int top, int right, int bottom)
-{
-    c->save();
-    c->setPen(QPen(Qt::black, 0));
-    c->setBrush(Qt::NoBrush);
-    c->drawRect(left, top, right - left - 1, bottom - top - 1);
-    c->restore();
-}
-
 // Margins of the printable area in target pixels; on the printer's canvas, whose
 // origin is the corner of the printable area, less the unprintable borders.
 void margins(const _Prw_Dat& c, bool on_printer, float& mx, float& my)
@@ -58,9 +49,7 @@ void margins(const _Prw_Dat& c, bool on_printer, float& mx, float& my)
 }
 
 // The graph into a rectangle of the canvas from a copy of its view: white, and rescaled
-// to every point in the complete-graph mode. The graph sizes its drawing by the
-// resolution of the canvas; a canvas other than the printer gets a bitmap of the
-// target's resolution.
+// to every point in the complete-graph mode.
 void draw_graph(QPainter* c, CMxGraph* g, int left, int top, int width, int height, unsigned ppi, bool printer)
 {
     if (!g || width <= 0 || height <= 0)
@@ -70,34 +59,26 @@ void draw_graph(QPainter* c, CMxGraph* g, int left, int top, int width, int heig
         g->print_view.auto_view = 1;
     g->print_view.background = 0xFFFFFF;
     _Cmx_Area& a = g->print_area;
-    if (printer) {
-        a.canvas = c;
-        a.left = left;
-        a.top = top;
+    fz_print_draw_in_rect(c, left, top, width, height, ppi, printer, [&](QPainter* canvas, int l, int t) {
+        a.canvas = canvas;
+        a.left = l;
+        a.top = t;
         a.width = width;
         a.height = height;
         g->Draw(a, g->print_view);
-    } else {
-        QImage img(width, height, QImage::Format_RGB32);
-        const int dpm = int(ppi / 0.0254 + 0.5);
-        img.setDotsPerMeterX(dpm);
-        img.setDotsPerMeterY(dpm);
-        img.fill(Qt::white);
-        {
-            QPainter p(&img);
-            a.canvas = &p;
-            a.left = a.top = 0;
-            a.width = width;
-            a.height = height;
-            g->Draw(a, g->print_view);
-        }
-        c->drawImage(left, top, img);
-    }
+    });
     a.canvas = nullptr;
 }
 }  // namespace
 
 const _Cam_Print_Layout& KX2cam_print_last_layout() { return last_layout; }
+
+namespace {
+// Page 1 of the cam print: the graph the print works on.
+const Fz_print_first_page first_page = [](_Prw_Dat& c, QPainter* canvas, unsigned ppi, float ox, float oy, int draw) {
+    KX2cam_print_first_page(c, cam().print_graph, canvas, ppi, ox, oy, std::uint8_t(draw));
+};
+}  // namespace
 
 float KX2cam_print_title(QPainter* canvas, _Prw_Dat& c, float x, float y, unsigned ppi)
 {
@@ -109,7 +90,7 @@ float KX2cam_print_title(QPainter* canvas, _Prw_Dat& c, float x, float y, unsign
     const GRect r{int(x), int(y), int(x + c.print_w), int(y + h)};
     canvas->setBrush(Qt::white);
     graph_draw_text_rect(*canvas, r, 2, QString::fromUtf8(t_title[set_language()]));
-    frame(canvas, r.left, r.top, r.right, r.bottom);
+    fz_print_frame(canvas, r.left, r.top, r.right, r.bottom);
     canvas->setBrush(Qt::white);
     last_layout.title_top = r.top;
     last_layout.title_height = r.bottom - r.top;
@@ -135,7 +116,7 @@ void KX2cam_print_first_page(_Prw_Dat& c, CMxGraph* graph, QPainter* canvas, uns
     const int gx = int(x), gy = int(y);
     const int W = int(c.print_w), G = int(c.print_h) * 70 / 100;
     draw_graph(canvas, graph, gx + d, gy + d, W - 2 * d, G - 2 * d, ppi, on_printer);
-    frame(canvas, gx, gy, gx + W + 1, gy + G + 1);
+    fz_print_frame(canvas, gx, gy, gx + W + 1, gy + G + 1);
     last_layout.graph_left = gx;
     last_layout.graph_top = gy;
     last_layout.graph_width = W;
@@ -145,129 +126,16 @@ void KX2cam_print_first_page(_Prw_Dat& c, CMxGraph* graph, QPainter* canvas, uns
 
 int KX2cam_print_render(_Prw_Dat& c, std::uint32_t a, std::uint8_t type)
 {
-    QPainter* canvas = c.canvas;
-    const bool on_printer = prn_is_printer_canvas(canvas);
-    unsigned T = c.target_ppi;
-    float ox = 0, oy = 0;
-    if (on_printer) {
-        T = fz_print_printer_ppi();
-        graph_draw_fill_canvas(*canvas, CL_WHITE);
-    } else {
-        ox = float(int(c.origin_x));
-        oy = float(int(c.origin_y));
-    }
-    if (T == 0)
-        T = 96;
-    fz_print_page_setup(T, c);
-    const float H = float(int(c.print_h));
-    float mx = 0, my = 0;
-    margins(c, on_printer, mx, my);
-
-    int page = 1;
-    std::uint8_t draw = 1;
-    _Prn_Line* line = nullptr;
-    if (type == KX2CAM_RENDER_INDEX) {
-        draw = 0;
-        line = print_list_head;
-        print_list_clear_pages();
-        print_list_add_page(line, 2);  // the table starts on page 2
-    } else {
-        page = type == KX2CAM_RENDER_PRINT ? c.first_page : int(a);
-        line = page <= 1 ? print_list_head : print_list_page_first_line(page);
-        page = std::max(page, 1);
-    }
-    fz_print_calc_metrics(c, T);
-    fz_print_set_render_ppi(T);
-    float x = mx + ox, y = my + oy;
-    float limit = my + oy + H - c.footer_h;
-    bool new_page = true;
-    bool page_empty = true;
-    auto next_sheet = [&] {
-        new_page = true;
-        x = mx + ox;
-        y = my + oy;
-        limit = my + oy + H - c.footer_h;
-        return !(type == KX2CAM_RENDER_PRINT && on_printer && !prn_new_page());
-    };
-    while (line) {
-        if (page == 1) {
-            KX2cam_print_first_page(c, cam().print_graph, canvas, T, ox, oy, draw);
-            ++page;
-            if (type == KX2CAM_RENDER_PAGE || (type == KX2CAM_RENDER_PRINT && page > c.last_page))
-                break;
-            if (!next_sheet())
-                return -1;
-            continue;
-        }
-        if (new_page) {
-            y += fz_print_draw_header(canvas, c, x, y, draw);
-            fz_print_draw_footer(canvas, c, x, limit, std::uint16_t(page), draw);
-            new_page = false;
-            page_empty = true;
-        }
-        _Prn_Line* last = line;
-        // A line taller than an empty page is placed there cut off, so that every page
-        // takes at least one line and the run always ends.
-        if (fz_print_draw_line(canvas, line, last, c, x, y, limit, draw) ||
-            (page_empty && fz_print_draw_line(canvas, line, last, c, x, y, limit, draw, true))) {
-            line = last->next;
-            page_empty = false;
-            continue;
-        }
-        ++page;
-        if (type == KX2CAM_RENDER_PAGE || (type == KX2CAM_RENDER_PRINT && page > c.last_page))
-            break;
-        if (type == KX2CAM_RENDER_INDEX)
-            print_list_add_page(line, page);
-        if (!next_sheet())
-            return -1;
-    }
-    return page;
+    return fz_print_render(c, int(a), type, first_page);
 }
 
-void KX2cam_print_paginate(_Prw_Dat& c)
-{
-    QImage bitmap(600, 600, QImage::Format_RGB32);
-    QPainter p(&bitmap);
-    c.canvas = &p;
-    c.page_count = KX2cam_print_render(c, 0, KX2CAM_RENDER_INDEX);
-    p.end();
-    c.canvas = nullptr;
-    c.first_page = 1;
-    c.last_page = c.page_count;
-    c.cur_page = 1;
-}
+void KX2cam_print_paginate(_Prw_Dat& c) { fz_print_paginate(c, first_page); }
 
 bool KX2cam_print_job(_Prw_Dat& c, CMxGraph* graph)
 {
-    const QString title = QString::fromUtf8(msg_print_title[0]);
-    // The PDF file printer asks for its file first; a cancelled dialog prints nothing.
-    if (!prn_choose_output(nullptr, c.printer_index, title, msg3(msgp_save_pdf)))
-        return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int old_printer = prn_current_index();
-    const bool old_landscape = prn_landscape();
-    prn_select_printer(c.printer_index);
-    prn_set_landscape(false);
-    prn_set_title(title);
-    bool done = false;
-    if (QPainter* canvas = prn_begin_doc()) {
-        cam().print_graph = graph;
-        c.canvas = canvas;
-        done = KX2cam_print_render(c, 0, KX2CAM_RENDER_PRINT) >= 0;
-        c.canvas = nullptr;
-        if (done)
-            done = prn_end_doc();
-        else
-            prn_abort_doc();
-    }
-    prn_select_printer(old_printer);
-    prn_set_landscape(old_landscape);
-    QApplication::restoreOverrideCursor();
-    if (!done && !prn_begin_cancelled())
-        ui_message_box(nullptr, msgp_print_failed(prn_printer_name(c.printer_index)),
-                       QString::fromUtf8(msg_program_title[0]), UI_ICON_ERROR);
-    return done;
+    cam().print_graph = graph;
+    return fz_print_job(c, QString::fromUtf8(msg_print_title[0]),
+                        [&] { return fz_print_render(c, 0, FZ_RENDER_PRINT, first_page) >= 0; });
 }
 
 void KX2cam_print(QWidget* editor, std::uint8_t preview)

@@ -4,43 +4,14 @@
 // the cam's own page drawing and job.
 #pragma once
 
-#include <QDialog>
-
+#include "print/Graph_set_print.h"
 #include "print/Print_preview.h"
 #include "print/Printer_data.h"
 
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class QStatusBar;
-
-class TKX2Form_Camx_Set_Print : public QDialog {
+class TKX2Form_Camx_Set_Print : public TForm_Graph_Set_Print {
     Q_OBJECT
 public:
     explicit TKX2Form_Camx_Set_Print(QWidget* owner);
-
-    QGroupBox* GroupBox_printer;
-    QLabel* Panel_name;
-    QComboBox* ComboBox_list_printer;
-    QGroupBox* GroupBox_mode;
-    QRadioButton* RadioButton_grafico_visualiz;
-    QRadioButton* RadioButton_grafico_completo;
-    QWidget* Panel_button;
-    QPushButton* BitBtn_print;
-    QPushButton* BitBtn_preview;
-    QPushButton* BitBtn_cancel;
-    QStatusBar* StatusBar_print;
-
-    void FormShow();
-    void RadioButton_grafico_visualizClick();
-    void RadioButton_grafico_completoClick();
-    void BitBtn_printClick();
-    void BitBtn_previewClick();
-
-protected:
-    void showEvent(QShowEvent* e) override;
 };
 
 class TKX2Form_Camx_printer_data : public TForm_printer_data {

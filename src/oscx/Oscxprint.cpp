@@ -1,17 +1,11 @@
 #include "oscx/Oscxprint.h"
 
-#include <QApplication>
-#include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
@@ -46,8 +40,6 @@ const char* const oscx_msg_no_data_print[3] = {"Nessun dato da stampare!", "No D
 
 namespace {
 Msg3 t_printer_setting = {"Impostazione Stampante", "Printer Setting", "Configuration Imprimante"};
-Msg3 t_displayed = {"Grafico Visulizzato", "Graphic Displayed", "Graphique Affich\303\251"};
-Msg3 t_complete = {"Grafico Completo", "Graphic Complete", "Graphique Complet"};
 Msg3 t_preview = {"Anteprima", "Preview", "Aper\303\247u"};
 
 // The chart of the print under way (not owned).
@@ -67,15 +59,6 @@ QFont style_font(int style, unsigned ppi) { return fz_print_font(fz_print_font_t
 int text_w(QPainter* c, const QString& s) { return QFontMetrics(c->font(), c->device()).horizontalAdvance(s); }
 int text_h(QPainter* c) { return QFontMetrics(c->font(), c->device()).height(); }
 
-void frame(QPainter* c, int left, int top, int right, int bottom)
-{
-    c->save();
-    c->setPen(QPen(Qt::black, 0));
-    c->setBrush(Qt::NoBrush);
-    c->drawRect(left, top, right - left - 1, bottom - top - 1);
-    c->restore();
-}
-
 void rule(QPainter* c, float x1, float x2, float y)
 {
     c->save();
@@ -87,8 +70,7 @@ void rule(QPainter* c, float x1, float x2, float y)
 QString chart_text(const char* s, std::size_t n) { return QString::fromUtf8(s, int(strnlen(s, n))); }
 
 // The chart into a rectangle of the canvas, from a copy of its view: white, and the
-// whole recording in the complete-graph mode. On a canvas other than the printer the
-// chart is drawn at the target's resolution through a bitmap of that resolution.
+// whole recording in the complete-graph mode.
 void draw_chart(QPainter* c, Diagramx* chart, int left, int top, int width, int height, unsigned ppi, bool printer)
 {
     if (!chart || width <= 0 || height <= 0)
@@ -98,29 +80,14 @@ void draw_chart(QPainter* c, Diagramx* chart, int left, int top, int width, int 
     if (oscx_print_mode == 1)
         chart->print_scales.time.follow = 1;
     _Dia_Item& it = chart->print_item;
-    if (printer) {
-        it.canvas = c;
-        it.left = left;
-        it.top = top;
+    fz_print_draw_in_rect(c, left, top, width, height, ppi, printer, [&](QPainter* canvas, int l, int t) {
+        it.canvas = canvas;
+        it.left = l;
+        it.top = t;
         it.width = width;
         it.height = height;
         chart->draw(it, chart->print_scales);
-    } else {
-        QImage img(width, height, QImage::Format_RGB32);
-        const int dpm = int(ppi / 0.0254 + 0.5);
-        img.setDotsPerMeterX(dpm);
-        img.setDotsPerMeterY(dpm);
-        img.fill(Qt::white);
-        {
-            QPainter p(&img);
-            it.canvas = &p;
-            it.left = it.top = 0;
-            it.width = width;
-            it.height = height;
-            chart->draw(it, chart->print_scales);
-        }
-        c->drawImage(left, top, img);
-    }
+    });
     it.canvas = nullptr;
 }
 }  // namespace
@@ -168,7 +135,7 @@ float oscx_print_draw_title(QPainter* c, _Prw_Dat& d, float x, float y, unsigned
     const int h = text_h(c) + 2 * int(fz_print_mm_to_px(5, ppi));
     const GRect r{int(x), int(y), int(x + d.print_w), int(y) + h};
     graph_draw_text_rect(*c, r, 2, oscx_print_title_text(oscx_trace_view.line_code));
-    frame(c, r.left, r.top, r.right, r.bottom);
+    fz_print_frame(c, r.left, r.top, r.right, r.bottom);
     return float(h);
 }
 
@@ -208,7 +175,7 @@ void oscx_print_draw_page(_Prw_Dat& d, Diagramx* chart)
     // The graph.
     const int gx = int(x), gy = int(y), gh = H * 60 / 100;
     draw_chart(c, chart, gx + inset, gy + inset, W - 2 * inset, gh - 2 * inset, T, on_printer);
-    frame(c, gx, gy, gx + W, gy + gh);
+    fz_print_frame(c, gx, gy, gx + W, gy + gh);
     last_layout.graph_left = gx;
     last_layout.graph_top = gy;
     last_layout.graph_width = W;
@@ -253,7 +220,7 @@ void oscx_print_draw_page(_Prw_Dat& d, Diagramx* chart)
                    chart_text(chart->scales.channel[i].unit, sizeof chart->scales.channel[i].unit) + "]";
         graph_draw_text_rect(*c, GRect{chr.right + mm1, cy, cx + C, cy + h + 2 * t}, 0, name);
         // The cell's frame over the text boxes, which clear their backgrounds.
-        frame(c, cx, cy, cx + C, cy + h + 2 * t);
+        fz_print_frame(c, cx, cy, cx + C, cy + h + 2 * t);
         if (i == 1) {
             cx = side + int(ox);
             cy += mm2 + text_h(c) + 2 * t;
@@ -289,31 +256,10 @@ void oscx_print_preview(QWidget* owner, Diagramx* chart)
 bool oscx_print_page(_Prw_Dat& c, Diagramx* chart)
 {
     oscx_print_setup(c, chart);
-    // The PDF file printer asks for its file first; a cancelled dialog prints nothing.
-    if (!prn_choose_output(nullptr, c.printer_index, QString::fromUtf8(msg_print_title[0]), msg3(msgp_save_pdf)))
-        return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int old_printer = prn_current_index();
-    const bool old_landscape = prn_landscape();
-    prn_select_printer(c.printer_index);
-    prn_set_landscape(false);
-    prn_set_title(QString::fromUtf8(msg_print_title[0]));
-    bool done = false;
-    if (QPainter* canvas = prn_begin_doc()) {
-        c.canvas = canvas;
+    return fz_print_job(c, QString::fromUtf8(msg_print_title[0]), [&] {
         oscx_print_draw_page(c, chart);
-        c.canvas = nullptr;
-        done = prn_end_doc();
-        if (!done)
-            prn_abort_doc();
-    }
-    prn_select_printer(old_printer);
-    prn_set_landscape(old_landscape);
-    QApplication::restoreOverrideCursor();
-    if (!done && !prn_begin_cancelled())
-        ui_message_box(nullptr, msgp_print_failed(prn_printer_name(c.printer_index)),
-                       QString::fromUtf8(msg_program_title[0]), UI_ICON_ERROR);
-    return done;
+        return true;
+    });
 }
 
 void oscx_print_command(QWidget* parent, Diagramx* chart, bool preview)
@@ -345,113 +291,14 @@ void oscx_print_command(QWidget* parent, Diagramx* chart, bool preview)
 
 // ---- set-up dialog -----------------------------------------------------------------------------
 
-TForm_Oscx_Set_Print::TForm_Oscx_Set_Print(QWidget* owner) : QDialog(owner)
+TForm_Oscx_Set_Print::TForm_Oscx_Set_Print(QWidget* owner)
+    : TForm_Graph_Set_Print(owner, Qx.osc.prw, oscx_print_mode, {t_printer_setting, t_preview, 90})
 {
     setObjectName("Form_Oscx_Set_Print");
-    setFixedSize(388, 225);
-    auto* top = new QVBoxLayout(this);
-    top->setContentsMargins(6, 6, 6, 0);
-    GroupBox_printer = new QGroupBox(this);
-    GroupBox_printer->setObjectName("GroupBox_printer");
-    auto* g = new QVBoxLayout(GroupBox_printer);
-    auto* row = new QHBoxLayout;
-    Panel_nome = new QLabel(GroupBox_printer);
-    Panel_nome->setObjectName("Panel_nome");
-    ComboBox_list_printer = new QComboBox(GroupBox_printer);
-    ComboBox_list_printer->setObjectName("ComboBox_list_printer");
-    row->addWidget(Panel_nome);
-    row->addWidget(ComboBox_list_printer, 1);
-    g->addLayout(row);
-    GroupBox_mode = new QGroupBox(GroupBox_printer);
-    GroupBox_mode->setObjectName("GroupBox_mode");
-    auto* m = new QHBoxLayout(GroupBox_mode);
-    RadioButton_grafico_visualiz = new QRadioButton(GroupBox_mode);
-    RadioButton_grafico_visualiz->setObjectName("RadioButton_grafico_visualiz");
-    RadioButton_grafico_completo = new QRadioButton(GroupBox_mode);
-    RadioButton_grafico_completo->setObjectName("RadioButton_grafico_completo");
-    m->addWidget(RadioButton_grafico_visualiz);
-    m->addWidget(RadioButton_grafico_completo);
-    g->addWidget(GroupBox_mode);
-    top->addWidget(GroupBox_printer);
-    top->addStretch();
-    Panel_button = new QWidget(this);
-    Panel_button->setObjectName("Panel_button");
-    Panel_button->setFixedHeight(44);
-    BitBtn_print = new QPushButton(Panel_button);
-    BitBtn_print->setObjectName("BitBtn_print");
-    BitBtn_preview = new QPushButton(Panel_button);
-    BitBtn_preview->setObjectName("BitBtn_preview");
-    BitBtn_cancel = new QPushButton(Panel_button);
-    BitBtn_cancel->setObjectName("BitBtn_cancel");
-    top->addWidget(Panel_button);
-    StatusBar_print = new QStatusBar(this);
-    StatusBar_print->setSizeGripEnabled(false);
-    top->addWidget(StatusBar_print);
-
-    connect(RadioButton_grafico_visualiz, &QRadioButton::clicked, this,
-            &TForm_Oscx_Set_Print::RadioButton_grafico_visualizClick);
-    connect(RadioButton_grafico_completo, &QRadioButton::clicked, this,
-            &TForm_Oscx_Set_Print::RadioButton_grafico_completoClick);
-    connect(BitBtn_print, &QPushButton::clicked, this, &TForm_Oscx_Set_Print::BitBtn_printClick);
-    connect(BitBtn_preview, &QPushButton::clicked, this, &TForm_Oscx_Set_Print::BitBtn_previewClick);
-    connect(BitBtn_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    Panel_name->setObjectName("Panel_nome");
     connect(this, &QObject::destroyed, [] { Form_Oscx_Set_Print = nullptr; });
     Form_Oscx_Set_Print = this;
 }
-
-void TForm_Oscx_Set_Print::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    FormShow();
-}
-
-void TForm_Oscx_Set_Print::FormShow()
-{
-    _Prw_Dat& c = Qx.osc.prw;
-    c.printer_count = prn_printer_count();
-    if (c.printer_count > 0)
-        c.printer_index = prn_current_index();
-    ComboBox_list_printer->clear();
-    for (int i = 0; i < c.printer_count; ++i)
-        ComboBox_list_printer->addItem(prn_printer_name(i));
-    ComboBox_list_printer->setCurrentIndex(c.printer_index);
-    oscx_print_mode = 0;
-    RadioButton_grafico_visualiz->setChecked(true);
-
-    setWindowTitle(msg3(msg_print));
-    BitBtn_print->setText(msg3(msg_print));
-    BitBtn_preview->setText(msg3(t_preview));
-    BitBtn_cancel->setText(msg3(msgp_cancel));
-    GroupBox_printer->setTitle(msg3(t_printer_setting));
-    Panel_nome->setText(msg3(msg_name));
-    GroupBox_mode->setTitle(msg3(msg_mode));
-    RadioButton_grafico_visualiz->setText(msg3(t_displayed));
-    RadioButton_grafico_completo->setText(msg3(t_complete));
-
-    // The command's own button a third of its width from the left, Cancel a third
-    // from the right, both centred in the panel.
-    layout()->activate();
-    const int bw = 90, bh = 28;
-    const int by = (Panel_button->height() - bh) / 2;
-    QPushButton* shown = c.preview_flag == 1 ? BitBtn_preview : BitBtn_print;
-    QPushButton* hidden = c.preview_flag == 1 ? BitBtn_print : BitBtn_preview;
-    hidden->hide();
-    shown->show();
-    shown->setDefault(true);
-    shown->setGeometry(bw / 3, by, bw, bh);
-    BitBtn_cancel->setGeometry(Panel_button->width() - bw - bw / 3, by, bw, bh);
-}
-
-void TForm_Oscx_Set_Print::RadioButton_grafico_visualizClick() { oscx_print_mode = 0; }
-void TForm_Oscx_Set_Print::RadioButton_grafico_completoClick() { oscx_print_mode = 1; }
-
-void TForm_Oscx_Set_Print::BitBtn_printClick()
-{
-    Qx.osc.prw.printer_index = std::max(0, ComboBox_list_printer->currentIndex());
-    accept();
-}
-
-void TForm_Oscx_Set_Print::BitBtn_previewClick() { BitBtn_printClick(); }
 
 // ---- preview ---------------------------------------------------------------------------------
 

@@ -9,13 +9,11 @@
 #include <QSize>
 #include <cstdint>
 
+#include "print/Graph_set_print.h"
+
 class Diagramx;
-class QComboBox;
-class QGroupBox;
 class QLabel;
 class QPainter;
-class QPushButton;
-class QRadioButton;
 class QScrollBar;
 class QSlider;
 class QStatusBar;
@@ -25,31 +23,10 @@ class Uimage;
 class Utoolbar;
 struct _Prw_Dat;
 
-class TForm_Oscx_Set_Print : public QDialog {
+class TForm_Oscx_Set_Print : public TForm_Graph_Set_Print {
     Q_OBJECT
 public:
     explicit TForm_Oscx_Set_Print(QWidget* owner);
-
-    QGroupBox* GroupBox_printer;
-    QLabel* Panel_nome;
-    QComboBox* ComboBox_list_printer;
-    QGroupBox* GroupBox_mode;
-    QRadioButton* RadioButton_grafico_visualiz;
-    QRadioButton* RadioButton_grafico_completo;
-    QWidget* Panel_button;
-    QPushButton* BitBtn_print;
-    QPushButton* BitBtn_preview;
-    QPushButton* BitBtn_cancel;
-    QStatusBar* StatusBar_print;
-
-    void FormShow();
-    void RadioButton_grafico_visualizClick();
-    void RadioButton_grafico_completoClick();
-    void BitBtn_printClick();
-    void BitBtn_previewClick();
-
-protected:
-    void showEvent(QShowEvent* e) override;
 };
 
 class TForm_Oscx_print_preview : public QDialog {

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "core/Globvar.h"
 #include "print/Print_list.h"
@@ -72,17 +73,38 @@ float fz_print_draw_title(QPainter* canvas, _Prw_Dat& c, float x, float y, int d
 bool fz_print_draw_line(QPainter* canvas, _Prn_Line* line, _Prn_Line*& last, _Prw_Dat& c, float& x, float& y,
                         float limit, int draw, bool force = false);
 
+// A drawing into a rectangle of the canvas at (left, top), width by height: straight on
+// the printer's canvas, elsewhere through a white bitmap of the target's resolution, for
+// drawings that size themselves by the resolution of the canvas they draw on. draw gets
+// the canvas and the rectangle's corner on it.
+void fz_print_draw_in_rect(QPainter* canvas, int left, int top, int width, int height, unsigned ppi, bool printer,
+                           const std::function<void(QPainter* canvas, int left, int top)>& draw);
+// A 1-pixel black frame whose outer edges are left, top, right and bottom.
+void fz_print_frame(QPainter* canvas, int left, int top, int right, int bottom);
+
 // Rendering modes: pages first_page..last_page on the printer, one page, or the page
 // index without drawing.
 enum : int { FZ_RENDER_PRINT = 0, FZ_RENDER_PAGE = 1, FZ_RENDER_INDEX = 2 };
+// A printout's own first page, drawn before the pages of the list (which then start on
+// page 2): the context, the canvas, the target resolution, the sheet's origin on the
+// canvas, and draw (1 draws, anything else only measures).
+using Fz_print_first_page =
+    std::function<void(_Prw_Dat& c, QPainter* canvas, unsigned ppi, float origin_x, float origin_y, int draw)>;
 // Renders onto c.canvas; returns the page the run ended on (after FZ_RENDER_INDEX the
-// number of pages). -1 when the printer refused a new sheet.
-int fz_print_render(_Prw_Dat& c, int page, int mode);
+// number of pages). -1 when the printer refused a new sheet. Without an own first page
+// page 1 carries the title box above the list.
+int fz_print_render(_Prw_Dat& c, int page, int mode, const Fz_print_first_page& first_page = {});
 // Builds the page index at target_ppi: page_count, first_page 1, last_page, cur_page 1.
-void fz_print_paginate(_Prw_Dat& c);
+void fz_print_paginate(_Prw_Dat& c, const Fz_print_first_page& first_page = {});
 
 // Prints pages first_page..last_page of the current list on printer printer_index,
 // portrait, as one job titled with the print title; the printer object's selection
 // and orientation are restored afterwards in every case. False (after an error box)
-// when the job failed.
-bool fz_print_print_list(_Prw_Dat& c);
+// when the job failed; false without a box when the file dialog of the PDF printer was
+// cancelled.
+bool fz_print_print_list(_Prw_Dat& c, const Fz_print_first_page& first_page = {});
+// The job around a drawing: the PDF printer's file dialog, the context's printer,
+// portrait, the job named document and titled with the print title, the printer
+// object's selection and orientation restored afterwards, an error box when the job
+// failed. draw draws onto c.canvas and returns false when the printer refused a sheet.
+bool fz_print_job(_Prw_Dat& c, const QString& document, const std::function<bool()>& draw);

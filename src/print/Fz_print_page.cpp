@@ -39,14 +39,7 @@ void text(QPainter* c, const GRect& r, int align, const QString& s)
 }
 
 // A 1-pixel black frame along the box's edges.
-void frame(QPainter* c, const GRect& r)
-{
-    c->save();
-    c->setPen(QPen(Qt::black, 0));
-    c->setBrush(Qt::NoBrush);
-    c->drawRect(r.left, r.top, r.width() - 1, r.height() - 1);
-    c->restore();
-}
+void frame(QPainter* c, const GRect& r) { fz_print_frame(c, r.left, r.top, r.right, r.bottom); }
 
 void rule(QPainter* c, float x1, float x2, float y)
 {
@@ -322,7 +315,35 @@ bool fz_print_draw_line(QPainter* c, _Prn_Line* line, _Prn_Line*& last, _Prw_Dat
     return true;
 }
 
-int fz_print_render(_Prw_Dat& d, int page, int mode)
+void fz_print_draw_in_rect(QPainter* canvas, int left, int top, int width, int height, unsigned ppi, bool printer,
+                           const std::function<void(QPainter* canvas, int left, int top)>& draw)
+{
+    if (printer) {
+        draw(canvas, left, top);
+        return;
+    }
+    QImage img(width, height, QImage::Format_RGB32);
+    const int dpm = int(ppi / 0.0254 + 0.5);
+    img.setDotsPerMeterX(dpm);
+    img.setDotsPerMeterY(dpm);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        draw(&p, 0, 0);
+    }
+    canvas->drawImage(left, top, img);
+}
+
+void fz_print_frame(QPainter* canvas, int left, int top, int right, int bottom)
+{
+    canvas->save();
+    canvas->setPen(QPen(Qt::black, 0));
+    canvas->setBrush(Qt::NoBrush);
+    canvas->drawRect(left, top, right - left - 1, bottom - top - 1);
+    canvas->restore();
+}
+
+int fz_print_render(_Prw_Dat& d, int page, int mode, const Fz_print_first_page& first_page)
 {
     QPainter* c = d.canvas;
     const bool on_printer = prn_is_printer_canvas(c);
@@ -335,6 +356,8 @@ int fz_print_render(_Prw_Dat& d, int page, int mode)
         ox = float(int(d.origin_x));
         oy = float(int(d.origin_y));
     }
+    if (T == 0)
+        T = 96;
     fz_print_page_setup(T, d);
     const float ph = float(int(d.print_h));
     float mx = float(int(d.margin_x));
@@ -345,17 +368,22 @@ int fz_print_render(_Prw_Dat& d, int page, int mode)
     }
     _Prn_Line* line = nullptr;
     int draw = 1;
-    if (mode == FZ_RENDER_PRINT) {
-        page = d.first_page;
-        line = print_list_page_first_line(page);
-    } else if (mode == FZ_RENDER_PAGE) {
-        line = print_list_page_first_line(page);
-    } else {
+    if (mode == FZ_RENDER_INDEX) {
         page = 1;
         line = print_list_head;
         draw = 0;
         print_list_clear_pages();
-        print_list_add_page(line, 1);
+        // A printout's own first page takes no lines: the list starts on page 2.
+        print_list_add_page(line, first_page ? 2 : 1);
+    } else {
+        if (mode == FZ_RENDER_PRINT)
+            page = d.first_page;
+        if (first_page && page <= 1) {
+            page = 1;
+            line = print_list_head;
+        } else {
+            line = print_list_page_first_line(page);
+        }
     }
     fz_print_calc_metrics(d, T);
     render_ppi = T;
@@ -364,7 +392,35 @@ int fz_print_render(_Prw_Dat& d, int page, int mode)
     float limit = my + oy + ph - d.footer_h;
     bool new_page = true;
     bool page_empty = true;
+    // Ends the page and starts the next; false when the run stops here, with
+    // sheet_refused set when the printer refused the next sheet. The index has the
+    // page after a printout's own first page already.
+    bool sheet_refused = false;
+    auto next_page = [&](bool index_it) {
+        ++page;
+        if (mode == FZ_RENDER_PAGE)
+            return false;
+        if (mode == FZ_RENDER_PRINT && page > d.last_page)
+            return false;
+        if (mode == FZ_RENDER_INDEX && index_it)
+            print_list_add_page(line, page);
+        new_page = true;
+        x = mx + ox;
+        y = my + oy;
+        limit = my + oy + ph - d.footer_h;
+        if (mode == FZ_RENDER_PRINT && !prn_new_page()) {
+            sheet_refused = true;
+            return false;
+        }
+        return true;
+    };
     while (line) {
+        if (page == 1 && first_page) {
+            first_page(d, c, T, ox, oy, draw);
+            if (!next_page(false))
+                break;
+            continue;
+        }
         if (new_page) {
             y += fz_print_draw_header(c, d, x, y, draw);
             fz_print_draw_footer(c, d, x, limit, std::uint16_t(page), draw);
@@ -384,29 +440,18 @@ int fz_print_render(_Prw_Dat& d, int page, int mode)
             page_empty = false;
             continue;
         }
-        ++page;
-        if (mode == FZ_RENDER_PAGE)
+        if (!next_page(true))
             break;
-        if (mode == FZ_RENDER_PRINT && page > d.last_page)
-            break;
-        if (mode == FZ_RENDER_INDEX)
-            print_list_add_page(line, page);
-        new_page = true;
-        x = mx + ox;
-        y = my + oy;
-        limit = my + oy + ph - d.footer_h;
-        if (mode == FZ_RENDER_PRINT && !prn_new_page())
-            return -1;
     }
-    return page;
+    return sheet_refused ? -1 : page;
 }
 
-void fz_print_paginate(_Prw_Dat& d)
+void fz_print_paginate(_Prw_Dat& d, const Fz_print_first_page& first_page)
 {
     QImage bitmap(600, 600, QImage::Format_RGB32);
     QPainter p(&bitmap);
     d.canvas = &p;
-    d.page_count = fz_print_render(d, 0, FZ_RENDER_INDEX);
+    d.page_count = fz_print_render(d, 0, FZ_RENDER_INDEX, first_page);
     p.end();
     d.canvas = nullptr;
     d.first_page = 1;

@@ -177,6 +177,24 @@ TEST(FzPrint, PageBreaksOfRows)
     EXPECT_EQ(c.page_count, 1);
 }
 
+// A target without a resolution (a preview image zoomed to nothing) is laid out at 96
+// pixels per inch, not at zero sizes that would put every line on page 1.
+TEST(FzPrint, NoTargetResolutionPaginatesAt96)
+{
+    print_list_clear_lines();
+    _Prw_Dat c = list_context();
+    for (int i = 0; i < 3 * rows_per_page(c, false); ++i)
+        add_row(i);
+    fz_print_paginate(c);
+    const int pages = c.page_count;
+    ASSERT_GT(pages, 2);
+    c.target_ppi = 0;
+    fz_print_paginate(c);
+    EXPECT_EQ(c.page_count, pages);
+    EXPECT_EQ(line_no(print_list_page_first_line(2)), rows_per_page(c, true));
+    print_list_clear_lines();
+}
+
 // A header never stands last on a page: with room for one row left it moves on.
 TEST(FzPrint, HeadersNeverOrphaned)
 {
