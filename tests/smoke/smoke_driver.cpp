@@ -65,6 +65,7 @@
 #include "core/Pagenode.h"
 #include "core/Pagetree.h"
 #include "cam/KX2Camx.h"
+#include "cam/KX2Camx_print_forms.h"
 #include "kx2/files/KX2send_drive.h"
 #include "kx2/main/KX2load_motor.h"
 #include "kx2/main/KX2drvwin.h"
@@ -2460,7 +2461,7 @@ std::vector<Step> modbus_pages(bool modbus)
 // The cam editor on the connected drive (a Modbus drive with the PC in control): opened
 // modally on cam 1, a cell edited, a line filled between the curve cursors, closed with
 // the question about the unsent data answered Yes.
-[[maybe_unused]] std::vector<Step> cam_editor_walk()
+std::vector<Step> cam_editor_walk()
 {
     std::vector<Step> w;
     w.push_back({"the cam editor opens", 5000, [] { QTimer::singleShot(0, [] { KX2camx_edit(W(), 0); }); },
@@ -2491,6 +2492,24 @@ std::vector<Step> modbus_pages(bool modbus)
                      const int m = c.points[(c.start_index + c.end_index) / 2];
                      return m >= std::min(a, b) && m <= std::max(a, b);
                  }});
+    w.push_back({"cam Print Preview: the set-up dialog opens", 5000,
+                 [] {
+                     if (KX2Form_Camx)
+                         QTimer::singleShot(0, KX2Form_Camx->BitBtn_preview, &QToolButton::click);
+                 },
+                 [](qint64) { return modal_is("KX2Form_Camx_Set_Print"); }});
+    w.push_back({"cam Print Preview: the preview draws the cam", 5000,
+                 [] {
+                     if (auto* b = modal()->findChild<QPushButton*>("BitBtn_preview"))
+                         QTimer::singleShot(0, b, &QPushButton::click);
+                 },
+                 [](qint64) { return modal_is("Form_Camx_print_preview"); }});
+    w.push_back({"cam Print Preview: closed", 5000,
+                 [] {
+                     if (Form_Camx_print_preview)
+                         QTimer::singleShot(0, Form_Camx_print_preview->BitBtn_close, &QToolButton::click);
+                 },
+                 [](qint64) { return modal_is("KX2Form_Camx") && !Form_Camx_print_preview; }});
     w.push_back({"the cam editor closes", 5000,
                  [] {
                      allow({"I dati sono diversi rispeto a quelli del drive! Uscire?",
@@ -2688,6 +2707,7 @@ std::vector<Step> build_walk()
     w.push_back(steady(500));
     append(w, take_remote_control());
     append(w, modbus_pages(true));
+    append(w, cam_editor_walk());
     w.push_back(give_back_control());
     append(w, ethercat_pages());
     // The rest of the walk with a drive without fieldbus.
