@@ -18,9 +18,8 @@
 
 namespace {
 
-constexpr std::uint32_t HIGHLIGHT = 0xD77800;  // selection colour of the grids
-constexpr std::uint32_t SPACING = 25;          // request spacing of the rotation
-constexpr std::uint16_t MAX_POINTS = 912;      // largest point count of one cam
+constexpr std::uint32_t SPACING = 25;      // request spacing of the rotation
+constexpr std::uint16_t MAX_POINTS = 912;  // largest point count of one cam
 constexpr int CAMS = 8;
 
 std::uint8_t* rt_bytes(void* p) { return static_cast<std::uint8_t*>(p); }
@@ -221,27 +220,10 @@ void TKX2Frame_mdb_cam::draw_cell(QPainter& p, int c, int r, const QRect& rect)
     if (c == 0) {
         const std::uint16_t sel = selection();
         const bool selected = image == 0 && link_up() && r == sel + 1;
-        if (selected) {
-            _Bevel_Box box;
-            box.canvas = &p;
-            box.left = rect.left();
-            box.top = rect.top();
-            box.right = rect.right() + 1;
-            box.bottom = rect.bottom() + 1;
-            box.face = HIGHLIGHT;
-            graph_draw_bevel_box(box);
-        } else {
-            p.fillRect(rect, Qt::white);
-        }
-        const int d = rect.height() - 3;
-        const QRect circle(rect.left() + (rect.width() - d) / 2, rect.top() + 1, d, d);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::black);
-        p.setBrush(selected ? QColor(Qt::yellow) : QColor(Qt::white));
-        p.drawEllipse(circle);
-        p.setFont(ui_arial_px(12, true));
-        p.setPen(ui_color(image == 1 ? CL_GRAY : selected ? CL_RED : CL_NAVY));
-        p.drawText(circle, Qt::AlignCenter, QString::number(r));
+        Kx2fb_draw_row_number(p, rect, selected, QString::number(r),
+                              image == 1 ? CL_GRAY
+                              : selected ? CL_RED
+                                         : CL_NAVY);
         return;
     }
     p.fillRect(rect, Qt::white);

@@ -27,7 +27,6 @@ constexpr std::size_t REC_POS = 0, REC_SPEED = 4, REC_ACC = 8, REC_DEC = 12, REC
 constexpr std::size_t OFF_CONTROL_MODE = 140, OFF_MDB_CONTROL = 6404;
 constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0;
 constexpr std::uint32_t LIGHT_YELLOW = 0xCBFEFD;  // red 253, green 254, blue 203
-constexpr std::uint32_t HIGHLIGHT = 0xD77800;
 
 std::uint8_t* rt_bytes(void* p) { return static_cast<std::uint8_t*>(p); }
 _Obj_Item pos_lo() { return KX2fb_rt_item(&KX2rt.mdb_0305, &KX2rt.mdb_0305_l); }
@@ -521,31 +520,9 @@ void TKX2Frame_mdb_pos::draw_cell(QPainter& p, int c, int r, const QRect& rect)
     const int record = r - 1;
     if (kind == C_INDEX) {
         const bool running = image == 0 && link_up() && r == KX2rt_get<std::uint16_t>(&KX2rt.mdb_0315);
-        if (running) {
-            _Bevel_Box box;
-            box.canvas = &p;
-            box.left = rect.left();
-            box.top = rect.top();
-            box.right = rect.right() + 1;
-            box.bottom = rect.bottom() + 1;
-            box.face = HIGHLIGHT;
-            box.outline = 1;
-            graph_draw_bevel_box(box);
-        } else {
-            p.fillRect(rect, Qt::white);
-        }
-        p.setRenderHint(QPainter::Antialiasing);
-        if (m == 3) {
-            const int d = rect.height() - 3;
-            const QRect circle(rect.left() + (rect.width() - d) / 2, rect.top() + 1, d, d);
-            p.setPen(Qt::black);
-            p.setBrush(running ? QColor(Qt::yellow) : QColor(Qt::white));
-            p.drawEllipse(circle);
-            p.setFont(ui_arial_px(12, true));
-            p.setPen(ui_color(look.number));
-            p.drawText(circle, Qt::AlignCenter, QString::number(r));
+        Kx2fb_draw_row_number(p, rect, running, m == 3 ? QString::number(r) : QString(), look.number, true);
+        if (m == 3)
             return;
-        }
         p.setFont(ui_arial_px(12, true));
         const QFontMetrics fm(p.font());
         const int bw = fm.horizontalAdvance(QStringLiteral("00")) + 10, bh = fm.height();

@@ -21,7 +21,6 @@ constexpr std::size_t OFF_INPUT_SET = 1360, OFF_FS = 1544, OFF_OFFSET = 1548, OF
                       OFF_FLAGS = 1590, OFF_KIND = 1592, OFF_FILTER = 1596;
 constexpr std::size_t REC_SPEED = 0, REC_ACC = 8, REC_DEC = 12, REC_FLAGS = 18;
 constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0;
-constexpr std::uint32_t HIGHLIGHT = 0xD77800;  // selection colour of the grids
 
 std::uint8_t* rt_bytes(void* p) { return static_cast<std::uint8_t*>(p); }
 _Obj_Item speed_lo() { return KX2fb_rt_item(&KX2rt.meas_speed, &KX2rt.meas_speed_l); }
@@ -292,27 +291,8 @@ void TKX2Frame_mdb_speed_main::draw_cell(QPainter& p, int c, int r, const QRect&
     if (c == 0) {
         const std::uint16_t sel = selection();
         const bool selected = image == 0 && link_up() && sel < KX2MDB_TABLE_RECORDS && r == sel + 1;
-        if (selected) {
-            _Bevel_Box box;
-            box.canvas = &p;
-            box.left = rect.left();
-            box.top = rect.top();
-            box.right = rect.right() + 1;
-            box.bottom = rect.bottom() + 1;
-            box.face = HIGHLIGHT;
-            graph_draw_bevel_box(box);
-        } else {
-            p.fillRect(rect, Qt::white);
-        }
-        const int d = rect.height() - 3;
-        const QRect circle(rect.left() + (rect.width() - d) / 2, rect.top() + 1, d, d);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::black);
-        p.setBrush(selected ? QColor(Qt::yellow) : QColor(Qt::white));
-        p.drawEllipse(circle);
-        p.setFont(ui_arial_px(12, true));
-        p.setPen(ui_color(image == 0 && sel < KX2MDB_TABLE_RECORDS && r == sel + 1 ? CL_RED : CL_NAVY));
-        p.drawText(circle, Qt::AlignCenter, QString::number(r - 1));
+        Kx2fb_draw_row_number(p, rect, selected, QString::number(r - 1),
+                              image == 0 && sel < KX2MDB_TABLE_RECORDS && r == sel + 1 ? CL_RED : CL_NAVY);
         return;
     }
     p.fillRect(rect, Qt::white);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cstring>
 
+#include "core/Graph_draw.h"
 #include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
@@ -514,4 +515,33 @@ bool Kx2fb_table_poll::step(const _Obj_Item* list, std::uint16_t count)
                                      : KX2com_read_obj(&halves[phase - 1], halves[phase - 1].cls);
     phase = std::uint8_t((phase + 1) % 3);
     return accepted;
+}
+
+void Kx2fb_draw_row_number(QPainter& p, const QRect& rect, bool current, const QString& number,
+                           std::uint32_t number_colour, bool outline)
+{
+    if (current) {
+        _Bevel_Box box;
+        box.canvas = &p;
+        box.left = rect.left();
+        box.top = rect.top();
+        box.right = rect.right() + 1;
+        box.bottom = rect.bottom() + 1;
+        box.face = KX2FB_ROW_HIGHLIGHT;
+        box.outline = std::uint8_t(outline);
+        graph_draw_bevel_box(box);
+    } else {
+        p.fillRect(rect, Qt::white);
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    if (number.isEmpty())
+        return;
+    const int d = rect.height() - 3;
+    const QRect circle(rect.left() + (rect.width() - d) / 2, rect.top() + 1, d, d);
+    p.setPen(Qt::black);
+    p.setBrush(current ? QColor(Qt::yellow) : QColor(Qt::white));
+    p.drawEllipse(circle);
+    p.setFont(ui_arial_px(12, true));
+    p.setPen(ui_color(number_colour));
+    p.drawText(circle, Qt::AlignCenter, number);
 }

@@ -55,6 +55,15 @@ struct Kx2fb_table_poll {
     bool step(const _Obj_Item* list, std::uint16_t count);
 };
 
+// Selection colour of the table grids.
+constexpr std::uint32_t KX2FB_ROW_HIGHLIGHT = 0xD77800;
+
+// The number cell of a table row: the cell raised in the highlight colour for the row
+// the drive works on (outlined on request), else white; and, when `number` is not
+// empty, the number in a circle, yellow for that row.
+void Kx2fb_draw_row_number(QPainter& p, const QRect& rect, bool current, const QString& number,
+                           std::uint32_t number_colour, bool outline = false);
+
 // One column of the grid: what the editor of its cells edits (Index: no editor).
 struct Kx2fb_table_col {
     enum Kind { Index, I32, U32, U16, Bits };
