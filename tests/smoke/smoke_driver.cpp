@@ -65,6 +65,7 @@
 #include "core/Pagenode.h"
 #include "core/Pagetree.h"
 #include "cam/KX2Camx.h"
+#include "cam/Kx2cam.h"
 #include "cam/KX2Camx_print_forms.h"
 #include "kx2/files/KX2send_drive.h"
 #include "kx2/main/KX2load_motor.h"
@@ -2492,6 +2493,24 @@ std::vector<Step> cam_editor_walk()
                      const int m = c.points[(c.start_index + c.end_index) / 2];
                      return m >= std::min(a, b) && m <= std::max(a, b);
                  }});
+    w.push_back(
+        {"cam send: the send dialog opens", 5000,
+         [] {
+             if (KX2Form_Camx)
+                 QTimer::singleShot(0, KX2Form_Camx->BitBtn_cam_send, &QToolButton::click);
+         },
+         [](qint64) { return modal_is("KX2Form_send_drive") && KX2Form_send_drive->BitBtn_send_all->isEnabled(); }});
+    w.push_back({"cam send: the drive takes the block", 20000, [] { KX2Form_send_drive->BitBtn_send_all->click(); },
+                 [](qint64) {
+                     if (!KX2Form_send_drive || KX2Form_send_drive->sending)
+                         return false;
+                     // the editor's block is the drive's image now
+                     return std::memcmp(Qx.kx2.par[0].raw + KX2CAM_IMAGE_OFF, &Qx.kx2.app.cam.block,
+                                        sizeof Qx.kx2.app.cam.block) == 0;
+                 }});
+    w.push_back({"cam send: the dialog closes", 5000,
+                 [] { QTimer::singleShot(0, KX2Form_send_drive->BitBtn_close, &QPushButton::click); },
+                 [](qint64) { return modal_is("KX2Form_Camx"); }});
     w.push_back({"cam Print Preview: the set-up dialog opens", 5000,
                  [] {
                      if (KX2Form_Camx)
