@@ -214,19 +214,8 @@ unsigned KX2mdb_input_assign(_Kx2_Par& p, unsigned line_no, unsigned n, std::uin
 
 std::uint32_t KX2mdb_input_item_colour(int image, unsigned code, bool list_enabled, bool selected)
 {
-    if (!list_enabled)
-        return CL_GRAY;
-    if (selected)
-        return CL_WHITE;
-    if (code >= KX2mdb_input_tab.count)
-        return CL_GRAY;
-    bool judged = image != 0;
-    if (!judged && (kx2::L().flags.load() & LNK_COMPATIBLE))
-        judged = !(KX2com_get_status().state & 0x20);
-    if (!judged)
-        return CL_GRAY;
-    const unsigned mode = KX2get_ctrl_mode(KX2page_image(image));
-    return (KX2mdb_input_funcs[code].mask >> mode) & 1 ? CL_BLACK : CL_GRAY;
+    return KX2func_item_colour(image, code < KX2mdb_input_tab.count ? &KX2mdb_input_funcs[code].mask : nullptr,
+                               list_enabled, selected);
 }
 
 QString KX2mdb_input_ctrl_text(int image)

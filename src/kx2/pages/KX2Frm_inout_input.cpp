@@ -391,19 +391,8 @@ void KX2inout_input_set_func(int image, unsigned n, std::uint16_t code)
 
 std::uint32_t KX2inout_input_item_colour(int image, unsigned code, bool list_enabled, bool selected)
 {
-    if (!list_enabled)
-        return CL_GRAY;
-    if (selected)
-        return CL_WHITE;
-    if (code >= KX2input_tab.size)
-        return CL_GRAY;
-    bool judged = image != 0;
-    if (!judged && (kx2::L().flags.load() & LNK_COMPATIBLE))
-        judged = !(KX2com_get_status().state & 0x20);
-    if (!judged)
-        return CL_GRAY;
-    const unsigned mode = KX2get_ctrl_mode(KX2page_image(image));
-    return (KX2input_funcs[code].mask >> mode) & 1 ? CL_BLACK : CL_GRAY;
+    return KX2func_item_colour(image, code < KX2input_tab.size ? &KX2input_funcs[code].mask : nullptr, list_enabled,
+                               selected);
 }
 
 QString KX2inout_input_ctrl_mode_text(int image)

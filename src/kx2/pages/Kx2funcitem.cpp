@@ -5,7 +5,27 @@
 #include <QPainter>
 
 #include "core/Graph_draw.h"
+#include "kx2/pages/Kx2page.h"
+#include "link/Comx.h"
+#include "model/Kx2init.h"
+#include "model/Kx2iofunc.h"
 #include "platform/Uix.h"
+
+std::uint32_t KX2func_item_colour(int image, const std::uint16_t* mask, bool list_enabled, bool selected)
+{
+    if (!list_enabled)
+        return CL_GRAY;
+    if (selected)
+        return CL_WHITE;
+    if (!mask)
+        return CL_GRAY;
+    bool judged = image != 0;
+    if (!judged && (kx2::L().flags.load() & LNK_COMPATIBLE))
+        judged = !(KX2com_get_status().state & 0x20);
+    if (!judged)
+        return CL_GRAY;
+    return (*mask >> KX2get_ctrl_mode(KX2page_image(image))) & 1 ? CL_BLACK : CL_GRAY;
+}
 
 QString KX2func_item_tag(unsigned code)
 {

@@ -9,6 +9,12 @@
 
 class QComboBox;
 
+// Colour of a function-list item: grey while the list is disabled, white when selected;
+// otherwise black when the function is available in the image's control mode (`mask`,
+// one bit per control mode; null for a code outside the table) and the image is the
+// drive file or a drive that answers and is not enabled, grey in every other case.
+std::uint32_t KX2func_item_colour(int image, const std::uint16_t* mask, bool list_enabled, bool selected);
+
 // "[0k]" for codes up to 9, "[k]" above.
 QString KX2func_item_tag(unsigned code);
 
