@@ -36,6 +36,20 @@ void wait_idle()
         sleep_ms(1);
 }
 
+// After a read time-out the drive may still answer: frames carry no sequence number, so
+// a late reply would pass for the answer to the next request (an acknowledged block
+// chunk that was not, a chunk sent twice or skipped). It is waited for a while and
+// thrown away; the request counts as failed and is sent again as usual. Returns the
+// read's result (3: a disconnect aborted it).
+int drain_late_reply()
+{
+    std::uint32_t len = 0;
+    int err = 0;
+    const int r = KX2usb_read_pipe(&len, &err, 100);
+    std::memset(L().usb.reply, 0, sizeof L().usb.reply);
+    return r;
+}
+
 void drop_device()
 {
     auto& k = L();
@@ -168,6 +182,10 @@ void KX2link_transaction()
         r = KX2usb_read_pipe(&rlen, &err, 100);
         if (r == 3) {
             // a disconnect aborted the read: the drive did nothing wrong
+            KX2com_queue_done(node, false);
+            return;
+        }
+        if (r == 2 && drain_late_reply() == 3) {
             KX2com_queue_done(node, false);
             return;
         }

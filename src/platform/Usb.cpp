@@ -1,5 +1,6 @@
 #include "platform/Usb.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -262,8 +263,12 @@ int usb_read_pipe(UsbDev* dev, std::uint8_t pipe, std::uint8_t* buf, int count, 
         std::vector<std::uint8_t> msg;
         return sim_wait(dev, none, msg, err, timeout_ms, abort);
     }
+    // A simulated drive is served by another thread or program on a shared machine, not
+    // by a controller that answers within a millisecond: its replies get a longer wait,
+    // or a busy machine would pass for a drive that does not answer.
+    constexpr int sim_min_reply_ms = 500;
     std::vector<std::uint8_t> msg;
-    int r = sim_wait(dev, dev->bulk_in, msg, err, timeout_ms, abort);
+    int r = sim_wait(dev, dev->bulk_in, msg, err, std::max(timeout_ms, sim_min_reply_ms), abort);
     if (r != 1)
         return r;
     if (msg.empty())

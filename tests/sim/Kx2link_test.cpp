@@ -440,6 +440,39 @@ TEST_F(Link, BlockWritesReachTheDriveChunkByChunk)
     EXPECT_EQ(Qx.kx2.link.xfer.confirmed.load(), 8156u) << "the drive counts each send from zero";
 }
 
+TEST_F(Link, ALateAcknowledgementNeitherSkipsNorRepeatsAChunk)
+{
+    // The first chunk's acknowledgement comes after the read gave up: the chunk is sent
+    // again, and the late reply must not pass for the acknowledgement of a later request.
+    connect_and_read();
+    auto& x = Qx.kx2.link.xfer;
+    for (int i = 0; i < 8184; ++i)
+        x.image[i] = std::uint8_t(i * 3 + 1);
+    x.flags = 3;
+    x.start = x.current = 28;
+    x.end = 8184;
+    x.total = 8156;
+    x.done = 0;
+    {
+        std::lock_guard lk(sim.m);
+        sim.requests.clear();
+        sim.late = 1;
+        sim.fault_cmd = 6;
+    }
+    KX2com_send_block_chunk(x);
+    ASSERT_TRUE(wait_for([&] { return x.done.load() != 0; }));
+    // what a shifted acknowledgement would still send
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<int> offsets;
+    for (auto& f : requests())
+        if (cmd(f) == 6)
+            offsets.push_back(rd_be16(f.data() + 2));
+    EXPECT_EQ(offsets, (std::vector<int>{28, 28, 1042, 2056, 3070, 4084, 5098, 6112, 7126, 8140}));
+    EXPECT_EQ(Qx.kx2.link.fail_count.load(), 1u);
+    std::lock_guard lk(sim.m);
+    EXPECT_EQ(std::memcmp(sim.image + 28, x.image + 28, 8156), 0);
+}
+
 TEST_F(Link, DisconnectEndsAPendingReadAndTheLinkConnectsAgain)
 {
     connect_and_read();
