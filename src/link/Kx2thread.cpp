@@ -29,7 +29,8 @@ void clear_pending()
     k.obj_len = 0;
 }
 
-// Waits until the thread is outside a step (bounded: a step ends within 610 ms).
+// Waits until the thread is outside a step (bounded: a step ends within 610 ms, or at
+// once when the abort event is set).
 void wait_idle()
 {
     for (int i = 0; i < 700 && L().busy.load(); ++i)
@@ -290,7 +291,10 @@ void KX2link_connect(std::uint8_t mode)
 {
     auto& k = L();
     if (k.link_state.load() == 2) {
+        // State first, then the abort (see KX2usb_stop_thread): a read waiting for a
+        // drive that does not answer ends at once instead of outliving the wait.
         k.link_state = 1;
+        k.usb.abort.set();
         wait_idle();
     }
     KX2com_queue_clear();

@@ -266,7 +266,7 @@ int usb_read_pipe(UsbDev* dev, std::uint8_t pipe, std::uint8_t* buf, int count, 
     // A simulated drive is served by another thread or program on a shared machine, not
     // by a controller that answers within a millisecond: its replies get a longer wait,
     // or a busy machine would pass for a drive that does not answer.
-    constexpr int sim_min_reply_ms = 500;
+    constexpr int sim_min_reply_ms = 250;
     std::vector<std::uint8_t> msg;
     int r = sim_wait(dev, dev->bulk_in, msg, err, std::max(timeout_ms, sim_min_reply_ms), abort);
     if (r != 1)

@@ -457,6 +457,7 @@ TEST_F(Link, ALateAcknowledgementNeitherSkipsNorRepeatsAChunk)
         std::lock_guard lk(sim.m);
         sim.requests.clear();
         sim.late = 1;
+        sim.late_ms = 280;  // after the link gave up, within its wait for a late reply
         sim.fault_cmd = 6;
     }
     KX2com_send_block_chunk(x);
@@ -522,6 +523,34 @@ TEST_F(Link, DisconnectEndsAPendingReadAndTheLinkConnectsAgain)
     KX2link_stop();
     EXPECT_EQ(Qx.kx2.link.link_state.load(), 0);
     EXPECT_FALSE(Qx.kx2.link.thread.joinable());
+}
+
+TEST_F(Link, ConnectAgainEndsAPendingReadAndReadsTheImage)
+{
+    // A read waiting for a silent drive must not outlive the new connect: its step would
+    // go on with the device the connect has just reopened.
+    connect_and_read();
+    {
+        std::lock_guard lk(sim.m);
+        sim.mute = -1;
+    }
+    bool quick = false;
+    for (int attempt = 0; attempt < 5 && !quick; ++attempt) {
+        const std::uint64_t before = sim.served.load();
+        ASSERT_TRUE(wait_for([&] { return sim.served.load() > before; }));
+        const auto t0 = std::chrono::steady_clock::now();
+        KX2link_connect(1);
+        // the silent drive's read lasts longer than the connect's wait for the thread
+        quick = std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(400);
+    }
+    EXPECT_TRUE(quick) << "every connect waited for the pending read";
+    {
+        std::lock_guard lk(sim.m);
+        sim.mute = 0;
+    }
+    Qx.kx2.link.image_flags = 0;
+    KX2link_connect(1);
+    EXPECT_TRUE(wait_for(image_read));
 }
 
 TEST_F(Link, FlashModeRunsTheFlashStepsAndEmptiesTheQueue)
