@@ -14,6 +14,7 @@
 #include "kx2/fieldbus/KX2Frm_PrfNet_MapActive.h"
 #include "kx2/fieldbus/KX2Frm_PrfNet_MapCustom.h"
 #include "kx2pages/Kx2simwindow.h"
+#include "link/Comx.h"
 
 namespace {
 
@@ -48,16 +49,26 @@ TEST_F(PrfnetMapSim, EditorMapReachesTheDrive)
     open_page(&KX2node_prfnet_map_custom);
     auto* custom = dynamic_cast<TKX2Frame_PrfNet_MapCustom*>(page_of(&KX2node_prfnet_map_custom, 0));
     ASSERT_TRUE(custom && custom->isVisible());
+    // The fieldbus master hands the drive over: the map may be sent.
     {
-        TKX2Form_PrfNet_Map f(w, 0);
+        std::lock_guard<std::mutex> g(sim->m);
+        sim->set_bus_master(false);
+    }
+    ASSERT_TRUE(pump_until([] { return !(KX2com_get_status().master & 0x02); }));
+    // The page's button opens the editor: two entries deleted, the map sent.
+    void (*saved)(QWidget*, int) = KX2prfnet_map_editor;
+    KX2prfnet_map_editor = [](QWidget* owner, int image) {
+        TKX2Form_PrfNet_Map f(owner, image);
         f.show();
-        ASSERT_TRUE(f.send_allowed());
+        EXPECT_TRUE(f.send_allowed()) << "edit state " << int(Qx.kx2.app.edit_state);
         f.StringGrid_MapParSet->setSelectedRow(4);  // entry 3: PNU 80
         f.BitBtn_MapSet_Canc->click();
         f.StringGrid_MapParMis->setSelectedRow(2);  // entry 1: PNU 803
         f.BitBtn_MapMis_Canc->click();
         f.BitBtn_invia->click();  // waits in the transfer dialog until the drive took it
-    }
+    };
+    custom->BitBtn_map_set->click();
+    KX2prfnet_map_editor = saved;
     _Tlg_Map want{};
     const std::uint16_t set[] = {967, 802, 800, 81, 82, 83, 804}, act[] = {968, 801, 88, 230, 231, 12};
     std::copy(std::begin(set), std::end(set), want.setpoint);
