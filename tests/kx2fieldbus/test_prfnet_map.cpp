@@ -481,6 +481,14 @@ TEST_F(PrfnetMap, PagesReadAndTakeTheMap)
     EXPECT_EQ(rd_le16(sent[0].frame.data() + 7), 100);
     EXPECT_EQ(sent[1].cmd, 30);
     EXPECT_EQ(sent[1].entries, (std::vector<std::pair<std::uint16_t, std::uint8_t>>{{922, 0}}));
+    // Nothing more within the spacing, nor while both reads are pending; the refused
+    // reads are asked for again once they are answered.
+    link.tick(10);
+    active->tick();
+    EXPECT_TRUE(link.take().empty());
+    link.tick(50);
+    active->tick();
+    EXPECT_TRUE(link.take().empty());
     // An identical reply draws nothing; a different one is taken and drawn.
     end_obj_read();
     link.answer_list();
@@ -488,6 +496,9 @@ TEST_F(PrfnetMap, PagesReadAndTakeTheMap)
     link.tick(10);
     active->tick();
     EXPECT_EQ(active->redraws, before);
+    EXPECT_EQ(link.take().size(), 2u);
+    end_obj_read();
+    link.answer_list();
     put_map(active_landing(), make_map({967, 4242}, {968}));
     link.tick(10);
     active->tick();
