@@ -306,6 +306,8 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
             if ((cls == 1 && index == 0x0300) || (cls == 2 && index == 0x6040) ||
                 ((cls == 3 || cls == 4) && index == 967))
                 on_ctrl_word(ctrl);
+            if (found)
+                prfnet_map_written(off, size);
         }
         return frame(4, {});
     case 5: return frame(5, std::vector<std::uint8_t>(image + KX2_OFF(head_byte), image + KX2_OFF(res21)));
@@ -323,6 +325,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
                         wr_le16(query_data[1].data(), std::uint16_t(IMAGE - off));
                 }
                 std::memcpy(image + off, data, n);
+                prfnet_map_written(off, n);
                 written += n;
                 ++block_chunks;
                 wr_le16(query_data[1].data() + 2, std::uint16_t(written));
@@ -707,6 +710,28 @@ void Kx2Sim::set_fieldbus(int bus)
     }
     if (b == 3)
         ecat_registers();
+    if (b == 4)
+        prfnet_map_setup();
+}
+
+namespace {
+constexpr std::uint32_t PRF_MAP = 7772, PRF_MAP_BYTES = 100, PRF_ACT_COUNT = 7870;
+constexpr std::uint32_t PRF_ACTIVE_KEY = 241u << 8;
+}  // namespace
+
+void Kx2Sim::prfnet_map_setup()
+{
+    // The telegram in force is the image's map as the drive came up (a value a test set stays).
+    objects.emplace(PRF_ACTIVE_KEY, std::vector<std::uint8_t>(image + PRF_MAP, image + PRF_MAP + PRF_MAP_BYTES));
+}
+
+void Kx2Sim::prfnet_map_written(std::uint32_t off, std::uint32_t n)
+{
+    if (fieldbus() != 4 || off + n <= PRF_MAP || off >= PRF_MAP + PRF_MAP_BYTES)
+        return;
+    // The map takes effect with a count: the last write of a map sent is the actual-value count.
+    if (off <= PRF_ACT_COUNT && off + n > PRF_ACT_COUNT)
+        objects[PRF_ACTIVE_KEY].assign(image + PRF_MAP, image + PRF_MAP + PRF_MAP_BYTES);
 }
 
 void Kx2Sim::ecat_registers()

@@ -261,6 +261,13 @@ public:
     // 101Dh, engaging and disengaging types). Call with m held.
     void mdb_cam_step(std::uint16_t first_index);
     std::uint32_t mdb_cam_reads = 0;
+    // Profinet telegram maps (set_fieldbus(4) sets them up): the telegram in force (PNU
+    // 241, 100 bytes, answered through `objects`) is the image's map as the drive came
+    // up, and becomes the image's map again once a write reaches the actual-value count
+    // (the last write of a map sent). The image's map area (general object 515) is read
+    // whole through the general rows. Call with m held.
+    void prfnet_map_setup();
+    void prfnet_map_written(std::uint32_t offset, std::uint32_t size);
     std::uint32_t mdb_cam_period = 8;
     // A single read of the cam block as the cam editor's watch splits it (1,000 bytes
     // from 1100h, 1,000 from 12F4h, the last 64 from 14E8h).

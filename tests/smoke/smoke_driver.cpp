@@ -107,6 +107,8 @@
 #include "kx2/fieldbus/KX2Frm_CanDS402_GearBox.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/Kx2pdomap.h"
+#include "kx2/fieldbus/KX2Formx_PrfNet_Map.h"
+#include "kx2/fieldbus/KX2Frm_PrfNet_MapCustom.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
 #include "kx2/calib/KX2Formx_cog_dat.h"
 #include "kx2/calib/KX2Formx_tar_cog.h"
@@ -906,6 +908,7 @@ std::vector<Step> ds402_ctrl_pages();
 std::vector<Step> ds402_mode_pages();
 std::vector<Step> ds402_position_pages();
 std::vector<Step> ds402_input_touch_pages();
+std::vector<Step> prfnet_map_pages();
 
 // A drive on a fieldbus: Power and Operation step it to operation enabled through the
 // state machine of its profile, Power off disables it again.
@@ -928,6 +931,9 @@ std::vector<Step> remote_fieldbus(int bus)
         append(w, ds402_position_pages());
         append(w, ds402_input_touch_pages());
     }
+    // Profinet pages (the Profidrive walk calls its own functions here).
+    if (bus == 4)
+        append(w, prfnet_map_pages());
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
     w.push_back(click_until(
@@ -2567,6 +2573,50 @@ std::vector<Step> ethercat_pages()
     for (const _Page_Node* node :
          {&KX2node_ds402_stm, &KX2node_ds402_ctrl, &KX2node_ds402_position, &KX2node_ds402_touch})
         append(w, use_fbus_page(node));
+    return w;
+}
+
+// The Profinet telegram map pages: the active map, the custom map and its editor, where
+// the last setpoint entry is deleted and inserted again and the map sent to the drive.
+std::vector<Step> prfnet_map_pages()
+{
+    std::vector<Step> w = use_fbus_page(&KX2node_prfnet_map_active);
+    append(w, use_fbus_page(&KX2node_prfnet_map_custom));
+    w.push_back({"custom map: open the mapping editor", 5000,
+                 [] {
+                     if (auto* f = dynamic_cast<TKX2Frame_PrfNet_MapCustom*>(shown_fbus_page()))
+                         QTimer::singleShot(0, f, [f] { f->BitBtn_map_set->click(); });
+                 },
+                 [](qint64) { return modal_is("KX2Form_PrfNet_Map"); }});
+    w.push_back({"mapping editor: delete the last setpoint entry and insert it again", 5000,
+                 [] {
+                     TKX2Form_PrfNet_Map* f = KX2Form_PrfNet_Map;
+                     if (!f)
+                         return;
+                     const int last = f->map.setpoint_count - 1;
+                     const std::uint16_t pnu = f->map.setpoint[last];
+                     f->StringGrid_MapParSet->setSelectedRow(last + 1);
+                     f->BitBtn_MapSet_Canc->click();
+                     const int o = KX2prfnet_map_find_obj(pnu, f->side[0].objs.data(), int(f->side[0].objs.size()));
+                     f->StringGrid_AllParSet->setSelectedRow(o + 1);
+                     f->BitBtn_MapSet_Right->click();
+                 },
+                 [](qint64) {
+                     TKX2Form_PrfNet_Map* f = KX2Form_PrfNet_Map;
+                     return f && f->map.setpoint_count == 8 && f->Panel_LenMapSet_dat->text() == "20";
+                 }});
+    w.push_back({"mapping editor: send the map", 8000,
+                 [] {
+                     if (TKX2Form_PrfNet_Map* f = KX2Form_PrfNet_Map)
+                         QTimer::singleShot(0, f, [f] { f->BitBtn_invia->click(); });
+                 },
+                 [](qint64 t) { return t >= 300 && modal_is("KX2Form_PrfNet_Map"); }});
+    w.push_back({"mapping editor: close", 5000,
+                 [] {
+                     if (TKX2Form_PrfNet_Map* f = KX2Form_PrfNet_Map)
+                         f->BitBtn_close->click();
+                 },
+                 [](qint64) { return !modal() && !KX2Form_PrfNet_Map; }});
     return w;
 }
 

@@ -81,6 +81,8 @@
 #include "kx2/fieldbus/KX2Frm_mdb_speed_rampe.h"
 #include "kx2/fieldbus/KX2Frm_mdb_stm.h"
 #include "kx2/fieldbus/KX2Frm_mdb_torque.h"
+#include "kx2/fieldbus/KX2Frm_PrfNet_MapActive.h"
+#include "kx2/fieldbus/KX2Frm_PrfNet_MapCustom.h"
 #include "kx2/main/KX2main_remote.h"
 
 namespace {
@@ -374,8 +376,8 @@ KX2_STANDIN_NODE(KX2node_prfnet_access, ACCESS_SERVICE, nullptr, 69, BUS);
 KX2_STANDIN_NODE(KX2node_prfnet_stm, PROFIDRIVE, prfnet_stm_children, 70, BUS);
 KX2_STANDIN_NODE(KX2node_prfnet_ctrl, CONTROL, nullptr, 17, BUS);
 KX2_STANDIN_NODE(KX2node_prfnet_ctrl_var, CONTROL_SETTING, nullptr, 51, BUS);
-KX2_STANDIN_NODE(KX2node_prfnet_map_active, ACTIVE_MAP, nullptr, 65, BUS);
-KX2_STANDIN_NODE(KX2node_prfnet_map_custom, CUSTOM_MAP, nullptr, 65, BUS);
+KX2_VPAGE_NODE(KX2node_prfnet_map_active, ACTIVE_MAP, nullptr, 65, BUS, KX2prfnet_map_active_make);
+KX2_VPAGE_NODE(KX2node_prfnet_map_custom, CUSTOM_MAP, nullptr, 65, BUS, KX2prfnet_map_custom_make);
 KX2_STANDIN_NODE(KX2node_prfdrv_alarm, ALARMS, nullptr, 13, BUS);
 KX2_STANDIN_NODE(KX2node_prfnet_fault_buffer, FAULT_BUFFER, nullptr, 13, BUS);
 KX2_STANDIN_NODE(KX2node_prfdrv_factor, FACTORS, nullptr, 58, BUS);
