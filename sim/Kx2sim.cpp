@@ -506,8 +506,6 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         return frame(30, p);
     }
     case 31: {
-        // the most a reply frame carries: a 10-bit frame length, less header and length word
-        constexpr std::uint16_t SINGLE_MAX = 1023 - 4;
         const std::uint16_t word = a.le16(), index = a.le16();
         const std::uint8_t sub = a.u8();
         const std::uint16_t want = a.le16();
@@ -524,7 +522,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
                               &size)) {
             // a request for more than the row (an array from its first element) gets it
             if (want > size && off + want <= std::uint32_t(IMAGE) &&
-                (want <= SINGLE_MAX || mdb_table_half(off, want) || mdb_cam_span(off, want)))
+                (want <= 256 || mdb_table_half(off, want) || mdb_cam_span(off, want)))
                 size = want;
             wr_le16(p.data(), std::uint16_t(size));
             p.insert(p.end(), image + off, image + off + size);
