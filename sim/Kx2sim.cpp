@@ -518,8 +518,9 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
         std::uint32_t off;
         unsigned size;
         if (it != objects.end()) {
-            wr_le16(p.data(), std::uint16_t(it->second.size()));
-            p.insert(p.end(), it->second.begin(), it->second.end());
+            const std::size_t n = it->second.size() - (single_wrong_length && !it->second.empty() ? 1 : 0);
+            wr_le16(p.data(), std::uint16_t(n));
+            p.insert(p.end(), it->second.begin(), it->second.begin() + std::ptrdiff_t(n));
         } else if (list_field(*this, std::uint8_t((word >> 6) & 7), std::uint16_t(key >> 8), std::uint8_t(key), &off,
                               &size)) {
             // a request for more than the row (an array from its first element) gets it
@@ -712,6 +713,8 @@ void Kx2Sim::set_fieldbus(int bus)
         ecat_registers();
     if (b == 4)
         prfnet_map_setup();
+    if (b == 4 || b == 5)
+        prf_info_setup();
 }
 
 namespace {
@@ -732,6 +735,57 @@ void Kx2Sim::prfnet_map_written(std::uint32_t off, std::uint32_t n)
     // The map takes effect with a count: the last write of a map sent is the actual-value count.
     if (off <= PRF_ACT_COUNT && off + n > PRF_ACT_COUNT)
         objects[PRF_ACTIVE_KEY].assign(image + PRF_MAP, image + PRF_MAP + PRF_MAP_BYTES);
+}
+
+void Kx2Sim::prf_info_setup()
+{
+    auto words = [this](std::uint16_t pnu, std::initializer_list<std::uint16_t> values) {
+        std::uint8_t sub = 0;
+        for (std::uint16_t v : values)
+            objects.emplace((std::uint32_t(pnu) << 8) | sub++,
+                            std::vector<std::uint8_t>{std::uint8_t(v), std::uint8_t(v >> 8)});
+    };
+    // manufacturer, unit type, firmware version 1.02, year 2024, day-month 15-03, DO count
+    words(964, {0x002A, 0x0101, 102, 2024, 1503, 1});
+    words(975, {0x002A, 0x0201, 102, 2024, 1503, 0x0003, 0x0001, 0x0007});
+    words(974, {240, 39, 100});
+    objects.emplace(965u << 8, std::vector<std::uint8_t>{0x03});
+    objects.emplace((965u << 8) | 1, std::vector<std::uint8_t>{0x0A});
+    set_prf_alarms(0);
+    if (fieldbus() != 4)
+        return;
+    std::vector<std::uint8_t> block(128, 0);
+    wr_le32(block.data() + 0, 0xC0A8000A);  // 192.168.0.10
+    wr_le32(block.data() + 4, 0xFFFFFF00);  // 255.255.255.0
+    wr_le32(block.data() + 8, 0xC0A80001);  // 192.168.0.1
+    wr_le16(block.data() + 12, 0x002A);
+    wr_le16(block.data() + 14, 0x0C04);
+    auto text = [&block](std::size_t at, const char* t) { std::memcpy(block.data() + at, t, std::strlen(t)); };
+    text(16, "kx2-axis-1");
+    text(48, "KX2 servo drive");
+    text(73, "SN0042");
+    text(89, "KX2-PN-010");
+    const std::uint8_t macs[3][6] = {{0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F},
+                                     {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x60},
+                                     {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x61}};
+    for (int i = 0; i < 3; ++i)
+        std::memcpy(block.data() + 109 + 6 * i, macs[i], 6);
+    objects[0x020Fu << 8] = block;
+    // two faults recorded: numbers 1 and 2, codes of an overcurrent and an undervoltage
+    std::vector<std::uint8_t> faults(258, 0);
+    wr_le16(faults.data(), 2);
+    wr_le16(faults.data() + 2, 0x2310);
+    wr_le16(faults.data() + 4, 0x3220);
+    wr_le16(faults.data() + 130, 1);
+    wr_le16(faults.data() + 132, 2);
+    objects[944u << 8] = faults;
+}
+
+void Kx2Sim::set_prf_alarms(std::uint32_t word)
+{
+    std::vector<std::uint8_t> v(4);
+    wr_le32(v.data(), word);
+    objects[12u << 8] = v;
 }
 
 void Kx2Sim::ecat_registers()

@@ -199,6 +199,16 @@ public:
         bool storing = false;
     } ds301;
     void ds301_setup();
+    // Profinet and Profidrive information (set_fieldbus 4 or 5 sets it up), answered through
+    // `objects`: the identification arrays 964, 975, 974 and 965 and the alarm word PNU 12
+    // by list reads; on Profinet the 128-byte communication block (general object 527:
+    // station name, MAC addresses, IP address ...) and the 258-byte fault buffer (PNU 944)
+    // by single reads.
+    void prf_info_setup();
+    // The alarm word PNU 12 that the list reads answer (call with m held).
+    void set_prf_alarms(std::uint32_t word);
+    // A single read is answered one byte short of the object (a wrong length).
+    bool single_wrong_length = false;
     int fieldbus() const;
     // EtherCAT slave controller (guarded by m): the ESC registers the program mirrors
     // (general-dictionary parameters 0100h..0127h) and the sync type 2057h, answered

@@ -240,14 +240,14 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
     EXPECT_EQ(pagestandin_create_count(), before + 1);
     EXPECT_EQ(pagestandin_frame(&KX2node_prfnet_touch, 0), frame);
 
-    select(tree0, &KX2node_prfdrv_alarm);
+    select(tree0, &KX2node_prfdrv_jog);
     KX2main_switch_page(0, &area);
     EXPECT_EQ(pagestandin_create_count(), before + 2);
     EXPECT_EQ(pagestandin_frame(&KX2node_prfnet_touch, 0), nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_prfdrv_alarm, 0), nullptr);
-    EXPECT_EQ(KX2tree_current_item(0), KX2tree_find_node(&tree0, &KX2node_prfdrv_alarm));
+    EXPECT_NE(pagestandin_frame(&KX2node_prfdrv_jog, 0), nullptr);
+    EXPECT_EQ(KX2tree_current_item(0), KX2tree_find_node(&tree0, &KX2node_prfdrv_jog));
     _Page_Size size{};
-    page_get_size(&KX2node_prfdrv_alarm, 0, &size);
+    page_get_size(&KX2node_prfdrv_jog, 0, &size);
     EXPECT_GT(size.height, 0);
     EXPECT_GT(size.width, 0);
     EXPECT_EQ(size.style, 3);
@@ -258,10 +258,10 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
     KX2tree_update_bus(0);
     EXPECT_EQ(KX2tree_current_item(0), nullptr);
     // the same page of the new subtree is selected, for the window to show it
-    EXPECT_EQ(tree0.currentItem(), KX2tree_find_node(&tree0, &KX2node_prfdrv_alarm));
+    EXPECT_EQ(tree0.currentItem(), KX2tree_find_node(&tree0, &KX2node_prfdrv_jog));
     select(tree0, &KX2node_prfbus_ctrl);
     KX2main_switch_page(0, &area);
-    EXPECT_EQ(pagestandin_frame(&KX2node_prfdrv_alarm, 0), nullptr);
+    EXPECT_EQ(pagestandin_frame(&KX2node_prfdrv_jog, 0), nullptr);
     EXPECT_NE(pagestandin_frame(&KX2node_prfbus_ctrl, 0), nullptr);
     EXPECT_EQ(pagestandin_create_count(), before + 3);
 

@@ -2620,6 +2620,42 @@ std::vector<Step> prfnet_map_pages()
     return w;
 }
 
+// The Profinet root, identification, access-service, alarm and fault-buffer pages of a
+// Profinet drive (bus 4); the identification and alarm pages of a Profibus drive (bus 5).
+std::vector<Step> prf_ident_alarm_pages(int bus)
+{
+    std::vector<Step> w;
+    const std::vector<const _Page_Node*> pages =
+        bus == 4 ? std::vector<const _Page_Node*>{&KX2node_prfnet_com,      &KX2node_prfnet_du_ident,
+                                                  &KX2node_prfnet_do_ident, &KX2node_prfnet_access,
+                                                  &KX2node_prfdrv_alarm,    &KX2node_prfnet_fault_buffer}
+                 : std::vector<const _Page_Node*>{&KX2node_prfbus_du_ident, &KX2node_prfdrv_alarm};
+    for (const _Page_Node* node : pages)
+        append(w, use_fbus_page(node));
+    return w;
+}
+
+// The Profidrive pages of a Profinet drive (bus 4, line 0) or a Profibus drive (bus 5, a
+// QEM drive); the walk leaves the drive disconnected and line 0 chosen.
+std::vector<Step> profidrive_walk(int bus)
+{
+    const int line = bus == 5 ? 2 : 0;
+    std::vector<Step> w;
+    w.push_back(disconnect_drive());
+    w.push_back({QStringLiteral("the simulated drive on fieldbus %1").arg(bus), 1000, [bus] { sim.bus = bus; },
+                 [](qint64) { return true; }});
+    append(w, serve_line(line));
+    w.push_back(connect_drive(line));
+    w.push_back(steady(500));
+    // ---- Profidrive pages: each developer's own function here ----
+    append(w, prf_ident_alarm_pages(bus));
+    // ---- end of the Profidrive pages ----
+    w.push_back(disconnect_drive());
+    if (line != 0)
+        w.push_back(choose_line(0));
+    return w;
+}
+
 // The firmware flash window: open it from the main window, load a firmware file made
 // for the simulated drive, program the drive through its loader, switch the language
 // and close it.
@@ -2779,6 +2815,9 @@ std::vector<Step> build_walk()
     append(w, cam_editor_walk());
     w.push_back(give_back_control());
     append(w, ethercat_pages());
+    // The Profidrive pages of a Profinet and of a Profibus drive.
+    append(w, profidrive_walk(4));
+    append(w, profidrive_walk(5));
     // The rest of the walk with a drive without fieldbus.
     w.push_back(disconnect_drive());
     w.push_back({"the simulated drive without fieldbus", 1000, [] { sim.bus = 0; }, [](qint64) { return true; }});

@@ -39,6 +39,9 @@
 #include "kx2/fieldbus/KX2Frm_CanDS301.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_Emerg_Store.h"
+#include "kx2/fieldbus/KX2Frm_PrfDrv_Alarm.h"
+#include "kx2/fieldbus/KX2Frm_PrfIdent.h"
+#include "kx2/fieldbus/KX2Frm_PrfNet_ComDat.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl_Var.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Factor.h"
@@ -369,17 +372,17 @@ KX2_VPAGE_NODE(KX2node_ecat_sm_pdo, SYNC_MANAGER_PDO, nullptr, 48, BUS, KX2ecat_
 KX2_VPAGE_NODE(KX2node_ecat_sm_sync, SYNC_MAN_SINCRO, nullptr, 48, BUS, KX2ecat_sm_sync_make);
 
 // Profinet, Profidrive and Profibus.
-KX2_STANDIN_NODE(KX2node_prfnet_com, PROFINET, prfnet_com_children, 71, BUS);
-KX2_STANDIN_NODE(KX2node_prfnet_du_ident, DU_IDENT, nullptr, 69, BUS);
-KX2_STANDIN_NODE(KX2node_prfnet_do_ident, DO_IDENT, nullptr, 69, BUS);
-KX2_STANDIN_NODE(KX2node_prfnet_access, ACCESS_SERVICE, nullptr, 69, BUS);
+KX2_VPAGE_NODE(KX2node_prfnet_com, PROFINET, prfnet_com_children, 71, BUS, KX2prfnet_com_make);
+KX2_VPAGE_NODE(KX2node_prfnet_du_ident, DU_IDENT, nullptr, 69, BUS, KX2prfnet_du_ident_make);
+KX2_VPAGE_NODE(KX2node_prfnet_do_ident, DO_IDENT, nullptr, 69, BUS, KX2prfnet_do_ident_make);
+KX2_VPAGE_NODE(KX2node_prfnet_access, ACCESS_SERVICE, nullptr, 69, BUS, KX2prfnet_access_make);
 KX2_STANDIN_NODE(KX2node_prfnet_stm, PROFIDRIVE, prfnet_stm_children, 70, BUS);
 KX2_STANDIN_NODE(KX2node_prfnet_ctrl, CONTROL, nullptr, 17, BUS);
 KX2_STANDIN_NODE(KX2node_prfnet_ctrl_var, CONTROL_SETTING, nullptr, 51, BUS);
 KX2_VPAGE_NODE(KX2node_prfnet_map_active, ACTIVE_MAP, nullptr, 65, BUS, KX2prfnet_map_active_make);
 KX2_VPAGE_NODE(KX2node_prfnet_map_custom, CUSTOM_MAP, nullptr, 65, BUS, KX2prfnet_map_custom_make);
-KX2_STANDIN_NODE(KX2node_prfdrv_alarm, ALARMS, nullptr, 13, BUS);
-KX2_STANDIN_NODE(KX2node_prfnet_fault_buffer, FAULT_BUFFER, nullptr, 13, BUS);
+KX2_VPAGE_NODE(KX2node_prfdrv_alarm, ALARMS, nullptr, 13, BUS, KX2prfdrv_alarm_make);
+KX2_VPAGE_NODE(KX2node_prfnet_fault_buffer, FAULT_BUFFER, nullptr, 13, BUS, KX2prfnet_fault_buffer_make);
 KX2_STANDIN_NODE(KX2node_prfdrv_factor, FACTORS, nullptr, 58, BUS);
 KX2_STANDIN_NODE(KX2node_prfnet_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS);
 KX2_STANDIN_NODE(KX2node_prfnet_touch, TOUCH_PROBE, nullptr, 66, BUS);
@@ -389,7 +392,7 @@ KX2_STANDIN_NODE(KX2node_prfnet_pos_ctrl, POSITION_SETTING, nullptr, 35, BUS);
 KX2_STANDIN_NODE(KX2node_prfnet_pos_inx, POS_INPUT_X, nullptr, 62, BUS);
 KX2_VPAGE_NODE(KX2node_prfdrv_homing, HOME_POSITION, nullptr, 50, BUS, KX2mdb_pos_hp_make);
 KX2_STANDIN_NODE(KX2node_prfdrv_jog, JOG, nullptr, 36, BUS);
-KX2_STANDIN_NODE(KX2node_prfbus_du_ident, DU_IDENT, nullptr, 73, BUS);
+KX2_VPAGE_NODE(KX2node_prfbus_du_ident, DU_IDENT, nullptr, 73, BUS, KX2prfbus_du_ident_make);
 KX2_STANDIN_NODE(KX2node_prfbus_stm, PROFIDRIVE, prfbus_stm_children, 74, BUS);
 KX2_STANDIN_NODE(KX2node_prfbus_ctrl, CONTROL, nullptr, 17, BUS);
 KX2_STANDIN_NODE(KX2node_prfbus_ctrl_var, CONTROL_SETTING, nullptr, 51, BUS);

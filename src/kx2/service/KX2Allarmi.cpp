@@ -48,12 +48,6 @@ void show_panel(QLabel* l)
 }
 }  // namespace
 
-QString KX2allarmi_code_text(std::uint8_t entry)
-{
-    const unsigned bit = entry & 0x3F;
-    return QString(entry & 0x80 ? "FA -" : "F  -") + QStringLiteral(" [%1]").arg(bit + 1, 2, 10, QChar('0'));
-}
-
 TKX2Form_allarmi::TKX2Form_allarmi(QWidget* owner) : QDialog(owner)
 {
     setObjectName("KX2Form_allarmi");
@@ -128,11 +122,7 @@ void TKX2Form_allarmi::refresh_list()
     const std::uint32_t l = listed();
     if (a != 0 && a != l) {
         set_listed(a);
-        KX2allarmi_list = {};
-        for (unsigned b = 0; b < 28; ++b)
-            if (a & (1u << b))
-                KX2allarmi_list.entry[KX2allarmi_list.count++] =
-                    std::uint8_t(b | ((KX2ALARM_STOP_MASK & (1u << b)) ? 0x80 : 0));
+        KX2allarmi_list = KX2alarm_list_build(a);
         StringGrid_alarm->setRowCount(KX2allarmi_list.count + 1);
         StringGrid_alarm->update();
     } else if (a == 0 && l != 0) {
@@ -167,8 +157,7 @@ void TKX2Form_allarmi::draw_cell(QPainter& p, int col, int row, const GRect& r)
         break;
     case 1:
         p.setPen(ui_color(CL_NAVY));
-        graph_draw_text_rect(p, t, 0,
-                             QString::fromUtf8(msg_alarm_names[(entry & 0x3F) < 29 ? (entry & 0x3F) : 18][lang]));
+        graph_draw_text_rect(p, t, 0, KX2alarm_name(entry));
         break;
     case 2:
         p.setPen(ui_color(CL_RED));

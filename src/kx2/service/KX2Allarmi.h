@@ -6,20 +6,14 @@
 #include <QDialog>
 #include <cstdint>
 
+#include "model/Kx2alarm.h"
+
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTimer;
 class TKX2Grid;
 
-// Bits that stop the drive; the others are warnings.
-constexpr std::uint32_t KX2ALARM_STOP_MASK = 0x1FF23FFF;
-
-// The alarms listed: entry = bit number, bit 7 set for a stopping alarm.
-struct _Alarm_List {
-    std::uint8_t entry[28] = {};
-    std::uint8_t count = 0;
-};
 extern _Alarm_List KX2allarmi_list;
 
 class TKX2Form_allarmi : public QDialog {
@@ -56,5 +50,3 @@ void KX2allarmi_destroy();
 void KX2allarmi_set_alarm_panel(const QString& text, std::uint32_t colour);
 // The main window's offline cleanup: the list is emptied (rows stay until the next rebuild).
 void KX2allarmi_clear_list();
-// Code text of a list entry: "FA - [05]" or "F  - [15]".
-QString KX2allarmi_code_text(std::uint8_t entry);
