@@ -30,7 +30,7 @@ bool image_loaded() { return (kx2::L().image_flags.load() & IMG_READY) != 0; }
 }  // namespace
 
 TKX2Frame_Prf_Ctrl::TKX2Frame_Prf_Ctrl(int img, std::uint16_t b, const char* name)
-    : TKX2Frame_fbus(img, 700, 560, "GroupBox_control"), bus(b)
+    : TKX2Frame_fbus(img, 700, b == KX2_BUS_PROFINET ? 600 : 570, "GroupBox_control"), bus(b)
 {
     setObjectName(QString::fromLatin1(name));
     GroupBox_control = group;
