@@ -941,6 +941,9 @@ std::vector<Step> remote_fieldbus(int bus)
     return w;
 }
 
+std::vector<Step> use_fbus_page(const _Page_Node* node);
+QWidget* shown_fbus_page();
+
 int kx2_image_word(std::size_t offset)
 {
     std::uint16_t v;
