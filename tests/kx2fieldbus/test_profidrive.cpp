@@ -178,8 +178,8 @@ TEST_F(PrfPages, ProfibusStatePageFollowsStw1)
     EXPECT_EQ(f->draws(), draws + 1);
     EXPECT_EQ(f->state(), 8);
     EXPECT_EQ(f->Panel_state_machine_dat->text(), "Ramp Off");
-    EXPECT_EQ(KX2rt.prf_967, 0x040E);  // the PC's STW1 follows the drive's
-    EXPECT_EQ(KX2rt.prf_968, 0x0037);
+    EXPECT_EQ(std::uint16_t(KX2rt.prf_967), 0x040E);  // the PC's STW1 follows the drive's
+    EXPECT_EQ(std::uint16_t(KX2rt.prf_968), 0x0037);
 }
 
 TEST_F(PrfPages, StatePagesOfTheFileAndOfAnotherBus)
