@@ -259,10 +259,10 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
     EXPECT_EQ(KX2tree_current_item(0), nullptr);
     // the same page of the new subtree is selected, for the window to show it
     EXPECT_EQ(tree0.currentItem(), KX2tree_find_node(&tree0, &KX2node_prfdrv_alarm));
-    select(tree0, &KX2node_prfbus_ctrl);
+    select(tree0, &KX2node_prfbus_avg);
     KX2main_switch_page(0, &area);
     EXPECT_EQ(pagestandin_frame(&KX2node_prfdrv_alarm, 0), nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_prfbus_ctrl, 0), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_prfbus_avg, 0), nullptr);
     EXPECT_EQ(pagestandin_create_count(), before + 3);
 
     // A page the new subtree lacks: the first page is selected instead.
@@ -275,11 +275,11 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
     select(tree1, &KX2node_prfnet_touch);
     KX2main_switch_page(1, nullptr);
     EXPECT_NE(pagestandin_frame(&KX2node_prfnet_touch, 1), nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_prfbus_ctrl, 0), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_prfbus_avg, 0), nullptr);
 
     KX2main_destroy_current_page(0);
     EXPECT_EQ(Qx.kx2.cur_node[0], nullptr);
-    EXPECT_EQ(pagestandin_frame(&KX2node_prfbus_ctrl, 0), nullptr);
+    EXPECT_EQ(pagestandin_frame(&KX2node_prfbus_avg, 0), nullptr);
     EXPECT_EQ(area.widget(), nullptr);
 }
 
