@@ -308,6 +308,7 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
                 on_ctrl_word(ctrl);
             if (found)
                 prfnet_map_written(off, size);
+            prf_on_write(cls, index, sub, written_value);
         }
         return frame(4, {});
     case 5: return frame(5, std::vector<std::uint8_t>(image + KX2_OFF(head_byte), image + KX2_OFF(res21)));
@@ -715,6 +716,8 @@ void Kx2Sim::set_fieldbus(int bus)
         prfnet_map_setup();
     if (b == 4 || b == 5)
         prf_info_setup();
+    if (b == 4 || b == 5)
+        prf_setup();
 }
 
 namespace {
@@ -974,9 +977,9 @@ void Kx2Sim::raise_alarm(std::uint32_t bits)
     switch (fieldbus()) {
     case 1: set_status_word(std::uint16_t((status_word() & ~0x0003) | 0x0010)); break;
     case 2:
-    case 3:
+    case 3: set_status_word(0x0008); break;
     case 4:
-    case 5: set_status_word(0x0008); break;
+    case 5: prf_set_zsw1(0x08); break;
     default: break;
     }
     show_power(false, false);
@@ -988,6 +991,8 @@ void Kx2Sim::clear_fault()
     status[ST_FAULT] &= std::uint8_t(~0x08);
     if (fieldbus() == 1)
         set_status_word(std::uint16_t(status_word() & ~0x0010));
+    else if (fieldbus() == 4 || fieldbus() == 5)
+        prf_set_zsw1(0x40);
     else if (fieldbus() >= 2)
         set_status_word(0x0040);
 }
@@ -1091,34 +1096,77 @@ void Kx2Sim::on_ctrl_word(std::uint16_t c)
         break;
     }
     case 4:
-    case 5: {
-        // Profidrive STW1: bit 0 ON, bit 2 no quick stop, bit 3 enable operation, bit 7
-        // fault acknowledge, bit 10 control by PLC. ZSW1 bit 0 ready to switch on, 1
-        // ready, 2 operation enabled, 3 fault, 6 switching on inhibited.
-        if (s & 0x08) {
-            if (rising & 0x80)
-                clear_fault();
-            break;
-        }
-        if (!(c & 0x0400))
-            break;
-        std::uint16_t w = s;
-        if (!(c & 0x04))
-            w = 0x40;
-        else if (s & 0x40)
-            w = (c & 1) ? 0x40 : 0x01;
-        else if (!(c & 1))
-            w = 0x01;
-        else if (c & 0x08)
-            w = (s & 0x03) == 0x03 ? 0x07 : 0x03;
-        else
-            w = 0x03;
-        set_status_word(w);
-        show_power(w & 0x02, w & 0x04);
-        break;
-    }
+    case 5: prf_on_stw1(c, before); break;
     default: break;
     }
+}
+
+// ---- Profidrive ----------------------------------------------------------------------------
+
+void Kx2Sim::prf_setup()
+{
+    prf_set_zsw1(0x40);
+    wr_le16(status + ST_WORD, 0);
+    status[offsetof(_Drv_Stat, ctrl_type)] = std::uint8_t(rd_le16(image + KX2_OFF(prf_operating_mode)));
+    objects.emplace(801u << 8, std::vector<std::uint8_t>{0x01, 0x00});  // status word 2: measuring position
+}
+
+std::uint16_t Kx2Sim::prf_zsw1() const { return rd_le16(status + ST_FAULT); }
+
+void Kx2Sim::prf_set_zsw1(std::uint8_t low)
+{
+    // Bit 9 (byte 9 bit 1) stays with set_bus_master.
+    status[ST_FAULT] = low;
+}
+
+void Kx2Sim::prf_on_write(std::uint8_t cls, std::uint16_t index, std::uint8_t sub, std::uint32_t value)
+{
+    if ((cls != 3 && cls != 4) || sub != 0 || (fieldbus() != 4 && fieldbus() != 5))
+        return;
+    if (index == 930)
+        status[offsetof(_Drv_Stat, ctrl_type)] = std::uint8_t(std::int8_t(std::int16_t(value)));
+}
+
+void Kx2Sim::prf_on_stw1(std::uint16_t c, std::uint16_t before)
+{
+    // STW1: bit 0 ON (OFF1 when clear), bit 1 no coast stop (OFF2), bit 2 no quick stop
+    // (OFF3), bit 3 enable operation, bit 7 fault acknowledge, bit 10 control by PLC.
+    // ZSW1: bit 0 ready to switch on, 1 ready to operate, 2 operation enabled, 3 fault,
+    // 4 no coast stop active, 5 no quick stop active, 6 switching on inhibited.
+    wr_le16(status + ST_WORD, c);
+    const std::uint16_t rising = std::uint16_t(c & ~before);
+    const std::uint8_t s = std::uint8_t(prf_zsw1());
+    if (s & 0x08) {
+        if (rising & 0x80)
+            clear_fault();
+        return;
+    }
+    if (!(c & 0x0400))
+        return;
+    const bool ready = (s & 0x03) == 0x03;
+    std::uint8_t w;
+    if (!(c & 0x02))
+        w = 0x60;  // coast stop: switching on inhibited
+    else if (!(c & 0x04))
+        w = ready ? std::uint8_t(0x10 | (s & 0x07)) : 0x50;  // quick stop
+    else if (s & 0x40)
+        w = (c & 0x01) ? 0x33 : 0x31;  // leaves switching on inhibited
+    else if (!(c & 0x01)) {
+        // OFF1: the drive ramps down, then waits ready for switching on. Profinet shows
+        // the ramp with ZSW1 bit 4 clear; Profibus keeps the word (its ramp off is read
+        // from STW1) and is ready for switching on at the next write without ON.
+        if (!ready)
+            w = 0x31;
+        else if (fieldbus() == 4)
+            w = (s & 0x30) == 0x20 ? 0x31 : std::uint8_t(0x20 | (s & 0x07));
+        else
+            w = (before & 0x01) ? s : 0x31;
+    } else if (!ready || (s & 0x30) != 0x30)
+        w = 0x33;  // switched on: from ready for switching on, a quick stop or a ramp
+    else
+        w = (c & 0x08) ? 0x37 : 0x33;
+    prf_set_zsw1(w);
+    show_power(w & 0x02, w & 0x04);
 }
 
 void Kx2Sim::calib_query()

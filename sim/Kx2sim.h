@@ -291,6 +291,18 @@ public:
     void ds402_setup();
     void ds402_on_write(std::uint8_t cls, std::uint16_t index, std::uint8_t sub, std::uint32_t value);
     void set_bus_mode(std::int8_t mode);
+    // Profidrive (fieldbus 4 and 5, guarded by m): ZSW1 is the status record's word at
+    // bytes 8-9 (bit 3 fault, bit 9 the fieldbus master in control, see set_bus_master),
+    // the STW1 the drive applies the word at bytes 10-11. The drive steps its state
+    // machine on each write of STW1 (PNU 967) that has bit 10 set: coast stop, quick
+    // stop, switching on inhibited, ready for switching on, switched on, operation, the
+    // ramp of an OFF1; a fault (raise_alarm) clears on a rising edge of bit 7. A write of
+    // PNU 930 becomes the mode of status byte 3; PNU 801 (status word 2) is answered.
+    void prf_setup();
+    std::uint16_t prf_zsw1() const;
+    void prf_set_zsw1(std::uint8_t low);
+    void prf_on_write(std::uint8_t cls, std::uint16_t index, std::uint8_t sub, std::uint32_t value);
+    void prf_on_stw1(std::uint16_t c, std::uint16_t before);
     void ds402_step();
     // Raises alarm bits: the fieldbus state machine goes to its fault state until the
     // master's fault reset clears them.

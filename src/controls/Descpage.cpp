@@ -459,6 +459,9 @@ void Descpage::resolve_list()
 
 void Descpage::poll()
 {
+    // No row shown (a page of another fieldbus): nothing to ask for.
+    if (list_count_ == 0)
+        return;
     const std::uint32_t now = std::uint32_t(clock_now_ms());
     Lists& l = lists()[&desc_];
     if (family() == KX2) {

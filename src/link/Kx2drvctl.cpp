@@ -40,13 +40,28 @@ void set_vi(unsigned input, bool on)
 
 void send_stw1(std::uint16_t value) { KX2bus_write_ctrl_word(std::uint16_t(value | STW1_PLC)); }
 
-// The Profidrive machine; Profibus also falls back while ZSW1 reports a fault (bit 3).
-void profidrive_step(bool fault_falls_back)
+// Profidrive status word ZSW1: the status record's word at bytes 8-9 (its low byte
+// holds the fault bit 3, its high byte the fieldbus-master bit 9).
+std::uint16_t zsw1()
 {
-    const std::uint8_t s = std::uint8_t(status_word());
+    const _Drv_Stat st = KX2com_get_status();
+    return std::uint16_t(st.fault | (st.master << 8));
+}
+
+// End of the fault-acknowledge pulse (STW1 bit 7), shared by both Profidrive machines.
+void profidrive_pulse_end()
+{
+    if ((KX2rt.prf_967 & 0x0080) && pulse_over())
+        send_stw1(std::uint16_t(KX2rt.prf_967 & ~0x0080));
+}
+
+// The Profinet machine.
+void profinet_step()
+{
+    const std::uint8_t s = std::uint8_t(zsw1());
     const std::uint8_t r = requests();
     std::uint16_t c = std::uint16_t(KX2rt.prf_967 | STW1_PLC);
-    if (!(r & 1) || (fault_falls_back && (s & 0x08))) {
+    if (!(r & 1)) {
         if (!(s & 0x40))
             send_stw1(std::uint16_t(c & ~0x0009));
         clear_requests();
@@ -65,8 +80,33 @@ void profidrive_step(bool fault_falls_back)
             send_stw1(std::uint16_t(c & ~0x0008));
         }
     }
-    if ((KX2rt.prf_967 & 0x0080) && pulse_over())
-        send_stw1(std::uint16_t(KX2rt.prf_967 & ~0x0080));
+    profidrive_pulse_end();
+}
+
+// The Profibus machine: it falls back on a fault, and the halt (request bit 2) and
+// ramp-off (bit 3) buttons, which hold STW1 bits 2 and 0 clear, block the enabling.
+void profibus_step()
+{
+    const std::uint8_t s = std::uint8_t(zsw1());
+    const std::uint8_t r = requests();
+    std::uint16_t c = std::uint16_t(KX2rt.prf_967 | STW1_PLC);
+    if (!(r & 1) || (s & 0x08)) {
+        if (!((s & 0x40) && !(c & 0x0007)))
+            send_stw1(std::uint16_t(c & ~0x000F));
+        A().main_flags.fetch_and(std::uint8_t(~0x03));
+    } else if (!(r & 0x0C)) {
+        if ((s & 3) != 3) {
+            c = std::uint16_t((c | 0x0007) & ~0x0008);
+            send_stw1(c);
+        }
+        if (r & 2) {
+            if ((s & 3) == 3 && !(s & 4))
+                send_stw1(std::uint16_t(c | 0x0008));
+        } else if (s & 4) {
+            send_stw1(std::uint16_t(c & ~0x0008));
+        }
+    }
+    profidrive_pulse_end();
 }
 
 // Run request and the end of the fault-reset pulse (Modbus).
@@ -187,8 +227,8 @@ void KX2mdb_drive_control()
     clear_requests();
 }
 
-void KX2prfdrv_drive_control() { profidrive_step(false); }
-void KX2prfbus_drive_control() { profidrive_step(true); }
+void KX2prfdrv_drive_control() { profinet_step(); }
+void KX2prfbus_drive_control() { profibus_step(); }
 
 void KX2bus_ctrl_cmd()
 {

@@ -16,3 +16,17 @@ int KX1mdb_stm_state(std::uint16_t status);
 // switching on, 3 ready for operation, 4 operation enabled, 5 and 6 the two ready
 // states with only bit 4 or only bit 5 set, 0 otherwise.
 int KX2prfdrv_stm_state(std::uint16_t status);
+// Profibus, from the low bytes of ZSW1 and STW1: the Profidrive states 1 to 6, and 8
+// (ramp off: ready or running with ON withdrawn in STW1); 0 otherwise.
+int KX2prfbus_stm_state(std::uint16_t status, std::uint16_t control);
+
+// Profibus operating modes (PNU 930) and their list positions: 1, 2, -1, -2, -3 are the
+// positions 0 to 4. Any other code gives position 0, any other position code 1.
+constexpr int KX2PRFBUS_MODES = 5;
+int KX2prfbus_mode_to_index(std::int16_t mode);
+std::int16_t KX2prfbus_index_to_mode(int index);
+// Names of a list position (0..4, others as 0) in a language (0 Italian, 1 English,
+// 2 French; others as 1): the long names of the mode list and the short names of the
+// main window's control-type panel.
+const char* KX2prfbus_mode_name(int index, unsigned language);
+const char* KX2prfbus_mode_short_name(int index, unsigned language);

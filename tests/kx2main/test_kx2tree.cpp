@@ -275,11 +275,11 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
     select(tree1, &KX2node_prfnet_touch);
     KX2main_switch_page(1, nullptr);
     EXPECT_NE(pagestandin_frame(&KX2node_prfnet_touch, 1), nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_prfbus_ctrl, 0), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_prfbus_avg, 0), nullptr);
 
     KX2main_destroy_current_page(0);
     EXPECT_EQ(Qx.kx2.cur_node[0], nullptr);
-    EXPECT_EQ(pagestandin_frame(&KX2node_prfbus_ctrl, 0), nullptr);
+    EXPECT_EQ(pagestandin_frame(&KX2node_prfbus_avg, 0), nullptr);
     EXPECT_EQ(area.widget(), nullptr);
 }
 

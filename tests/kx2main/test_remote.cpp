@@ -646,10 +646,11 @@ struct EndToEnd : ::testing::TestWithParam<int> {
         server.reset();
         Qx.cm.settings_path.clear();
     }
+    // The drive's status word: ZSW1 on Profidrive drives (bytes 8-9 of the status).
     std::uint16_t word()
     {
         std::lock_guard g(sim.m);
-        return sim.status_word();
+        return GetParam() >= 4 ? sim.prf_zsw1() : sim.status_word();
     }
     void shot(const char* what)
     {
@@ -676,7 +677,9 @@ std::uint16_t operating(int bus)
     switch (bus) {
     case 1: return 0x0003;
     case 2:
-    case 3: return 0x0027;
+    case 3:
+    case 4:
+    case 5: return 0x0027;
     default: return 0x0007;
     }
 }

@@ -27,7 +27,9 @@ struct Sent {
     int polls = 0;
 };
 
-enum : std::uint8_t { PWR = 1, OP = 2, QS = 4 };
+// Request bits: power, operation, quick stop (Profibus: the halt button holds STW1
+// bit 2 clear), ON withdrawn (Profibus: the ramp-off button holds STW1 bit 0 clear).
+enum : std::uint8_t { PWR = 1, OP = 2, QS = 4, RAMP_OFF = 8 };
 
 // KX2: a connected drive with a fieldbus, no link thread.
 struct Kx2Bus {
@@ -40,7 +42,14 @@ struct Kx2Bus {
         KX2bus_set_current_type(bus);
     }
     ~Kx2Bus() { KX2com_queue_clear(); }
-    void status(std::uint16_t s) { Qx.kx2.link.stat.bus_status = s; }
+    // DS402 and Modbus read the drive's status word at record bytes 10-11, Profidrive
+    // its ZSW1 at bytes 8-9: the test puts the word in both.
+    void status(std::uint16_t s)
+    {
+        Qx.kx2.link.stat.bus_status = s;
+        Qx.kx2.link.stat.fault = std::uint8_t(s);
+        Qx.kx2.link.stat.master = std::uint8_t(s >> 8);
+    }
     std::uint8_t requests() const { return Qx.kx2.app.main_flags.load() & 0x0F; }
     void request(std::uint8_t r) { Qx.kx2.app.main_flags = r; }
     static Sent take()
@@ -256,7 +265,7 @@ TEST(DriveControl, ModbusRunThroughAVirtualInput)
     EXPECT_EQ(s.inputs, Words{0x0000});
 }
 
-TEST(DriveControl, ProfidriveSequenceSetsBit10InEveryValue)
+TEST(DriveControl, ProfinetSequenceSetsBit10InEveryValue)
 {
     const std::vector<Step> steps = {
         {PWR, 0x40, {0x0406}},                              // leaves switching on inhibited: OFF1
@@ -264,23 +273,42 @@ TEST(DriveControl, ProfidriveSequenceSetsBit10InEveryValue)
         {PWR | OP, 0x03, {0x040F}},                         // enable operation
         {PWR | OP, 0x07, {}},       {PWR, 0x07, {0x0407}},  // operation released
         {0, 0x03, {0x0406}, true},                          // power released: OFF1
-        {0, 0x40, {}, true},
+        {0, 0x40, {}, true},        {PWR | OP, 0x08, {}},   // a fault: Profinet waits
     };
-    for (std::uint16_t type : {KX2_BUS_PROFINET, KX2_BUS_PROFIBUS}) {
-        Kx2Bus bus(type);
-        run_steps(bus, type == KX2_BUS_PROFINET ? KX2prfdrv_drive_control : KX2prfbus_drive_control, KX2rt.prf_967,
-                  0x0006, steps, type == KX2_BUS_PROFINET ? "Profinet" : "Profibus");
-    }
+    Kx2Bus bus(KX2_BUS_PROFINET);
+    run_steps(bus, KX2prfdrv_drive_control, KX2rt.prf_967, 0x0006, steps, "Profinet");
 }
 
-TEST(DriveControl, ProfibusFallsBackOnAFaultProfinetWaits)
+TEST(DriveControl, ProfibusSequence)
 {
-    {
+    struct Case {
+        const char* what;
+        std::uint16_t start;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"power up and down",
+         0x0000,
+         {
+             {PWR, 0x40, {0x0407}},       // not ready: ON, no coast stop, no quick stop
+             {PWR, 0x33, {}},             // switched on
+             {PWR | OP, 0x33, {0x040F}},  // enable operation
+             {PWR | OP, 0x37, {}},        // there
+             {PWR, 0x37, {0x0407}},       // operation released
+             {0, 0x33, {0x0400}, true},   // power released: bits 0 to 3 off
+             {0, 0x40, {}, true},         // inhibited with bits 0 to 2 off: nothing
+         }},
+        {"inhibited but STW1 still on", 0x0407, {{0, 0x40, {0x0400}, true}}},
+        {"fault", 0x040F, {{PWR | OP, 0x08, {0x0400}, true}}},
+        {"fault with the drive inhibited", 0x0400, {{PWR | OP, 0x48, {}, true}}},
+        {"halt and ramp off block the enabling",
+         0x0402,
+         {{PWR | OP | QS, 0x40, {}}, {PWR | OP | RAMP_OFF, 0x33, {}}, {PWR | QS, 0x37, {}}}},
+    };
+    for (const Case& c : cases) {
         Kx2Bus bus(KX2_BUS_PROFIBUS);
-        run_steps(bus, KX2prfbus_drive_control, KX2rt.prf_967, 0x040F, {{PWR | OP, 0x08, {0x0406}, true}}, "Profibus");
+        run_steps(bus, KX2prfbus_drive_control, KX2rt.prf_967, c.start, c.steps, c.what);
     }
-    Kx2Bus bus(KX2_BUS_PROFINET);
-    run_steps(bus, KX2prfdrv_drive_control, KX2rt.prf_967, 0x040F, {{PWR | OP, 0x08, {}}}, "Profinet");
 }
 
 // The reset pulse: clear, set, and the machine of the bus clears the bit only after

@@ -105,6 +105,8 @@
 #include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_GearBox.h"
+#include "kx2/fieldbus/KX2Frm_PrfBus_stm.h"
+#include "kx2/fieldbus/KX2Frm_PrfNet_Ctrl.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/Kx2pdomap.h"
 #include "kx2/fieldbus/KX2Formx_PrfNet_Map.h"
@@ -939,6 +941,92 @@ std::vector<Step> remote_fieldbus(int bus)
     w.push_back(click_until(
         "Operation", [] { return W()->SpeedButton_bus_operative; }, [] { return Qx.kx2.app.drive_state == 4; }));
     w.push_back(wait_step("the mode toolbar and the control type shown", 300));
+    w.push_back(click_until(
+        "Power off", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 2; }));
+    w.push_back(give_back_control());
+    return w;
+}
+
+std::vector<Step> use_fbus_page(const _Page_Node* node);
+QWidget* shown_fbus_page();
+
+int kx2_image_word(std::size_t offset)
+{
+    std::uint16_t v;
+    std::memcpy(&v, Qx.kx2.par[0].raw + offset, 2);
+    return v;
+}
+
+// A Profidrive Control Setting page: opened from the tree, the other communication
+// time-out reaction chosen.
+std::vector<Step> prf_ctrl_var_page(const _Page_Node* node)
+{
+    const QString name = QString::fromUtf8(page_node_title(node, 1));
+    std::vector<Step> w;
+    w.push_back({"open the page " + name, 5000,
+                 [node] {
+                     if (QTreeWidgetItem* it = KX2tree_find_node(W()->TreeView_menu, node)) {
+                         for (QTreeWidgetItem* p = it->parent(); p; p = p->parent())
+                             p->setExpanded(true);
+                         W()->TreeView_menu->setCurrentItem(it);
+                     }
+                 },
+                 [node](qint64 t) { return Qx.kx2.cur_node[0] == node && shown_page() && t >= 100; }});
+    auto want = std::make_shared<int>(-1);
+    w.push_back({"Control Setting: the other time-out reaction", 5000,
+                 [want] {
+                     if (auto* b = shown_page()->findChild<QComboBox*>("ComboBox_type_err_com")) {
+                         *want = b->currentIndex() == 1 ? 0 : 1;
+                         b->setCurrentIndex(*want);
+                         emit b->activated(*want);
+                     }
+                 },
+                 [want](qint64 t) { return t >= 300 && *want >= 0 && kx2_image_word(7336) == *want; },
+                 [] { return QStringLiteral("the reaction is %1").arg(kx2_image_word(7336)); }});
+    return w;
+}
+
+// The Profidrive pages of a Profinet (bus 4, KESTA) or Profibus (bus 5, QEM) drive: the
+// state page, the Control page with another operating mode that the drive then
+// reports, the Control Setting page, and Power and Operation through the Profidrive
+// state machine of the bus.
+std::vector<Step> profidrive_walk(int bus)
+{
+    const int line = bus == 5 ? 2 : 0;
+    const bool net = bus == 4;
+    std::vector<Step> w;
+    w.push_back(disconnect_drive());
+    w.push_back({QStringLiteral("the simulated drive gets fieldbus %1").arg(bus), 1000, [bus] { sim.bus = bus; },
+                 [](qint64) { return true; }});
+    append(w, serve_line(line));
+    w.push_back(connect_drive(line));
+    w.push_back(steady(500));
+    append(w, use_fbus_page(net ? &KX2node_prfnet_stm : &KX2node_prfbus_stm));
+    w.push_back({"Profidrive state page: the drive's state named", 5000, [] {},
+                 [](qint64) {
+                     auto* f = dynamic_cast<TKX2Frame_Prf_stm*>(shown_fbus_page());
+                     return f && f->Panel_state_machine_dat->text() == "Switching On Inhibited";
+                 }});
+    append(w, take_remote_control());
+    append(w, use_fbus_page(net ? &KX2node_prfnet_ctrl : &KX2node_prfbus_ctrl));
+    w.push_back({"Profidrive Control: the positioner mode, as the drive reports it", 5000,
+                 [] {
+                     if (auto* f = dynamic_cast<TKX2Frame_Prf_Ctrl*>(shown_fbus_page()))
+                         f->ComboBox_modes_of_operation->setCurrentIndex(1);
+                 },
+                 [](qint64) { return KX2com_get_status().ctrl_type == 2; }});
+    w.push_back({"Profidrive Control: back to the speed mode", 5000,
+                 [] {
+                     if (auto* f = dynamic_cast<TKX2Frame_Prf_Ctrl*>(shown_fbus_page()))
+                         f->ComboBox_modes_of_operation->setCurrentIndex(0);
+                 },
+                 [](qint64) { return KX2com_get_status().ctrl_type == 1; }});
+    append(w, prf_ctrl_var_page(net ? &KX2node_prfnet_ctrl_var : &KX2node_prfbus_ctrl_var));
+    // ---- other Profidrive pages: prfnet_map_pages() (bus 4) and prf_ident_alarm_pages(bus) go here ----
+    w.push_back(click_until(
+        "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
+    w.push_back(click_until(
+        "Operation", [] { return W()->SpeedButton_bus_operative; }, [] { return Qx.kx2.app.drive_state == 4; }));
     w.push_back(click_until(
         "Power off", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 2; }));
     w.push_back(give_back_control());
@@ -2804,6 +2892,8 @@ std::vector<Step> build_walk()
     append(w, remote_inputs());
     for (int bus : {2, 1, 4})
         append(w, remote_fieldbus(bus));
+    for (int bus : {4, 5})
+        append(w, profidrive_walk(bus));
     // The Modbus pages of a Modbus drive, with the PC in control.
     w.push_back(disconnect_drive());
     w.push_back({"the simulated drive on Modbus", 1000, [] { sim.bus = 1; }, [](qint64) { return true; }});

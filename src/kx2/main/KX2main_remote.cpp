@@ -14,6 +14,7 @@
 #include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
 #include "link/Kx2drvctl.h"
+#include "model/Busstm.h"
 #include "model/Kx2iofunc.h"
 #include "model/Kx2rt.h"
 #include "platform/Uix.h"
@@ -510,16 +511,6 @@ const char* KX2main_control_type_text(std::uint16_t b, int t, unsigned l)
         {"[1]Velocit\u00e0", "[1]Speed", "[1]Vitesse"},
         {"[2]Posizionatore", "[2]Positioner", "[2]Positionneur"},
     };
-    static const struct {
-        int value;
-        const char* text[3];
-    } pb[] = {
-        {1, {"[ 1]Velocit\u00e0 dig.", "[ 1]Digital speed", "[ 1]Vitesse num."}},
-        {2, {"[ 2]Posizionatore", "[ 2]Positioner", "[ 2]Positionneur"}},
-        {-1, {"[-1]Velocit\u00e0 an.", "[-1]Analog speed", "[-1]Vitesse an."}},
-        {-2, {"[-2]Coppia dig.", "[-2]Digital torque", "[-2]Couple num."}},
-        {-3, {"[-3]Coppia an.", "[-3]Analog torque", "[-3]Couple an."}},
-    };
     l = l <= 2 ? l : 1u;
     switch (b) {
     case 0:
@@ -531,11 +522,7 @@ const char* KX2main_control_type_text(std::uint16_t b, int t, unsigned l)
                 return d.text;
         return "[1]Position";
     case 4: return t == 1 || t == 2 ? pn_texts[t - 1][l] : "";
-    case 5:
-        for (const auto& d : pb)
-            if (d.value == t)
-                return d.text[l];
-        return pb[0].text[l];
+    case 5: return KX2prfbus_mode_short_name(KX2prfbus_mode_to_index(std::int16_t(t)), l);
     default: return "";
     }
 }

@@ -44,6 +44,9 @@
 #include "kx2/fieldbus/KX2Frm_PrfNet_ComDat.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl_Var.h"
+#include "kx2/fieldbus/KX2Frm_PrfBus_stm.h"
+#include "kx2/fieldbus/KX2Frm_PrfNet_Ctrl.h"
+#include "kx2/fieldbus/KX2Frm_PrfNet_Ctrl_Var.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Factor.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_stm.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_GearBox.h"
@@ -376,9 +379,9 @@ KX2_VPAGE_NODE(KX2node_prfnet_com, PROFINET, prfnet_com_children, 71, BUS, KX2pr
 KX2_VPAGE_NODE(KX2node_prfnet_du_ident, DU_IDENT, nullptr, 69, BUS, KX2prfnet_du_ident_make);
 KX2_VPAGE_NODE(KX2node_prfnet_do_ident, DO_IDENT, nullptr, 69, BUS, KX2prfnet_do_ident_make);
 KX2_VPAGE_NODE(KX2node_prfnet_access, ACCESS_SERVICE, nullptr, 69, BUS, KX2prfnet_access_make);
-KX2_STANDIN_NODE(KX2node_prfnet_stm, PROFIDRIVE, prfnet_stm_children, 70, BUS);
-KX2_STANDIN_NODE(KX2node_prfnet_ctrl, CONTROL, nullptr, 17, BUS);
-KX2_STANDIN_NODE(KX2node_prfnet_ctrl_var, CONTROL_SETTING, nullptr, 51, BUS);
+KX2_VPAGE_NODE(KX2node_prfnet_stm, PROFIDRIVE, prfnet_stm_children, 70, BUS, KX2prfnet_stm_make);
+KX2_VPAGE_NODE(KX2node_prfnet_ctrl, CONTROL, nullptr, 17, BUS, KX2prfnet_ctrl_make);
+KX2_VPAGE_NODE(KX2node_prfnet_ctrl_var, CONTROL_SETTING, nullptr, 51, BUS, KX2prfnet_ctrl_var_make);
 KX2_VPAGE_NODE(KX2node_prfnet_map_active, ACTIVE_MAP, nullptr, 65, BUS, KX2prfnet_map_active_make);
 KX2_VPAGE_NODE(KX2node_prfnet_map_custom, CUSTOM_MAP, nullptr, 65, BUS, KX2prfnet_map_custom_make);
 KX2_VPAGE_NODE(KX2node_prfdrv_alarm, ALARMS, nullptr, 13, BUS, KX2prfdrv_alarm_make);
@@ -393,9 +396,9 @@ KX2_STANDIN_NODE(KX2node_prfnet_pos_inx, POS_INPUT_X, nullptr, 62, BUS);
 KX2_VPAGE_NODE(KX2node_prfdrv_homing, HOME_POSITION, nullptr, 50, BUS, KX2mdb_pos_hp_make);
 KX2_STANDIN_NODE(KX2node_prfdrv_jog, JOG, nullptr, 36, BUS);
 KX2_VPAGE_NODE(KX2node_prfbus_du_ident, DU_IDENT, nullptr, 73, BUS, KX2prfbus_du_ident_make);
-KX2_STANDIN_NODE(KX2node_prfbus_stm, PROFIDRIVE, prfbus_stm_children, 74, BUS);
-KX2_STANDIN_NODE(KX2node_prfbus_ctrl, CONTROL, nullptr, 17, BUS);
-KX2_STANDIN_NODE(KX2node_prfbus_ctrl_var, CONTROL_SETTING, nullptr, 51, BUS);
+KX2_VPAGE_NODE(KX2node_prfbus_stm, PROFIDRIVE, prfbus_stm_children, 74, BUS, KX2prfbus_stm_make);
+KX2_VPAGE_NODE(KX2node_prfbus_ctrl, CONTROL, nullptr, 17, BUS, KX2prfbus_ctrl_make);
+KX2_VPAGE_NODE(KX2node_prfbus_ctrl_var, CONTROL_SETTING, nullptr, 51, BUS, KX2prfbus_ctrl_var_make);
 KX2_STANDIN_NODE(KX2node_prfbus_avg, MOVING_AVERAGE, nullptr, 72, BUS);
 KX2_STANDIN_NODE(KX2node_prfbus_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS);
 KX2_STANDIN_NODE(KX2node_prfbus_vel_dig, DIGITAL_SPEED, nullptr, 18, BUS);
@@ -434,6 +437,7 @@ namespace {
     KX2page_main.refresh_io_panels = KX2main_refresh_io_panels;
     // A control-type change re-reads the whole image behind the transfer dialog.
     KX2page_main.wait_send = KX2dattxrx_wait_send;
+    KX2page_main.clear_bus_ctrl_word = KX2main_clear_bus_ctrl_word;
     return true;
 }();
 }  // namespace

@@ -123,6 +123,9 @@ struct KX2page_main_hooks {
     // The modal data-transfer dialog: returns when fewer than n frames are queued or
     // the drive is no longer connected.
     void (*wait_send)(std::uint16_t n) = nullptr;
+    // The remote-control buttons are released and the control word's motion bits
+    // cleared (and sent while the PC controls the drive): the operating mode changed.
+    void (*clear_bus_ctrl_word)() = nullptr;
 };
 extern KX2page_main_hooks KX2page_main;
 

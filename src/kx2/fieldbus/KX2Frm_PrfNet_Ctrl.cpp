@@ -1,0 +1,279 @@
+// Profidrive Control pages of both buses.
+#include "kx2/fieldbus/KX2Frm_PrfNet_Ctrl.h"
+
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <mutex>
+
+#include "core/Globvar.h"
+#include "model/Kx2busx.h"
+#include "kx2/fieldbus/Kx2prfdrv.h"
+#include "link/Comx.h"
+#include "model/Busstm.h"
+#include "model/Kx2rt.h"
+#include "platform/Uix.h"
+
+namespace {
+constexpr std::size_t OFF_MODE = 7328, OFF_TELEGRAM = 7334;  // PNU 930, 922
+
+_Obj_Item list_net[2] = {KX2page_item(OFF_TELEGRAM), KX2fb_rt_item(&KX2rt.prf_801, &KX2rt.prf_801_l)};
+_Obj_Item list_bus[1] = {KX2fb_rt_item(&KX2rt.prf_801, &KX2rt.prf_801_l)};
+
+Msg3 txt_control = {"Controllo", "Control", "Commande"};
+Msg3 items_net[2] = {
+    {"[1]Velocit\u00e0", "[1]Speed", "[1]Vitesse"},
+    {"[2]Posizionatore", "[2]Positioner", "[2]Positionneur"},
+};
+
+bool connected() { return (kx2::L().flags.load() & LNK_CONNECTED) != 0; }
+bool image_loaded() { return (kx2::L().image_flags.load() & IMG_READY) != 0; }
+}  // namespace
+
+TKX2Frame_Prf_Ctrl::TKX2Frame_Prf_Ctrl(int img, std::uint16_t b, const char* name)
+    : TKX2Frame_fbus(img, 700, b == KX2_BUS_PROFINET ? 600 : 570, "GroupBox_control"), bus(b)
+{
+    setObjectName(QString::fromLatin1(name));
+    GroupBox_control = group;
+    Panel_modes_of_operation = add_host(group, "Panel_modes_of_operation");
+    ComboBox_modes_of_operation = new QComboBox(Panel_modes_of_operation);
+    ComboBox_modes_of_operation->setObjectName(QStringLiteral("ComboBox_modes_of_operation"));
+    ComboBox_modes_of_operation->setFont(ui_arial_px(14));
+    ComboBox_modes_of_operation->setFixedWidth(240);
+    ui_set_font_color(ComboBox_modes_of_operation, CL_BLACK);
+    Panel_modes_of_operation->addRight(ComboBox_modes_of_operation);
+    connect(ComboBox_modes_of_operation, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int) { ComboBox_modes_of_operationChange(); });
+    if (profinet())
+        Panel_telegram_dat = add_value(group, "Panel_telegram_str", "Panel_telegram_dat", &Panel_telegram_str);
+
+    KX2fb_add_word_columns(group, GroupBox_control_word, GroupBox_status_word);
+    GroupBox_control_word->setTitle(QStringLiteral("Control Word"));
+    GroupBox_status_word->setTitle(QStringLiteral("Status Word"));
+    Image_control_word = KX2fb_add_bit_image(GroupBox_control_word, "Image_control_word", 300);
+    PageControl_status_word = new QTabWidget(GroupBox_status_word);
+    PageControl_status_word->setObjectName(QStringLiteral("PageControl_status_word"));
+    KX2fb_add_row(GroupBox_status_word, PageControl_status_word);
+    TabSheet_status_word = KX2fb_add_tab(PageControl_status_word, "TabSheet_status_word");
+    TabSheet_status_word_aux = KX2fb_add_tab(PageControl_status_word, "TabSheet_status_word_aux");
+    PageControl_status_word->setTabText(0, QStringLiteral("Status word 1"));
+    PageControl_status_word->setTabText(1, QStringLiteral("Status word 2"));
+    Image_status_word1 = KX2fb_add_bit_image(TabSheet_status_word, "Image_status_word1", 300);
+    Image_status_word2 = KX2fb_add_bit_image(TabSheet_status_word_aux, "Image_status_word2", 300);
+
+    Panel_control_word_dat =
+        add_value(group, "Panel_control_word_str", "Panel_control_word_dat", &Panel_control_word_str);
+    Panel_status_word1_dat =
+        add_value(group, "Panel_status_word1_str", "Panel_status_word1_dat", &Panel_status_word1_str);
+    Panel_status_word2_dat =
+        add_value(group, "Panel_status_word2_str", "Panel_status_word2_dat", &Panel_status_word2_str);
+    Panel_control_word_str->setCaption(QStringLiteral("Control Word[Hex]"));
+    Panel_status_word1_str->setCaption(QStringLiteral("Status Word1[Hex]"));
+    Panel_status_word2_str->setCaption(QStringLiteral("Status Word2[Hex]"));
+    if (Panel_telegram_str)
+        Panel_telegram_str->setCaption(QStringLiteral("Telegram active"));
+    finish_layout();
+    fit_height();
+}
+
+bool TKX2Frame_Prf_Ctrl::profinet() const { return bus == KX2_BUS_PROFINET; }
+bool TKX2Frame_Prf_Ctrl::own_bus() const { return KX2fb_prf_bus(image, bus); }
+
+std::int16_t TKX2Frame_Prf_Ctrl::image_mode(int img) const
+{
+    std::int16_t m;
+    std::memcpy(&m, KX2page_image(img).raw + OFF_MODE, 2);
+    return m;
+}
+
+const _Bit_Name* TKX2Frame_Prf_Ctrl::ctrl_bits() const
+{
+    const std::int16_t m = image_mode(image);
+    return profinet() ? KX2prfnet_ctrl_bits(m) : KX2prfbus_ctrl_bits(KX2prfbus_mode_to_index(m));
+}
+const _Bit_Name* TKX2Frame_Prf_Ctrl::status1_bits() const
+{
+    const std::int16_t m = image_mode(image);
+    return profinet() ? KX2prfnet_status1_bits(m) : KX2prfbus_status1_bits(KX2prfbus_mode_to_index(m));
+}
+const _Bit_Name* TKX2Frame_Prf_Ctrl::status2_bits() const
+{
+    const std::int16_t m = image_mode(image);
+    return profinet() ? KX2prfnet_status2_bits(m) : KX2prfbus_status2_bits(KX2prfbus_mode_to_index(m));
+}
+
+void TKX2Frame_Prf_Ctrl::select_mode()
+{
+    const QSignalBlocker block(ComboBox_modes_of_operation);
+    const std::int16_t m = image_mode(image);
+    // A Profinet mode other than 1 or 2 has no item: none is selected.
+    ComboBox_modes_of_operation->setCurrentIndex(profinet() ? KX2prfnet_mode_to_index(m) : KX2prfbus_mode_to_index(m));
+}
+
+void TKX2Frame_Prf_Ctrl::draw_offline()
+{
+    drawn_cw = ctrl_bits();
+    utxgraph_draw_word_bits(Image_control_word, 0, drawn_cw, false, false);
+    utxgraph_draw_word_bits(Image_status_word1, 0, status1_bits(), false, false);
+    utxgraph_draw_word_bits(Image_status_word2, 0, status2_bits(), false, false);
+}
+
+void TKX2Frame_Prf_Ctrl::tick()
+{
+    if (image != 0 || !own_bus())
+        return;
+    if (image_loaded()) {
+        live = 1;
+        const std::uint16_t zsw1 = KX2fb_status_word(), stw1 = KX2fb_control_word();
+        const std::int16_t drive_mode = KX2fb_mode_byte();
+        std::uint16_t aux;
+        bool aux_changed, status_changed;
+        {
+            std::lock_guard<std::mutex> g(kx2::L().data_lock);
+            std::memcpy(KX2page_landing(OFF_MODE), &drive_mode, 2);
+            if (profinet())
+                utxgraph_update_value_num(KX2page_image(0).raw + OFF_TELEGRAM, KX2page_landing(OFF_TELEGRAM),
+                                          Panel_telegram_dat, 2);
+            status_changed = KX2rt.prf_968 != zsw1;
+            KX2rt.prf_968 = zsw1;
+            aux_changed = KX2rt.prf_801 != KX2rt.prf_801_l;
+            KX2rt.prf_801 = KX2rt.prf_801_l;
+            aux = KX2rt.prf_801;
+        }
+        // While the PC does not control the drive, the list and the bit names follow the
+        // mode the drive reports; nothing is written.
+        if (!(Qx.kx2.app.edit_state & 0x08) && KX2page_bus_type(0) != KX2_BUS_NONE && image_mode(0) != drive_mode) {
+            std::memcpy(KX2page_image(0).raw + OFF_MODE, &drive_mode, 2);
+            select_mode();
+            redraw = 1;
+        }
+        const bool online = connected();
+        if (stw1 != shadow_control || redraw) {
+            shadow_control = stw1;
+            drawn_cw = ctrl_bits();
+            utxgraph_draw_word_bits(Image_control_word, stw1, drawn_cw, true, online);
+            ui_set_caption(Panel_control_word_dat, KX2page_hex_word(stw1));
+        }
+        if (status_changed || redraw) {
+            utxgraph_draw_word_bits(Image_status_word1, zsw1, status1_bits(), true, online);
+            ui_set_caption(Panel_status_word1_dat, KX2page_hex_word(zsw1));
+        }
+        if (aux_changed || redraw) {
+            utxgraph_draw_word_bits(Image_status_word2, aux, status2_bits(), true, online);
+            ui_set_caption(Panel_status_word2_dat, KX2page_hex_word(aux));
+        }
+        redraw = 0;
+    } else if (live) {
+        live = 0;
+        draw_offline();
+        for (QLabel* l : {Panel_control_word_dat, Panel_status_word1_dat, Panel_status_word2_dat, Panel_telegram_dat})
+            if (l)
+                ui_set_caption(l, QStringLiteral("---"));
+        // Back online, every display is drawn again.
+        redraw = 1;
+    }
+    if (profinet())
+        KX2fb_poll(list_net, 2, last_request, KX2FB_SPACING);
+    else
+        KX2fb_poll(list_bus, 1, last_request, KX2FB_SPACING);
+}
+
+void TKX2Frame_Prf_Ctrl::show_values()
+{
+    Filling guard(this);
+    select_mode();
+    if (image == 0 && own_bus()) {
+        if (profinet())
+            KX2page_resolve(list_net, 2);
+        else
+            KX2page_resolve(list_bus, 1);
+        shadow_control = std::uint16_t(~KX2fb_control_word());
+        if (profinet()) {
+            std::uint16_t telegram;
+            std::memcpy(&telegram, KX2page_image(0).raw + OFF_TELEGRAM, 2);
+            {
+                std::lock_guard<std::mutex> g(kx2::L().data_lock);
+                std::memcpy(KX2page_landing(OFF_TELEGRAM), &telegram, 2);
+            }
+            ui_set_caption(Panel_telegram_dat, QString::number(telegram));
+        }
+        start_timer(KX2PAGE_TIMER_MS);
+        if (!connected())
+            draw_offline();
+        live = 1;
+        redraw = 1;
+    } else {
+        draw_offline();
+        for (QLabel* l : {Panel_control_word_dat, Panel_status_word1_dat, Panel_status_word2_dat, Panel_telegram_dat})
+            if (l)
+                ui_set_caption(l, QStringLiteral("---"));
+        Timer_com->stop();
+    }
+}
+
+void TKX2Frame_Prf_Ctrl::set_texts()
+{
+    GroupBox_control->setTitle(msg3(txt_control));
+    if (own_bus()) {
+        utxgraph_set_par_label(&KX2rt.prf_967, Panel_control_word_str, image);
+        utxgraph_set_par_label(&KX2rt.prf_968, Panel_status_word1_str, image);
+        utxgraph_set_par_label(&KX2rt.prf_801, Panel_status_word2_str, image);
+        utxgraph_set_par_label(KX2page_image(image).raw + OFF_MODE, Panel_modes_of_operation, image);
+        if (profinet())
+            utxgraph_set_par_label(KX2page_image(image).raw + OFF_TELEGRAM, Panel_telegram_str, image);
+    }
+    {
+        const QSignalBlocker block(ComboBox_modes_of_operation);
+        ComboBox_modes_of_operation->clear();
+        if (profinet()) {
+            for (Msg3& item : items_net)
+                ComboBox_modes_of_operation->addItem(msg3(item));
+        } else {
+            for (int i = 0; i < KX2PRFBUS_MODES; ++i)
+                ComboBox_modes_of_operation->addItem(QString::fromUtf8(KX2prfbus_mode_name(i, set_language())));
+        }
+    }
+    select_mode();
+    if (image == 1)
+        draw_offline();
+    redraw = 1;
+}
+
+void TKX2Frame_Prf_Ctrl::ComboBox_modes_of_operationChange()
+{
+    if (filling())
+        return;
+    const int sel = ComboBox_modes_of_operation->currentIndex();
+    if (sel < 0)
+        return;
+    const std::int16_t old_mode = image_mode(image);
+    const std::int16_t mode = profinet() ? std::int16_t(sel + 1) : KX2prfbus_index_to_mode(sel);
+    std::memcpy(KX2page_image(image).raw + OFF_MODE, &mode, 2);
+    if (image == 1) {
+        draw_offline();
+    } else if (own_bus()) {
+        // Another mode: the remote buttons of the old mode are released and the motion
+        // bits of STW1 cleared before the drive changes its mode.
+        if (mode != old_mode && KX2page_main.clear_bus_ctrl_word)
+            KX2page_main.clear_bus_ctrl_word();
+        KX2com_write_par_cfg(KX2page_image(0).raw + OFF_MODE);
+    }
+    redraw = 1;
+}
+
+void TKX2Frame_Prf_Ctrl::set_edit_state(std::uint8_t)
+{
+    if (image != 0 || !own_bus())
+        return;
+    utxgraph_set_par_state_label(KX2page_image(0).raw + OFF_MODE, ComboBox_modes_of_operation, Panel_modes_of_operation,
+                                 Qx.kx2.app.edit_state);
+}
+
+TKX2Frame_PrfNet_Ctrl::TKX2Frame_PrfNet_Ctrl(int img)
+    : TKX2Frame_Prf_Ctrl(img, KX2_BUS_PROFINET, "TKX2Frame_PrfNet_Ctrl")
+{}
+TKX2Frame_PrfBus_Ctrl::TKX2Frame_PrfBus_Ctrl(int img)
+    : TKX2Frame_Prf_Ctrl(img, KX2_BUS_PROFIBUS, "TKX2Frame_PrfBus_Ctrl")
+{}
+
+Vpage* KX2prfnet_ctrl_make(const _Page_Node*, int image) { return new TKX2Frame_PrfNet_Ctrl(image); }
+Vpage* KX2prfbus_ctrl_make(const _Page_Node*, int image) { return new TKX2Frame_PrfBus_Ctrl(image); }

@@ -1,0 +1,136 @@
+// Profidrive state pages of both buses.
+#include "kx2/fieldbus/KX2Frm_PrfNet_stm.h"
+
+#include <mutex>
+
+#include "controls/Utxgraph.h"
+#include "core/Globvar.h"
+#include "model/Kx2busx.h"
+#include "kx2/blocks/Kx2blocks_stm.h"
+#include "kx2/fieldbus/Kx2prfdrv.h"
+#include "model/Busstm.h"
+#include "model/Kx2rt.h"
+#include "platform/Uix.h"
+
+namespace {
+Msg3 txt_state_machine = {"Macchina Stati", "State Machine", "State Machine"};
+
+bool connected() { return (kx2::L().flags.load() & LNK_CONNECTED) != 0; }
+}  // namespace
+
+TKX2Frame_Prf_stm::TKX2Frame_Prf_stm(int img, std::uint16_t b, const char* name)
+    : TKX2Frame_fbus(img, 420, 560, "GroupBox_state_machine"), bus(b)
+{
+    setObjectName(QString::fromLatin1(name));
+    GroupBox_state_machine = group;
+    Panel_state_machine_dat = add_state_rows(Image_block_control, Panel_state_machine_str, Panel_prf_control_word,
+                                             "Panel_prf_control_word", Panel_prf_status_word, "Panel_prf_status_word");
+    finish_layout();
+    fit_height();
+}
+
+bool TKX2Frame_Prf_stm::own_bus() const { return KX2fb_prf_bus(image, bus); }
+
+void TKX2Frame_Prf_stm::draw(int state, std::uint16_t status, bool online)
+{
+    ++draw_count;
+    shown_state = state;
+    if (bus == KX2_BUS_PROFIBUS)
+        KX2blk_show_prfbus_state(Image_block_control, std::uint16_t(state), status, online ? 1 : 0);
+    else
+        KX2blk_show_prfdrv_state(Image_block_control, std::uint16_t(state), status, online ? 1 : 0);
+}
+
+void TKX2Frame_Prf_stm::offline()
+{
+    draw(0, 0, false);
+    for (QLabel* l : {Panel_prf_control_word, Panel_prf_status_word, Panel_state_machine_dat})
+        ui_set_caption(l, QString::fromLatin1(KX2FB_DASH5));
+}
+
+void TKX2Frame_Prf_stm::tick()
+{
+    if (image != 0 || !own_bus())
+        return;
+    if (!KX2fb_live()) {
+        if (live) {
+            live = 0;
+            offline();
+            // Back online, the words and the diagram are shown again whatever they are.
+            shadow_control = std::uint16_t(~shadow_control);
+            std::lock_guard<std::mutex> g(kx2::L().data_lock);
+            KX2rt.prf_968 = std::uint16_t(~KX2rt.prf_968);
+            shadow_status = std::uint16_t(~shadow_status);
+        }
+        return;
+    }
+    live = 1;
+    const std::uint16_t zsw1 = KX2fb_status_word(), stw1 = KX2fb_control_word();
+    if (bus == KX2_BUS_PROFIBUS) {
+        if (stw1 == shadow_control && zsw1 == shadow_status)
+            return;
+        shadow_control = stw1;
+        shadow_status = zsw1;
+        {
+            // While this page is shown, the PC's STW1 follows what the drive applies.
+            std::lock_guard<std::mutex> g(kx2::L().data_lock);
+            KX2rt.prf_967 = stw1;
+            KX2rt.prf_968 = zsw1;
+        }
+        draw(KX2prfbus_stm_state(zsw1, stw1), zsw1, true);
+        ui_set_caption(Panel_prf_control_word, KX2page_hex_word(stw1));
+        ui_set_caption(Panel_prf_status_word, KX2page_hex_word(zsw1));
+        ui_set_caption(Panel_state_machine_dat, KX2prf_state_name(shown_state));
+        return;
+    }
+    bool new_status;
+    {
+        std::lock_guard<std::mutex> g(kx2::L().data_lock);
+        new_status = zsw1 != KX2rt.prf_968;
+        KX2rt.prf_968 = zsw1;
+    }
+    if (new_status) {
+        draw(KX2prfdrv_stm_state(zsw1), zsw1, true);
+        ui_set_caption(Panel_prf_status_word, KX2page_hex_word(zsw1));
+        ui_set_caption(Panel_state_machine_dat, KX2prf_state_name(shown_state));
+    }
+    std::uint16_t cw = stw1;
+    utxgraph_update_value_hex(&shadow_control, &cw, Panel_prf_control_word, 2);
+}
+
+void TKX2Frame_Prf_stm::show_values()
+{
+    Filling guard(this);
+    if (image == 0 && own_bus()) {
+        const std::uint16_t zsw1 = KX2fb_status_word(), stw1 = KX2fb_control_word();
+        {
+            std::lock_guard<std::mutex> g(kx2::L().data_lock);
+            KX2rt.prf_968 = std::uint16_t(~zsw1);
+        }
+        ui_set_caption(Panel_prf_control_word, KX2page_hex_word(stw1));
+        ui_set_caption(Panel_prf_status_word, KX2page_hex_word(zsw1));
+        shadow_control = std::uint16_t(~stw1);
+        shadow_status = std::uint16_t(~zsw1);
+        if (!connected())
+            draw(0, 0, false);
+        live = 1;
+        start_timer(KX2PAGE_TIMER_MS);
+    } else {
+        offline();
+        Timer_com->stop();
+    }
+}
+
+void TKX2Frame_Prf_stm::set_texts()
+{
+    GroupBox_state_machine->setTitle(msg3(txt_state_machine));
+    Panel_state_machine_str->setCaption(msg3(txt_state_machine));
+    // A redrawn name in the new language.
+    if (image == 0 && live && own_bus() && KX2fb_live())
+        ui_set_caption(Panel_state_machine_dat, KX2prf_state_name(shown_state));
+}
+
+TKX2Frame_PrfNet_stm::TKX2Frame_PrfNet_stm(int img) : TKX2Frame_Prf_stm(img, KX2_BUS_PROFINET, "TKX2Frame_PrfNet_stm")
+{}
+
+Vpage* KX2prfnet_stm_make(const _Page_Node*, int image) { return new TKX2Frame_PrfNet_stm(image); }

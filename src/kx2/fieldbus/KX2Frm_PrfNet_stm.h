@@ -1,0 +1,43 @@
+#pragma once
+// Profidrive state pages ("ProfiDrive", root of the Profidrive pages of a Profinet or a
+// Profibus drive): the state diagram with the live STW1 and ZSW1 of the drive status
+// record and the state's name. Profinet takes the state from ZSW1 alone and redraws it
+// when ZSW1 changes; Profibus also from STW1 and redraws on a change of either.
+#include "kx2/fieldbus/Kx2fbpage.h"
+#include "platform/Uimage.h"
+
+class TKX2Frame_Prf_stm : public TKX2Frame_fbus {
+public:
+    TKX2Frame_Prf_stm(int image, std::uint16_t bus, const char* name);
+    QGroupBox* GroupBox_state_machine = nullptr;
+    Uimage* Image_block_control = nullptr;
+    Upanel* Panel_state_machine_str = nullptr;
+    QLabel* Panel_state_machine_dat = nullptr;
+    QLabel* Panel_prf_control_word = nullptr;
+    QLabel* Panel_prf_status_word = nullptr;
+    void show_values() override;
+    void set_texts() override;
+    void tick() override;
+    // The state drawn last (0..8).
+    int state() const { return shown_state; }
+    // Times the diagram was drawn (tests: an unchanged word redraws nothing).
+    unsigned draws() const { return draw_count; }
+
+private:
+    bool own_bus() const;
+    void offline();
+    void draw(int state, std::uint16_t status, bool online);
+    const std::uint16_t bus;
+    std::uint8_t live = 1;
+    int shown_state = 0;
+    unsigned draw_count = 0;
+    std::uint16_t shadow_control = 0, shadow_status = 0;
+};
+
+class TKX2Frame_PrfNet_stm : public TKX2Frame_Prf_stm {
+public:
+    explicit TKX2Frame_PrfNet_stm(int image);
+};
+
+// Factory of the page's tree node.
+Vpage* KX2prfnet_stm_make(const _Page_Node* node, int image);
