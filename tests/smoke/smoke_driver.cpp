@@ -911,6 +911,7 @@ std::vector<Step> ds402_mode_pages();
 std::vector<Step> ds402_position_pages();
 std::vector<Step> ds402_input_touch_pages();
 std::vector<Step> prfnet_map_pages();
+std::vector<Step> prf_ident_alarm_pages(int bus);
 
 // A drive on a fieldbus: Power and Operation step it to operation enabled through the
 // state machine of its profile, Power off disables it again.
@@ -933,9 +934,6 @@ std::vector<Step> remote_fieldbus(int bus)
         append(w, ds402_position_pages());
         append(w, ds402_input_touch_pages());
     }
-    // Profinet pages (the Profidrive walk calls its own functions here).
-    if (bus == 4)
-        append(w, prfnet_map_pages());
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
     w.push_back(click_until(
@@ -1022,7 +1020,9 @@ std::vector<Step> profidrive_walk(int bus)
                  },
                  [](qint64) { return KX2com_get_status().ctrl_type == 1; }});
     append(w, prf_ctrl_var_page(net ? &KX2node_prfnet_ctrl_var : &KX2node_prfbus_ctrl_var));
-    // ---- other Profidrive pages: prfnet_map_pages() (bus 4) and prf_ident_alarm_pages(bus) go here ----
+    append(w, prf_ident_alarm_pages(bus));
+    if (net)
+        append(w, prfnet_map_pages());
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
     w.push_back(click_until(
@@ -2723,27 +2723,6 @@ std::vector<Step> prf_ident_alarm_pages(int bus)
     return w;
 }
 
-// The Profidrive pages of a Profinet drive (bus 4, line 0) or a Profibus drive (bus 5, a
-// QEM drive); the walk leaves the drive disconnected and line 0 chosen.
-std::vector<Step> profidrive_walk(int bus)
-{
-    const int line = bus == 5 ? 2 : 0;
-    std::vector<Step> w;
-    w.push_back(disconnect_drive());
-    w.push_back({QStringLiteral("the simulated drive on fieldbus %1").arg(bus), 1000, [bus] { sim.bus = bus; },
-                 [](qint64) { return true; }});
-    append(w, serve_line(line));
-    w.push_back(connect_drive(line));
-    w.push_back(steady(500));
-    // ---- Profidrive pages: each developer's own function here ----
-    append(w, prf_ident_alarm_pages(bus));
-    // ---- end of the Profidrive pages ----
-    w.push_back(disconnect_drive());
-    if (line != 0)
-        w.push_back(choose_line(0));
-    return w;
-}
-
 // The firmware flash window: open it from the main window, load a firmware file made
 // for the simulated drive, program the drive through its loader, switch the language
 // and close it.
@@ -2905,9 +2884,6 @@ std::vector<Step> build_walk()
     append(w, cam_editor_walk());
     w.push_back(give_back_control());
     append(w, ethercat_pages());
-    // The Profidrive pages of a Profinet and of a Profibus drive.
-    append(w, profidrive_walk(4));
-    append(w, profidrive_walk(5));
     // The rest of the walk with a drive without fieldbus.
     w.push_back(disconnect_drive());
     w.push_back({"the simulated drive without fieldbus", 1000, [] { sim.bus = 0; }, [](qint64) { return true; }});
