@@ -492,10 +492,11 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
             unsigned size;
             if (it != objects.end()) {
                 p.insert(p.end(), it->second.begin(), it->second.end());
+            } else if ((fieldbus() == 4 || fieldbus() == 5) && prf_io_live(key, p)) {
+                // before the image rows: a Profidrive runtime value is no field of the image
             } else if (list_field(*this, std::uint8_t((word >> 6) & 7), std::uint16_t(key >> 8), std::uint8_t(key),
                                   &off, &size)) {
                 p.insert(p.end(), image + off, image + off + size);
-            } else if ((fieldbus() == 4 || fieldbus() == 5) && prf_io_live(key, p)) {
             } else if (ds402_io_live(key, p)) {
             } else if (((word >> 6) & 7) == 1 && mdb_io_live(key, p)) {
             } else {
@@ -819,7 +820,8 @@ bool Kx2Sim::prf_io_live(std::uint32_t key, std::vector<std::uint8_t>& out)
     if (key & 0xFF)
         return false;
     const std::uint32_t pnu = key >> 8;
-    const bool first = pnu == 200 || pnu == 244 || pnu == 61 || pnu == 160 || pnu == 39;
+    // The first entry of each page's list moves the values once per read.
+    const bool first = pnu == 200 || pnu == 436 || pnu == 60 || pnu == 140 || pnu == 160 || pnu == 39;
     const std::uint32_t n = first ? ++prf_io_reads : prf_io_reads;
     const std::uint32_t slow = n / 8;
     auto put = [&out](std::uint32_t v, int size) {

@@ -225,8 +225,8 @@ public:
     // Live values of the Profidrive input, touch probe, speed, torque and moving-average
     // pages on a Profinet or Profibus drive (input word PNU 200, ADCs 210-212, measured
     // positions 222-224, touch-probe status and latches 244-248, speed 61, position 88,
-    // torque 162, filtered monitor values 230-234): each list read that asks for PNU 200,
-    // 244, 61 or 160 moves them. False for other objects.
+    // torque 162, filtered monitor values 230-234): each list read that starts with PNU
+    // 200, 436, 60, 140, 160 or 39 moves them. False for other objects.
     bool prf_io_live(std::uint32_t key, std::vector<std::uint8_t>& out);
     std::uint32_t prf_io_reads = 0;
     // The PLC changes a parameter of the image (as a Profidrive master would).

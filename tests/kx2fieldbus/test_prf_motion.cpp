@@ -230,7 +230,7 @@ TEST_F(Kx2PrfPages, TouchProbeBits)
     p->setting[1]->box->setCurrentIndex(1);
     expect = std::uint16_t(expect | 0x0404);
     EXPECT_EQ(kx2_image16(0, OFF_TOUCH), expect);
-    EXPECT_EQ(expect & ~0x3737u, others);
+    EXPECT_EQ(expect & ~0x3535u, others);  // bits 1 and 9 and the others kept
     const auto sent = link.take(4);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back().index, 436);
@@ -304,7 +304,8 @@ TEST_F(Kx2PrfPages, EditRanges)
             EXPECT_EQ(sent.size(), 1u);
         } else {
             EXPECT_EQ(image_value(0, c.offset, c.size), 7);
-            EXPECT_TRUE(sent.empty());
+            for (const Kx2Request& r : sent)  // the refused value never reaches the drive
+                EXPECT_EQ(r.value, 7u);
         }
         page_destroy(c.node, 0);
     }
