@@ -303,7 +303,7 @@ void TKX2Frame_prf_motion::tick()
 // ---- pages ---------------------------------------------------------------------------------
 
 TKX2Frame_PrfNet_Vel_Mode::TKX2Frame_PrfNet_Vel_Mode(int img)
-    : TKX2Frame_prf_motion(img, "TKX2Frame_PrfNet_Vel_Mode", 660, 420, "GroupBox_Vel_mode", txt_vel_mode)
+    : TKX2Frame_prf_motion(img, "TKX2Frame_PrfNet_Vel_Mode", 660, 500, "GroupBox_Vel_mode", txt_vel_mode)
 {
     add_edits(add_group("GroupBox_rif", &txt_prf_rif), net_rif, std::size(net_rif));
     add_edits(add_group("GroupBox_set_tolerance_vel_rif_SW_bit8", &txt_tolerance_bit8), net_tolerance,
@@ -316,7 +316,7 @@ TKX2Frame_PrfNet_Vel_Mode::TKX2Frame_PrfNet_Vel_Mode(int img)
 }
 
 TKX2Frame_PrfBus_Vel_Digit::TKX2Frame_PrfBus_Vel_Digit(int img)
-    : TKX2Frame_prf_motion(img, "TKX2Frame_PrfBus_Vel_Digit", 660, 420, "GroupBox_vel_digit", txt_vel_digit)
+    : TKX2Frame_prf_motion(img, "TKX2Frame_PrfBus_Vel_Digit", 660, 480, "GroupBox_vel_digit", txt_vel_digit)
 {
     add_edits(add_group("GroupBox_rif", &txt_rif), dig_rif, std::size(dig_rif));
     add_edits(add_group("GroupBox_set_tolerance_vel_rif", &txt_tolerance), bus_tolerance, std::size(bus_tolerance));
@@ -327,7 +327,7 @@ TKX2Frame_PrfBus_Vel_Digit::TKX2Frame_PrfBus_Vel_Digit(int img)
 }
 
 TKX2Frame_PrfBus_Vel_Analog::TKX2Frame_PrfBus_Vel_Analog(int img)
-    : TKX2Frame_prf_motion(img, "TKX2Frame_PrfBus_Vel_Analog", 660, 420, "GroupBox_vel_digit", txt_vel_analog)
+    : TKX2Frame_prf_motion(img, "TKX2Frame_PrfBus_Vel_Analog", 660, 480, "GroupBox_vel_digit", txt_vel_analog)
 {
     add_edits(add_group("GroupBox_rif", &txt_rif), an_rif, std::size(an_rif));
     add_edits(add_group("GroupBox_set_tolerance_vel_rif", &txt_tolerance), bus_tolerance, std::size(bus_tolerance));
