@@ -28,7 +28,7 @@ run_suite "$build"
 
 echo "== clang, AddressSanitizer + UndefinedBehaviorSanitizer, leak detection =="
 VANTREL_BUILD_DIR=$asan_build "$root/scripts/build.sh" \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_ASAN=ON -DVANTREL_BENCH=OFF -DVANTREL_SMOKE_TIMEOUT=900
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_ASAN=ON -DVANTREL_BENCH=OFF -DVANTREL_SMOKE_TIMEOUT=1500
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 run_suite "$asan_build"
 
 echo "== clang, ThreadSanitizer: ${tsan_tests[*]} =="

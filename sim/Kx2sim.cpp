@@ -496,6 +496,8 @@ Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
             unsigned size;
             if (it != objects.end()) {
                 p.insert(p.end(), it->second.begin(), it->second.end());
+            } else if ((fieldbus() == 4 || fieldbus() == 5) && prf_io_live(key, p)) {
+                // before the image rows: a Profidrive runtime value is no field of the image
             } else if (list_field(*this, std::uint8_t((word >> 6) & 7), std::uint16_t(key >> 8), std::uint8_t(key),
                                   &off, &size)) {
                 p.insert(p.end(), image + off, image + off + size);
@@ -893,6 +895,54 @@ bool Kx2Sim::ds402_io_live(std::uint32_t key, std::vector<std::uint8_t>& out)
     case 0x60BD: return put(std::uint32_t(-std::int32_t(slow * 500u + 250u)), 4);
     default: return false;
     }
+}
+
+bool Kx2Sim::prf_io_live(std::uint32_t key, std::vector<std::uint8_t>& out)
+{
+    if (key & 0xFF)
+        return false;
+    const std::uint32_t pnu = key >> 8;
+    // The first entry of each page's list moves the values once per read.
+    const bool first = pnu == 200 || pnu == 436 || pnu == 60 || pnu == 140 || pnu == 160 || pnu == 39;
+    const std::uint32_t n = first ? ++prf_io_reads : prf_io_reads;
+    const std::uint32_t slow = n / 8;
+    auto put = [&out](std::uint32_t v, int size) {
+        for (int b = 0; b < size; ++b)
+            out.push_back(std::uint8_t(v >> (8 * b)));
+        return true;
+    };
+    switch (pnu) {
+    case 200: return put(slow & 0xFF, 2);
+    case 210: return put(std::uint32_t(std::int32_t(n % 200) - 100), 2);
+    case 211: return put(std::uint32_t(std::int32_t((n * 3) % 400) - 200), 2);
+    case 212: return put(n % 50, 2);
+    case 222: return put(slow * 1000u, 4);
+    case 223: return put(slow * 1000u + 640u, 4);
+    case 224: return put(640u, 4);
+    case 244: return put(slow & 1 ? 0x0107u : 0x0101u, 2);
+    case 245: return put(slow * 2000u + 11u, 4);
+    case 246: return put(slow * 2000u + 911u, 4);
+    case 247: return put(std::uint32_t(-std::int32_t(slow * 500u)), 4);
+    case 248: return put(std::uint32_t(-std::int32_t(slow * 500u + 250u)), 4);
+    case 61: return put(std::uint32_t(std::int32_t(n % 64) * 128 - 4096), 2);
+    case 88: return put(n * 100u, 4);
+    case 162: return put(std::uint32_t(std::int32_t(n % 40) - 20), 2);
+    case 230: return put(std::uint32_t(std::int32_t(n % 100) + 1000), 2);
+    case 231: return put(std::uint32_t(std::int32_t(n % 30) - 15), 2);
+    case 232: return put(3100u + n % 10, 2);
+    case 233: return put(slow & 0x7FFF, 2);
+    case 234: return put(40000u + n % 100, 2);
+    default: return false;
+    }
+}
+
+void Kx2Sim::prf_plc_write(std::uint32_t offset, std::uint32_t value, unsigned size)
+{
+    std::lock_guard<std::mutex> g(m);
+    if (size > 4 || offset + size > std::uint32_t(IMAGE))
+        return;
+    for (unsigned b = 0; b < size; ++b)
+        image[offset + b] = std::uint8_t(value >> (8 * b));
 }
 
 void Kx2Sim::mdb_pos_step(std::uint16_t first_index)

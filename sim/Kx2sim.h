@@ -232,6 +232,15 @@ public:
     // asks for them. False for other objects.
     bool ds402_io_live(std::uint32_t key, std::vector<std::uint8_t>& out);
     std::uint32_t ds402_io_reads = 0;
+    // Live values of the Profidrive input, touch probe, speed, torque and moving-average
+    // pages on a Profinet or Profibus drive (input word PNU 200, ADCs 210-212, measured
+    // positions 222-224, touch-probe status and latches 244-248, speed 61, position 88,
+    // torque 162, filtered monitor values 230-234): each list read that starts with PNU
+    // 200, 436, 60, 140, 160 or 39 moves them. False for other objects.
+    bool prf_io_live(std::uint32_t key, std::vector<std::uint8_t>& out);
+    std::uint32_t prf_io_reads = 0;
+    // The PLC changes a parameter of the image (as a Profidrive master would).
+    void prf_plc_write(std::uint32_t offset, std::uint32_t value, unsigned size);
     // Modbus position setting, parameters and input-x pages (a list read starting with
     // 040Fh, 0611h or 0600h, on a Modbus drive or one without fieldbus): each moves the
     // actual position (0306h whole value, 0305h high word) by 250; while the fieldbus

@@ -227,23 +227,23 @@ TEST_F(Kx2TreeTest, RebuildAfterStaleBusTypeKeepsSubtree)
 TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
 {
     build(0, 4);
-    select(tree0, &KX2node_prfnet_touch);
+    select(tree0, &KX2node_prfnet_pos_ctrl);
     const std::uint32_t before = pagestandin_create_count();
     KX2main_switch_page(0, &area);
     EXPECT_EQ(pagestandin_create_count(), before + 1);
-    EXPECT_EQ(Qx.kx2.cur_node[0], &KX2node_prfnet_touch);
-    QFrame* frame = pagestandin_frame(&KX2node_prfnet_touch, 0);
+    EXPECT_EQ(Qx.kx2.cur_node[0], &KX2node_prfnet_pos_ctrl);
+    QFrame* frame = pagestandin_frame(&KX2node_prfnet_pos_ctrl, 0);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(area.widget(), frame);
 
     KX2main_switch_page(0, &area);  // the same item again
     EXPECT_EQ(pagestandin_create_count(), before + 1);
-    EXPECT_EQ(pagestandin_frame(&KX2node_prfnet_touch, 0), frame);
+    EXPECT_EQ(pagestandin_frame(&KX2node_prfnet_pos_ctrl, 0), frame);
 
     select(tree0, &KX2node_prfdrv_jog);
     KX2main_switch_page(0, &area);
     EXPECT_EQ(pagestandin_create_count(), before + 2);
-    EXPECT_EQ(pagestandin_frame(&KX2node_prfnet_touch, 0), nullptr);
+    EXPECT_EQ(pagestandin_frame(&KX2node_prfnet_pos_ctrl, 0), nullptr);
     EXPECT_NE(pagestandin_frame(&KX2node_prfdrv_jog, 0), nullptr);
     EXPECT_EQ(KX2tree_current_item(0), KX2tree_find_node(&tree0, &KX2node_prfdrv_jog));
     _Page_Size size{};
@@ -259,10 +259,10 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
     EXPECT_EQ(KX2tree_current_item(0), nullptr);
     // the same page of the new subtree is selected, for the window to show it
     EXPECT_EQ(tree0.currentItem(), KX2tree_find_node(&tree0, &KX2node_prfdrv_jog));
-    select(tree0, &KX2node_prfbus_ctrl);
+    select(tree0, &KX2node_prfbus_pos_ctrl);
     KX2main_switch_page(0, &area);
     EXPECT_EQ(pagestandin_frame(&KX2node_prfdrv_jog, 0), nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_prfbus_ctrl, 0), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_prfbus_pos_ctrl, 0), nullptr);
     EXPECT_EQ(pagestandin_create_count(), before + 3);
 
     // A page the new subtree lacks: the first page is selected instead.
@@ -272,14 +272,14 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
 
     // The drive-file tree keeps its own page.
     build(1, 4);
-    select(tree1, &KX2node_prfnet_touch);
+    select(tree1, &KX2node_prfnet_pos_ctrl);
     KX2main_switch_page(1, nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_prfnet_touch, 1), nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_prfbus_avg, 0), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_prfnet_pos_ctrl, 1), nullptr);
+    EXPECT_NE(pagestandin_frame(&KX2node_prfbus_pos_ctrl, 0), nullptr);
 
     KX2main_destroy_current_page(0);
     EXPECT_EQ(Qx.kx2.cur_node[0], nullptr);
-    EXPECT_EQ(pagestandin_frame(&KX2node_prfbus_avg, 0), nullptr);
+    EXPECT_EQ(pagestandin_frame(&KX2node_prfbus_pos_ctrl, 0), nullptr);
     EXPECT_EQ(area.widget(), nullptr);
 }
 

@@ -107,6 +107,7 @@
 #include "kx2/fieldbus/KX2Frm_CanDS402_GearBox.h"
 #include "kx2/fieldbus/KX2Frm_PrfBus_stm.h"
 #include "kx2/fieldbus/KX2Frm_PrfNet_Ctrl.h"
+#include "kx2/fieldbus/KX2Frm_PrfDrv_Motion.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/Kx2pdomap.h"
 #include "kx2/fieldbus/KX2Formx_PrfNet_Map.h"
@@ -912,6 +913,7 @@ std::vector<Step> ds402_position_pages();
 std::vector<Step> ds402_input_touch_pages();
 std::vector<Step> prfnet_map_pages();
 std::vector<Step> prf_ident_alarm_pages(int bus);
+std::vector<Step> prf_motion_pages(int bus);
 
 // A drive on a fieldbus: Power and Operation step it to operation enabled through the
 // state machine of its profile, Power off disables it again.
@@ -921,8 +923,10 @@ std::vector<Step> remote_fieldbus(int bus)
     w.push_back(disconnect_drive());
     w.push_back({QStringLiteral("the simulated drive gets fieldbus %1").arg(bus), 1000, [bus] { sim.bus = bus; },
                  [](qint64) { return true; }});
-    append(w, serve_line(0));
-    w.push_back(connect_drive(0));
+    // Profibus drives are of the QEM line.
+    const int line = bus == 5 ? 2 : 0;
+    append(w, serve_line(line));
+    w.push_back(connect_drive(line));
     w.push_back(steady(500));
     append(w, take_remote_control());
     if (bus == 2) {
@@ -1023,6 +1027,7 @@ std::vector<Step> profidrive_walk(int bus)
     append(w, prf_ident_alarm_pages(bus));
     if (net)
         append(w, prfnet_map_pages());
+    append(w, prf_motion_pages(bus));
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
     w.push_back(click_until(
@@ -2530,6 +2535,38 @@ std::vector<Step> ds402_input_touch_pages()
 {
     std::vector<Step> w = use_fbus_page(&KX2node_ds402_input);
     append(w, use_fbus_page(&KX2node_ds402_touch));
+    return w;
+}
+
+// The Profidrive digital input, touch probe, speed, torque and moving-average pages of
+// a Profinet (4) or Profibus (5) drive, one edit each.
+std::vector<Step> prf_motion_pages(int bus)
+{
+    std::vector<Step> w;
+    const std::vector<const _Page_Node*> nodes =
+        bus == 4 ? std::vector<const _Page_Node*>{&KX2node_prfnet_input, &KX2node_prfnet_touch, &KX2node_prfnet_vel}
+                 : std::vector<const _Page_Node*>{&KX2node_prfbus_input, &KX2node_prfbus_vel_dig,
+                                                  &KX2node_prfbus_vel_an, &KX2node_prfbus_torque, &KX2node_prfbus_avg};
+    for (const _Page_Node* node : nodes) {
+        append(w, use_fbus_page(node));
+        if (node == &KX2node_prfbus_input || node == &KX2node_prfnet_input || node == &KX2node_prfnet_touch ||
+            node == &KX2node_prfbus_avg)
+            continue;
+        // The speed and torque pages: their first reference typed and kept after the polls.
+        w.push_back({"type a reference on the page " + QString::fromUtf8(page_node_title(node, 1)), 5000,
+                     [] {
+                         if (auto* f = dynamic_cast<TKX2Frame_prf_motion*>(shown_fbus_page())) {
+                             QLineEdit* memo = f->edit(0)->memo();
+                             memo->setText("100");
+                             QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+                             QApplication::sendEvent(memo, &press);
+                         }
+                     },
+                     [](qint64 t) {
+                         auto* f = dynamic_cast<TKX2Frame_prf_motion*>(shown_fbus_page());
+                         return f && t >= 600 && f->edit(0)->memo()->text() == "100";
+                     }});
+    }
     return w;
 }
 

@@ -81,9 +81,14 @@ const _Bit_Name KX2ds402_probe_bits[16] = {
 #undef TP_USER
 
 TKX2Frame_CanDS402_TouchProbe::TKX2Frame_CanDS402_TouchProbe(int img)
-    : TKX2Frame_fbus(img, 660, 400, "GroupBox_touch_probe")
+    : TKX2Frame_CanDS402_TouchProbe(img, "TKX2Frame_CanDS402_TouchProbe", OFF_FUNCTION, obj_list, &KX2fb_coe_bus)
+{}
+
+TKX2Frame_CanDS402_TouchProbe::TKX2Frame_CanDS402_TouchProbe(int img, const char* name, std::size_t function_offset,
+                                                             _Obj_Item* list, bool (*bus)(int))
+    : TKX2Frame_fbus(img, 660, 400, "GroupBox_touch_probe"), off_function(function_offset), list_(list), bus_(bus)
 {
-    setObjectName(QStringLiteral("TKX2Frame_CanDS402_TouchProbe"));
+    setObjectName(QString::fromUtf8(name));
     Panel_touch_probe_function_dat = add_value(group, "Panel_touch_probe_function_str",
                                                "Panel_touch_probe_function_dat", &Panel_touch_probe_function_str);
 
@@ -126,7 +131,7 @@ TKX2Frame_CanDS402_TouchProbe::TKX2Frame_CanDS402_TouchProbe(int img)
         Panel_trigger_mode_dat[n]->setMinimumWidth(170);
         const QByteArray set_panel = QByteArray("Panel_tp") + d + "_setting";
         const QByteArray set_box = QByteArray("ComboBox_tp") + d + "_setting";
-        setting[n] = add_combo(g, set_panel.constData(), set_box.constData(), OFF_FUNCTION, int(2 + 8 * n),
+        setting[n] = add_combo(g, set_panel.constData(), set_box.constData(), off_function, int(2 + 8 * n),
                                items_setting[n], 2, 210);
         connect(setting[n]->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this, n](int) { ComboBox_settingChange(n); });
@@ -164,7 +169,7 @@ TKX2Frame_CanDS402_TouchProbe::TKX2Frame_CanDS402_TouchProbe(int img)
 
 void TKX2Frame_CanDS402_TouchProbe::show_function()
 {
-    const std::uint16_t w = KX2fb_word(image, OFF_FUNCTION);
+    const std::uint16_t w = KX2fb_word(image, off_function);
     Panel_touch_probe_function_dat->setText(hex4(w));
     for (unsigned k = 0; k < 6; ++k) {
         const QSignalBlocker block(checks[k]);
@@ -187,8 +192,8 @@ void TKX2Frame_CanDS402_TouchProbe::show_values()
     Filling guard(this);
     show_function();
     if (image == 0) {
-        if (coe_bus())
-            KX2page_resolve(obj_list, 6);
+        if (bus_(image))
+            KX2page_resolve(list_, 6);
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         const void* pos[4] = {&KX2rt.tp_pos1_pos, &KX2rt.tp_pos1_neg, &KX2rt.tp_pos2_pos, &KX2rt.tp_pos2_neg};
         void* land[4] = {&KX2rt.tp_pos1_pos_l, &KX2rt.tp_pos1_neg_l, &KX2rt.tp_pos2_pos_l, &KX2rt.tp_pos2_neg_l};
@@ -227,10 +232,10 @@ void TKX2Frame_CanDS402_TouchProbe::set_texts()
         setting[n]->fill();
         ui_set_caption(setting[n]->panel, msg3(txt_setting));
     }
-    if (!coe_bus())
+    if (!bus_(image))
         return;
     std::uint8_t* raw = KX2page_image(image).raw;
-    utxgraph_set_par_label(raw + OFF_FUNCTION, Panel_touch_probe_function_str, image);
+    utxgraph_set_par_label(raw + off_function, Panel_touch_probe_function_str, image);
     utxgraph_set_par_label(&KX2rt.tp_status, Panel_touch_probe_status_str, image);
     const void* pos[4] = {&KX2rt.tp_pos1_pos, &KX2rt.tp_pos1_neg, &KX2rt.tp_pos2_pos, &KX2rt.tp_pos2_neg};
     for (int q = 0; q < 4; ++q)
@@ -239,11 +244,11 @@ void TKX2Frame_CanDS402_TouchProbe::set_texts()
 
 void TKX2Frame_CanDS402_TouchProbe::set_edit_state(std::uint8_t)
 {
-    if (image != 0 || !coe_bus())
+    if (image != 0 || !bus_(image))
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     for (QCheckBox* c : checks)
-        utxgraph_set_par_state(KX2page_image(0).raw + OFF_FUNCTION, c, e);
+        utxgraph_set_par_state(KX2page_image(0).raw + off_function, c, e);
     for (Kx2fb_combo* c : setting)
         c->set_state(e);
 }
@@ -253,27 +258,27 @@ void TKX2Frame_CanDS402_TouchProbe::CheckBoxClick(unsigned k)
     if (filling() || !checks[k]->isEnabled())
         return;
     const bool on = utx_check_on_off(checks[k], on_offs[k]) != 0;
-    std::uint16_t w = KX2fb_word(image, OFF_FUNCTION);
+    std::uint16_t w = KX2fb_word(image, off_function);
     const std::uint16_t mask = std::uint16_t(1u << CHECK_BITS[k]);
     w = std::uint16_t(on ? (w | mask) : (w & ~mask));
-    link_commit_edit(KX2page_image(image).raw + OFF_FUNCTION, &w, 2);
+    link_commit_edit(KX2page_image(image).raw + off_function, &w, 2);
     Panel_touch_probe_function_dat->setText(hex4(w));
     if (image == 0)
-        KX2com_write_par_cfg(KX2page_image(0).raw + OFF_FUNCTION);
+        KX2com_write_par_cfg(KX2page_image(0).raw + off_function);
 }
 
 void TKX2Frame_CanDS402_TouchProbe::ComboBox_settingChange(unsigned probe)
 {
     if (filling() || !setting[probe]->store())
         return;
-    Panel_touch_probe_function_dat->setText(hex4(KX2fb_word(image, OFF_FUNCTION)));
+    Panel_touch_probe_function_dat->setText(hex4(KX2fb_word(image, off_function)));
     if (image == 0)
         KX2page_refresh_io_panels();
 }
 
 void TKX2Frame_CanDS402_TouchProbe::tick()
 {
-    if (image != 0 || !coe_bus())
+    if (image != 0 || !bus_(image))
         return;
     bool io_changed = false;
     if (kx2::L().image_flags.load() & IMG_READY) {
@@ -281,9 +286,9 @@ void TKX2Frame_CanDS402_TouchProbe::tick()
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         live = true;
         if (KX2page_refresh_allowed()) {
-            const std::uint16_t polled = KX2fb_polled_word(OFF_FUNCTION);
-            if (polled != KX2fb_word(0, OFF_FUNCTION)) {
-                std::memcpy(KX2page_image(0).raw + OFF_FUNCTION, &polled, 2);
+            const std::uint16_t polled = KX2fb_polled_word(off_function);
+            if (polled != KX2fb_word(0, off_function)) {
+                std::memcpy(KX2page_image(0).raw + off_function, &polled, 2);
                 show_function();
                 io_changed = true;
             }
@@ -303,7 +308,7 @@ void TKX2Frame_CanDS402_TouchProbe::tick()
     }
     if (io_changed)
         KX2page_refresh_io_panels();
-    KX2fb_poll(obj_list, 6, last_request, KX2FB_SPACING);
+    KX2fb_poll(list_, 6, last_request, KX2FB_SPACING);
 }
 
 Vpage* KX2can_touch_make(const _Page_Node*, int image) { return new TKX2Frame_CanDS402_TouchProbe(image); }

@@ -44,7 +44,17 @@ public:
     void set_edit_state(std::uint8_t edit_state) override;
     void tick() override;
 
+protected:
+    // A touch-probe page of another profile with the same bit layout: its function word
+    // at `function_offset`, its static 6-entry object list (function word, status, four
+    // positions) and the fieldbus types it serves.
+    TKX2Frame_CanDS402_TouchProbe(int image, const char* name, std::size_t function_offset, _Obj_Item* list,
+                                  bool (*bus)(int));
+
 private:
+    std::size_t off_function;
+    _Obj_Item* list_;
+    bool (*bus_)(int);
     void show_function();
     void draw_status(std::uint16_t word, bool online);
 };

@@ -100,22 +100,44 @@ int KX2ds402_input_list(unsigned line, unsigned k)
     return k == 0 ? 3 : 5;
 }
 
-unsigned KX2ds402_input_set_func(_Kx2_Par& p, unsigned line, unsigned k, std::uint8_t value)
+unsigned KX2input_set_func(_Kx2_Par& p, const std::size_t (&func)[KX2DS402_INPUTS], unsigned line, unsigned k,
+                           std::uint8_t value)
 {
     if (k >= KX2DS402_INPUTS)
         return 0;
-    p.raw[OFF_FUNC + k] = value;
+    p.raw[func[k]] = value;
     if (value == 0)
         return 0;
     unsigned cleared = 0;
     for (unsigned j = 0; j < KX2DS402_INPUTS; ++j) {
-        if (j == k || KX2ds402_input_list(line, j) == 0 || p.raw[OFF_FUNC + j] != value)
+        if (j == k || KX2ds402_input_list(line, j) == 0 || p.raw[func[j]] != value)
             continue;
-        p.raw[OFF_FUNC + j] = 0;
+        p.raw[func[j]] = 0;
         cleared |= 1u << j;
     }
     return cleared;
 }
+
+unsigned KX2ds402_input_set_func(_Kx2_Par& p, unsigned line, unsigned k, std::uint8_t value)
+{
+    static constexpr std::size_t func[KX2DS402_INPUTS] = {OFF_FUNC, OFF_FUNC + 1, OFF_FUNC + 2, OFF_FUNC + 3,
+                                                          OFF_FUNC + 4};
+    return KX2input_set_func(p, func, line, k, value);
+}
+
+const Kx2input_layout KX2ds402_input_layout = {
+    "TKX2Frame_CanDS402_input",
+    {OFF_FUNC, OFF_FUNC + 1, OFF_FUNC + 2, OFF_FUNC + 3, OFF_FUNC + 4},
+    OFF_LEVEL,
+    OFF_ROLES,
+    OFF_SHARED,
+    list_a,
+    list_b,
+    &KX2rt.can_60fd,
+    &KX2rt.can_60fd_l,
+    4,
+    &KX2fb_coe_bus,
+};
 
 namespace {
 QComboBox* make_box(QWidget* parent, const char* name, int width)
@@ -129,9 +151,12 @@ QComboBox* make_box(QWidget* parent, const char* name, int width)
 }
 }  // namespace
 
-TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img) : TKX2Frame_fbus(img, 660, 400, "GroupBox_DS402_input")
+TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img) : TKX2Frame_CanDS402_input(img, KX2ds402_input_layout) {}
+
+TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img, const Kx2input_layout& layout)
+    : TKX2Frame_fbus(img, 660, 400, "GroupBox_DS402_input"), L(layout)
 {
-    setObjectName(QStringLiteral("TKX2Frame_CanDS402_input"));
+    setObjectName(QString::fromUtf8(L.name));
     GroupBox_input_digitali = add_box(group, "GroupBox_input_digitali");
 
     auto bit_combo = [this](Upanel* row, const char* box, std::size_t offset, int bit, const Msg3* items, int count,
@@ -173,20 +198,19 @@ TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img) : TKX2Frame_fbus(img
             // I.2 and I.3: limit switches; I.4: home switch.
             Panel_fine_corsa_CW = add_host(GroupBox_input_digitali, "Panel_fine_corsa_CW");
             Panel_par_inset[0] = hex_panel(Panel_fine_corsa_CW, "Panel_par_inset_fine_corsa_CW");
-            cw_volt = bit_combo(Panel_fine_corsa_CW, "ComboBox_fine_corsa_CW_volt", OFF_ROLES, 1, items_level, 2, 110);
+            cw_volt = bit_combo(Panel_fine_corsa_CW, "ComboBox_fine_corsa_CW_volt", L.roles, 1, items_level, 2, 110);
             Panel_fine_corsa_CW->addRight(cw_volt->box);
             check_row(Panel_fine_corsa_CW, "CheckBox_fine_corsa_CW_enable", "Panel_fine_corsa_CW_enable_on_off",
                       &CheckBox_fine_corsa_CW_enable, &Panel_fine_corsa_CW_enable_on_off, BIT_CW);
             Panel_fine_corsa_CCW = add_host(GroupBox_input_digitali, "Panel_fine_corsa_CCW");
             Panel_par_inset[1] = hex_panel(Panel_fine_corsa_CCW, "Panel_par_inset_fine_corsa_CCW");
-            ccw_volt =
-                bit_combo(Panel_fine_corsa_CCW, "ComboBox_fine_corsa_CCW_volt", OFF_ROLES, 3, items_level, 2, 110);
+            ccw_volt = bit_combo(Panel_fine_corsa_CCW, "ComboBox_fine_corsa_CCW_volt", L.roles, 3, items_level, 2, 110);
             Panel_fine_corsa_CCW->addRight(ccw_volt->box);
             check_row(Panel_fine_corsa_CCW, "CheckBox_fine_corsa_CCW_enable", "Panel_fine_corsa_CCW_enable_on_off",
                       &CheckBox_fine_corsa_CCW_enable, &Panel_fine_corsa_CCW_enable_on_off, BIT_CCW);
             Upanel* home = add_host(GroupBox_input_digitali, "Panel_input_4");
             Panel_par_inset[2] = hex_panel(home, "Panel_par_inset_fine_corsa_home");
-            home_volt = bit_combo(home, "ComboBox_fine_corsa_home_volt", OFF_ROLES, 4, items_level, 2, 110);
+            home_volt = bit_combo(home, "ComboBox_fine_corsa_home_volt", L.roles, 4, items_level, 2, 110);
             home->addRight(home_volt->box);
             for (Kx2fb_combo* c : {cw_volt, ccw_volt, home_volt})
                 connect_201B(c);
@@ -196,14 +220,14 @@ TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img) : TKX2Frame_fbus(img
         Panel_input_set[k] = row;
         if (k == 2) {
             Panel_par_inset[3] = hex_panel(row, "Panel_in5_pos_mis_enable");
-            in5_volt = bit_combo(row, "ComboBox_in5_pos_mis_volt", OFF_ROLES, 6, items_level, 2, 110);
+            in5_volt = bit_combo(row, "ComboBox_in5_pos_mis_volt", L.roles, 6, items_level, 2, 110);
             row->addRight(in5_volt->box);
             connect_201B(in5_volt);
         } else {
             const QByteArray dat = QByteArray("Panel_input") + digits[k] + "_polarity_dat";
             const QByteArray box = QByteArray("ComboBox_input") + digits[k] + "_polarity";
             Panel_polarity_dat[level] = hex_panel(row, dat.constData());
-            polarity[level] = bit_combo(row, box.constData(), OFF_LEVEL, int(level), items_level, 2, 110);
+            polarity[level] = bit_combo(row, box.constData(), L.level, int(level), items_level, 2, 110);
             row->addRight(polarity[level]->box);
             const unsigned l = unsigned(level);
             connect(polarity[level]->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -219,7 +243,7 @@ TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img) : TKX2Frame_fbus(img
     {
         Upanel* row = add_host(GroupBox_input_digitali, "Panel_set_brn_out2_analog2");
         Panel_var_flg_set_brn_out2_analog2 = hex_panel(row, "Panel_var_flg_set_brn_out2_analog2");
-        out2 = bit_combo(row, "ComboBox_set_brn_out2_analog2", OFF_SHARED, BIT_OUT2, items_out2, 2, 170);
+        out2 = bit_combo(row, "ComboBox_set_brn_out2_analog2", L.shared, BIT_OUT2, items_out2, 2, 170);
         row->addRight(out2->box);
         connect(out2->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this](int) { ComboBox_set_brn_out2_analog2Change(); });
@@ -232,7 +256,7 @@ TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img) : TKX2Frame_fbus(img
     {
         Upanel* row = add_host(GroupBox_settings_misura_pos, "Panel_inx_pos_mis_mode");
         Panel_par_inset[4] = hex_panel(row, "Panel_inx_pos_mis_mode_dat");
-        mis_mode = bit_combo(row, "ComboBox_in5_pos_mis_mode", OFF_ROLES, 7, items_mode, 2, 110);
+        mis_mode = bit_combo(row, "ComboBox_in5_pos_mis_mode", L.roles, 7, items_mode, 2, 110);
         row->addRight(mis_mode->box);
         connect_201B(mis_mode);
     }
@@ -259,19 +283,19 @@ void TKX2Frame_CanDS402_input::show_function(unsigned k)
 {
     const int count = KX2ds402_input_list(KX2page_line(), k);
     const QSignalBlocker block(ComboBox_input_set[k]);
-    ComboBox_input_set[k]->setCurrentIndex(func_item(image_raw(image)[OFF_FUNC + k], count));
+    ComboBox_input_set[k]->setCurrentIndex(func_item(image_raw(image)[L.func[k]], count));
 }
 
 void TKX2Frame_CanDS402_input::show_2076()
 {
-    const QString t = hex_text(KX2fb_word(image, OFF_LEVEL), 4);
+    const QString t = hex_text(KX2fb_word(image, L.level), 4);
     for (QLabel* l : Panel_polarity_dat)
         l->setText(t);
 }
 
 void TKX2Frame_CanDS402_input::show_201B()
 {
-    const std::uint8_t v = image_raw(image)[OFF_ROLES];
+    const std::uint8_t v = image_raw(image)[L.roles];
     {
         const QSignalBlocker b1(CheckBox_fine_corsa_CW_enable), b2(CheckBox_fine_corsa_CCW_enable),
             b3(CheckBox_in5_pos_mis_enable);
@@ -288,7 +312,7 @@ void TKX2Frame_CanDS402_input::show_201B()
 void TKX2Frame_CanDS402_input::show_207C()
 {
     out2->select();
-    Panel_var_flg_set_brn_out2_analog2->setText(hex_text(KX2fb_word(image, OFF_SHARED), 4));
+    Panel_var_flg_set_brn_out2_analog2->setText(hex_text(KX2fb_word(image, L.shared), 4));
 }
 
 void TKX2Frame_CanDS402_input::show_live(bool all)
@@ -296,10 +320,12 @@ void TKX2Frame_CanDS402_input::show_live(bool all)
     KX2fb_show_input_measures(all, Panel_pos_cmp_mis1_dat, Panel_pos_cmp_mis2_dat, Panel_pos_delta_mis_dat,
                               Panel_adc_dat);
     if (all) {
-        KX2rt.can_60fd_l = KX2rt.can_60fd;
-        Panel_digital_inputs_dat->setText(hex_text(KX2rt.can_60fd, 8));
+        std::memcpy(L.inputs_l, L.inputs, std::size_t(L.inputs_width));
+        const unsigned v =
+            L.inputs_width == 4 ? KX2rt_get<std::uint32_t>(L.inputs) : KX2rt_get<std::uint16_t>(L.inputs);
+        Panel_digital_inputs_dat->setText(hex_text(v, 2 * L.inputs_width));
     } else {
-        utxgraph_update_value_hex(&KX2rt.can_60fd, &KX2rt.can_60fd_l, Panel_digital_inputs_dat, 4);
+        utxgraph_update_value_hex(L.inputs, L.inputs_l, Panel_digital_inputs_dat, L.inputs_width);
     }
 }
 
@@ -317,9 +343,9 @@ void TKX2Frame_CanDS402_input::show_values()
     show_207C();
     show_201B();
     if (image == 0) {
-        if (coe_bus()) {
-            KX2page_resolve(list_a, 12);
-            KX2page_resolve(list_b, 15);
+        if (L.bus(image)) {
+            KX2page_resolve(L.list_a, 12);
+            KX2page_resolve(L.list_b, 15);
         }
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         show_live(true);
@@ -347,21 +373,21 @@ void TKX2Frame_CanDS402_input::set_texts()
         for (int i = 0; i < count; ++i)
             ComboBox_input_set[k]->addItem(
                 QString::fromUtf8(KX2can_input_funcs.rec[i].name[std::min<unsigned>(SetDat.language, 2)]));
-        ComboBox_input_set[k]->setCurrentIndex(func_item(image_raw(image)[OFF_FUNC + k], count));
+        ComboBox_input_set[k]->setCurrentIndex(func_item(image_raw(image)[L.func[k]], count));
     }
     for (auto& c : combos)
         c->fill();
-    const bool bus = coe_bus();
+    const bool bus = L.bus(image);
     std::uint8_t* raw = image_raw(image);
     if (bus) {
         for (unsigned k = 0; k < KX2DS402_INPUTS; ++k)
-            utxgraph_set_par_label(raw + OFF_FUNC + k, Panel_input_set[k], image);
-        utxgraph_set_par_index_text(raw + OFF_ROLES, Panel_fine_corsa_CW, msg3(txt_cw).toUtf8().constData(), nullptr,
+            utxgraph_set_par_label(raw + L.func[k], Panel_input_set[k], image);
+        utxgraph_set_par_index_text(raw + L.roles, Panel_fine_corsa_CW, msg3(txt_cw).toUtf8().constData(), nullptr,
                                     image);
-        utxgraph_set_par_index_text(raw + OFF_ROLES, Panel_fine_corsa_CCW, msg3(txt_ccw).toUtf8().constData(), nullptr,
+        utxgraph_set_par_index_text(raw + L.roles, Panel_fine_corsa_CCW, msg3(txt_ccw).toUtf8().constData(), nullptr,
                                     image);
         home_volt->label_text(image, txt_home);
-        utxgraph_set_par_index_text(raw + OFF_ROLES, Panel_in5_mis, msg3(txt_mis_enable).toUtf8().constData(), nullptr,
+        utxgraph_set_par_index_text(raw + L.roles, Panel_in5_mis, msg3(txt_mis_enable).toUtf8().constData(), nullptr,
                                     image);
         mis_mode->label_text(image, txt_mis_mode);
         out2->label_text(image, txt_out2);
@@ -371,10 +397,10 @@ void TKX2Frame_CanDS402_input::set_texts()
         utxgraph_set_par_label(&KX2rt.adc1, Panel_adc_str[0], image);
         utxgraph_set_par_label(&KX2rt.adc2, Panel_adc_str[1], image);
         utxgraph_set_par_label(&KX2rt.adc3, Panel_adc_str[2], image);
-        utxgraph_set_par_label(&KX2rt.can_60fd, Panel_digital_inputs_str, image);
+        utxgraph_set_par_label(L.inputs, Panel_digital_inputs_str, image);
         // Hint of each level combo: "Polarity I.0 - Address: [2076h...]".
         char buf[64] = {};
-        const QString address = QString::fromUtf8(busx_get_bus_ob_str_buf(raw + OFF_LEVEL, image, "", buf, sizeof buf));
+        const QString address = QString::fromUtf8(busx_get_bus_ob_str_buf(raw + L.level, image, "", buf, sizeof buf));
         for (unsigned l = 0; l < 4; ++l)
             polarity[l]->box->setToolTip(msg3(txt_polarity) + " " + input_names[level_input[l]] + " - " +
                                          msg3(txt_address) + ": " + address);
@@ -392,17 +418,17 @@ void TKX2Frame_CanDS402_input::set_texts()
 
 void TKX2Frame_CanDS402_input::set_edit_state(std::uint8_t)
 {
-    if (image != 0 || !coe_bus())
+    if (image != 0 || !L.bus(image))
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     std::uint8_t* raw = image_raw(0);
     for (unsigned k = 0; k < KX2DS402_INPUTS; ++k)
-        utxgraph_set_par_state_label(raw + OFF_FUNC + k, ComboBox_input_set[k], Panel_input_set[k], e);
+        utxgraph_set_par_state_label(raw + L.func[k], ComboBox_input_set[k], Panel_input_set[k], e);
     for (auto& c : combos)
         c->set_state(e);
     for (QCheckBox* c : {CheckBox_fine_corsa_CW_enable, CheckBox_fine_corsa_CCW_enable, CheckBox_in5_pos_mis_enable})
-        utxgraph_set_par_state(raw + OFF_ROLES, c, e);
-    utxgraph_set_par_label_state(raw + OFF_ROLES, home_volt->panel, e);
+        utxgraph_set_par_state(raw + L.roles, c, e);
+    utxgraph_set_par_label_state(raw + L.roles, home_volt->panel, e);
 }
 
 void TKX2Frame_CanDS402_input::ComboBox_input_setChange(unsigned k)
@@ -413,16 +439,16 @@ void TKX2Frame_CanDS402_input::ComboBox_input_setChange(unsigned k)
     if (sel < 0)
         return;
     const unsigned line = KX2page_line();
-    const unsigned cleared = KX2ds402_input_set_func(KX2page_image(image), line, k, std::uint8_t(sel));
+    const unsigned cleared = KX2input_set_func(KX2page_image(image), L.func, line, k, std::uint8_t(sel));
     for (unsigned j = 0; j < KX2DS402_INPUTS; ++j) {
         if (!(cleared & (1u << j)))
             continue;
         show_function(j);
         if (image == 0)
-            KX2com_write_par_cfg(image_raw(0) + OFF_FUNC + j);
+            KX2com_write_par_cfg(image_raw(0) + L.func[j]);
     }
     if (image == 0) {
-        KX2com_write_par_cfg(image_raw(0) + OFF_FUNC + k);
+        KX2com_write_par_cfg(image_raw(0) + L.func[k]);
         KX2page_refresh_io_panels();
     }
 }
@@ -445,7 +471,7 @@ void TKX2Frame_CanDS402_input::CheckBoxClick(unsigned bit)
     if (filling() || !box->isEnabled())
         return;
     const bool on = utx_check_on_off(box, panel) != 0;
-    std::uint8_t* field = image_raw(image) + OFF_ROLES;
+    std::uint8_t* field = image_raw(image) + L.roles;
     const std::uint8_t v = std::uint8_t(on ? (*field | (1u << bit)) : (*field & ~(1u << bit)));
     link_commit_edit(field, &v, 1);
     for (QLabel* l : Panel_par_inset)
@@ -458,7 +484,7 @@ void TKX2Frame_CanDS402_input::ComboBox_201BChange(Kx2fb_combo* c)
 {
     if (filling() || !c->store())
         return;
-    const std::uint8_t v = image_raw(image)[OFF_ROLES];
+    const std::uint8_t v = image_raw(image)[L.roles];
     for (QLabel* l : Panel_par_inset)
         l->setText(hex_text(v, 2));
 }
@@ -467,7 +493,7 @@ void TKX2Frame_CanDS402_input::ComboBox_set_brn_out2_analog2Change()
 {
     if (filling() || !out2->store())
         return;
-    Panel_var_flg_set_brn_out2_analog2->setText(hex_text(KX2fb_word(image, OFF_SHARED), 4));
+    Panel_var_flg_set_brn_out2_analog2->setText(hex_text(KX2fb_word(image, L.shared), 4));
     if (image == 0) {
         KX2page_refresh_io_panels();
         KX2page_redraw_outputs();
@@ -476,7 +502,7 @@ void TKX2Frame_CanDS402_input::ComboBox_set_brn_out2_analog2Change()
 
 void TKX2Frame_CanDS402_input::tick()
 {
-    if (image != 0 || !coe_bus())
+    if (image != 0 || !L.bus(image))
         return;
     if (kx2::L().image_flags.load() & IMG_READY) {
         Filling guard(this);
@@ -488,8 +514,8 @@ void TKX2Frame_CanDS402_input::tick()
                 for (unsigned k = 0; k < KX2DS402_INPUTS; ++k) {
                     if (KX2ds402_input_list(line, k) == 0)
                         continue;
-                    std::uint8_t& mine = image_raw(0)[OFF_FUNC + k];
-                    const std::uint8_t polled = *KX2page_landing(OFF_FUNC + k);
+                    std::uint8_t& mine = image_raw(0)[L.func[k]];
+                    const std::uint8_t polled = *KX2page_landing(L.func[k]);
                     if (polled != mine) {
                         mine = polled;
                         show_function(k);
@@ -503,7 +529,7 @@ void TKX2Frame_CanDS402_input::tick()
                     show_2076();
                 bool roles = false;
                 for (unsigned bit : {BIT_CW, BIT_CCW, BIT_MIS})
-                    roles = KX2page_take_bit(OFF_ROLES, bit) || roles;
+                    roles = KX2page_take_bit(L.roles, bit) || roles;
                 for (Kx2fb_combo* c : {cw_volt, ccw_volt, home_volt, in5_volt, mis_mode})
                     roles = c->take_polled() || roles;
                 if (roles)
@@ -521,9 +547,9 @@ void TKX2Frame_CanDS402_input::tick()
             KX2page_redraw_outputs();
     }
     if (KX2page_line() == 2)
-        KX2fb_poll(list_b, 15, last_request, KX2FB_SPACING);
+        KX2fb_poll(L.list_b, 15, last_request, KX2FB_SPACING);
     else
-        KX2fb_poll(list_a, 12, last_request, KX2FB_SPACING);
+        KX2fb_poll(L.list_a, 12, last_request, KX2FB_SPACING);
 }
 
 Vpage* KX2can_input_make(const _Page_Node*, int image) { return new TKX2Frame_CanDS402_input(image); }

@@ -17,6 +17,27 @@ int KX2ds402_input_list(unsigned line, unsigned k);
 // line holding the same function (other than "Null-Off") is set to 0. Returns the
 // inputs so cleared, bit k for input k.
 unsigned KX2ds402_input_set_func(_Kx2_Par& p, unsigned line, unsigned k, std::uint8_t value);
+// The same for function bytes at any offsets (the releasing inputs are cleared in the
+// image; the caller writes them before the chosen input's own byte).
+unsigned KX2input_set_func(_Kx2_Par& p, const std::size_t (&func)[KX2DS402_INPUTS], unsigned line, unsigned k,
+                           std::uint8_t value);
+
+// Where a profile keeps what the input page shows: the page's object name, the function
+// bytes of I.0, I.1, I.5, I.6, I.7, the level word, the role byte (limit switches, home,
+// position measure), the shared word of output 2, the static object lists of lines 0/1
+// (12 entries) and line 2 (15 entries), the live input word (runtime value, landing,
+// width in bytes) and the fieldbus types served.
+struct Kx2input_layout {
+    const char* name;
+    std::size_t func[KX2DS402_INPUTS];
+    std::size_t level, roles, shared;
+    _Obj_Item* list_a;
+    _Obj_Item* list_b;
+    void* inputs;
+    void* inputs_l;
+    int inputs_width;
+    bool (*bus)(int);
+};
 
 class TKX2Frame_CanDS402_input : public TKX2Frame_fbus {
 public:
@@ -72,7 +93,11 @@ public:
     void set_edit_state(std::uint8_t edit_state) override;
     void tick() override;
 
+protected:
+    TKX2Frame_CanDS402_input(int image, const Kx2input_layout& layout);
+
 private:
+    const Kx2input_layout& L;
     void lay_out();
     void show_function(unsigned k);
     void show_2076();

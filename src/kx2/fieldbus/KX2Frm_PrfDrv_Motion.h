@@ -1,0 +1,115 @@
+#pragma once
+// The Profidrive speed, torque and moving-average pages: numeric edits of one parameter
+// each, live measured values and (moving average) one combo box. Each page is a table of
+// its rows; the shared frame below fills, captions, colours, polls and refreshes them.
+#include <vector>
+
+#include "kx2/fieldbus/Kx2fbpage.h"
+
+// Whether the image's fieldbus is Profinet (4) or Profibus (5); a page of another bus
+// names, resolves and polls nothing.
+bool KX2prf_bus(int image);
+
+// One numeric edit: parent panel, field type, image offset, raw range, memo width.
+struct Prf_edit_row {
+    const char* host;
+    char type;  // 's' short, 'S' unsigned short, 'l' long, 'L' unsigned long
+    std::uint16_t offset;
+    double min, max;
+    int width;
+};
+
+// One live value: caption panel, value panel, runtime variable and its landing field,
+// width in bytes, shown unsigned (else signed decimal), fixed caption text (null: the
+// parameter label).
+struct Prf_live_row {
+    const char* str;
+    const char* dat;
+    void* variable;
+    void* landing;
+    int width;
+    bool is_unsigned;
+    const Msg3* text;
+};
+
+class TKX2Frame_prf_motion : public TKX2Frame_fbus {
+    Q_OBJECT
+
+public:
+    void show_values() override;
+    void set_texts() override;
+    void set_edit_state(std::uint8_t edit_state) override;
+    void tick() override;
+
+    Kx2fb_edit* edit(std::size_t i) const { return fedits[i].get(); }
+    QLabel* live_panel(std::size_t i) const { return lives_[i].dat; }
+    const _Obj_Item* object_list() const { return list_; }
+    std::uint16_t object_count() const { return list_count_; }
+
+protected:
+    TKX2Frame_prf_motion(int image, const char* name, int width, int height, const char* group_name, const Msg3& title);
+    // A group box of the title group with its caption.
+    QGroupBox* add_group(const char* name, const Msg3* caption);
+    void add_edits(QWidget* into, const Prf_edit_row* rows, std::size_t n);
+    void add_lives(QWidget* into, const Prf_live_row* rows, std::size_t n);
+    // The object list: image fields of the edits (and combo) in this order, then the lives.
+    void set_list(_Obj_Item* list, std::uint16_t count)
+    {
+        list_ = list;
+        list_count_ = count;
+    }
+    void done();
+
+    Kx2fb_combo* media = nullptr;  // moving-average page only
+
+private:
+    struct Live {
+        Prf_live_row row;
+        Upanel* str = nullptr;
+        QLabel* dat = nullptr;
+    };
+    void show_live_values();
+    const Msg3& title_;
+    std::vector<std::pair<QGroupBox*, const Msg3*>> groups_;
+    std::vector<Live> lives_;
+    _Obj_Item* list_ = nullptr;  // static: a pending read may answer after the page is gone
+    std::uint16_t list_count_ = 0;
+};
+
+// Profinet velocity mode.
+class TKX2Frame_PrfNet_Vel_Mode : public TKX2Frame_prf_motion {
+public:
+    explicit TKX2Frame_PrfNet_Vel_Mode(int image);
+};
+// Profibus digital speed.
+class TKX2Frame_PrfBus_Vel_Digit : public TKX2Frame_prf_motion {
+public:
+    explicit TKX2Frame_PrfBus_Vel_Digit(int image);
+};
+// Profibus analog speed.
+class TKX2Frame_PrfBus_Vel_Analog : public TKX2Frame_prf_motion {
+public:
+    explicit TKX2Frame_PrfBus_Vel_Analog(int image);
+};
+// Profibus torque.
+class TKX2Frame_PrfBus_Torque : public TKX2Frame_prf_motion {
+public:
+    explicit TKX2Frame_PrfBus_Torque(int image);
+};
+// Profibus moving average: the filter length (2^n values) and ten measured values.
+class TKX2Frame_PrfBus_Media : public TKX2Frame_prf_motion {
+public:
+    explicit TKX2Frame_PrfBus_Media(int image);
+    Kx2fb_combo* combo() const { return media; }
+    void ComboBox_media_datChange();
+};
+
+// Moving-average item <-> stored value (0..7; another value selects no item).
+int KX2prfbus_media_item(std::uint16_t value);
+
+// Factories of the tree nodes.
+Vpage* KX2prfnet_vel_make(const _Page_Node* node, int image);
+Vpage* KX2prfbus_vel_dig_make(const _Page_Node* node, int image);
+Vpage* KX2prfbus_vel_an_make(const _Page_Node* node, int image);
+Vpage* KX2prfbus_torque_make(const _Page_Node* node, int image);
+Vpage* KX2prfbus_avg_make(const _Page_Node* node, int image);
