@@ -21,18 +21,6 @@ class MdbInputSim : public Kx2SimWindow {
 protected:
     MdbInputSim() : Kx2SimWindow("mdb_input_sim") {}
 
-    // The PC takes the control of a Modbus drive from the fieldbus master.
-    void take_control()
-    {
-        Qx.cm.access |= ACCESS_REMOTE;
-        {
-            std::lock_guard<std::mutex> g(sim->m);
-            sim->set_bus_master(false);
-        }
-        ASSERT_TRUE(pump_until([this] { return w->SpeedButton_bus_remote->isEnabled(); }));
-        w->SpeedButton_bus_remote->click();
-        ASSERT_TRUE(pump_until([] { return (Qx.kx2.app.edit_state & 0x09) == 0x09; }));
-    }
     std::uint16_t sim16(std::size_t offset)
     {
         std::lock_guard<std::mutex> g(sim->m);
@@ -78,7 +66,7 @@ TEST_F(MdbInputSim, InputPageFollowsTheDrive)
     }));
     EXPECT_EQ(f->Panel_pos_delta_mis_dat->text(), "640");
 
-    take_control();
+    take_remote_control();
     ASSERT_TRUE(pump_until([f] { return f->ComboBox_input[0]->isEnabled(); }));
     f->ComboBox_input[0]->setCurrentIndex(13);  // Jog+
     EXPECT_TRUE(pump_until([this] { return sim16(6414) == 13; }));

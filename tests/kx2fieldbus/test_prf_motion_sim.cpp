@@ -24,22 +24,6 @@ constexpr std::size_t OFF_TORQUE = 7364;
 class PrfMotionSim : public Kx2SimWindow {
 protected:
     PrfMotionSim() : Kx2SimWindow("prf_motion_sim") {}
-    void take_control()
-    {
-        Qx.cm.access |= ACCESS_REMOTE;  // the remote-control button
-        {
-            std::lock_guard<std::mutex> g(sim->m);
-            sim->set_bus_master(false);
-        }
-        ASSERT_TRUE(pump_until([this] { return w->SpeedButton_bus_remote->isEnabled(); }));
-        if (!w->SpeedButton_bus_remote->isChecked())
-            w->SpeedButton_bus_remote->click();
-        ASSERT_TRUE(pump_until([] { return (Qx.kx2.app.edit_state & 0x09) == 0x09; })) << int(Qx.kx2.app.edit_state);
-    }
-    struct Access {
-        decltype(Qx.cm.access) saved = Qx.cm.access;
-        ~Access() { Qx.cm.access = saved; }
-    } access;
 };
 
 // Profibus (a QEM drive): the torque reference the PLC writes shows in the edit, the
@@ -61,7 +45,7 @@ TEST_F(PrfMotionSim, TorqueFollowsThePlcAndTheEditReachesTheDrive)
     const QString first = f->live_panel(0)->text();
     EXPECT_TRUE(pump_until([f, first] { return f->live_panel(0)->text() != first; }));
 
-    take_control();
+    take_remote_control();
     ASSERT_TRUE(pump_until([f] { return f->edit(0)->memo()->isEnabled(); }));
     f->edit(0)->memo()->setText("200");
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");

@@ -49,12 +49,8 @@ TEST_F(PrfnetMapSim, EditorMapReachesTheDrive)
     open_page(&KX2node_prfnet_map_custom);
     auto* custom = dynamic_cast<TKX2Frame_PrfNet_MapCustom*>(page_of(&KX2node_prfnet_map_custom, 0));
     ASSERT_TRUE(custom && custom->isVisible());
-    // The fieldbus master hands the drive over: the map may be sent.
-    {
-        std::lock_guard<std::mutex> g(sim->m);
-        sim->set_bus_master(false);
-    }
-    ASSERT_TRUE(pump_until([] { return !(KX2com_get_status().master & 0x02); }));
+    // The PC takes the drive over from the fieldbus master: the map may be sent.
+    take_remote_control();
     // The page's button opens the editor: two entries deleted, the map sent.
     void (*saved)(QWidget*, int) = KX2prfnet_map_editor;
     KX2prfnet_map_editor = [](QWidget* owner, int image) {

@@ -37,13 +37,6 @@ protected:
         std::lock_guard<std::mutex> g(sim->m);
         return sim->prf_zsw1();
     }
-    void take_remote()
-    {
-        Qx.cm.access |= ACCESS_REMOTE;
-        ASSERT_TRUE(pump_until([this] { return w->SpeedButton_bus_remote->isEnabled(); }));
-        w->SpeedButton_bus_remote->click();
-        ASSERT_TRUE(pump_until([] { return (Qx.kx2.app.edit_state & 0x09) == 0x09; }));
-    }
     decltype(Qx.cm.access) saved_access = Qx.cm.access;
 };
 
@@ -54,7 +47,7 @@ TEST_F(PrfSim, PowerAndOperationOnProfibus)
     auto* f = shown<TKX2Frame_Prf_stm>();
     ASSERT_TRUE(f);
     ASSERT_TRUE(pump_until([f] { return f->Panel_state_machine_dat->text() == "Switching On Inhibited"; }));
-    take_remote();
+    take_remote_control();
     w->SpeedButton_bus_power->click();
     ASSERT_TRUE(pump_until([] { return Qx.kx2.app.drive_state == 3; }));
     EXPECT_TRUE(pump_until([f] { return f->Panel_state_machine_dat->text() == "Switched On"; }));
@@ -72,7 +65,7 @@ TEST_F(PrfSim, PowerAndOperationOnProfibus)
 TEST_F(PrfSim, AlarmResetAcknowledgesTheFault)
 {
     connect_window(0, KX2_BUS_PROFINET);
-    take_remote();
+    take_remote_control();
     {
         std::lock_guard<std::mutex> g(sim->m);
         sim->raise_alarm(0x04);
@@ -90,7 +83,7 @@ TEST_F(PrfSim, AlarmResetAcknowledgesTheFault)
 TEST_F(PrfSim, ModeReachesTheDriveAndLinkLossGreys)
 {
     connect_window(0, KX2_BUS_PROFINET);
-    take_remote();
+    take_remote_control();
     open_page(&KX2node_prfnet_ctrl);
     auto* c = shown<TKX2Frame_Prf_Ctrl>();
     ASSERT_TRUE(c);

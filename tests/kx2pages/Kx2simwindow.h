@@ -77,6 +77,19 @@ protected:
         pump_until([] { return false; }, 200);  // a few status steps
     }
 
+    // The PC takes the control of the drive from the fieldbus master: the remote-control
+    // button (with the access it needs) until the edit state shows the PC in control.
+    // Releasing the master in the simulator alone does not last: the main window hands
+    // the drive back to the master while its button is up.
+    void take_remote_control()
+    {
+        Qx.cm.access |= ACCESS_REMOTE;
+        ASSERT_TRUE(pump_until([this] { return w->SpeedButton_bus_remote->isEnabled(); }));
+        if (!w->SpeedButton_bus_remote->isChecked())
+            w->SpeedButton_bus_remote->click();
+        ASSERT_TRUE(pump_until([] { return (Qx.kx2.app.edit_state & 0x09) == 0x09; })) << int(Qx.kx2.app.edit_state);
+    }
+
     void open_page(const _Page_Node* node)
     {
         QTreeWidgetItem* item = KX2tree_find_node(w->TreeView_menu, node);
