@@ -21,8 +21,8 @@
 namespace {
 
 constexpr std::size_t NET_FUNC[5] = {7381, 7382, 7383, 7878, 7879};
-constexpr std::size_t NET_LEVEL = 7378, NET_SETTING = 7380, OFF_SHARED = 1466, BUS_SETTING = 7892, OFF_TOUCH = 7872,
-                      OFF_MEDIA = 7332, OFF_SPEED_REF = 7370;
+constexpr std::size_t NET_SETTING = 7380, OFF_SHARED = 1466, BUS_SETTING = 7892, OFF_TOUCH = 7872, OFF_MEDIA = 7332,
+                      OFF_SPEED_REF = 7370;
 
 void set_line(unsigned line) { SetDat.kx2_flags = std::uint8_t((SetDat.kx2_flags & ~0x18u) | (line << 3)); }
 
