@@ -178,13 +178,7 @@ TKX2Frame_CanDS402_Ctrl::TKX2Frame_CanDS402_Ctrl(int img) : TKX2Frame_fbus(img, 
     Image_control_word = KX2fb_add_bit_image(GroupBox11, "Image_control_word", 300);
     Image_status_word = KX2fb_add_bit_image(GroupBox10, "Image_status_word", 300);
 
-    Panel_modes_of_operation = add_host(group, "Panel_modes_of_operation");
-    ComboBox_modes_of_operation = new QComboBox(Panel_modes_of_operation);
-    ComboBox_modes_of_operation->setObjectName(QStringLiteral("ComboBox_modes_of_operation"));
-    ComboBox_modes_of_operation->setFont(ui_arial_px(14));
-    ComboBox_modes_of_operation->setFixedWidth(240);
-    ui_set_font_color(ComboBox_modes_of_operation, CL_BLACK);
-    Panel_modes_of_operation->addRight(ComboBox_modes_of_operation);
+    ComboBox_modes_of_operation = add_mode_combo(group, Panel_modes_of_operation);
     connect(ComboBox_modes_of_operation, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { ComboBox_modes_of_operationChange(); });
 

@@ -34,13 +34,7 @@ TKX2Frame_Prf_Ctrl::TKX2Frame_Prf_Ctrl(int img, std::uint16_t b, const char* nam
 {
     setObjectName(QString::fromLatin1(name));
     GroupBox_control = group;
-    Panel_modes_of_operation = add_host(group, "Panel_modes_of_operation");
-    ComboBox_modes_of_operation = new QComboBox(Panel_modes_of_operation);
-    ComboBox_modes_of_operation->setObjectName(QStringLiteral("ComboBox_modes_of_operation"));
-    ComboBox_modes_of_operation->setFont(ui_arial_px(14));
-    ComboBox_modes_of_operation->setFixedWidth(240);
-    ui_set_font_color(ComboBox_modes_of_operation, CL_BLACK);
-    Panel_modes_of_operation->addRight(ComboBox_modes_of_operation);
+    ComboBox_modes_of_operation = add_mode_combo(group, Panel_modes_of_operation);
     connect(ComboBox_modes_of_operation, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { ComboBox_modes_of_operationChange(); });
     if (profinet())

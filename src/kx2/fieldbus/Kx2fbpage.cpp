@@ -253,6 +253,18 @@ TKX2Frame_fbus::~TKX2Frame_fbus()
 
 void TKX2Frame_fbus::write_field(void* field) { KX2com_write_par_cfg(field); }
 
+QComboBox* TKX2Frame_fbus::add_mode_combo(QWidget* into, Upanel*& host)
+{
+    host = add_host(into, "Panel_modes_of_operation");
+    auto* box = new QComboBox(host);
+    box->setObjectName(QStringLiteral("ComboBox_modes_of_operation"));
+    box->setFont(ui_arial_px(14));
+    box->setFixedWidth(240);
+    ui_set_font_color(box, CL_BLACK);
+    host->addRight(box);
+    return box;
+}
+
 Upanel* TKX2Frame_fbus::add_host(QWidget* into, const char* name)
 {
     auto* panel = new Upanel(into);

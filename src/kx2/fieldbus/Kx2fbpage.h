@@ -177,6 +177,8 @@ public:
     // A caption panel with a combo box at its right.
     Kx2fb_combo* add_combo(QWidget* into, const char* panel, const char* box, std::size_t offset, int bit,
                            const Msg3* items, int count, int box_width);
+    // The operating-mode combo of a control page, at the right of its caption panel.
+    QComboBox* add_mode_combo(QWidget* into, Upanel*& host);
     // A caption panel with a sunken value panel at its right.
     QLabel* add_value(QWidget* into, const char* panel, const char* value, Upanel** caption = nullptr);
     // A plain row container inside a group box or another widget.
