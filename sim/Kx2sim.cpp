@@ -945,6 +945,14 @@ void Kx2Sim::prf_plc_write(std::uint32_t offset, std::uint32_t value, unsigned s
         image[offset + b] = std::uint8_t(value >> (8 * b));
 }
 
+void Kx2Sim::prfnet_pos_run(std::uint16_t block, bool mdi)
+{
+    const std::uint16_t aktsatz = std::uint16_t((block & 0x03FF) | (mdi ? 0x8000 : 0));
+    const std::uint16_t row = std::uint16_t(block + 1);
+    objects[803u << 8] = {std::uint8_t(aktsatz), std::uint8_t(aktsatz >> 8)};
+    objects[237u << 8] = {std::uint8_t(row), std::uint8_t(row >> 8)};
+}
+
 void Kx2Sim::mdb_pos_step(std::uint16_t first_index)
 {
     if ((fieldbus() != 0 && fieldbus() != 1) ||

@@ -241,6 +241,13 @@ public:
     std::uint32_t prf_io_reads = 0;
     // The PLC changes a parameter of the image (as a Profidrive master would).
     void prf_plc_write(std::uint32_t offset, std::uint32_t value, unsigned size);
+    // The Profinet positioner (call with m held) executes traversing block `block`
+    // (0..63), or its MDI set-point: AKTSATZ (PNU 803: bits 0-9 the block, bit 15 MDI)
+    // and the Pos number (PNU 237, the block as a grid row number) report it. The
+    // table itself (PNU 105..110, the two 640-byte halves of single reads from PNU 105
+    // subindex 0 and 32) is the image's, which prf_plc_write changes; Mdi Mod (PNU 804)
+    // holds what the master wrote last.
+    void prfnet_pos_run(std::uint16_t block, bool mdi);
     // Modbus position setting, parameters and input-x pages (a list read starting with
     // 040Fh, 0611h or 0600h, on a Modbus drive or one without fieldbus): each moves the
     // actual position (0306h whole value, 0305h high word) by 250; while the fieldbus

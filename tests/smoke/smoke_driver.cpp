@@ -107,6 +107,7 @@
 #include "kx2/fieldbus/KX2Frm_CanDS402_GearBox.h"
 #include "kx2/fieldbus/KX2Frm_PrfBus_stm.h"
 #include "kx2/fieldbus/KX2Frm_PrfNet_Ctrl.h"
+#include "kx2/fieldbus/KX2Frm_PrfNet_Pos.h"
 #include "kx2/fieldbus/KX2Frm_PrfDrv_Motion.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/Kx2pdomap.h"
@@ -914,6 +915,7 @@ std::vector<Step> ds402_input_touch_pages();
 std::vector<Step> prfnet_map_pages();
 std::vector<Step> prf_ident_alarm_pages(int bus);
 std::vector<Step> prf_motion_pages(int bus);
+std::vector<Step> prfnet_pos_page();
 
 // A drive on a fieldbus: Power and Operation step it to operation enabled through the
 // state machine of its profile, Power off disables it again.
@@ -1028,6 +1030,8 @@ std::vector<Step> profidrive_walk(int bus)
     if (net)
         append(w, prfnet_map_pages());
     append(w, prf_motion_pages(bus));
+    if (net)
+        append(w, prfnet_pos_page());
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
     w.push_back(click_until(
@@ -2540,6 +2544,47 @@ std::vector<Step> ds402_input_touch_pages()
 
 // The Profidrive digital input, touch probe, speed, torque and moving-average pages of
 // a Profinet (4) or Profibus (5) drive, one edit each.
+// The Profinet positioning page: Pos-MDI and back to Pos-Prog, as the drive reports them
+// in its SATZANW, and a block position typed in the traversing-block grid, read back
+// from the drive's table.
+std::vector<Step> prfnet_pos_page()
+{
+    constexpr std::size_t SATZANW = 7330, BLOCK2_POS = 1800 + 2 * 20;
+    auto page = [] { return dynamic_cast<TKX2Frame_PrfNet_Pos*>(shown_fbus_page()); };
+    auto polled32 = [](std::size_t off) {
+        std::int32_t v;
+        std::memcpy(&v, Qx.kx2.par[4].raw + off, 4);
+        return v;
+    };
+    std::vector<Step> w;
+    append(w, use_fbus_page(&KX2node_prfnet_pos));
+    for (int mode : {1, 0})
+        w.push_back({mode ? QStringLiteral("Position: Pos-MDI") : QStringLiteral("Position: Pos-Prog"), 5000,
+                     [page, mode] {
+                         if (auto* f = page())
+                             f->pos_mode->box->setCurrentIndex(mode);
+                     },
+                     [page, mode](qint64 t) {
+                         auto* f = page();
+                         return f && t >= 300 && bool(KX2fb_polled_word(SATZANW) & 0x8000) == bool(mode) &&
+                                f->Panel_TabSheet_one->isVisible() == bool(mode);
+                     }});
+    w.push_back({"Position: block 2's position typed in the grid", 5000,
+                 [page] {
+                     if (auto* f = page()) {
+                         f->table->set_current(3, 1);
+                         f->table->place();
+                         QLineEdit* memo = f->table->edit_i32->memo;
+                         memo->setText("4321");
+                         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+                         QApplication::sendEvent(memo, &press);
+                     }
+                 },
+                 [polled32](qint64 t) { return t >= 300 && polled32(BLOCK2_POS) == 4321; },
+                 [polled32] { return QStringLiteral("the drive holds %1").arg(polled32(BLOCK2_POS)); }});
+    return w;
+}
+
 std::vector<Step> prf_motion_pages(int bus)
 {
     std::vector<Step> w;

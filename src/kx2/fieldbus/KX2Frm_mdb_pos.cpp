@@ -18,6 +18,21 @@
 
 KX2mdb_seq_marks pos_seq_marks[2];
 
+Msg3 KX2mdb_pos_abs_items[2] = {{"Assoluta", "Absolute", "Absolue"}, {"Relativa", "Relative", "R\u00e9lative"}};
+Msg3 KX2mdb_pos_setting_items[3] = {{"Stop posizione", "Stop position", "Stop position"},
+                                    {"Unione pos succ.", "Blend next pos.", "Blend suivant pos."},
+                                    {"Ritorna pos. iniziale", "Return start pos.", "Retour pos. d\u00e9part"}};
+Msg3 KX2mdb_pos_col_titles[9] = {{"Posizione", "Position", "Position"},
+                                 {"Velocit\u00e0", "Velocity", "Vitesse"},
+                                 {"Accel.", "Accel.", "Acc\u00e9l."},
+                                 {"Decel.", "Decel.", "D\u00e9c\u00e9l."},
+                                 {"Tempo", "Time", "Temps"},
+                                 {"Ass./Real.", "Abso./Rela.", "Abso./R\u00e9la."},
+                                 {"Modo vel.", "Vel. mode", "Mode vites."},
+                                 {"Impost. pos.", "Setting pos.", "Config. pos."},
+                                 {"Output", "Output", "Sortie"}};
+Msg3 KX2mdb_pos_refused = {"Impostazione non consentita!", "Setting not permitted!", "R\u00e9glage non autoris\u00e9!"};
+
 namespace {
 
 constexpr std::size_t OFF_INPUT_SET = 1360, OFF_POS = 1728, OFF_SPEED = 1732, OFF_ACC = 1736, OFF_DEC = 1740,
@@ -90,7 +105,6 @@ Msg3 items_an2[2] = {{"Analogico 2", "Analog 2", "Analog. 2"},
 Msg3 items_an2_qem[2] = {{"Analogico 2", "Analog 2", "Analog. 2"},
                          {"In. Digitale 9", "Digital Input 9", "Entr\u00e9es Num\u00e9r. 9"}};
 Msg3 txt_pos_type = {"Tipo Posizione (Input)", "Position type (Input)", "Type Position (Input)"};
-Msg3 items_abs[2] = {{"Assoluta", "Absolute", "Absolue"}, {"Relativa", "Relative", "R\u00e9lative"}};
 Msg3 txt_speed_group = {"Velocit\u00e0 quota", "Speed position", "Position de vitesse"};
 Msg3 txt_vel_mode = {"Modo velocit\u00e0", "Velocity mode", "Mode vitesse"};
 Msg3 items_vel[2] = {{"Dati tab-rec", "Tab-rec data", "Donn\u00e9es tab-rec"},
@@ -100,19 +114,6 @@ Msg3 txt_man = {"Modo", "Mode", "Mode"};
 Msg3 items_man[2] = {{"Manuale", "Manual", "Manuel"}, {"Automatico", "Automatic", "Automatique"}};
 Msg3 txt_cycle = {"Ciclo", "Cycle", "Cycle"};
 Msg3 items_cycle[2] = {{"Ciclico", "Cyclic", "Cyclic"}, {"Aciclico", "Acyclic", "Acyclic"}};
-Msg3 items_setting[3] = {{"Stop posizione", "Stop position", "Stop position"},
-                         {"Unione pos succ.", "Blend next pos.", "Blend suivant pos."},
-                         {"Ritorna pos. iniziale", "Return start pos.", "Retour pos. d\u00e9part"}};
-Msg3 txt_cols[9] = {{"Posizione", "Position", "Position"},
-                    {"Velocit\u00e0", "Velocity", "Vitesse"},
-                    {"Accel.", "Accel.", "Acc\u00e9l."},
-                    {"Decel.", "Decel.", "D\u00e9c\u00e9l."},
-                    {"Tempo", "Time", "Temps"},
-                    {"Ass./Real.", "Abso./Rela.", "Abso./R\u00e9la."},
-                    {"Modo vel.", "Vel. mode", "Mode vites."},
-                    {"Impost. pos.", "Setting pos.", "Config. pos."},
-                    {"Output", "Output", "Sortie"}};
-Msg3 txt_refused = {"Impostazione non consentita!", "Setting not permitted!", "R\u00e9glage non autoris\u00e9!"};
 
 enum Col { C_INDEX, C_POS, C_SPEED, C_ACC, C_DEC, C_TIME, C_ABS, C_VEL, C_SETTING, C_OUTPUT };
 constexpr int design_widths[10] = {59, 105, 104, 104, 106, 80, 80, 115, 146, 77};
@@ -143,10 +144,10 @@ Kx2fb_table_col column(Col c)
     case C_ACC: return Kx2fb_table_col::number(Kx2fb_table_col::U32, REC_ACC, 1, MAX32);
     case C_DEC: return Kx2fb_table_col::number(Kx2fb_table_col::U32, REC_DEC, 1, MAX32);
     case C_TIME: return Kx2fb_table_col::number(Kx2fb_table_col::U16, REC_TIME, 0, 60000);
-    case C_ABS: return Kx2fb_table_col::bits(REC_FLAGS, 0, 1, [] { return texts(items_abs, 2); });
+    case C_ABS: return Kx2fb_table_col::bits(REC_FLAGS, 0, 1, [] { return texts(KX2mdb_pos_abs_items, 2); });
     case C_VEL: return Kx2fb_table_col::bits(REC_FLAGS, 1, 1, [] { return texts(items_vel, 2); });
     case C_SETTING: {
-        Kx2fb_table_col k = Kx2fb_table_col::bits(REC_FLAGS, 2, 3, [] { return texts(items_setting, 3); });
+        Kx2fb_table_col k = Kx2fb_table_col::bits(REC_FLAGS, 2, 3, [] { return texts(KX2mdb_pos_setting_items, 3); });
         k.write_always = false;
         return k;
     }
@@ -200,24 +201,7 @@ void main_window_follows()
 
 }  // namespace
 
-void KX2mdb_pos_sequence(int image)
-{
-    KX2mdb_seq_marks& m = pos_seq_marks[image == 1 ? 1 : 0];
-    std::uint8_t c = 0, p = 1;
-    m[0] = {0, 0x02};
-    for (int i = 1; i < KX2MDB_TABLE_RECORDS; ++i) {
-        const unsigned setting = (entry_flags(image, i - 1) >> 2) & 3u;
-        std::uint8_t mark;
-        if (setting == 1 || setting == 3) {
-            mark = 0x01;
-        } else {
-            p ^= 1;
-            ++c;
-            mark = 0;
-        }
-        m[std::size_t(i)] = {c, std::uint8_t(mark | (p << 1))};
-    }
-}
+void KX2mdb_pos_sequence(int image) { Kx2fb_table_programs(image, pos_seq_marks[image == 1 ? 1 : 0]); }
 
 int KX2mdb_pos_start_inputs(int image)
 {
@@ -265,7 +249,7 @@ KX2mdb_pos_look KX2mdb_pos_row_look(int image, int row)
 
 QString KX2mdb_pos_setting_text(unsigned setting)
 {
-    return setting < 3 ? msg3(items_setting[setting]) : QString::fromUtf8(KX2FB_DASH5);
+    return setting < 3 ? msg3(KX2mdb_pos_setting_items[setting]) : QString::fromUtf8(KX2FB_DASH5);
 }
 
 TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : TKX2Frame_fbus(img, 480, 530, "GroupBox_posizionatore")
@@ -294,8 +278,9 @@ TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : TKX2Frame_fbus(img, 480, 530, "G
                                            "ComboBox_tipo_single_inedge_or_cont", OFF_FLAGS, 3, items_control, 2, 140);
     Panel_flgx_tipo_single_inedge_or_cont =
         KX2fb_add_word_panel(tipo_single_inedge_or_cont->panel, "Panel_flgx_tipo_single_inedge_or_cont");
-    pos_single_assol_relativ = add_combo(Panel_TabSheet_one, "Panel_pos_single_assol_relativ",
-                                         "ComboBox_pos_single_assol_relativ", OFF_INPUT_WORD, 5, items_abs, 2, 140);
+    pos_single_assol_relativ =
+        add_combo(Panel_TabSheet_one, "Panel_pos_single_assol_relativ", "ComboBox_pos_single_assol_relativ",
+                  OFF_INPUT_WORD, 5, KX2mdb_pos_abs_items, 2, 140);
     Panel_flgx_pos_single_assol_relativ =
         KX2fb_add_word_panel(pos_single_assol_relativ->panel, "Panel_flgx_pos_single_assol_relativ");
     PageControl_pos_single_analog = new QTabWidget(Panel_TabSheet_one);
@@ -349,8 +334,8 @@ TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : TKX2Frame_fbus(img, 480, 530, "G
     table->accept = [this](int c, int record, int item) {
         if (table->columns()[std::size_t(c)].shift != 2 || item != 1 || record != KX2MDB_TABLE_RECORDS - 1)
             return true;
-        ui_message_box(table->ComboBox_grid, msg3(txt_refused), msg_qtext(msg_caption_attention, 0), UI_ICON_WARNING,
-                       UI_OK);
+        ui_message_box(table->ComboBox_grid, msg3(KX2mdb_pos_refused), msg_qtext(msg_caption_attention, 0),
+                       UI_ICON_WARNING, UI_OK);
         return false;
     };
     table->stored = [this](int c, int, bool) {
@@ -512,7 +497,7 @@ void TKX2Frame_mdb_pos::draw_cell(QPainter& p, int c, int r, const QRect& rect)
         p.setFont(ui_arial_px(13, true));
         p.setPen(ui_color(CL_BLUE));
         const QString title = kind == C_INDEX ? QString::fromUtf8(m == 2 || m == 4 ? "Index/N\u00b0" : "N\u00b0")
-                                              : msg3(txt_cols[kind - 1]);
+                                              : msg3(KX2mdb_pos_col_titles[kind - 1]);
         p.drawText(rect, Qt::AlignCenter, title);
         return;
     }
@@ -520,37 +505,12 @@ void TKX2Frame_mdb_pos::draw_cell(QPainter& p, int c, int r, const QRect& rect)
     const int record = r - 1;
     if (kind == C_INDEX) {
         const bool running = image == 0 && link_up() && r == KX2rt_get<std::uint16_t>(&KX2rt.mdb_0315);
-        Kx2fb_draw_row_number(p, rect, running, m == 3 ? QString::number(r) : QString(), look.number, true);
-        if (m == 3)
+        if (m == 3) {
+            Kx2fb_draw_row_number(p, rect, running, QString::number(r), look.number, true);
             return;
-        p.setFont(ui_arial_px(12, true));
-        const QFontMetrics fm(p.font());
-        const int bw = fm.horizontalAdvance(QStringLiteral("00")) + 10, bh = fm.height();
-        const QRect seq(rect.left() + 5, rect.top() + (rect.height() - bh) / 2, bw, bh);
-        if (look.seq_shown) {
-            _Bevel_Box box;
-            box.canvas = &p;
-            box.left = seq.left();
-            box.top = seq.top();
-            box.right = seq.right() + 1;
-            box.bottom = seq.bottom() + 1;
-            box.face = CL_BTNFACE;
-            box.width = 2;
-            box.raised = 0;
-            box.outline = 1;
-            graph_draw_bevel_box(box);
-            p.setPen(ui_color(look.seq_colour));
-            p.drawText(seq, Qt::AlignCenter,
-                       QString::number(pos_seq_marks[image == 1 ? 1 : 0][std::size_t(record)].seq));
         }
-        const int d = bh + 4;
-        const QRect circle(seq.right() + 6, rect.top() + (rect.height() - d) / 2, d, d);
-        p.setPen(Qt::black);
-        p.setBrush(running ? QColor(Qt::yellow) : QColor(Qt::white));
-        p.drawEllipse(circle);
-        p.setFont(ui_arial_px(11));
-        p.setPen(ui_color(look.number));
-        p.drawText(circle, Qt::AlignCenter, QString::number(r));
+        const int seq = look.seq_shown ? pos_seq_marks[image == 1 ? 1 : 0][std::size_t(record)].seq : -1;
+        Kx2fb_draw_program_cell(p, rect, running, seq, look.seq_colour, r, look.number);
         return;
     }
     p.fillRect(rect, ui_color(look.background));
@@ -571,7 +531,7 @@ void TKX2Frame_mdb_pos::draw_cell(QPainter& p, int c, int r, const QRect& rect)
     case C_TIME:
         p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, QString::number(w16(image, off + REC_TIME)));
         break;
-    case C_ABS: p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, msg3(items_abs[flags & 1u])); break;
+    case C_ABS: p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, msg3(KX2mdb_pos_abs_items[flags & 1u])); break;
     case C_VEL: p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, msg3(items_vel[(flags >> 1) & 1u])); break;
     case C_SETTING:
         p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, KX2mdb_pos_setting_text((flags >> 2) & 3u));

@@ -11,11 +11,8 @@
 
 // Sequences of the position table: per entry its sequence number and a mark byte (bit 0
 // the entry continues the sequence of the one before, bit 1 the sequence's parity).
-struct KX2mdb_seq_mark {
-    std::uint8_t seq = 0;
-    std::uint8_t mark = 0;
-};
-using KX2mdb_seq_marks = std::array<KX2mdb_seq_mark, KX2MDB_TABLE_RECORDS>;
+using KX2mdb_seq_mark = Kx2fb_program_mark;
+using KX2mdb_seq_marks = Kx2fb_program_marks;
 // The marks of each image (0 drive, 1 drive file), rebuilt from the entry flags.
 extern KX2mdb_seq_marks pos_seq_marks[2];
 void KX2mdb_pos_sequence(int image);
@@ -34,6 +31,14 @@ struct KX2mdb_pos_look {
 };
 KX2mdb_pos_look KX2mdb_pos_row_look(int image, int row);
 
+// Texts of the position tables (also the Profinet traversing-block table): absolute /
+// relative (flags bit 0), the position settings 0..2, the column titles (position,
+// velocity, accel., decel., time, abs./rel., velocity mode, position setting, output),
+// and the refusal of a blend into the next entry on the last one.
+extern Msg3 KX2mdb_pos_abs_items[2];
+extern Msg3 KX2mdb_pos_setting_items[3];
+extern Msg3 KX2mdb_pos_col_titles[9];
+extern Msg3 KX2mdb_pos_refused;
 // Text of a position setting 0..2; "-----" for any other value.
 QString KX2mdb_pos_setting_text(unsigned setting);
 

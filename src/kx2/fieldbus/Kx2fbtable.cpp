@@ -98,9 +98,9 @@ void size_edit(MemoUpDwx<T>& e, Upanel* host)
 }
 
 template <class T>
-void hint(MemoUpDwx<T>& e, Upanel* host, int image)
+void hint(MemoUpDwx<T>& e, Upanel* host, int image, std::uint16_t bus)
 {
-    if (KX2page_bus_type(image) != KX2_BUS_MODBUS)
+    if (KX2page_bus_type(image) != bus)
         return;
     char buf[41];
     KX2get_bus_ob_index_str(e.bound, buf, sizeof buf, std::uint16_t(image));
@@ -339,19 +339,19 @@ void Kx2fb_table::place()
     case Kx2fb_table_col::I32:
         size_edit(*edit_i32, host);
         edit_i32->rebind(reinterpret_cast<std::int32_t*>(f), 0, k.max, k.min);
-        hint(*edit_i32, host, image_);
+        hint(*edit_i32, host, image_, hint_bus);
         focus = edit_i32->memo;
         break;
     case Kx2fb_table_col::U32:
         size_edit(*edit_u32, host);
         edit_u32->rebind(reinterpret_cast<std::uint32_t*>(f), 0, k.max, k.min);
-        hint(*edit_u32, host, image_);
+        hint(*edit_u32, host, image_, hint_bus);
         focus = edit_u32->memo;
         break;
     case Kx2fb_table_col::U16:
         size_edit(*edit_u16, host);
         edit_u16->rebind(reinterpret_cast<std::uint16_t*>(f), 0, k.max, k.min);
-        hint(*edit_u16, host, image_);
+        hint(*edit_u16, host, image_, hint_bus);
         focus = edit_u16->memo;
         break;
     default: {
@@ -361,7 +361,7 @@ void Kx2fb_table::place()
             ComboBox_grid->addItems(k.items());
         ComboBox_grid->setCurrentIndex(int(bits(r - 1, c)));
         ComboBox_grid->setFixedSize(std::max(10, host->width() - 2), std::max(4, host->height() - 3));
-        if (KX2page_bus_type(image_) == KX2_BUS_MODBUS) {
+        if (KX2page_bus_type(image_) == hint_bus) {
             char buf[41];
             KX2get_bus_ob_index_str(f, buf, sizeof buf, std::uint16_t(image_));
             host->setToolTip(msg_qtext(msg_address, 0) + ": " + QString::fromUtf8(buf));
@@ -515,6 +515,59 @@ bool Kx2fb_table_poll::step(const _Obj_Item* list, std::uint16_t count)
                                      : KX2com_read_obj(&halves[phase - 1], halves[phase - 1].cls);
     phase = std::uint8_t((phase + 1) % 3);
     return accepted;
+}
+
+int Kx2fb_table_programs(int image, Kx2fb_program_marks& out)
+{
+    std::uint8_t program = 0, parity = 1;
+    out[0] = {0, KX2FB_PROG_PARITY};
+    for (int k = 1; k < KX2MDB_TABLE_RECORDS; ++k) {
+        std::uint16_t flags;
+        std::memcpy(&flags, KX2page_image(image).raw + KX2mdb_table_offset(k - 1, 18), 2);
+        const unsigned setting = (flags >> 2) & 3u;
+        std::uint8_t mark = 0;
+        if (setting == 1 || setting == 3) {
+            mark = KX2FB_PROG_CONTINUES;
+        } else {
+            parity ^= 1;
+            ++program;
+        }
+        out[std::size_t(k)] = {program, std::uint8_t(mark | (parity ? KX2FB_PROG_PARITY : 0))};
+    }
+    return program;
+}
+
+void Kx2fb_draw_program_cell(QPainter& p, const QRect& rect, bool current, int program, std::uint32_t program_colour,
+                             int row, std::uint32_t number_colour)
+{
+    Kx2fb_draw_row_number(p, rect, current, QString(), number_colour, true);
+    p.setFont(ui_arial_px(12, true));
+    const QFontMetrics fm(p.font());
+    const int bw = fm.horizontalAdvance(QStringLiteral("00")) + 10, bh = fm.height();
+    const QRect box_rect(rect.left() + 5, rect.top() + (rect.height() - bh) / 2, bw, bh);
+    if (program >= 0) {
+        _Bevel_Box box;
+        box.canvas = &p;
+        box.left = box_rect.left();
+        box.top = box_rect.top();
+        box.right = box_rect.right() + 1;
+        box.bottom = box_rect.bottom() + 1;
+        box.face = CL_BTNFACE;
+        box.width = 2;
+        box.raised = 0;
+        box.outline = 1;
+        graph_draw_bevel_box(box);
+        p.setPen(ui_color(program_colour));
+        p.drawText(box_rect, Qt::AlignCenter, QString::number(program));
+    }
+    const int d = bh + 4;
+    const QRect circle(box_rect.right() + 6, rect.top() + (rect.height() - d) / 2, d, d);
+    p.setPen(Qt::black);
+    p.setBrush(current ? QColor(Qt::yellow) : QColor(Qt::white));
+    p.drawEllipse(circle);
+    p.setFont(ui_arial_px(11));
+    p.setPen(ui_color(number_colour));
+    p.drawText(circle, Qt::AlignCenter, QString::number(row));
 }
 
 void Kx2fb_draw_row_number(QPainter& p, const QRect& rect, bool current, const QString& number,

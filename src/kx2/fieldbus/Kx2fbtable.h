@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QTableWidget>
 #include <QTimer>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,17 +44,34 @@ constexpr std::uint16_t KX2mdb_table_register(int record, std::size_t field)
 }
 
 // The drive's copy of the table, polled by a table page in turn with the page's own
-// list: the list, then each 640-byte half (into image copy 4).
+// list: the list, then each 640-byte half (into image copy 4) as one single-object
+// read of the row at the half's first byte: Modbus registers 3000h and 3140h, Profinet
+// PNU 105 subindex 0 and 32 (position of records 0 and 32).
 struct Kx2fb_table_poll {
     _Obj_Req halves[2];
     std::uint8_t phase = 0;  // 0 the page's list, 1 the first half, 2 the second half
 
     Kx2fb_table_poll();
-    // The halves' dictionary rows (while the drive speaks Modbus).
+    // The halves' rows in the dictionary of the drive's fieldbus.
     void resolve();
     // One step of the rotation; whether the link took the request.
     bool step(const _Obj_Item* list, std::uint16_t count);
 };
+
+// Programs of the table: consecutive records joined by their position setting (bits
+// 2-3 of the flags word at record byte 18: 1 blend into the next record, and 3, which
+// the drive may hold, like it) run as one program; a record that stops (0) or returns
+// to the start (2) closes its program. Per record its program number and a mark byte:
+// bit 0 the record continues the program of the one before, bit 1 the program's
+// parity (1 for the first program, alternating), which colours its rows.
+struct Kx2fb_program_mark {
+    std::uint8_t seq = 0;
+    std::uint8_t mark = 0;
+};
+using Kx2fb_program_marks = std::array<Kx2fb_program_mark, KX2MDB_TABLE_RECORDS>;
+constexpr std::uint8_t KX2FB_PROG_CONTINUES = 0x01, KX2FB_PROG_PARITY = 0x02;
+// Groups the table of an image (0 drive, 1 drive file); returns the last program number.
+int Kx2fb_table_programs(int image, Kx2fb_program_marks& out);
 
 // Selection colour of the table grids.
 constexpr std::uint32_t KX2FB_ROW_HIGHLIGHT = 0xD77800;
@@ -63,6 +81,12 @@ constexpr std::uint32_t KX2FB_ROW_HIGHLIGHT = 0xD77800;
 // empty, the number in a circle, yellow for that row.
 void Kx2fb_draw_row_number(QPainter& p, const QRect& rect, bool current, const QString& number,
                            std::uint32_t number_colour, bool outline = false);
+// The number cell of a table grouped into programs: the cell as above (outlined, no
+// number of its own); on a program's first row (`program` >= 0) a sunken box with the
+// program number in `program_colour`; then the row number in a circle, yellow on the
+// row the drive works on, in `number_colour`.
+void Kx2fb_draw_program_cell(QPainter& p, const QRect& rect, bool current, int program, std::uint32_t program_colour,
+                             int row, std::uint32_t number_colour);
 
 // One column of the grid: what the editor of its cells edits (Index: no editor).
 struct Kx2fb_table_col {
@@ -129,6 +153,9 @@ public:
     // Image byte of a cell's field (record, column), for tables whose fields are not
     // laid out as records of the position table; unset: the position table's records.
     std::function<std::size_t(int record, int col)> locate;
+    // The fieldbus whose dictionary names the cells in the editors' hints (an image
+    // of another fieldbus shows no address).
+    std::uint16_t hint_bus = KX2_BUS_MODBUS;
 
     // Entry rows of the grid (64 unless set).
     void set_records(int n);

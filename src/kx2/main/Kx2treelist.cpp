@@ -37,6 +37,7 @@
 #include "kx2/fieldbus/KX2Frm_CanDS301_RPDO_Map.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_TPDO_Map.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301.h"
+#include "kx2/fieldbus/KX2Frm_PrfNet_Pos.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_Emerg_Store.h"
 #include "kx2/fieldbus/KX2Frm_PrfDrv_Alarm.h"
@@ -393,7 +394,7 @@ KX2_STANDIN_NODE(KX2node_prfdrv_factor, FACTORS, nullptr, 58, BUS);
 KX2_VPAGE_NODE(KX2node_prfnet_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS, KX2prfnet_input_make);
 KX2_VPAGE_NODE(KX2node_prfnet_touch, TOUCH_PROBE, nullptr, 66, BUS, KX2prfdrv_touch_make);
 KX2_VPAGE_NODE(KX2node_prfnet_vel, VELOCITY_MODE, nullptr, 18, BUS, KX2prfnet_vel_make);
-KX2_STANDIN_NODE(KX2node_prfnet_pos, POSITION, prfnet_pos_children, 20, BUS);
+KX2_VPAGE_NODE(KX2node_prfnet_pos, POSITION, prfnet_pos_children, 20, BUS, KX2prfnet_pos_make);
 KX2_STANDIN_NODE(KX2node_prfnet_pos_ctrl, POSITION_SETTING, nullptr, 35, BUS);
 KX2_STANDIN_NODE(KX2node_prfnet_pos_inx, POS_INPUT_X, nullptr, 62, BUS);
 KX2_VPAGE_NODE(KX2node_prfdrv_homing, HOME_POSITION, nullptr, 50, BUS, KX2mdb_pos_hp_make);
