@@ -609,6 +609,8 @@ void TKX2Frame_PrfNet_Pos::set_texts()
     for (Kx2fb_combo* c : {pos_mode, profile_one, profile_tab, rounding_one, rounding_tab})
         c->fill();
     SpeedButton_prf_pos_ass_relativ->setText(QStringLiteral("Ass/Rel"));
+    if (image == 0)
+        show_mdi_mod();  // the drive's choice, named in the new language
     if (profinet(image)) {
         pos_mode->label_text(image, txt_satzanw_mode);
         void* satzanw = KX2page_image(image).raw + OFF_SATZANW;
