@@ -150,7 +150,7 @@ TEST_F(Kx2PrfPosPages, ProfibusEnableByteIsZeroOrOne)
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->CheckBox_enable_inx_tac()->isChecked());
     EXPECT_EQ(p->hex_panel(0)->text(), "06h");
-    EXPECT_EQ(p->CheckBox_enable_inx_tac()->text(), "[96] Enable positioning - input 7");
+    EXPECT_EQ(p->CheckBox_enable_inx_tac()->text(), "[96,0]Enable positioning - input 7");
     for (std::uint32_t expect : {0u, 1u, 0u}) {
         p->CheckBox_enable_inx_tac()->click();
         EXPECT_EQ(Qx.kx2.par[0].raw[BUS_INX_ENABLE], expect);
@@ -415,8 +415,8 @@ TEST_F(Kx2PrfPosPages, JogSameValuesOnBothBuses)
         const char* shown[4] = {"-1500", "2500", "300", "400"};
         for (std::size_t i = 0; i < 4; ++i)
             EXPECT_EQ(p->edit(i)->memo()->text(), shown[i]) << i;
-        EXPECT_EQ(static_cast<Upanel*>(p->edit(0)->host())->caption(), "[92] Jog1");
-        EXPECT_EQ(static_cast<Upanel*>(p->edit(2)->host())->caption(), "[94] Acceleration");
+        EXPECT_EQ(static_cast<Upanel*>(p->edit(0)->host())->caption(), "[92,0]Jog1");
+        EXPECT_EQ(static_cast<Upanel*>(p->edit(2)->host())->caption(), "[94,0]Acceleration");
         page_destroy(&KX2node_prfdrv_jog, 0);
     }
 }

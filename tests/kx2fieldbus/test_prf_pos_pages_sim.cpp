@@ -66,7 +66,7 @@ TEST_F(PrfPosSim, ProfinetSettingsFollowThePlcAndReachTheDrive)
     sim->prf_plc_write(1780, flags, 2);
     EXPECT_TRUE(pump_until([f] { return f->edit(0)->memo()->text() == "1234"; }))
         << f->edit(0)->memo()->text().toStdString();
-    const QString hex = QStringLiteral("%1h").arg(flags, 4, 16, QChar('0')).toUpper();
+    const QString hex = QStringLiteral("%1").arg(flags, 4, 16, QChar('0')).toUpper() + "h";
     EXPECT_TRUE(pump_until([f, hex] { return f->hex_panel(0)->text() == hex; }))
         << f->hex_panel(0)->text().toStdString();
     EXPECT_FALSE(f->CheckBox_enable_limit_pos()->isChecked());

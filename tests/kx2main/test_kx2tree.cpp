@@ -228,6 +228,11 @@ TEST_F(Kx2TreeTest, RebuildAfterStaleBusTypeKeepsSubtree)
 // before goes.
 TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
 {
+    // the pages resolve their objects in the KX2 dictionary of the drive's fieldbus
+    const auto family = SetDat.family;
+    SetDat.family = 1;
+    busx_install_edit_lookups();
+    KX2bus_set_current_type(4);
     build(0, 4);
     select(tree0, &KX2node_prfnet_pos_ctrl);
     KX2main_switch_page(0, &area);
@@ -256,6 +261,7 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
     // The fieldbus changes while a fieldbus page is shown: its item goes with the
     // subtree, and the next switch still removes its page.
     Qx.kx2.app.bus_type[0] = 5;
+    KX2bus_set_current_type(5);
     KX2tree_update_bus(0);
     EXPECT_EQ(KX2tree_current_item(0), nullptr);
     // the same page of the new subtree is selected, for the window to show it
@@ -283,6 +289,7 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
     EXPECT_EQ(Qx.kx2.cur_node[0], nullptr);
     EXPECT_TRUE(bus_settings.isNull());
     EXPECT_EQ(area.widget(), nullptr);
+    SetDat.family = family;
 }
 
 // Tree captions and the stand-in page follow the language.
