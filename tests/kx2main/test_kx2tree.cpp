@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStringList>
 #include <QTreeWidget>
@@ -10,10 +11,10 @@
 
 #include "core/Globvar.h"
 #include "core/Setdat.h"
-#include "core/Pagestandin.h"
 #include "core/Vpage.h"
 #include "controls/MemoUpDwx.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
+#include "kx2/fieldbus/KX2Frm_PrfDrv_Pos.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
 
@@ -223,28 +224,33 @@ TEST_F(Kx2TreeTest, RebuildAfterStaleBusTypeKeepsSubtree)
     EXPECT_EQ(hook_calls, 2);
 }
 
-// Page switching: the stand-in page of the selected node, once per selection.
+// Page switching: the page of the selected node, made once per selection; the page shown
+// before goes.
 TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
 {
+    // the pages resolve their objects in the KX2 dictionary of the drive's fieldbus
+    const auto family = SetDat.family;
+    SetDat.family = 1;
+    busx_install_edit_lookups();
+    KX2bus_set_current_type(4);
     build(0, 4);
     select(tree0, &KX2node_prfnet_pos_ctrl);
-    const std::uint32_t before = pagestandin_create_count();
     KX2main_switch_page(0, &area);
-    EXPECT_EQ(pagestandin_create_count(), before + 1);
     EXPECT_EQ(Qx.kx2.cur_node[0], &KX2node_prfnet_pos_ctrl);
-    QFrame* frame = pagestandin_frame(&KX2node_prfnet_pos_ctrl, 0);
-    ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(area.widget(), frame);
+    QPointer<Vpage> settings = page_of(&KX2node_prfnet_pos_ctrl, 0);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_NE(dynamic_cast<TKX2Frame_PrfNet_Pos_Crtl*>(settings.data()), nullptr);
+    EXPECT_EQ(area.widget(), settings.data());
 
-    KX2main_switch_page(0, &area);  // the same item again
-    EXPECT_EQ(pagestandin_create_count(), before + 1);
-    EXPECT_EQ(pagestandin_frame(&KX2node_prfnet_pos_ctrl, 0), frame);
+    KX2main_switch_page(0, &area);  // the same item again: the same page
+    EXPECT_EQ(page_of(&KX2node_prfnet_pos_ctrl, 0), settings.data());
 
     select(tree0, &KX2node_prfdrv_jog);
     KX2main_switch_page(0, &area);
-    EXPECT_EQ(pagestandin_create_count(), before + 2);
-    EXPECT_EQ(pagestandin_frame(&KX2node_prfnet_pos_ctrl, 0), nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_prfdrv_jog, 0), nullptr);
+    EXPECT_TRUE(settings.isNull());
+    EXPECT_EQ(page_of(&KX2node_prfnet_pos_ctrl, 0), nullptr);
+    QPointer<Vpage> jog = page_of(&KX2node_prfdrv_jog, 0);
+    ASSERT_NE(jog, nullptr);
     EXPECT_EQ(KX2tree_current_item(0), KX2tree_find_node(&tree0, &KX2node_prfdrv_jog));
     _Page_Size size{};
     page_get_size(&KX2node_prfdrv_jog, 0, &size);
@@ -255,15 +261,16 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
     // The fieldbus changes while a fieldbus page is shown: its item goes with the
     // subtree, and the next switch still removes its page.
     Qx.kx2.app.bus_type[0] = 5;
+    KX2bus_set_current_type(5);
     KX2tree_update_bus(0);
     EXPECT_EQ(KX2tree_current_item(0), nullptr);
     // the same page of the new subtree is selected, for the window to show it
     EXPECT_EQ(tree0.currentItem(), KX2tree_find_node(&tree0, &KX2node_prfdrv_jog));
     select(tree0, &KX2node_prfbus_pos_ctrl);
     KX2main_switch_page(0, &area);
-    EXPECT_EQ(pagestandin_frame(&KX2node_prfdrv_jog, 0), nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_prfbus_pos_ctrl, 0), nullptr);
-    EXPECT_EQ(pagestandin_create_count(), before + 3);
+    EXPECT_TRUE(jog.isNull());
+    QPointer<Vpage> bus_settings = page_of(&KX2node_prfbus_pos_ctrl, 0);
+    EXPECT_NE(dynamic_cast<TKX2Frame_PrfBus_Pos_Crtl*>(bus_settings.data()), nullptr);
 
     // A page the new subtree lacks: the first page is selected instead.
     Qx.kx2.app.bus_type[0] = 1;
@@ -274,13 +281,15 @@ TEST_F(Kx2TreeTest, SwitchPageCreatesOnceAndDestroysPrevious)
     build(1, 4);
     select(tree1, &KX2node_prfnet_pos_ctrl);
     KX2main_switch_page(1, nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_prfnet_pos_ctrl, 1), nullptr);
-    EXPECT_NE(pagestandin_frame(&KX2node_prfbus_pos_ctrl, 0), nullptr);
+    EXPECT_NE(page_of(&KX2node_prfnet_pos_ctrl, 1), nullptr);
+    EXPECT_EQ(page_of(&KX2node_prfbus_pos_ctrl, 0), bus_settings.data());
+    EXPECT_FALSE(bus_settings.isNull());
 
     KX2main_destroy_current_page(0);
     EXPECT_EQ(Qx.kx2.cur_node[0], nullptr);
-    EXPECT_EQ(pagestandin_frame(&KX2node_prfbus_pos_ctrl, 0), nullptr);
+    EXPECT_TRUE(bus_settings.isNull());
     EXPECT_EQ(area.widget(), nullptr);
+    SetDat.family = family;
 }
 
 // Tree captions and the stand-in page follow the language.

@@ -109,6 +109,7 @@
 #include "kx2/fieldbus/KX2Frm_PrfNet_Ctrl.h"
 #include "kx2/fieldbus/KX2Frm_PrfNet_Pos.h"
 #include "kx2/fieldbus/KX2Frm_PrfDrv_Motion.h"
+#include "kx2/fieldbus/KX2Frm_PrfDrv_Jog.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/Kx2pdomap.h"
 #include "kx2/fieldbus/KX2Formx_PrfNet_Map.h"
@@ -916,6 +917,7 @@ std::vector<Step> prfnet_map_pages();
 std::vector<Step> prf_ident_alarm_pages(int bus);
 std::vector<Step> prf_motion_pages(int bus);
 std::vector<Step> prfnet_pos_page();
+std::vector<Step> prf_pos_pages(int bus);
 
 // A drive on a fieldbus: Power and Operation step it to operation enabled through the
 // state machine of its profile, Power off disables it again.
@@ -1032,6 +1034,7 @@ std::vector<Step> profidrive_walk(int bus)
     append(w, prf_motion_pages(bus));
     if (net)
         append(w, prfnet_pos_page());
+    append(w, prf_pos_pages(bus));
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
     w.push_back(click_until(
@@ -2612,6 +2615,49 @@ std::vector<Step> prf_motion_pages(int bus)
                          return f && t >= 600 && f->edit(0)->memo()->text() == "100";
                      }});
     }
+    return w;
+}
+
+// The Profidrive position settings, positioning-by-input and jog pages (and on Profibus
+// the positioning page) of a Profinet (4) or Profibus (5) drive: on each a combo box or a
+// check box used (the jog page: its second set-point typed), until the drive reports the
+// new value in the page's polls.
+std::vector<Step> prf_pos_pages(int bus)
+{
+    struct Page {
+        const _Page_Node* node;
+        std::size_t offset;  // the field the page's control changes
+        std::size_t size;
+    };
+    const std::vector<Page> pages =
+        bus == 4 ? std::vector<Page>{{&KX2node_prfnet_pos_ctrl, 1780, 2}, {&KX2node_prfnet_pos_inx, 1780, 2}}
+                 : std::vector<Page>{{&KX2node_prfbus_pos, 7888, 2},
+                                     {&KX2node_prfbus_pos_ctrl, 7894, 1},
+                                     {&KX2node_prfbus_pos_inx, 7895, 1}};
+    auto reported = [](std::size_t offset, std::size_t size) {
+        return std::memcmp(Qx.kx2.par[0].raw + offset, Qx.kx2.par[4].raw + offset, size) == 0;
+    };
+    std::vector<Step> w;
+    for (const Page& p : pages) {
+        append(w, use_fbus_page(p.node));
+        w.push_back({"the drive reports the value set on the page " + QString::fromUtf8(page_node_title(p.node, 1)),
+                     5000, [] {}, [p, reported](qint64) { return reported(p.offset, p.size); }});
+    }
+    append(w, use_fbus_page(&KX2node_prfdrv_jog));
+    w.push_back({"Jog: the second set-point typed reaches the drive", 5000,
+                 [] {
+                     if (auto* f = dynamic_cast<TKX2Frame_PrfDrv_jog*>(shown_fbus_page())) {
+                         QLineEdit* memo = f->edit(1)->memo();
+                         memo->setText("777");
+                         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+                         QApplication::sendEvent(memo, &press);
+                     }
+                 },
+                 [](qint64) {
+                     std::int32_t v;
+                     std::memcpy(&v, Qx.kx2.par[4].raw + 1332, 4);
+                     return v == 777;
+                 }});
     return w;
 }
 

@@ -3,10 +3,15 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QSignalBlocker>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
+#include "core/Linkedit.h"
+#include "core/Utx.h"
+#include "kx2/fieldbus/Kx2prfdrv.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
 #include "platform/Uix.h"
@@ -202,6 +207,107 @@ void TKX2Frame_prf_motion::add_lives(QWidget* into, const Prf_live_row* rows, st
     }
 }
 
+Kx2fb_combo* TKX2Frame_prf_motion::add_prf_combo(QWidget* into, const char* panel, const char* box, std::size_t offset,
+                                                 int size, int bit, const Msg3* items, int count, int box_width,
+                                                 const Msg3* text)
+{
+    Kx2fb_combo* c = add_combo(into, panel, box, offset, bit, items, count, box_width);
+    c->size = size;
+    combo_texts_.push_back(text);
+    connect(c->box, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, c](int) { combo_change(c); });
+    return c;
+}
+
+void TKX2Frame_prf_motion::combo_change(const Kx2fb_combo* c)
+{
+    if (filling())
+        return;
+    if (c->store())
+        show_hex();
+}
+
+void TKX2Frame_prf_motion::set_flag_field(std::size_t offset, int size, bool take_whole)
+{
+    flag_offset_ = offset;
+    flag_size_ = size;
+    take_whole_flags_ = take_whole;
+}
+
+Upanel* TKX2Frame_prf_motion::add_check(QWidget* into, const char* row, const char* box, const char* on_off, int bit,
+                                        const Msg3* text)
+{
+    Upanel* host = add_host(into, row);
+    Check c;
+    c.on_off = pagestyle_value_panel(host, on_off, 50);
+    host->addRight(c.on_off);
+    c.box = new QCheckBox(host);
+    c.box->setObjectName(QString::fromUtf8(box));
+    host->addRight(c.box);
+    c.bit = bit;
+    c.text = text;
+    const std::size_t i = checks_.size();
+    checks_.push_back(c);
+    connect(c.box, &QCheckBox::clicked, this, [this, i] { check_click(i); });
+    return host;
+}
+
+QLabel* TKX2Frame_prf_motion::add_hex(Upanel* row, const char* name)
+{
+    QLabel* l = pagestyle_value_panel(row, name, 60);
+    row->addRight(l);
+    hex_.push_back(l);
+    return l;
+}
+
+std::uint32_t TKX2Frame_prf_motion::flags() const
+{
+    std::uint16_t v = 0;
+    link_commit_edit(&v, flag_field(image), std::size_t(flag_size_));
+    return v;
+}
+
+void TKX2Frame_prf_motion::show_hex()
+{
+    if (!flag_size_)
+        return;
+    const QString text =
+        QStringLiteral("%1").arg(flags(), flag_size_ * 2, 16, QChar('0')).toUpper() + QStringLiteral("h");
+    for (QLabel* l : hex_)
+        ui_set_caption(l, text);
+}
+
+void TKX2Frame_prf_motion::show_flags()
+{
+    if (!flag_size_)
+        return;
+    const std::uint32_t v = flags();
+    for (Check& c : checks_) {
+        const QSignalBlocker block(c.box);
+        utx_set_on_off(c.box, c.on_off, c.bit < 0 ? v != 0 : ((v >> c.bit) & 1u) != 0);
+    }
+    show_hex();
+}
+
+void TKX2Frame_prf_motion::check_click(std::size_t i)
+{
+    const Check& c = checks_[i];
+    if (filling() || !c.box->isEnabled())
+        return;
+    const bool on = utx_check_on_off(c.box, c.on_off) != 0;
+    std::uint32_t v = flags();
+    if (c.bit < 0)
+        v = on ? 1u : 0u;  // an enable byte is exactly 0 or 1
+    else
+        v = on ? (v | (1u << c.bit)) : (v & ~(1u << c.bit));
+    const std::uint16_t w = std::uint16_t(v);
+    link_commit_edit(flag_field(image), &w, std::size_t(flag_size_));
+    show_hex();
+    if (image == 0)
+        KX2com_write_par_cfg(flag_field(0));
+}
+
+bool TKX2Frame_prf_motion::on_bus(int img) const { return bus_ ? KX2fb_prf_bus(img, bus_) : KX2prf_bus(img); }
+
 void TKX2Frame_prf_motion::done()
 {
     finish_layout();
@@ -229,10 +335,11 @@ void TKX2Frame_prf_motion::show_values()
     Filling guard(this);
     for (auto& e : fedits)
         e->show_value();
-    if (media)
-        media->select();
+    for (auto& c : combos)
+        c->select();
+    show_flags();
     if (image == 0) {
-        if (KX2prf_bus(0))
+        if (on_bus(0))
             KX2page_resolve(list_, list_count_);
         show_live_values();
     } else {
@@ -249,15 +356,21 @@ void TKX2Frame_prf_motion::set_texts()
     group->setTitle(msg3(title_));
     for (auto& [box, caption] : groups_)
         box->setTitle(msg3(*caption));
-    if (media)
-        media->fill();
+    for (auto& c : combos)
+        c->fill();
     // A page of another fieldbus (the drive changed it) has no objects to name.
-    if (!KX2prf_bus(image))
+    if (!on_bus(image))
         return;
     for (auto& e : fedits)
         e->set_caption_par(image);
-    if (media)
-        media->label(image);
+    for (std::size_t i = 0; i < combos.size(); ++i) {
+        if (combo_texts_[i])
+            combos[i]->label_text(image, *combo_texts_[i]);
+        else
+            combos[i]->label(image);
+    }
+    for (Check& c : checks_)
+        utxgraph_set_par_index_text(flag_field(image), c.box, msg3(*c.text).toUtf8().constData(), nullptr, image);
     for (Live& l : lives_) {
         if (l.row.text)
             utxgraph_set_par_index_text(l.row.variable, l.str, msg3(*l.row.text).toUtf8().constData(), nullptr, image);
@@ -268,27 +381,36 @@ void TKX2Frame_prf_motion::set_texts()
 
 void TKX2Frame_prf_motion::set_edit_state(std::uint8_t)
 {
-    if (image != 0 || !KX2prf_bus(0))
+    if (image != 0 || !on_bus(0))
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     for (auto& f : fedits)
         f->set_state_color(e);
-    if (media)
-        media->set_state(e);
+    for (auto& c : combos)
+        c->set_state(e);
+    for (Check& c : checks_)
+        utxgraph_set_par_state(flag_field(0), c.box, e);
 }
 
 void TKX2Frame_prf_motion::tick()
 {
-    if (image != 0 || !KX2prf_bus(0))
+    if (image != 0 || !on_bus(0))
         return;
     if (kx2::L().image_flags.load() & IMG_READY) {
         Filling guard(this);
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         if (KX2page_refresh_allowed()) {
+            bool flags_changed = false;
+            for (auto& c : combos)
+                flags_changed = c->take_polled() || flags_changed;
             for (auto& f : fedits)
                 f->update_from_drive();
-            if (media)
-                media->take_polled();
+            if (flag_size_ && take_whole_flags_)
+                flags_changed =
+                    link_take_value(flag_field(0), KX2page_landing(flag_offset_), std::size_t(flag_size_)) ||
+                    flags_changed;
+            if (flags_changed)
+                show_flags();
         }
         for (Live& l : lives_) {
             if (l.row.is_unsigned)
@@ -297,7 +419,7 @@ void TKX2Frame_prf_motion::tick()
                 utxgraph_update_value_text(l.row.variable, l.row.landing, l.dat, l.row.width);
         }
     }
-    KX2fb_poll(list_, list_count_, last_request, KX2FB_SPACING);
+    KX2fb_poll(list_, list_count_, last_request, spacing_);
 }
 
 // ---- pages ---------------------------------------------------------------------------------
@@ -349,9 +471,8 @@ TKX2Frame_PrfBus_Torque::TKX2Frame_PrfBus_Torque(int img)
 TKX2Frame_PrfBus_Media::TKX2Frame_PrfBus_Media(int img)
     : TKX2Frame_prf_motion(img, "TKX2Frame_PrfBus_Media", 660, 520, "GroupBox_Moving_Average", txt_media)
 {
-    media = add_combo(group, "Panel_media_dat", "ComboBox_media_dat", OFF_MEDIA, -1, items_media, 8, 260);
-    connect(media->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            [this](int) { ComboBox_media_datChange(); });
+    media =
+        add_prf_combo(group, "Panel_media_dat", "ComboBox_media_dat", OFF_MEDIA, 2, -1, items_media, 8, 260, nullptr);
     add_lives(add_group("GroupBox_Moving_Average_Data", &txt_media_data), media_data, std::size(media_data));
     add_lives(add_group("GroupBox_data_monitor", &txt_monitor), media_monitor, std::size(media_monitor));
     set_list(media_list, count_of(media_list));
@@ -360,12 +481,7 @@ TKX2Frame_PrfBus_Media::TKX2Frame_PrfBus_Media(int img)
     last_request = std::uint32_t(clock_now_ms());
 }
 
-void TKX2Frame_PrfBus_Media::ComboBox_media_datChange()
-{
-    if (filling())
-        return;
-    media->store();
-}
+void TKX2Frame_PrfBus_Media::ComboBox_media_datChange() { combo_change(media); }
 
 Vpage* KX2prfnet_vel_make(const _Page_Node*, int image) { return new TKX2Frame_PrfNet_Vel_Mode(image); }
 Vpage* KX2prfbus_vel_dig_make(const _Page_Node*, int image) { return new TKX2Frame_PrfBus_Vel_Digit(image); }

@@ -2,6 +2,9 @@
 // The Profidrive speed, torque and moving-average pages: numeric edits of one parameter
 // each, live measured values and (moving average) one combo box. Each page is a table of
 // its rows; the shared frame below fills, captions, colours, polls and refreshes them.
+// The positioning pages add combo boxes on a bit of a flag field, check boxes on the
+// bits of one flag field and panels that show that field in hexadecimal.
+#include <QCheckBox>
 #include <vector>
 
 #include "kx2/fieldbus/Kx2fbpage.h"
@@ -43,8 +46,14 @@ public:
 
     Kx2fb_edit* edit(std::size_t i) const { return fedits[i].get(); }
     QLabel* live_panel(std::size_t i) const { return lives_[i].dat; }
+    Kx2fb_combo* combo(std::size_t i) const { return combos[i].get(); }
+    QCheckBox* check(std::size_t i) const { return checks_[i].box; }
+    QLabel* on_off(std::size_t i) const { return checks_[i].on_off; }
+    QLabel* hex_panel(std::size_t i) const { return hex_[i]; }
     const _Obj_Item* object_list() const { return list_; }
     std::uint16_t object_count() const { return list_count_; }
+    // A click on check box i (public for tests; the box's clicked signal calls it).
+    void check_click(std::size_t i);
 
 protected:
     TKX2Frame_prf_motion(int image, const char* name, int width, int height, const char* group_name, const Msg3& title);
@@ -52,12 +61,32 @@ protected:
     QGroupBox* add_group(const char* name, const Msg3* caption);
     void add_edits(QWidget* into, const Prf_edit_row* rows, std::size_t n);
     void add_lives(QWidget* into, const Prf_live_row* rows, std::size_t n);
+    // A combo box on a field (see Kx2fb_combo) whose caption is the object's label, or
+    // with `text` its bracketed index followed by the text. A choice stores the field
+    // and redraws the hexadecimal panels.
+    Kx2fb_combo* add_prf_combo(QWidget* into, const char* panel, const char* box, std::size_t offset, int size, int bit,
+                               const Msg3* items, int count, int box_width, const Msg3* text);
+    // The flag field (`size` 1 or 2 bytes) of the check boxes and hexadecimal panels;
+    // with `take_whole` a drive-side change of any of its bits is taken over whole.
+    void set_flag_field(std::size_t offset, int size, bool take_whole);
+    // A check box row (box, its on/off companion) on bit `bit` of the flag field, or
+    // (bit -1) on the whole field as 0 or 1; its caption the field's bracketed index
+    // followed by `text`. Returns the row for more panels.
+    Upanel* add_check(QWidget* into, const char* row, const char* box, const char* on_off, int bit, const Msg3* text);
+    // A panel at the right of `row` showing the flag field in hexadecimal.
+    QLabel* add_hex(Upanel* row, const char* name);
+    // The user chose an item of a combo box of add_prf_combo.
+    void combo_change(const Kx2fb_combo* c);
     // The object list: image fields of the edits (and combo) in this order, then the lives.
     void set_list(_Obj_Item* list, std::uint16_t count)
     {
         list_ = list;
         list_count_ = count;
     }
+    // The page serves only this bus (4 Profinet, 5 Profibus); 0: both.
+    void set_bus(std::uint16_t bus) { bus_ = bus; }
+    // Shortest time between two list reads.
+    void set_spacing(std::uint32_t ms) { spacing_ = ms; }
     void done();
 
     Kx2fb_combo* media = nullptr;  // moving-average page only
@@ -68,10 +97,29 @@ private:
         Upanel* str = nullptr;
         QLabel* dat = nullptr;
     };
+    struct Check {
+        QCheckBox* box = nullptr;
+        QLabel* on_off = nullptr;
+        int bit = -1;
+        const Msg3* text = nullptr;
+    };
+    bool on_bus(int img) const;
     void show_live_values();
+    std::uint32_t flags() const;
+    void* flag_field(int img) const { return KX2page_image(img).raw + flag_offset_; }
+    void show_flags();
+    void show_hex();
     const Msg3& title_;
     std::vector<std::pair<QGroupBox*, const Msg3*>> groups_;
     std::vector<Live> lives_;
+    std::vector<const Msg3*> combo_texts_;  // by combo, null: the object's label
+    std::vector<Check> checks_;
+    std::vector<QLabel*> hex_;
+    std::size_t flag_offset_ = 0;
+    int flag_size_ = 0;  // 0: no flag field
+    bool take_whole_flags_ = false;
+    std::uint16_t bus_ = 0;
+    std::uint32_t spacing_ = KX2FB_SPACING;
     _Obj_Item* list_ = nullptr;  // static: a pending read may answer after the page is gone
     std::uint16_t list_count_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
+#include "core/Linkedit.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
 #include "model/Kx2rt.h"
@@ -165,7 +166,11 @@ Uimage* KX2fb_add_bit_image(QWidget* into, const char* name, int min_width)
 
 // ---- combo -------------------------------------------------------------------------------
 
-std::uint16_t Kx2fb_combo::word() const { return read16(KX2page_image(image).raw + offset); }
+std::uint16_t Kx2fb_combo::word() const
+{
+    const std::uint8_t* p = KX2page_image(image).raw + offset;
+    return size == 1 ? *p : read16(p);
+}
 
 void Kx2fb_combo::select() const
 {
@@ -195,7 +200,8 @@ bool Kx2fb_combo::store() const
         w = std::uint16_t(sel);
     else
         w = std::uint16_t((sel & 1) ? (w | (1u << bit)) : (w & ~(1u << bit)));
-    std::memcpy(KX2page_image(image).raw + offset, &w, 2);
+    // A byte field leaves the byte after it (another parameter) alone.
+    link_commit_edit(KX2page_image(image).raw + offset, &w, size == 1 ? 1 : 2);
     if (image == 0)
         KX2com_write_par_cfg(KX2page_image(0).raw + offset);
     return true;
@@ -207,7 +213,8 @@ bool Kx2fb_combo::take_polled() const
         return false;
     bool changed;
     if (bit < 0) {
-        changed = utxgraph_update_value_num(KX2page_image(0).raw + offset, KX2page_landing(offset), nullptr, 2);
+        changed = utxgraph_update_value_num(KX2page_image(0).raw + offset, KX2page_landing(offset), nullptr,
+                                            size == 1 ? 1 : 2);
     } else {
         changed = KX2page_take_bit(offset, unsigned(bit));
     }

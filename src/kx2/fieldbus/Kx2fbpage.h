@@ -95,14 +95,15 @@ public:
     std::size_t offset;
 };
 
-// A combo box with its caption panel, bound to a 16-bit field of the frame's image:
-// the item index is the whole value, or (bit >= 0) one bit of a word shared with
-// other pages, which the page changes alone before it writes the whole word.
+// A combo box with its caption panel, bound to a 16-bit field (or a byte, size 1) of the
+// frame's image: the item index is the whole value, or (bit >= 0) one bit of a field
+// shared with other pages, which the page changes alone before it writes the whole field.
 struct Kx2fb_combo {
     Upanel* panel = nullptr;
     QComboBox* box = nullptr;
     std::size_t offset = 0;
     int bit = -1;
+    int size = 2;
     const Msg3* items = nullptr;
     int count = 0;
     std::uint8_t image = 0;

@@ -91,6 +91,8 @@
 #include "kx2/fieldbus/KX2Frm_PrfNet_MapActive.h"
 #include "kx2/fieldbus/KX2Frm_PrfNet_MapCustom.h"
 #include "kx2/fieldbus/KX2Frm_PrfDrv_Motion.h"
+#include "kx2/fieldbus/KX2Frm_PrfDrv_Jog.h"
+#include "kx2/fieldbus/KX2Frm_PrfDrv_Pos.h"
 #include "kx2/fieldbus/KX2Frm_PrfDrv_TouchProbe.h"
 #include "kx2/fieldbus/KX2Frm_PrfDrv_input.h"
 #include "kx2/main/KX2main_remote.h"
@@ -395,10 +397,10 @@ KX2_VPAGE_NODE(KX2node_prfnet_input, DIGITAL_INPUT, input_flt_parent_children, 6
 KX2_VPAGE_NODE(KX2node_prfnet_touch, TOUCH_PROBE, nullptr, 66, BUS, KX2prfdrv_touch_make);
 KX2_VPAGE_NODE(KX2node_prfnet_vel, VELOCITY_MODE, nullptr, 18, BUS, KX2prfnet_vel_make);
 KX2_VPAGE_NODE(KX2node_prfnet_pos, POSITION, prfnet_pos_children, 20, BUS, KX2prfnet_pos_make);
-KX2_STANDIN_NODE(KX2node_prfnet_pos_ctrl, POSITION_SETTING, nullptr, 35, BUS);
-KX2_STANDIN_NODE(KX2node_prfnet_pos_inx, POS_INPUT_X, nullptr, 62, BUS);
+KX2_VPAGE_NODE(KX2node_prfnet_pos_ctrl, POSITION_SETTING, nullptr, 35, BUS, KX2prfnet_pos_ctrl_make);
+KX2_VPAGE_NODE(KX2node_prfnet_pos_inx, POS_INPUT_X, nullptr, 62, BUS, KX2prfnet_pos_inx_make);
 KX2_VPAGE_NODE(KX2node_prfdrv_homing, HOME_POSITION, nullptr, 50, BUS, KX2mdb_pos_hp_make);
-KX2_STANDIN_NODE(KX2node_prfdrv_jog, JOG, nullptr, 36, BUS);
+KX2_VPAGE_NODE(KX2node_prfdrv_jog, JOG, nullptr, 36, BUS, KX2prfdrv_jog_make);
 KX2_VPAGE_NODE(KX2node_prfbus_du_ident, DU_IDENT, nullptr, 73, BUS, KX2prfbus_du_ident_make);
 KX2_VPAGE_NODE(KX2node_prfbus_stm, PROFIDRIVE, prfbus_stm_children, 74, BUS, KX2prfbus_stm_make);
 KX2_VPAGE_NODE(KX2node_prfbus_ctrl, CONTROL, nullptr, 17, BUS, KX2prfbus_ctrl_make);
@@ -407,9 +409,9 @@ KX2_VPAGE_NODE(KX2node_prfbus_avg, MOVING_AVERAGE, nullptr, 72, BUS, KX2prfbus_a
 KX2_VPAGE_NODE(KX2node_prfbus_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS, KX2prfbus_input_make);
 KX2_VPAGE_NODE(KX2node_prfbus_vel_dig, DIGITAL_SPEED, nullptr, 18, BUS, KX2prfbus_vel_dig_make);
 KX2_VPAGE_NODE(KX2node_prfbus_vel_an, ANALOG_SPEED, nullptr, 18, BUS, KX2prfbus_vel_an_make);
-KX2_STANDIN_NODE(KX2node_prfbus_pos, POSITION, prfbus_pos_children, 20, BUS);
-KX2_STANDIN_NODE(KX2node_prfbus_pos_ctrl, POSITION_SETTING, nullptr, 35, BUS);
-KX2_STANDIN_NODE(KX2node_prfbus_pos_inx, POS_INPUT_X, nullptr, 62, BUS);
+KX2_VPAGE_NODE(KX2node_prfbus_pos, POSITION, prfbus_pos_children, 20, BUS, KX2prfbus_pos_make);
+KX2_VPAGE_NODE(KX2node_prfbus_pos_ctrl, POSITION_SETTING, nullptr, 35, BUS, KX2prfbus_pos_ctrl_make);
+KX2_VPAGE_NODE(KX2node_prfbus_pos_inx, POS_INPUT_X, nullptr, 62, BUS, KX2prfbus_pos_inx_make);
 KX2_VPAGE_NODE(KX2node_prfbus_torque, TORQUE, nullptr, 19, BUS, KX2prfbus_torque_make);
 
 #undef KX2_STANDIN_NODE

@@ -1,0 +1,225 @@
+// Profibus positioning, position settings and positioning-by-input pages.
+#include "kx2/fieldbus/KX2Frm_PrfDrv_Pos.h"
+
+#include "core/Clock.h"
+#include "model/Kx2busx.h"
+
+struct Prf_pos_bus {
+    std::uint16_t bus;
+    std::size_t flag_offset;
+    int flag_size;
+    int bits[2];  // the check boxes' bits of the flag field (-1: the whole field as 0 or 1)
+    const Msg3* title;
+    const Msg3* checks[2];
+    bool inhibit_distance;  // positioning by input: the distance edit of Profibus
+    _Obj_Item* list;
+    std::uint16_t count;
+};
+
+namespace {
+
+constexpr std::uint16_t OFF_TARGET = 1728, OFF_VELOCITY = 1732, OFF_ACCEL = 1736, OFF_DECEL = 1740, OFF_JERK = 1744,
+                        OFF_SMOOTH = 1786, OFF_BUS_PROFILE = 7888, OFF_BUS_ROUNDING = 7894, OFF_BUS_INX_ENABLE = 7895,
+                        OFF_NET_FLAGS = 1780, OFF_ERROR_WIN = 1344, OFF_ERROR_TIME = 1352, OFF_LIMIT_MAX = 1760,
+                        OFF_LIMIT_MIN = 1756, OFF_HOME_OFFSET = 1752, OFF_INX_TARGET = 1748, OFF_INHIBIT = 7372;
+constexpr int BUS_ROUNDING_BIT = 2;
+
+Msg3 txt_position = {"Posizionatore", "Position", "Positionneur"};
+Msg3 txt_rounding = {"Arrotondamento", "Rounding", "Arrondir"};
+Msg3 txt_rounding_mode = {"Modo arrotondamento", "Mode rounding", "Mode d'arrondi"};
+Msg3 items_profile[3] = {
+    {"[0] Profilo Trap.(Continuo)", "[0] Profile Trap.(Continue)", "[0] Profil Trap.(Continuer)"},
+    {"[1] Profilo \"S\"", "[1] Profile \"S\"", "[1] Profil \"S\""},
+    // The English item 2 begins with "[0]": kept as it stands.
+    {"[2] Profilo Trap.", "[0] Profile Trap.", "[2] Profil Trap."},
+};
+Msg3 items_rounding[2] = {{"Jerk", "Jerk", "Jerk"}, {"Tempo", "Time", "Temps"}};
+Msg3 txt_pos_ctrl = {"Pos. Impostazioni", "Position Setting", "R\u00e9glage position"};
+Msg3 txt_enable_limits = {"Abilita limiti posizione", "Enable position limits", "Activer les limites de position"};
+Msg3 txt_enable_torque = {"Abilita Pos-limite coppia", "Enable Pos-Torque limit", "Activer Pos-Limite de couple"};
+Msg3 txt_net_inx = {"Posizionamento - Input x", "Positioning - Input x", "Positionnement - Entr\u00e9e x"};
+Msg3 txt_bus_inx = {"Posizionamento - Input 7", "Positioning - Input 7", "Positionnement - Entr\u00e9e 7"};
+Msg3 txt_net_inx_enable = {"Abilita posizionamento - input x", "Enable positioning - input x",
+                           "Activer positionnement - Entr\u00e9e x"};
+Msg3 txt_bus_inx_enable = {"Abilita posizionamento - input 7", "Enable positioning - input 7",
+                           "Activer positionnement - Entr\u00e9e 7"};
+
+const Prf_edit_row bus_setpoint[] = {
+    {"FlowPanel_pos_rif", 'l', OFF_TARGET, -2147483648.0, 2147483647.0, 120},
+    {"FlowPanel_pos_speed", 'S', OFF_VELOCITY, 1, 65535, 70},
+    {"FlowPanel_pos_accel", 'L', OFF_ACCEL, 1, 6000000, 120},
+    {"FlowPanel_pos_decel", 'L', OFF_DECEL, 1, 6000000, 120},
+};
+const Prf_edit_row bus_rounding[] = {
+    {"FlowPanel_pos_jerk", 'L', OFF_JERK, 1, 6000000, 120},
+    {"FlowPanel_pos_time_smooth", 'S', OFF_SMOOTH, 1, 65535, 70},
+};
+const Prf_edit_row ctrl_edits[] = {
+    {"FlowPanel_pos_error_win", 'L', OFF_ERROR_WIN, 1, 32767, 120},
+    {"FlowPanel_pos_error_time_out", 'S', OFF_ERROR_TIME, 10, 10000, 70},
+    {"FlowPanel_pos_LimitPosMax", 'l', OFF_LIMIT_MAX, -2147483648.0, 2147483647.0, 120},
+    {"FlowPanel_pos_LimitPosMin", 'l', OFF_LIMIT_MIN, -2147483648.0, 2147483647.0, 120},
+    {"FlowPanel_pos_home_offset", 'l', OFF_HOME_OFFSET, -2147483648.0, 2147483647.0, 120},
+};
+const Prf_edit_row inx_target[] = {
+    {"FlowPanel_pos_tac", 'l', OFF_INX_TARGET, -2147483648.0, 2147483647.0, 120},
+};
+const Prf_edit_row inx_inhibit[] = {
+    {"FlowPanel_delta_pos_tac_hide", 'L', OFF_INHIBIT, 0, 2147483647.0, 120},
+};
+
+#define RT(name) &KX2rt.name, &KX2rt.name##_l
+const Prf_live_row pos_lives[] = {
+    {"Panel_pos_mis_str", "Panel_pos_mis_dat", RT(prf_88), 4, false, nullptr},
+    {"Panel_pos_error_str", "Panel_pos_error_dat", RT(position_error), 4, false, nullptr},
+};
+
+// The object lists outlive the pages: a list read in the link's hands may answer after
+// its page is gone.
+_Obj_Item bus_pos_list[10] = {
+    KX2page_item(OFF_TARGET),          KX2page_item(OFF_VELOCITY),     KX2page_item(OFF_ACCEL),
+    KX2page_item(OFF_DECEL),           KX2page_item(OFF_JERK),         KX2page_item(OFF_SMOOTH),
+    KX2page_item(OFF_BUS_PROFILE),     KX2page_item(OFF_BUS_ROUNDING), KX2fb_rt_item(RT(prf_88)),
+    KX2fb_rt_item(RT(position_error)),
+};
+_Obj_Item net_ctrl_list[8] = {
+    KX2page_item(OFF_ERROR_WIN), KX2page_item(OFF_ERROR_TIME),      KX2page_item(OFF_LIMIT_MAX),
+    KX2page_item(OFF_LIMIT_MIN), KX2page_item(OFF_HOME_OFFSET),     KX2page_item(OFF_NET_FLAGS),
+    KX2fb_rt_item(RT(prf_88)),   KX2fb_rt_item(RT(position_error)),
+};
+_Obj_Item bus_ctrl_list[8] = {
+    KX2page_item(OFF_ERROR_WIN), KX2page_item(OFF_ERROR_TIME),      KX2page_item(OFF_LIMIT_MAX),
+    KX2page_item(OFF_LIMIT_MIN), KX2page_item(OFF_HOME_OFFSET),     KX2page_item(OFF_BUS_ROUNDING),
+    KX2fb_rt_item(RT(prf_88)),   KX2fb_rt_item(RT(position_error)),
+};
+_Obj_Item net_inx_list[4] = {
+    KX2page_item(OFF_INX_TARGET),
+    KX2page_item(OFF_NET_FLAGS),
+    KX2fb_rt_item(RT(prf_88)),
+    KX2fb_rt_item(RT(position_error)),
+};
+_Obj_Item bus_inx_list[5] = {
+    KX2page_item(OFF_INX_TARGET), KX2page_item(OFF_BUS_INX_ENABLE),  KX2page_item(OFF_INHIBIT),
+    KX2fb_rt_item(RT(prf_88)),    KX2fb_rt_item(RT(position_error)),
+};
+#undef RT
+
+// Position settings: the limits enable and the position-torque limit enable.
+const Prf_pos_bus net_ctrl = {KX2_BUS_PROFINET,
+                              OFF_NET_FLAGS,
+                              2,
+                              {1, 2},
+                              &txt_pos_ctrl,
+                              {&txt_enable_limits, &txt_enable_torque},
+                              false,
+                              net_ctrl_list,
+                              8};
+const Prf_pos_bus bus_ctrl = {KX2_BUS_PROFIBUS,
+                              OFF_BUS_ROUNDING,
+                              1,
+                              {0, 1},
+                              &txt_pos_ctrl,
+                              {&txt_enable_limits, &txt_enable_torque},
+                              false,
+                              bus_ctrl_list,
+                              8};
+// Positioning by input: one enable.
+const Prf_pos_bus net_inx = {
+    KX2_BUS_PROFINET, OFF_NET_FLAGS, 2, {4, 0}, &txt_net_inx, {&txt_net_inx_enable, nullptr}, false, net_inx_list, 4};
+const Prf_pos_bus bus_inx = {KX2_BUS_PROFIBUS,
+                             OFF_BUS_INX_ENABLE,
+                             1,
+                             {-1, 0},
+                             &txt_bus_inx,
+                             {&txt_bus_inx_enable, nullptr},
+                             true,
+                             bus_inx_list,
+                             5};
+
+}  // namespace
+
+// ---- Profibus positioning ---------------------------------------------------------------
+
+TKX2Frame_PrfBus_Pos::TKX2Frame_PrfBus_Pos(int img)
+    : TKX2Frame_prf_motion(img, "TKX2Frame_PrfBus_Pos", 660, 560, "GroupBox_posizionatore", txt_position)
+{
+    set_bus(KX2_BUS_PROFIBUS);
+    add_prf_combo(group, "Panel_pos_profile_type", "ComboBox_pos_type_profilo", OFF_BUS_PROFILE, 2, -1, items_profile,
+                  3, 280, nullptr);
+    add_edits(group, bus_setpoint, std::size(bus_setpoint));
+    QGroupBox* rounding = add_group("GroupBox_rounding", &txt_rounding);
+    Kx2fb_combo* mode = add_prf_combo(rounding, "Panel_rounding_mode", "ComboBox_pos_jerk_time", OFF_BUS_ROUNDING, 1,
+                                      BUS_ROUNDING_BIT, items_rounding, 2, 120, &txt_rounding_mode);
+    // The hexadecimal display shows the whole byte; the page changes and takes only bit 2.
+    set_flag_field(OFF_BUS_ROUNDING, 1, false);
+    add_hex(mode->panel, "Panel_flgx_pos_jerk_time");
+    add_edits(rounding, bus_rounding, std::size(bus_rounding));
+    add_lives(group, pos_lives, std::size(pos_lives));
+    set_list(bus_pos_list, std::uint16_t(std::size(bus_pos_list)));
+    done();
+}
+
+// ---- position settings -------------------------------------------------------------------
+
+TKX2Frame_prf_pos_ctrl::TKX2Frame_prf_pos_ctrl(int img, const char* name, const Prf_pos_bus& bus)
+    : TKX2Frame_prf_motion(img, name, 660, 520, "GroupBox_Pos_Crtl", *bus.title)
+{
+    set_bus(bus.bus);
+    add_edits(group, ctrl_edits, std::size(ctrl_edits));
+    // The page changes only its two bits; a drive-side change of any bit is taken whole.
+    set_flag_field(bus.flag_offset, bus.flag_size, true);
+    add_hex(add_check(group, "Panel_enable_limit_pos_row", "CheckBox_enable_limit_pos", "Panel_enable_limit_pos",
+                      bus.bits[0], bus.checks[0]),
+            "Panel_posflg_lim_pos");
+    add_hex(add_check(group, "Panel_pos_torque_limit_row", "CheckBox_pos_torque_limit", "Panel_pos_torque_limit",
+                      bus.bits[1], bus.checks[1]),
+            "Panel_posflg_torque_lim");
+    add_lives(group, pos_lives, std::size(pos_lives));
+    set_list(bus.list, bus.count);
+    done();
+    // The first list read follows the page's creation by the page's spacing.
+    last_request = std::uint32_t(clock_now_ms());
+}
+
+TKX2Frame_PrfNet_Pos_Crtl::TKX2Frame_PrfNet_Pos_Crtl(int img)
+    : TKX2Frame_prf_pos_ctrl(img, "TKX2Frame_PrfNet_Pos_Crtl", net_ctrl)
+{}
+
+TKX2Frame_PrfBus_Pos_Crtl::TKX2Frame_PrfBus_Pos_Crtl(int img)
+    : TKX2Frame_prf_pos_ctrl(img, "TKX2Frame_PrfBus_Pos_Crtl", bus_ctrl)
+{}
+
+// ---- positioning by input ----------------------------------------------------------------
+
+TKX2Frame_prf_pos_inx::TKX2Frame_prf_pos_inx(int img, const char* name, const Prf_pos_bus& bus)
+    : TKX2Frame_prf_motion(img, name, 660, 360, "GroupBox_Inx_posizionamento", *bus.title)
+{
+    set_bus(bus.bus);
+    set_spacing(KX2FB_SPACING_SLOW);
+    add_edits(group, inx_target, std::size(inx_target));
+    // The enable: a drive-side change of the whole field is taken over.
+    set_flag_field(bus.flag_offset, bus.flag_size, true);
+    add_hex(add_check(group, "Panel_enable_inx_tac_row", "CheckBox_enable_inx_tac", "Panel_enable_inx_tac_on_off",
+                      bus.bits[0], bus.checks[0]),
+            "Panel_flgx_pos");
+    if (bus.inhibit_distance)
+        add_edits(group, inx_inhibit, std::size(inx_inhibit));
+    add_lives(group, pos_lives, std::size(pos_lives));
+    set_list(bus.list, bus.count);
+    done();
+    last_request = std::uint32_t(clock_now_ms());
+}
+
+TKX2Frame_PrfNet_Pos_Inx_Tac::TKX2Frame_PrfNet_Pos_Inx_Tac(int img)
+    : TKX2Frame_prf_pos_inx(img, "TKX2Frame_PrfNet_Pos_Inx_Tac", net_inx)
+{}
+
+TKX2Frame_PrfBus_Pos_Inx_Tac::TKX2Frame_PrfBus_Pos_Inx_Tac(int img)
+    : TKX2Frame_prf_pos_inx(img, "TKX2Frame_PrfBus_Pos_Inx_Tac", bus_inx)
+{}
+
+Vpage* KX2prfbus_pos_make(const _Page_Node*, int image) { return new TKX2Frame_PrfBus_Pos(image); }
+Vpage* KX2prfnet_pos_ctrl_make(const _Page_Node*, int image) { return new TKX2Frame_PrfNet_Pos_Crtl(image); }
+Vpage* KX2prfbus_pos_ctrl_make(const _Page_Node*, int image) { return new TKX2Frame_PrfBus_Pos_Crtl(image); }
+Vpage* KX2prfnet_pos_inx_make(const _Page_Node*, int image) { return new TKX2Frame_PrfNet_Pos_Inx_Tac(image); }
+Vpage* KX2prfbus_pos_inx_make(const _Page_Node*, int image) { return new TKX2Frame_PrfBus_Pos_Inx_Tac(image); }
