@@ -1,5 +1,8 @@
 #pragma once
-// The KX2 windows use the owner-drawn grid shared by both families under their name.
+// The KX2 windows' name for the owner-drawn grid that both families share.
 #include "service/Ownergrid.h"
 
-using TKX2Grid = TOwnerGrid;
+class TKX2Grid : public TOwnerGrid {
+public:
+    using TOwnerGrid::TOwnerGrid;
+};
