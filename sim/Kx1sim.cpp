@@ -231,6 +231,8 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         out.assign(st, st + 28);
         break;
     case 1:
+        if (n >= 1)
+            keys.push_back(char(p[0]));
         status_image(st);
         out.assign(st, st + 28);
         rcmd = 0;
@@ -288,6 +290,8 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
                 if (piece & 0x02) {  // last piece: the drive stores the image
                     block_done = true;
                     std::memcpy(stored, image, sizeof stored);
+                    if (block_bytes == KX1_PAR_SIZE)
+                        alarm &= ~1u;
                 }
             }
         }
@@ -309,8 +313,8 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
             }
             out.insert(out.end(), d, d + 8);
         } else if (sel == 3) {
-            out.push_back(0x01);
-            out.push_back(0x9F);
+            out.push_back(temps[0]);
+            out.push_back(temps[1]);
         } else if (sel == 4 || sel == 5) {
             const std::string t = sel == 4 ? type_name : "SIM TEXT";
             out.push_back(std::uint8_t(t.size()));

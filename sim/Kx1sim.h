@@ -57,6 +57,8 @@ public:
     // Raw steps of the current variables as the scope start reply's scale sets them.
     double amps_per_raw() const;
     std::deque<std::vector<std::uint8_t>> texts;  // drive messages answered to polls
+    std::string keys;                             // terminal keys taken (command 1)
+    std::uint8_t temps[2] = {0x01, 0x9F};         // drive and motor temperature bytes (query 3)
     std::vector<std::uint8_t> last_cmd_val;       // code, value of the last command 8
     // Remote control: writes of the control word (Modbus 0300h, CANopen 6040h) step the
     // drive's state machine, whose status word is word8. Each write is kept with the
@@ -66,7 +68,9 @@ public:
         int polls;
     };
     std::vector<CtrlWrite> ctrl_writes;
-    // Alarm bits: the status word shows the fault until the master's fault reset.
+    // Alarm bits: the status word shows the fault until the master's fault reset. A
+    // stored whole image (block write from offset 0 to the end) clears bit 0, the
+    // stored-data checksum error.
     void raise_alarm(std::uint32_t bits, bool canopen);
 
     // Faults for the next replies; each counter is used up one reply at a time, by

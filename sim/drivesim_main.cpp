@@ -22,7 +22,7 @@
 // --unpowered: the KX2 drives start with the power stage off (status bit 5 clear), so
 // that the encoder zeroing can be started; --feedback: the feedback type of their
 // images (1 encoder with halls, 2 halls only, 3 serial absolute encoder ...).
-// --alarms: the alarm word the KX2 drives report from the start (0x1: EEPROM
+// --alarms: the alarm word the KX2 and KX1 drives report from the start (0x1: EEPROM
 // checksum error, repaired by storing a whole image; 0x2: current offset error).
 // --text: the KX2 drives write a line on their console every second (terminal).
 // --ecat-script: EtherCAT drives (--bus 3) step their AL state every 2 s: Init,
@@ -69,7 +69,7 @@ int usage()
         "  --demo        KX2 drives without fieldbus start running, their speed reference\n"
         "                stepping between 1500 and 500 rpm every 2 s\n"
         "  --feedback N  feedback type of the KX2 drives' images\n"
-        "  --alarms WORD alarm word of the KX2 drives at start (0x1 EEPROM checksum error)\n"
+        "  --alarms WORD alarm word of the drives at start (0x1 EEPROM checksum error)\n"
         "  --text        the KX2 drives write a console line every second\n"
         "  --ecat-script EtherCAT KX2 drives step their AL state every 2 s (one error 001Bh)\n");
     return 2;
@@ -224,6 +224,7 @@ int main(int argc, char** argv)
     std::vector<std::string> ptys;
     for (int i = 0; i < kx1; ++i) {
         kx1sims.push_back(std::make_unique<Kx1Sim>());
+        kx1sims.back()->alarm = std::uint32_t(alarms);
         const std::string port = kx1sim_serve_pty(*kx1sims.back(), "kx1-" + std::to_string(i + 1));
         if (port.empty()) {
             std::fprintf(stderr, "vantrel-drivesim: cannot open a pty\n");

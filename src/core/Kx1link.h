@@ -170,9 +170,12 @@ struct _Kx1_Link {
     std::atomic<std::uint16_t> read_chunk{0};
     std::mutex par_lock;
 
-    // Terminal text.
+    // Terminal text: a ring written by the receive thread under term_lock; term_total
+    // counts every byte ever written, so that a reader sees when the text overtook it.
+    std::mutex term_lock;
     char term[KX1_TERM_SIZE] = {};
     std::atomic<std::uint16_t> term_wr{0};
+    std::atomic<std::uint32_t> term_total{0};
 
     // Object-list read.
     std::mutex list_lock;

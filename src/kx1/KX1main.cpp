@@ -14,6 +14,9 @@
 #include "core/Utx.h"
 #include "controls/MemoUpDwx.h"
 #include "kx1/KX1Allarmi.h"
+#include "kx1/KX1Form_e2p_offset_erx.h"
+#include "kx1/KX1Terminal.h"
+#include "kx1/KX1monitor_i2t.h"
 #include "kx1/KX1send_dat.h"
 #include "kx1/KX1tree.h"
 #include "link/Busx.h"
@@ -112,6 +115,8 @@ TKX1Form_main::~TKX1Form_main()
     // A window deleted without closing still leaves the link stopped and the bar freed.
     if (threads_)
         KX1ser_stop();
+    KX1term_destroy();
+    KX1monitor_i2t_destroy();
     KX1main_destroy_page(0);
     stbar_delete_bar(&M().stb);
     KX1tree_set_view(0, nullptr);
@@ -124,6 +129,7 @@ TKX1Form_main::~TKX1Form_main()
 void TKX1Form_main::FormCreate()
 {
     globvar_reset(Qx.kx1);
+    KX1term_create();
     KX1ser_init_globals();
     KX1drv_id_select(0);
     L().link_mode = 1;
@@ -182,6 +188,7 @@ void TKX1Form_main::FormShow()
     if (familywin_service_switch()) {
         Qx.cm.access = familywin_switch_access();
         Menu_Monitor->menuAction()->setVisible(true);
+        Menu_Terminal->setVisible(Qx.cm.command_line == "-J");  // the debug service mode
     } else {
         Qx.cm.access = 0;
     }
@@ -394,18 +401,20 @@ void TKX1Form_main::Timer_comTimer()
             M().stb->redraw();
         KX1main_redraw_status_bars();
     }
+    KX1term_tick();
     if (KX1ser_check_ports(ComboBox_porta_com, nullptr) && !BitBtn_connect->isEnabled())
         grey_combo(ComboBox_porta_com, false);
     if (KX1main_check_close_handshake())
         return;
+    KX1e2p_close_if_link_lost();
     if (isVisible())
         Timer_com->start();
 }
 
 void TKX1Form_main::Timer_ctrlTimer()
 {
-    // The incompatible-drive, EEPROM-error and boot-loader dialogs come with the
-    // firmware and error-dialog work; the drive line follows the drive meanwhile.
+    // The incompatible-drive and boot-loader dialogs come with the firmware work.
+    KX1e2p_check_alarms(this, Timer_ctrl);
 }
 
 bool TKX1Form_main::FormClose()
@@ -424,6 +433,8 @@ bool TKX1Form_main::FormClose()
     SetDat.osc_kx1 = Qx.osc.cfg;
     utx_save_settings();
     KX1main_destroy_page(0);
+    KX1term_destroy();
+    KX1monitor_i2t_destroy();
     stbar_delete_bar(&M().stb);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "core/Graph_draw.h"
 #include "core/Messaggi.h"
 #include "core/Stbarx.h"
+#include "kx1/KX1Terminal.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1tree.h"
 #include "link/Busx.h"
@@ -104,6 +105,7 @@ void KX1main_redraw_status_bars()
 {
     if (M().stb)
         M().stb->redraw();
+    KX1term_redraw_bar();
 }
 
 void KX1main_update_status()

@@ -7,6 +7,8 @@
 #include "core/Globvar.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1Allarmi.h"
+#include "kx1/KX1Terminal.h"
+#include "kx1/KX1monitor_i2t.h"
 #include "kx1/KX1tree.h"
 #include "oscx/Oscx.h"
 #include "oscx/Oscx_load_dat.h"
@@ -285,10 +287,12 @@ void TKX1Form_main::create_menus()
                        Menu_tar_sensor_pos})
         a->setEnabled(false);
     // Commands of later work open a stand-in.
-    for (QAction* a : {Menu_Carica_Drive, Menu_Salva_Drive, Menu_Carica_Motore, Menu_Salva_Motore, Menu_CaricaDefault,
-                       Menu_tar_sensor_pos, FlashWrite, Menu_Password, Menu_AnteprimadiStampa, Menu_Stampa,
-                       Menu_Ver_Drive, Menu_MonitorI2t, Menu_Terminal})
+    for (QAction* a :
+         {Menu_Carica_Drive, Menu_Salva_Drive, Menu_Carica_Motore, Menu_Salva_Motore, Menu_CaricaDefault,
+          Menu_tar_sensor_pos, FlashWrite, Menu_Password, Menu_AnteprimadiStampa, Menu_Stampa, Menu_Ver_Drive})
         connect(a, &QAction::triggered, this, [this, a] { KX1main_standin(this, a->text()); });
+    connect(Menu_MonitorI2t, &QAction::triggered, this, [] { KX1monitor_i2t_show(); });
+    connect(Menu_Terminal, &QAction::triggered, this, [] { KX1term_show(); });
     for (QToolButton* b : {BitBtn_print, BitBtn_preview, BitBtn_carica_default, BitBtn_invia, BitBtn_tar_sensor_pos,
                            BitBtn_open_dati_drive_def, BitBtn_load_dati_drive, BitBtn_salva_dati_drive,
                            BitBtn_open_dati_motor_def, BitBtn_load_dati_motor, BitBtn_salva_dati_motor})

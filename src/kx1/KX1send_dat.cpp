@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "core/Clock.h"
 #include "core/Globvar.h"
@@ -24,13 +25,19 @@ namespace {
 const char* const t_finished[3] = {"Scrittura terminata", "Write finished", "\u00c9criture termin\u00e9e"};
 constexpr int query_limit = 10;  // progress query only below this queue length
 
+// The block under way: the drive's progress count at its end, whether the size code is
+// stored first (a send of image 0 without its head), and what runs when it is written.
+std::uint16_t send_target = KX1SEND_TARGET;
+bool send_size_first = true;
+void (*send_done)() = nullptr;
+
 // The drive answers and takes block writes (identified, compatible, not in its loader).
 bool connected() { return (L().flags.load() & KX1_LINK_CONNECTED) && KX1ser_link_ready(); }
 bool report_set() { return L().image_flags.load() & KX1_IMG_WR_PROGRESS; }
 void clear_report() { L().image_flags.fetch_and(std::uint8_t(~KX1_IMG_WR_PROGRESS)); }
 
 // Still writing: the drive has counted less than the whole block, or holds writes back.
-bool unfinished() { return L().xfer.confirmed.load() < KX1SEND_TARGET || (KX1ser_stat().flags & 0x08); }
+bool unfinished() { return L().xfer.confirmed.load() < send_target || (KX1ser_stat().flags & 0x08); }
 
 void draw_report(_Prog_Panel& p, std::uint32_t& drawn)
 {
@@ -58,6 +65,25 @@ void KX1main_prepare_send()
     x.chunk = 0;
     x.confirmed = 0;
     x.chunk_sent = 0;
+    send_target = KX1SEND_TARGET;
+    send_size_first = true;
+    send_done = nullptr;
+}
+
+void KX1main_prepare_send_image(void (*on_done)())
+{
+    std::lock_guard<std::mutex> g(L().par_lock);
+    _Kx1_Xfer& x = L().xfer;
+    std::memcpy(x.data, kx1par_bytes(Qx.kx1.par[6]), KX1_PAR_SIZE);
+    x.total = std::uint16_t(KX1_PAR_SIZE);
+    x.current = 0;
+    x.end = std::uint16_t(KX1_PAR_SIZE);
+    x.chunk = 0;
+    x.confirmed = 0;
+    x.chunk_sent = 0;
+    send_target = std::uint16_t(2 * KX1_PAR_SIZE + 2);
+    send_size_first = false;
+    send_done = on_done;
 }
 
 TKX1Form_send_dat::TKX1Form_send_dat(QWidget* owner) : QDialog(owner)
@@ -120,9 +146,10 @@ void TKX1Form_send_dat::Timer_monitor_serialeTimer() { KX1send_dat_monitor(this)
 void KX1send_dat_start(TKX1Form_send_dat* form)
 {
     // The drive's own size code, stored, so that the drive keeps its size with the block.
-    KX1ser_write_par(&Qx.kx1.par[0].drive_size, 0, 1);
+    if (send_size_first)
+        KX1ser_write_par(&Qx.kx1.par[0].drive_size, 0, 1);
     _Kx1_Xfer& x = L().xfer;
-    x.current = KX1SEND_START;
+    x.current = send_size_first ? KX1SEND_START : 0;
     x.confirmed = 0;
     form->progress.total = 0;
     form->progress.done = 0;
@@ -159,19 +186,28 @@ void KX1send_dat_monitor(TKX1Form_send_dat* form)
         form->last_unfinished_ms = now;
         return;
     }
-    if (!form->finished)
+    if (!form->finished) {
         form->Panel_dat_send->setText(msg_qtext(t_finished, 0));
-    form->finished = true;
+        form->finished = true;
+        if (void (*done)() = std::exchange(send_done, nullptr))
+            done();
+    }
     if (now - form->last_unfinished_ms > 1000) {
         form->Timer_monitor_seriale->stop();
         form->accept();
     }
 }
 
-int KX1send_dat_show(QWidget* parent, const QString& title)
+int KX1send_dat_show(QWidget* parent, const QString& title, const QString& warning)
 {
     auto* d = new TKX1Form_send_dat(parent);
     d->Panel_dat_send->setText(title);
+    if (!warning.isEmpty()) {
+        auto* line = new QLabel(warning, d->GroupBox_attenzione);
+        line->setObjectName("Label_warning");
+        line->setStyleSheet("color: red; font-weight: bold;");
+        (new QVBoxLayout(d->GroupBox_attenzione))->addWidget(line);
+    }
     const int r = d->exec();
     delete d;
     return r;

@@ -24,6 +24,9 @@ constexpr std::uint16_t KX1SEND_TARGET = 2 * KX1SEND_LENGTH + 2;
 // Image copy 5 = image 0, copy 6 = copy 5 in the drive's byte order, and the link's
 // block-write record set up to send bytes 28..2407 of copy 6.
 void KX1main_prepare_send();
+// The link's block-write record set up to send the whole copy 6 (already in the drive's
+// byte order, size byte included); `on_done` runs once when the drive has written it.
+void KX1main_prepare_send_image(void (*on_done)());
 
 class TKX1Form_send_dat : public QDialog {
     Q_OBJECT
@@ -60,6 +63,6 @@ extern TKX1Form_send_dat* KX1Form_send_dat;
 void KX1send_dat_start(TKX1Form_send_dat* form);
 // One tick of the dialog's timer.
 void KX1send_dat_monitor(TKX1Form_send_dat* form);
-// Creates the dialog for the block set up by KX1main_prepare_send, with the title line,
-// shows it modally and frees it.
-int KX1send_dat_show(QWidget* parent, const QString& title);
+// Creates the dialog for the block set up by KX1main_prepare_send, with the title line
+// (and a warning line in red below it, when given), shows it modally and frees it.
+int KX1send_dat_show(QWidget* parent, const QString& title, const QString& warning = QString());

@@ -45,13 +45,17 @@ void rx_text()
     f.copy(msg, n);
     char out[300];
     const int k = KX1str_format_drive_msg(out, sizeof out, msg, n);
-    std::uint16_t w = L().term_wr;
-    for (int i = 0; i < k; ++i) {
-        L().term[w++] = out[i];
-        if (w > KX1_TERM_SIZE - 1)
-            w = 0;
+    {
+        std::lock_guard<std::mutex> g(L().term_lock);
+        std::uint16_t w = L().term_wr;
+        for (int i = 0; i < k; ++i) {
+            L().term[w++] = out[i];
+            if (w > KX1_TERM_SIZE - 1)
+                w = 0;
+        }
+        L().term_wr = w;
+        L().term_total += std::uint32_t(k);
     }
-    L().term_wr.store(w, std::memory_order_release);
     if (KX1ser_hooks.on_text)
         KX1ser_hooks.on_text();
 }

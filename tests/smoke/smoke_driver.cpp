@@ -79,6 +79,10 @@
 #include "kx1/KX1main.h"
 #include "kx1/KX1tree.h"
 #include "kx1/KX1Allarmi.h"
+#include "kx1/KX1Form_e2p_chk_er.h"
+#include "kx1/KX1Form_e2p_offset_erx.h"
+#include "kx1/KX1Terminal.h"
+#include "kx1/KX1monitor_i2t.h"
 #include "controls/Descpage.h"
 #include "kx1/pages/KX1Frm_limiti.h"
 #include "kx1/pages/KX1Frm_modo_allarmi.h"
@@ -253,7 +257,7 @@ struct Simulator {
                 _exit(1);
             std::vector<std::string> args;
             if (kx1)
-                args = {program, "--kx2", "0", "--kx1", "1", "--dir", folder};
+                args = {program, "--kx2", "0", "--kx1", "1", "--dir", folder, "--alarms", alarm_arg};
             else
                 args = {program, "--kx2", "1",     "--kx1", "0",      "--line",   line_arg,
                         "--bus", bus_arg, "--dir", folder,  "--text", "--alarms", alarm_arg};
@@ -2935,6 +2939,61 @@ std::vector<Step> flash_window()
     return s;
 }
 
+// The KX1 terminal and temperature monitor on the connected drive, in the three
+// languages; then the drive served again with a stored-data checksum error and with an
+// offset error: connecting opens the dialog, closing it disconnects.
+std::vector<Step> kx1_service_windows()
+{
+    std::vector<Step> s;
+    s.push_back({"KX1: the terminal counts the drive's frames", 5000, [] { KX1term_show(); },
+                 [](qint64) { return KX1Form_terminal->isVisible() && KX1term_current_rate() > 0; }});
+    s.push_back({"KX1: the terminal closes with its button", 2000, [] { KX1Form_terminal->SpeedButton8->click(); },
+                 [](qint64) { return !KX1Form_terminal->isVisible(); }});
+    for (int lang : {0, 2, 1})
+        s.push_back({QStringLiteral("KX1: Monitor I2t in language %1").arg(lang), 5000,
+                     [lang] {
+                         KX1main_language(unsigned(lang));
+                         if (KX1Form_monitor_I2t)
+                             KX1Form_monitor_I2t->hide();
+                         K()->Menu_MonitorI2t->trigger();
+                     },
+                     [lang](qint64) {
+                         TKX1Form_monitor_I2t* m = KX1Form_monitor_I2t;
+                         return m && m->isVisible() && m->BitBtn_close->text() == close_texts[lang] &&
+                                !m->Panel_I2t_drive->text().startsWith("-");
+                     }});
+    s.push_back({"KX1: Monitor I2t closes", 2000, [] { KX1Form_monitor_I2t->BitBtn_close->click(); },
+                 [](qint64) { return !KX1Form_monitor_I2t->isVisible(); }});
+    for (const char* alarms : {"1", "2", "0"}) {
+        s.push_back(kx1_disconnect());
+        s.push_back({QStringLiteral("serve the KX1 drive with alarm word %1").arg(alarms), 10000,
+                     [alarms] {
+                         sim.stop();
+                         sim.alarms = alarms;
+                         if (!sim.start(0, true))
+                             walk->abort_walk("cannot start the simulator");
+                     },
+                     [](qint64) { return !sim.kx1_port().empty(); }});
+        s.push_back(kx1_drive_listed());
+        if (alarms[0] == '0') {
+            s.push_back(kx1_connect());
+            break;
+        }
+        const char* object = alarms[0] == '1' ? "KX1Form_e2p_chks" : "KX1Form_e2p_offset_er";
+        s.push_back({QStringLiteral("KX1: connect, the dialog opens (%1)").arg(object), 20000,
+                     [] { K()->BitBtn_connect->click(); }, [object](qint64) { return modal_is(object); }});
+        s.push_back({"KX1: close the dialog: the drive is disconnected", 10000,
+                     [] {
+                         auto* b = modal()->findChild<QPushButton*>("BitBtn_close");
+                         if (b->text() != close_texts[SetDat.language])
+                             problem("the dialog's Close reads \"" + b->text() + "\"");
+                         b->click();
+                     },
+                     [](qint64) { return !modal() && K()->BitBtn_connect->isEnabled(); }});
+    }
+    return s;
+}
+
 std::vector<Step> build_walk()
 {
     std::vector<Step> w;
@@ -3040,6 +3099,7 @@ std::vector<Step> build_walk()
     w.push_back(kx1_disconnect());
     w.push_back(kx1_connect());
     w.push_back(kx1_steady(500));
+    append(w, kx1_service_windows());
     w.push_back(kx1_disconnect());
     append(w, kx1_exit_program());
     return w;

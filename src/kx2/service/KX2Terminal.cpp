@@ -19,6 +19,7 @@
 #include "link/Comx.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
+#include "service/Svcwin.h"
 
 TKX2Form_terminal* KX2Form_terminal = nullptr;
 bool KX2terminal_shown = false;
@@ -40,25 +41,6 @@ _Stb_Cell cell_drive{0, 0, 0, 210, blank_cell};
 _Stb_Cell cell_rate{0, 0, 0, 80, KX2terminal_draw_rate_cell};
 _Stb_Cell* cells[4] = {&cell_com, &cell_drive, &cell_rate, nullptr};
 
-QLabel* readout(QWidget* parent, QHBoxLayout* row, const char* title, const char* name)
-{
-    auto* g = new QGroupBox(QString::fromUtf8(title), parent);
-    auto* l = new QLabel("-----", g);
-    l->setObjectName(name);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* v = new QVBoxLayout(g);
-    v->setContentsMargins(4, 2, 4, 2);
-    v->addWidget(l);
-    row->addWidget(g);
-    return l;
-}
-
-void set_text(QLabel* l, const QString& s)
-{
-    if (l->text() != s)
-        l->setText(s);
-}
 }  // namespace
 
 int KX2terminal_take_chunk(_Text_Ring& ring, char (&out)[500])
@@ -102,11 +84,11 @@ TKX2Form_terminal::TKX2Form_terminal(QWidget* owner) : QDialog(owner)
     v->addLayout(bar);
 
     auto* values = new QHBoxLayout;
-    Panel_vel_disp = readout(this, values, "Velocit\303\240[rpm]", "Panel_vel_disp");
-    Panel_corr_disp = readout(this, values, "Corrente[A]", "Panel_corr_disp");
-    Panel_volt_disp = readout(this, values, "Tensione[V]", "Panel_volt_disp");
-    Panel_giri_disp = readout(this, values, "Giri", "Panel_giri_disp");
-    Panel_offset_giro_disp = readout(this, values, "Offset Giro", "Panel_offset_giro_disp");
+    Panel_vel_disp = svc_readout(this, values, QString::fromUtf8("Velocit\303\240[rpm]"), "Panel_vel_disp");
+    Panel_corr_disp = svc_readout(this, values, "Corrente[A]", "Panel_corr_disp");
+    Panel_volt_disp = svc_readout(this, values, "Tensione[V]", "Panel_volt_disp");
+    Panel_giri_disp = svc_readout(this, values, "Giri", "Panel_giri_disp");
+    Panel_offset_giro_disp = svc_readout(this, values, "Offset Giro", "Panel_offset_giro_disp");
     v->addLayout(values);
 
     auto* debug = new QHBoxLayout;
@@ -117,16 +99,7 @@ TKX2Form_terminal::TKX2Form_terminal(QWidget* owner) : QDialog(owner)
     }
     v->addLayout(debug);
 
-    RichEdit_ser_rx = new QPlainTextEdit(this);
-    RichEdit_ser_rx->setObjectName("RichEdit_ser_rx");
-    QFont courier("Courier New");
-    courier.setStyleHint(QFont::Monospace);
-    RichEdit_ser_rx->setFont(courier);
-    RichEdit_ser_rx->setLineWrapMode(QPlainTextEdit::NoWrap);
-    RichEdit_ser_rx->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RichEdit_ser_rx->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Older lines go as new ones come: the text area never holds more.
-    RichEdit_ser_rx->document()->setMaximumBlockCount(KX2TERMINAL_MAX_LINES);
+    RichEdit_ser_rx = svc_terminal_edit(this, KX2TERMINAL_MAX_LINES);
     RichEdit_ser_rx->installEventFilter(this);
     v->addWidget(RichEdit_ser_rx, 1);
 
@@ -173,11 +146,11 @@ bool TKX2Form_terminal::eventFilter(QObject* watched, QEvent* e)
 void TKX2Form_terminal::refresh()
 {
     const _Drv_Stat st = KX2com_get_status();
-    set_text(Panel_vel_disp, QString::number(st.speed));
-    set_text(Panel_corr_disp, QString::number(st.current * 0.01, 'f', 2));
-    set_text(Panel_volt_disp, QString::number(st.dc_bus));
-    set_text(Panel_giri_disp, QString::number(std::int16_t(st.position >> 16)));
-    set_text(Panel_offset_giro_disp, QString::number(std::uint16_t(st.position & 0xFFFF)));
+    svc_set_text(Panel_vel_disp, QString::number(st.speed));
+    svc_set_text(Panel_corr_disp, QString::number(st.current * 0.01, 'f', 2));
+    svc_set_text(Panel_volt_disp, QString::number(st.dc_bus));
+    svc_set_text(Panel_giri_disp, QString::number(std::int16_t(st.position >> 16)));
+    svc_set_text(Panel_offset_giro_disp, QString::number(std::uint16_t(st.position & 0xFFFF)));
 
     _Text_Ring& ring = L().text;
     if (ring.r.load() == ring.w.load())
@@ -244,26 +217,6 @@ void KX2terminal_poll()
 
 void KX2terminal_draw_rate_cell(Uimage* image, _Stb_Cell** cs, std::uint16_t index)
 {
-    const _Stb_Cell* c = cs[index];
-    const GRect r{c->x + 1, c->y + 1, c->x + c->width - 1, c->y + c->height - 2};
-    QPainter p(&image->picture());
-    p.fillRect(QRect(r.left, r.top, r.width(), r.height()), ui_color(CL_BTNFACE));
-    QFont f = image->font();
-    std::uint32_t lamp = CL_BTNFACE;
-    QString text = QString::fromUtf8("N\302\260:0");
-    if (running() && answering()) {
-        text = QString::fromUtf8("N\302\260:") + QString::number(int(L().queue.rate_smooth.load()));
-        f.setBold(true);
-        lamp = CL_LIME;
-    } else if (running()) {
-        lamp = CL_RED;
-    }
-    p.setFont(f);
-    p.setPen(ui_color(CL_NAVY));
-    graph_draw_text_rect(p, GRect{r.left + 3, r.top, r.right - 12, r.bottom}, 0, text);
-    p.setPen(Qt::black);
-    p.setBrush(ui_color(lamp));
-    p.drawRect(r.right - 12, r.top + 1, 11, r.bottom - r.top - 3);
-    p.end();
-    image->update();
+    const SvcRateState state = !running() ? SVC_RATE_OFF : answering() ? SVC_RATE_ANSWERING : SVC_RATE_NO_ANSWER;
+    svc_draw_rate_cell(image, cs, index, state, int(L().queue.rate_smooth.load()));
 }

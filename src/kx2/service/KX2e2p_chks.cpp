@@ -26,6 +26,7 @@
 #include "model/Kx2init.h"
 #include "model/Kx2size.h"
 #include "platform/Uix.h"
+#include "service/Svcwin.h"
 
 TKX2Form_e2p_chks* KX2Form_e2p_chks = nullptr;
 
@@ -34,7 +35,6 @@ using kx2::L;
 
 namespace {
 Msg3 t_caption = {"Errore checksum e2p", "E2p checksum error", "checksum error e2p"};
-Msg3 t_support = {"Assistenza", "Support", "Support"};
 Msg3 t_password = {"Password parametri", "Password parameters", "Param\303\250tres de mot de passe"};
 Msg3 t_parameters = {"Parametri", "Parameters", "Param\303\250tres"};
 Msg3 t_sizes = {"Lista Taglie Correnti", "Currents Sizes List", "Liste Type Courants"};
@@ -44,8 +44,6 @@ Msg3 t_load_file = {"Carica File", "Load File", "Charger Fichier"};
 Msg3 t_load_default = {"Carica Default", "Load Default", "Charger par D\303\251faut"};
 Msg3 t_set_size = {"Taglia impostata", "Set size", "Set de taille"};
 Msg3 t_probe = {"Sonda", "Probe", "Sonde"};
-Msg3 t_error_line = {"Errore checksum e2prom. Contattare assistenza!", "E2p checksum e2prom. Contact support!",
-                     "checksum error e2prom. Contacter le support!"};
 Msg3 t_send_default = {"Carica Dati Default", "Load Data Default", "Charger Donn\303\251es par D\303\251faut"};
 Msg3 t_send_file = {"Carica dati da file", "Load data from file", "Charger Donn\303\251es du Fichier"};
 Msg3 t_rewritten = {"Tutti i dati saranno riscritti!", "All data will be rewritten!",
@@ -53,24 +51,6 @@ Msg3 t_rewritten = {"Tutti i dati saranno riscritti!", "All data will be rewritt
 
 bool linked() { return L().link_state.load() == 2 && (L().flags.load() & LNK_CONNECTED); }
 bool checksum_error() { return KX2com_get_status().alarms & 0x01; }
-
-void set_line(QLabel* l, const QString& text, std::uint32_t colour, bool bold)
-{
-    l->setText(text);
-    ui_set_font_color(l, colour);
-    QFont f = l->font();
-    f.setBold(bold);
-    l->setFont(f);
-}
-
-QLabel* panel(QWidget* parent, const char* name)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setMinimumHeight(22);
-    return l;
-}
 
 QPushButton* button(QWidget* parent, const char* name)
 {
@@ -106,25 +86,13 @@ TKX2Form_e2p_chks::TKX2Form_e2p_chks(QWidget* owner) : QDialog(owner)
 
     GroupBox_attenzione = new QGroupBox(this);
     auto* va = new QVBoxLayout(GroupBox_attenzione);
-    GroupBox_assistenza = new QGroupBox(GroupBox_attenzione);
-    auto* vs = new QVBoxLayout(GroupBox_assistenza);
-    Memo_indirizzo = new QPlainTextEdit(GroupBox_assistenza);
-    Memo_indirizzo->setReadOnly(true);
-    Memo_indirizzo->setFixedHeight(80);
-    auto* web = new QHBoxLayout;
-    Label_internet = new QLabel(" Internet Site:", GroupBox_assistenza);
-    Label_sito_internet = new QLabel(GroupBox_assistenza);
-    Label_sito_internet->setObjectName("Label_sito_internet");
-    Label_sito_internet->setCursor(Qt::PointingHandCursor);
-    Label_sito_internet->setStyleSheet("color: blue; font-weight: bold;");
-    Label_sito_internet->installEventFilter(this);
-    web->addWidget(Label_internet);
-    web->addWidget(Label_sito_internet);
-    web->addStretch();
-    vs->addWidget(Memo_indirizzo);
-    vs->addLayout(web);
+    support_ = svc_support_group(GroupBox_attenzione);
+    GroupBox_assistenza = support_.GroupBox_assistenza;
+    Memo_indirizzo = support_.Memo_indirizzo;
+    Label_internet = support_.Label_internet;
+    Label_sito_internet = support_.Label_sito_internet;
     va->addWidget(GroupBox_assistenza);
-    Panel_str_e2p_chk_er = panel(GroupBox_attenzione, "Panel_str_e2p_chk_er");
+    Panel_str_e2p_chk_er = svc_panel(GroupBox_attenzione, "Panel_str_e2p_chk_er");
     Panel_str_e2p_chk_er->setAlignment(Qt::AlignCenter);
     va->addWidget(Panel_str_e2p_chk_er);
     v->addWidget(GroupBox_attenzione);
@@ -134,9 +102,9 @@ TKX2Form_e2p_chks::TKX2Form_e2p_chks(QWidget* owner) : QDialog(owner)
     GroupBox_lista_taglia_correnti = new QGroupBox(GroupBox_parametri);
     auto* vl = new QVBoxLayout(GroupBox_lista_taglia_correnti);
     auto* set = new QHBoxLayout;
-    Panel_taglia_impostata = panel(GroupBox_lista_taglia_correnti, "Panel_taglia_impostata");
-    Panel_num_taglia_impostata = panel(GroupBox_lista_taglia_correnti, "Panel_num_taglia_impostata");
-    Panel_nome_taglia_impostata = panel(GroupBox_lista_taglia_correnti, "Panel_nome_taglia_impostata");
+    Panel_taglia_impostata = svc_panel(GroupBox_lista_taglia_correnti, "Panel_taglia_impostata");
+    Panel_num_taglia_impostata = svc_panel(GroupBox_lista_taglia_correnti, "Panel_num_taglia_impostata");
+    Panel_nome_taglia_impostata = svc_panel(GroupBox_lista_taglia_correnti, "Panel_nome_taglia_impostata");
     set->addWidget(Panel_taglia_impostata);
     set->addWidget(Panel_num_taglia_impostata);
     set->addWidget(Panel_nome_taglia_impostata, 1);
@@ -195,7 +163,7 @@ void KX2e2p_set_texts(TKX2Form_e2p_chks* w)
 {
     w->setWindowTitle(msg3(t_caption));
     w->GroupBox_attenzione->setTitle(msg3(msg_caption_attention));
-    w->GroupBox_assistenza->setTitle(msg3(t_support));
+    svc_support_texts(w->support_);
     w->GroupBox_password_parametri->setTitle(msg3(t_password));
     w->GroupBox_parametri->setTitle(msg3(t_parameters));
     w->GroupBox_lista_taglia_correnti->setTitle(msg3(t_sizes));
@@ -205,7 +173,6 @@ void KX2e2p_set_texts(TKX2Form_e2p_chks* w)
     w->BitBtn_carica_default->setText(msg3(t_load_default));
     w->BitBtn_close->setText(msg3(msg_close));
     w->Panel_taglia_impostata->setText(msg3(t_set_size));
-    w->Memo_indirizzo->setPlainText(maker_postal_address());
 }
 
 void TKX2Form_e2p_chks::showEvent(QShowEvent* e)
@@ -230,7 +197,6 @@ void TKX2Form_e2p_chks::show_size(int p)
 void TKX2Form_e2p_chks::FormShow()
 {
     KX2e2p_set_texts(this);
-    Label_sito_internet->setText(maker_web_label());
     GroupBox_password_parametri->setVisible(false);
     BitBtn_conferma_taglia->setVisible(false);
     Panel_taglia_corrente->setEnabled(false);
@@ -251,7 +217,7 @@ void TKX2Form_e2p_chks::FormShow()
         StringGrid_taglia_corrente->setSelectedRow(p + 1);
     Edit_Password->setText("*********");
     Panel_str_e2p_chk_er->clear();
-    t_blink_ = 0;
+    blink_ = {};
     Timer_com->start();
     adjustSize();
 }
@@ -294,23 +260,7 @@ void TKX2Form_e2p_chks::draw_cell(QPainter& p, int col, int row, const GRect& r,
 
 void TKX2Form_e2p_chks::Timer_comTimer()
 {
-    QLabel* l = Panel_str_e2p_chk_er;
-    if (!linked()) {
-        if (l->text() != "-----")
-            set_line(l, "-----", CL_BLACK, false);
-        return;
-    }
-    if (!checksum_error()) {
-        if (l->text() != "E2prom ok")
-            set_line(l, "E2prom ok", CL_GREEN, false);
-        return;
-    }
-    const std::int64_t now = clock_now_ms();
-    if (t_blink_ != 0 && now - t_blink_ < 1000)
-        return;
-    t_blink_ = now;
-    blink_on_ = !blink_on_;
-    set_line(l, blink_on_ ? msg3(t_error_line) : QString(), CL_RED, true);
+    svc_e2p_status_step(Panel_str_e2p_chk_er, linked(), linked() && checksum_error(), blink_, false);
 }
 
 void TKX2Form_e2p_chks::start_send(Msg3& title)
@@ -377,15 +327,6 @@ void TKX2Form_e2p_chks::BitBtn_conferma_tagliaClick()
 void TKX2Form_e2p_chks::BitBtn_closeClick() { close(); }
 
 void TKX2Form_e2p_chks::Label_sito_internetClick() { maker_open_web(); }
-
-bool TKX2Form_e2p_chks::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == Label_sito_internet && e->type() == QEvent::MouseButtonRelease) {
-        Label_sito_internetClick();
-        return true;
-    }
-    return QDialog::eventFilter(watched, e);
-}
 
 void TKX2Form_e2p_chks::done(int result)
 {

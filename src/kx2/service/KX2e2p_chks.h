@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <cstdint>
 
+#include "service/Svcwin.h"
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -55,14 +57,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void draw_cell(QPainter& p, int col, int row, const struct GRect& r, bool selected);
     void show_size(int position);  // sorted position, or -1 for none
     void start_send(const char* const (&title)[3]);
-    std::int64_t t_blink_ = 0;
-    bool blink_on_ = false;
+    SvcBlink blink_;
+    SvcSupport support_;
+    friend void KX2e2p_set_texts(TKX2Form_e2p_chks* form);
 };
 
 // Set while the dialog is shown.

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <cstdint>
 
+#include "service/Svcwin.h"
+
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
@@ -37,8 +39,9 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    std::int64_t t_blink_ = 0;
-    bool blink_on_ = false;
+    SvcBlink blink_;
+    SvcSupport support_;
+    friend void KX2e2p_offset_set_texts(TKX2Form_e2p_offset_er* form);
 };
 
 // Set while the dialog is shown.

@@ -12,16 +12,13 @@
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "link/Comx.h"
+#include "service/Svcwin.h"
 
 TKX2Form_monitor_I2t* KX2Form_monitor_I2t = nullptr;
 
 using kx2::L;
 
 namespace {
-Msg3 t_drive = {"Temperatura Drive", "Drive Temperature", "Temp\303\251rature Variateur"};
-Msg3 t_motor = {"Temperatura Motore", "Motor Temperature", "Temp\303\251rature Moteur"};
-const QString no_value = QStringLiteral("----- \u00B0");
-
 // Drive and motor byte of the last temperature reply (kept in reverse order).
 void temperatures(std::uint8_t& drive, std::uint8_t& motor)
 {
@@ -30,24 +27,9 @@ void temperatures(std::uint8_t& drive, std::uint8_t& motor)
     motor = L().query.temps[1];
 }
 
-QLabel* value_panel(QGroupBox* g, const char* name)
-{
-    auto* l = new QLabel(no_value, g);
-    l->setObjectName(name);
-    l->setAlignment(Qt::AlignCenter);
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setMinimumSize(120, 28);
-    QFont f = l->font();
-    f.setPointSize(f.pointSize() + 4);
-    f.setBold(true);
-    l->setFont(f);
-    auto* v = new QVBoxLayout(g);
-    v->addWidget(l);
-    return l;
-}
 }  // namespace
 
-QString KX2monitor_i2t_text(std::uint8_t t) { return QString::number(int(t) + 25) + QStringLiteral(" \u00B0"); }
+QString KX2monitor_i2t_text(std::uint8_t t) { return svc_temperature_text(t); }
 
 TKX2Form_monitor_I2t::TKX2Form_monitor_I2t(QWidget* owner) : QDialog(owner)
 {
@@ -58,9 +40,9 @@ TKX2Form_monitor_I2t::TKX2Form_monitor_I2t(QWidget* owner) : QDialog(owner)
     GroupBox_monitor = new QGroupBox("Monitor I2t", this);
     auto* h = new QHBoxLayout(GroupBox_monitor);
     GroupBox_drive = new QGroupBox(GroupBox_monitor);
-    Panel_I2t_drive = value_panel(GroupBox_drive, "Panel_I2t_drive");
+    Panel_I2t_drive = svc_temperature_panel(GroupBox_drive, "Panel_I2t_drive");
     GroupBox_motore = new QGroupBox(GroupBox_monitor);
-    Panel_I2t_motore = value_panel(GroupBox_motore, "Panel_I2t_motore");
+    Panel_I2t_motore = svc_temperature_panel(GroupBox_motore, "Panel_I2t_motore");
     h->addWidget(GroupBox_drive);
     h->addWidget(GroupBox_motore);
     v->addWidget(GroupBox_monitor);
@@ -83,8 +65,8 @@ TKX2Form_monitor_I2t::~TKX2Form_monitor_I2t()
 void TKX2Form_monitor_I2t::set_texts()
 {
     BitBtn_close->setText(msg3(msg_close));
-    GroupBox_drive->setTitle(msg3(t_drive));
-    GroupBox_motore->setTitle(msg3(t_motor));
+    GroupBox_drive->setTitle(svc_drive_temperature_title());
+    GroupBox_motore->setTitle(svc_motor_temperature_title());
 }
 
 void TKX2Form_monitor_I2t::showEvent(QShowEvent* e)
@@ -107,22 +89,11 @@ void TKX2Form_monitor_I2t::Timer_check_i2tTimer()
 {
     std::uint8_t now[2];
     temperatures(now[0], now[1]);
-    QLabel* panels[2] = {Panel_I2t_drive, Panel_I2t_motore};
-    if (L().flags.load() & LNK_COMPATIBLE) {
-        if (isVisible() && KX2com_queue_count() < 10)
-            KX2com_send_cmd(3);
-        for (int i = 0; i < 2; ++i)
-            if (now[i] != shown_[i]) {
-                shown_[i] = now[i];
-                panels[i]->setText(KX2monitor_i2t_text(now[i]));
-            }
-    } else {
-        for (int i = 0; i < 2; ++i)
-            if (panels[i]->text() != no_value) {
-                panels[i]->setText(no_value);
-                shown_[i] = std::uint8_t(~now[i]);
-            }
-    }
+    QLabel* const panels[2] = {Panel_I2t_drive, Panel_I2t_motore};
+    const bool compatible = L().flags.load() & LNK_COMPATIBLE;
+    if (compatible && isVisible() && KX2com_queue_count() < 10)
+        KX2com_send_cmd(3);
+    svc_temperature_step(panels, shown_, now, compatible);
 }
 
 void KX2monitor_i2t_show()

@@ -1,4 +1,4 @@
-#include "kx2/service/Kx2grid.h"
+#include "service/Ownergrid.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -6,7 +6,7 @@
 
 #include "platform/Uix.h"
 
-TKX2Grid::TKX2Grid(QWidget* parent) : QWidget(parent)
+TOwnerGrid::TOwnerGrid(QWidget* parent) : QWidget(parent)
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -14,21 +14,21 @@ TKX2Grid::TKX2Grid(QWidget* parent) : QWidget(parent)
     setPalette(pal);
 }
 
-void TKX2Grid::setColumnWidths(std::vector<int> widths)
+void TOwnerGrid::setColumnWidths(std::vector<int> widths)
 {
     widths_ = std::move(widths);
     updateGeometry();
     update();
 }
 
-void TKX2Grid::setRowHeight(int h)
+void TOwnerGrid::setRowHeight(int h)
 {
     row_height_ = h;
     updateGeometry();
     update();
 }
 
-void TKX2Grid::setRowCount(int n)
+void TOwnerGrid::setRowCount(int n)
 {
     rows_ = n < 1 ? 1 : n;
     if (selected_ >= rows_)
@@ -37,13 +37,13 @@ void TKX2Grid::setRowCount(int n)
     update();
 }
 
-void TKX2Grid::setSelectedRow(int row)
+void TOwnerGrid::setSelectedRow(int row)
 {
     selected_ = row >= 1 && row < rows_ ? row : -1;
     update();
 }
 
-GRect TKX2Grid::cellRect(int col, int row) const
+GRect TOwnerGrid::cellRect(int col, int row) const
 {
     int x = 0;
     for (int c = 0; c < col && c < int(widths_.size()); ++c)
@@ -53,13 +53,13 @@ GRect TKX2Grid::cellRect(int col, int row) const
     return GRect{x, y, x + w, y + row_height_};
 }
 
-QSize TKX2Grid::sizeHint() const
+QSize TOwnerGrid::sizeHint() const
 {
     const int w = std::accumulate(widths_.begin(), widths_.end(), 0) + int(widths_.size()) + 1;
     return QSize(w, rows_ * (row_height_ + 1) + 1);
 }
 
-void TKX2Grid::paintEvent(QPaintEvent*)
+void TOwnerGrid::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
@@ -85,7 +85,7 @@ void TKX2Grid::paintEvent(QPaintEvent*)
     }
 }
 
-void TKX2Grid::mousePressEvent(QMouseEvent* e)
+void TOwnerGrid::mousePressEvent(QMouseEvent* e)
 {
     const int row = int(e->position().y()) / (row_height_ + 1);
     if (row_select_ && row >= 1 && row < rows_ && isEnabled()) {
