@@ -323,3 +323,30 @@ TEST_F(Kx1Send, CheckWindowFollowsTheCheckTime)
     EXPECT_EQ(seen, 700);
     EXPECT_EQ(KX1Form_DatChk, nullptr);
 }
+
+// The self-running store dialog: while the drive is gone it offers Cancel; when the
+// drive is back the send starts again from the first piece.
+TEST_F(Kx1Send, StoreDialogOffersCancelWhileTheDriveIsGone)
+{
+    KX1main_prepare_send();
+    TKX1Form_send_dat d(nullptr);
+    d.show();
+    QApplication::processEvents();
+    d.Timer_monitor_seriale->stop();
+    EXPECT_EQ(commands(drain()), (std::vector<std::uint8_t>{4, 6, 7}));
+    EXPECT_FALSE(d.BitBtn_cancel->isVisible());
+    L().flags = 0;
+    d.Timer_monitor_serialeTimer();
+    EXPECT_TRUE(d.BitBtn_cancel->isVisible());
+    EXPECT_EQ(d.BitBtn_cancel->text(), "Cancel");
+    link_ready();
+    d.Timer_monitor_serialeTimer();
+    EXPECT_FALSE(d.BitBtn_cancel->isVisible());
+    const std::vector<Frame> again = drain();
+    ASSERT_EQ(commands(again), (std::vector<std::uint8_t>{4, 6, 7}));
+    EXPECT_EQ(again[1][5], 9);  // the first piece again
+    L().flags = 0;
+    d.Timer_monitor_serialeTimer();
+    d.BitBtn_cancel->click();
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+}

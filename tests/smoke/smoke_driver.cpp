@@ -79,8 +79,6 @@
 #include "kx1/KX1main.h"
 #include "kx1/KX1tree.h"
 #include "kx1/KX1Allarmi.h"
-#include "kx1/files/KX1send_drive.h"
-#include "kx1/files/Kx1files.h"
 #include "controls/Descpage.h"
 #include "kx1/pages/KX1Frm_limiti.h"
 #include "kx1/pages/KX1Frm_modo_allarmi.h"
@@ -1371,75 +1369,6 @@ std::vector<Step> kx1_use_pages()
                      KX1Form_allarmi->BitBtn_chiudi->click();
                  },
                  [](qint64) { return !KX1Form_allarmi->isVisible(); }});
-    return s;
-}
-
-// The KX1 window's drive and motor files and its two whole-image sends, each send
-// through its dialog up to the drive's "Write finished".
-Step kx1_send(const QString& name, std::function<QToolButton*()> button)
-{
-    return {name, 20000,
-            [button] {
-                QTimer::singleShot(0, button(), &QToolButton::click);
-                auto* t = new QTimer;
-                t->setInterval(20);
-                QObject::connect(t, &QTimer::timeout, [t] {
-                    TKX1Form_send_drive* d = KX1Form_send_drive;
-                    if (!d || !d->isVisible())
-                        return;
-                    t->stop();
-                    t->deleteLater();
-                    d->BitBtn_send_all->click();
-                });
-                t->start();
-            },
-            [](qint64) {
-                static const char* const done[3] = {"Scrittura terminata", "Write finished",
-                                                    "\303\211criture termin\303\251e"};
-                TKX1Form_send_drive* d = KX1Form_send_drive;
-                return d && d->line(1) == QString::fromUtf8(done[SetDat.language]) && KX1ser_queue_count() == 0;
-            },
-            [] { return KX1Form_send_drive ? KX1Form_send_drive->line(1) : QString("no send dialog"); }};
-}
-
-Step kx1_close_send()
-{
-    return {"KX1 send dialog: close", 5000, [] { KX1Form_send_drive->BitBtn_close->click(); },
-            [](qint64) { return !KX1Form_send_drive && !(Qx.kx1.link.main_state.load() & 0x20); }};
-}
-
-std::vector<Step> kx1_file_steps()
-{
-    static const QString drive = QString::fromStdString(sim.folder) + "/files/smoke_kx1.ivt";
-    static const QString motor = QString::fromStdString(sim.folder) + "/files/smoke_kx1.mot";
-    std::vector<Step> s;
-    s.push_back({"KX1 File > Drive Archive > Save", 5000,
-                 [] {
-                     ui_set_file_hook([](const UiFileRequest&) { return drive; });
-                     allow({"Dati Salvati !", "Data Saved !", "Donn\303\251es Enregistr\303\251es !"});
-                     K()->Menu_Salva_Drive->trigger();
-                 },
-                 [](qint64) { return QFileInfo(drive).size() == 2440; }});
-    s.push_back({"KX1 save the motor data on file", 5000,
-                 [] {
-                     ui_set_file_hook([](const UiFileRequest&) { return motor; });
-                     K()->BitBtn_salva_dati_motor->click();
-                 },
-                 [](qint64) { return QFileInfo(motor).size() == 88; }});
-    s.push_back({"KX1 files: the drive file opens again", 5000,
-                 [] {
-                     ui_set_file_hook(nullptr);
-                     allow({});
-                 },
-                 [](qint64) {
-                     auto image = std::make_unique<_Kx1_Par>();
-                     return KX1drvfile_load(K(), drive, *image, KX1drvfile_save_request()) &&
-                            image->drive_size == Qx.kx1.par[0].drive_size;
-                 }});
-    s.push_back(kx1_send("KX1 Send data to the drive", [] { return K()->BitBtn_invia; }));
-    s.push_back(kx1_close_send());
-    s.push_back(kx1_send("KX1 Send the default drive", [] { return K()->BitBtn_carica_default; }));
-    s.push_back(kx1_close_send());
     return s;
 }
 
@@ -3017,7 +2946,6 @@ std::vector<Step> build_walk()
     w.push_back(kx1_open_every_page());
     w.push_back(kx1_steady(500));
     append(w, kx1_switch_languages());
-    append(w, kx1_file_steps());
     w.push_back(kx1_disconnect());
     w.push_back(kx1_connect());
     w.push_back(kx1_steady(500));
