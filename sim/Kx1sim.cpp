@@ -65,7 +65,9 @@ constexpr std::size_t OLD_IO = 8, OLD_WORD8 = 10, OLD_WORD10 = 12, OLD_SPEED = 1
 void Kx1Sim::status_image(std::uint8_t s[28]) const
 {
     std::memset(s, 0, sizeof(_Ser_Stat));
-    wr_be16(s + offsetof(_Ser_Stat, flags), stat_flags);
+    // Bit 3 while the drive still stores a block it was sent.
+    const bool storing = clock.now() < store_until;
+    wr_be16(s + offsetof(_Ser_Stat, flags), std::uint16_t(stat_flags | (storing ? 0x08 : 0)));
     if (stat_flags & 1)
         return;
     s[offsetof(_Ser_Stat, state)] = state[0];
@@ -292,9 +294,25 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
                     std::memcpy(stored, image, sizeof stored);
                     if (block_bytes == KX1_PAR_SIZE)
                         alarm &= ~1u;
+                    store_until = clock.now() + store_hold_s;
                 }
             }
         }
+        break;
+    }
+    case 9: {
+        // The motor set: the 60 bytes of image 120..179, written and stored at once.
+        constexpr std::size_t mot = 120, mot_len = 60;
+        const std::uint8_t* data = q.take(mot_len);
+        if (!data)
+            return {};
+        std::memcpy(image + mot, data, mot_len);
+        std::memcpy(stored + mot, data, mot_len);
+        block_pieces = true;
+        block_bytes = mot_len;
+        block_done = true;
+        store_until = clock.now() + store_hold_s;
+        ++motor_sets;
         break;
     }
     case 7: {

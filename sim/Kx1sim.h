@@ -33,6 +33,11 @@ public:
     // The write-progress query counts two per byte and two for the end.
     unsigned block_bytes = 0;
     bool block_pieces = false, block_done = false;
+    // After a block write or a motor set (command 9) the status holds its store bit
+    // (flags bit 3) for this many seconds of the drive's clock.
+    double store_hold_s = 0;
+    double store_until = 0;
+    int motor_sets = 0;  // motor sets received
     std::uint8_t ver_major = 3, ver_minor = 22;
     std::uint32_t product = 787544;
     std::uint32_t code = 0x4B583120, code2 = 7;

@@ -10,6 +10,7 @@
 #include "kx1/KX1Terminal.h"
 #include "kx1/KX1monitor_i2t.h"
 #include "kx1/KX1tree.h"
+#include "kx1/files/KX1file_cmds.h"
 #include "oscx/Oscx.h"
 #include "oscx/Oscx_load_dat.h"
 #include "platform/Uimage.h"
@@ -287,16 +288,25 @@ void TKX1Form_main::create_menus()
                        Menu_tar_sensor_pos})
         a->setEnabled(false);
     // Commands of later work open a stand-in.
-    for (QAction* a :
-         {Menu_Carica_Drive, Menu_Salva_Drive, Menu_Carica_Motore, Menu_Salva_Motore, Menu_CaricaDefault,
-          Menu_tar_sensor_pos, FlashWrite, Menu_Password, Menu_AnteprimadiStampa, Menu_Stampa, Menu_Ver_Drive})
+    for (QAction* a : {Menu_Carica_Drive, Menu_Carica_Motore, Menu_tar_sensor_pos, FlashWrite, Menu_Password,
+                       Menu_AnteprimadiStampa, Menu_Stampa, Menu_Ver_Drive})
         connect(a, &QAction::triggered, this, [this, a] { KX1main_standin(this, a->text()); });
     connect(Menu_MonitorI2t, &QAction::triggered, this, [] { KX1monitor_i2t_show(); });
     connect(Menu_Terminal, &QAction::triggered, this, [] { KX1term_show(); });
-    for (QToolButton* b : {BitBtn_print, BitBtn_preview, BitBtn_carica_default, BitBtn_invia, BitBtn_tar_sensor_pos,
-                           BitBtn_open_dati_drive_def, BitBtn_load_dati_drive, BitBtn_salva_dati_drive,
-                           BitBtn_open_dati_motor_def, BitBtn_load_dati_motor, BitBtn_salva_dati_motor})
+    for (QToolButton* b : {BitBtn_print, BitBtn_preview, BitBtn_tar_sensor_pos, BitBtn_open_dati_drive_def,
+                           BitBtn_load_dati_drive, BitBtn_open_dati_motor_def, BitBtn_load_dati_motor})
         connect(b, &QToolButton::clicked, this, [this, b] { KX1main_standin(this, b->toolTip()); });
+    // Drive and motor files, whole-image sends.
+    const auto save_drive = [this] { KX1main_save_drive_file(this); };
+    const auto save_motor = [this] { KX1main_save_motor_file(this); };
+    const auto send_default = [this] { KX1main_send_default(this); };
+    connect(Menu_Salva_Drive, &QAction::triggered, this, save_drive);
+    connect(BitBtn_salva_dati_drive, &QToolButton::clicked, this, save_drive);
+    connect(Menu_Salva_Motore, &QAction::triggered, this, save_motor);
+    connect(BitBtn_salva_dati_motor, &QToolButton::clicked, this, save_motor);
+    connect(Menu_CaricaDefault, &QAction::triggered, this, send_default);
+    connect(BitBtn_carica_default, &QToolButton::clicked, this, send_default);
+    connect(BitBtn_invia, &QToolButton::clicked, this, [this] { KX1main_send_image(this); });
     connect(BitBtn_oscx_open, &QToolButton::clicked, this, [this] { oscx_load_dat_run(this); });
     connect(BitBtn_stato, &QToolButton::clicked, this, [this] { KX1allarmi_show(this); });
     connect(BitBtn_oscx, &QToolButton::clicked, this, [this] {

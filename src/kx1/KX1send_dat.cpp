@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstring>
@@ -23,6 +24,7 @@ TKX1Form_send_dat* KX1Form_send_dat = nullptr;
 
 namespace {
 const char* const t_finished[3] = {"Scrittura terminata", "Write finished", "\u00c9criture termin\u00e9e"};
+const char* const t_cancel[3] = {"Annulla", "Cancel", "Annuler"};
 constexpr int query_limit = 10;  // progress query only below this queue length
 
 // The block under way: the drive's progress count at its end, whether the size code is
@@ -33,13 +35,26 @@ void (*send_done)() = nullptr;
 
 // The drive answers and takes block writes (identified, compatible, not in its loader).
 bool connected() { return (L().flags.load() & KX1_LINK_CONNECTED) && KX1ser_link_ready(); }
-bool report_set() { return L().image_flags.load() & KX1_IMG_WR_PROGRESS; }
-void clear_report() { L().image_flags.fetch_and(std::uint8_t(~KX1_IMG_WR_PROGRESS)); }
+}  // namespace
 
-// Still writing: the drive has counted less than the whole block, or holds writes back.
-bool unfinished() { return L().xfer.confirmed.load() < send_target || (KX1ser_stat().flags & 0x08); }
+bool KX1send_report_set() { return L().image_flags.load() & KX1_IMG_WR_PROGRESS; }
 
-void draw_report(_Prog_Panel& p, std::uint32_t& drawn)
+void KX1send_clear_report() { L().image_flags.fetch_and(std::uint8_t(~KX1_IMG_WR_PROGRESS)); }
+
+bool KX1send_unfinished(std::uint16_t target)
+{
+    return L().xfer.confirmed.load() < target || (KX1ser_stat().flags & 0x08);
+}
+
+void KX1send_query_progress()
+{
+    if (KX1ser_queue_count() < query_limit) {
+        KX1send_clear_report();
+        KX1ser_send_cmd(1);
+    }
+}
+
+void KX1send_draw_report(_Prog_Panel& p, std::uint32_t& drawn)
 {
     const _Kx1_Drv_Data d = KX1ser_drv_data();
     if (d.wr_progress[1] == drawn)
@@ -49,12 +64,13 @@ void draw_report(_Prog_Panel& p, std::uint32_t& drawn)
     p.done = d.wr_progress[1];
     graph_draw_progress_panel(p);
 }
-}  // namespace
 
-void KX1main_prepare_send()
+void KX1main_prepare_send() { KX1send_prepare_image(Qx.kx1.par[0]); }
+
+void KX1send_prepare_image(const _Kx1_Par& image)
 {
     std::lock_guard<std::mutex> g(L().par_lock);
-    Qx.kx1.par[5] = Qx.kx1.par[0];
+    Qx.kx1.par[5] = image;
     Qx.kx1.par[6] = Qx.kx1.par[5];
     KX1swap_drive_data(Qx.kx1.par[6]);
     _Kx1_Xfer& x = L().xfer;
@@ -107,6 +123,14 @@ TKX1Form_send_dat::TKX1Form_send_dat(QWidget* owner) : QDialog(owner)
     GroupBox_attenzione = new QGroupBox(this);
     GroupBox_attenzione->setMinimumHeight(24);
     v->addWidget(GroupBox_attenzione);
+    BitBtn_cancel = new QPushButton(this);
+    BitBtn_cancel->setObjectName("BitBtn_cancel");
+    BitBtn_cancel->hide();
+    v->addWidget(BitBtn_cancel, 0, Qt::AlignHCenter);
+    connect(BitBtn_cancel, &QPushButton::clicked, this, [this] {
+        Timer_monitor_seriale->stop();
+        reject();
+    });
     Timer_monitor_seriale = new QTimer(this);
     Timer_monitor_seriale->setInterval(10);
     connect(Timer_monitor_seriale, &QTimer::timeout, this, [this] { Timer_monitor_serialeTimer(); });
@@ -137,6 +161,7 @@ void TKX1Form_send_dat::FormShow()
     drawn_done_ = ~progress.done;
     graph_draw_progress_panel(progress);
     GroupBox_attenzione->setTitle(msg_qtext(msg_caption_attention, 0));
+    BitBtn_cancel->setText(msg_qtext(t_cancel, 0));
     KX1send_dat_start(this);
     Timer_monitor_seriale->start();
 }
@@ -155,7 +180,7 @@ void KX1send_dat_start(TKX1Form_send_dat* form)
     form->progress.done = 0;
     form->drawn_done_ = 0;
     graph_draw_progress_panel(form->progress);
-    clear_report();
+    KX1send_clear_report();
     x.chunk = 0;
     KX1ser_write_block(x, 3);
     KX1ser_send_cmd(1);
@@ -170,19 +195,18 @@ void KX1send_dat_monitor(TKX1Form_send_dat* form)
         return;
     if (!connected()) {
         form->lost = true;
+        form->BitBtn_cancel->show();
         return;
     }
+    form->BitBtn_cancel->hide();
     if (form->lost && !form->finished)
         KX1send_dat_start(form);
-    if (!report_set())
+    if (!KX1send_report_set())
         return;
-    draw_report(form->progress, form->drawn_done_);
+    KX1send_draw_report(form->progress, form->drawn_done_);
     const std::int64_t now = clock_now_ms();
-    if (unfinished()) {
-        if (KX1ser_queue_count() < query_limit) {
-            clear_report();
-            KX1ser_send_cmd(1);
-        }
+    if (KX1send_unfinished(send_target)) {
+        KX1send_query_progress();
         form->last_unfinished_ms = now;
         return;
     }

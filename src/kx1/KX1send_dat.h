@@ -4,15 +4,19 @@
 // again from the first piece after a link loss and closes itself one second after the
 // drive reports the write finished.
 //
-// Caller: KX1main_prepare_send(), then KX1send_dat_show() with the title line.
+// Caller: KX1main_prepare_send(), then KX1send_dat_show() with the title line; it
+// returns QDialog::Accepted when the drive stored the block, Rejected when the user
+// gave up while the drive was gone.
 #include <QDialog>
 #include <QString>
 #include <cstdint>
 
 #include "core/Graph_draw.h"
+#include "core/Kx1par.h"
 
 class QGroupBox;
 class QLabel;
+class QPushButton;
 class QTimer;
 class Uimage;
 
@@ -27,6 +31,18 @@ void KX1main_prepare_send();
 // The link's block-write record set up to send the whole copy 6 (already in the drive's
 // byte order, size byte included); `on_done` runs once when the drive has written it.
 void KX1main_prepare_send_image(void (*on_done)());
+// The same from another image (PC byte order), which becomes copy 5.
+void KX1send_prepare_image(const _Kx1_Par& image);
+
+// What every KX1 send dialog reads of the drive's write progress: a report came since
+// the last query; forget it (before a new query); redraw the bar when its done count
+// moved; the drive still writes (its count below the target, or the store bit set).
+bool KX1send_report_set();
+void KX1send_clear_report();
+void KX1send_draw_report(_Prog_Panel& p, std::uint32_t& drawn);
+bool KX1send_unfinished(std::uint16_t target);
+// Queues the next progress query when fewer than 10 frames wait.
+void KX1send_query_progress();
 
 class TKX1Form_send_dat : public QDialog {
     Q_OBJECT
@@ -38,6 +54,9 @@ public:
     Uimage* Image_cgauge = nullptr;
     QGroupBox* GroupBox_attenzione = nullptr;
     QTimer* Timer_monitor_seriale = nullptr;  // 10 ms
+    // Shown while the drive is gone, so that the user is not held by a drive that
+    // never comes back.
+    QPushButton* BitBtn_cancel = nullptr;
 
     _Prog_Panel progress;
     bool lost = false;      // the link was lost: start again when it is back

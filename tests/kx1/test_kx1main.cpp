@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +20,9 @@
 #include "core/Utx.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1send_dat.h"
+#include "kx1/files/KX1send_drive.h"
+#include "kx1/files/Kx1files.h"
+#include "core/Bytes.h"
 #include "oscx/Oscx.h"
 #include "kx1/KX1tree.h"
 #include "core/Vpage.h"
@@ -817,4 +821,104 @@ TEST_F(Kx1Main, OscilloscopeTestOpensTheStandIn)
     }
     oscx_destroy();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Against the simulated drive: save image 0 to a drive file and open it again; edit a
+// value without writing it, send the whole image with the send dialog; the drive holds
+// the edit once it has stored (its store bit held a while), and image 0 counts as
+// stored. Then a motor set reaches the drive and image 0.
+TEST_F(Kx1Main, EndToEndSaveReopenEditAndSend)
+{
+    KX1ver_set_id_version();  // as at program start
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.store_hold_s = 0.3;
+    }
+    const std::string port = serve();
+    open();
+    select_port(port);
+    w->BitBtn_connect->click();
+    ASSERT_TRUE(run_until([&] { return image_valid(); }));
+    ASSERT_TRUE(w->BitBtn_salva_dati_drive->isEnabled());
+
+    // save, reopen
+    const QString file = QString::fromStdString(dir.file("drive.ivt"));
+    {
+        struct Hook {
+            explicit Hook(UiFileHook h) { ui_set_file_hook(std::move(h)); }
+            ~Hook() { ui_set_file_hook(nullptr); }
+        } hook([&](const UiFileRequest& r) {
+            EXPECT_TRUE(r.save);
+            return file;
+        });
+        ExpectMessages saved({"Data Saved !"}, UI_ID_OK, ExpectMessages::Required);
+        w->BitBtn_salva_dati_drive->click();
+    }
+    auto back = std::make_unique<_Kx1_Par>();
+    ASSERT_TRUE(KX1drvfile_load(w, file, *back, KX1drvfile_save_request()));
+    _Kx1_Par expect = Qx.kx1.par[0];
+    std::memset(kx1par_bytes(expect) + 4, 0, 16);
+    EXPECT_EQ(std::memcmp(back.get(), &expect, sizeof expect), 0);
+
+    // edit image 0 only, then send it whole
+    Qx.kx1.par[0].nominal_speed = 1234;
+    QString finished;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        TKX1Form_send_drive* d = KX1Form_send_drive;
+        if (!d)
+            return;
+        w->Timer_comTimer();
+        if (d->BitBtn_send_all->isEnabled() && !d->sending && d->line(1) != "Write finished") {
+            EXPECT_EQ(d->Panel_dat_send->text(), "Saves all data");
+            EXPECT_EQ(d->line(1), "All data will be rewritten!");
+            d->BitBtn_send_all->click();
+        } else if (d->line(1) == "Write finished") {
+            finished = d->line(1);
+            d->BitBtn_close->click();
+        }
+    });
+    user.start(10);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (KX1Form_send_drive)
+            KX1Form_send_drive->reject();
+    });
+    guard.start(30000);
+    w->BitBtn_invia->click();
+    user.stop();
+    EXPECT_EQ(finished, "Write finished");
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        EXPECT_EQ(rd_be16(sim.stored + 134), 1234);
+    }
+    EXPECT_EQ(Qx.kx1.par[2].nominal_speed, 1234);
+    EXPECT_FALSE(Qx.kx1.link.main_state & 0x20);
+
+    // a motor set
+    _Kx1_Mot motor = kx1par_motor(Qx.kx1.par[0]);
+    motor.nominal_current = 4321;
+    QTimer motor_user;
+    bool motor_done = false;
+    QObject::connect(&motor_user, &QTimer::timeout, [&] {
+        TKX1Form_send_motor* d = KX1Form_send_motor;
+        if (!d)
+            return;
+        if (d->line(1) == "Write finished") {
+            motor_done = true;
+            d->BitBtn_close->click();
+        } else if (d->BitBtn_continua->isEnabled() && !d->sending) {
+            d->BitBtn_continua->click();
+        }
+    });
+    motor_user.start(10);
+    guard.start(30000);
+    KX1send_motor_show(w, "Motor", {"", ""}, motor);
+    motor_user.stop();
+    EXPECT_TRUE(motor_done);
+    std::lock_guard<std::mutex> g(sim.m);
+    EXPECT_EQ(rd_be16(sim.stored + 136), 4321);
+    EXPECT_EQ(sim.motor_sets, 1);
+    EXPECT_EQ(Qx.kx1.par[0].nominal_current, 4321);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -12,6 +13,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <cstring>
 
@@ -27,6 +29,7 @@
 #include "kx1/pages/KX1Frm_field_bus.h"
 #include "kx1/pages/KX1Frm_input_flt.h"
 #include "kx1/pages/KX1Frm_limiti.h"
+#include "kx1/files/KX1dattxrx.h"
 #include "kx1/pages/KX1Frm_mem_alarm.h"
 #include "kx1/pages/KX1Frm_modo_allarmi.h"
 #include "kx1/pages/KX1Frm_output.h"
@@ -833,18 +836,34 @@ TEST_F(Kx1Pages, FieldBusTypeModeAndTimeouts)
     drain_queue();
     emit f->ComboBox_bus_control_type->activated(0);
     EXPECT_TRUE(drain_queue().empty());
-    // CANopen: the subtree follows, the CANopen tab comes to the front.
+    // CANopen: the subtree follows, the CANopen tab comes to the front; the transfer
+    // window holds the user while the link sends the frames.
     f->ComboBox_bus_control_type->setCurrentIndex(2);
+    std::vector<Sent> sent;
+    bool transfer_window = false;
+    QTimer link;
+    QObject::connect(&link, &QTimer::timeout, [&] {
+        if (!KX1Form_DatTxRx)
+            return;
+        transfer_window = true;
+        for (const Sent& s : drain_queue())
+            sent.push_back(s);
+    });
+    link.start(5);
     emit f->ComboBox_bus_control_type->activated(2);
+    link.stop();
+    EXPECT_TRUE(transfer_window);
     EXPECT_EQ(Qx.kx1.par[0].bus_type, 2);
     EXPECT_FALSE(f->PageControl_filed_bus->isHidden());
     EXPECT_EQ(f->PageControl_filed_bus->currentIndex(), 1);
     EXPECT_NE(KX1tree_find_node(w->TreeView_menu, &KX1node_ds402_stm), nullptr);
-    const auto sent = drain_queue();
+    for (const Sent& s : drain_queue())
+        sent.push_back(s);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent[0].cmd, 4);
     EXPECT_EQ(sent[0].value, 2u);
-    EXPECT_EQ(sent.back().cmd, 3);  // the whole image is read again
+    // the whole image is read again (the page's own polls may follow while the window waits)
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const Sent& s) { return s.cmd == 3; }));
     // Address from the selector with the drive answering: selector groups green and bold,
     // address, node ID and bit rates grey and disabled, time-outs still editable.
     page_set_edit_state(&KX1node_field_bus, 0x01);

@@ -19,6 +19,7 @@
 #include "kx1/KX1main.h"
 #include "kx1/KX1page.h"
 #include "kx1/KX1tree.h"
+#include "kx1/files/KX1dattxrx.h"
 #include "kx1/pages/KX1Frm_util.h"
 #include "link/Sercom.h"
 #include "platform/Ucontrols.h"
@@ -262,6 +263,8 @@ void KX1field_bus_page::type_change(int index)
             Qx.kx1.main.sh_bus = 0xFFFF;
             std::uint16_t n = std::uint16_t(KX1_PAR_SIZE);
             KX1ser_read_block(0, n);
+            // The user waits until the writes are out or the whole image is back.
+            KX1dattxrx_wait_send(1);
         }
     }
 }

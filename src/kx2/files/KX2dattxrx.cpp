@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QProgressBar>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
@@ -37,18 +36,10 @@ void run(std::uint8_t mode, std::uint8_t command)
 }
 }  // namespace
 
-TKX2Form_DatTxRx::TKX2Form_DatTxRx(QWidget* owner) : QDialog(owner)
+TKX2Form_DatTxRx::TKX2Form_DatTxRx(QWidget* owner)
+    : TFormx_ProgressWait(owner, "KX2Form_DatTxRx", "ProgressBar_DatTxRx", 300)
 {
-    setObjectName("KX2Form_DatTxRx");
-    auto* v = new QVBoxLayout(this);
-    ProgressBar_DatTxRx = new QProgressBar(this);
-    ProgressBar_DatTxRx->setObjectName("ProgressBar_DatTxRx");
-    ProgressBar_DatTxRx->setMinimumWidth(300);
-    ProgressBar_DatTxRx->setMinimum(0);
-    v->addWidget(ProgressBar_DatTxRx);
-    Timer_com = new QTimer(this);
-    Timer_com->setInterval(30);
-    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
+    ProgressBar_DatTxRx = bar;
     KX2Form_DatTxRx = this;
 }
 
@@ -63,12 +54,10 @@ void TKX2Form_DatTxRx::Timer_comTimer()
     const int queued = KX2com_queue_count();
     // Receive mode counts from the queue length at the start.
     const int pos = mode == 0 ? ProgressBar_DatTxRx->maximum() + threshold - queued : start_count - queued;
-    ProgressBar_DatTxRx->setValue(std::clamp(pos, 0, ProgressBar_DatTxRx->maximum()));
+    set_position(pos);
     const bool end = !connected() || (mode == 0 ? queued < threshold : !KX2com_queue_has_cmd(command));
-    if (end) {
-        Timer_com->stop();
-        accept();
-    }
+    if (end)
+        finish(QDialog::Accepted);
 }
 
 void KX2dattxrx_wait_send(std::uint16_t n)

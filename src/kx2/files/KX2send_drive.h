@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "core/Graph_draw.h"
+#include "core/Progwait.h"
 #include "core/Stbarx.h"
 
 class QCheckBox;
@@ -139,19 +140,18 @@ void KX2send_dat_monitor(TKX2Form_send_dat* form);
 // Creates the dialog for the transfer set up in L().xfer, shows it modally, frees it.
 int KX2send_dat_show(QWidget* parent, const QString& title);
 
-class TKX2Form_DatTxRx : public QDialog {
+class TKX2Form_DatTxRx : public TFormx_ProgressWait {
     Q_OBJECT
 public:
     explicit TKX2Form_DatTxRx(QWidget* owner);
     ~TKX2Form_DatTxRx() override;
 
     QProgressBar* ProgressBar_DatTxRx = nullptr;
-    QTimer* Timer_com = nullptr;
     std::uint8_t mode = 0;  // 0 wait for sending, 1 wait for a reply
     std::uint8_t command = 0;
     std::uint16_t start_count = 0;
 
-    void Timer_comTimer();
+    void Timer_comTimer() override;
 };
 
 extern TKX2Form_DatTxRx* KX2Form_DatTxRx;

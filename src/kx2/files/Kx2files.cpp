@@ -10,30 +10,16 @@
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "core/Utx.h"
+#include "files/Drvfile.h"
 #include "model/Kx1init.h"
 #include "model/Kx2init.h"
 
-const char* const KX2file_msg_incompatible[3] = {"Dati incompatibili!", "Incompatible data file!",
-                                                 "Données Fichier Incompatibles!"};
-
 namespace {
-Msg3 t_data_for = {"Dati per drive: ", "Data for drive:  ", "Les données pour variateur: "};
-Msg3 t_not_compatible = {
-    ", non compatibile con drive: ", ", not compatible with drive: ", ", pas compatibles avec le variateur: "};
-Msg3 t_convert = {"Convertire i dati", "Do you want to convert data", "Convertir les données"};
-Msg3 t_from = {"da", "from", "de"};
-Msg3 t_to = {"a", "to", "à"};
-
 // Product names of the two VEX lines in the line-specific message.
 constexpr const char* name_line4 = "KESTA VEX";
 constexpr const char* name_line6 = "BRANOL VEX";
 
-void warn(QWidget* parent, const QString& text)
-{
-    ui_message_box(parent, text, msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
-}
-
-void warn_corrupt(QWidget* parent) { warn(parent, msg3(KX2file_msg_corrupt)); }
+void warn_corrupt(QWidget* parent) { drvfile_warn_corrupt(parent); }
 
 // A file of another line or product: the line-specific message for the other VEX
 // line, the general one otherwise.
@@ -41,11 +27,11 @@ void warn_other_line(QWidget* parent, std::uint8_t file_line)
 {
     const std::uint8_t cur = KX2drv_id_cur->line_code;
     if (cur == 4 && file_line == 6)
-        warn(parent, msg3(t_data_for) + name_line6 + msg3(t_not_compatible) + name_line4 + "!");
+        drvfile_warn_other_line(parent, name_line6, name_line4);
     else if (cur == 6 && file_line == 4)
-        warn(parent, msg3(t_data_for) + name_line4 + msg3(t_not_compatible) + name_line6 + "!");
+        drvfile_warn_other_line(parent, name_line4, name_line6);
     else
-        warn(parent, msg3(KX2file_msg_incompatible));
+        drvfile_warn_incompatible(parent);
 }
 
 // A KX1 drive file that the current line converts: line 2 files for line code 4,
@@ -53,25 +39,11 @@ void warn_other_line(QWidget* parent, std::uint8_t file_line)
 bool first_family_file(const std::uint8_t* file)
 {
     const std::uint8_t cur = KX2drv_id_cur->line_code;
-    return (cur == 4 && std::memcmp(file + 1, &KX1drv_id[1], 16) == 0) ||
-           (cur == 6 && std::memcmp(file + 1, &KX1drv_id[2], 16) == 0);
+    return (cur == 4 && drvfile_same_line(file, KX1drv_id[1])) || (cur == 6 && drvfile_same_line(file, KX1drv_id[2]));
 }
-
-QString version_text(unsigned major, unsigned minor)
-{
-    return QStringLiteral(" Ver. %1.%2").arg(major).arg(minor, 2, 10, QLatin1Char('0'));
-}
-
-std::string local_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
 }  // namespace
 
-void KX2file_seal(std::uint8_t* buf, std::size_t n, std::uint8_t kind)
-{
-    std::memset(buf, 0, KX2FILE_HEADER);
-    std::memcpy(buf + 1, KX2drv_id_cur, sizeof(_Drv_Id));
-    buf[19] = kind;
-    buf[0] = utx_xor(buf + 1, n - 1);
-}
+void KX2file_seal(std::uint8_t* buf, std::size_t n, std::uint8_t kind) { drvfile_seal(buf, n, *KX2drv_id_cur, kind); }
 
 bool KX2main_write_drive_file(const QString& path, const std::uint8_t* image)
 {
@@ -80,7 +52,7 @@ bool KX2main_write_drive_file(const QString& path, const std::uint8_t* image)
     std::memcpy(buf + KX2FILE_HEADER, image, KX2FILE_IMAGE_SIZE);
     std::memset(buf + 33, 0, 16);  // the drive's head text (image bytes 5..20)
     KX2file_seal(buf, sizeof buf, KX2FILE_KIND_DRIVE);
-    return utx_write_file_at(local_path(path), buf, sizeof buf, 0, UTX_FM_CREATE);
+    return drvfile_write(path, buf, sizeof buf);
 }
 
 bool KX2main_write_motor_file(const QString& path, const std::uint8_t* motor_block)
@@ -89,28 +61,13 @@ bool KX2main_write_motor_file(const QString& path, const std::uint8_t* motor_blo
     std::memset(buf, 0, sizeof buf);
     std::memcpy(buf + KX2FILE_HEADER, motor_block, KX2FILE_MOTOR_BLOCK);
     KX2file_seal(buf, sizeof buf, KX2FILE_KIND_MOTOR);
-    return utx_write_file_at(local_path(path), buf, sizeof buf, 0, UTX_FM_CREATE);
+    return drvfile_write(path, buf, sizeof buf);
 }
 
 bool KX2drvfile_read(const QString& path, std::uint8_t* buf, std::size_t capacity, std::uint8_t version[2],
                      std::size_t* size)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 n = f.size();
-    if (n < 0 || std::uint64_t(n) > capacity)
-        return false;
-    if (f.read(reinterpret_cast<char*>(buf), n) != n)
-        return false;
-    if (size)
-        *size = std::size_t(n);
-    // A file too short to hold a header is no file of this program.
-    if (std::size_t(n) < KX2FILE_HEADER || utx_xor(buf, std::size_t(n)) != 0)
-        return false;
-    version[0] = buf[17];
-    version[1] = buf[18];
-    return true;
+    return drvfile_read(path, buf, capacity, version, size);
 }
 
 UiFileRequest KX2drvfile_save_request()
@@ -166,17 +123,12 @@ bool KX2drvfile_load(QWidget* parent, const QString& path, std::uint8_t* target,
         return false;
     }
     if (!convertible || size != KX2FILE_KX1_SIZE) {
-        warn(parent, msg3(KX2file_msg_incompatible));
+        drvfile_warn_incompatible(parent);
         return false;
     }
-    const QString question = msg3(t_convert) + " " + msg3(t_from) + version_text(version[0], version[1]) + " " +
-                             msg3(t_to) + version_text(KX2par_version[0], KX2par_version[1]) + " ?";
-    if (ui_message_box(parent, question, msg3(msg_caption_attention), UI_ICON_QUESTION, UI_YES_NO) != UI_ID_YES)
+    if (!drvfile_ask_convert(parent, version[0], version[1], KX2par_version[0], KX2par_version[1]))
         return false;
-    UiFileRequest r = save_dialog;
-    r.save = true;
-    r.caption = msg3(msg_save_as);
-    const QString name = ui_file_dialog(parent, r);
+    const QString name = drvfile_ask_save_as(parent, save_dialog);
     if (name.isEmpty())
         return false;
     auto converted = std::make_unique<_Kx2_Par>();
@@ -199,13 +151,8 @@ bool KX2motfile_load(QWidget* parent, const QString& path, std::uint8_t* motor_b
         warn_corrupt(parent);
         return false;
     }
-    // Line code and type name, the name compared as a NUL-terminated text.
-    const _Drv_Id& cur = *KX2drv_id_cur;
-    char name[16] = {};
-    std::memcpy(name, file + 2, 15);
-    char cur_name[16] = {};
-    std::memcpy(cur_name, cur.type_name, 15);
-    if (file[1] != cur.line_code || std::strcmp(name, cur_name) != 0) {
+    // Line code and type name, the name compared within its field.
+    if (!drvfile_same_line(file, *KX2drv_id_cur)) {
         warn_other_line(parent, file[1]);
         return false;
     }
@@ -214,7 +161,7 @@ bool KX2motfile_load(QWidget* parent, const QString& path, std::uint8_t* motor_b
         return false;
     }
     if (version[0] != KX2par_version[0]) {
-        warn(parent, msg3(KX2file_msg_incompatible));
+        drvfile_warn_incompatible(parent);
         return false;
     }
     std::memcpy(motor_block, file + KX2FILE_HEADER, KX2FILE_MOTOR_BLOCK);

@@ -12,14 +12,15 @@
 #include <cstdint>
 
 #include "core/Messaggi.h"
+#include "files/Drvfile.h"
 #include "platform/Uix.h"
 
 class QWidget;
 
-constexpr std::size_t KX2FILE_HEADER = 28;
+constexpr std::size_t KX2FILE_HEADER = DRVFILE_HEADER;
 constexpr std::size_t KX2FILE_DRIVE_SIZE = 8212;  // header + 8,184-byte image
 constexpr std::size_t KX2FILE_MOTOR_SIZE = 1112;  // header + 1,084-byte motor block
-constexpr std::size_t KX2FILE_KX1_SIZE = 2440;    // header + 2,412-byte KX1 image
+constexpr std::size_t KX2FILE_KX1_SIZE = KX1FILE_DRIVE_SIZE;
 constexpr std::size_t KX2FILE_IMAGE_SIZE = 8184;
 constexpr std::size_t KX2FILE_MOTOR_OFF = 196;  // image offset of the motor block
 constexpr std::size_t KX2FILE_MOTOR_BLOCK = 1084;
@@ -68,5 +69,5 @@ void KX2drvfile_convert_v3(std::uint8_t* target, const std::uint8_t* kx1_image);
 bool KX2motfile_load(QWidget* parent, const QString& path, std::uint8_t* motor_block);
 
 // The messages, for callers that show them too.
-inline const auto& KX2file_msg_corrupt = msg_corrupt_file;  // "Dati Corrotti oppure File non valido !"
-extern const char* const KX2file_msg_incompatible[3];       // "Dati incompatibili!"
+inline const auto& KX2file_msg_corrupt = msg_corrupt_file;               // "Dati Corrotti oppure File non valido !"
+inline const auto& KX2file_msg_incompatible = drvfile_msg_incompatible;  // "Dati incompatibili!"

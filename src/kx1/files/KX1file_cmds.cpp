@@ -1,0 +1,133 @@
+// KX1 main window: saving drive and motor files, sending whole images.
+#include "kx1/files/KX1file_cmds.h"
+
+#include <QDir>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "core/Globvar.h"
+#include "core/Messaggi.h"
+#include "kx1/KX1main.h"
+#include "kx1/KX1send_dat.h"
+#include "kx1/files/KX1send_drive.h"
+#include "kx1/files/Kx1files.h"
+#include "link/Sercom.h"
+#include "model/Kx1init.h"
+#include "platform/Uix.h"
+
+using kx1::L;
+using kx1::M;
+
+namespace {
+Msg3 t_default_title = {"Carica Dati Default", "Load Data Default", "Charger Données par Défaut"};
+Msg3 t_save_all = {"salva tutti dati", "Saves all data", "Enregistre toutes les données"};
+Msg3 t_rewritten = {"Tutti i dati saranno riscritti!", "All data will be rewritten!",
+                    "Toutes les données vont être réécrites!"};
+constexpr std::uint8_t main_data_changed = 0x20;
+
+bool drive_ready()
+{
+    constexpr std::uint8_t want = KX1_LINK_IDENTIFIED | KX1_LINK_COMPATIBLE;
+    return (L().flags.load() & want) == want;
+}
+
+// The folder made current, or created when missing; empty when neither works.
+QString file_folder(const std::string& folder)
+{
+    const QString f = QString::fromStdString(folder);
+    if (f.isEmpty() || !QDir().mkpath(f))
+        return QString();
+    return f;
+}
+
+QString ask_name(QWidget* parent, const std::string& folder, const char* filter)
+{
+    UiFileRequest r;
+    r.save = true;
+    r.caption = msg3(msg_save_as);
+    r.folder = file_folder(folder);
+    r.filter = QString::fromLatin1(filter);
+    return ui_file_dialog(parent, r);
+}
+
+void saved(QWidget* parent)
+{
+    ui_message_box(parent, msg3(drvfile_msg_saved) + " !", msg3(msg_caption_attention), UI_ICON_INFO, UI_OK);
+}
+
+QStringList rewrite_lines() { return {QStringLiteral("      "), msg3(t_rewritten)}; }
+
+// Image 0 counts as what the drive holds: the change reference and the changed flag.
+void image_stored()
+{
+    {
+        std::lock_guard<std::mutex> g(L().par_lock);
+        Qx.kx1.par[2] = Qx.kx1.par[0];
+    }
+    L().main_state.fetch_and(std::uint8_t(~main_data_changed));
+    KX1main_redraw_status_bars();
+}
+}  // namespace
+
+void KX1main_save_drive_file(QWidget* parent)
+{
+    const QString name = ask_name(parent, Qx.cm.drive_folder, "Inverter files (*.ivt)");
+    if (name.isEmpty())
+        return;
+    _Kx1_Par image;
+    {
+        std::lock_guard<std::mutex> g(L().par_lock);
+        image = Qx.kx1.par[0];
+    }
+    if (KX1main_write_drive_file(name, image))
+        saved(parent);
+}
+
+void KX1main_save_motor_file(QWidget* parent)
+{
+    const QString name = ask_name(parent, Qx.cm.motor_folder, "Motor files (*.mot)");
+    if (name.isEmpty())
+        return;
+    _Kx1_Mot motor;
+    {
+        std::lock_guard<std::mutex> g(L().par_lock);
+        motor = kx1par_motor(Qx.kx1.par[0]);
+    }
+    if (KX1main_write_motor_file(name, motor))
+        saved(parent);
+}
+
+void KX1main_send_default(QWidget* parent)
+{
+    if (!drive_ready())
+        return;
+    auto image = std::make_unique<_Kx1_Par>();
+    KX1init_drive_data(*image, M().default_size, M().default_class);
+    KX1send_prepare_image(*image);
+    KX1send_drive_show(parent, msg3(t_default_title), rewrite_lines(), KX1main_after_send_drive);
+}
+
+void KX1main_send_image(QWidget* parent)
+{
+    if (!drive_ready())
+        return;
+    KX1main_prepare_send();
+    KX1send_drive_show(parent, msg3(t_save_all), rewrite_lines(), KX1main_after_send_image);
+}
+
+void KX1main_after_send_drive()
+{
+    {
+        std::lock_guard<std::mutex> g(L().par_lock);
+        std::memcpy(kx1par_bytes(Qx.kx1.par[0]) + KX1SEND_START, kx1par_bytes(Qx.kx1.par[5]) + KX1SEND_START,
+                    KX1SEND_LENGTH);
+    }
+    image_stored();
+    // The next status refresh takes image 0 as newly arrived: the fieldbus subtree, the
+    // page and the displays follow the defaults just sent.
+    L().image_flags.fetch_or(KX1_IMG_COMPLETE);
+    KX1ser_read_image_head();
+}
+
+void KX1main_after_send_image() { image_stored(); }
