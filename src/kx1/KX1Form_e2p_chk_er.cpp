@@ -19,6 +19,7 @@
 #include "core/Password.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1send_dat.h"
+#include "kx1/files/Kx1files.h"
 #include "link/Sercom.h"
 #include "model/Kx1init.h"
 #include "model/Kx1size.h"
@@ -26,7 +27,10 @@
 #include "service/Ownergrid.h"
 
 TKX1Form_e2p_chks* KX1Form_e2p_chks = nullptr;
-std::function<bool(QWidget*, const QString&, _Kx1_Par&)> KX1e2p_read_drive_file;
+std::function<bool(QWidget*, const QString&, _Kx1_Par&)> KX1e2p_read_drive_file =
+    [](QWidget* parent, const QString& path, _Kx1_Par& image) {
+        return KX1drvfile_load(parent, path, image, KX1drvfile_save_request());
+    };
 
 using kx1::L;
 using kx1::M;

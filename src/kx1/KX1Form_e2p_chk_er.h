@@ -74,7 +74,7 @@ void KX1e2p_chks_set_texts(TKX1Form_e2p_chks* form);
 
 // The drive file reader: reads and checks a drive file into `image` (the program's byte
 // order), converting an older file; false (after its own message) when it refuses it.
-// Set by the drive-file unit; without it the file button does nothing.
+// The drive-file loader; tests put their own reader in its place.
 extern std::function<bool(QWidget* parent, const QString& path, _Kx1_Par& image)> KX1e2p_read_drive_file;
 
 // The drive's size list: 0 for the first drive line's type code 787544, else 1.

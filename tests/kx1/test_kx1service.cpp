@@ -402,6 +402,7 @@ TEST_F(Kx1RecoveryDialog, FileLoadGoesThroughTheReaderAndClosingDisconnects)
     QFile(path).open(QIODevice::WriteOnly);
     ui_set_file_hook([&](const UiFileRequest&) { return path; });
     int reads = 0;
+    const auto reader = KX1e2p_read_drive_file;
     KX1e2p_read_drive_file = [&](QWidget*, const QString& p, _Kx1_Par& img) {
         ++reads;
         EXPECT_EQ(p, path);
@@ -417,7 +418,7 @@ TEST_F(Kx1RecoveryDialog, FileLoadGoesThroughTheReaderAndClosingDisconnects)
     EXPECT_EQ(Qx.kx1.par[5].drive_size, 1);  // the drive's size, not the file's
     EXPECT_EQ(Qx.kx1.par[5].head_text[0], 0);
     EXPECT_EQ(kx1par_check(Qx.kx1.par[5]), Qx.kx1.par[5].check);
-    KX1e2p_read_drive_file = nullptr;
+    KX1e2p_read_drive_file = reader;
     ui_set_file_hook(nullptr);
 
     // Closed while the error is still reported: the drive is disconnected.
