@@ -88,10 +88,10 @@ void KX1motor_convert(std::uint8_t major, _Kx1_Mot& target, const std::uint8_t* 
     constexpr std::size_t base = KX1_MOT_OFFSET;
     std::uint8_t t[sizeof(_Kx1_Mot)] = {};
     wr_le32(t + 4, 10000);
-    wr_le16(t + 128 - base, rd_le16(file + 50));
-    std::memcpy(t + 132 - base, file + 28, 20);
-    wr_le32(t + 152 - base, rd_le16(file + 48));
-    std::memcpy(t + 156 - base, file + 52, 8);
-    turn_bits(t + 164 - base, file + 60);
+    wr_le16(t + (128 - base), rd_le16(file + 50));
+    std::memcpy(t + (132 - base), file + 28, 20);
+    wr_le32(t + (152 - base), rd_le16(file + 48));
+    std::memcpy(t + (156 - base), file + 52, 8);
+    turn_bits(t + (164 - base), file + 60);
     std::memcpy(&target, t, sizeof t);
 }
