@@ -103,22 +103,7 @@ TKX1Form_terminal::TKX1Form_terminal(QWidget* owner) : QDialog(owner)
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(2, 2, 2, 2);
 
-    auto* bar = new QHBoxLayout;
-    SpeedButton8 = new QToolButton(this);
-    SpeedButton8->setObjectName("SpeedButton8");
-    SpeedButton8->setText("X");
-    SpeedButton9 = new QToolButton(this);
-    SpeedButton9->setObjectName("SpeedButton9");
-    SpeedButton9->setText("Clr");
-    bar->addWidget(SpeedButton8);
-    bar->addWidget(SpeedButton9);
-    for (int i = 0; i < 7; ++i) {
-        F[std::size_t(i)] = new QToolButton(this);
-        F[std::size_t(i)]->setText(QStringLiteral("F%1").arg(i + 1));
-        bar->addWidget(F[std::size_t(i)]);
-    }
-    bar->addStretch();
-    v->addLayout(bar);
+    svc_terminal_bar(this, v, SpeedButton8, SpeedButton9, F);
 
     auto* body = new QHBoxLayout;
     auto* left = new QVBoxLayout;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/Clock.h"
@@ -163,6 +164,27 @@ void svc_terminal_append(QPlainTextEdit* edit, const QByteArray& text)
     QTextCursor end = edit->textCursor();
     end.movePosition(QTextCursor::End);
     edit->setTextCursor(end);
+}
+
+void svc_terminal_bar(QWidget* parent, QBoxLayout* into, QToolButton*& close, QToolButton*& clear,
+                      std::array<QToolButton*, 7>& keys)
+{
+    auto* bar = new QHBoxLayout;
+    close = new QToolButton(parent);
+    close->setObjectName("SpeedButton8");
+    close->setText("X");
+    clear = new QToolButton(parent);
+    clear->setObjectName("SpeedButton9");
+    clear->setText("Clr");
+    bar->addWidget(close);
+    bar->addWidget(clear);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        keys[i] = new QToolButton(parent);
+        keys[i]->setText(QStringLiteral("F%1").arg(i + 1));
+        bar->addWidget(keys[i]);
+    }
+    bar->addStretch();
+    into->addLayout(bar);
 }
 
 QLabel* svc_readout(QWidget* parent, QBoxLayout* row, const QString& title, const char* name)

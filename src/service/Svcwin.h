@@ -4,9 +4,12 @@
 // read-outs and reply-rate cell, and the temperature read-outs of the I2t monitor. Each
 // family's window reads its own link and calls these.
 #include <QString>
+#include <array>
 #include <cstdint>
 
 #include "core/Stbarx.h"
+
+class QToolButton;
 
 class QBoxLayout;
 class QGroupBox;
@@ -60,6 +63,9 @@ QPlainTextEdit* svc_terminal_edit(QWidget* parent, int max_lines);
 // Appends drive text as plain text (never markup; carriage returns dropped) without
 // moving the view while updates are held, then puts the caret at the end.
 void svc_terminal_append(QPlainTextEdit* edit, const QByteArray& text);
+// The terminal's button bar, added to `into`: close ("X"), clear ("Clr") and F1..F7.
+void svc_terminal_bar(QWidget* parent, QBoxLayout* into, QToolButton*& close, QToolButton*& clear,
+                      std::array<QToolButton*, 7>& keys);
 // A titled value read-out added to a row ("-----" until the first value).
 QLabel* svc_readout(QWidget* parent, QBoxLayout* row, const QString& title, const char* name);
 // Sets a label's text only when it changes.
