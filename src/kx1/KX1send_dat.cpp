@@ -65,6 +65,16 @@ void KX1send_draw_report(_Prog_Panel& p, std::uint32_t& drawn)
     graph_draw_progress_panel(p);
 }
 
+void KX1send_reset_bar(_Prog_Panel& p, Uimage* image, std::uint32_t& drawn)
+{
+    p.image = image;
+    p.colour = 0;
+    p.total = 0;
+    p.done = 0;
+    drawn = ~p.done;
+    graph_draw_progress_panel(p);
+}
+
 void KX1main_prepare_send() { KX1send_prepare_image(Qx.kx1.par[0]); }
 
 void KX1send_prepare_image(const _Kx1_Par& image)
@@ -154,12 +164,7 @@ void TKX1Form_send_dat::showEvent(QShowEvent* e)
 
 void TKX1Form_send_dat::FormShow()
 {
-    progress.image = Image_cgauge;
-    progress.colour = 0;
-    progress.total = 0;
-    progress.done = 0;
-    drawn_done_ = ~progress.done;
-    graph_draw_progress_panel(progress);
+    KX1send_reset_bar(progress, Image_cgauge, drawn_done_);
     GroupBox_attenzione->setTitle(msg_qtext(msg_caption_attention, 0));
     BitBtn_cancel->setText(msg_qtext(t_cancel, 0));
     KX1send_dat_start(this);

@@ -40,6 +40,8 @@ void KX1send_prepare_image(const _Kx1_Par& image);
 bool KX1send_report_set();
 void KX1send_clear_report();
 void KX1send_draw_report(_Prog_Panel& p, std::uint32_t& drawn);
+// An empty bar on `image`, drawn, with the next report drawn whatever its count.
+void KX1send_reset_bar(_Prog_Panel& p, Uimage* image, std::uint32_t& drawn);
 bool KX1send_unfinished(std::uint16_t target);
 // Queues the next progress query when fewer than 10 frames wait.
 void KX1send_query_progress();

@@ -138,12 +138,7 @@ void TKX1Form_send_base::showEvent(QShowEvent* e)
 
 void TKX1Form_send_base::FormShow()
 {
-    progress.image = Image_cgauge;
-    progress.colour = 0;
-    progress.total = 0;
-    progress.done = 0;
-    drawn_done_ = ~progress.done;
-    graph_draw_progress_panel(progress);
+    KX1send_reset_bar(progress, Image_cgauge, drawn_done_);
     GroupBox_attenzione->setTitle(msg3(msg_caption_attention));
     ui_set_caption(start_button, msg3(t_send));
     ui_set_caption(BitBtn_close, msg3(msg_close));
