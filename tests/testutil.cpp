@@ -1,6 +1,8 @@
 #include "testutil.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -22,6 +24,13 @@
 #include "model/Kx2busx.h"
 #include "platform/Printerx.h"
 #include "print/Print_list.h"
+
+void type_enter_line(QLineEdit* memo, const QString& text)
+{
+    memo->setText(text);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(memo, &press);
+}
 
 bool pump_until(const std::function<bool()>& done, int ms)
 {

@@ -21,6 +21,21 @@ struct ScratchDir {
 // Runs the event loop until the condition holds; false after ms milliseconds.
 bool pump_until(const std::function<bool()>& done, int ms = 10000);
 
+// Types a text into an edit and presses Enter, as a user confirms a value. The edit may
+// be the line edit itself or a control that holds one as `memo` or `memo()`.
+class QLineEdit;
+void type_enter_line(QLineEdit* memo, const QString& text);
+template <class E>
+void type_enter(E* e, const QString& text)
+{
+    if constexpr (requires { e->memo(); })
+        type_enter_line(e->memo(), text);
+    else if constexpr (requires { e->memo; })
+        type_enter_line(e->memo, text);
+    else
+        type_enter_line(e, text);
+}
+
 // Returns the global records (Qx and SetDat) to their state at program start. The
 // harness does it before every test, so that no test finds what another left behind;
 // a test sets up from there what it needs.

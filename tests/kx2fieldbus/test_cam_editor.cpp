@@ -31,6 +31,7 @@
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
 #include "platform/Uix.h"
+#include "testutil.h"
 
 namespace {
 
@@ -53,13 +54,6 @@ _Cam_Blk image_block(int image)
     _Cam_Blk b;
     std::memcpy(&b, Qx.kx2.par[image].raw + OFF, sizeof b);
     return b;
-}
-
-void type_enter(QLineEdit* memo, const QString& text)
-{
-    memo->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(memo, &press);
 }
 
 QString cell(TKX2Form_Camx* f, int i) { return f->StringGrid_cam->item(i, 1)->text(); }

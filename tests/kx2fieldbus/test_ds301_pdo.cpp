@@ -21,6 +21,7 @@
 #include "kx2/main/Kx2treelist.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
+#include "testutil.h"
 
 namespace {
 
@@ -37,13 +38,6 @@ QString caption(QWidget* w)
     if (auto* p = dynamic_cast<Upanel*>(w))
         return p->caption();
     return static_cast<QLabel*>(w)->text();
-}
-
-void type_enter(Kx2fb_edit* e, const QString& text)
-{
-    e->memo()->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(e->memo(), &press);
 }
 
 QString dec(const char* text) { return QString::fromLatin1(text).replace('.', memoupdwx::decimal_separator()); }

@@ -21,6 +21,7 @@
 #include "kx2/main/Kx2treelist.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
+#include "testutil.h"
 
 namespace {
 
@@ -31,13 +32,6 @@ template <class P>
 P* page(const _Page_Node* node, int image)
 {
     return dynamic_cast<P*>(page_of(node, image));
-}
-
-void type_enter(Kx2fb_edit* e, const QString& text)
-{
-    e->memo()->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(e->memo(), &press);
 }
 
 void set_image32(int image, std::size_t offset, std::uint32_t v) { std::memcpy(Qx.kx2.par[image].raw + offset, &v, 4); }

@@ -22,6 +22,7 @@
 #include "model/Homing.h"
 #include "model/Kx2rt.h"
 #include "platform/Uix.h"
+#include "testutil.h"
 
 namespace {
 
@@ -38,13 +39,6 @@ T get(const void* at)
     return v;
 }
 std::uint8_t* img(int image, std::size_t offset) { return Qx.kx2.par[image].raw + offset; }
-
-void type_enter(Kx2fb_edit* e, const QString& text)
-{
-    e->memo()->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(e->memo(), &press);
-}
 
 class Kx2Ds402Pos : public ::testing::Test {
 protected:

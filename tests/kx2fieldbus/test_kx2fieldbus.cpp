@@ -23,17 +23,11 @@
 #include "kx2/main/Kx2treelist.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
+#include "testutil.h"
 
 namespace {
 
 constexpr std::uint32_t NAVY = 0x800000u, BLACK = 0x000000u, INACTIVE = 0xFF000003u;
-
-void type_enter(Kx2fb_edit* e, const QString& text)
-{
-    e->memo()->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(e->memo(), &press);
-}
 
 // The page of a node for an image, as its class.
 template <class P>

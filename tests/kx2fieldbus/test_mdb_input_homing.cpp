@@ -21,6 +21,7 @@
 #include "model/Kx2busx.h"
 #include "model/Kx2iofunc.h"
 #include "model/Kx2rt.h"
+#include "testutil.h"
 
 namespace {
 
@@ -53,13 +54,6 @@ std::vector<std::uint16_t> funcs(int image)
     for (unsigned n = 0; n < KX2MDB_INPUTS; ++n)
         v.push_back(kx2_image16(image, KX2mdb_input_func_offset(n)));
     return v;
-}
-
-void type_enter(Kx2fb_edit* e, const QString& text)
-{
-    e->memo()->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(e->memo(), &press);
 }
 
 using Writes = std::vector<std::pair<std::uint16_t, std::uint32_t>>;

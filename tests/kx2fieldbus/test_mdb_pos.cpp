@@ -20,6 +20,7 @@
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
 #include "model/Kx2rt.h"
+#include "testutil.h"
 
 namespace {
 
@@ -31,13 +32,6 @@ using Writes = std::vector<std::pair<std::uint16_t, std::uint32_t>>;
 TKX2Frame_mdb_pos_ctrl* ctrl(int i) { return dynamic_cast<TKX2Frame_mdb_pos_ctrl*>(page_of(&KX2node_mdb_pos_ctrl, i)); }
 TKX2Frame_mdb_pos_par* par(int i) { return dynamic_cast<TKX2Frame_mdb_pos_par*>(page_of(&KX2node_mdb_pos_par, i)); }
 TKX2Frame_mdb_pos_tac* tac(int i) { return dynamic_cast<TKX2Frame_mdb_pos_tac*>(page_of(&KX2node_mdb_pos_tac, i)); }
-
-void type_enter(Kx2fb_edit* e, const QString& text)
-{
-    e->memo()->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(e->memo(), &press);
-}
 
 void set32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
 std::uint32_t get32(const std::uint8_t* p)

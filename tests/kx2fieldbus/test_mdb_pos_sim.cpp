@@ -20,6 +20,7 @@
 #include "kx2/main/Kx2treelist.h"
 #include "kx2pages/Kx2simwindow.h"
 #include "link/Comx.h"
+#include "testutil.h"
 
 namespace {
 
@@ -50,13 +51,6 @@ template <class P>
 P* shown(const _Page_Node* node)
 {
     return dynamic_cast<P*>(page_of(node, 0));
-}
-
-void type_enter(Kx2fb_edit* e, const QString& text)
-{
-    e->memo()->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(e->memo(), &press);
 }
 
 // A drive without fieldbus: the PC edits, and one edit on each page lands in the

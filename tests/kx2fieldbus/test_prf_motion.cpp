@@ -17,6 +17,7 @@
 #include "kx2/main/Kx2treelist.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
+#include "testutil.h"
 
 namespace {
 
@@ -25,13 +26,6 @@ constexpr std::size_t NET_SETTING = 7380, OFF_SHARED = 1466, BUS_SETTING = 7892,
                       OFF_SPEED_REF = 7370;
 
 void set_line(unsigned line) { SetDat.kx2_flags = std::uint8_t((SetDat.kx2_flags & ~0x18u) | (line << 3)); }
-
-void type_enter(Kx2fb_edit* e, const QString& text)
-{
-    e->memo()->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(e->memo(), &press);
-}
 
 std::int32_t image_value(int image, std::size_t offset, int size)
 {

@@ -17,17 +17,11 @@
 #include "kx2/fieldbus/KX2Frm_PrfDrv_Pos.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2pages/Kx2fakelink.h"
+#include "testutil.h"
 
 namespace {
 
 constexpr std::size_t NET_FLAGS = 1780, BUS_ROUNDING = 7894, BUS_INX_ENABLE = 7895, BUS_PROFILE = 7888;
-
-void type_enter(Kx2fb_edit* e, const QString& text)
-{
-    e->memo()->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(e->memo(), &press);
-}
 
 std::uint32_t field(int image, std::size_t offset, int size)
 {

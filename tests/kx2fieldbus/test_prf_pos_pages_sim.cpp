@@ -14,6 +14,7 @@
 #include "kx2/fieldbus/KX2Frm_PrfDrv_Jog.h"
 #include "kx2/fieldbus/KX2Frm_PrfDrv_Pos.h"
 #include "kx2pages/Kx2simwindow.h"
+#include "testutil.h"
 
 namespace {
 
@@ -43,12 +44,6 @@ protected:
     {
         std::lock_guard<std::mutex> g(sim->m);
         return rd_le32(sim->image + offset);
-    }
-    static void type_enter(Kx2fb_edit* e, const char* text)
-    {
-        e->memo()->setText(QString::fromLatin1(text));
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-        QApplication::sendEvent(e->memo(), &press);
     }
 };
 

@@ -18,6 +18,7 @@
 #include "link/Comx.h"
 #include "model/Kx2rt.h"
 #include "platform/Uix.h"
+#include "testutil.h"
 
 namespace {
 
@@ -37,13 +38,6 @@ template <class T>
 void set_rt(T& var, std::uint16_t v)
 {
     std::memcpy(&var, &v, 2);
-}
-
-void type_enter(QLineEdit* memo, const QString& text)
-{
-    memo->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(memo, &press);
 }
 
 class PrfNetPos : public ::testing::Test {

@@ -43,13 +43,6 @@ namespace {
 
 constexpr std::size_t OFF_CURRENT = 1376;  // current limit, % x 10
 
-void type_enter(MemoUpDwx<std::uint16_t>* e, const QString& text)
-{
-    e->memo->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(e->memo, &press);
-}
-
 // The main window without a drive, and the drive-file window on image 1 as the main
 // window opens it (current image index 1), shown but not modal so the test drives it.
 class DrvWin : public ::testing::Test {

@@ -17,6 +17,7 @@
 #include "core/Globvar.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
+#include "testutil.h"
 
 namespace {
 constexpr std::uint16_t OFF_HIGH = KX2_OFF(high_current), OFF_KP = KX2_OFF(speed_kp), OFF_OPTIONS = KX2_OFF(io_options),
@@ -89,13 +90,6 @@ constexpr Pagedesc desc = {.family = Vpage::KX2,
                            .panel_height = 297,
                            .rows = rows,
                            .row_count = pagedesc_count(rows)};
-
-void type_enter(QLineEdit* memo, const QString& text)
-{
-    memo->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(memo, &press);
-}
 
 class Descpages : public ::testing::Test {
 protected:

@@ -25,19 +25,13 @@
 #include "kx2/pages/KX2Frm_motore.h"
 #include "kx2/zeroing/KX2azzera.h"
 #include "model/Kx2rt.h"
+#include "testutil.h"
 
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
 void set_line(unsigned line) { SetDat.kx2_flags = std::uint8_t((SetDat.kx2_flags & ~0x18) | (line << 3)); }
-
-void type_enter(QLineEdit* memo, const QString& text)
-{
-    memo->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(memo, &press);
-}
 
 void choose(QComboBox* box, int item)
 {

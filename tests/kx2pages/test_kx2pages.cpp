@@ -30,6 +30,7 @@
 #include "link/Comx.h"
 #include "model/Objrec.h"
 #include "platform/Uix.h"
+#include "testutil.h"
 
 namespace {
 
@@ -37,12 +38,6 @@ namespace {
 QString shown(const char* text) { return QString::fromLatin1(text).replace('.', memoupdwx::decimal_separator()); }
 
 // Types a text into an edit and presses Enter, as a user does.
-void type_enter(Kx2Edit* e, const QString& text)
-{
-    e->memo->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(e->memo, &press);
-}
 
 // The generic page of a node and image.
 Descpage* desc_page(const _Page_Node* node, int image) { return dynamic_cast<Descpage*>(page_of(node, image)); }

@@ -24,6 +24,7 @@
 #include "model/Kx2iofunc.h"
 #include "model/Kx2rt.h"
 #include "platform/Uix.h"
+#include "testutil.h"
 
 namespace {
 constexpr std::size_t OFF_IO = KX2_OFF(io_options);
@@ -59,13 +60,6 @@ void choose(QComboBox* box, int item)
 {
     box->setCurrentIndex(item);
     emit box->activated(item);
-}
-
-void type_enter(Kx2Edit* e, const QString& text)
-{
-    e->memo->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(e->memo, &press);
 }
 
 QString shown(const char* text) { return QString::fromLatin1(text).replace('.', memoupdwx::decimal_separator()); }

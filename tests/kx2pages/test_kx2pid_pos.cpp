@@ -20,16 +20,9 @@
 #include "model/Kx2busx.h"
 #include "model/Kx2rt.h"
 #include "platform/Uix.h"
+#include "testutil.h"
 
 namespace {
-
-template <class T>
-void type_enter(MemoUpDwx<T>* e, const QString& text)
-{
-    e->memo->setText(text);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(e->memo, &press);
-}
 
 void choose(QComboBox* c, int index)
 {
