@@ -7,7 +7,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QScrollArea>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cstring>
 
 #include "blocks/Blkview.h"
@@ -480,6 +482,40 @@ TEST_F(Kx1BlockPages, LanguageRenamesTheLoopPage)
         EXPECT_EQ(p->title_group()->title(), QString::fromUtf8(titles[lang]));
     }
     SetDat.language = 1;
+}
+
+TEST_F(Kx1BlockPages, DoubleClickOpensTheBlockPageInTheDialog)
+{
+    View v;
+    _Blk_Diag& d = KX1blk_diagrams[0];
+    KX1blk_draw_diagram(v.image, &v.box, &d, 0);
+    const auto hover = [&](const _Blk_Rec& b) {
+        KX1blk_mouse_move(v.image, &d, KX1blk_view.ox[0] + b.x + 30, KX1blk_view.oy[0] + b.y + 30);
+    };
+    // The power stage has no page: nothing opens.
+    hover(KX1blk_power);
+    EXPECT_EQ(KX1blk_view.hovered[0], &KX1blk_power);
+    KX1blk_dbl_click(v.image);
+    EXPECT_EQ(KX1Form_block_dat, nullptr);
+
+    hover(KX1blk_speed_reg);
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(KX1Form_block_dat, nullptr);
+        auto* page = dynamic_cast<Descpage*>(page_of(&KX1node_pid_vel, 0));
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(KX1Form_block_dat->Panel_block_dat->isAncestorOf(page));
+        EXPECT_EQ(Qx.kx1.main.block_page, &KX1node_pid_vel);
+        shown = KX1Form_block_dat->BitBtn_close->text();
+        KX1Form_block_dat->BitBtn_close->click();
+    });
+    KX1blk_dbl_click(v.image);
+    EXPECT_EQ(shown, "Close");
+    EXPECT_EQ(KX1Form_block_dat, nullptr);
+    EXPECT_EQ(Qx.kx1.main.block_page, nullptr);
+    EXPECT_EQ(KX1blk_view.hosted, nullptr);
+    EXPECT_EQ(KX1blk_view.hovered[0], nullptr);
+    EXPECT_EQ(page_of(&KX1node_pid_vel, 0), nullptr);
 }
 
 TEST_F(Kx1BlockPages, NotchSwitchInsertsItsBlock)

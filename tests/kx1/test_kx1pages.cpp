@@ -1030,7 +1030,10 @@ TEST_F(Kx1Pages, PagesInThreeLanguages)
                           {&KX1node_limiti, "limiti"},          {&KX1node_output, "output"},
                           {&KX1node_resistenza_fren, "resist"}, {&KX1node_taglia_drive, "taglia"},
                           {&KX1node_test_i2t, "test_i2t"},      {&KX1node_soglie_tensione, "soglie"},
-                          {&KX1node_fan_ctrl, "fan"},           {&KX1node_input_flt, "input_flt"}};
+                          {&KX1node_fan_ctrl, "fan"},           {&KX1node_input_flt, "input_flt"},
+                          {&KX1node_filtro_notch, "notch"},     {&KX1node_fpb_iq, "fpb_iq"},
+                          {&KX1node_pid_cor, "pid_cor"},        {&KX1node_pid_vel, "pid_vel"},
+                          {&KX1node_pid_pos, "pid_pos"}};
     const char* titles[3] = {"Limiti", "Limit", "Limites"};
     for (unsigned lang : {0u, 1u, 2u}) {
         (lang == 0 ? w->Menu_Italiano : lang == 1 ? w->Menu_Inglese : w->Menu_Francese)->trigger();
@@ -1038,6 +1041,14 @@ TEST_F(Kx1Pages, PagesInThreeLanguages)
             show_node(p.node);
             if (!shots.isEmpty())
                 w->grab().save(QString::fromUtf8(shots) + QStringLiteral("/kx1_%1_%2.png").arg(p.name).arg(lang));
+        }
+        // The control diagram of each control type.
+        for (std::uint16_t type : {0, 1, 2}) {
+            Qx.kx1.par[0].ctrl_mode = type;
+            show_node(&KX1node_inout_control);
+            page_show_values(&KX1node_inout_control, 0);
+            if (!shots.isEmpty())
+                w->grab().save(QString::fromUtf8(shots) + QStringLiteral("/kx1_control_%1_%2.png").arg(type).arg(lang));
         }
         show_node(&KX1node_limiti);
         EXPECT_EQ(desc_page(&KX1node_limiti, 0)->title_group()->title(), QString::fromUtf8(titles[lang]));

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 
 #include "controls/Descpage.h"
@@ -388,7 +389,10 @@ void TKX1Form_block_dat::FormShow()
         page_get_size(node, current_image(), &size);
     }
     BitBtn_close->setText(QString::fromUtf8(t_close[set_language()]));
-    resize(size.width + 7, GroupBox_block_dat->height() + size.height + 28);
+    // Never smaller than the page and the button row need.
+    const QSize need = sizeHint();
+    resize(std::max(size.width + 7, need.width()),
+           std::max(GroupBox_block_dat->height() + size.height + 28, need.height()));
 }
 
 void TKX1Form_block_dat::FormClose()
