@@ -70,7 +70,7 @@ public:
         ScrollBox_Block->setObjectName("ScrollBox_Block");
         ScrollBox_Block->setFrameShape(QFrame::NoFrame);
         ScrollBox_Block->setWidgetResizable(false);
-        ScrollBox_Block->setMinimumSize(600, 420);
+        ScrollBox_Block->setMinimumSize(200, 150);
         Image_block_control = new Uimage;
         Image_block_control->setObjectName("Image_block_control");
         Image_block_control->setMouseTracking(true);
