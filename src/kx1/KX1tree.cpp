@@ -11,7 +11,10 @@
 #include "core/Vpage.h"
 #include "core/Pagestandin.h"
 #include "core/Pagetree.h"
+#include "kx1/blocks/KX1Frm_blocks.h"
+#include "kx1/blocks/Kx1blocks.h"
 #include "kx1/pages/KX1Frm_fan_ctrl.h"
+#include "kx1/pages/KX1Frm_pid.h"
 #include "kx1/pages/KX1Frm_field_bus.h"
 #include "kx1/pages/KX1Frm_mem_alarm.h"
 #include "kx1/pages/KX1Frm_modo_allarmi.h"
@@ -106,21 +109,21 @@ bool valid_image(int image) { return image == 0 || image == 1; }
 #define NODE(N, TITLE, CHILDREN, ICON, FLAGS)                                                                          \
     _Page_Node N = pagestandin_node<&N, Vpage::KX1>(TITLE, CHILDREN, ICON, FLAGS);
 
+_Page_Node KX1node_pid_vel = {t_speed_reg, nullptr, 28, 0, &KX1pid_vel_make};
+_Page_Node KX1node_pid_cor = {t_current_reg, nullptr, 27, 0, &KX1pid_cor_make};
+_Page_Node KX1node_pid_pos = {t_position_reg, nullptr, 29, 0, &KX1pid_pos_make};
+_Page_Node KX1node_filtro_notch = {t_notch, nullptr, 31, 0, &KX1filtro_notch_make};
+_Page_Node KX1node_fpb_iq = {t_iq, nullptr, 37, 0, &KX1FPB_iq_make};
+_Page_Node KX1node_inout_control = {t_control_set, io_children, 54, B1, &KX1inout_control_make};
 _Page_Node KX1node_field_bus = {t_field_bus, nullptr, 32, 0, &KX1field_bus_make};
 _Page_Node KX1node_motore = {t_motor_data, motor_children, 1, 0, &KX1motore_make};
 NODE(KX1node_mot_feedback, t_feedback, nullptr, 61, 0)
 _Page_Node KX1node_setup_avanzato = {t_advanced, advanced_children, 7, 0, &KX1setup_avanzato_make};
-NODE(KX1node_pid_vel, t_speed_reg, nullptr, 28, 0)
-NODE(KX1node_pid_cor, t_current_reg, nullptr, 27, 0)
-NODE(KX1node_pid_pos, t_position_reg, nullptr, 29, 0)
 _Page_Node KX1node_mem_alarm = {t_alarm_memory, nullptr, 13, 0, &KX1mem_alarm_make};
 _Page_Node KX1node_modo_allarmi = {t_alarm_mode, nullptr, 30, 0, &KX1modo_allarmi_make};
 _Page_Node KX1node_limiti = {t_limit, nullptr, 3, 0, &KX1limiti_make};
-NODE(KX1node_filtro_notch, t_notch, nullptr, 31, 0)
-NODE(KX1node_fpb_iq, t_iq, nullptr, 37, 0)
 _Page_Node KX1node_output = {t_output, nullptr, 59, 0, &KX1output_make};
 _Page_Node KX1node_resistenza_fren = {t_braking, nullptr, 34, R, &KX1resistenza_fren_make};
-NODE(KX1node_inout_control, t_control_set, io_children, 54, B1)
 NODE(KX1node_mdb_input, t_digital_input, input_children, 6, B2)
 _Page_Node KX1node_input_flt = {t_filter_inputs, nullptr, 63, B2, &KX1input_flt_make};
 NODE(KX1node_mdb_factor, t_factors, nullptr, 58, B2)
@@ -225,8 +228,18 @@ _Page_Node* const KX1tree_mdb_list[] = {&KX1node_mdb_stm, nullptr};
 _Page_Node* const KX1tree_ds402_list[] = {&KX1node_ds402_stm, nullptr};
 _Page_Node* const KX1tree_ds301_list[] = {&KX1node_ds301, nullptr};
 
+void KX1tree_bind_block_pages()
+{
+    KX1blk_bind_data_pages(KX1blk_page_set{&KX1node_mdb_speed_aux, &KX1node_mdb_speed_main, &KX1node_mdb_speed_rampe,
+                                           &KX1node_limiti, &KX1node_pid_vel, &KX1node_filtro_notch, &KX1node_fpb_iq,
+                                           &KX1node_pid_cor, &KX1node_motore, &KX1node_mdb_pos, &KX1node_pid_pos,
+                                           &KX1node_mdb_gearbox, &KX1node_mdb_torque});
+    KX1blk_open_block_page = &KX1blk_open_data_page;
+}
+
 void KX1tree_set_view(int image, QTreeWidget* tree)
 {
+    KX1tree_bind_block_pages();
     if (valid_image(image))
         views[image] = tree;
 }

@@ -39,6 +39,9 @@ extern _Page_Node* const KX1tree_mdb_list[];       // 1
 extern _Page_Node* const KX1tree_ds402_list[];     // 2, added first
 extern _Page_Node* const KX1tree_ds301_list[];     // 2, then put before DS402
 
+// Gives the diagram blocks their data pages and the block-data dialog (before any
+// diagram is shown; the tree views call it).
+void KX1tree_bind_block_pages();
 // The windows register their trees; null when the window goes.
 void KX1tree_set_view(int image, QTreeWidget* tree);
 QTreeWidget* KX1tree_get_view(int image);

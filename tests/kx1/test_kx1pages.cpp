@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -25,6 +26,7 @@
 #include "kx1/KX1Allarmi.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1tree.h"
+#include "kx1/blocks/Kx1blocks.h"
 #include "kx1/pages/KX1Frm_fan_ctrl.h"
 #include "kx1/pages/KX1Frm_field_bus.h"
 #include "kx1/pages/KX1Frm_input_flt.h"
@@ -43,6 +45,7 @@
 #include "model/Kx1init.h"
 #include "model/Kx1size.h"
 #include "platform/Ucontrols.h"
+#include "platform/Uimage.h"
 #include "platform/Uix.h"
 #include "sim/Kx1sim.h"
 #include "testutil.h"
@@ -958,6 +961,60 @@ TEST_F(Kx1Pages, EndToEndLimitsAlarmMemoryAndI2tSwitch)
     ASSERT_TRUE(run_until([] { return KX1main_com_view().text == "COM - OFF"; }));
 }
 
+// The control diagram on the simulated drive: a selector row clicked reaches the drive's
+// image, and the notch switched on inserts its block into the diagram.
+TEST_F(Kx1Pages, EndToEndDiagramSelectorAndNotchSwitch)
+{
+    edit_sim_image([](_Kx1_Par& p) {
+        p.bus_type = 0;
+        p.ctrl_mode = 0;
+        p.loop_cfg = 0;
+        std::memset(kx1par_bytes(p) + KX1BLK_MAIN_SOURCE, 0, 4);
+    });
+    open();
+    connect_sim();
+    show_node(&KX1node_inout_control);
+    auto* img = page_of(&KX1node_inout_control, 0)->findChild<Uimage*>("Image_block_control");
+    ASSERT_NE(img, nullptr);
+    const _Blk_Rec& s = KX1blk_main_speed;
+    const int top = s.y + 21, bottom = s.y + s.height - 5;
+    const QPointF at(KX1blk_view.ox[0] + s.x + 20, KX1blk_view.oy[0] + top + 5 * (bottom - top) / 6);
+    QMouseEvent move(QEvent::MouseMove, at, img->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(img, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, img->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(img, &release);
+    // Row 2 ("Frequency"), high byte first in the drive.
+    ASSERT_TRUE(run_until([&] {
+        std::lock_guard<std::mutex> g(sim.m);
+        return sim.image[KX1BLK_MAIN_SOURCE] == 0 && sim.image[KX1BLK_MAIN_SOURCE + 1] == 2;
+    }));
+
+    const auto has_notch = [] {
+        for (int i = 0; i < KX1blk_diagrams[0].count && KX1blk_diagrams[0].list[i]; ++i)
+            if (KX1blk_diagrams[0].list[i] == &KX1blk_notch)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(has_notch());
+    show_node(&KX1node_filtro_notch);
+    auto* box = page_of(&KX1node_filtro_notch, 0)->findChild<QCheckBox*>("CheckBox_enable_filtro_notch");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isEnabled());
+    box->click();
+    ASSERT_TRUE(run_until([&] {
+        std::lock_guard<std::mutex> g(sim.m);
+        return (sim.image[KX1BLK_FILTERS + 1] & 1) != 0;
+    }));
+    show_node(&KX1node_inout_control);
+    EXPECT_TRUE(has_notch());
+    {
+        ExpectMessages save({"Save the data?"}, UI_ID_NO);
+        w->BitBtn_disconnect->click();
+    }
+    ASSERT_TRUE(run_until([] { return KX1main_com_view().text == "COM - OFF"; }));
+}
+
 // ---- every page in three languages (screenshots when VANTREL_SCREENSHOT_DIR is set) ----------
 
 TEST_F(Kx1Pages, PagesInThreeLanguages)
@@ -973,7 +1030,10 @@ TEST_F(Kx1Pages, PagesInThreeLanguages)
                           {&KX1node_limiti, "limiti"},          {&KX1node_output, "output"},
                           {&KX1node_resistenza_fren, "resist"}, {&KX1node_taglia_drive, "taglia"},
                           {&KX1node_test_i2t, "test_i2t"},      {&KX1node_soglie_tensione, "soglie"},
-                          {&KX1node_fan_ctrl, "fan"},           {&KX1node_input_flt, "input_flt"}};
+                          {&KX1node_fan_ctrl, "fan"},           {&KX1node_input_flt, "input_flt"},
+                          {&KX1node_filtro_notch, "notch"},     {&KX1node_fpb_iq, "fpb_iq"},
+                          {&KX1node_pid_cor, "pid_cor"},        {&KX1node_pid_vel, "pid_vel"},
+                          {&KX1node_pid_pos, "pid_pos"}};
     const char* titles[3] = {"Limiti", "Limit", "Limites"};
     for (unsigned lang : {0u, 1u, 2u}) {
         (lang == 0 ? w->Menu_Italiano : lang == 1 ? w->Menu_Inglese : w->Menu_Francese)->trigger();
@@ -981,6 +1041,14 @@ TEST_F(Kx1Pages, PagesInThreeLanguages)
             show_node(p.node);
             if (!shots.isEmpty())
                 w->grab().save(QString::fromUtf8(shots) + QStringLiteral("/kx1_%1_%2.png").arg(p.name).arg(lang));
+        }
+        // The control diagram of each control type.
+        for (std::uint16_t type : {0, 1, 2}) {
+            Qx.kx1.par[0].ctrl_mode = type;
+            show_node(&KX1node_inout_control);
+            page_show_values(&KX1node_inout_control, 0);
+            if (!shots.isEmpty())
+                w->grab().save(QString::fromUtf8(shots) + QStringLiteral("/kx1_control_%1_%2.png").arg(type).arg(lang));
         }
         show_node(&KX1node_limiti);
         EXPECT_EQ(desc_page(&KX1node_limiti, 0)->title_group()->title(), QString::fromUtf8(titles[lang]));

@@ -153,7 +153,7 @@ TEST_F(Kx2Blocks, TorqueLayoutPositions)
         EXPECT_EQ(plain[i].block->y, plain[i].y) << i;
     }
     EXPECT_EQ(list[5], nullptr);
-    EXPECT_EQ(KX2blk_bounds(KX2blk_diagrams[1].list, 6).top, 0);
+    EXPECT_EQ(blk_bounds(KX2blk_diagrams[1].list, 6).top, 0);
 
     set16(1, 1360, 0x0002);
     EXPECT_EQ(measure(1), 6);
@@ -165,7 +165,7 @@ TEST_F(Kx2Blocks, TorqueLayoutPositions)
     EXPECT_EQ(KX2blk_current_reg.x, 268);
     EXPECT_EQ(KX2blk_power.x, 268);
     EXPECT_EQ(KX2blk_motor.x, 110);
-    EXPECT_EQ(KX2blk_bounds(KX2blk_diagrams[1].list, 6).top, -2);
+    EXPECT_EQ(blk_bounds(KX2blk_diagrams[1].list, 6).top, -2);
 }
 
 TEST_F(Kx2Blocks, GearBoxPositionAndCamLayouts)
@@ -232,8 +232,8 @@ TEST_F(Kx2Blocks, HitTestIsStrictInterior)
         {126, 27, &KX2blk_current_junction},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(KX2blk_hit_test(d, c.x, c.y), c.hit) << c.x << "," << c.y;
-    EXPECT_EQ(KX2blk_hit_test(nullptr, 50, 35), nullptr);
+        EXPECT_EQ(blk_hit_test(d, c.x, c.y), c.hit) << c.x << "," << c.y;
+    EXPECT_EQ(blk_hit_test(nullptr, 50, 35), nullptr);
 }
 
 // ---- selectors -----------------------------------------------------------------------------
@@ -249,13 +249,13 @@ TEST_F(Kx2Blocks, SelectorTrackingBounds)
     } cases[] = {{21, -1, false}, {22, 0, true},  {30, 0, false}, {43, 1, true}, {42, 0, true},
                  {64, 2, true},   {84, 2, false}, {85, 2, false}, {0, 2, false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(KX2blk_track_position(b, c.y), c.changed) << c.y;
+        EXPECT_EQ(blk_track_position(b, c.y), c.changed) << c.y;
         EXPECT_EQ(b->tracked, c.tracked) << c.y;
-        EXPECT_EQ(KX2blk_screen_cursor(), c.changed || (c.y > 21 && c.y < 85) ? -21 : 0) << c.y;
+        EXPECT_EQ(blk_screen_cursor(), c.changed || (c.y > 21 && c.y < 85) ? -21 : 0) << c.y;
     }
-    KX2blk_reset_position(b);
+    blk_reset_position(b);
     EXPECT_EQ(b->tracked, -1);
-    EXPECT_EQ(KX2blk_screen_cursor(), 0);
+    EXPECT_EQ(blk_screen_cursor(), 0);
 }
 
 TEST_F(Kx2Blocks, DriveNotAnsweringTracksNothing)
@@ -263,9 +263,9 @@ TEST_F(Kx2Blocks, DriveNotAnsweringTracksNothing)
     Qx.kx2.cur_image = 0;
     link.set_answering(false);
     measure(0);
-    EXPECT_FALSE(KX2blk_track_position(&KX2blk_aux_speed, 40));
+    EXPECT_FALSE(blk_track_position(&KX2blk_aux_speed, 40));
     EXPECT_EQ(KX2blk_aux_speed.tracked, -1);
-    EXPECT_EQ(KX2blk_screen_cursor(), 0);
+    EXPECT_EQ(blk_screen_cursor(), 0);
 }
 
 TEST_F(Kx2Blocks, CallbacksWriteTheirImage)
@@ -274,25 +274,25 @@ TEST_F(Kx2Blocks, CallbacksWriteTheirImage)
     set16(1, 5364, 0xA5A4);
     set16(0, 5364, 0x1234);
     KX2blk_torque.tracked = 1;
-    KX2blk_set_bit0(&KX2blk_torque, 1);
+    blk_set_bit0(&KX2blk_torque, 1);
     EXPECT_EQ(get16(1, 5364), 0xA5A5);
     EXPECT_EQ(get16(0, 5364), 0x1234);
     EXPECT_TRUE(link.take().empty());
-    EXPECT_EQ(KX2blk_get_bit0(&KX2blk_torque, 1), 1);
+    EXPECT_EQ(blk_get_bit0(&KX2blk_torque, 1), 1);
 
     Qx.kx2.cur_image = 0;
     KX2blk_torque.tracked = 1;
-    KX2blk_set_bit0(&KX2blk_torque, 0);
+    blk_set_bit0(&KX2blk_torque, 0);
     EXPECT_EQ(get16(0, 5364), 0x1235);
     EXPECT_EQ(link.take(4).size(), 1u);
     KX2blk_torque.tracked = 0;
-    KX2blk_set_bit0(&KX2blk_torque, 0);
+    blk_set_bit0(&KX2blk_torque, 0);
     EXPECT_EQ(get16(0, 5364), 0x1234);
 
     KX2blk_aux_speed.tracked = 2;
-    KX2blk_set_value(&KX2blk_aux_speed, 0);
+    blk_set_value(&KX2blk_aux_speed, 0);
     EXPECT_EQ(get16(0, 1594), 2);
-    EXPECT_EQ(KX2blk_get_value(&KX2blk_aux_speed, 0), 2);
+    EXPECT_EQ(blk_get_value(&KX2blk_aux_speed, 0), 2);
     const auto sent = link.take(4);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].value, 2u);
@@ -323,7 +323,7 @@ TEST_F(Kx2Blocks, DiagramIsCentredOrScrolls)
 {
     set16(1, 1360, 0);
     measure(1);
-    const GRect b = KX2blk_bounds(KX2blk_diagrams[1].list, 6);
+    const GRect b = blk_bounds(KX2blk_diagrams[1].list, 6);
     const int bw = b.right - b.left + 20, bh = b.bottom - b.top + 20;  // 288 x 260
 
     View big(700, 500);
@@ -593,12 +593,12 @@ TEST_F(Kx2Blocks, RenderEveryDiagram)
         const QImage& p = v.image->picture();
         const int ox = KX2blk_view.ox[1], oy = KX2blk_view.oy[1];
         // the inside of the current regulator's chart (white) and the power stage's frame
-        const GRect pw = KX2blk_block_rect(&KX2blk_power, ox, oy);
+        const GRect pw = blk_block_rect(&KX2blk_power, ox, oy);
         EXPECT_EQ(pixel(p, pw.left + 4, pw.top + 40), rgb(0x02C0F0)) << mode;
         if (mode <= 1) {
             // the selector's row of the current value is lit
             _Blk_Rec* sel = mode == 0 ? &KX2blk_aux_speed : &KX2blk_torque;
-            const GRect r = KX2blk_block_rect(sel, ox, oy);
+            const GRect r = blk_block_rect(sel, ox, oy);
             bool lit = false;
             for (int y = r.top; y < r.bottom && !lit; ++y)
                 lit = pixel(p, r.right - 10, y) == rgb(0xDCFBFC);

@@ -75,7 +75,7 @@ TEST_F(Kx2PosCtrl, PlacementAndList)
     // A display only: no block reacts to the mouse.
     for (const Pos& p : expected)
         EXPECT_EQ(p.block->interactive, 0);
-    const GRect b = KX2blk_bounds(KX2blk_pos_ctrl_list, KX2BLK_POS_CTRL_COUNT);
+    const GRect b = blk_bounds(KX2blk_pos_ctrl_list, KX2BLK_POS_CTRL_COUNT);
     EXPECT_EQ(b.right, 531);
     EXPECT_EQ(b.bottom, 215);
 }

@@ -156,9 +156,9 @@ TEST_F(Kx2InoutControl, LeavingThePageRestoresTheCursor)
     TKX2Frame_inout_control* f = KX2inout_control_frame(1);
     const int ox = KX2blk_view.ox[1], oy = KX2blk_view.oy[1];
     f->Image_block_controlMouseMove(ox + KX2blk_torque.x + 40, oy + KX2blk_torque.y + 30);
-    EXPECT_EQ(KX2blk_screen_cursor(), -21);
+    EXPECT_EQ(blk_screen_cursor(), -21);
     page_destroy(&KX2node_inout_control, 1);
-    EXPECT_EQ(KX2blk_screen_cursor(), 0);
+    EXPECT_EQ(blk_screen_cursor(), 0);
 }
 
 // The page fills the page area of the window and follows it when the window resizes.
@@ -189,7 +189,7 @@ TEST_F(Kx2InoutControl, EveryModeRenders)
         f->fit_parent();
         QApplication::processEvents();
         const QImage& p = f->Image_block_control->picture();
-        const GRect r = KX2blk_block_rect(&KX2blk_power, KX2blk_view.ox[0], KX2blk_view.oy[0]);
+        const GRect r = blk_block_rect(&KX2blk_power, KX2blk_view.ox[0], KX2blk_view.oy[0]);
         EXPECT_EQ(p.pixel(r.left + 4, r.top + 40) & 0xFFFFFF, 0xF0C002u) << mode;
         if (const char* dir = std::getenv("VANTREL_SHOTS"))
             f->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/inout_control_%1.png").arg(mode));

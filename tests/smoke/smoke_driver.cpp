@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -77,6 +78,9 @@
 #include "flash/Fwrun.h"
 #include "kx2/flash/KX2FlashRX63T.h"
 #include "kx1/KX1main.h"
+#include "kx1/blocks/KX1Frm_blocks.h"
+#include "kx1/blocks/Kx1blocks.h"
+#include "platform/Uimage.h"
 #include "kx1/KX1tree.h"
 #include "kx1/KX1Allarmi.h"
 #include "kx1/KX1Form_e2p_chk_er.h"
@@ -1383,6 +1387,126 @@ std::vector<Step> kx1_use_pages()
     return s;
 }
 
+// ---- KX1 block diagrams ------------------------------------------------------------------
+
+Uimage* kx1_diagram_image()
+{
+    Vpage* p = page_of(&KX1node_inout_control, 0);
+    return p ? p->findChild<Uimage*>("Image_block_control") : nullptr;
+}
+
+// The mouse on the diagram of the Control Set page: a move to a point of a block, then
+// the button (a click, or a double-click) there.
+void kx1_mouse_on(const _Blk_Rec& b, int dx, int dy, QEvent::Type button)
+{
+    Uimage* img = kx1_diagram_image();
+    if (!img) {
+        problem("the Control Set page shows no diagram");
+        return;
+    }
+    const QPointF at(KX1blk_view.ox[0] + b.x + dx, KX1blk_view.oy[0] + b.y + dy);
+    QMouseEvent move(QEvent::MouseMove, at, img->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(img, &move);
+    if (button == QEvent::MouseButtonDblClick) {
+        QMouseEvent dbl(button, at, img->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(img, &dbl);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, at, img->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(img, &release);
+}
+
+bool kx1_block_dialog_open()
+{
+    QWidget* m = QApplication::activeModalWidget();
+    return m && m->objectName() == "TKX1Form_block_dat";
+}
+
+std::vector<Step> kx1_block_steps()
+{
+    std::vector<Step> s;
+    s.push_back(kx1_show_page("Control Set", &KX1node_inout_control));
+    const _Blk_Rec* firsts[3] = {&KX1blk_aux_speed, &KX1blk_torque, &KX1blk_gear_box};
+    for (int type : {2, 1, 0})
+        s.push_back({QStringLiteral("KX1 Control Set: control type %1").arg(type), 5000,
+                     [type] {
+                         Vpage* p = page_of(&KX1node_inout_control, 0);
+                         auto* c = p ? p->findChild<QComboBox*>("ComboBox_type_control") : nullptr;
+                         if (!c) {
+                             problem("the Control Set page has no control-type combo");
+                             return;
+                         }
+                         c->setCurrentIndex(type);
+                         emit c->activated(type);
+                         if (const char* dir = std::getenv("VANTREL_SHOTS"))
+                             p->grab().save(
+                                 QString::fromLocal8Bit(dir) +
+                                 QStringLiteral("/smoke_kx1_control_%1_%2.png").arg(type).arg(set_language()));
+                     },
+                     [type, firsts](qint64) {
+                         return Qx.kx1.par[0].ctrl_mode == type && KX1blk_diagrams[type].list[0] == firsts[type] &&
+                                KX1ser_queue_count() == 0;
+                     }});
+    auto wanted = std::make_shared<std::uint16_t>(0);
+    s.push_back({"KX1 Control Set: a main speed source clicked and sent", 5000,
+                 [wanted] {
+                     std::uint16_t now;
+                     std::memcpy(&now, kx1par_bytes(Qx.kx1.par[0]) + KX1BLK_MAIN_SOURCE, 2);
+                     *wanted = std::uint16_t((now + 1) % 3);
+                     const _Blk_Rec& b = KX1blk_main_speed;
+                     const int top = 21, bottom = b.height - 5;
+                     kx1_mouse_on(b, 20, top + (2 * *wanted + 1) * (bottom - top) / 6, QEvent::MouseButtonRelease);
+                 },
+                 [wanted](qint64) {
+                     std::uint16_t now;
+                     std::memcpy(&now, kx1par_bytes(Qx.kx1.par[0]) + KX1BLK_MAIN_SOURCE, 2);
+                     return now == *wanted && KX1ser_queue_count() == 0;
+                 }});
+    s.push_back(
+        {"KX1 Control Set: double-click on the speed regulator", 5000,
+         [] { QTimer::singleShot(0, [] { kx1_mouse_on(KX1blk_speed_reg, 30, 30, QEvent::MouseButtonDblClick); }); },
+         [](qint64) { return kx1_block_dialog_open(); }});
+    auto kp = std::make_shared<std::uint16_t>(0);
+    s.push_back({"KX1 block data: a speed Kp typed and sent", 5000,
+                 [kp] {
+                     auto* page = dynamic_cast<Descpage*>(page_of(&KX1node_pid_vel, 0));
+                     if (!page) {
+                         problem("the block-data dialog shows no Speed Regulator page");
+                         return;
+                     }
+                     *kp = std::uint16_t(Qx.kx1.par[0].speed_kp % 3000 + 1);
+                     auto* e = page->edit<std::uint16_t>(0);
+                     e->memo->setText(QString::number(*kp));
+                     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+                     QApplication::sendEvent(e->memo, &press);
+                     if (const char* dir = std::getenv("VANTREL_SHOTS"))
+                         QApplication::activeModalWidget()->grab().save(
+                             QString::fromLocal8Bit(dir) +
+                             QStringLiteral("/smoke_kx1_block_dat_%1.png").arg(set_language()));
+                 },
+                 [kp](qint64) { return Qx.kx1.par[0].speed_kp == *kp && KX1ser_queue_count() == 0; }});
+    s.push_back({"KX1 block data: close", 5000,
+                 [] {
+                     if (KX1Form_block_dat)
+                         KX1Form_block_dat->BitBtn_close->click();
+                 },
+                 [](qint64) { return !kx1_block_dialog_open() && !KX1Form_block_dat; }});
+    s.push_back(kx1_show_page("Notch Filter", &KX1node_filtro_notch));
+    for (int k = 0; k < 2; ++k)
+        s.push_back({QStringLiteral("KX1 Notch Filter: switch %1").arg(k ? "back" : "over"), 5000,
+                     [] {
+                         Vpage* p = page_of(&KX1node_filtro_notch, 0);
+                         if (auto* c = p ? p->findChild<QCheckBox*>("CheckBox_enable_filtro_notch") : nullptr)
+                             c->click();
+                         else
+                             problem("the Notch Filter page has no switch");
+                     },
+                     [](qint64) { return KX1ser_queue_count() == 0; }});
+    for (_Page_Node* node : {&KX1node_fpb_iq, &KX1node_pid_cor, &KX1node_pid_pos, &KX1node_pid_vel})
+        s.push_back(kx1_show_page(QString::fromUtf8(node->title[1]), node));
+    return s;
+}
+
 std::vector<Step> kx1_switch_languages()
 {
     auto before = std::make_shared<QStringList>();
@@ -2058,7 +2182,7 @@ std::vector<Step> use_inout_control()
                              emit f->ComboBox_type_control->activated(mode);
                              const _Blk_Diag* d = f->diagram();
                              if (d && d->list[0]) {
-                                 const GRect r = KX2blk_block_rect(d->list[0], KX2blk_view.ox[0], KX2blk_view.oy[0]);
+                                 const GRect r = blk_block_rect(d->list[0], KX2blk_view.ox[0], KX2blk_view.oy[0]);
                                  f->Image_block_controlMouseMove(r.left + 20, r.top + 40);
                              }
                              if (const char* dir = std::getenv("VANTREL_SHOTS"))
@@ -3093,6 +3217,7 @@ std::vector<Step> build_walk()
     w.push_back(kx1_connect());
     w.push_back(kx1_steady(1000));
     append(w, kx1_use_pages());
+    append(w, kx1_block_steps());
     w.push_back(kx1_open_every_page());
     w.push_back(kx1_steady(500));
     append(w, kx1_switch_languages());

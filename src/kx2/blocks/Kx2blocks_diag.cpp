@@ -3,8 +3,9 @@
 
 #include <cstring>
 
+#include "blocks/Blklayout.h"
 #include "core/Messaggi.h"
-#include "kx2/blocks/Kx2blocks_pics.h"
+#include "blocks/Blkpics.h"
 
 namespace {
 using T3 = const char* const[3];
@@ -55,10 +56,11 @@ const double position_blue[24] = {0,  10, 20, 30, 40, 50, 60, 70, 80, 90, 90, 90
 constexpr std::uint32_t PIC_OUTER = 0x02C0F0, PIC_INNER = 0xE2FEEF;
 
 _Blk_Rec selector(std::uint16_t number, T3& title, const char* const* items, std::uint16_t n, std::int32_t bound,
-                  KX2blk_value_fn value, KX2blk_action_fn change, std::int16_t w, std::int16_t h)
+                  blk_value_fn value, blk_action_fn change, std::int16_t w, std::int16_t h)
 {
     _Blk_Rec b;
     b.kind = BLK_SELECTOR;
+    b.family = &KX2blk_family;
     b.number = number;
     b.text1 = title;
     b.items = items;
@@ -142,55 +144,7 @@ _Blk_Rec* gear_box_list[13];
 _Blk_Rec* position_list[13];
 _Blk_Rec* cam_list[13];
 
-// Places the blocks of a layout and fills its list.
-struct Placer {
-    QPainter* c;
-    _Blk_Rec** list;
-    std::uint16_t count;
-    int index, ox, oy;
-    bool draw;
-    int n = 0;
-
-    void at(_Blk_Rec& b, int x, int y)
-    {
-        b.x = std::int16_t(x);
-        b.y = std::int16_t(y);
-        if (n < count)
-            list[n++] = &b;
-        if (draw && c)
-            KX2blk_draw_block(*c, &b, index, KX2blk_block_rect(&b, ox, oy));
-    }
-    // Chain: after the previous block, centred on the line cy.
-    void after(_Blk_Rec& b, const _Blk_Rec& prev, int cy) { at(b, prev.x + prev.width + 25, cy - b.height / 2); }
-    int finish()
-    {
-        for (int i = n; i < count; ++i)
-            list[i] = nullptr;
-        return n;
-    }
-    void arrow(const _Blk_Rec& a, const _Blk_Rec& b, int side, std::uint32_t colour = BLK_GREEN,
-               Qt::PenStyle pen = Qt::SolidLine)
-    {
-        if (draw && c)
-            KX2blk_link_arrow(*c, &a, &b, side, BLK_HALF, 10, colour, pen, ox, oy);
-    }
-    void band(const _Blk_Rec& a, const _Blk_Rec& b, int side, std::uint32_t colour = BLK_GREEN)
-    {
-        if (draw && c)
-            KX2blk_link_band(*c, &a, &b, side, BLK_HALF, 10, colour, Qt::SolidLine, ox, oy);
-    }
-    void elbow(const _Blk_Rec& a, const _Blk_Rec& b, int side, int f, std::uint32_t colour = BLK_GREEN,
-               Qt::PenStyle pen = Qt::SolidLine)
-    {
-        if (draw && c)
-            KX2blk_link_elbow_arrow(*c, &a, &b, side, f, 10, colour, pen, ox, oy);
-    }
-    void elbow_arrow_two_thirds(const _Blk_Rec& a, const _Blk_Rec& b)
-    {
-        if (draw && c)
-            KX2blk_link_arrow(*c, &a, &b, BLK_LEFT, BLK_TWO_THIRDS, 10, BLK_GREEN, Qt::SolidLine, ox, oy);
-    }
-};
+using Placer = Blk_placer;
 
 // The common part after the speed junction: regulator, current limit, the filters
 // present, current junction and regulator; returns the last block of the chain.
@@ -268,31 +222,29 @@ int layout_position_kind(_Blk_Rec& first, QPainter* c, _Blk_Rec** list, std::uin
     return p.finish();
 }
 
-std::size_t bmp_length(int w, int h) { return 54 + std::size_t((w * 3 + 3) / 4 * 4) * std::size_t(h); }
 }  // namespace
 
-_Blk_Rec KX2blk_aux_speed = selector(1, t_aux, aux_items, 3, 1594, KX2blk_get_value, KX2blk_set_value, 110, 90);
-_Blk_Rec KX2blk_main_speed =
-    selector(0, t_main, main_items3, 3, 1592, KX2blk_get_value, KX2blk_set_speed_ref, 110, 100);
-_Blk_Rec KX2blk_torque = selector(15, t_torque, torque_items, 2, 5364, KX2blk_get_bit0, KX2blk_set_bit0, 100, 70);
-_Blk_Rec KX2blk_ramps = picture(9, t_ramps, nullptr, KX2pic_ramps, 75, 75);
+_Blk_Rec KX2blk_aux_speed = selector(1, t_aux, aux_items, 3, 1594, blk_get_value, blk_set_value, 110, 90);
+_Blk_Rec KX2blk_main_speed = selector(0, t_main, main_items3, 3, 1592, blk_get_value, KX2blk_set_speed_ref, 110, 100);
+_Blk_Rec KX2blk_torque = selector(15, t_torque, torque_items, 2, 5364, blk_get_bit0, blk_set_bit0, 100, 70);
+_Blk_Rec KX2blk_ramps = picture(9, t_ramps, nullptr, blkpic_ramps, 75, 75);
 _Blk_Rec KX2blk_ref_junction = junction(6, nullptr, s_plus, s_plus);
 _Blk_Rec KX2blk_speed_junction = junction(7, s_plus, nullptr, s_minus);
-_Blk_Rec KX2blk_speed_limit = picture(9, t_limit, msg_speed, KX2pic_limit, 75, 75);
+_Blk_Rec KX2blk_speed_limit = picture(9, t_limit, msg_speed, blkpic_limit, 75, 75);
 _Blk_Rec KX2blk_speed_reg = chart(2, t_regulator, msg_speed, speed_x, speed_red, speed_blue);
-_Blk_Rec KX2blk_current_limit = picture(9, t_limit, msg_current, KX2pic_limit, 75, 75);
-_Blk_Rec KX2blk_notch = picture(9, t_filter, t_notch, KX2pic_notch, 75, 75);
-_Blk_Rec KX2blk_iq_filter = picture(9, t_iq, nullptr, KX2pic_iq_filter, 75, 75);
+_Blk_Rec KX2blk_current_limit = picture(9, t_limit, msg_current, blkpic_limit, 75, 75);
+_Blk_Rec KX2blk_notch = picture(9, t_filter, t_notch, blkpic_notch, 75, 75);
+_Blk_Rec KX2blk_iq_filter = picture(9, t_iq, nullptr, blkpic_iq_filter, 75, 75);
 _Blk_Rec KX2blk_current_junction = junction(8, s_plus, nullptr, s_minus);
 _Blk_Rec KX2blk_current_reg = chart(3, t_regulator, msg_current, current_x, current_red, current_blue);
-_Blk_Rec KX2blk_power = picture(4, t_power, nullptr, KX2pic_power, 90, 90);
-_Blk_Rec KX2blk_motor = picture(5, t_motor, nullptr, KX2pic_motor, 90, 90);
-_Blk_Rec KX2blk_derivative = picture(13, nullptr, nullptr, KX2pic_derivative, 70, 55, false);
-_Blk_Rec KX2blk_positioner = picture(10, t_positioner, nullptr, KX2pic_positioner, 125, 110);
+_Blk_Rec KX2blk_power = picture(4, t_power, nullptr, blkpic_power, 90, 90);
+_Blk_Rec KX2blk_motor = picture(5, t_motor, nullptr, blkpic_motor, 90, 90);
+_Blk_Rec KX2blk_derivative = picture(13, nullptr, nullptr, blkpic_derivative, 70, 55, false);
+_Blk_Rec KX2blk_positioner = picture(10, t_positioner, nullptr, blkpic_positioner, 125, 110);
 _Blk_Rec KX2blk_pos_junction = junction(11, s_plus, nullptr, s_minus);
 _Blk_Rec KX2blk_pos_control = chart(12, t_control, msg_position, position_x, position_red, position_blue);
-_Blk_Rec KX2blk_gear_box = picture(14, t_gear_box, nullptr, KX2pic_gear_box, 125, 110);
-_Blk_Rec KX2blk_cam = picture(16, t_cam, nullptr, KX2pic_cam, 130, 130);
+_Blk_Rec KX2blk_gear_box = picture(14, t_gear_box, nullptr, blkpic_gear_box, 125, 110);
+_Blk_Rec KX2blk_cam = picture(16, t_cam, nullptr, blkpic_cam, 130, 130);
 
 _Blk_Diag KX2blk_diagrams[KX2BLK_DIAGRAMS] = {
     {speed_list, KX2blk_layout_speed, 15},       {torque_list, KX2blk_layout_torque, 6},
@@ -312,7 +264,7 @@ void KX2blk_init_tables()
                 {&KX2blk_motor, 56, 28},    {&KX2blk_derivative, 47, 30},  {&KX2blk_positioner, 100, 64},
                 {&KX2blk_gear_box, 61, 39}, {&KX2blk_cam, 66, 94}};
     for (const auto& p : pics)
-        p.b->picture_length = std::uint32_t(bmp_length(p.w, p.h));
+        p.b->picture_length = std::uint32_t(blk_bmp_length(p.w, p.h));
     const std::uint16_t counts[KX2BLK_DIAGRAMS] = {15, 6, 13, 13, 13};
     for (int i = 0; i < KX2BLK_DIAGRAMS; ++i)
         KX2blk_diagrams[i].count = counts[i];

@@ -80,6 +80,7 @@ _Blk_Rec gain()
 {
     _Blk_Rec b;
     b.kind = BLK_GAIN;
+    b.family = &KX2blk_family;
     b.text1 = t_pos_reg;
     b.font_size = 8;
     b.width = 80;
@@ -91,6 +92,7 @@ _Blk_Rec ratio()
 {
     _Blk_Rec b;
     b.kind = BLK_RATIO;
+    b.family = &KX2blk_family;
     b.text1 = t_gear_ratio;
     b.font_size = 8;
     b.width = 100;
@@ -122,32 +124,32 @@ struct Pass {
         if (n < count)
             list[n++] = &b;
         if (draw && c)
-            KX2blk_draw_block(*c, &b, image, KX2blk_block_rect(&b, ox, oy));
+            blk_draw_block(*c, &b, image, blk_block_rect(&b, ox, oy));
     }
     void arrow(const _Blk_Rec& a, const _Blk_Rec& b, int side, std::uint32_t colour)
     {
         if (draw && c)
-            KX2blk_link_arrow(*c, &a, &b, side, BLK_HALF, LINK_WIDTH, colour, Qt::SolidLine, ox, oy);
+            blk_link_arrow(*c, &a, &b, side, BLK_HALF, LINK_WIDTH, colour, Qt::SolidLine, ox, oy);
     }
     void band(const _Blk_Rec& a, const _Blk_Rec& b, int side, std::uint32_t colour)
     {
         if (draw && c)
-            KX2blk_link_band(*c, &a, &b, side, BLK_HALF, LINK_WIDTH, colour, Qt::SolidLine, ox, oy);
+            blk_link_band(*c, &a, &b, side, BLK_HALF, LINK_WIDTH, colour, Qt::SolidLine, ox, oy);
     }
     void elbow_arrow(const _Blk_Rec& a, const _Blk_Rec& b, int side, std::uint32_t colour)
     {
         if (draw && c)
-            KX2blk_link_elbow_arrow(*c, &a, &b, side, BLK_HALF, LINK_WIDTH, colour, Qt::SolidLine, ox, oy);
+            blk_link_elbow_arrow(*c, &a, &b, side, BLK_HALF, LINK_WIDTH, colour, Qt::SolidLine, ox, oy);
     }
     void elbow_band(const _Blk_Rec& a, const _Blk_Rec& b, int side, std::uint32_t colour)
     {
         if (draw && c)
-            KX2blk_link_elbow_band(*c, &a, &b, side, BLK_HALF, LINK_WIDTH, colour, Qt::SolidLine, ox, oy);
+            blk_link_elbow_band(*c, &a, &b, side, BLK_HALF, LINK_WIDTH, colour, Qt::SolidLine, ox, oy);
     }
     void blade(const _Blk_Rec& a, const _Blk_Rec& b, std::uint32_t colour)
     {
         if (draw && c)
-            KX2blk_link_angled(*c, &a, &b, LINK_WIDTH, colour, Qt::SolidLine, ox, oy);
+            blk_link_angled(*c, &a, &b, LINK_WIDTH, colour, Qt::SolidLine, ox, oy);
     }
     int finish()
     {
@@ -265,7 +267,7 @@ void KX2blk_show_pos_ctrl(Uimage* picture, int image, std::uint8_t external, con
         return;
     KX2blk_layout_pos_ctrl(nullptr, KX2blk_pos_ctrl_list, KX2BLK_POS_CTRL_COUNT, 0, 0, image, false, external,
                            sensor_text, pos_type);
-    const GRect b = KX2blk_bounds(KX2blk_pos_ctrl_list, KX2BLK_POS_CTRL_COUNT);
+    const GRect b = blk_bounds(KX2blk_pos_ctrl_list, KX2BLK_POS_CTRL_COUNT);
     QImage& pic = picture->picture();
     // A picture smaller than the diagram shows it from its left or top edge rather than
     // at an origin outside the picture.

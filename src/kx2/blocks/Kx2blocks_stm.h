@@ -3,13 +3,10 @@
 // one box per state, arrows for the transitions, the current state lit, all grey while
 // the drive is not connected. The fieldbus pages call the show operations whenever the
 // state changes, and once with online 0 when the link is lost or they show the file.
+#include "blocks/Blkstm.h"
 #include "kx2/blocks/Kx2blocks.h"
 
 class Uimage;
-
-constexpr std::uint32_t STM_INFO_BK = 0xE1FFFF;  // the tooltip background
-constexpr std::uint32_t STM_LIGHT_YELLOW = 0x8AFFFF;
-constexpr std::uint32_t STM_AMBER = 0x02C0F0;
 
 extern _Stm_Box KX2blk_mdb_stm_boxes[8];
 extern _Stm_Box KX2blk_ecat_stm_boxes[4];

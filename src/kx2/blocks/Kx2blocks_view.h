@@ -1,26 +1,17 @@
 #pragma once
-// The block-diagram view: a control diagram drawn into an image control inside a scroll
-// box (centred when smaller than the box, scrollable when larger), the mouse over its
-// blocks (hover frame, selector row), a click that applies the tracked selector row, a
-// double-click that opens the block's page in the block data form, and the redraw of
-// the current image's control diagram on behalf of other pages.
+// The KX2 block-diagram view: the shared view with the KX2 family and its state, the
+// block data form a double-click opens, and the redraw of the current image's control
+// diagram on behalf of other pages.
 #include <QDialog>
 #include <QTimer>
 
+#include "blocks/Blkview.h"
 #include "kx2/blocks/Kx2blocks.h"
 
 class QPushButton;
-class QScrollArea;
-class Uimage;
 
-// Engine state per image index (0 drive, 1 file).
-struct KX2blk_view_state {
-    int ox[2] = {0, 0}, oy[2] = {0, 0};         // diagram origin of the last drawing pass
-    _Blk_Rec* hovered[2] = {nullptr, nullptr};  // block under the mouse
-    int last_x = 0, last_y = 0;                 // last mouse position over image 0
-    const _Page_Node* hosted = nullptr;         // page of the block data form
-};
-extern KX2blk_view_state KX2blk_view;
+using KX2blk_view_state = Blk_view_state;
+extern Blk_view_state KX2blk_view;
 // Back to the state at start-up (origins 0, nothing hovered, selectors untracked).
 void KX2blk_view_reset();
 

@@ -202,7 +202,7 @@ void TKX2Frame_mdb_control::tick()
 TKX2Frame_mdb_control::~TKX2Frame_mdb_control()
 {
     KX2blk_set_control_host(1, image, nullptr, nullptr);
-    KX2blk_default_cursor();
+    blk_default_cursor();
 }
 
 void TKX2Frame_mdb_control::refresh_all()

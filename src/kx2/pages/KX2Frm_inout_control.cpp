@@ -95,7 +95,7 @@ TKX2Frame_inout_control::TKX2Frame_inout_control(int img)
 TKX2Frame_inout_control::~TKX2Frame_inout_control()
 {
     KX2blk_set_control_host(0, image, nullptr, nullptr);
-    KX2blk_default_cursor();
+    blk_default_cursor();
 }
 
 std::uint16_t TKX2Frame_inout_control::mode() const

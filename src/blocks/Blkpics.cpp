@@ -1,12 +1,12 @@
 // Pictures of the picture blocks, drawn with the painter in the blocks' own style.
-#include "kx2/blocks/Kx2blocks_pics.h"
+#include "blocks/Blkpics.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 
-#include "kx2/blocks/Kx2blocks.h"
+#include "blocks/Blkengine.h"
 
 namespace {
 const QColor ink(0, 0, 128);
@@ -33,7 +33,7 @@ void axes(QPainter& p, int w, int h)
 }
 }  // namespace
 
-const QImage* KX2pic_ramps()
+const QImage* blkpic_ramps()
 {
     static QImage img;
     return make(img, 51, 25, [](QPainter& p, int w, int h) {
@@ -43,7 +43,7 @@ const QImage* KX2pic_ramps()
     });
 }
 
-const QImage* KX2pic_limit()
+const QImage* blkpic_limit()
 {
     static QImage img;
     return make(img, 51, 26, [](QPainter& p, int w, int h) {
@@ -55,7 +55,7 @@ const QImage* KX2pic_limit()
     });
 }
 
-const QImage* KX2pic_notch()
+const QImage* blkpic_notch()
 {
     static QImage img;
     return make(img, 50, 27, [](QPainter& p, int w, int h) {
@@ -70,7 +70,7 @@ const QImage* KX2pic_notch()
     });
 }
 
-const QImage* KX2pic_iq_filter()
+const QImage* blkpic_iq_filter()
 {
     static QImage img;
     return make(img, 47, 27, [](QPainter& p, int w, int h) {
@@ -83,7 +83,7 @@ const QImage* KX2pic_iq_filter()
     });
 }
 
-const QImage* KX2pic_power()
+const QImage* blkpic_power()
 {
     static QImage img;
     return make(img, 55, 53, [](QPainter& p, int, int) {
@@ -106,7 +106,7 @@ const QImage* KX2pic_power()
     });
 }
 
-const QImage* KX2pic_motor()
+const QImage* blkpic_motor()
 {
     static QImage img;
     return make(img, 56, 28, [](QPainter& p, int, int h) {
@@ -127,21 +127,21 @@ const QImage* KX2pic_motor()
     });
 }
 
-const QImage* KX2pic_derivative()
+const QImage* blkpic_derivative()
 {
     static QImage img;
     return make(img, 47, 30, [](QPainter& p, int w, int h) {
         const QString formula = QString::fromUtf8("\xCF\x89 = d\xCE\xB8/dt");
         int size = 10;
-        while (size > 5 && QFontMetrics(KX2blk_font("Arial", size, true)).horizontalAdvance(formula) > w - 2)
+        while (size > 5 && QFontMetrics(blk_font("Arial", size, true)).horizontalAdvance(formula) > w - 2)
             --size;
         p.setPen(ink);
-        p.setFont(KX2blk_font("Arial", size, true));
+        p.setFont(blk_font("Arial", size, true));
         p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, formula);
     });
 }
 
-const QImage* KX2pic_positioner()
+const QImage* blkpic_positioner()
 {
     static QImage img;
     return make(img, 100, 64, [](QPainter& p, int, int) {
@@ -151,7 +151,7 @@ const QImage* KX2pic_positioner()
         p.setBrush(QColor(30, 60, 40));
         p.drawRect(QRectF(16, 10, 44, 18));  // display
         p.setPen(QColor(120, 255, 120));
-        p.setFont(KX2blk_font("Arial", 8, true));
+        p.setFont(blk_font("Arial", 8, true));
         p.drawText(QRectF(16, 10, 44, 18), Qt::AlignCenter, QStringLiteral("1250.0"));
         p.setPen(QPen(Qt::black, 1));
         const QColor keys[3] = {QColor(220, 40, 40), QColor(40, 160, 40), QColor(60, 90, 200)};
@@ -186,7 +186,7 @@ void gear(QPainter& p, QPointF c, double r, int teeth, double phase, const QColo
 }
 }  // namespace
 
-const QImage* KX2pic_gear_box()
+const QImage* blkpic_gear_box()
 {
     static QImage img;
     return make(img, 61, 39, [](QPainter& p, int, int) {
@@ -195,7 +195,7 @@ const QImage* KX2pic_gear_box()
     });
 }
 
-const QImage* KX2pic_cam()
+const QImage* blkpic_cam()
 {
     static QImage img;
     return make(img, 66, 94, [](QPainter& p, int, int) {

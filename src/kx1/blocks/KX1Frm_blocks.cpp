@@ -1,0 +1,416 @@
+// The KX1 pages of the control diagrams and the block-data dialog.
+#include "kx1/blocks/KX1Frm_blocks.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstring>
+
+#include "controls/Descpage.h"
+#include "controls/MemoUpDwx.h"
+#include "controls/Utxgraph.h"
+#include "core/Globvar.h"
+#include "core/Messaggi.h"
+#include "kx1/blocks/Kx1blocks.h"
+#include "link/Sercom.h"
+#include "platform/Uimage.h"
+#include "platform/Uix.h"
+
+namespace {
+using T3 = const char* const[3];
+
+std::uint8_t* img(int image) { return kx1par_bytes(Qx.kx1.par[image == 1 ? 1 : 0]); }
+std::uint16_t rd16(int image, std::uint16_t offset)
+{
+    std::uint16_t v;
+    std::memcpy(&v, img(image) + offset, 2);
+    return v;
+}
+int current_image() { return Qx.kx1.cur_image == 1 ? 1 : 0; }
+
+// ---- I/O control page ---------------------------------------------------------------------
+
+T3 t_control_panel = {"Controllo In Out", "Control In Out", "Commande Entr\u00e9es Sorties"};
+T3 t_control_set = {"Tipo Controllo", "Control Set", "Type Commande"};
+const char* const control_items[9] = {"[0]Velocit\u00e0",  "[0]Speed",         "[0]Vitesse",
+                                      "[1]Coppia",         "[1]Torque",        "[1]Couple",
+                                      "[2]Asse Elettrico", "[2]Electric Axis", "[2]Axe \u00c9lectrique"};
+constexpr Pagerow inout_rows[] = {
+    {.kind = Rowkind::Combo,
+     .host = "Panel_type_control",
+     .ctl = "ComboBox_type_control",
+     .offset = KX1BLK_IO_CONTROL,
+     .width = 200,
+     .text = t_control_panel,
+     .items = control_items,
+     .item_count = 3},
+};
+constexpr Pagedesc inout_desc = {.family = Vpage::KX1,
+                                 .name = "TKX1Frame_inout_control",
+                                 .group = "GroupBox_inout_control",
+                                 .title = t_control_set,
+                                 .rows = inout_rows,
+                                 .row_count = pagedesc_count(inout_rows)};
+
+class Inout_control_page : public Descpage {
+public:
+    explicit Inout_control_page(int index) : Descpage(inout_desc, index)
+    {
+        ScrollBox_Block = new QScrollArea(this);
+        ScrollBox_Block->setObjectName("ScrollBox_Block");
+        ScrollBox_Block->setFrameShape(QFrame::NoFrame);
+        ScrollBox_Block->setWidgetResizable(false);
+        ScrollBox_Block->setMinimumSize(200, 150);
+        Image_block_control = new Uimage;
+        Image_block_control->setObjectName("Image_block_control");
+        Image_block_control->setMouseTracking(true);
+        ScrollBox_Block->setWidget(Image_block_control);
+        // The diagram takes the room below the control type (instead of the stretch).
+        auto* outer = static_cast<QVBoxLayout*>(layout());
+        delete outer->takeAt(outer->count() - 1);
+        outer->addWidget(ScrollBox_Block, 1);
+        combo()->setPlaceholderText(QStringLiteral("---"));
+        connect(combo(), qOverload<int>(&QComboBox::activated), this, [this](int) { ComboBox_type_controlChange(); });
+        Image_block_control->installEventFilter(this);
+        ScrollBox_Block->viewport()->installEventFilter(this);
+        KX1blk_view.hovered[image()] = nullptr;
+        KX1blk_set_control_host(0, image(), Image_block_control, ScrollBox_Block);
+        diagram_ready_ = true;
+    }
+    ~Inout_control_page() override
+    {
+        KX1blk_set_control_host(0, image(), nullptr, nullptr);
+        KX1blk_view.hovered[image()] = nullptr;
+        blk_default_cursor();
+    }
+
+    QComboBox* combo() const { return host("Panel_type_control")->findChild<QComboBox*>("ComboBox_type_control"); }
+    _Blk_Diag* diagram() const { return KX1blk_diagram_of(rd16(image(), KX1BLK_IO_CONTROL)); }
+    void draw() { KX1blk_draw_diagram(Image_block_control, ScrollBox_Block, diagram(), image()); }
+
+    // The page's combo write has stored the type; the new diagram is drawn.
+    void ComboBox_type_controlChange()
+    {
+        if (filling())
+            return;
+        draw();
+        KX1blk_view.hovered[image()] = nullptr;
+    }
+
+    QScrollArea* ScrollBox_Block;
+    Uimage* Image_block_control;
+
+protected:
+    void on_show() override { draw(); }
+    void on_texts() override
+    {
+        if (diagram_ready_)
+            draw();
+    }
+    void on_edit_state(std::uint8_t edit_state) override
+    {
+        bool first, second, third;
+        KX1inout_control_edit_flags(edit_state, first, second, third);
+        const std::uint32_t colour = first ? CL_WINDOWTEXT : CL_INACTIVECAPTION;
+        ui_set_font_color(host("Panel_type_control"), colour);
+        ui_set_font_color(combo(), colour);
+        combo()->setEnabled(first);
+        KX1blk_draw_selection(Image_block_control, first);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == Image_block_control) {
+            switch (e->type()) {
+            case QEvent::MouseMove: {
+                const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
+                KX1blk_mouse_move(Image_block_control, diagram(), p.x(), p.y());
+                break;
+            }
+            case QEvent::MouseButtonRelease:
+                // The release that ends a double-click is no click of its own.
+                if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton && !after_dbl_click_)
+                    KX1blk_click(Image_block_control, ScrollBox_Block, diagram(), image());
+                after_dbl_click_ = false;
+                break;
+            case QEvent::MouseButtonDblClick:
+                after_dbl_click_ = true;
+                KX1blk_dbl_click(Image_block_control);
+                break;
+            default: break;
+            }
+        } else if (watched == ScrollBox_Block->viewport() && e->type() == QEvent::Resize && diagram_ready_) {
+            draw();
+        }
+        return Descpage::eventFilter(watched, e);
+    }
+
+private:
+    bool diagram_ready_ = false;
+    bool after_dbl_click_ = false;
+};
+
+// ---- notch and Iq filter pages ------------------------------------------------------------
+
+T3 t_notch_group = {"Filtro Notch", "Notch Filter", "Filtre Notch"};
+T3 t_notch_enable = {"Abilita Notch", "Enable Notch", "Activer Notch"};
+T3 t_iq_group = {"Filtro Iq", "Iq Filter", "Filtre Iq"};
+T3 t_iq_enable = {"Abilita Filtro Iq", "Enable Filter Iq", "Activer Filtre Iq"};
+constexpr int R_MIN = 8000, R_MAX = 9900;
+
+constexpr Pagerow notch_rows[] = {
+    {.kind = Rowkind::Edit,
+     .host = "FlowPanel_freq_notch",
+     .offset = KX1_OFF(notch_freq),
+     .min = 2,
+     .max = 400,
+     .flags = ROW_POLL},
+    // The coefficient r: its value (units of 0.0001) above the scroll bar the page adds.
+    {.kind = Rowkind::Live,
+     .host = "GroupBox_r_notch",
+     .ctl = "Panel_r_notch",
+     .offset = KX1_OFF(r_notch),
+     .decimals = 4,
+     .width = 70,
+     .flags = ROW_POLL},
+    {.kind = Rowkind::Check,
+     .host = "Panelx1",
+     .ctl = "CheckBox_enable_filtro_notch",
+     .aux = "Panel_dato_filtro_notch",
+     .aux2 = "Panel_par_cm_var_flg_dat",
+     .offset = KX1BLK_FILTERS,
+     .bit = 0,
+     .text = t_notch_enable,
+     .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION},
+};
+constexpr Pagedesc notch_desc = {.family = Vpage::KX1,
+                                 .name = "TKX1Frame_filtro_notch",
+                                 .group = "GroupBox_filtro_notch",
+                                 .title = t_notch_group,
+                                 .rows = notch_rows,
+                                 .row_count = pagedesc_count(notch_rows)};
+
+constexpr Pagerow iq_rows[] = {
+    {.kind = Rowkind::Edit,
+     .host = "FlowPanel_time_FPB_iq",
+     .offset = KX1_OFF(time_filter_iq),
+     .decimals = 2,
+     .min = 1,
+     .max = 3000,
+     .flags = ROW_POLL},
+    {.kind = Rowkind::Check,
+     .host = "Panelx1",
+     .ctl = "CheckBox_enable_FPB_iq",
+     .aux = "Panel_dato_FPB_iq",
+     .aux2 = "Panel_par_cm_var_flg_dat",
+     .offset = KX1BLK_FILTERS,
+     .bit = 1,
+     .text = t_iq_enable,
+     .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION},
+};
+constexpr Pagedesc iq_desc = {.family = Vpage::KX1,
+                              .name = "TKX1Frame_FPB_iq",
+                              .group = "GroupBox_FPB_iq",
+                              .title = t_iq_group,
+                              .rows = iq_rows,
+                              .row_count = pagedesc_count(iq_rows)};
+
+// A filter page: its switch lays the control diagram out again, both when the user
+// changes it and when a changed value is taken over from the drive.
+class Filter_page : public Descpage {
+public:
+    Filter_page(const Pagedesc& d, int index) : Descpage(d, index)
+    {
+        switch_box_ = host("Panelx1")->findChild<QCheckBox*>();
+        connect(switch_box_, &QCheckBox::clicked, this, [this] {
+            if (filling())
+                return;
+            seen_ = rd16(image(), KX1BLK_FILTERS);
+            KX1blk_refresh_control();
+        });
+    }
+
+protected:
+    void on_show() override { seen_ = rd16(image(), KX1BLK_FILTERS); }
+    void on_tick() override
+    {
+        const std::uint16_t now = rd16(0, KX1BLK_FILTERS);
+        if (now != seen_) {
+            seen_ = now;
+            KX1blk_refresh_control();
+        }
+    }
+    QCheckBox* switch_box_ = nullptr;
+    std::uint16_t seen_ = 0;
+};
+
+class Notch_page : public Filter_page {
+public:
+    explicit Notch_page(int index) : Filter_page(notch_desc, index)
+    {
+        Panel_r_notch = host("GroupBox_r_notch")->findChild<QLabel*>("Panel_r_notch");
+        ScrollBar_r_notch = new QScrollBar(Qt::Horizontal, title_group());
+        ScrollBar_r_notch->setObjectName("ScrollBar_r_notch");
+        ScrollBar_r_notch->setPageStep(10);
+        static_cast<QVBoxLayout*>(title_group()->layout())->insertWidget(2, ScrollBar_r_notch);
+        connect(ScrollBar_r_notch, &QScrollBar::valueChanged, this, [this] { ScrollBar_r_notchChange(); });
+    }
+
+    QLabel* Panel_r_notch;
+    QScrollBar* ScrollBar_r_notch;
+
+protected:
+    // The scroll bar shows the coefficient within its range (a stored value outside it at
+    // the nearest end; the image keeps its value until the user moves the bar).
+    void show_r(std::uint16_t value)
+    {
+        const QSignalBlocker block(ScrollBar_r_notch);
+        ScrollBar_r_notch->setMaximum(R_MAX);
+        ScrollBar_r_notch->setMinimum(R_MIN);
+        ScrollBar_r_notch->setValue(value);
+        Panel_r_notch->setText(r_text(ScrollBar_r_notch->value()));
+    }
+    static QString r_text(int position) { return memoupdwx::format_value(position * 0.0001, 4); }
+    void on_show() override
+    {
+        Filter_page::on_show();
+        show_r(rd16(image(), KX1_OFF(r_notch)));
+        shown_r_ = rd16(image(), KX1_OFF(r_notch));
+    }
+    void on_edit_state(std::uint8_t edit_state) override
+    {
+        scroll_enabled_ = utxgraph_set_par_enabled(img(0) + KX1_OFF(r_notch), ScrollBar_r_notch, edit_state);
+    }
+    void on_tick() override
+    {
+        if (ScrollBar_r_notch->isEnabled() != scroll_enabled_)
+            ScrollBar_r_notch->setEnabled(scroll_enabled_);
+        // A coefficient taken over from the drive moves the bar, without writing it back.
+        const std::uint16_t now = rd16(0, KX1_OFF(r_notch));
+        if (now != shown_r_) {
+            shown_r_ = now;
+            show_r(now);
+        }
+        Filter_page::on_tick();
+    }
+    void ScrollBar_r_notchChange()
+    {
+        if (filling())
+            return;
+        const std::uint16_t v = std::uint16_t(ScrollBar_r_notch->value());
+        std::memcpy(img(image()) + KX1_OFF(r_notch), &v, 2);
+        shown_r_ = v;
+        Panel_r_notch->setText(r_text(v));
+        if (image() == 0)
+            KX1ser_write_par_cfg(img(0) + KX1_OFF(r_notch));
+    }
+
+private:
+    bool scroll_enabled_ = true;
+    std::uint16_t shown_r_ = 0;
+};
+
+// ---- block-data dialog ----------------------------------------------------------------------
+T3 t_close = {"Chiudi", "Close", "Fermer"};
+}  // namespace
+
+void KX1inout_control_edit_flags(std::uint8_t e, bool& first, bool& second, bool& third)
+{
+    if (Qx.kx1.cur_image != 0) {
+        first = second = third = true;
+        return;
+    }
+    if (!(e & 1)) {
+        first = second = third = false;
+        return;
+    }
+    third = true;
+    first = !(e & 2);
+    second = !((e & 2) && (e & 4));
+}
+
+Vpage* KX1inout_control_make(const _Page_Node*, int image) { return new Inout_control_page(image); }
+Vpage* KX1filtro_notch_make(const _Page_Node*, int image) { return new Notch_page(image); }
+Vpage* KX1FPB_iq_make(const _Page_Node*, int image) { return new Filter_page(iq_desc, image); }
+
+TKX1Form_block_dat* KX1Form_block_dat = nullptr;
+
+TKX1Form_block_dat::TKX1Form_block_dat(QWidget* owner) : QDialog(owner)
+{
+    setObjectName("TKX1Form_block_dat");
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    Panel_block_dat = new QWidget(this);
+    Panel_block_dat->setObjectName("Panel_block_dat");
+    new QVBoxLayout(Panel_block_dat);
+    Panel_block_dat->layout()->setContentsMargins(0, 0, 0, 0);
+    rows->addWidget(Panel_block_dat, 1);
+    auto* bottom = new QWidget(this);
+    bottom->setFixedHeight(64);
+    auto* bar = new QVBoxLayout(bottom);
+    GroupBox_block_dat = new QGroupBox(bottom);
+    GroupBox_block_dat->setObjectName("GroupBox_block_dat");
+    auto* line = new QHBoxLayout(GroupBox_block_dat);
+    BitBtn_close = new QPushButton(GroupBox_block_dat);
+    BitBtn_close->setObjectName("BitBtn_close");
+    QFont f = BitBtn_close->font();
+    f.setBold(true);
+    BitBtn_close->setFont(f);
+    line->addStretch(1);
+    line->addWidget(BitBtn_close);
+    line->addStretch(1);
+    bar->addWidget(GroupBox_block_dat);
+    rows->addWidget(bottom);
+    connect(BitBtn_close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TKX1Form_block_dat::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void TKX1Form_block_dat::FormShow()
+{
+    _Page_Size size{321, 314, 0};
+    const _Page_Node* node = KX1blk_view.hosted;
+    if (node) {
+        page_show_values(node, current_image());
+        page_get_size(node, current_image(), &size);
+    }
+    BitBtn_close->setText(QString::fromUtf8(t_close[set_language()]));
+    // Never smaller than the page and the button row need.
+    const QSize need = sizeHint();
+    resize(std::max(size.width + 7, need.width()),
+           std::max(GroupBox_block_dat->height() + size.height + 28, need.height()));
+}
+
+void TKX1Form_block_dat::FormClose()
+{
+    if (const _Page_Node* node = KX1blk_view.hosted)
+        page_destroy(node, current_image());
+    KX1blk_view.hosted = nullptr;
+    Qx.kx1.main.block_page = nullptr;
+}
+
+void KX1blk_open_data_page(const _Page_Node* node, int image)
+{
+    Qx.kx1.main.block_page = const_cast<_Page_Node*>(node);
+    auto* form = new TKX1Form_block_dat(QApplication::activeWindow());
+    KX1Form_block_dat = form;
+    page_create(node, image, form->Panel_block_dat);
+    form->exec();
+    form->FormClose();
+    delete form;
+    KX1Form_block_dat = nullptr;
+}
