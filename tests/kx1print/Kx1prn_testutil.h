@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include <QString>
+
+#include "controls/MemoUpDwx.h"
 #include "core/Bytes.h"
 #include "core/Globvar.h"
 #include "core/Setdat.h"
@@ -34,6 +37,16 @@ inline void kx1_fixture(unsigned line = 0)
 }
 
 inline void build(int image, std::int16_t set) { KX1prn_build_list(&Qx.kx1.par[image], std::uint16_t(image), set); }
+
+// A decimal text with the system's separator in place of the point.
+inline std::string dec(const char* text)
+{
+    std::string s = text;
+    const std::size_t p = s.find('.');
+    if (p != std::string::npos)
+        s.replace(p, 1, QString(memoupdwx::decimal_separator()).toStdString());
+    return s;
+}
 
 // Rows of a section with this description.
 inline std::vector<Line> rows_named(const std::string& section, const std::string& desc)
