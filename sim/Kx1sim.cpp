@@ -29,6 +29,12 @@ Kx1Sim::Kx1Sim()
     KX1init_drive_data_for(p, 0, 0, 0, 0);
     KX1swap_drive_data(p);
     std::memcpy(image, &p, sizeof image);
+    // The CANopen error history (1003h): the emergency code of an overcurrent, then one
+    // that no alarm has.
+    KX1can_emcy_to_alarm(0);  // builds the emergency-code table
+    wr_be32(image + KX1_OFF(res_1536) + 4, KX1can_emcy_codes[3]);
+    wr_be32(image + KX1_OFF(res_1536) + 8, 0x0000FF42);
+    image[KX1_OFF(res_1536) + 36] = 2;  // number of errors
     std::memcpy(stored, image, sizeof stored);
     motor.speed = speed;  // coasting from where the status stands
     motor.reference = 1000;
@@ -37,6 +43,18 @@ Kx1Sim::Kx1Sim()
         motor.advance_to(t);
         return motor.scope_raw(c, amps_per_raw());
     };
+}
+
+std::uint32_t Kx1Sim::live_value(std::uint16_t index, std::uint8_t subindex) const
+{
+    switch (index) {
+    case 0x1000: return can_device_type;
+    case 0x1005: return can_cob_sync;
+    case 0x1018: return subindex >= 1 && subindex <= 3 ? can_identity[subindex - 1] : 3;
+    case 0x6040: return ctrl_writes.empty() ? 0 : ctrl_writes.back().value;
+    case 0x6041: return word8;
+    default: return 0;
+    }
 }
 
 double Kx1Sim::amps_per_raw() const
@@ -404,8 +422,15 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
             if (!KX1bus_find_key(std::uint8_t(cls), idx, sub, &r) && !KX1bus_find_key(0, idx, sub, &r))
                 continue;
             mask |= 1u << (i % 32);
-            for (unsigned b = 0; b < r.size; ++b)
-                vals.push_back(image[r.offset + b]);
+            if (r.offset == 0xFFFF) {
+                // An object outside the image, high byte first.
+                const std::uint32_t v = live_value(r.index, r.subindex);
+                for (unsigned b = 0; b < r.size; ++b)
+                    vals.push_back(std::uint8_t(v >> (8 * (r.size - 1 - b))));
+            } else {
+                for (unsigned b = 0; b < r.size; ++b)
+                    vals.push_back(r.offset + b < KX1_PAR_SIZE ? image[r.offset + b] : 0);
+            }
         }
         out = {std::uint8_t(mask >> 24), std::uint8_t(mask >> 16), std::uint8_t(mask >> 8), std::uint8_t(mask)};
         out.insert(out.end(), vals.begin(), vals.end());

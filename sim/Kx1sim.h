@@ -73,6 +73,13 @@ public:
         int polls;
     };
     std::vector<CtrlWrite> ctrl_writes;
+    // CANopen objects the drive keeps outside its image, answered by list reads: device
+    // type (1000h), COB-ID SYNC (1005h), identity (1018h: vendor, product code, revision);
+    // the control word (6040h) is the last one written, the status word (6041h) word8.
+    // Other objects outside the image answer 0.
+    std::uint32_t can_device_type = 0x00020192, can_cob_sync = 0x80;
+    std::uint32_t can_identity[3] = {0x000000A5, 0x00010203, 0x00000007};
+    std::uint32_t live_value(std::uint16_t index, std::uint8_t subindex) const;
     // Alarm bits: the status word shows the fault until the master's fault reset. A
     // stored whole image (block write from offset 0 to the end) clears bit 0, the
     // stored-data checksum error.

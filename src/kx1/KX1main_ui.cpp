@@ -11,6 +11,7 @@
 #include "kx1/KX1monitor_i2t.h"
 #include "kx1/KX1tree.h"
 #include "kx1/files/KX1file_cmds.h"
+#include "kx1/print/KX1prn.h"
 #include "oscx/Oscx.h"
 #include "oscx/Oscx_load_dat.h"
 #include "platform/Uimage.h"
@@ -288,14 +289,19 @@ void TKX1Form_main::create_menus()
                        Menu_tar_sensor_pos})
         a->setEnabled(false);
     // Commands of later work open a stand-in.
-    for (QAction* a : {Menu_Carica_Drive, Menu_Carica_Motore, Menu_tar_sensor_pos, FlashWrite, Menu_Password,
-                       Menu_AnteprimadiStampa, Menu_Stampa, Menu_Ver_Drive})
+    for (QAction* a :
+         {Menu_Carica_Drive, Menu_Carica_Motore, Menu_tar_sensor_pos, FlashWrite, Menu_Password, Menu_Ver_Drive})
         connect(a, &QAction::triggered, this, [this, a] { KX1main_standin(this, a->text()); });
     connect(Menu_MonitorI2t, &QAction::triggered, this, [] { KX1monitor_i2t_show(); });
     connect(Menu_Terminal, &QAction::triggered, this, [] { KX1term_show(); });
-    for (QToolButton* b : {BitBtn_print, BitBtn_preview, BitBtn_tar_sensor_pos, BitBtn_open_dati_drive_def,
-                           BitBtn_load_dati_drive, BitBtn_open_dati_motor_def, BitBtn_load_dati_motor})
+    for (QToolButton* b : {BitBtn_tar_sensor_pos, BitBtn_open_dati_drive_def, BitBtn_load_dati_drive,
+                           BitBtn_open_dati_motor_def, BitBtn_load_dati_motor})
         connect(b, &QToolButton::clicked, this, [this, b] { KX1main_standin(this, b->toolTip()); });
+    // Print and print preview of the drive's parameter list.
+    connect(Menu_Stampa, &QAction::triggered, this, [this] { KX1main_print_command(this, false); });
+    connect(Menu_AnteprimadiStampa, &QAction::triggered, this, [this] { KX1main_print_command(this, true); });
+    connect(BitBtn_print, &QToolButton::clicked, this, [this] { KX1main_print_command(this, false); });
+    connect(BitBtn_preview, &QToolButton::clicked, this, [this] { KX1main_print_command(this, true); });
     // Drive and motor files, whole-image sends.
     const auto save_drive = [this] { KX1main_save_drive_file(this); };
     const auto save_motor = [this] { KX1main_save_motor_file(this); };

@@ -8,10 +8,22 @@ _Prn_Page* print_page_head = nullptr;
 _Prn_Page* print_page_tail = nullptr;
 
 namespace {
+// Characters of a UTF-8 text (bytes that do not continue a character).
+std::size_t text_chars(const char* text)
+{
+    std::size_t n = 0;
+    for (const char* p = text; *p; ++p)
+        n += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+    return n;
+}
+
+// A text of at most N - 2 characters goes into its field when its bytes fit; a longer
+// one leaves the field empty. Characters, not bytes, are counted, so that a code such as
+// "[0400h]bit:7÷4" keeps its 14 characters.
 template <std::size_t N>
 void copy_text(char (&field)[N], const char* text)
 {
-    if (text && std::strlen(text) + 1 < N)
+    if (text && text_chars(text) + 1 < N && std::strlen(text) < N)
         std::strcpy(field, text);
 }
 }  // namespace

@@ -17,6 +17,8 @@ Msg3 msgp_pages_from = {"Pagine da:", "Pages from:", "Pages de:"};
 Msg3 msgp_to = {"a:", "to:", "\u00e0:"};
 Msg3 msgp_cancel = {"Annulla", "Cancel", "Annuler"};
 Msg3 msgp_save_pdf = {"Stampa su file PDF", "Print to PDF file", "Imprimer dans un fichier PDF"};
+Msg3 msgp_no_printer_present = {"Nessuna Stampante Rilevata !", "No Printer Present !",
+                                "Pas d\u2019Imprimante D\u00e9tect\u00e9e"};
 Msg3 msgp_wrong_range = {"Intervallo di Stampa errato!", "Wrong Range Print!", "Intervalle d'Impression erron\u00e9!"};
 
 const char* const msgp_file = "File: ";

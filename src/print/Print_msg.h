@@ -6,6 +6,8 @@ extern Msg3 msgp_time, msgp_date, msgp_param_name, msgp_value, msgp_unit, msgp_i
 extern Msg3 msgp_page, msgp_of;
 extern Msg3 msgp_printer, msgp_print_range, msgp_all, msgp_current_page, msgp_pages_from, msgp_to, msgp_cancel,
     msgp_wrong_range;
+// Warning of a print command when the system has no printer.
+extern Msg3 msgp_no_printer_present;
 // Caption of the save dialog of the PDF file printer.
 extern Msg3 msgp_save_pdf;
 

@@ -1,6 +1,6 @@
 #pragma once
-// Fixtures of the KX2 print-list tests: the current list as plain records, and
-// searches over it.
+// Fixtures of the KX2 print-list tests: the current list as plain records (shared with
+// the KX1 lists), and the KX2 image fields the tests set.
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -8,65 +8,7 @@
 
 #include "core/Bytes.h"
 #include "core/Globvar.h"
-#include "print/Print_list.h"
-
-struct Line {
-    std::string code, desc, value, unit;
-    std::uint32_t colour;
-    int kind;
-};
-
-inline std::vector<Line> lines()
-{
-    std::vector<Line> r;
-    for (const _Prn_Line* l = print_list_head; l; l = l->next)
-        r.push_back({l->code, l->desc, l->value, l->unit, l->value_color, l->kind});
-    return r;
-}
-
-// Descriptions of the lines of a kind, in order.
-inline std::vector<std::string> titles(int kind)
-{
-    std::vector<std::string> r;
-    for (const Line& l : lines())
-        if (l.kind == kind)
-            r.push_back(l.desc);
-    return r;
-}
-
-inline bool has_title(const std::string& t, int kind = PRN_SECTION)
-{
-    for (const std::string& s : titles(kind))
-        if (s == t)
-            return true;
-    return false;
-}
-
-// The first parameter row with this description (an empty line when none).
-inline Line row(const std::string& desc)
-{
-    for (const Line& l : lines())
-        if (l.kind == PRN_ROW && l.desc == desc)
-            return l;
-    return Line{"", "", "", "", 0xFFFFFFFF, -1};
-}
-
-// Rows of the section with this title, up to the next section or group title.
-inline std::vector<Line> section_rows(const std::string& title)
-{
-    std::vector<Line> r;
-    bool in = false;
-    for (const Line& l : lines()) {
-        if (l.kind == PRN_SECTION || l.kind == PRN_GROUP) {
-            if (in)
-                break;
-            in = l.kind == PRN_SECTION && l.desc == title;
-        } else if (in && l.kind == PRN_ROW) {
-            r.push_back(l);
-        }
-    }
-    return r;
-}
+#include "print/Print_lines_testutil.h"
 
 inline std::uint8_t* img(int i) { return Qx.kx2.par[i].raw; }
 inline void set16(int i, unsigned off, std::uint16_t v) { wr_le16(img(i) + off, v); }

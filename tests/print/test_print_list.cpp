@@ -41,6 +41,13 @@ TEST(PrintList, TextCopyRule)
         EXPECT_EQ(l->tab_cols, 4);
         EXPECT_EQ(l->kind, PRN_CELL);
     }
+    // Characters are counted, not bytes: a code of 14 characters with a two-byte one fits.
+    for (const auto& [text, kept] :
+         {std::pair{"[0400h]bit:7\u00f74", true}, std::pair{"[0400h]bit:12\u00f74", false}}) {
+        print_list_clear_lines();
+        print_list_add_line(text, nullptr, nullptr, nullptr, 1, 0, 0, 0, 0, PRN_ROW);
+        EXPECT_STREQ(print_list_head->code, kept ? text : "") << text;
+    }
     print_list_clear_lines();
 }
 

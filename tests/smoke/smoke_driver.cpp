@@ -105,6 +105,7 @@
 #include "kx2/pages/KX2Frm_mot_feedback.h"
 #include "kx2/pages/Kx2page.h"
 #include "kx2/print/KX2Set_Print.h"
+#include "print/Set_print_form.h"
 #include "platform/Printerx.h"
 #include "print/Print_list.h"
 #include "print/Print_preview.h"
@@ -2236,35 +2237,53 @@ std::vector<Step> use_inout_control()
 // Print Preview of the connected drive's list from the main window in each language
 // (print-set dialog, preview pages, close), and of a drive file from the drive-file
 // window; printed to a PDF printer in the simulator's folder.
+// The print-set dialog of either family, the preview of its item `item`, the next page
+// and close; `family` names the screenshots of the dialog and the preview's first page
+// (VANTREL_SHOTS) and picks the window whose language menu sets the language.
 std::vector<Step> print_preview(std::function<QToolButton*()> button, std::function<QWidget*()> owner, int item,
-                                int lang)
+                                int lang, const char* family = "kx2")
 {
     static const char* const titles[3] = {"Stampa", "Print", "Imprimer"};
     static const char* const pages[3] = {"Pagina: 1 di ", "Page: 1 of ", "Page: 1 de "};
     std::vector<Step> s;
     s.push_back({QStringLiteral("print preview in language %1: the print-set dialog opens").arg(lang), 5000,
-                 [button, lang] {
-                     if (lang != SetDat.language)
-                         set_language_menu(lang);
+                 [button, lang, family] {
+                     if (lang != SetDat.language) {
+                         if (std::strcmp(family, "kx1") == 0) {
+                             QAction* items[3] = {K()->Menu_Italiano, K()->Menu_Inglese, K()->Menu_Francese};
+                             items[lang]->trigger();
+                         } else {
+                             set_language_menu(lang);
+                         }
+                     }
                      prn_use_pdf_printers({{"Smoke PDF", QString::fromStdString(sim.folder) + "/list.pdf"}});
                      Qx.cm.prw.printer_count = 1;
                      Qx.cm.prw.printer_index = 0;
                      QTimer::singleShot(0, button(), &QToolButton::click);
                  },
                  [lang](qint64) {
-                     auto* d = qobject_cast<TKX2Form_Set_Print*>(QApplication::activeModalWidget());
+                     auto* d = qobject_cast<TSet_Print_Form*>(QApplication::activeModalWidget());
                      return d && d->windowTitle() == QString::fromUtf8(titles[lang]) && d->BitBtn_preview->isVisible();
                  }});
     s.push_back({"print-set dialog: preview the chosen list", 10000,
-                 [item] {
-                     auto* d = qobject_cast<TKX2Form_Set_Print*>(QApplication::activeModalWidget());
+                 [item, lang, family] {
+                     auto* d = qobject_cast<TSet_Print_Form*>(QApplication::activeModalWidget());
                      d->items[std::size_t(std::min<int>(item, int(d->items.size()) - 1))]->click();
+                     if (const char* dir = std::getenv("VANTREL_SHOTS"))
+                         d->grab().save(QString::fromLocal8Bit(dir) +
+                                        QStringLiteral("/smoke_%1_set_print_%2.png").arg(family).arg(lang));
                      d->BitBtn_preview->click();
                  },
-                 [lang](qint64) {
+                 [lang, item, family](qint64) {
                      auto* w = qobject_cast<TForm_print_preview*>(QApplication::activeModalWidget());
-                     return w && Qx.cm.prw.page_count > 1 &&
-                            w->StatusBar_panel0->text().startsWith(QString::fromUtf8(pages[lang]));
+                     const bool shown = w && Qx.cm.prw.page_count > 1 &&
+                                        w->StatusBar_panel0->text().startsWith(QString::fromUtf8(pages[lang]));
+                     if (shown)
+                         if (const char* dir = std::getenv("VANTREL_SHOTS"))
+                             w->grab().save(
+                                 QString::fromLocal8Bit(dir) +
+                                 QStringLiteral("/smoke_%1_preview_set%2_%3.png").arg(family).arg(item).arg(lang));
+                     return shown;
                  },
                  [] {
                      auto* w = qobject_cast<TForm_print_preview*>(QApplication::activeModalWidget());
@@ -3063,6 +3082,17 @@ std::vector<Step> flash_window()
     return s;
 }
 
+// The KX1 print preview: each print set of the simulated drive, one language each.
+std::vector<Step> kx1_print_steps()
+{
+    std::vector<Step> s;
+    const int langs[3] = {0, 2, 1};
+    for (int set : {0, 1, 2})
+        append(s, print_preview([] { return K()->BitBtn_preview; }, [] { return static_cast<QWidget*>(K()); }, set,
+                                langs[set], "kx1"));
+    return s;
+}
+
 // The KX1 terminal and temperature monitor on the connected drive, in the three
 // languages; then the drive served again with a stored-data checksum error and with an
 // offset error: connecting opens the dialog, closing it disconnects.
@@ -3225,6 +3255,7 @@ std::vector<Step> build_walk()
     w.push_back(kx1_connect());
     w.push_back(kx1_steady(500));
     append(w, kx1_service_windows());
+    append(w, kx1_print_steps());
     w.push_back(kx1_disconnect());
     append(w, kx1_exit_program());
     return w;

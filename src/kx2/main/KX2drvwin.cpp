@@ -39,6 +39,7 @@
 #include "model/Kx2init.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
+#include "print/Print_msg.h"
 
 TKX2Form_load_data_drive* KX2Form_load_data_drive = nullptr;
 
@@ -563,7 +564,7 @@ void TKX2Form_load_data_drive::Menu_Save_asClick()
 void TKX2Form_load_data_drive::print_command(bool preview)
 {
     if (Qx.cm.prw.printer_count < 1) {
-        ui_message_box(this, msg3(msgm_no_printer), caption(), UI_ICON_WARNING);
+        ui_message_box(this, msg3(msgp_no_printer_present), caption(), UI_ICON_WARNING);
         return;
     }
     Qx.cm.prw.preview_flag = preview ? 1 : 0;

@@ -49,6 +49,7 @@
 #include "oscx/Oscx.h"
 #include "oscx/Oscx_load_dat.h"
 #include "oscx/Oscxset.h"
+#include "print/Print_msg.h"
 
 using kx2::A;
 using kx2::L;
@@ -196,7 +197,7 @@ namespace {
 void print_command(TKX2Form_main* w, bool preview)
 {
     if (Qx.cm.prw.printer_count <= 0) {
-        ui_message_box(w, msg3(msgm_no_printer), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
+        ui_message_box(w, msg3(msgp_no_printer_present), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
         return;
     }
     Qx.cm.prw.file_text.clear();

@@ -76,8 +76,6 @@ Msg3 msgm_counts = {"Counts", "Counts", "Counts"};
 Msg3 msgm_output_word = {"Output", "Output", "Sortie"};
 const char* const msgm_analog_input = "Analog-Input";
 
-Msg3 msgm_no_printer = {"Nessuna Stampante Rilevata !", "No Printer Present !",
-                        "Pas d\u2019Imprimante D\u00e9tect\u00e9e"};
 Msg3 msgm_data_saved = {"Dati Salvati", "Data Saved", "Donn\u00e9es Enregistr\u00e9es"};
 Msg3 msgm_save_all = {"salva tutti dati", "Saves all data", "Enregistre toutes les donn\u00e9es"};
 Msg3 msgm_rewrite_all = {"Tutti i dati saranno riscritti!", "All data will be rewritten!",

@@ -49,4 +49,4 @@ extern Msg3 msgm_output_word;
 extern const char* const msgm_analog_input;
 
 // Commands.
-extern Msg3 msgm_no_printer, msgm_data_saved, msgm_save_all, msgm_rewrite_all;
+extern Msg3 msgm_data_saved, msgm_save_all, msgm_rewrite_all;

@@ -65,6 +65,12 @@ struct Builder {
 
 // Hexadecimal with at least `digits` upper-case digits and "h".
 std::string hex_text(std::uint64_t v, unsigned digits);
+// v / 10^decimals with the decimal mask of that many decimals (at most 6) and the
+// system's separator; plain decimal without decimals.
+std::string scaled(std::int64_t v, unsigned decimals);
+// A built text goes into its buffer only when it fits with room to spare; otherwise
+// the buffer holds the empty text.
+void put(char* buf, unsigned size, const std::string& s);
 // Column-header code text of a bus type (0 empty, 1 "Address", 2 and above "Index/Sub.").
 const char* code_header(std::uint16_t bus);
 // "Drive Size", "Voltage size" and "Software Drive" lines of the reserved setup and

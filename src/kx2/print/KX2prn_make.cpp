@@ -10,15 +10,9 @@
 
 namespace {
 
+using kx2prn::put;
+using kx2prn::scaled;
 using kx2prn::T;
-
-// A built text is used only when it fits its buffer with room to spare.
-void put(char* buf, unsigned size, const std::string& s)
-{
-    std::memset(buf, 0, size);
-    if (s.size() + 1 < size)
-        std::memcpy(buf, s.data(), s.size());
-}
 
 const _Obj_Rec* row_of(const void* variable, std::uint16_t bus)
 {
@@ -55,6 +49,16 @@ void add_row(const _Obj_Rec& r, std::uint16_t bus, const char* desc, const char*
     print_list_add_line(code, desc, value, unit, 1, colour, 0, 0, 0, PRN_ROW);
 }
 
+}  // namespace
+
+namespace kx2prn {
+void put(char* buf, unsigned size, const std::string& s)
+{
+    std::memset(buf, 0, size);
+    if (s.size() + 1 < size)
+        std::memcpy(buf, s.data(), s.size());
+}
+
 std::string scaled(std::int64_t v, unsigned decimals)
 {
     if (decimals == 0)
@@ -65,9 +69,6 @@ std::string scaled(std::int64_t v, unsigned decimals)
     return memoupdwx::format_value(d, decimals > 6 ? 6 : decimals).toStdString();
 }
 
-}  // namespace
-
-namespace kx2prn {
 std::string hex_text(std::uint64_t v, unsigned digits)
 {
     char b[32];
