@@ -39,6 +39,20 @@ Kx1Sim::Kx1Sim()
     };
 }
 
+void Kx1Sim::set_fieldbus(std::uint16_t bus)
+{
+    _Kx1_Par p;
+    std::memcpy(&p, image, sizeof p);
+    KX1swap_drive_data(p);
+    p.bus_type = bus;
+    p.check = kx1par_check(p);
+    KX1swap_drive_data(p);
+    std::memcpy(image, &p, sizeof image);
+    std::memcpy(stored, image, sizeof stored);
+    state[1] = bus == 1 ? 3 : bus == 2 ? 1 : 0;
+    word8 = bus == 2 ? 0x0240 : 0x0200;
+}
+
 double Kx1Sim::amps_per_raw() const
 {
     const std::uint32_t num = (std::uint32_t(scale_base) * 46341u / 256u + 1u) / 2u;
@@ -157,7 +171,6 @@ void on_ctrl_word(Kx1Sim& d, unsigned cls, std::uint16_t c)
     else
         show_power(d, (s & 0x6F) == 0x23 || (s & 0x6F) == 0x27 || (s & 0x6F) == 0x07, (s & 0x6F) == 0x27);
 }
-
 
 void step_state_machine(Kx1Sim& d, unsigned cls, std::uint16_t c)
 {
@@ -367,8 +380,7 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         }
         break;
     }
-    case 8:
-    {
+    case 8: {
         last_cmd_val.assign(p, p + n);
         const std::uint8_t code = q.u8(), value = q.u8();
         if (!q.ok()) {

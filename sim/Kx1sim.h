@@ -73,6 +73,9 @@ public:
     // The PC's virtual inputs (code 4), shown in the input byte beside the drive's own.
     std::uint8_t pc_inputs = 0;
     bool local_control() const { return word8 & 0x0200; }
+    // A drive on a fieldbus (1 Modbus, 2 CANopen) in its positioning mode (3 and 1),
+    // whose master has control: the image's fieldbus type, stored, and the status.
+    void set_fieldbus(std::uint16_t bus);
     // Remote control: writes of the control word (Modbus 0300h, CANopen 6040h) step the
     // drive's state machine, whose status word is word8. Each write is kept with the
     // number of polls seen before it.

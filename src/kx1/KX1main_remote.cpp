@@ -79,8 +79,8 @@ const ModeButton mode_buttons[] = {
 };
 constexpr std::size_t MODE_COUNT = std::size(mode_buttons);
 
-const char* const bar_names[KX1BAR_COUNT] = {"ToolBar_can_pos", "ToolBar_can_vel_mode", "ToolBar_can_hp",
-                                             "ToolBar_can_grbx", "ToolBar_mdb_pos", "ToolBar_mdb_grbx"};
+const char* const bar_names[KX1BAR_COUNT] = {"ToolBar_can_pos",  "ToolBar_can_vel_mode", "ToolBar_can_hp",
+                                             "ToolBar_can_grbx", "ToolBar_mdb_pos",      "ToolBar_mdb_grbx"};
 
 // The virtual inputs: name, caption, hint.
 struct IoButton {
@@ -94,8 +94,7 @@ const IoButton io_buttons[6] = {
     {"SpeedButton_io_I2_CW", "I.2 CW", T3("Fine Corsa CW", "Limit Switch CW", "Fin de course CW")},
     {"SpeedButton_io_I3_CCW", "I.3 CCW", T3("Fine Corsa CCW", "Limit Switch CCW", "Fin de Course CW")},
     {"SpeedButton_io_I4_input", "I.4 input", T3("Ingresso 4", "Input 4", "Entr\u00e9e 4")},
-    {"SpeedButton_io_I5_reset_alarm", "I.5 Reset",
-     T3("Reset Allarmi", "Alarms Reset", "R\u00e9initialis. Alarmes")},
+    {"SpeedButton_io_I5_reset_alarm", "I.5 Reset", T3("Reset Allarmi", "Alarms Reset", "R\u00e9initialis. Alarmes")},
 };
 #undef T3
 #undef T1
@@ -225,8 +224,8 @@ void KX1main_create_remote(TKX1Form_main* w)
     click(w->SpeedButton_bus_halt, KX1main_SpeedButton_bus_haltClick);
     for (unsigned n = 0; n < 6; ++n)
         QObject::connect(w->SpeedButton_io[n], &QToolButton::clicked, w, [w, n] { KX1main_io_inputClick(w, n); });
-    for (QToolButton* b : {w->SpeedButton_bus_power, w->SpeedButton_bus_operative, w->BitBtn_bus_reset_alarm,
-                           w->SpeedButton_bus_halt})
+    for (QToolButton* b :
+         {w->SpeedButton_bus_power, w->SpeedButton_bus_operative, w->BitBtn_bus_reset_alarm, w->SpeedButton_bus_halt})
         b->setEnabled(false);
     remotebar_enable(io, false);
     QObject::connect(w, &QObject::destroyed, [w] {

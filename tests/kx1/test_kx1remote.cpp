@@ -147,14 +147,7 @@ protected:
     {
         {
             std::lock_guard<std::mutex> g(sim.m);
-            _Kx1_Par p;
-            std::memcpy(&p, sim.image, sizeof p);
-            KX1swap_drive_data(p);
-            p.bus_type = bus;
-            p.check = kx1par_check(p);
-            KX1swap_drive_data(p);
-            std::memcpy(sim.image, &p, sizeof p);
-            sim.word8 = bus == 2 ? 0x0240 : 0x0200;  // the master controls the drive
+            sim.set_fieldbus(bus);  // the master controls the drive
             sim.handover_requests = 0;
         }
         const std::string port = serve();
@@ -369,15 +362,9 @@ TEST_F(Kx1Remote, BarsFollowTheFieldbusAndTheControlMode)
         const char* bar;  // null: none
     };
     const Case cases[] = {
-        {0, 1, nullptr},
-        {1, 2, "ToolBar_mdb_grbx"},
-        {1, 3, "ToolBar_mdb_pos"},
-        {1, 1, nullptr},
-        {2, 1, "ToolBar_can_pos"},
-        {2, 2, "ToolBar_can_vel_mode"},
-        {2, 6, "ToolBar_can_hp"},
-        {2, -1, "ToolBar_can_grbx"},
-        {2, 3, nullptr},
+        {0, 1, nullptr},          {1, 2, "ToolBar_mdb_grbx"},  {1, 3, "ToolBar_mdb_pos"},
+        {1, 1, nullptr},          {2, 1, "ToolBar_can_pos"},   {2, 2, "ToolBar_can_vel_mode"},
+        {2, 6, "ToolBar_can_hp"}, {2, -1, "ToolBar_can_grbx"}, {2, 3, nullptr},
     };
     for (bool pc : {true, false}) {
         for (const Case& c : cases) {
@@ -417,15 +404,24 @@ TEST_F(Kx1Remote, ModeButtonsWriteTheirBits)
         unsigned bit;
     };
     const Case cases[] = {
-        {2, 1, "SpeedButton_can_pos_start_quota", 4},    {2, 1, "SpeedButton_can_pos_fly_change", 5},
-        {2, 1, "SpeedButton_can_pos_ass_rel", 6},        {2, 2, "SpeedButton_can_vel_mode_RFG_on_off", 4},
-        {2, 2, "SpeedButton_can_vel_mode_lock_on_off", 5}, {2, 2, "SpeedButton_can_vel_mode_Ref_on_off", 6},
-        {2, 6, "SpeedButton_can_hp_start", 4},           {2, -1, "SpeedButton_can_grbx_start", 4},
-        {2, -1, "SpeedButton_can_grbx_res_enc", 5},      {2, -1, "SpeedButton_can_grbx_res_pos", 6},
-        {2, -1, "SpeedButton_can_grbx_sfasa", 9},        {1, 3, "SpeedButton_mdb_pos_start_quota", 4},
-        {1, 3, "SpeedButton_mdb_pos_ass_relativ", 8},    {1, 3, "SpeedButton_mdb_set_home", 7},
-        {1, 2, "SpeedButton_mdb_grbx_start", 4},         {1, 2, "SpeedButton_mdb_grbx_res_enc", 5},
-        {1, 2, "SpeedButton_mdb_grbx_res_pos", 6},       {1, 2, "SpeedButton_mdb_grbx_sfasa", 7},
+        {2, 1, "SpeedButton_can_pos_start_quota", 4},
+        {2, 1, "SpeedButton_can_pos_fly_change", 5},
+        {2, 1, "SpeedButton_can_pos_ass_rel", 6},
+        {2, 2, "SpeedButton_can_vel_mode_RFG_on_off", 4},
+        {2, 2, "SpeedButton_can_vel_mode_lock_on_off", 5},
+        {2, 2, "SpeedButton_can_vel_mode_Ref_on_off", 6},
+        {2, 6, "SpeedButton_can_hp_start", 4},
+        {2, -1, "SpeedButton_can_grbx_start", 4},
+        {2, -1, "SpeedButton_can_grbx_res_enc", 5},
+        {2, -1, "SpeedButton_can_grbx_res_pos", 6},
+        {2, -1, "SpeedButton_can_grbx_sfasa", 9},
+        {1, 3, "SpeedButton_mdb_pos_start_quota", 4},
+        {1, 3, "SpeedButton_mdb_pos_ass_relativ", 8},
+        {1, 3, "SpeedButton_mdb_set_home", 7},
+        {1, 2, "SpeedButton_mdb_grbx_start", 4},
+        {1, 2, "SpeedButton_mdb_grbx_res_enc", 5},
+        {1, 2, "SpeedButton_mdb_grbx_res_pos", 6},
+        {1, 2, "SpeedButton_mdb_grbx_sfasa", 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
