@@ -381,6 +381,9 @@ void KX1main_language(unsigned language)
     KX1main_set_texts(set_language());
     KX1allarmi_set_texts();
     oscx_set_texts();
+    // The open temperature monitor takes the new texts as when it is shown.
+    if (KX1Form_monitor_I2t && KX1Form_monitor_I2t->isVisible())
+        KX1Form_monitor_I2t->FormShow();
 }
 
 void KX1main_start_close_handshake()

@@ -19,6 +19,7 @@
 #include "core/Utx.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1main_remote.h"
+#include "kx1/KX1monitor_i2t.h"
 #include "kx1/KX1tree.h"
 #include "link/Handover.h"
 #include "link/Sercom.h"
@@ -218,7 +219,7 @@ TEST_F(Kx1Remote, PasswordCodesOpenTheirParts)
     offline_done();
 }
 
-TEST_F(Kx1Remote, AutoSaveTogglesTheStoreBitAndTheLanguageRenamesTheBars)
+TEST_F(Kx1Remote, AutoSaveAndTheLanguageOfTheBarsAndTheMonitor)
 {
     SetDat.kx1_flags = 0;
     open();
@@ -233,14 +234,18 @@ TEST_F(Kx1Remote, AutoSaveTogglesTheStoreBitAndTheLanguageRenamesTheBars)
         const char* power;
         const char* input4;
         const char* sfasa;
+        const char* close;
     };
     const Case cases[] = {
-        {w->Menu_Italiano, "Abilita potenza", "Ingresso 4", "Sfasa"},
-        {w->Menu_Francese, "Switched on", "Entr\u00e9e 4", "D\u00e9phasage"},
-        {w->Menu_Inglese, "Switched on", "Input 4", "Shift"},
+        {w->Menu_Italiano, "Abilita potenza", "Ingresso 4", "Sfasa", "Chiudi"},
+        {w->Menu_Francese, "Switched on", "Entr\u00e9e 4", "D\u00e9phasage", "Fermer"},
+        {w->Menu_Inglese, "Switched on", "Input 4", "Shift", "Close"},
     };
+    w->Menu_MonitorI2t->trigger();
+    ASSERT_TRUE(KX1Form_monitor_I2t && KX1Form_monitor_I2t->isVisible());
     for (const Case& c : cases) {
         c.item->trigger();
+        EXPECT_EQ(KX1Form_monitor_I2t->BitBtn_close->text(), c.close) << "the open monitor follows";
         EXPECT_EQ(w->SpeedButton_bus_power->toolTip(), QString::fromUtf8(c.power));
         EXPECT_EQ(w->SpeedButton_io[4]->toolTip(), QString::fromUtf8(c.input4));
         EXPECT_EQ(KX1main_mode_button("SpeedButton_can_grbx_sfasa")->text(), QString::fromUtf8(c.sfasa));
