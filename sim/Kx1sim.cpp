@@ -57,6 +57,20 @@ std::uint32_t Kx1Sim::live_value(std::uint16_t index, std::uint8_t subindex) con
     }
 }
 
+void Kx1Sim::set_fieldbus(std::uint16_t bus)
+{
+    _Kx1_Par p;
+    std::memcpy(&p, image, sizeof p);
+    KX1swap_drive_data(p);
+    p.bus_type = bus;
+    p.check = kx1par_check(p);
+    KX1swap_drive_data(p);
+    std::memcpy(image, &p, sizeof image);
+    std::memcpy(stored, image, sizeof stored);
+    state[1] = bus == 1 ? 3 : bus == 2 ? 1 : 0;
+    word8 = bus == 2 ? 0x0240 : 0x0200;
+}
+
 double Kx1Sim::amps_per_raw() const
 {
     const std::uint32_t num = (std::uint32_t(scale_base) * 46341u / 256u + 1u) / 2u;
@@ -92,7 +106,7 @@ void Kx1Sim::status_image(std::uint8_t s[28]) const
     s[offsetof(_Ser_Stat, state) + 1] = state[1];
     wr_be32(s + offsetof(_Ser_Stat, alarm), alarm);
     if (version() < 777) {
-        s[OLD_IO] = io[0];
+        s[OLD_IO] = std::uint8_t(io[0] | pc_inputs);
         s[OLD_IO + 1] = io[1];
         wr_be16(s + OLD_WORD8, word8);
         wr_be16(s + OLD_WORD10, word10);
@@ -101,7 +115,7 @@ void Kx1Sim::status_image(std::uint8_t s[28]) const
         wr_be16(s + offsetof(_Ser_Stat, word8), word8);
         wr_be16(s + offsetof(_Ser_Stat, word10), word10);
         wr_be32(s + offsetof(_Ser_Stat, speed), std::uint32_t(speed));
-        s[offsetof(_Ser_Stat, io)] = io[0];
+        s[offsetof(_Ser_Stat, io)] = std::uint8_t(io[0] | pc_inputs);
         s[offsetof(_Ser_Stat, io) + 1] = io[1];
     }
     wr_be16(s + offsetof(_Ser_Stat, current), std::uint16_t(current));
@@ -130,7 +144,8 @@ void Kx1Sim::msg_str(std::vector<std::uint8_t>& m, const char* s) { m.insert(m.e
 void Kx1Sim::raise_alarm(std::uint32_t bits, bool canopen)
 {
     alarm |= bits;
-    word8 = canopen ? std::uint16_t(0x0008) : std::uint16_t((word8 & ~0x03) | 0x10);
+    const std::uint16_t local = word8 & 0x0200;
+    word8 = canopen ? std::uint16_t(local | 0x0008) : std::uint16_t((word8 & ~0x03) | 0x10);
     stat_flags = std::uint16_t(stat_flags & ~0x60);  // the alarm cuts the power
 }
 
@@ -156,10 +171,18 @@ void show_power(Kx1Sim& d, bool powered, bool operational)
 
 void step_state_machine(Kx1Sim& d, unsigned cls, std::uint16_t c);
 
+// The state machines leave the local-control bit (9) of the status word alone.
+void step_keeping_local(Kx1Sim& d, unsigned cls, std::uint16_t c)
+{
+    const std::uint16_t local = d.word8 & 0x0200;
+    step_state_machine(d, cls, c);
+    d.word8 = std::uint16_t((d.word8 & ~0x0200) | local);
+}
+
 // The drive side of the fieldbus state machines (called under the simulator's lock).
 void on_ctrl_word(Kx1Sim& d, unsigned cls, std::uint16_t c)
 {
-    step_state_machine(d, cls, c);
+    step_keeping_local(d, cls, c);
     const std::uint16_t s = d.word8;
     if (cls == 1)
         show_power(d, s & 0x01, s & 0x02);
@@ -375,13 +398,28 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         }
         break;
     }
-    case 8:
+    case 8: {
         last_cmd_val.assign(p, p + n);
+        const std::uint8_t code = q.u8(), value = q.u8();
+        if (!q.ok()) {
+            rcmd = 4;
+            break;
+        }
         // Code 1 value 1 clears the alarm memory (the newest index and the 16 entries).
-        if (q.u8() == 1 && q.u8() == 1 && q.ok())
+        if (code == 1 && value == 1)
             std::memset(image + KX1_OFF(head_byte3), 0, 1 + sizeof(_Kx1_Par::head_text));
+        if (code == 3) {
+            ++handover_requests;
+            if (value != 0)
+                word8 |= 0x0200;
+            else if (!refuse_pc)
+                word8 = std::uint16_t(word8 & ~0x0200);
+        }
+        if (code == 4)
+            pc_inputs = std::uint8_t(value & 0x3F);
         rcmd = 4;
         break;
+    }
     case 10: {
         if (pre && faults && take(echo_ident))
             pre->assign(f, f + len);

@@ -65,6 +65,17 @@ public:
     std::string keys;                             // terminal keys taken (command 1)
     std::uint8_t temps[2] = {0x01, 0x9F};         // drive and motor temperature bytes (query 3)
     std::vector<std::uint8_t> last_cmd_val;       // code, value of the last command 8
+    // Hand-over (command 8 code 3: value 0 to the PC, 1 back to the fieldbus master):
+    // word8 bit 9 (status byte 9 bit 1) is set while the master has control. A drive
+    // that refuses keeps it where it is. Each code-3 request is counted.
+    bool refuse_pc = false;
+    int handover_requests = 0;
+    // The PC's virtual inputs (code 4), shown in the input byte beside the drive's own.
+    std::uint8_t pc_inputs = 0;
+    bool local_control() const { return word8 & 0x0200; }
+    // A drive on a fieldbus (1 Modbus, 2 CANopen) in its positioning mode (3 and 1),
+    // whose master has control: the image's fieldbus type, stored, and the status.
+    void set_fieldbus(std::uint16_t bus);
     // Remote control: writes of the control word (Modbus 0300h, CANopen 6040h) step the
     // drive's state machine, whose status word is word8. Each write is kept with the
     // number of polls seen before it.

@@ -63,7 +63,7 @@ int usage()
         "  --dir FOLDER  folder of the drive sockets\n"
         "  --reply-us N  time each KX2 reply takes (default 1000)\n"
         "  --bus N       fieldbus of the KX2 drives: 0 none, 1 Modbus, 2 CANopen, 3 EtherCAT,\n"
-        "                4 Profinet, 5 Profibus (a QEM drive)\n"
+        "                4 Profinet, 5 Profibus (a QEM drive); KX1 drives take 1 and 2\n"
         "  --if-no-drive serve only when no real KX2 drive is attached\n"
         "  --unpowered   KX2 drives start with the power stage off\n"
         "  --demo        KX2 drives without fieldbus start running, their speed reference\n"
@@ -225,6 +225,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < kx1; ++i) {
         kx1sims.push_back(std::make_unique<Kx1Sim>());
         kx1sims.back()->alarm = std::uint32_t(alarms);
+        if (bus == 1 || bus == 2)
+            kx1sims.back()->set_fieldbus(std::uint16_t(bus));
         const std::string port = kx1sim_serve_pty(*kx1sims.back(), "kx1-" + std::to_string(i + 1));
         if (port.empty()) {
             std::fprintf(stderr, "vantrel-drivesim: cannot open a pty\n");

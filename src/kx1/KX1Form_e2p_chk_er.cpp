@@ -19,6 +19,7 @@
 #include "core/Password.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1send_dat.h"
+#include "kx1/files/KX1send_drive.h"
 #include "kx1/files/Kx1files.h"
 #include "link/Sercom.h"
 #include "model/Kx1init.h"
@@ -329,8 +330,9 @@ void TKX1Form_e2p_chks::send(Msg3& title)
         Qx.kx1.par[6] = Qx.kx1.par[5];
         KX1swap_drive_data(Qx.kx1.par[6]);
     }
-    KX1main_prepare_send_image(KX1e2p_reload_after_send);
-    KX1send_dat_show(this, msg3(title), QStringLiteral("      \n") + msg3(t_rewritten));
+    KX1main_prepare_send_image(nullptr);
+    KX1send_whole_image_show(this, msg3(title), {QStringLiteral("      "), msg3(t_rewritten)},
+                             KX1e2p_reload_after_send);
 }
 
 void TKX1Form_e2p_chks::BitBtn_carica_defaultClick()

@@ -1,5 +1,6 @@
 // KX1 main window: lifecycle, connection, the two 30 ms timers and the close handshake.
 #include "kx1/KX1main.h"
+#include "kx1/KX1main_remote.h"
 
 #include <QCloseEvent>
 #include <QLayout>
@@ -10,6 +11,7 @@
 #include "core/Clock.h"
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
+#include "core/Password.h"
 #include "core/Stbarx.h"
 #include "core/Utx.h"
 #include "controls/MemoUpDwx.h"
@@ -60,6 +62,26 @@ void warn(const char* const* text)
 unsigned drive_line() { return (SetDat.kx1_flags >> 3) & 3; }
 
 void apply_drive_line_hook(QTreeWidget* tree) { KX1main_set_drive_line(tree); }
+
+// What an accepted password opens in this window.
+void password_show_flash()
+{
+    if (KX1Form_main)
+        KX1Form_main->FlashWrite->setVisible(true);
+}
+
+void password_add_reserved()
+{
+    TKX1Form_main* w = KX1Form_main;
+    if (!w || KX1tree_find_node(w->TreeView_menu, &KX1node_taglia_drive))
+        return;
+    int depth = 0;
+    if (QTreeWidgetItem* it = KX1tree_add_list(w->TreeView_menu, KX1tree_reserved_list, nullptr, depth, 0))
+        it->setExpanded(true);
+    if (QTreeWidgetItem* it = KX1tree_find_node(w->TreeView_menu, &KX1node_taglia_drive))
+        it->setExpanded(true);
+    KX1main_set_drive_line(w->TreeView_menu);
+}
 }  // namespace
 
 TKX1Form_main::TKX1Form_main(QWidget* owner) : TFamilyForm(owner, 0)
@@ -107,6 +129,7 @@ TKX1Form_main::TKX1Form_main(QWidget* owner) : TFamilyForm(owner, 0)
             M().stb->redraw();
     });
     KX1Form_main = this;
+    password_family[0] = {password_show_flash, password_add_reserved, nullptr};
     FormCreate();
 }
 
@@ -122,6 +145,7 @@ TKX1Form_main::~TKX1Form_main()
     KX1tree_set_view(0, nullptr);
     KX1tree_set_drive_line_hook(nullptr);
     oscx_links = {};
+    password_family[0] = {};
     if (KX1Form_main == this)
         KX1Form_main = nullptr;
 }
@@ -205,7 +229,7 @@ void TKX1Form_main::FormShow()
         }
     }
     SpeedButton_bus_remote->setChecked(false);
-    SpeedButton_bus_remote->setEnabled(false);
+    KX1main_sync_remote(0);
     KX1main_show_control_type();
     KX1main_size_io_images();
     KX1main_set_texts(set_language());
@@ -259,6 +283,8 @@ void KX1main_connect(int mode)
         w->BitBtn_disconnect->setEnabled(true);
         w->SpeedButton_bus_remote->setChecked(false);
     }
+    KX1main_reset_handover();
+    KX1main_sync_remote(0);
 }
 
 void KX1main_disconnect()
@@ -273,11 +299,13 @@ void KX1main_disconnect()
         w->Menu_TipoDrive1->setEnabled(true);
         w->BitBtn_disconnect->setEnabled(false);
         w->SpeedButton_bus_remote->setChecked(false);
-        w->SpeedButton_bus_remote->setEnabled(false);
     }
+    KX1main_reset_handover();
+    KX1main_sync_remote(0);
     L().flags &= std::uint8_t(~(KX1_LINK_CONNECTED | KX1_LINK_COMPATIBLE));
     L().image_flags &= std::uint8_t(~KX1_IMG_READY);
     L().main_state &= std::uint8_t(~(MAIN_DATA_CHANGED | MAIN_PC_REQUESTS));
+    L().remote_flags &= std::uint8_t(~MAIN_PC_REQUESTS);
     L().mode_changed = 1;
 }
 
@@ -353,6 +381,9 @@ void KX1main_language(unsigned language)
     KX1main_set_texts(set_language());
     KX1allarmi_set_texts();
     oscx_set_texts();
+    // The open temperature monitor takes the new texts as when it is shown.
+    if (KX1Form_monitor_I2t && KX1Form_monitor_I2t->isVisible())
+        KX1Form_monitor_I2t->FormShow();
 }
 
 void KX1main_start_close_handshake()

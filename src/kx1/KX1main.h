@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -48,7 +49,20 @@ public:
     QToolButton* BitBtn_stato;
     QToolButton* BitBtn_oscx;
     QToolButton* BitBtn_oscx_open;
+
+    // Remote control (KX1main_remote.cpp): the row below the toolbar holds the remote
+    // switch, the bus bar (fieldbus) or the I/O bar (none), then the mode bar.
+    QHBoxLayout* remote_row;
+    Utoolbar* ToolBar_remoto_ctrl;
     QToolButton* SpeedButton_bus_remote;
+    Utoolbar* ToolBar_bus_power_operational;
+    QToolButton* SpeedButton_bus_power;
+    QToolButton* SpeedButton_bus_operative;
+    QToolButton* BitBtn_bus_reset_alarm;
+    QToolButton* SpeedButton_bus_halt;
+    Utoolbar* ToolBar_io_power_operational;
+    // SpeedButton_io_I0_power, _I1_operative, _I2_CW, _I3_CCW, _I4_input, _I5_reset_alarm
+    QToolButton* SpeedButton_io[6];
 
     // Data monitor.
     QGroupBox* GroupBoxmonitor_dati;

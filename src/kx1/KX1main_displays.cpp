@@ -9,6 +9,7 @@
 #include "core/Graph_draw.h"
 #include "core/Messaggi.h"
 #include "kx1/KX1main.h"
+#include "kx1/KX1main_remote.h"
 #include "kx1/KX1tree.h"
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
@@ -530,6 +531,7 @@ void KX1main_set_texts(unsigned language)
     if (!w)
         return;
     set_menu_texts(w);
+    KX1main_remote_set_texts(language);
     KX1main_set_title();
     w->Panel_taglia_drive_str->setText(t3(msg_drive_str));
     w->GroupBoxmonitor_dati->setTitle(t3(msg_monitor));

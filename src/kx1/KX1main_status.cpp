@@ -11,6 +11,7 @@
 #include "core/Stbarx.h"
 #include "kx1/KX1Terminal.h"
 #include "kx1/KX1main.h"
+#include "kx1/KX1main_remote.h"
 #include "kx1/KX1tree.h"
 #include "link/Busx.h"
 #include "link/Sercom.h"
@@ -57,6 +58,7 @@ void displays_off()
     KX1main_show_live(0);
     KX1main_show_io(0);
     KX1main_update_edit_state(0);
+    KX1main_sync_remote(0);
     if (KX1Form_main)
         KX1Form_main->BitBtn_oscx->setEnabled(false);
 }
@@ -141,8 +143,8 @@ void KX1main_update_status()
         }
         if (compatible()) {
             L().flags |= LNK_SERVED;
-            if (KX1Form_main)
-                KX1Form_main->SpeedButton_bus_remote->setEnabled((Qx.cm.access & ACCESS_REMOTE) != 0);
+            KX1main_sync_remote(1);
+            KX1main_run_drive_control();
             if (has(L().image_flags.load(), KX1_IMG_COMPLETE)) {
                 image_arrived();
             } else if (image_valid()) {
@@ -249,6 +251,7 @@ void KX1main_update_edit_state(int mode)
         page_set_edit_state(M().block_page, 0);
         KX1main_update_drive_buttons(0);
         KX1main_show_control_type();
+        KX1main_show_remote_bars();
         return;
     }
     const _Ser_Stat st = KX1ser_stat();
@@ -270,8 +273,9 @@ void KX1main_update_edit_state(int mode)
     main = std::uint8_t(bus != 0 ? main | MAIN_BUS : main & ~MAIN_BUS);
     main = std::uint8_t(pc ? main | MAIN_PC_CONTROL : main & ~MAIN_PC_CONTROL);
     L().main_state = main;
-    // The dictionaries read the fieldbus-present flag from the request byte.
-    L().remote_flags = std::uint8_t((L().remote_flags.load() & ~0x13) | (main & 0x13));
+    // The dictionaries read the fieldbus-present flag from the request byte, whose
+    // power and operation requests the remote bars keep.
+    L().remote_flags = std::uint8_t((L().remote_flags.load() & ~MAIN_BUS) | (main & MAIN_BUS));
     std::uint8_t flags = compatible() ? 0x01 : 0;
     if (st.flags & 0x20)
         flags |= 0x02;
@@ -287,6 +291,7 @@ void KX1main_update_edit_state(int mode)
         KX1main_update_drive_buttons(flags);
     }
     KX1main_show_control_type();
+    KX1main_show_remote_bars();
 }
 
 void KX1main_check_changed()

@@ -4,8 +4,11 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "core/AboutBox.h"
 #include "core/Globvar.h"
+#include "core/Password.h"
 #include "kx1/KX1main.h"
+#include "kx1/KX1main_remote.h"
 #include "kx1/KX1Allarmi.h"
 #include "kx1/KX1Terminal.h"
 #include "kx1/KX1monitor_i2t.h"
@@ -105,11 +108,11 @@ void TKX1Form_main::create_controls()
     for (QToolButton* b : {BitBtn_print, BitBtn_preview, BitBtn_carica_default, BitBtn_invia, BitBtn_tar_sensor_pos,
                            BitBtn_salva_dati_drive, BitBtn_salva_dati_motor, BitBtn_oscx})
         b->setEnabled(false);
-    SpeedButton_bus_remote = tool(ToolBar_uno, "SpeedButton_bus_remote", "Remote");
-    SpeedButton_bus_remote->setCheckable(true);
-    SpeedButton_bus_remote->setEnabled(false);
-    ToolBar_uno->addWidget(SpeedButton_bus_remote);
     root->addWidget(ToolBar_uno);
+    remote_row = new QHBoxLayout;
+    remote_row->setSpacing(2);
+    root->addLayout(remote_row);
+    KX1main_create_remote(this);
 
     auto* middle = new QHBoxLayout;
     auto* left = new QVBoxLayout;
@@ -290,8 +293,10 @@ void TKX1Form_main::create_menus()
         a->setEnabled(false);
     // Commands of later work open a stand-in.
     for (QAction* a :
-         {Menu_Carica_Drive, Menu_Carica_Motore, Menu_tar_sensor_pos, FlashWrite, Menu_Password, Menu_Ver_Drive})
+         {Menu_Carica_Drive, Menu_Carica_Motore, Menu_tar_sensor_pos, FlashWrite})
         connect(a, &QAction::triggered, this, [this, a] { KX1main_standin(this, a->text()); });
+    connect(Menu_Password, &QAction::triggered, this, [this] { password_show(this); });
+    connect(Menu_Ver_Drive, &QAction::triggered, this, [this] { about_show(this); });
     connect(Menu_MonitorI2t, &QAction::triggered, this, [] { KX1monitor_i2t_show(); });
     connect(Menu_Terminal, &QAction::triggered, this, [] { KX1term_show(); });
     for (QToolButton* b : {BitBtn_tar_sensor_pos, BitBtn_open_dati_drive_def, BitBtn_load_dati_drive,

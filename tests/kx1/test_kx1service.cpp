@@ -22,6 +22,7 @@
 #include "kx1/KX1main.h"
 #include "kx1/KX1monitor_i2t.h"
 #include "kx1/KX1send_dat.h"
+#include "kx1/files/KX1send_drive.h"
 #include "link/Sercom.h"
 #include "model/Kx1init.h"
 #include "model/Kx1size.h"
@@ -280,9 +281,10 @@ protected:
         drive_served(0x01);
         // Any send dialog is answered at once; its title is kept.
         QObject::connect(&catcher, &QTimer::timeout, [this] {
-            if (KX1Form_send_dat) {
-                sent_title = KX1Form_send_dat->Panel_dat_send->text();
-                KX1Form_send_dat->reject();
+            if (KX1Form_send_drive) {
+                sent_title = KX1Form_send_drive->Panel_dat_send->text();
+                whole_image = KX1Form_send_drive->whole_image;
+                KX1Form_send_drive->reject();
             }
         });
         catcher.start(5);
@@ -304,6 +306,7 @@ protected:
     TKX1Form_e2p_chks* d = nullptr;
     QTimer catcher;
     QString sent_title;
+    bool whole_image = false;
 };
 }  // namespace
 
@@ -323,6 +326,7 @@ TEST_F(Kx1RecoveryDialog, DriveSizeShownAndDefaultsOfItsSizeAndClass)
 
     d->BitBtn_carica_default->click();
     EXPECT_EQ(sent_title, "Load Data Default");
+    EXPECT_TRUE(whole_image) << "the drive send dialog, whole image with its size code";
     _Kx1_Par expected{};
     KX1init_drive_data(expected, 2, 1);
     EXPECT_EQ(std::memcmp(&Qx.kx1.par[5], &expected, KX1_PAR_SIZE), 0);
@@ -547,11 +551,22 @@ TEST_F(Kx1ServiceSim, InjectedChecksumErrorIsRepaired)
     connect_drive();
     std::vector<QString> lines;
     bool closed_connected = false;
+    bool started = false;
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
         w->Timer_comTimer();
+        if (TKX1Form_send_drive* s = KX1Form_send_drive) {
+            // The user starts the send and closes the dialog once the drive has it.
+            if (!started && s->BitBtn_send_all->isEnabled()) {
+                started = true;
+                s->BitBtn_send_all->click();
+            } else if (started && !s->sending) {
+                s->BitBtn_close->click();
+            }
+            return;
+        }
         TKX1Form_e2p_chks* d = KX1Form_e2p_chks;
-        if (!d || KX1Form_send_dat)
+        if (!d)
             return;
         d->Timer_comTimer();
         const QString text = d->Panel_str_e2p_chk_er->text();
@@ -561,15 +576,16 @@ TEST_F(Kx1ServiceSim, InjectedChecksumErrorIsRepaired)
             closed_connected = true;
             d->BitBtn_close->click();
         } else if (d->BitBtn_carica_default->isEnabled() && lines.size() == 1) {
-            d->BitBtn_carica_default->click();  // modal: the send runs by itself
+            // The send dialog is modal: clicked after this tick, so that ticks go on.
+            QTimer::singleShot(0, d, [d] { d->BitBtn_carica_default->click(); });
         }
     });
     driver.start(30);
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] {
-        if (KX1Form_send_dat)
-            KX1Form_send_dat->reject();
+        if (KX1Form_send_drive)
+            KX1Form_send_drive->reject();
         if (KX1Form_e2p_chks)
             KX1Form_e2p_chks->reject();
     });

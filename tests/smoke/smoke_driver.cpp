@@ -81,6 +81,8 @@
 #include "kx1/blocks/KX1Frm_blocks.h"
 #include "kx1/blocks/Kx1blocks.h"
 #include "platform/Uimage.h"
+#include "kx1/KX1main_remote.h"
+#include "model/Kx1busx.h"
 #include "kx1/KX1tree.h"
 #include "kx1/KX1Allarmi.h"
 #include "kx1/KX1Form_e2p_chk_er.h"
@@ -262,7 +264,7 @@ struct Simulator {
                 _exit(1);
             std::vector<std::string> args;
             if (kx1)
-                args = {program, "--kx2", "0", "--kx1", "1", "--dir", folder, "--alarms", alarm_arg};
+                args = {program, "--kx2", "0", "--kx1", "1", "--dir", folder, "--alarms", alarm_arg, "--bus", bus_arg};
             else
                 args = {program, "--kx2", "1",     "--kx1", "0",      "--line",   line_arg,
                         "--bus", bus_arg, "--dir", folder,  "--text", "--alarms", alarm_arg};
@@ -3148,6 +3150,111 @@ std::vector<Step> kx1_service_windows()
     return s;
 }
 
+// ---- KX1 commands and remote control --------------------------------------------------
+
+// A KX1 drive on fieldbus `bus` (0 none, 1 Modbus, 2 CANopen) served and connected.
+std::vector<Step> kx1_serve_bus(int bus)
+{
+    std::vector<Step> s;
+    s.push_back(kx1_disconnect());
+    s.push_back({QStringLiteral("serve the KX1 drive on fieldbus %1").arg(bus), 10000,
+                 [bus] {
+                     sim.stop();
+                     sim.bus = bus;
+                     sim.alarms = "0";
+                     if (!sim.start(0, true))
+                         walk->abort_walk("cannot start the simulator");
+                 },
+                 [](qint64) { return !sim.kx1_port().empty(); }});
+    s.push_back(kx1_drive_listed());
+    s.push_back(kx1_connect());
+    s.push_back(kx1_steady(500));
+    return s;
+}
+
+bool kx1_pc_control() { return (Qx.kx1.link.main_state.load() & 0x08) != 0; }
+
+Step kx1_remote_switch(bool take)
+{
+    return {take ? "KX1 remote control: take it" : "KX1 remote control: give it back", 5000,
+            [] { K()->SpeedButton_bus_remote->click(); },
+            [take](qint64) { return K()->SpeedButton_bus_remote->isChecked() == take && kx1_pc_control() == take; },
+            [] { return QStringLiteral("PC control %1").arg(kx1_pc_control()); }};
+}
+
+// Power and Oper. on the bus bar bring the drive into operation; the mode bar of its
+// control mode shows beside it and its first button reaches the drive's control word.
+std::vector<Step> kx1_remote_bus(int bus)
+{
+    const char* bar = bus == 1 ? "ToolBar_mdb_pos" : "ToolBar_can_pos";
+    const char* first = bus == 1 ? "SpeedButton_mdb_pos_start_quota" : "SpeedButton_can_pos_start_quota";
+    std::vector<Step> s;
+    append(s, kx1_serve_bus(bus));
+    s.push_back(kx1_remote_switch(true));
+    s.push_back({"KX1 Power and Oper.: the drive in operation", 5000,
+                 [] {
+                     K()->SpeedButton_bus_power->click();
+                     K()->SpeedButton_bus_operative->click();
+                 },
+                 [](qint64) { return (Qx.kx1.main.edit_state & 0x06) == 0x06; },
+                 [] { return QStringLiteral("edit state %1").arg(Qx.kx1.main.edit_state); }});
+    s.push_back({QStringLiteral("KX1 mode bar %1 shown, its first button sent").arg(bar), 5000,
+                 [first] { KX1main_mode_button(first)->click(); },
+                 [bar](qint64) {
+                     auto* b = K()->findChild<QWidget*>(bar);
+                     return b && b->isVisible() && K()->ToolBar_bus_power_operational->isVisible() &&
+                            (KX1rt.control_word & 0x10) && KX1ser_queue_count() == 0;
+                 }});
+    s.push_back({"KX1 mode button released, Power off", 5000,
+                 [first] {
+                     KX1main_mode_button(first)->click();
+                     K()->SpeedButton_bus_power->click();
+                 },
+                 [](qint64) { return (Qx.kx1.main.edit_state & 0x06) == 0 && !(KX1rt.control_word & 0x10); }});
+    s.push_back(kx1_remote_switch(false));
+    return s;
+}
+
+std::vector<Step> kx1_command_steps()
+{
+    std::vector<Step> s;
+    s.push_back(open_modal(
+        "KX1 About: open", [] { return K()->Menu_Ver_Drive; }, "Form_AboutBox"));
+    s.push_back({"KX1 About: OK closes it", 5000, [] { modal()->findChild<QPushButton*>("BitBtn_ok")->click(); },
+                 [](qint64) { return !modal(); }});
+    s.push_back(open_modal(
+        "KX1 Password: open", [] { return K()->Menu_Password; }, "Form_Password"));
+    s.push_back({"KX1 Password: a wrong code is refused, Cancel closes", 5000,
+                 [] {
+                     allow({QString::fromUtf8("Password  Errata !"), "Incorrect Password !", "Mot de Passe Incorrect"});
+                     modal()->findChild<QLineEdit*>("Password")->setText("no-code");
+                     modal()->findChild<QPushButton*>("BitBtn1")->click();
+                     modal()->findChild<QPushButton*>("BitBtn2")->click();
+                 },
+                 [](qint64) { return !modal(); }});
+    // Without fieldbus: the I/O bar forces the inputs, in every language.
+    s.push_back({"KX1 grant the remote-control access right", 5000, [] { Qx.cm.access |= ACCESS_REMOTE; },
+                 [](qint64) { return K()->SpeedButton_bus_remote->isEnabled(); }});
+    s.push_back(kx1_remote_switch(true));
+    s.push_back({"KX1 force input I.2", 5000, [] { K()->SpeedButton_io[2]->click(); },
+                 [](qint64) { return (KX1ser_stat().io[0] & 0x04) != 0; }});
+    for (int lang : {0, 2, 1})
+        s.push_back({QStringLiteral("KX1 I/O bar in language %1").arg(lang), 5000,
+                     [lang] { KX1main_language(unsigned(lang)); },
+                     [lang](qint64) {
+                         const char* hint[3] = {"Fine Corsa CW", "Limit Switch CW", "Fin de course CW"};
+                         return K()->ToolBar_io_power_operational->isVisible() &&
+                                K()->SpeedButton_io[2]->toolTip() == QString::fromUtf8(hint[lang]);
+                     }});
+    s.push_back({"KX1 release input I.2", 5000, [] { K()->SpeedButton_io[2]->click(); },
+                 [](qint64) { return (KX1ser_stat().io[0] & 0x04) == 0; }});
+    s.push_back(kx1_remote_switch(false));
+    append(s, kx1_remote_bus(1));
+    append(s, kx1_remote_bus(2));
+    append(s, kx1_serve_bus(0));
+    return s;
+}
+
 std::vector<Step> build_walk()
 {
     std::vector<Step> w;
@@ -3256,6 +3363,7 @@ std::vector<Step> build_walk()
     w.push_back(kx1_steady(500));
     append(w, kx1_service_windows());
     append(w, kx1_print_steps());
+    append(w, kx1_command_steps());
     w.push_back(kx1_disconnect());
     append(w, kx1_exit_program());
     return w;

@@ -230,9 +230,10 @@ TKX1Form_send_drive::TKX1Form_send_drive(QWidget* owner) : TKX1Form_send_base(ow
 void TKX1Form_send_drive::start_send()
 {
     // The drive's own size code, stored; queued only while image 0 is the visible one.
-    KX1ser_write_par(&Qx.kx1.par[0].drive_size, 0, 1);
+    if (!whole_image)
+        KX1ser_write_par(&Qx.kx1.par[0].drive_size, 0, 1);
     _Kx1_Xfer& x = L().xfer;
-    x.current = KX1SEND_START;
+    x.current = whole_image ? 0 : KX1SEND_START;
     x.chunk = 0;
     KX1ser_write_block(x, 3);
 }
@@ -271,11 +272,15 @@ void TKX1Form_send_motor::on_finished()
     L().image_flags.fetch_or(KX1_IMG_COMPLETE);
 }
 
-int KX1send_drive_show(QWidget* parent, const QString& title, const QStringList& lines,
-                       std::function<void()> completion)
+namespace {
+int show_drive_dialog(QWidget* parent, const QString& title, const QStringList& lines, std::function<void()> completion,
+                      bool whole_image)
 {
     auto* d = new TKX1Form_send_drive(parent);
     KX1Form_send_drive = d;
+    d->whole_image = whole_image;
+    if (whole_image)
+        d->target = std::uint16_t(2 * KX1_PAR_SIZE + 2);
     d->Panel_dat_send->setText(title);
     d->set_lines(lines, CL_RED, true);
     d->completion = std::move(completion);
@@ -283,6 +288,19 @@ int KX1send_drive_show(QWidget* parent, const QString& title, const QStringList&
     KX1Form_send_drive = nullptr;
     delete d;
     return r;
+}
+}  // namespace
+
+int KX1send_drive_show(QWidget* parent, const QString& title, const QStringList& lines,
+                       std::function<void()> completion)
+{
+    return show_drive_dialog(parent, title, lines, std::move(completion), false);
+}
+
+int KX1send_whole_image_show(QWidget* parent, const QString& title, const QStringList& lines,
+                             std::function<void()> completion)
+{
+    return show_drive_dialog(parent, title, lines, std::move(completion), true);
 }
 
 int KX1send_motor_show(QWidget* parent, const QString& title, const QStringList& lines, const _Kx1_Mot& motor)

@@ -83,6 +83,9 @@ public:
     QWidget* PanelSend_DRVStb = nullptr;
     // Called once when the drive reports the whole block written.
     std::function<void()> completion;
+    // The block is the whole image from offset 0 with its own size code (set up by
+    // KX1main_prepare_send_image): the size code is not written before it.
+    bool whole_image = false;
 
 protected:
     void start_send() override;
@@ -107,6 +110,10 @@ protected:
 // the two warning lines (bold red) and the completion routine; modal, freed after.
 int KX1send_drive_show(QWidget* parent, const QString& title, const QStringList& lines,
                        std::function<void()> completion);
+// The same for the whole image set up by KX1main_prepare_send_image (stored-data
+// recovery).
+int KX1send_whole_image_show(QWidget* parent, const QString& title, const QStringList& lines,
+                             std::function<void()> completion);
 // Shows the motor dialog for a motor set (PC byte order); modal, freed after.
 int KX1send_motor_show(QWidget* parent, const QString& title, const QStringList& lines, const _Kx1_Mot& motor);
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 
+#include "controls/Remotebar.h"
 #include "core/Globvar.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_panels.h"
@@ -313,13 +314,7 @@ void KX2main_create_remote_panel(TKX2Form_main* w)
             row->insertWidget(at++, bar);
     }
     for (std::size_t i = 0; i < BUTTON_COUNT; ++i) {
-        Utoolbar* bar = panel.bars[buttons[i].bar];
-        auto* b = new QToolButton(bar);
-        b->setObjectName(buttons[i].name);
-        b->setText(u(buttons[i].caption));
-        b->setCheckable(true);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->addWidget(b);
+        QToolButton* b = remotebar_button(panel.bars[buttons[i].bar], buttons[i].name, u(buttons[i].caption));
         panel.buttons[i] = b;
         const char* name = buttons[i].name;
         QObject::connect(b, &QToolButton::clicked, w, [w, name] { KX2main_mode_buttonClick(w, name); });
