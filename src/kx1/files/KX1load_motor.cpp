@@ -477,6 +477,7 @@ TKX1Form_PID_corrente::TKX1Form_PID_corrente(QWidget* owner) : QDialog(owner)
     v->addWidget(GroupBox_PID_corr);
     BitBtn_chiudi = new QPushButton(this);
     BitBtn_chiudi->setObjectName("BitBtn_chiudi");
+    BitBtn_chiudi->setAutoDefault(false);
     v->addWidget(BitBtn_chiudi, 0, Qt::AlignRight);
     connect(BitBtn_chiudi, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -548,6 +549,7 @@ TKX1Form_load_motor::TKX1Form_load_motor(QWidget* owner) : QDialog(owner)
     auto button = [this, tools](const char* name, const char* text) {
         auto* b = new QPushButton(QString::fromUtf8(text), this);
         b->setObjectName(name);
+        b->setAutoDefault(false);  // Return commits an edit, it presses no button
         tools->addWidget(b);
         return b;
     };
