@@ -276,6 +276,7 @@ TEST_F(Kx1FileWin, MotorWindowControls)
     w.show();
     QApplication::processEvents();
     EXPECT_EQ(w.windowTitle(), "KX1Form_load_motor");
+    EXPECT_EQ(w.BitBtn_invia->text(), "Send");
     EXPECT_EQ(w.FlowPanel_vel_nom->caption(), "Nominal Speed [rpm]");
     EXPECT_TRUE(w.ComboBox_poli_motore_rotativo->isVisible());
     EXPECT_FALSE(w.FlowPanel_passo_polare->isVisible());

@@ -211,6 +211,8 @@ void KX1ldd_set_texts()
     w->setWindowTitle(msg3(t_caption));
     w->GroupBox_dati_drive->setTitle(QStringLiteral("Dati Azionamento"));
     w->BitBtn_invia->setText(msg3(t_send));
+    if (bar)
+        bar->redraw();  // the modified mark in the new language
     w->BitBtn_invia->setToolTip(msg3(t_send_hint));
     w->Menu_Open->setText(msg3(msg_open));
     w->Menu_Save->setText(msg3(msg_save));

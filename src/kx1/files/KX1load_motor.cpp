@@ -37,6 +37,7 @@ TKX1Form_load_motor* KX1Form_load_motor = nullptr;
 using kx1::L;
 
 namespace {
+Msg3 t_send = {"Invia", "Send", "Envoyer"};
 Msg3 t_motor_data = {"Dati Motore", "Motor Data", "Donn\u00e9es Moteur"};
 Msg3 t_hint_default = {"Carica i dati motore default", "Load the default motor", "Charge le moteur par d\u00e9faut"};
 Msg3 t_hint_open = {"Carica i dati motore da file", "Load the motor data from file",
@@ -357,6 +358,9 @@ void KX1lmot_set_texts()
     const bool was = w->filling;
     w->filling = true;
     w->GroupBox_dati_motore->setTitle(msg3(t_motor_data));
+    w->BitBtn_invia->setText(msg3(t_send));
+    if (bar)
+        bar->redraw();  // the modified mark in the new language
     w->BitBtn_open_dati_motor_def->setToolTip(msg3(t_hint_default));
     w->BitBtn_load_dati_motor->setToolTip(msg3(t_hint_open));
     w->BitBtn_salva_dati_motor->setToolTip(msg3(t_hint_save));
