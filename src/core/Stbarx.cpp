@@ -1,12 +1,14 @@
 #include "core/Stbarx.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
 
 #include "core/Graph_draw.h"
+#include "core/Messaggi.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
 
@@ -255,4 +257,25 @@ void StbCellPaint::indicator(std::uint32_t colour)
     p.setPen(Qt::black);
     p.setBrush(ui_color(colour));
     p.drawRect(r.right - 12, r.top + 1, 11, r.bottom - r.top - 3);
+}
+
+namespace {
+const char* const t_modified[3] = {"Modificato", "Modified", "Modifi\u00e9"};
+constexpr std::uint32_t modified_back = 0xE9E9E9;  // RGB 233, 233, 233
+}  // namespace
+
+void stbar_draw_modified_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index, bool modified)
+{
+    StbCellPaint c(image, cells, index);
+    if (!modified)
+        return;
+    c.p.fillRect(QRect(c.r.left, c.r.top, c.r.width(), c.r.height()), ui_color(modified_back));
+    c.text(msg3(t_modified), CL_RED, true, 2);
+}
+
+void stbar_draw_file_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index, const std::string& path)
+{
+    StbCellPaint c(image, cells, index);
+    if (!path.empty())
+        c.text("File: " + QFileInfo(QString::fromStdString(path)).fileName(), CL_BLACK, false, 0);
 }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QString>
 #include <cstdint>
+#include <string>
 
 #include "core/Graph_draw.h"
 
@@ -72,3 +73,9 @@ struct StbCellPaint {
     // The lamp at the right: black frame, filled with the colour.
     void indicator(std::uint32_t colour);
 };
+
+// The cells of the file windows: "Modificato" centred in bold red on light grey while
+// the data differ from the file (an empty cell otherwise), and "File: " with the file
+// part of a path (nothing for an empty path).
+void stbar_draw_modified_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index, bool modified);
+void stbar_draw_file_cell(Uimage* image, _Stb_Cell** cells, std::uint16_t index, const std::string& path);

@@ -2,6 +2,7 @@
 #include "files/Drvfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cstring>
 
 #include "core/Utx.h"
@@ -18,6 +19,10 @@ Msg3 t_not_compatible = {
 Msg3 t_convert = {"Convertire i dati", "Do you want to convert data", "Convertir les données"};
 Msg3 t_from = {"da", "from", "de"};
 Msg3 t_to = {"a", "to", "à"};
+Msg3 t_ask_save_new = {"Vuoi Salvare i  Dati su File ?", "Do you want to save Data on File ?",
+                       "Voulez vous Enregistrer les Données dans un Fichier?"};
+Msg3 t_ask_save_file = {"Vuoi Salvare le Modifiche al File : ", "Do you want to save changes on File : ",
+                        "Voulez vous enregistrer les changements au fichier : "};
 
 QString version_text(unsigned major, unsigned minor)
 {
@@ -93,4 +98,24 @@ QString drvfile_ask_save_as(QWidget* parent, const UiFileRequest& save_dialog)
     r.save = true;
     r.caption = msg3(msg_save_as);
     return ui_file_dialog(parent, r);
+}
+
+int drvfile_ask_save(QWidget* parent, const std::string& file_name, bool with_cancel,
+                     const std::function<QString()>& choose_name, const std::function<bool(const QString&)>& write)
+{
+    const unsigned buttons = with_cancel ? UI_YES_NO_CANCEL : UI_YES_NO;
+    const QString caption = msg3(msg_caption_attention);
+    if (file_name.empty()) {
+        const int answer = ui_message_box(parent, msg3(t_ask_save_new), caption, UI_ICON_QUESTION, buttons);
+        if (answer != UI_ID_YES)
+            return answer;
+        const QString name = choose_name();
+        return !name.isEmpty() && write(name) ? UI_ID_YES : UI_ID_CANCEL;
+    }
+    const QString path = QString::fromStdString(file_name);
+    const int answer = ui_message_box(parent, msg3(t_ask_save_file) + QFileInfo(path).fileName() + " ?", caption,
+                                      UI_ICON_QUESTION, buttons);
+    if (answer != UI_ID_YES)
+        return answer;
+    return write(path) ? UI_ID_YES : UI_ID_CANCEL;
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "core/Kx2par.h"
 #include "core/Messaggi.h"
@@ -49,3 +51,13 @@ bool drvfile_ask_convert(QWidget* parent, std::uint8_t file_major, std::uint8_t 
                          std::uint8_t pc_minor);
 // The save dialog of a conversion, titled "Salva con Nome"; empty when cancelled.
 QString drvfile_ask_save_as(QWidget* parent, const UiFileRequest& save_dialog);
+
+// The save question of the drive-file and motor windows before their data are replaced
+// or the window closes: "Vuoi Salvare i  Dati su File ?" when the data have no file
+// yet, "Vuoi Salvare le Modifiche al File : <file> ?" otherwise; Yes/No/Cancel with
+// the flag, Yes/No without. Yes runs choose_name (no file yet) and write on the name.
+// Returns UI_ID_YES when written, UI_ID_NO, or UI_ID_CANCEL: the box cancelled, or
+// Yes whose save dialog was cancelled or whose file could not be written, so that the
+// caller neither forgets the edits nor goes on as if they were saved.
+int drvfile_ask_save(QWidget* parent, const std::string& file_name, bool with_cancel,
+                     const std::function<QString()>& choose_name, const std::function<bool(const QString&)>& write);

@@ -292,15 +292,13 @@ void TKX1Form_main::create_menus()
                        Menu_tar_sensor_pos})
         a->setEnabled(false);
     // Commands of later work open a stand-in.
-    for (QAction* a :
-         {Menu_Carica_Drive, Menu_Carica_Motore, Menu_tar_sensor_pos, FlashWrite})
+    for (QAction* a : {Menu_tar_sensor_pos, FlashWrite})
         connect(a, &QAction::triggered, this, [this, a] { KX1main_standin(this, a->text()); });
     connect(Menu_Password, &QAction::triggered, this, [this] { password_show(this); });
     connect(Menu_Ver_Drive, &QAction::triggered, this, [this] { about_show(this); });
     connect(Menu_MonitorI2t, &QAction::triggered, this, [] { KX1monitor_i2t_show(); });
     connect(Menu_Terminal, &QAction::triggered, this, [] { KX1term_show(); });
-    for (QToolButton* b : {BitBtn_tar_sensor_pos, BitBtn_open_dati_drive_def, BitBtn_load_dati_drive,
-                           BitBtn_open_dati_motor_def, BitBtn_load_dati_motor})
+    for (QToolButton* b : {BitBtn_tar_sensor_pos})
         connect(b, &QToolButton::clicked, this, [this, b] { KX1main_standin(this, b->toolTip()); });
     // Print and print preview of the drive's parameter list.
     connect(Menu_Stampa, &QAction::triggered, this, [this] { KX1main_print_command(this, false); });
@@ -311,6 +309,14 @@ void TKX1Form_main::create_menus()
     const auto save_drive = [this] { KX1main_save_drive_file(this); };
     const auto save_motor = [this] { KX1main_save_motor_file(this); };
     const auto send_default = [this] { KX1main_send_default(this); };
+    const auto load_drive = [this] { KX1main_open_drive_file(this); };
+    const auto load_motor = [this] { KX1main_open_motor_file(this); };
+    connect(Menu_Carica_Drive, &QAction::triggered, this, load_drive);
+    connect(BitBtn_load_dati_drive, &QToolButton::clicked, this, load_drive);
+    connect(BitBtn_open_dati_drive_def, &QToolButton::clicked, this, [this] { KX1main_open_drive_default(this); });
+    connect(Menu_Carica_Motore, &QAction::triggered, this, load_motor);
+    connect(BitBtn_load_dati_motor, &QToolButton::clicked, this, load_motor);
+    connect(BitBtn_open_dati_motor_def, &QToolButton::clicked, this, [this] { KX1main_open_motor_default(this); });
     connect(Menu_Salva_Drive, &QAction::triggered, this, save_drive);
     connect(BitBtn_salva_dati_drive, &QToolButton::clicked, this, save_drive);
     connect(Menu_Salva_Motore, &QAction::triggered, this, save_motor);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <cstring>
 
 #include "core/Globvar.h"
@@ -20,6 +22,8 @@
 #include "core/Utx.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1send_dat.h"
+#include "kx1/files/KX1load_data_drive.h"
+#include "kx1/files/KX1load_motor.h"
 #include "kx1/files/KX1send_drive.h"
 #include "kx1/files/Kx1files.h"
 #include "core/Bytes.h"
@@ -921,4 +925,123 @@ TEST_F(Kx1Main, EndToEndSaveReopenEditAndSend)
     EXPECT_EQ(rd_be16(sim.stored + 136), 4321);
     EXPECT_EQ(sim.motor_sets, 1);
     EXPECT_EQ(Qx.kx1.par[0].nominal_current, 4321);
+}
+
+// Through the windows a user opens: a drive file saved from the drive, opened in the
+// drive-file window, a value edited on its motor page and sent whole; a motor file
+// opened in the motor window, edited and sent. The simulated drive holds both edits.
+TEST_F(Kx1Main, EndToEndDriveFileAndMotorWindows)
+{
+    KX1ver_set_id_version();
+    const std::string port = serve();
+    open();
+    select_port(port);
+    w->BitBtn_connect->click();
+    ASSERT_TRUE(run_until([&] { return image_valid(); }));
+    const QString drive_file = QString::fromStdString(dir.file("e2e.ivt"));
+    const QString motor_file = QString::fromStdString(dir.file("e2e.mot"));
+    struct Hook {
+        explicit Hook(UiFileHook h) { ui_set_file_hook(std::move(h)); }
+        ~Hook() { ui_set_file_hook(nullptr); }
+    } hook([&](const UiFileRequest& r) { return r.filter.contains("mot") ? motor_file : drive_file; });
+    ExpectMessages info({"Data Saved !"}, UI_ID_OK);
+    w->BitBtn_salva_dati_drive->click();
+    w->BitBtn_salva_dati_motor->click();
+    ASSERT_EQ(QFileInfo(drive_file).size(), 2440);
+    ASSERT_EQ(QFileInfo(motor_file).size(), 88);
+
+    const std::uint16_t speed = std::uint16_t(Qx.kx1.par[0].nominal_speed == 2345 ? 2346 : 2345);
+    int step = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        w->Timer_comTimer();
+        TKX1Form_load_data_drive* d = KX1Form_load_data_drive;
+        if (TKX1Form_send_drive* s = KX1Form_send_drive) {
+            if (step == 1 && s->start_button->isEnabled() && !s->sending) {
+                step = 2;
+                s->start_button->click();
+            } else if (step == 2 && s->line(1) == "Write finished") {
+                step = 3;
+                s->BitBtn_close->click();
+            }
+            return;
+        }
+        if (!d)
+            return;
+        if (step == 0 && d->BitBtn_invia->isEnabled()) {
+            EXPECT_EQ(Qx.kx1.cur_image, 1);
+            d->TreeView_menu->setCurrentItem(KX1tree_find_node(d->TreeView_menu, &KX1node_motore));
+            KX1motore_page* f = KX1motore_of(1);
+            ASSERT_NE(f, nullptr);
+            f->edit[0]->memo->setFocus();
+            f->edit[0]->memo->setText(QString::number(speed));
+            QTest::keyClick(f->edit[0]->memo, Qt::Key_Return);
+            EXPECT_EQ(Qx.kx1.par[0].nominal_speed == speed, false);  // the drive's image untouched
+            step = 1;
+            // Clicked from the event loop: a timer does not fire again while its own
+            // handler runs the send dialog.
+            QTimer::singleShot(0, d->BitBtn_invia, &QToolButton::click);
+        } else if (step == 3) {
+            step = 4;
+            ExpectMessages no({"Do you want to save changes on File : e2e.ivt ?"}, UI_ID_NO);
+            d->Menu_Chiudi->trigger();
+        }
+    });
+    user.start(10);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (KX1Form_send_drive)
+            KX1Form_send_drive->reject();
+        if (KX1Form_load_data_drive)
+            KX1Form_load_data_drive->done(0);
+    });
+    guard.start(30000);
+    w->Menu_Carica_Drive->trigger();
+    ASSERT_EQ(step, 4);
+    EXPECT_EQ(Qx.kx1.cur_image, 0);
+    EXPECT_EQ(Qx.kx1.par[0].nominal_speed, speed);
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        EXPECT_EQ(rd_be16(sim.stored + 134), speed);
+    }
+
+    // the motor window from the motor file: an edit, sent
+    step = 0;
+    QObject::disconnect(&user, nullptr, nullptr, nullptr);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        w->Timer_comTimer();
+        if (TKX1Form_send_motor* s = KX1Form_send_motor) {
+            if (step == 1 && s->start_button->isEnabled() && !s->sending) {
+                step = 2;
+                s->start_button->click();
+            } else if (step == 2 && s->line(1) == "Write finished") {
+                step = 3;
+                s->BitBtn_close->click();
+            }
+            return;
+        }
+        TKX1Form_load_motor* m = KX1Form_load_motor;
+        if (!m)
+            return;
+        if (step == 0 && m->BitBtn_invia->isEnabled()) {
+            m->edit_corr_nom->memo->setFocus();
+            m->edit_corr_nom->memo->setText("43.21");
+            QTest::keyClick(m->edit_corr_nom->memo, Qt::Key_Return);
+            EXPECT_EQ(KX1mot_work.nominal_current, 4321);
+            step = 1;
+            QTimer::singleShot(0, m->BitBtn_invia, &QPushButton::click);
+        } else if (step == 3) {
+            step = 4;
+            ExpectMessages no({"Do you want to save changes on File : e2e.mot ?"}, UI_ID_NO);
+            m->Menu_Chiudi->trigger();
+        }
+    });
+    guard.start(30000);
+    w->Menu_Carica_Motore->trigger();
+    user.stop();
+    ASSERT_EQ(step, 4);
+    EXPECT_EQ(Qx.kx1.par[0].nominal_current, 4321);
+    std::lock_guard<std::mutex> g(sim.m);
+    EXPECT_EQ(rd_be16(sim.stored + 136), 4321);
 }

@@ -89,6 +89,10 @@
 #include "kx1/KX1Form_e2p_offset_erx.h"
 #include "kx1/KX1Terminal.h"
 #include "kx1/KX1monitor_i2t.h"
+#include "kx1/files/KX1load_data_drive.h"
+#include "kx1/files/KX1load_motor.h"
+#include "kx1/files/KX1send_drive.h"
+#include "kx1/pages/KX1Frm_motore.h"
 #include "controls/Descpage.h"
 #include "kx1/pages/KX1Frm_limiti.h"
 #include "kx1/pages/KX1Frm_modo_allarmi.h"
@@ -3255,6 +3259,182 @@ std::vector<Step> kx1_command_steps()
     return s;
 }
 
+// Saves a shot of a window when VANTREL_SHOTS names a folder.
+void kx1_shot(QWidget* w, const QString& name)
+{
+    if (const char* dir = std::getenv("VANTREL_SHOTS"))
+        w->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+}
+
+// The KX1 drive and motor files: a drive file saved and opened in the drive-file
+// window, a value edited on its page, saved, sent whole to the drive; the motor window
+// from a motor file (its set sent) and from the default data.
+std::vector<Step> kx1_file_steps()
+{
+    static const QString drive_file = QString::fromStdString(sim.folder) + "/kx1_smoke.ivt";
+    static const QString motor_file = QString::fromStdString(sim.folder) + "/kx1_smoke.mot";
+    static std::uint16_t speed = 0;
+    const QStringList saved = {"Dati Salvati !", "Data Saved !", QString::fromUtf8("Donn\u00e9es Enregistr\u00e9es !")};
+    std::vector<Step> s;
+    s.push_back({"KX1: save the drive's data as a drive file", 5000,
+                 [saved] {
+                     ui_set_file_hook([](const UiFileRequest&) { return drive_file; });
+                     allow(saved);
+                     K()->BitBtn_salva_dati_drive->click();
+                 },
+                 [](qint64) { return QFileInfo(drive_file).size() == 2440; }});
+    s.push_back({"KX1: load the drive file: the drive-file window opens", 5000,
+                 [] { QTimer::singleShot(0, K()->Menu_Carica_Drive, &QAction::trigger); },
+                 [](qint64 t) { return modal_is("KX1Form_load_data_drive") && Qx.kx1.cur_image == 1 && t >= 300; }});
+    s.push_back({"KX1 drive-file window: edit the nominal speed on the motor page", 5000,
+                 [] {
+                     auto* d = KX1Form_load_data_drive;
+                     QTreeWidgetItem* it = KX1tree_find_node(d->TreeView_menu, &KX1node_motore);
+                     if (!it) {
+                         problem("the KX1 drive-file tree has no motor page");
+                         return;
+                     }
+                     d->TreeView_menu->setCurrentItem(it);
+                     KX1motore_page* f = KX1motore_of(1);
+                     if (!f) {
+                         problem("the motor page of the KX1 file is not shown");
+                         return;
+                     }
+                     speed = Qx.kx1.par[1].nominal_speed < 20000 ? Qx.kx1.par[1].nominal_speed + 1 : 19999;
+                     f->edit[0]->memo->setFocus();
+                     f->edit[0]->memo->setText(QString::number(speed));
+                     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+                     QApplication::sendEvent(f->edit[0]->memo, &press);
+                 },
+                 [](qint64 t) {
+                     auto* d = KX1Form_load_data_drive;
+                     return d && d->modified == 1 && d->BitBtn_salva_dati_drive->isEnabled() &&
+                            Qx.kx1.par[1].nominal_speed == speed && t >= 100;
+                 }});
+    static const char* const drive_titles[3] = {"Carica Dati Drive", "Load Drive Data",
+                                                "Charger Donn\303\251es Variateur"};
+    for (int lang : {0, 2, 1})
+        s.push_back({QStringLiteral("KX1 drive-file window in language %1").arg(lang), 5000,
+                     [lang] {
+                         KX1main_language(unsigned(lang));
+                         KX1ldd_set_texts();
+                     },
+                     [lang](qint64 t) {
+                         auto* d = KX1Form_load_data_drive;
+                         if (!d || d->windowTitle() != QString::fromUtf8(drive_titles[lang]) || t < 100)
+                             return false;
+                         kx1_shot(d, QStringLiteral("smoke_kx1_drive_file_%1").arg(lang));
+                         return true;
+                     }});
+    s.push_back({"KX1 drive-file window: save", 5000,
+                 [saved] {
+                     allow(saved);
+                     KX1Form_load_data_drive->BitBtn_salva_dati_drive->click();
+                 },
+                 [](qint64) {
+                     auto* d = KX1Form_load_data_drive;
+                     return d && d->modified == 0 && !d->BitBtn_salva_dati_drive->isEnabled();
+                 }});
+    s.push_back(
+        {"KX1 drive-file window: Send opens the send dialog", 5000,
+         [] {
+             allow({});
+             QTimer::singleShot(0, KX1Form_load_data_drive->BitBtn_invia, &QToolButton::click);
+         },
+         [](qint64) { return KX1Form_send_drive && KX1Form_send_drive->isVisible(); },
+         [] { return QStringLiteral("Send enabled: %1").arg(KX1Form_load_data_drive->BitBtn_invia->isEnabled()); }});
+    s.push_back({"KX1: send all: the drive writes the file", 30000, [] { KX1Form_send_drive->start_button->click(); },
+                 [](qint64) {
+                     return KX1Form_send_drive && !KX1Form_send_drive->sending &&
+                            KX1Form_send_drive->line(1) == "Write finished";
+                 }});
+    s.push_back({"KX1: close the send dialog: image 0 holds the edit", 5000,
+                 [] { KX1Form_send_drive->BitBtn_close->click(); },
+                 [](qint64) { return !KX1Form_send_drive && Qx.kx1.par[0].nominal_speed == speed; }});
+    s.push_back({"KX1: close the drive-file window", 5000, [] { KX1Form_load_data_drive->Menu_Chiudi->trigger(); },
+                 [](qint64) { return !modal() && !KX1Form_load_data_drive && Qx.kx1.cur_image == 0; }});
+    s.push_back({"KX1: the default drive data in the drive-file window", 5000,
+                 [] { QTimer::singleShot(0, K()->BitBtn_open_dati_drive_def, &QToolButton::click); },
+                 [](qint64) { return modal_is("KX1Form_load_data_drive") && Qx.kx1.drive_file_name.empty(); }});
+    s.push_back({"KX1: close the default drive data", 5000, [] { KX1Form_load_data_drive->Menu_Chiudi->trigger(); },
+                 [](qint64) { return !modal() && !KX1Form_load_data_drive && Qx.kx1.cur_image == 0; }});
+
+    s.push_back({"KX1: save the drive's motor data as a motor file", 5000,
+                 [saved] {
+                     ui_set_file_hook([](const UiFileRequest&) { return motor_file; });
+                     allow(saved);
+                     K()->BitBtn_salva_dati_motor->click();
+                 },
+                 [](qint64) { return QFileInfo(motor_file).size() == 88; }});
+    s.push_back({"KX1: load the motor file: the motor window opens", 5000,
+                 [] { QTimer::singleShot(0, K()->Menu_Carica_Motore, &QAction::trigger); },
+                 [](qint64 t) { return modal_is("KX1Form_load_motor") && t >= 300; }});
+    static const char* const motor_titles[3] = {"Dati Motore", "Motor Data", "Donn\303\251es Moteur"};
+    for (int lang : {0, 2, 1})
+        for (int feedback : {0, 1, 3})
+            s.push_back({QStringLiteral("KX1 motor window in language %1, feedback %2").arg(lang).arg(feedback), 5000,
+                         [lang, feedback] {
+                             KX1main_language(unsigned(lang));
+                             KX1lmot_set_texts();
+                             KX1Form_load_motor->ComboBox_feedback_type->setCurrentIndex(feedback);
+                         },
+                         [lang, feedback](qint64 t) {
+                             auto* m = KX1Form_load_motor;
+                             if (!m || m->GroupBox_dati_motore->title() != QString::fromUtf8(motor_titles[lang]) ||
+                                 t < 100)
+                                 return false;
+                             kx1_shot(m, QStringLiteral("smoke_kx1_motor_%1_%2").arg(lang).arg(feedback));
+                             return true;
+                         }});
+    s.push_back({"KX1 motor window: the current PID dialog", 5000,
+                 [] { QTimer::singleShot(0, KX1Form_load_motor->Menu_Visualizza, &QAction::trigger); },
+                 [](qint64 t) {
+                     if (!modal_is("KX1Form_PID_corrente") || t < 100)
+                         return false;
+                     kx1_shot(modal(), "smoke_kx1_pid_corrente");
+                     return true;
+                 }});
+    s.push_back({"KX1: close the current PID dialog", 5000,
+                 [] { modal()->findChild<QPushButton*>("BitBtn_chiudi")->click(); },
+                 [](qint64) { return modal_is("KX1Form_load_motor"); }});
+    s.push_back({"KX1 motor window: Send opens the motor send dialog", 5000,
+                 [] {
+                     // Saved first, so that the window closes without a question.
+                     allow({});
+                     QTimer::singleShot(0, KX1Form_load_motor->BitBtn_invia, &QPushButton::click);
+                 },
+                 [](qint64) { return KX1Form_send_motor && KX1Form_send_motor->isVisible(); },
+                 [] { return QStringLiteral("Send enabled: %1").arg(KX1Form_load_motor->BitBtn_invia->isEnabled()); }});
+    s.push_back({"KX1: the drive writes the motor set", 30000, [] { KX1Form_send_motor->start_button->click(); },
+                 [](qint64) {
+                     return KX1Form_send_motor && !KX1Form_send_motor->sending &&
+                            KX1Form_send_motor->line(1) == "Write finished";
+                 }});
+    s.push_back({"KX1: close the motor send dialog", 5000, [] { KX1Form_send_motor->BitBtn_close->click(); },
+                 [](qint64) { return !KX1Form_send_motor && modal_is("KX1Form_load_motor"); }});
+    s.push_back({"KX1: close the motor window", 5000,
+                 [] {
+                     {
+                         std::lock_guard<std::mutex> g(allowed_lock);
+                         allowed_texts = {"Do you want to save changes on File : kx1_smoke.mot ?"};
+                         allowed_answer = UI_ID_NO;
+                     }
+                     KX1Form_load_motor->Menu_Chiudi->trigger();
+                 },
+                 [](qint64) { return !modal() && !KX1Form_load_motor; }});
+    s.push_back({"KX1: the default motor data in the motor window", 5000,
+                 [] { QTimer::singleShot(0, K()->BitBtn_open_dati_motor_def, &QToolButton::click); },
+                 [](qint64) { return modal_is("KX1Form_load_motor") && Qx.kx1.motor_file_name.empty(); }});
+    s.push_back({"KX1: close the default motor data", 5000,
+                 [] {
+                     allow({});
+                     ui_set_file_hook(nullptr);
+                     KX1Form_load_motor->Menu_Chiudi->trigger();
+                 },
+                 [](qint64) { return !modal() && !KX1Form_load_motor; }});
+    return s;
+}
+
 std::vector<Step> build_walk()
 {
     std::vector<Step> w;
@@ -3363,6 +3543,7 @@ std::vector<Step> build_walk()
     w.push_back(kx1_steady(500));
     append(w, kx1_service_windows());
     append(w, kx1_print_steps());
+    append(w, kx1_file_steps());
     append(w, kx1_command_steps());
     w.push_back(kx1_disconnect());
     append(w, kx1_exit_program());

@@ -2,6 +2,7 @@
 #include "kx1/files/KX1file_cmds.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -9,7 +10,10 @@
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "kx1/KX1main.h"
+#include "kx1/KX1tree.h"
 #include "kx1/KX1send_dat.h"
+#include "kx1/files/KX1load_data_drive.h"
+#include "kx1/files/KX1load_motor.h"
 #include "kx1/files/KX1send_drive.h"
 #include "kx1/files/Kx1files.h"
 #include "link/Sercom.h"
@@ -96,6 +100,72 @@ void KX1main_save_motor_file(QWidget* parent)
     }
     if (KX1main_write_motor_file(name, motor))
         saved(parent);
+}
+
+namespace {
+// The drive-file window on image 1, with the pages acting on image 1 while it is open.
+void run_drive_window(QWidget* parent)
+{
+    Qx.kx1.cur_image = 1;
+    {
+        TKX1Form_load_data_drive w(parent);
+        w.exec();
+    }
+    Qx.kx1.cur_image = 0;
+    KX1main_refresh_page();
+}
+
+void run_motor_window(QWidget* parent)
+{
+    KX1mot_ref = KX1mot_work;
+    {
+        TKX1Form_load_motor w(parent);
+        w.exec();
+    }
+    KX1main_refresh_page();
+}
+
+QString ask_open(QWidget* parent, const std::string& folder, const char* filter)
+{
+    UiFileRequest r;
+    r.caption = msg3(msg_open);
+    const QString f = QString::fromStdString(folder);
+    if (!f.isEmpty() && QDir(f).exists())
+        r.folder = f;
+    r.filter = QString::fromLatin1(filter);
+    const QString name = ui_file_dialog(parent, r);
+    return !name.isEmpty() && QFileInfo::exists(name) ? name : QString();
+}
+}  // namespace
+
+void KX1main_open_drive_default(QWidget* parent)
+{
+    KX1init_drive_data(Qx.kx1.par[1], M().default_size, M().default_class);
+    Qx.kx1.drive_file_name.clear();
+    run_drive_window(parent);
+}
+
+void KX1main_open_drive_file(QWidget* parent)
+{
+    const QString name = ask_open(parent, Qx.cm.drive_folder, "Inverter files (*.ivt)");
+    if (name.isEmpty() || !KX1drvfile_load(parent, name, Qx.kx1.par[1], KX1drvfile_save_request()))
+        return;
+    run_drive_window(parent);
+}
+
+void KX1main_open_motor_default(QWidget* parent)
+{
+    KX1lmot_default_data(KX1mot_work);
+    Qx.kx1.motor_file_name.clear();
+    run_motor_window(parent);
+}
+
+void KX1main_open_motor_file(QWidget* parent)
+{
+    const QString name = ask_open(parent, Qx.cm.motor_folder, "Motor files (*.mot)");
+    if (name.isEmpty() || !KX1motor_open_file(parent, name, KX1mot_work, KX1motor_save_request()))
+        return;
+    run_motor_window(parent);
 }
 
 void KX1main_send_default(QWidget* parent)

@@ -6,6 +6,14 @@ class QWidget;
 // dialog in the drive (motor) folder; "Dati Salvati !" when written.
 void KX1main_save_drive_file(QWidget* parent);
 void KX1main_save_motor_file(QWidget* parent);
+// The drive-file window on the defaults (the remembered drive size and voltage class,
+// no file name) or on a drive file chosen and loaded here; the main window's image
+// index is 1 while it is open.
+void KX1main_open_drive_default(QWidget* parent);
+void KX1main_open_drive_file(QWidget* parent);
+// The motor window on the default motor data (no file name) or on a motor file.
+void KX1main_open_motor_default(QWidget* parent);
+void KX1main_open_motor_file(QWidget* parent);
 // Sends the default image (the remembered drive size and voltage class), or image 0,
 // through the drive send dialog; only to an identified, compatible drive.
 void KX1main_send_default(QWidget* parent);

@@ -24,6 +24,7 @@
 #include "core/Setdat.h"
 #include "core/Stbarx.h"
 #include "core/Utx.h"
+#include "files/Drvfile.h"
 #include "kx2/files/KX2send_drive.h"
 #include "kx2/files/Kx2files.h"
 #include "kx2/main/KX2main.h"
@@ -51,11 +52,6 @@ Msg3 t_caption = {"Carica Dati Drive", "Load Drive Data", "Charger Donn\u00e9es 
 Msg3 t_send = {"Invia", "Send", "Envoyer"};
 Msg3 t_send_hint = {"Invia dati drive", "Send data to the drive", "Envoyer des donn\u00e9es \u00e0 l'unit\u00e9"};
 Msg3 t_preview = {"Anteprima Stampa", "Print Preview", "Aper\u00e7u avant Impression"};
-Msg3 t_modified = {"Modificato", "Modified", "Modifi\u00e9"};
-Msg3 t_ask_save_new = {"Vuoi Salvare i  Dati su File ?", "Do you want to save Data on File ?",
-                       "Voulez vous Enregistrer les Donn\u00e9es dans un Fichier?"};
-Msg3 t_ask_save_file = {"Vuoi Salvare le Modifiche al File : ", "Do you want to save changes on File : ",
-                        "Voulez vous enregistrer les changements au fichier : "};
 Msg3 t_ask_default = {"Impostare Dati Default", "Default Data Set", "Configurer Donn\u00e9es par D\u00e9faut"};
 Msg3 t_default_set = {"Dati Default Impostati", "Default Data Set", "Donn\u00e9es par D\u00e8faut Configur\u00e9es"};
 Msg3 t_loaded = {"Dati Caricati", "Data Loaded", "Donn\u00e9es Charg\u00e9e"};
@@ -66,7 +62,6 @@ Msg3 t_voltage = {"Taglie tensioni differenti!\nVerranno mantenute le soglie di 
                   "r\u00e9sistance de freinage."};
 Msg3 t_send_title = {"Carica dati da file", "Load data from file", "Charger Donn\u00e9es du Fichier"};
 
-constexpr std::uint32_t MODIFIED_BACK = 15329769;  // E9E9E9h
 constexpr std::size_t IMAGE_SIZE = sizeof(_Kx2_Par);
 static_assert(IMAGE_SIZE == 8184);
 
@@ -79,8 +74,6 @@ _Stb_Cell* cells[5] = {&cell_com, &cell_alarm, &cell_modified, &cell_file, nullp
 bool compatible() { return L().flags.load() & LNK_COMPATIBLE; }
 
 QString caption() { return msg3(msg_caption_attention); }
-
-QString file_part(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName(); }
 
 Stbarx*& bar() { return Qx.kx2.stb[2]; }
 
@@ -162,24 +155,13 @@ int KX2drvwin_ask_save(bool with_cancel)
     TKX2Form_load_data_drive* w = KX2Form_load_data_drive;
     if (!w || w->modified != 1)
         return UI_ID_NO;
-    const unsigned buttons = with_cancel ? UI_YES_NO_CANCEL : UI_YES_NO;
-    int answer;
-    if (Qx.kx2.drive_file_name.empty()) {
-        answer = ui_message_box(w, msg3(t_ask_save_new), caption(), UI_ICON_QUESTION, buttons);
-        if (answer == UI_ID_YES) {
-            const QString name = run_save_dialog(w, msg3(msg_save));
-            // No name, or the file not written: the edits stay unsaved and the caller
-            // does not go on as if they were.
-            if (name.isEmpty() || !write_image1_as(name))
-                return UI_ID_CANCEL;
-        }
-    } else {
-        answer = ui_message_box(w, msg3(t_ask_save_file) + file_part(Qx.kx2.drive_file_name) + " ?", caption(),
-                                UI_ICON_QUESTION, buttons);
-        if (answer == UI_ID_YES &&
-            !KX2main_write_drive_file(QString::fromStdString(Qx.kx2.drive_file_name), Qx.kx2.par[1].raw))
-            return UI_ID_CANCEL;
-    }
+    const int answer = drvfile_ask_save(
+        w, Qx.kx2.drive_file_name, with_cancel, [w] { return run_save_dialog(w, msg3(msg_save)); },
+        [](const QString& name) {
+            if (Qx.kx2.drive_file_name.empty())
+                return write_image1_as(name);
+            return KX2main_write_drive_file(name, Qx.kx2.par[1].raw);
+        });
     if (answer == UI_ID_YES)
         KX2drvwin_mark_saved();
     return answer;
@@ -249,19 +231,12 @@ void KX2drvwin_set_texts()
 
 void KX2drvwin_draw_modified(Uimage* image, _Stb_Cell** cells_, std::uint16_t index)
 {
-    StbCellPaint c(image, cells_, index);
-    TKX2Form_load_data_drive* w = KX2Form_load_data_drive;
-    if (w && w->modified) {
-        c.p.fillRect(QRect(c.r.left, c.r.top, c.r.width(), c.r.height()), ui_color(MODIFIED_BACK));
-        c.text(msg3(t_modified), CL_RED, true, 2);
-    }
+    stbar_draw_modified_cell(image, cells_, index, KX2Form_load_data_drive && KX2Form_load_data_drive->modified);
 }
 
 void KX2drvwin_draw_file_name(Uimage* image, _Stb_Cell** cells_, std::uint16_t index)
 {
-    StbCellPaint c(image, cells_, index);
-    if (!Qx.kx2.drive_file_name.empty())
-        c.text("File: " + file_part(Qx.kx2.drive_file_name), CL_BLACK, false, 0);
+    stbar_draw_file_cell(image, cells_, index, Qx.kx2.drive_file_name);
 }
 
 void KX2drvwin_send_done()

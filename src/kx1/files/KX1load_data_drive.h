@@ -1,0 +1,105 @@
+#pragma once
+// The KX1 drive-file window: image 1 (a drive file, or the defaults) shown offline
+// through the same page tree and pages as the main window, with image index 1, so that
+// edits change image 1 only and never reach the drive. From here the user sets the
+// defaults, opens and saves drive files, prints and sends the whole image to the
+// connected drive. The main window shows it modally with its current image index at 1.
+#include <QDialog>
+#include <cstdint>
+
+#include "core/Kx1par.h"
+
+class QAction;
+class QGroupBox;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class Uimage;
+struct _Stb_Cell;
+
+class TKX1Form_load_data_drive : public QDialog {
+    Q_OBJECT
+public:
+    explicit TKX1Form_load_data_drive(QWidget* owner);
+    ~TKX1Form_load_data_drive() override;
+
+    QMenuBar* MainMenu;
+    QMenu* Menu_File;
+    QAction* Menu_Default;
+    QAction* Menu_Open;
+    QAction* Menu_Save;
+    QAction* Menu_Save_as;
+    QAction* Menu_Chiudi;
+    QMenu* Menu_Printx;
+    QAction* Menu_Print;
+    QAction* Menu_PrintPreview;
+
+    QToolButton* BitBtn_open_dati_drive_def;
+    QToolButton* BitBtn_open_dati_drive;
+    QToolButton* BitBtn_salva_dati_drive;
+    QToolButton* BitBtn_preview;
+    QToolButton* BitBtn_print;
+    QToolButton* BitBtn_invia;
+
+    QGroupBox* GroupBox_menu;
+    QTreeWidget* TreeView_menu;
+    QGroupBox* GroupBox_dati_drive;
+    QScrollArea* ScrollBox_Menu;
+    QWidget* Panel_Load_dat_DRVSBar;
+    QTimer* Timer_run;  // 20 ms
+
+    std::uint8_t modified = 0;  // image 1 differs from its reference (image 3)
+    QString open_folder;        // initial folder of the open dialog
+
+    void FormCreate();
+    void FormShow();
+    bool FormClose();  // false: the window stays open
+    void TreeView_menuChange();
+    void Timer_runTimer();
+    void BitBtn_inviaClick();
+    void BitBtn_open_dati_drive_defClick();
+    void BitBtn_open_dati_driveClick();
+    void BitBtn_salva_dati_driveClick();
+    void Menu_Save_asClick();
+    void BitBtn_printClick();
+    void BitBtn_previewClick();
+    void Menu_ChiudiClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+
+private:
+    void print_command(bool preview);
+    void refresh_page();
+    bool shown_ = false;
+    bool closed_ = false;
+};
+
+// Set while the window exists.
+extern TKX1Form_load_data_drive* KX1Form_load_data_drive;
+
+// The save question: UI_ID_NO when nothing changed; otherwise the answer (Yes, No,
+// Cancel with the flag). Yes whose save dialog is cancelled answers Cancel and keeps
+// the modified flag: the edits are neither written nor forgotten.
+int KX1ldd_ask_save(bool with_cancel);
+// Image 1 becomes the reference; the flag and the Save controls follow.
+void KX1ldd_reset_modified();
+// Sets the flag at the first difference between image 1 and its reference.
+void KX1ldd_check_modified();
+// Send is enabled while a compatible drive answers and is not powered.
+void KX1ldd_update_send_button();
+void KX1ldd_set_texts();
+void KX1ldd_draw_modified(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
+void KX1ldd_draw_file_name(Uimage* image, _Stb_Cell** cells, std::uint16_t index);
+
+// The image a send of the file image writes: the file's data with the connected
+// drive's size code and voltage class; when the voltage classes differ also the
+// drive's voltage thresholds (u16 at 38..44) and braking-resistor data (bytes 54..63).
+_Kx1_Par KX1ldd_send_image(const _Kx1_Par& drive, const _Kx1_Par& file);
+// The voltage class of an image (bits 0-1 of byte 64).
+unsigned KX1ldd_voltage_class(const _Kx1_Par& p);
