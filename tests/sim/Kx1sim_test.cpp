@@ -251,6 +251,11 @@ TEST(Kx1Port, SimulatorPortIsAnnouncedToOtherProcesses)
 TEST_F(Kx1OverPty, QueryRepliesReachDriveRecords)
 {
     connect();
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.proc = 8;  // a cogging run in its acquisition: the first chunk of the table
+        sim.proc_polls = sim.cog_search_polls;
+    }
     for (std::uint8_t sub : {2, 6, 7, 8, 9})
         KX1ser_send_cmd(sub);
     ASSERT_TRUE(wait_for([] { return !KX1ser_queue_has_cmd(7); }));
@@ -259,9 +264,10 @@ TEST_F(Kx1OverPty, QueryRepliesReachDriveRecords)
     EXPECT_EQ(d.can_tab[2].v32, 3u);
     EXPECT_EQ(d.q7_byte, 0x5A);
     EXPECT_EQ(d.enc_mon[1], 0xFFFE);
-    EXPECT_EQ(d.cog_zero_count, 9u);
+    EXPECT_EQ(d.cog_zero_count, std::uint32_t(sim.cog_search_polls * sim.cog_search_step));
+    EXPECT_EQ(d.proc_code, 6);
     const std::uint8_t* tab = kx1par_bytes(Qx.kx1.par[0]) + 876;
-    EXPECT_EQ(tab[0], 11);
-    EXPECT_EQ(tab[3], 14);
+    for (int i : {0, 3, 63})
+        EXPECT_EQ(std::int8_t(tab[i]), sim.cog_source[i]) << i;
     EXPECT_TRUE(Qx.kx1.link.image_flags & KX1_IMG_PROC_DATA);
 }
