@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
              true,
              {{}, {.dt = 299, .link = false, .reply = false}},
              Prompt::waiting,
-             0,
+             5,
              2,
              false,
              true,
