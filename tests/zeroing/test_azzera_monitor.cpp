@@ -219,6 +219,8 @@ TEST(MonitorOnce, ThePositionedPromptIsWrittenOncePerRun)
     w.monitor_step();
     w.BitBtn_startClick();
     EXPECT_EQ(w.prompt(), Prompt::waiting);
+    EXPECT_EQ(F.mon.step, 0);  // Start cleared the phase of the last run
+    F.mon.step = 4;
     F.drive.powered = true;
     F.new_data = true;
     w.monitor_step();
