@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QTimer>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -189,4 +190,57 @@ TEST_F(Kx1Drive, SettingsDialogChecksTheBitSumAndLocksUnderFieldbusControl)
     Qx.kx1.main.edit_state = 0x01;
     ASSERT_TRUE(wait([&] { return !dlg.edit_current->memo->isEnabled(); }));
     EXPECT_FALSE(dlg.edit_single_turn->memo->isEnabled());
+}
+
+// The zeroing command of the feedback page: an alarm is only reported, the dialog's Close
+// opens no wizard, Continue (after the current is confirmed) opens the wizard of the tab.
+TEST_F(Kx1Drive, OpenShowsTheDialogAndOnlyContinueOpensTheWizard)
+{
+    struct Seen {
+        bool dialog = false, wizard = false, absolute = false;
+    } seen;
+    bool continue_dialog = false;
+    QTimer driver;  // plays the user of the modal windows
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (Form_Azzera_Enc_Ck && Form_Azzera_Enc_Ck->isVisible()) {
+            seen.dialog = true;
+            if (continue_dialog) {
+                Form_Azzera_Enc_Ck->BitBtn_conferma_corrente->click();
+                Form_Azzera_Enc_Ck->BitBtn_continua->click();
+            } else {
+                Form_Azzera_Enc_Ck->BitBtn_close->click();
+            }
+        } else if (Form_Azzera_Enc_ABS && Form_Azzera_Enc_ABS->isVisible()) {
+            seen.wizard = seen.absolute = true;
+            Form_Azzera_Enc_ABS->reject();
+        } else if (Form_Azzera_Enc && Form_Azzera_Enc->isVisible()) {
+            seen.wizard = true;
+            Form_Azzera_Enc->reject();
+        }
+    });
+    driver.start(20);
+
+    in_sim([&] {
+        sim.raise_alarm(0x10, false);
+        return 0;
+    });
+    ASSERT_TRUE(wait([] { return KX1azzera_alarm_word() != 0; }));
+    {
+        ExpectMessages box({msg3(msgz_alarm_system) + "  !"}, UI_ID_OK, ExpectMessages::Required);
+        KX1azzera_open(nullptr, false);
+    }
+    EXPECT_FALSE(seen.dialog);
+    in_sim([&] { return sim.alarm = 0; });
+    ASSERT_TRUE(wait([] { return KX1azzera_alarm_word() == 0; }));
+
+    KX1azzera_open(nullptr, false);
+    EXPECT_TRUE(seen.dialog);
+    EXPECT_FALSE(seen.wizard);
+
+    continue_dialog = true;
+    Qx.kx1.par[0].motor_162 = 3;
+    ExpectMessages warning({msg3(msgz_ck_warn_current_poles)}, UI_ID_OK, ExpectMessages::Required);
+    KX1azzera_open(nullptr, true);
+    EXPECT_TRUE(seen.wizard);
+    EXPECT_TRUE(seen.absolute);
 }
