@@ -36,6 +36,10 @@ Kx1Sim::Kx1Sim()
     wr_be32(image + KX1_OFF(res_1536) + 8, 0x0000FF42);
     image[KX1_OFF(res_1536) + 36] = 2;  // number of errors
     std::memcpy(stored, image, sizeof stored);
+    // A cogging table of two harmonics, as a motor with 8 poles shows it.
+    for (int i = 0; i < 256; ++i)
+        cog_source[i] =
+            std::int8_t(std::lround(60 * std::sin(i * 2 * M_PI * 4 / 256) + 20 * std::sin(i * 2 * M_PI * 12 / 256)));
     motor.speed = speed;  // coasting from where the status stands
     motor.reference = 1000;
     scope.clock = &clock;
@@ -99,7 +103,11 @@ void Kx1Sim::status_image(std::uint8_t s[28]) const
     std::memset(s, 0, sizeof(_Ser_Stat));
     // Bit 3 while the drive still stores a block it was sent.
     const bool storing = clock.now() < store_until;
-    wr_be16(s + offsetof(_Ser_Stat, flags), std::uint16_t(stat_flags | (storing ? 0x08 : 0)));
+    // A running procedure powers the stage unless an alarm cut it.
+    const bool proc_on = proc != 0 && alarm == 0;
+    const std::uint16_t flags = std::uint16_t(stat_flags | (storing ? 0x08 : 0) | (proc_on ? 0x20 : 0) |
+                                              (autophased ? 0x80 : 0) | ((hall & 7u) << 12));
+    wr_be16(s + offsetof(_Ser_Stat, flags), flags);
     if (stat_flags & 1)
         return;
     s[offsetof(_Ser_Stat, state)] = state[0];
@@ -237,6 +245,98 @@ bool take(std::atomic<int>& n)
     return false;
 }
 }  // namespace
+
+void Kx1Sim::proc_command(std::uint8_t code, std::uint8_t value)
+{
+    if (code == 0 && value == 0) {
+        proc = 0;
+        return;
+    }
+    if (code != 7 && code != 8 && code != 9)
+        return;
+    if (value == 1) {
+        proc = code;
+        proc_polls = 0;
+    } else if (value == 0 && proc == code) {
+        proc = 0;
+    }
+}
+
+void Kx1Sim::zeroing_reply(std::uint8_t sel, std::vector<std::uint8_t>& out)
+{
+    // Group 8 belongs to the incremental zeroing (code 7, state 5), group 10 to the
+    // absolute one (code 9, state 7).
+    const bool incremental = sel == 8;
+    const std::uint8_t code = incremental ? 7 : 9;
+    std::uint8_t phase = 0, state = 0;
+    if (proc == code) {
+        const unsigned top = incremental ? 4 : 2;
+        phase = std::uint8_t(std::min(top, proc_polls / std::max(1u, phase_polls)));
+        state = incremental ? 5 : 7;
+        if (alarm == 0) {
+            if (phase >= top) {
+                zero_offset = std::uint16_t(zero_offset + offset_step);
+                zero_angle = std::uint16_t(zero_angle + angle_step);
+            }
+            ++proc_polls;
+        }
+    }
+    out.push_back(phase);
+    out.push_back(state);
+    std::uint8_t mon[4];
+    wr_be16(mon, zero_offset);
+    wr_be16(mon + 2, zero_angle);
+    out.insert(out.end(), mon, mon + 4);
+}
+
+void Kx1Sim::cogging_reply(std::vector<std::uint8_t>& out)
+{
+    std::uint8_t step = 0;
+    std::int32_t counter = 0;
+    std::uint16_t position = 0, count = 0;
+    std::vector<std::uint8_t> bytes;
+    const unsigned chunk = std::clamp(cog_chunk, 1u, 256u);
+    const unsigned chunks = (256 + chunk - 1) / chunk;
+    if (proc == 8) {
+        const unsigned k = proc_polls;
+        if (k < cog_search_polls || cog_search_fails) {
+            step = 1;
+            counter = std::int32_t(std::min(k, cog_search_polls) + 1) * cog_search_step;
+            if (cog_search_fails)
+                counter = 196608 + 1 + std::int32_t(k);
+        } else if (k < cog_search_polls + chunks) {
+            step = 2;
+            counter = std::int32_t(cog_search_polls) * cog_search_step;
+            const unsigned first = (k - cog_search_polls) * chunk;
+            const unsigned take = std::min(chunk, 256 - first);
+            position = std::uint16_t((cog_start + first) & 0xFF);
+            for (unsigned t = 0; t < take; ++t) {
+                const unsigned at = (position + t) & 0xFF;
+                image[KX1_OFF(cogging) + at] = std::uint8_t(cog_source[at]);
+                bytes.push_back(std::uint8_t(cog_source[at]));
+            }
+            count = std::uint16_t(take - 1);  // the reply carries count + 1 bytes
+        } else {
+            step = 4;
+            counter = std::int32_t(cog_search_polls) * cog_search_step;
+        }
+        if (alarm == 0)
+            ++proc_polls;
+    }
+    if (step == 2 && take(cog_malformed))
+        count = 0xFFFF;  // declares far more bytes than the frame holds
+    out.push_back(step);
+    out.push_back(proc == 8 ? (cog_proc_number ? cog_proc_number : std::uint8_t(6)) : std::uint8_t(0));
+    std::uint8_t d[10];
+    wr_be16(d, zero_angle);
+    wr_be32(d + 2, std::uint32_t(counter));
+    wr_be16(d + 6, position);
+    wr_be16(d + 8, count);
+    out.insert(out.end(), d, d + 10);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    if (proc == 8 && step == 4)
+        proc = 0;  // the drive ends the acquisition by itself
+}
 
 std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len, std::vector<std::uint8_t>* pre)
 {
@@ -389,12 +489,9 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         } else if (sel == 7) {
             out.push_back(0x5A);
         } else if (sel == 8 || sel == 10) {
-            const std::uint8_t d[6] = {4, 1, 0x01, 0x00, 0xFF, 0xFE};  // step, procedure, monitors
-            out.insert(out.end(), d, d + 6);
+            zeroing_reply(sel, out);
         } else if (sel == 9) {
-            // Cogging: phase, procedure, angle, zero count, index 0, count 3, then 4 table bytes.
-            const std::uint8_t d[16] = {2, 1, 0x10, 0x00, 0, 0, 0, 9, 0, 0, 0, 3, 11, 12, 13, 14};
-            out.insert(out.end(), d, d + 16);
+            cogging_reply(out);
         }
         break;
     }
@@ -417,6 +514,7 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         }
         if (code == 4)
             pc_inputs = std::uint8_t(value & 0x3F);
+        proc_command(code, value);
         rcmd = 4;
         break;
     }

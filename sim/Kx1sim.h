@@ -76,6 +76,38 @@ public:
     // A drive on a fieldbus (1 Modbus, 2 CANopen) in its positioning mode (3 and 1),
     // whose master has control: the image's fieldbus type, stored, and the status.
     void set_fieldbus(std::uint16_t bus);
+
+    // The drive's procedures of command 8: code 7 incremental zeroing, 9 absolute
+    // zeroing, 8 cogging acquisition; value 1 starts one, value 0 (or code 0) stops it.
+    // While one runs the status reports the power stage on (flags bit 5, unless an alarm
+    // cut it) and its monitor group (8, 10, 9) answers with data that advance with each
+    // query of that group: `proc_polls` counts them since the start.
+    std::uint8_t proc = 0;  // running procedure code, 0 none
+    unsigned proc_polls = 0;
+    // Zeroing: the phase rises by one every `phase_polls` queries up to 4 (incremental)
+    // or 2 (absolute); procedure state 5 or 7; offset and angle move by these steps per
+    // query once the rotor is positioned (the user turns the sensor).
+    unsigned phase_polls = 3;
+    std::uint16_t zero_offset = 0x0100, zero_angle = 0xFFFE;
+    std::uint16_t offset_step = 97, angle_step = 331;
+    // Cogging: `cog_search_polls` queries of zero search (step 1, the counter rising by
+    // `cog_search_step` each), then the table in chunks of `cog_chunk` bytes from
+    // `cog_start` (wrapping at 256), then step 4. The drive keeps the table in its image.
+    unsigned cog_search_polls = 3;
+    std::int32_t cog_search_step = 40000;
+    unsigned cog_chunk = 64;
+    std::uint16_t cog_start = 0;
+    std::int8_t cog_source[256] = {};  // the table the drive measures (made in the constructor)
+    // Faults of a cogging run: the zero search never ends (its counter passes 196608),
+    // the reported procedure number is this instead of 6 (0: none), and this many replies
+    // declare more table bytes than they carry.
+    bool cog_search_fails = false;
+    std::uint8_t cog_proc_number = 0;
+    std::atomic<int> cog_malformed{0};
+    // Hall inputs (C bit 2, B bit 1, A bit 0) and the autophasing bit, shown in the
+    // status flags bits 12..14 and 7.
+    std::uint8_t hall = 0;
+    bool autophased = false;
     // Remote control: writes of the control word (Modbus 0300h, CANopen 6040h) step the
     // drive's state machine, whose status word is word8. Each write is kept with the
     // number of polls seen before it.
@@ -123,6 +155,9 @@ public:
 
 private:
     void run_motor();
+    void proc_command(std::uint8_t code, std::uint8_t value);
+    void zeroing_reply(std::uint8_t sel, std::vector<std::uint8_t>& out);
+    void cogging_reply(std::vector<std::uint8_t>& out);
 };
 
 // Frame bytes with their CRC appended: length, command, payload, CRC low, CRC high.

@@ -18,6 +18,8 @@
 #include "kx1/KX1Allarmi.h"
 #include "kx1/KX1Form_e2p_offset_erx.h"
 #include "kx1/KX1Terminal.h"
+#include "kx1/pages/KX1Frm_motore.h"
+#include "kx1/zeroing/KX1azzera.h"
 #include "kx1/KX1monitor_i2t.h"
 #include "kx1/KX1send_dat.h"
 #include "kx1/KX1tree.h"
@@ -180,6 +182,10 @@ void TKX1Form_main::FormCreate()
     SetDat.baud_rate = 57600;
     KX1tree_set_view(0, TreeView_menu);
     KX1tree_set_drive_line_hook(apply_drive_line_hook);
+    KX1azzera_hooks.draw_com_cell = KX1stb_draw_com_cell;
+    KX1azzera_hooks.draw_alarm_cell = KX1stb_draw_alarm_cell;
+    KX1azzera_hooks.open_terminal = [](QWidget*) { KX1term_show(); };
+    KX1azzera_hooks.show_motor_edits = KX1motore_show_edits;
 }
 
 void TKX1Form_main::showEvent(QShowEvent* e)

@@ -10,6 +10,7 @@
 #include "core/Messaggi.h"
 #include "core/Stbarx.h"
 #include "kx1/KX1Terminal.h"
+#include "kx1/zeroing/KX1azzera.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1main_remote.h"
 #include "kx1/KX1tree.h"
@@ -108,6 +109,8 @@ void KX1main_redraw_status_bars()
     if (M().stb)
         M().stb->redraw();
     KX1term_redraw_bar();
+    if (KX1azzera_calib_bar)
+        KX1azzera_calib_bar->redraw();
 }
 
 void KX1main_update_status()

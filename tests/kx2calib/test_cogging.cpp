@@ -10,7 +10,7 @@
 #include "kx2/calib/KX2Formx_tar_cog_ck.h"
 #include "kx2/calib/KX2calib.h"
 #include "kx2/calib/KX2calib_msg.h"
-#include "kx2/zeroing/KX2azzera_msg.h"
+#include "zeroing/Azzera_msg.h"
 
 namespace {
 using Prompt = TKX2Form_tar_cog::Prompt;

@@ -8,7 +8,7 @@
 #include "kx2/calib/KX2calib_msg.h"
 #include "kx2/calib/KX2tar_pos_sensor.h"
 #include "kx2/calib/KX2tar_pos_sensor_ck.h"
-#include "kx2/zeroing/KX2azzera_msg.h"
+#include "zeroing/Azzera_msg.h"
 
 namespace {
 using Prompt = TKX2Form_tar_pos_sensor::Prompt;

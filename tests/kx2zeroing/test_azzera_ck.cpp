@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "core/Globvar.h"
-#include "kx2/zeroing/KX2Formx_Azzera_Enc_Ck.h"
-#include "kx2/zeroing/KX2azzera_msg.h"
+#include "kx2/zeroing/KX2azzera.h"
+#include "zeroing/Azzera_msg.h"
 #include "link/Kx2_testutil.h"
 #include "testutil.h"
 
@@ -50,7 +50,7 @@ TEST_F(Ck, BitSumUpTo31IsAcceptedAndARefusalGivesOneMessage)
     EXPECT_EQ(P0().f.bit_single_turn, 20);
     EXPECT_EQ(writes(), 1);
 
-    const QString sum = TKX2Form_Azzera_Enc_Ck::bit_sum_message();
+    const QString sum = dlg.bit_sum_message();
     EXPECT_EQ(sum, "The sum of 'Bit single-turn'  and  'Bit multi-turn'\n must not exceed the value 31!");
     ExpectMessages box({sum}, UI_ID_OK, ExpectMessages::Required);
     type(dlg.edit_single_turn, "21");               // refused without the edit's own warning
@@ -119,7 +119,7 @@ TEST_F(Ck, EditsWriteAtOnceAndTheButtonsGiveTheirResults)
         TKX2Form_Azzera_Enc_Ck dlg(nullptr);
         dlg.show();
         EXPECT_EQ(dlg.ComboBox_poli_motore_rotativo->currentIndex(), -1);  // pole field 0: no item
-        EXPECT_EQ(KX2Form_Azzera_Enc_Ck, &dlg);
+        EXPECT_EQ(Form_Azzera_Enc_Ck, &dlg);
         type(dlg.edit_current, "600");  // 600.00 A, the largest value
         EXPECT_EQ(P0().f.nominal_current, 60000);
         dlg.edit_impulses->memo->setText("5000");
@@ -131,7 +131,7 @@ TEST_F(Ck, EditsWriteAtOnceAndTheButtonsGiveTheirResults)
         EXPECT_EQ(dlg.result(), 7);                 // "no": the caller does not go on
         EXPECT_EQ(P0().f.encoder_impulses, 5000u);  // the edited values stay
     }
-    EXPECT_EQ(KX2Form_Azzera_Enc_Ck, nullptr);
+    EXPECT_EQ(Form_Azzera_Enc_Ck, nullptr);
     TKX2Form_Azzera_Enc_Ck dlg(nullptr);
     dlg.show();
     ExpectMessages warn([](const UiMessage&) { return true; });

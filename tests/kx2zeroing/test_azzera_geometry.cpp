@@ -3,7 +3,7 @@
 #include <QImage>
 
 #include "kx2/zeroing/KX2azzera.h"
-#include "kx2/zeroing/KX2azzera_picture.h"
+#include "zeroing/Azzera_picture.h"
 #include "platform/Uix.h"
 
 TEST(AzzeraGeometry, DegreesOfOffsetsAndAngles)
@@ -19,8 +19,8 @@ TEST(AzzeraGeometry, DegreesOfOffsetsAndAngles)
         {65535, "-0.01\u00b0", "359.99\u00b0"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(KX2azzera_degrees_text(KX2azzera_offset_degrees(c.counts)), QString::fromUtf8(c.offset)) << c.counts;
-        EXPECT_EQ(KX2azzera_degrees_text(KX2azzera_angle_degrees(c.counts)), QString::fromUtf8(c.angle)) << c.counts;
+        EXPECT_EQ(azzera_degrees_text(azzera_offset_degrees(c.counts)), QString::fromUtf8(c.offset)) << c.counts;
+        EXPECT_EQ(azzera_degrees_text(azzera_angle_degrees(c.counts)), QString::fromUtf8(c.angle)) << c.counts;
     }
 }
 
@@ -29,14 +29,14 @@ TEST(AzzeraGeometry, HallIndexAndSectorTables)
     const int sector_of[8] = {255, 2, 4, 3, 0, 1, 5, 255};
     const int degrees_of[8] = {240, 180, 300, 240, 60, 120, 0, 240};  // invalid 0 and 7: 240
     for (unsigned h = 0; h < 8; ++h) {
-        EXPECT_EQ(KX2azzera_hall_sector(h), sector_of[h]) << h;
-        EXPECT_EQ(KX2azzera_hall_sector_degrees(h), degrees_of[h]) << h;
+        EXPECT_EQ(azzera_hall_sector(h), sector_of[h]) << h;
+        EXPECT_EQ(azzera_hall_sector_degrees(h), degrees_of[h]) << h;
         if (sector_of[h] != 255) {
-            EXPECT_EQ(KX2azzera_sector_hall(unsigned(sector_of[h])), h) << h;  // the inverse
+            EXPECT_EQ(azzera_sector_hall(unsigned(sector_of[h])), h) << h;  // the inverse
         }
     }
-    EXPECT_EQ(KX2azzera_hall_sector_counts(4), 10923);
-    EXPECT_EQ(KX2azzera_hall_sector_counts(6), 2);  // sector 5 wraps to 0 degrees
+    EXPECT_EQ(azzera_hall_sector_counts(4), 10923);
+    EXPECT_EQ(azzera_hall_sector_counts(6), 2);  // sector 5 wraps to 0 degrees
 }
 
 namespace {
@@ -61,7 +61,7 @@ QImage blank(int w, int h)
 TEST(AzzeraPicture, IncrementalShowsHallSegmentOffsetAndPoleBands)
 {
     QImage img = blank(269, 230);
-    KX2azzera_enc_draw_picture(img, 4, 0, 8192, 1, true);
+    azzera_enc_draw_picture(img, 4, 0, 8192, 1, true);
     EXPECT_EQ(count(img, QColor(Qt::magenta)), 0);
     EXPECT_GT(count(img, ui_color(CL_RED)), 200);     // segment of hall 4 and the sector outline
     EXPECT_GT(count(img, ui_color(CL_YELLOW)), 200);  // offset sector of 45 degrees
@@ -69,30 +69,30 @@ TEST(AzzeraPicture, IncrementalShowsHallSegmentOffsetAndPoleBands)
     const int red_lit = count(img, ui_color(CL_RED));
 
     QImage none = blank(269, 230);
-    KX2azzera_enc_draw_picture(none, 7, 0, 8192, 1, true);
+    azzera_enc_draw_picture(none, 7, 0, 8192, 1, true);
     EXPECT_LT(count(none, ui_color(CL_RED)), red_lit / 2);  // only the sector's outline
 
     QImage halls = blank(269, 230);
-    KX2azzera_enc_draw_picture(halls, 4, 0, 0, 2, true);
+    azzera_enc_draw_picture(halls, 4, 0, 0, 2, true);
     EXPECT_EQ(count(halls, ui_color(0x000080)), 0);  // halls only: no pole bands
 }
 
 TEST(AzzeraPicture, AbsoluteShowsThePhaseAndSmallImagesStayUntouched)
 {
     QImage waiting = blank(269, 230), done = blank(269, 230);
-    KX2azzera_abs_draw_picture(waiting, 1, 1000, 8192, true);
-    KX2azzera_abs_draw_picture(done, 2, 1000, 8192, true);
+    azzera_abs_draw_picture(waiting, 1, 1000, 8192, true);
+    azzera_abs_draw_picture(done, 2, 1000, 8192, true);
     EXPECT_EQ(count(waiting, ui_color(CL_YELLOW)), 0);  // no offset sector before step 2
     EXPECT_GT(count(done, ui_color(CL_YELLOW)), 200);
     EXPECT_GT(count(waiting, ui_color(CL_RED)), 0);                                // red hatched segments
     EXPECT_GT(count(done, ui_color(CL_BLUE)), count(waiting, ui_color(CL_BLUE)));  // blue segments after
 
-    for (QSize s : {QSize(150, 150), QSize(400, 2 * (KX2AZZERA_ABS_MIN_R + 2) - 1)}) {
+    for (QSize s : {QSize(150, 150), QSize(400, 2 * (AZZERA_ABS_MIN_R + 2) - 1)}) {
         QImage a = blank(s.width(), s.height()), b = a;
-        KX2azzera_abs_draw_picture(a, 2, 0, 100, true);
-        KX2azzera_enc_draw_picture(b, 4, 0, 100, 1, true);
+        azzera_abs_draw_picture(a, 2, 0, 100, true);
+        azzera_enc_draw_picture(b, 4, 0, 100, 1, true);
         EXPECT_EQ(count(a, QColor(Qt::magenta)), s.width() * s.height());
-        if (s.height() < 2 * (KX2AZZERA_ENC_MIN_R + 2)) {
+        if (s.height() < 2 * (AZZERA_ENC_MIN_R + 2)) {
             EXPECT_EQ(count(b, QColor(Qt::magenta)), s.width() * s.height());
         }
     }

@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "core/Globvar.h"
-#include "kx2/zeroing/KX2Formx_Azzera_Enc.h"
-#include "kx2/zeroing/KX2Formx_Azzera_Enc_ABS.h"
+#include "zeroing/Formx_Azzera_Enc.h"
+#include "zeroing/Formx_Azzera_Enc_ABS.h"
 #include "kx2/zeroing/KX2azzera.h"
-#include "kx2/zeroing/KX2azzera_msg.h"
+#include "zeroing/Azzera_msg.h"
 #include "link/Comx.h"
 #include "link/Usbtx.h"
 #include "platform/Usb.h"
@@ -20,14 +20,14 @@
 #include "testutil.h"
 
 namespace {
-using Prompt = TKX2Form_Azzera_Base::Prompt;
+using Prompt = TForm_Azzera_Base::Prompt;
 
 struct Run : ::testing::TestWithParam<bool> {  // false incremental, true absolute
     ScratchDir dir;
     Kx2Sim sim;
     std::unique_ptr<Kx2SimServer> server;
     std::unique_ptr<TestClock> clock;
-    std::unique_ptr<TKX2Form_Azzera_Base> w;
+    std::unique_ptr<TForm_Azzera_Base> w;
 
     bool absolute() const { return GetParam(); }
     int query() const { return absolute() ? 10 : 8; }
@@ -235,7 +235,7 @@ TEST(RunShots, BothWizardsMidProcedureInThreeLanguages)
         }
         for (std::uint8_t lang = 0; lang < 3; ++lang) {
             SetDat.language = lang;
-            std::unique_ptr<TKX2Form_Azzera_Base> w;
+            std::unique_ptr<TForm_Azzera_Base> w;
             if (absolute)
                 w = std::make_unique<TKX2Form_Azzera_Enc_ABS>(nullptr);
             else

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "core/Globvar.h"
-#include "kx2/zeroing/KX2Formx_Azzera_Enc.h"
-#include "kx2/zeroing/KX2Formx_Azzera_Enc_ABS.h"
+#include "kx2/zeroing/KX2azzera.h"
+#include "zeroing/Formx_Azzera_Enc_ABS.h"
 #include "link/Kx2_testutil.h"
 #include "testutil.h"
 
@@ -43,9 +43,9 @@ struct Wizard : ::testing::Test {
         }
         return out;
     }
-    static std::unique_ptr<TKX2Form_Azzera_Base> open(bool absolute)
+    static std::unique_ptr<TForm_Azzera_Base> open(bool absolute)
     {
-        std::unique_ptr<TKX2Form_Azzera_Base> w;
+        std::unique_ptr<TForm_Azzera_Base> w;
         if (absolute)
             w = std::make_unique<TKX2Form_Azzera_Enc_ABS>(nullptr);
         else
@@ -69,10 +69,10 @@ TEST_F(Wizard, StartStopAndCloseSendTheirCommands)
         w->BitBtn_startClick();
         EXPECT_EQ(commands(), (std::vector<std::pair<int, int>>{c.start})) << c.absolute;
         EXPECT_TRUE(w->running);
-        EXPECT_EQ(w->prompt(), TKX2Form_Azzera_Base::Prompt::waiting);
+        EXPECT_EQ(w->prompt(), TForm_Azzera_Base::Prompt::waiting);
         w->BitBtn_stopClick();
         EXPECT_EQ(commands(), (std::vector<std::pair<int, int>>{c.stop})) << c.absolute;
-        EXPECT_EQ(w->prompt(), TKX2Form_Azzera_Base::Prompt::stopped);
+        EXPECT_EQ(w->prompt(), TForm_Azzera_Base::Prompt::stopped);
         w->BitBtn_startClick();
         commands();
         w->reject();  // closing while running stops the procedure
@@ -162,18 +162,18 @@ TEST_F(Wizard, ButtonsFollowPowerAlarmAndLink)
     clock.advance(299);
     w->monitor_step();
     EXPECT_TRUE(w->BitBtn_stop->isEnabled());  // a short gap is ignored
-    EXPECT_NE(w->prompt(), TKX2Form_Azzera_Base::Prompt::incomplete);
+    EXPECT_NE(w->prompt(), TForm_Azzera_Base::Prompt::incomplete);
     clock.advance(1);
     w->monitor_step();
-    EXPECT_EQ(w->prompt(), TKX2Form_Azzera_Base::Prompt::incomplete);
+    EXPECT_EQ(w->prompt(), TForm_Azzera_Base::Prompt::incomplete);
     EXPECT_FALSE(w->running);
     EXPECT_FALSE(w->BitBtn_start->isEnabled());
     EXPECT_FALSE(w->BitBtn_stop->isEnabled());
     EXPECT_EQ(w->shown_current, 0);
-    w->show_prompt(TKX2Form_Azzera_Base::Prompt::none);
+    w->show_prompt(TForm_Azzera_Base::Prompt::none);
     clock.advance(500);
     w->monitor_step();
-    EXPECT_EQ(w->prompt(), TKX2Form_Azzera_Base::Prompt::none);  // once per loss
+    EXPECT_EQ(w->prompt(), TForm_Azzera_Base::Prompt::none);  // once per loss
 }
 
 // With halls only the electrical angle reads 270 degrees, the sensor-offset panel is

@@ -87,6 +87,36 @@ TEST_F(Kx1OverPty, IdentifiesAndReadsWholeImageSwapped)
     EXPECT_EQ(KX1ser_stat().speed, -1000);
 }
 
+// A cogging acquisition of the simulated drive read through the link: the table starts
+// near its end and wraps, one reply declares far more bytes than its frame carries,
+// and at the end image 0 holds the drive's table.
+TEST_F(Kx1OverPty, CoggingRunLeavesTheDrivesTableInImageZero)
+{
+    connect();
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.cog_start = 250;
+        sim.cog_chunk = 9;
+    }
+    sim.cog_malformed = 1;
+    KX1ser_send_cmd_val(8, 1);
+    ASSERT_TRUE(wait_for([&] {
+        std::lock_guard<std::mutex> g(sim.m);
+        return sim.proc == 8;
+    }));
+    bool done = false;
+    for (int i = 0; i < 200 && !done; ++i) {
+        KX1ser_send_cmd(9);
+        ASSERT_TRUE(wait_for([] { return KX1ser_queue_count() == 0; }));
+        done = KX1ser_drv_data().cog_phase == 4;
+    }
+    ASSERT_TRUE(done);
+    EXPECT_EQ(sim.cog_malformed.load(), 0);
+    const std::uint8_t* tab = kx1par_bytes(Qx.kx1.par[0]) + 876;
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(std::int8_t(tab[i]), sim.cog_source[i]) << i;
+}
+
 TEST_F(Kx1OverPty, ParameterWriteChangesDriveImageDespiteBadCrc)
 {
     connect(19200);
@@ -251,6 +281,11 @@ TEST(Kx1Port, SimulatorPortIsAnnouncedToOtherProcesses)
 TEST_F(Kx1OverPty, QueryRepliesReachDriveRecords)
 {
     connect();
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.proc = 8;  // a cogging run in its acquisition: the first chunk of the table
+        sim.proc_polls = sim.cog_search_polls;
+    }
     for (std::uint8_t sub : {2, 6, 7, 8, 9})
         KX1ser_send_cmd(sub);
     ASSERT_TRUE(wait_for([] { return !KX1ser_queue_has_cmd(7); }));
@@ -259,9 +294,10 @@ TEST_F(Kx1OverPty, QueryRepliesReachDriveRecords)
     EXPECT_EQ(d.can_tab[2].v32, 3u);
     EXPECT_EQ(d.q7_byte, 0x5A);
     EXPECT_EQ(d.enc_mon[1], 0xFFFE);
-    EXPECT_EQ(d.cog_zero_count, 9u);
+    EXPECT_EQ(d.cog_zero_count, std::uint32_t(sim.cog_search_polls * sim.cog_search_step));
+    EXPECT_EQ(d.proc_code, 6);
     const std::uint8_t* tab = kx1par_bytes(Qx.kx1.par[0]) + 876;
-    EXPECT_EQ(tab[0], 11);
-    EXPECT_EQ(tab[3], 14);
+    for (int i : {0, 3, 63})
+        EXPECT_EQ(std::int8_t(tab[i]), sim.cog_source[i]) << i;
     EXPECT_TRUE(Qx.kx1.link.image_flags & KX1_IMG_PROC_DATA);
 }

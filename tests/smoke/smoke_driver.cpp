@@ -140,10 +140,10 @@
 #include "kx2/calib/KX2tar_pos_sensor_ck.h"
 #include "kx2/pages/KX2Frm_inout_control.h"
 #include "kx2/blocks/Kx2blocks_view.h"
-#include "kx2/zeroing/KX2Formx_Azzera_Enc.h"
+#include "zeroing/Formx_Azzera_Enc.h"
 #include "kx2/zeroing/KX2azzera.h"
-#include "kx2/zeroing/KX2Formx_Azzera_Enc_Ck.h"
-#include "kx2/zeroing/KX2azzera_msg.h"
+#include "zeroing/Formx_Azzera_Enc_Ck.h"
+#include "zeroing/Azzera_msg.h"
 #include "kx2/service/KX2Allarmi.h"
 #include "kx2/service/KX2Terminal.h"
 #include "kx2/service/KX2datavar.h"
@@ -1140,17 +1140,17 @@ std::vector<Step> encoder_zeroing()
                      }
                      QTimer::singleShot(0, f->cog1.zero, &QPushButton::click);
                  },
-                 [](qint64) { return KX2Form_Azzera_Enc_Ck && KX2Form_Azzera_Enc_Ck->isVisible(); }});
+                 [](qint64) { return Form_Azzera_Enc_Ck && Form_Azzera_Enc_Ck->isVisible(); }});
     for (int lang : {0, 2, 1}) {
         s.push_back({QStringLiteral("settings dialog in language %1").arg(lang), 5000,
                      [lang] {
                          QAction* items[3] = {W()->Menu_Italiano, W()->Menu_Inglese, W()->Menu_Francese};
                          items[lang]->trigger();
-                         KX2azzera_ck_set_texts(KX2Form_Azzera_Enc_Ck);
+                         azzera_ck_set_texts(Form_Azzera_Enc_Ck);
                      },
                      [lang](qint64 t) {
-                         return t >= 300 && KX2Form_Azzera_Enc_Ck &&
-                                KX2Form_Azzera_Enc_Ck->windowTitle() == msg3(msgz_ck_caption, unsigned(lang));
+                         return t >= 300 && Form_Azzera_Enc_Ck &&
+                                Form_Azzera_Enc_Ck->windowTitle() == msg3(msgz_ck_caption, unsigned(lang));
                      }});
     }
     s.push_back({"confirm the current", 5000,
@@ -1162,45 +1162,45 @@ std::vector<Step> encoder_zeroing()
                              allowed_texts << msg3(msgz_ck_warn_current, l);
                          allowed_answer = UI_ID_OK;
                      }
-                     KX2Form_Azzera_Enc_Ck->BitBtn_conferma_corrente->click();
+                     Form_Azzera_Enc_Ck->BitBtn_conferma_corrente->click();
                  },
-                 [](qint64) { return KX2Form_Azzera_Enc_Ck->BitBtn_continua->isEnabled(); }});
+                 [](qint64) { return Form_Azzera_Enc_Ck->BitBtn_continua->isEnabled(); }});
     s.push_back({"Continua: the incremental wizard opens", 5000,
                  [] {
                      {
                          std::lock_guard<std::mutex> g(allowed_lock);
                          allowed_texts.clear();
                      }
-                     KX2Form_Azzera_Enc_Ck->BitBtn_continua->click();
+                     Form_Azzera_Enc_Ck->BitBtn_continua->click();
                  },
                  [](qint64) {
-                     return KX2Form_Azzera_Enc && KX2Form_Azzera_Enc->isVisible() &&
-                            KX2Form_Azzera_Enc->BitBtn_start->isEnabled();
+                     return Form_Azzera_Enc && Form_Azzera_Enc->isVisible() &&
+                            Form_Azzera_Enc->BitBtn_start->isEnabled();
                  }});
-    s.push_back({"Start: the rotor reaches its position", 20000, [] { KX2Form_Azzera_Enc->BitBtn_start->click(); },
+    s.push_back({"Start: the rotor reaches its position", 20000, [] { Form_Azzera_Enc->BitBtn_start->click(); },
                  [](qint64) {
-                     return KX2Form_Azzera_Enc->prompt() == TKX2Form_Azzera_Base::Prompt::in_position &&
-                            KX2Form_Azzera_Enc->BitBtn_stop->isEnabled();
+                     return Form_Azzera_Enc->prompt() == TForm_Azzera_Base::Prompt::in_position &&
+                            Form_Azzera_Enc->BitBtn_stop->isEnabled();
                  },
-                 [] { return "the procedure code reads " + KX2Form_Azzera_Enc->Panel_deb1->text(); }});
+                 [] { return "the procedure code reads " + Form_Azzera_Enc->Panel_deb1->text(); }});
     for (int lang : {0, 2, 1}) {
         s.push_back({QStringLiteral("zeroing wizard in language %1").arg(lang), 5000,
                      [lang] {
                          QAction* items[3] = {W()->Menu_Italiano, W()->Menu_Inglese, W()->Menu_Francese};
                          items[lang]->trigger();
-                         KX2azzera_enc_set_texts(*KX2Form_Azzera_Enc);
+                         azzera_enc_set_texts(*Form_Azzera_Enc);
                      },
                      [lang](qint64 t) {
-                         return t >= 300 && KX2Form_Azzera_Enc->windowTitle() == msg3(msgz_caption, unsigned(lang));
+                         return t >= 300 && Form_Azzera_Enc->windowTitle() == msg3(msgz_caption, unsigned(lang));
                      }});
     }
-    s.push_back({"Stop: the procedure ends", 10000, [] { KX2Form_Azzera_Enc->BitBtn_stop->click(); },
+    s.push_back({"Stop: the procedure ends", 10000, [] { Form_Azzera_Enc->BitBtn_stop->click(); },
                  [](qint64) {
-                     return KX2Form_Azzera_Enc->prompt() == TKX2Form_Azzera_Base::Prompt::stopped &&
-                            !KX2Form_Azzera_Enc->running && KX2Form_Azzera_Enc->BitBtn_start->isEnabled();
+                     return Form_Azzera_Enc->prompt() == TForm_Azzera_Base::Prompt::stopped &&
+                            !Form_Azzera_Enc->running && Form_Azzera_Enc->BitBtn_start->isEnabled();
                  }});
-    s.push_back({"close the wizard", 5000, [] { KX2Form_Azzera_Enc->BitBtn_close->click(); },
-                 [](qint64) { return KX2Form_Azzera_Enc == nullptr && KX2Form_Azzera_Enc_Ck == nullptr; }});
+    s.push_back({"close the wizard", 5000, [] { Form_Azzera_Enc->BitBtn_close->click(); },
+                 [](qint64) { return Form_Azzera_Enc == nullptr && Form_Azzera_Enc_Ck == nullptr; }});
     s.push_back(steady(1000));
     return s;
 }

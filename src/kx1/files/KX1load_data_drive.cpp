@@ -29,9 +29,11 @@
 #include "kx1/files/KX1file_cmds.h"
 #include "kx1/files/KX1send_drive.h"
 #include "kx1/files/Kx1files.h"
+#include "kx1/print/KX1prn.h"
 #include "link/Sercom.h"
 #include "model/Kx1init.h"
 #include "platform/Uimage.h"
+#include "print/Print_msg.h"
 #include "platform/Uix.h"
 
 TKX1Form_load_data_drive* KX1Form_load_data_drive = nullptr;
@@ -53,8 +55,6 @@ Msg3 t_hint_save = {"Salva i dati drive su file", "Save the drive data on file",
 Msg3 t_ask_default = {"Impostare Dati Default", "Default Data Set", "Configurer Donn\u00e9es par D\u00e9faut"};
 Msg3 t_default_set = {"Dati Default Impostati", "Default Data Set", "Donn\u00e9es par D\u00e8faut Configur\u00e9es"};
 Msg3 t_loaded = {"Dati Caricati", "Data Loaded", "Donn\u00e9es Charg\u00e9e"};
-Msg3 t_no_printer = {"Nessuna Stampante Rilevata !", "No Printer Present !",
-                     "Pas d\u2019Imprimante D\u00e9tect\u00e9e"};
 Msg3 t_voltage = {"Taglie tensioni differenti!\nVerranno mantenute le soglie di tensione e i dati della resistenza di "
                   "frenatura.",
                   "voltages sizes different!\nWill retain the voltage thresholds and data of the braking resistor.",
@@ -506,11 +506,13 @@ void TKX1Form_load_data_drive::Menu_Save_asClick()
 void TKX1Form_load_data_drive::print_command(bool preview)
 {
     if (Qx.cm.prw.printer_count < 1) {
-        ui_message_box(this, msg3(t_no_printer), caption(), UI_ICON_WARNING);
+        ui_message_box(this, msg3(msgp_no_printer_present), caption(), UI_ICON_WARNING);
         return;
     }
-    Qx.cm.prw.preview_flag = preview ? 1 : 0;
-    KX1main_standin(this, preview ? msg3(t_preview) : msg3(msg_print));  // the print of image 1
+    _Prw_Dat& c = Qx.cm.prw;
+    c.preview_flag = preview ? 1 : 0;
+    if (KX1prn_run_set_dialog(this))
+        KX1main_print(this, &Qx.kx1.par[1], c.print_set, c.preview_flag != 0, Qx.kx1.drive_file_name);
 }
 
 void TKX1Form_load_data_drive::BitBtn_previewClick() { print_command(true); }

@@ -252,9 +252,7 @@ void KX1motore_page::show_values()
             KX1get_bus_ob_list(group_mdb, MDB_COUNT);
         list_ready_ = true;
     }
-    for (auto* e : edit)
-        e->show_value();
-    edit_pitch->show_value();
+    show_edits();
     select_combos();
     set_visibility();
     if (image() == 0) {
@@ -263,6 +261,20 @@ void KX1motore_page::show_values()
     } else {
         Timer_com->stop();
     }
+}
+
+void KX1motore_page::show_edits()
+{
+    Filling guard(this);
+    for (auto* e : edit)
+        e->show_value();
+    edit_pitch->show_value();
+}
+
+void KX1motore_show_edits(int image)
+{
+    if (KX1motore_page* p = KX1motore_of(image))
+        p->show_edits();
 }
 
 void KX1motore_page::set_texts()

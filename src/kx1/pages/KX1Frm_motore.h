@@ -25,6 +25,8 @@ public:
 
     // One page-timer tick: live refresh and the read group.
     void tick();
+    // Redisplays the nine 16-bit edits and the encoder-pulses edit from the image.
+    void show_edits();
 
     QWidget* GroupBox_dati_motore = nullptr;
     Upanel* Panel_motor_type = nullptr;
@@ -62,3 +64,5 @@ private:
 Vpage* KX1motore_make(const _Page_Node* node, int image);
 // The page shown for an image, or null.
 KX1motore_page* KX1motore_of(int image);
+// Redisplays the edits of the page shown for an image (nothing without a page).
+void KX1motore_show_edits(int image);

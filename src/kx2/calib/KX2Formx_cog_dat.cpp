@@ -12,7 +12,7 @@
 #include "core/Stbarx.h"
 #include "kx2/calib/KX2calib_msg.h"
 #include "kx2/zeroing/KX2azzera.h"
-#include "kx2/zeroing/KX2azzera_msg.h"
+#include "zeroing/Azzera_msg.h"
 
 TKX2Form_cog_dat* KX2Form_cog_dat = nullptr;
 

@@ -16,7 +16,7 @@
 #include "kx2/calib/KX2calib.h"
 #include "kx2/calib/KX2calib_msg.h"
 #include "kx2/zeroing/KX2azzera.h"
-#include "kx2/zeroing/KX2azzera_msg.h"
+#include "zeroing/Azzera_msg.h"
 #include "link/Comx.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"

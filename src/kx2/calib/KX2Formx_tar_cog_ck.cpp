@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "kx2/calib/KX2calib_msg.h"
-#include "kx2/zeroing/KX2azzera_msg.h"
+#include "zeroing/Azzera_msg.h"
 
 TForm_tar_cog_ck* Form_tar_cog_ck = nullptr;
 

@@ -12,7 +12,7 @@
 #include "kx2/calib/KX2pos_quote_test.h"
 #include "kx2/calib/KX2tar_pos_sensor.h"
 #include "kx2/calib/KX2tar_pos_sensor_ck.h"
-#include "kx2/zeroing/KX2azzera_msg.h"
+#include "zeroing/Azzera_msg.h"
 #include "link/Comx.h"
 #include "platform/Uix.h"
 

@@ -14,8 +14,8 @@
 #include "kx2/calib/KX2calib.h"
 #include "kx2/calib/KX2calib_msg.h"
 #include "kx2/zeroing/KX2azzera.h"
-#include "kx2/zeroing/KX2azzera_wizard.h"
-#include "kx2/zeroing/KX2azzera_msg.h"
+#include "zeroing/Azzera_wizard.h"
+#include "zeroing/Azzera_msg.h"
 #include "link/Comx.h"
 #include "link/Kx2drvctl.h"
 #include "model/Kx2busx.h"
@@ -528,16 +528,16 @@ TKX2Form_pos_quote_test::~TKX2Form_pos_quote_test()
     Timer_ctrl->stop();
     const bool restored = KX2pos_restore_drive_state();
     set_io_bar_enabled(true);
-    KX2azzera_delete_edit(edit_grid_pos);
-    KX2azzera_delete_edit(edit_grid_u32);
-    KX2azzera_delete_edit(edit_error_time);
-    KX2azzera_delete_edit(edit_jerk);
-    KX2azzera_delete_edit(edit_time_smooth);
-    KX2azzera_delete_edit(edit_dpos_fly);
-    KX2azzera_delete_edit(edit_error_max);
-    KX2azzera_delete_edit(edit_jog_rif);
-    KX2azzera_delete_edit(edit_jog_acc);
-    KX2azzera_delete_edit(edit_jog_dec);
+    azzera_delete_edit(edit_grid_pos);
+    azzera_delete_edit(edit_grid_u32);
+    azzera_delete_edit(edit_error_time);
+    azzera_delete_edit(edit_jerk);
+    azzera_delete_edit(edit_time_smooth);
+    azzera_delete_edit(edit_dpos_fly);
+    azzera_delete_edit(edit_error_max);
+    azzera_delete_edit(edit_jog_rif);
+    azzera_delete_edit(edit_jog_acc);
+    azzera_delete_edit(edit_jog_dec);
     if (Qx.kx2.stb[STB_POS_TEST] == bar_)
         Qx.kx2.stb[STB_POS_TEST] = nullptr;
     stbar_delete_bar(&bar_);

@@ -5,7 +5,7 @@
 
 #include "core/Globvar.h"
 #include "kx2/calib/KX2calib_msg.h"
-#include "kx2/zeroing/KX2azzera_msg.h"
+#include "zeroing/Azzera_msg.h"
 #include "platform/Uix.h"
 
 TKX2Form_tar_pos_sensor_ck* KX2Form_tar_pos_sensor_ck = nullptr;
@@ -79,7 +79,7 @@ void KX2tar_pos_sensor_ck_set_texts(TKX2Form_tar_pos_sensor_ck* w)
 {
     if (!w)
         return;
-    KX2azzera_ck_set_texts(w);
+    azzera_ck_set_texts(w);
     w->Panel_modo->setCaption(msg3(msg_mode));
     w->ComboBox_modo_tar->clear();
     w->ComboBox_modo_tar->addItem(msg3(msgc_mode_text[0]));

@@ -4,7 +4,7 @@
 // only) in place of its pole list, and the current confirmation always asked alone.
 #include <QComboBox>
 
-#include "kx2/zeroing/KX2Formx_Azzera_Enc_Ck.h"
+#include "kx2/zeroing/KX2azzera.h"
 #include "platform/Ucontrols.h"
 
 class TKX2Form_tar_pos_sensor_ck : public TKX2Form_Azzera_Enc_Ck {

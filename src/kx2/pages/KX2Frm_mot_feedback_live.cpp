@@ -155,7 +155,7 @@ void KX2mot_feedback_draw_hall_disc(QPainter& p, QPointF c, double R, std::uint8
     // 2. Sector ring: 3 degrees of gap on the outer edge, as wide an arc on the inner one.
     const double ri = R - 31, ro = R - 5;
     const double g = ri > 0 ? 3.0 * R / ri : 3.0;
-    const std::uint8_t lit = live ? KX2azzera_hall_sector(code) : 255;
+    const std::uint8_t lit = live ? azzera_hall_sector(code) : 255;
     for (int i = 0; i < 6; ++i) {
         const double t = off + rad(60.0 * i);
         const double half_out = rad(57.0 / 2), half_in = rad((60.0 - g) / 2);
@@ -167,7 +167,7 @@ void KX2mot_feedback_draw_hall_disc(QPainter& p, QPointF c, double R, std::uint8
     p.setFont(arial_pt(8));
     const QFontMetrics fm(p.font());
     for (int i = 0; i < 6; ++i) {
-        const QString text = QString::number(KX2azzera_sector_hall(unsigned(i)));
+        const QString text = QString::number(azzera_sector_hall(unsigned(i)));
         const QPointF at = KX2mot_feedback_disc_point(c, (ri + ro) / 2, off + rad(60.0 * i));
         const double s = std::max(fm.horizontalAdvance(text), fm.height());
         const QRectF square(at.x() - s / 2, at.y() - s / 2, s, s);

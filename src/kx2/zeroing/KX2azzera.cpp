@@ -1,88 +1,110 @@
 #include "kx2/zeroing/KX2azzera.h"
 
-#include <cmath>
+#include <mutex>
 
 #include "core/Globvar.h"
-#include "kx2/zeroing/KX2Formx_Azzera_Enc.h"
-#include "kx2/zeroing/KX2Formx_Azzera_Enc_ABS.h"
-#include "kx2/zeroing/KX2Formx_Azzera_Enc_Ck.h"
-#include "kx2/zeroing/KX2azzera_msg.h"
 #include "link/Comx.h"
 #include "platform/Uix.h"
+#include "zeroing/Azzera_msg.h"
 
 using kx2::L;
 
 KX2AzzeraHooks KX2azzera_hooks;
 
-double KX2azzera_offset_degrees(std::uint16_t counts)
-{
-    double d = double(counts) * 360 / 65536;
-    if (counts > 32768)
-        d -= 360;
-    return d;
-}
-
-double KX2azzera_angle_degrees(std::uint16_t counts) { return double(counts) * 360 / 65536; }
-
-QString KX2azzera_degrees_text(double degrees)
-{
-    return QString::number(degrees, 'f', 2) + QString::fromUtf8("\u00b0");
-}
-
-std::uint8_t KX2azzera_hall_sector(unsigned hall_index)
-{
-    static const std::uint8_t sector[8] = {255, 2, 4, 3, 0, 1, 5, 255};
-    return hall_index < 8 ? sector[hall_index] : 255;
-}
-
-std::uint8_t KX2azzera_sector_hall(unsigned sector)
-{
-    static const std::uint8_t hall[6] = {4, 5, 1, 3, 2, 6};
-    return sector < 6 ? hall[sector] : 0;
-}
-
-std::uint16_t KX2azzera_hall_sector_counts(unsigned hall_index)
-{
-    const std::uint32_t s = KX2azzera_hall_sector(hall_index);
-    return std::uint16_t((s * 10923 + 10923) % 65536);
-}
-
-int KX2azzera_hall_sector_degrees(unsigned hall_index)
-{
-    const double t = KX2azzera_hall_sector_counts(hall_index);
-    return 60 * int(std::trunc((t * 360 / 65536 + 0.5) / 60));
-}
+unsigned KX2azzera_hall_index() { return (KX2com_get_status().pos_row >> 4) & 7u; }
 
 bool KX2azzera_drive_answers() { return L().flags.load() & LNK_COMPATIBLE; }
 bool KX2azzera_drive_powered() { return KX2com_get_status().state & 0x20; }
 std::uint32_t KX2azzera_alarm_word() { return KX2com_get_status().alarms; }
 bool KX2azzera_service_access() { return Qx.cm.access & ACCESS_RESERVED; }
 
+namespace {
+_Kx2_Par& P0() { return Qx.kx2.par[0]; }
+template <class T>
+T* field(std::size_t offset)
+{
+    return reinterpret_cast<T*>(P0().raw + offset);
+}
+
+AzzeraDrive drive()
+{
+    const _Drv_Stat st = KX2com_get_status();
+    return {st.current, st.alarms, (st.state & 0x20) != 0, (st.pos_row >> 4) & 7u};
+}
+
+AzzeraMonitor monitor(std::uint8_t query)
+{
+    std::lock_guard lk(L().data_lock);
+    const _Kx2_Query& q = L().query;
+    return {query == 8 ? q.enc_step : q.abs_step, q.proc_code, q.offset, q.angle};
+}
+
+void clear_monitor(std::uint8_t query, bool phase_only)
+{
+    std::lock_guard lk(L().data_lock);
+    _Kx2_Query& q = L().query;
+    (query == 8 ? q.enc_step : q.abs_step) = 0;
+    if (phase_only)
+        return;
+    q.offset = 0;
+    q.angle = 0;
+}
+
+bool take_new_data() { return L().image_flags.fetch_and(std::uint8_t(~IMG_PROC_DATA)) & IMG_PROC_DATA; }
+void clear_new_data() { L().image_flags.fetch_and(std::uint8_t(~IMG_PROC_DATA)); }
+
+AzzeraFields fields()
+{
+    return {field<std::uint16_t>(KX2_OFF(nominal_current)),  field<std::uint16_t>(KX2_OFF(motor_poles)),
+            field<std::uint32_t>(KX2_OFF(encoder_impulses)), field<std::uint16_t>(KX2_OFF(feedback_type)),
+            field<std::uint16_t>(KX2_OFF(bit_single_turn)),  field<std::uint16_t>(KX2_OFF(bit_multi_turn)),
+            field<std::uint16_t>(KX2_OFF(type_motor)),       field<std::uint16_t>(KX2_OFF(encoder_offset))};
+}
+}  // namespace
+
+const AzzeraFamily KX2azzera_family = {
+    .drive_answers = KX2azzera_drive_answers,
+    .drive = drive,
+    .queue_count = [] { return unsigned(KX2com_queue_count()); },
+    .send_cmd = [](std::uint8_t q) { KX2com_send_cmd(q); },
+    .send_cmd_val = [](std::uint8_t c, std::uint8_t v) { KX2com_send_cmd_val(c, v); },
+    .monitor = monitor,
+    .clear_monitor = clear_monitor,
+    .take_new_data = take_new_data,
+    .clear_new_data = clear_new_data,
+    .service_access = KX2azzera_service_access,
+    .edit_state = nullptr,
+    .fields = fields,
+    .write_par = [](void* v) { KX2com_write_par_cfg(v); },
+    .draw_com_state = [] { return KX2azzera_hooks.draw_com_state; },
+    .draw_alarm_state = [] { return KX2azzera_hooks.draw_alarm_state; },
+    .open_terminal =
+        [](QWidget* owner) {
+            if (KX2azzera_hooks.open_terminal)
+                KX2azzera_hooks.open_terminal(owner);
+        },
+    .show_hall_offset =
+        [](int image) {
+            if (KX2azzera_hooks.show_hall_offset)
+                KX2azzera_hooks.show_hall_offset(image);
+        },
+    .show_motor_data =
+        [](int image) {
+            if (KX2azzera_hooks.show_motor_data)
+                KX2azzera_hooks.show_motor_data(image);
+        },
+    .calib_bar = &Qx.kx2.stb[6],
+    .abs_debug_panel = true,
+};
+
 void KX2azzera_open(QWidget* owner)
 {
     if (!KX2azzera_drive_answers() || !KX2azzera_service_access())
         return;
-    if (KX2azzera_alarm_word() != 0) {
-        ui_message_box(owner, msg3(msgz_alarm_system) + "  !", msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
-        return;
-    }
-    const std::uint16_t type = Qx.kx2.par[0].f.feedback_type;
-    if (type < 1 || type > 3) {
+    const std::uint16_t type = P0().f.feedback_type;
+    if (KX2azzera_alarm_word() == 0 && (type < 1 || type > 3)) {
         ui_message_box(owner, msg3(msgz_not_possible), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
         return;
     }
-    int result;
-    {
-        TKX2Form_Azzera_Enc_Ck ck(owner);
-        result = ck.exec();
-    }
-    if (result != QDialog::Accepted || KX2azzera_alarm_word() != 0 || !KX2azzera_drive_answers())
-        return;
-    if (type == 3) {
-        TKX2Form_Azzera_Enc_ABS w(owner);
-        w.exec();
-    } else {
-        TKX2Form_Azzera_Enc w(owner);
-        w.exec();
-    }
+    azzera_open(KX2azzera_family, owner, type == 3);
 }

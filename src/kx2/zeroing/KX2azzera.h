@@ -1,12 +1,13 @@
 #pragma once
-// Encoder zeroing: what the settings dialog and the two wizards share, and the
-// command that opens them. The incremental wizard (feedback types 1 and 2) runs drive
-// command 7 and watches query 8; the absolute wizard (type 3) runs command 9 and
-// watches query 10. Angles the drive reports are 16-bit counts, 65,536 = 360 degrees.
-#include <QString>
+// Encoder zeroing of the KX2 drive: the family record the shared settings dialog and
+// wizards run on (link, status record, image fields), the windows made with it, and the
+// zeroing command of the main window.
 #include <cstdint>
 
 #include "core/Stbarx.h"
+#include "zeroing/Formx_Azzera_Enc.h"
+#include "zeroing/Formx_Azzera_Enc_ABS.h"
+#include "zeroing/Formx_Azzera_Enc_Ck.h"
 
 class QWidget;
 
@@ -21,20 +22,24 @@ struct KX2AzzeraHooks {
 };
 extern KX2AzzeraHooks KX2azzera_hooks;
 
-// Degrees of a sensor offset: minus 360 above 32768 (32768 itself is 180.00).
-double KX2azzera_offset_degrees(std::uint16_t counts);
-// Degrees of an electrical angle, 0 to 359.99.
-double KX2azzera_angle_degrees(std::uint16_t counts);
-// "0.00" followed by the degree sign.
-QString KX2azzera_degrees_text(double degrees);
+// The KX2 drive for the shared zeroing windows.
+extern const AzzeraFamily KX2azzera_family;
 
-// Hall index 0..7 -> sector 0..5 (255: no valid sector), and back.
-std::uint8_t KX2azzera_hall_sector(unsigned hall_index);
-std::uint8_t KX2azzera_sector_hall(unsigned sector);
-// Angle of the sector of a hall index in counts, and in whole degrees (60 .. 300, 0;
-// an invalid index gives 240).
-std::uint16_t KX2azzera_hall_sector_counts(unsigned hall_index);
-int KX2azzera_hall_sector_degrees(unsigned hall_index);
+class TKX2Form_Azzera_Enc : public TForm_Azzera_Enc {
+public:
+    explicit TKX2Form_Azzera_Enc(QWidget* owner) : TForm_Azzera_Enc(owner, KX2azzera_family) {}
+};
+class TKX2Form_Azzera_Enc_ABS : public TForm_Azzera_Enc_ABS {
+public:
+    explicit TKX2Form_Azzera_Enc_ABS(QWidget* owner) : TForm_Azzera_Enc_ABS(owner, KX2azzera_family) {}
+};
+class TKX2Form_Azzera_Enc_Ck : public TForm_Azzera_Enc_Ck {
+public:
+    explicit TKX2Form_Azzera_Enc_Ck(QWidget* owner) : TForm_Azzera_Enc_Ck(owner, KX2azzera_family) {}
+};
+
+// Hall inputs of the drive status as a number 0..7 (C bit 2, B bit 1, A bit 0).
+unsigned KX2azzera_hall_index();
 
 // State of the drive the zeroing windows act on.
 bool KX2azzera_drive_answers();  // a compatible drive answers on the link

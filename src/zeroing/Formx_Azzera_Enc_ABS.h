@@ -6,13 +6,13 @@
 // visible.
 #include <cstdint>
 
-#include "kx2/zeroing/KX2azzera_wizard.h"
+#include "zeroing/Azzera_wizard.h"
 
-class TKX2Form_Azzera_Enc_ABS : public TKX2Form_Azzera_Base {
+class TForm_Azzera_Enc_ABS : public TForm_Azzera_Base {
     Q_OBJECT
 public:
-    explicit TKX2Form_Azzera_Enc_ABS(QWidget* owner);
-    ~TKX2Form_Azzera_Enc_ABS() override;
+    TForm_Azzera_Enc_ABS(QWidget* owner, const AzzeraFamily& family);
+    ~TForm_Azzera_Enc_ABS() override;
 
     void FormCreate();
     void FormShow();
@@ -23,9 +23,9 @@ protected:
 };
 
 // Set while the window exists.
-extern TKX2Form_Azzera_Enc_ABS* KX2Form_Azzera_Enc_ABS;
+extern TForm_Azzera_Enc_ABS* Form_Azzera_Enc_ABS;
 
-void KX2azzera_abs_set_texts(TKX2Form_Azzera_Enc_ABS& w);
-void KX2azzera_abs_show_values();
-void KX2azzera_abs_paint(TKX2Form_Azzera_Enc_ABS& w, std::uint8_t step, std::uint16_t angle, std::uint16_t offset,
-                         bool highlight);
+void azzera_abs_set_texts(TForm_Azzera_Enc_ABS& w);
+void azzera_abs_show_values();
+void azzera_abs_paint(TForm_Azzera_Enc_ABS& w, std::uint8_t step, std::uint16_t angle, std::uint16_t offset,
+                      bool highlight);

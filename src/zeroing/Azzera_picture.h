@@ -8,13 +8,13 @@
 
 // Incremental wizard: hall index 0..7, electrical angle and offset in counts, the
 // feedback type (1 encoder with halls, otherwise halls only) and the highlight flag.
-void KX2azzera_enc_draw_picture(QImage& image, unsigned hall_index, std::uint16_t angle, std::uint16_t offset,
-                                std::uint16_t feedback_type, bool highlight);
+void azzera_enc_draw_picture(QImage& image, unsigned hall_index, std::uint16_t angle, std::uint16_t offset,
+                             std::uint16_t feedback_type, bool highlight);
 // Absolute wizard: step counter (in position from 2), angle and offset in counts, and
 // the highlight flag.
-void KX2azzera_abs_draw_picture(QImage& image, std::uint8_t step, std::uint16_t angle, std::uint16_t offset,
-                                bool highlight);
+void azzera_abs_draw_picture(QImage& image, std::uint8_t step, std::uint16_t angle, std::uint16_t offset,
+                             bool highlight);
 
 // Smallest half side R (smaller side >> 1, minus 2) each picture needs.
-constexpr int KX2AZZERA_ENC_MIN_R = 79;
-constexpr int KX2AZZERA_ABS_MIN_R = 90;
+constexpr int AZZERA_ENC_MIN_R = 79;
+constexpr int AZZERA_ABS_MIN_R = 90;

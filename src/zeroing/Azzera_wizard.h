@@ -2,7 +2,8 @@
 // What the incremental and the absolute zeroing wizards share: the controls, the
 // current bar, the prompts, the 1 ms monitor tick with its link supervision, the
 // button rules and the progress bar. The two windows differ in the drive codes and in
-// their read-outs and pictures, which the kind record names.
+// their read-outs and pictures, which the kind record names; the drive family in its
+// link and image, which the family record names.
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,36 +14,28 @@
 #include <cstdint>
 
 #include "platform/Ucontrols.h"
+#include "zeroing/Azzera.h"
 
-class Stbarx;
 class Uimage;
-class TKX2Form_Azzera_Base;
+class TForm_Azzera_Base;
 
-struct KX2AzzeraKind {
+struct AzzeraKind {
     std::uint8_t start_code;    // drive command that starts the procedure (value 1)
     std::uint8_t stop_code;     // drive command of Stop (value 0)
     std::uint8_t close_code;    // drive command sent when the window closes while running (value 0)
     std::uint8_t query;         // monitor query sub-code
     std::uint8_t running_code;  // procedure code while the drive runs it
     std::uint8_t in_position;   // step counter from which the rotor is in position
-    void (*show_values)(TKX2Form_Azzera_Base& w);
-    void (*after_loss)(TKX2Form_Azzera_Base& w);  // a run ended by a link loss, before show_values
-    void (*after_tick)(TKX2Form_Azzera_Base& w);  // the window's own part of the monitor tick
+    void (*show_values)(TForm_Azzera_Base& w);
+    void (*after_loss)(TForm_Azzera_Base& w);  // a run ended by a link loss, before show_values
+    void (*after_tick)(TForm_Azzera_Base& w);  // the window's own part of the monitor tick
 };
 
-// The monitor data of the window's query, as the link last stored them.
-struct KX2AzzeraMonitor {
-    std::uint8_t step = 0;
-    std::uint8_t proc_code = 0;
-    std::uint16_t offset = 0;
-    std::uint16_t angle = 0;
-};
-
-class TKX2Form_Azzera_Base : public QDialog {
+class TForm_Azzera_Base : public QDialog {
     Q_OBJECT
 public:
-    TKX2Form_Azzera_Base(QWidget* owner, const KX2AzzeraKind& kind);
-    ~TKX2Form_Azzera_Base() override;
+    TForm_Azzera_Base(QWidget* owner, const AzzeraKind& kind, const AzzeraFamily& family);
+    ~TForm_Azzera_Base() override;
 
     QGroupBox* GroupBox_azzera;
     Uimage* Image_encoder_and_hall;
@@ -69,7 +62,8 @@ public:
     QWidget* PanelTar_Pos_SensorStb;
     QTimer* Timer_monitor_seriale;  // 1 ms, always running
 
-    const KX2AzzeraKind& kind;
+    const AzzeraKind& kind;
+    const AzzeraFamily& family;
 
     // Window state.
     bool running = false;
@@ -94,9 +88,9 @@ public:
     void show_prompt(Prompt p);
     Prompt prompt() const { return prompt_; }
 
-    // The monitor data of this window's query (under the link's data lock).
-    KX2AzzeraMonitor monitor() const;
-    void clear_monitor();
+    // The monitor data of this window's query.
+    AzzeraMonitor monitor() const { return family.monitor(kind.query); }
+    void clear_monitor() { family.clear_monitor(kind.query, false); }
 
 protected:
     // Shared part of the show handler: caches, monitor area, current bar. The windows
@@ -117,7 +111,7 @@ private:
 // Deletes a window's edit: a memo that holds the focus loses it first, while it is
 // whole (its exit handler then commits what was typed, as leaving the edit does).
 template <class Edit>
-void KX2azzera_delete_edit(Edit*& edit)
+void azzera_delete_edit(Edit*& edit)
 {
     if (!edit)
         return;
@@ -128,4 +122,4 @@ void KX2azzera_delete_edit(Edit*& edit)
 }
 
 // Shared texts of the two wizards (caption, group, panels, Close).
-void KX2azzera_set_common_texts(TKX2Form_Azzera_Base& w);
+void azzera_set_common_texts(TForm_Azzera_Base& w);

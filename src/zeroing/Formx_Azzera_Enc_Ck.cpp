@@ -1,28 +1,19 @@
-#include "kx2/zeroing/KX2Formx_Azzera_Enc_Ck.h"
+#include "zeroing/Formx_Azzera_Enc_Ck.h"
 
 #include <QHBoxLayout>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "core/Globvar.h"
-#include "kx2/zeroing/KX2azzera.h"
-#include "kx2/zeroing/KX2azzera_wizard.h"
-#include "kx2/zeroing/KX2azzera_msg.h"
-#include "link/Comx.h"
 #include "platform/Uix.h"
+#include "zeroing/Azzera_msg.h"
+#include "zeroing/Azzera_wizard.h"
 
-TKX2Form_Azzera_Enc_Ck* KX2Form_Azzera_Enc_Ck = nullptr;
+TForm_Azzera_Enc_Ck* Form_Azzera_Enc_Ck = nullptr;
 
 namespace {
-_Kx2_Par& P0() { return Qx.kx2.par[0]; }
-template <class T>
-T* field(std::size_t offset)
-{
-    return reinterpret_cast<T*>(P0().raw + offset);
-}
-void write_par(void* v) { KX2com_write_par_cfg(v); }
-bool linear_motor() { return P0().f.type_motor == 1; }
+AzzeraFields fields_of(const TForm_Azzera_Enc_Ck* w) { return w->family.fields(); }
+bool linear_motor(const TForm_Azzera_Enc_Ck* w) { return *fields_of(w).motor_type == 1; }
 
 // Modal result of "Chiudi": the class library's "no".
 constexpr int RESULT_NO = 7;
@@ -42,16 +33,16 @@ bool bit_sum_refused(const std::uint16_t* other, double x)
     const auto s = std::uint16_t(std::int64_t(*other) + std::int64_t(x));
     if (s <= 31)
         return false;
-    if (KX2Form_Azzera_Enc_Ck)
-        KX2Form_Azzera_Enc_Ck->Timer_chk->start();
+    if (Form_Azzera_Enc_Ck)
+        Form_Azzera_Enc_Ck->Timer_chk->start();
     return true;
 }
 }  // namespace
 
-TKX2Form_Azzera_Enc_Ck::TKX2Form_Azzera_Enc_Ck(QWidget* owner) : QDialog(owner)
+TForm_Azzera_Enc_Ck::TForm_Azzera_Enc_Ck(QWidget* owner, const AzzeraFamily& fam) : QDialog(owner), family(fam)
 {
-    KX2Form_Azzera_Enc_Ck = this;
-    setObjectName("KX2Form_Azzera_Enc_Ck");
+    Form_Azzera_Enc_Ck = this;
+    setObjectName("Form_Azzera_Enc_Ck");
     setFixedWidth(334);
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(8, 8, 8, 8);
@@ -161,42 +152,42 @@ TKX2Form_Azzera_Enc_Ck::TKX2Form_Azzera_Enc_Ck(QWidget* owner) : QDialog(owner)
     Timer_monitor_seriale->start();
 }
 
-TKX2Form_Azzera_Enc_Ck::~TKX2Form_Azzera_Enc_Ck()
+TForm_Azzera_Enc_Ck::~TForm_Azzera_Enc_Ck()
 {
     FormClose();
-    if (KX2Form_Azzera_Enc_Ck == this)
-        KX2Form_Azzera_Enc_Ck = nullptr;
+    if (Form_Azzera_Enc_Ck == this)
+        Form_Azzera_Enc_Ck = nullptr;
 }
 
-void TKX2Form_Azzera_Enc_Ck::FormCreate()
+void TForm_Azzera_Enc_Ck::FormCreate()
 {
-    edit_current = new MemoUpDwx<std::uint16_t>(FlowPanel_corr_nom, field<std::uint16_t>(KX2_OFF(nominal_current)), 0,
-                                                60000, 0, 2, 70, 0, write_par);
-    edit_impulses = new MemoUpDwx<std::uint32_t>(FlowPanel_encoder_imp, field<std::uint32_t>(KX2_OFF(encoder_impulses)),
-                                                 0, 16777216, 100, 0, 90, 0, write_par, KX2azzera_ck_show_resolution);
-    edit_single_turn =
-        new MemoUpDwx<std::uint16_t>(FlowPanel_encoder_bit_single_turn, field<std::uint16_t>(KX2_OFF(bit_single_turn)),
-                                     0, 31, 4, 0, 70, 0, write_par, KX2azzera_ck_check_single_turn);
-    edit_multi_turn =
-        new MemoUpDwx<std::uint16_t>(FlowPanel_encoder_bit_multi_turn, field<std::uint16_t>(KX2_OFF(bit_multi_turn)), 0,
-                                     31, 0, 0, 70, 0, write_par, KX2azzera_ck_check_multi_turn);
-    seen_current_ = P0().f.nominal_current;
-    seen_impulses_ = P0().f.encoder_impulses;
+    const AzzeraFields f = family.fields();
+    void (*write)(void*) = family.write_par;
+    edit_current = new MemoUpDwx<std::uint16_t>(FlowPanel_corr_nom, f.nominal_current, 0, 60000, 0, 2, 70, 0, write);
+    edit_impulses = new MemoUpDwx<std::uint32_t>(FlowPanel_encoder_imp, f.encoder_pulses, 0, 16777216, 100, 0, 90, 0,
+                                                 write, azzera_ck_show_resolution);
+    edit_single_turn = new MemoUpDwx<std::uint16_t>(FlowPanel_encoder_bit_single_turn, f.bit_single_turn, 0, 31, 4, 0,
+                                                    70, 0, write, azzera_ck_check_single_turn);
+    edit_multi_turn = new MemoUpDwx<std::uint16_t>(FlowPanel_encoder_bit_multi_turn, f.bit_multi_turn, 0, 31, 0, 0, 70,
+                                                   0, write, azzera_ck_check_multi_turn);
+    seen_current_ = *f.nominal_current;
+    seen_impulses_ = *f.encoder_pulses;
 }
 
-void TKX2Form_Azzera_Enc_Ck::showEvent(QShowEvent* e)
+void TForm_Azzera_Enc_Ck::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (!e->spontaneous())
         FormShow();
 }
 
-void TKX2Form_Azzera_Enc_Ck::FormShow()
+void TForm_Azzera_Enc_Ck::FormShow()
 {
-    KX2azzera_ck_set_texts(this);
-    Panel_encoder_risoluzione_giro_dat_increment->setText(QString::number(std::uint64_t(P0().f.encoder_impulses) * 4));
+    azzera_ck_set_texts(this);
+    const AzzeraFields f = family.fields();
+    Panel_encoder_risoluzione_giro_dat_increment->setText(QString::number(std::uint64_t(*f.encoder_pulses) * 4));
     edit_current->show_value();
-    const std::uint16_t type = P0().f.feedback_type;
+    const std::uint16_t type = *f.feedback_type;
     int height = 425;
     if (type == 2) {
         PageControl_feedback_type->hide();
@@ -211,13 +202,31 @@ void TKX2Form_Azzera_Enc_Ck::FormShow()
         edit_multi_turn->show_value();
     }
     setFixedHeight(height);
+    edit_state_shown_ = -1;
+    apply_edit_state();
 }
 
-void KX2azzera_ck_set_texts(TKX2Form_Azzera_Enc_Ck* w)
+void TForm_Azzera_Enc_Ck::apply_edit_state()
+{
+    if (!family.edit_state)
+        return;
+    const std::uint8_t state = family.edit_state();
+    if (state == edit_state_shown_)
+        return;
+    edit_state_shown_ = state;
+    for (auto* e : {edit_current, edit_single_turn, edit_multi_turn})
+        if (e)
+            e->set_state_color(state);
+    if (edit_impulses)
+        edit_impulses->set_state_color(state);
+}
+
+void azzera_ck_set_texts(TForm_Azzera_Enc_Ck* w)
 {
     if (!w)
         return;
-    const int lin = linear_motor() ? 1 : 0;
+    const int lin = linear_motor(w) ? 1 : 0;
+    const AzzeraFields f = fields_of(w);
     w->setWindowTitle(msg3(msgz_ck_caption));
     w->GroupBox_impostazioni->setTitle(msg3(msg_settings));
     w->Panel_poli_motore->setCaption(msg3(msgz_ck_poles));
@@ -225,9 +234,9 @@ void KX2azzera_ck_set_texts(TKX2Form_Azzera_Enc_Ck* w)
     for (int k = 1; k <= 25; ++k)
         w->ComboBox_poli_motore_rotativo->addItem(QString::number(2 * k));
     // Pole pairs p select item p - 1; none for 0 or beyond the list.
-    const int p = P0().f.motor_poles;
+    const int p = *f.motor_poles;
     w->ComboBox_poli_motore_rotativo->setCurrentIndex(p >= 1 && p <= 25 ? p - 1 : -1);
-    if (P0().f.feedback_type == 3) {
+    if (*f.feedback_type == 3) {
         w->BitBtn_conferma_corrente->setFixedWidth(225);
         w->BitBtn_conferma_corrente->setText(msg3(msgz_ck_confirm_poles));
     } else {
@@ -245,71 +254,74 @@ void KX2azzera_ck_set_texts(TKX2Form_Azzera_Enc_Ck* w)
     w->FlowPanel_encoder_bit_multi_turn->setCaption(msg3(msgz_ck_multi_turn[lin]));
 }
 
-QString TKX2Form_Azzera_Enc_Ck::bit_sum_message()
+QString TForm_Azzera_Enc_Ck::bit_sum_message() const
 {
-    const int lin = linear_motor() ? 1 : 0;
+    const int lin = linear_motor(this) ? 1 : 0;
     return msg3(msgz_ck_sum_of) + "'" + msg3(msgz_ck_single_turn[lin]) + "'" + msg3(msg_and) + "'" +
            msg3(msgz_ck_multi_turn[lin]) + "'" + msg3(msgz_ck_not_above_31);
 }
 
-bool KX2azzera_ck_show_resolution(void*, double x, std::int16_t, double, double)
+bool azzera_ck_show_resolution(void*, double x, std::int16_t, double, double)
 {
-    if (KX2Form_Azzera_Enc_Ck)
-        KX2Form_Azzera_Enc_Ck->Panel_encoder_risoluzione_giro_dat_increment->setText(
+    if (Form_Azzera_Enc_Ck)
+        Form_Azzera_Enc_Ck->Panel_encoder_risoluzione_giro_dat_increment->setText(
             QString::number(std::int64_t(std::trunc(x)) * 4));
     return false;
 }
 
-bool KX2azzera_ck_check_single_turn(void*, double x, std::int16_t, double, double)
+bool azzera_ck_check_single_turn(void*, double x, std::int16_t, double, double)
 {
-    return bit_sum_refused(field<std::uint16_t>(KX2_OFF(bit_multi_turn)), x);
+    return Form_Azzera_Enc_Ck && bit_sum_refused(fields_of(Form_Azzera_Enc_Ck).bit_multi_turn, x);
 }
 
-bool KX2azzera_ck_check_multi_turn(void*, double x, std::int16_t, double, double)
+bool azzera_ck_check_multi_turn(void*, double x, std::int16_t, double, double)
 {
-    return bit_sum_refused(field<std::uint16_t>(KX2_OFF(bit_single_turn)), x);
+    return Form_Azzera_Enc_Ck && bit_sum_refused(fields_of(Form_Azzera_Enc_Ck).bit_single_turn, x);
 }
 
-void TKX2Form_Azzera_Enc_Ck::Timer_chkTimer()
+void TForm_Azzera_Enc_Ck::Timer_chkTimer()
 {
     Timer_chk->stop();
     ui_message_box(this, bit_sum_message(), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
 }
 
-void TKX2Form_Azzera_Enc_Ck::BitBtn_conferma_correnteClick()
+void TForm_Azzera_Enc_Ck::BitBtn_conferma_correnteClick()
 {
-    const QString text = P0().f.feedback_type == 3 ? msg3(msgz_ck_warn_current_poles) : msg3(msgz_ck_warn_current);
+    const QString text =
+        *family.fields().feedback_type == 3 ? msg3(msgz_ck_warn_current_poles) : msg3(msgz_ck_warn_current);
     ui_message_box(this, text, msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
     BitBtn_continua->setEnabled(true);
 }
 
-void TKX2Form_Azzera_Enc_Ck::BitBtn_closeClick() { done(RESULT_NO); }
+void TForm_Azzera_Enc_Ck::BitBtn_closeClick() { done(RESULT_NO); }
 
-void TKX2Form_Azzera_Enc_Ck::Timer_monitor_serialeTimer()
+void TForm_Azzera_Enc_Ck::Timer_monitor_serialeTimer()
 {
-    if (P0().f.nominal_current == seen_current_ && P0().f.encoder_impulses == seen_impulses_)
+    apply_edit_state();
+    const AzzeraFields f = family.fields();
+    if (*f.nominal_current == seen_current_ && *f.encoder_pulses == seen_impulses_)
         return;
-    seen_current_ = P0().f.nominal_current;
-    seen_impulses_ = P0().f.encoder_impulses;
-    if (KX2azzera_hooks.show_motor_data)
-        KX2azzera_hooks.show_motor_data(0);
+    seen_current_ = *f.nominal_current;
+    seen_impulses_ = *f.encoder_pulses;
+    if (family.show_motor_data)
+        family.show_motor_data(0);
 }
 
-void TKX2Form_Azzera_Enc_Ck::done(int result)
+void TForm_Azzera_Enc_Ck::done(int result)
 {
     FormClose();
     QDialog::done(result);
 }
 
-void TKX2Form_Azzera_Enc_Ck::FormClose()
+void TForm_Azzera_Enc_Ck::FormClose()
 {
     if (closed_)
         return;
     closed_ = true;
     Timer_monitor_seriale->stop();
     Timer_chk->stop();
-    KX2azzera_delete_edit(edit_current);
-    KX2azzera_delete_edit(edit_impulses);
-    KX2azzera_delete_edit(edit_single_turn);
-    KX2azzera_delete_edit(edit_multi_turn);
+    azzera_delete_edit(edit_current);
+    azzera_delete_edit(edit_impulses);
+    azzera_delete_edit(edit_single_turn);
+    azzera_delete_edit(edit_multi_turn);
 }

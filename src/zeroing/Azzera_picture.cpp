@@ -1,4 +1,4 @@
-#include "kx2/zeroing/KX2azzera_picture.h"
+#include "zeroing/Azzera_picture.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -9,8 +9,8 @@
 
 #include "core/Graph_draw.h"
 #include "core/Graph_rotx.h"
-#include "kx2/zeroing/KX2azzera.h"
 #include "platform/Uix.h"
+#include "zeroing/Azzera.h"
 
 namespace {
 constexpr double PI = std::numbers::pi;
@@ -127,14 +127,14 @@ bool prepare(QImage& img, QPainter& c, int min_r, int& R)
 }
 }  // namespace
 
-void KX2azzera_enc_draw_picture(QImage& img, unsigned hall, std::uint16_t A, std::uint16_t O, std::uint16_t type,
-                                bool highlight)
+void azzera_enc_draw_picture(QImage& img, unsigned hall, std::uint16_t A, std::uint16_t O, std::uint16_t type,
+                             bool highlight)
 {
     if (img.isNull())
         return;
     QPainter c(&img);
     int R = 0;
-    if (!prepare(img, c, KX2AZZERA_ENC_MIN_R, R))
+    if (!prepare(img, c, AZZERA_ENC_MIN_R, R))
         return;
     const int w = img.width(), h = img.height();
     hall &= 7;
@@ -146,8 +146,8 @@ void KX2azzera_enc_draw_picture(QImage& img, unsigned hall, std::uint16_t A, std
         S = counts_to_rad(O);
         t = O;
     } else {
-        t = KX2azzera_hall_sector_counts(hall);
-        S = KX2azzera_hall_sector_degrees(hall) * DEG;
+        t = azzera_hall_sector_counts(hall);
+        S = azzera_hall_sector_degrees(hall) * DEG;
         cx += 5;
     }
     const Canvas k{c, cx, h >> 1};
@@ -211,7 +211,7 @@ void KX2azzera_enc_draw_picture(QImage& img, unsigned hall, std::uint16_t A, std
     const double Sr = type == 2 ? 0 : S;
     const double ro = r1 - 15, ri = r1 - 43;
     const double half_out = 28 * DEG, half_in = (60 - 4 * ro / ri) / 2 * DEG;
-    const std::uint8_t lit = KX2azzera_hall_sector(hall);
+    const std::uint8_t lit = azzera_hall_sector(hall);
     for (int i = 0; i < 6; ++i) {
         const double centre = Sr + i * 60 * DEG;
         const bool red = highlight && lit == i;
@@ -220,7 +220,7 @@ void KX2azzera_enc_draw_picture(QImage& img, unsigned hall, std::uint16_t A, std
     c.setFont(arial(8));
     const QFontMetrics f8(c.font());
     for (int i = 0; i < 6; ++i) {
-        const QString text = QString::number(KX2azzera_sector_hall(unsigned(i)));
+        const QString text = QString::number(azzera_sector_hall(unsigned(i)));
         RotxPoint p = graph_rotx_rotate_point(0, double((int(ro) + int(ri)) >> 1), Sr + i * 60 * DEG);
         if (p.x < 0)
             p.x += 1.5;
@@ -242,13 +242,13 @@ void KX2azzera_enc_draw_picture(QImage& img, unsigned hall, std::uint16_t A, std
     hub(k);
 }
 
-void KX2azzera_abs_draw_picture(QImage& img, std::uint8_t n, std::uint16_t A, std::uint16_t O, bool highlight)
+void azzera_abs_draw_picture(QImage& img, std::uint8_t n, std::uint16_t A, std::uint16_t O, bool highlight)
 {
     if (img.isNull())
         return;
     QPainter c(&img);
     int R = 0;
-    if (!prepare(img, c, KX2AZZERA_ABS_MIN_R, R))
+    if (!prepare(img, c, AZZERA_ABS_MIN_R, R))
         return;
     const bool in_position = n >= 2;
     const double E = counts_to_rad(A), S = counts_to_rad(O);
@@ -265,7 +265,7 @@ void KX2azzera_abs_draw_picture(QImage& img, std::uint8_t n, std::uint16_t A, st
     const QFontMetrics fm(c.font());
     const int bw = fm.horizontalAdvance(QString::fromUtf8("-000,00 \u00b0"));
     const int top = int(k.cy - (r + th8));
-    label(c, GRect{k.cx + 10, top, k.cx + 10 + bw, top + fm.height()}, degrees_text(KX2azzera_offset_degrees(O), 2),
+    label(c, GRect{k.cx + 10, top, k.cx + 10 + bw, top + fm.height()}, degrees_text(azzera_offset_degrees(O), 2),
           in_position ? CL_BLACK : CL_GRAY);
 
     const QPen black(Qt::black, 2);

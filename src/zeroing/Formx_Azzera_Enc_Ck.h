@@ -3,7 +3,9 @@
 // the encoder's resolution (impulses per turn, or single-turn and multi-turn bits)
 // and the pole count, with the warning that the rotor must turn freely. Continua is
 // released only after the user confirmed the current. Every edit writes its value to
-// the drive at once, whichever button then closes the dialog.
+// the drive at once, whichever button then closes the dialog; an edit whose parameter
+// the drive refuses in its present state (enabled, fieldbus control) is locked.
+// The family record names the image fields, the write and the motor page to refresh.
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -16,12 +18,13 @@
 
 #include "controls/MemoUpDwx.h"
 #include "platform/Ucontrols.h"
+#include "zeroing/Azzera.h"
 
-class TKX2Form_Azzera_Enc_Ck : public QDialog {
+class TForm_Azzera_Enc_Ck : public QDialog {
     Q_OBJECT
 public:
-    explicit TKX2Form_Azzera_Enc_Ck(QWidget* owner);
-    ~TKX2Form_Azzera_Enc_Ck() override;
+    TForm_Azzera_Enc_Ck(QWidget* owner, const AzzeraFamily& family);
+    ~TForm_Azzera_Enc_Ck() override;
 
     QGroupBox* GroupBox_impostazioni;
     Upanel* Panel_poli_motore;
@@ -49,6 +52,8 @@ public:
     MemoUpDwx<std::uint16_t>* edit_single_turn = nullptr;
     MemoUpDwx<std::uint16_t>* edit_multi_turn = nullptr;
 
+    const AzzeraFamily& family;
+
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -58,7 +63,9 @@ public:
     void Timer_chkTimer();
 
     // The bit-sum message as the dialog shows it in the current language.
-    static QString bit_sum_message();
+    QString bit_sum_message() const;
+    // Colours and locks the edits for the family's edit state (when it changed).
+    void apply_edit_state();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -67,14 +74,15 @@ protected:
 private:
     std::uint16_t seen_current_ = 0;
     std::uint32_t seen_impulses_ = 0;
+    int edit_state_shown_ = -1;
     bool closed_ = false;
 };
 
 // Set while the dialog exists.
-extern TKX2Form_Azzera_Enc_Ck* KX2Form_Azzera_Enc_Ck;
+extern TForm_Azzera_Enc_Ck* Form_Azzera_Enc_Ck;
 
-void KX2azzera_ck_set_texts(TKX2Form_Azzera_Enc_Ck* form);
+void azzera_ck_set_texts(TForm_Azzera_Enc_Ck* form);
 // Range checks of the edits (true refuses the candidate).
-bool KX2azzera_ck_show_resolution(void* value, double x, std::int16_t image, double max, double min);
-bool KX2azzera_ck_check_single_turn(void* value, double x, std::int16_t image, double max, double min);
-bool KX2azzera_ck_check_multi_turn(void* value, double x, std::int16_t image, double max, double min);
+bool azzera_ck_show_resolution(void* value, double x, std::int16_t image, double max, double min);
+bool azzera_ck_check_single_turn(void* value, double x, std::int16_t image, double max, double min);
+bool azzera_ck_check_multi_turn(void* value, double x, std::int16_t image, double max, double min);

@@ -1,23 +1,17 @@
-#include "kx2/zeroing/KX2azzera_wizard.h"
+#include "zeroing/Azzera_wizard.h"
 
 #include <QHBoxLayout>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QVBoxLayout>
-#include <mutex>
 
 #include "core/Clock.h"
-#include "core/Globvar.h"
 #include "core/Graph_rotx.h"
 #include "core/Stbarx.h"
-#include "kx2/zeroing/KX2azzera.h"
-#include "kx2/zeroing/KX2azzera_msg.h"
-#include "link/Comx.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
-
-using kx2::L;
+#include "zeroing/Azzera_msg.h"
 
 namespace {
 std::uint32_t now32() { return std::uint32_t(clock_now_ms()); }
@@ -25,9 +19,6 @@ std::uint32_t now32() { return std::uint32_t(clock_now_ms()); }
 _Stb_Cell stb_com{0, 0, 0, 115, nullptr};
 _Stb_Cell stb_alarm{0, 0, 0, 115, nullptr};
 _Stb_Cell* stb_cells[3] = {&stb_com, &stb_alarm, nullptr};
-
-// Status-bar slot of the calibration windows (the main window redraws every bar).
-constexpr int STB_CALIB = 6;
 
 QLabel* readout(QWidget* parent, const char* name, int width)
 {
@@ -47,7 +38,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
 }
 }  // namespace
 
-TKX2Form_Azzera_Base::TKX2Form_Azzera_Base(QWidget* owner, const KX2AzzeraKind& k) : QDialog(owner), kind(k)
+TForm_Azzera_Base::TForm_Azzera_Base(QWidget* owner, const AzzeraKind& k, const AzzeraFamily& f)
+    : QDialog(owner), kind(k), family(f)
 {
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(6, 6, 6, 4);
@@ -146,11 +138,11 @@ TKX2Form_Azzera_Base::TKX2Form_Azzera_Base(QWidget* owner, const KX2AzzeraKind& 
 
     // Create: the status bar with the link and alarm cells.
     running = false;
-    stb_com.draw = KX2azzera_hooks.draw_com_state;
-    stb_alarm.draw = KX2azzera_hooks.draw_alarm_state;
+    stb_com.draw = family.draw_com_state ? family.draw_com_state() : nullptr;
+    stb_alarm.draw = family.draw_alarm_state ? family.draw_alarm_state() : nullptr;
     bar_ = new Stbarx(PanelTar_Pos_SensorStb, stb_cells, 0);
-    if (!Qx.kx2.stb[STB_CALIB])
-        Qx.kx2.stb[STB_CALIB] = bar_;
+    if (family.calib_bar && !*family.calib_bar)
+        *family.calib_bar = bar_;
 
     Timer_monitor_seriale = new QTimer(this);
     Timer_monitor_seriale->setInterval(1);
@@ -158,42 +150,21 @@ TKX2Form_Azzera_Base::TKX2Form_Azzera_Base(QWidget* owner, const KX2AzzeraKind& 
         monitor_step();
         if (kind.after_tick)
             kind.after_tick(*this);
-        const KX2AzzeraMonitor m = monitor();
+        const AzzeraMonitor m = monitor();
         Panel_deb1->setText(QString::number(m.proc_code));
         Panel_deb2->setText(QString::number(m.step));
     });
     Timer_monitor_seriale->start();
 }
 
-TKX2Form_Azzera_Base::~TKX2Form_Azzera_Base() { close_common(); }
+TForm_Azzera_Base::~TForm_Azzera_Base() { close_common(); }
 
-KX2AzzeraMonitor TKX2Form_Azzera_Base::monitor() const
+void TForm_Azzera_Base::draw_current_bar(std::int16_t current)
 {
-    std::lock_guard lk(L().data_lock);
-    const _Kx2_Query& q = L().query;
-    KX2AzzeraMonitor m;
-    m.step = kind.query == 8 ? q.enc_step : q.abs_step;
-    m.proc_code = q.proc_code;
-    m.offset = q.offset;
-    m.angle = q.angle;
-    return m;
+    graph_rotx_draw_dial(Image_bar_current, current, *family.fields().nominal_current, "0.00", "A");
 }
 
-void TKX2Form_Azzera_Base::clear_monitor()
-{
-    std::lock_guard lk(L().data_lock);
-    _Kx2_Query& q = L().query;
-    (kind.query == 8 ? q.enc_step : q.abs_step) = 0;
-    q.offset = 0;
-    q.angle = 0;
-}
-
-void TKX2Form_Azzera_Base::draw_current_bar(std::int16_t current)
-{
-    graph_rotx_draw_dial(Image_bar_current, current, Qx.kx2.par[0].f.nominal_current, "0.00", "A");
-}
-
-void TKX2Form_Azzera_Base::show_common()
+void TForm_Azzera_Base::show_common()
 {
     clear_monitor();
     last_blink = now32();
@@ -207,7 +178,7 @@ void TKX2Form_Azzera_Base::show_common()
     RichEdit_taratura->clear();
 }
 
-void TKX2Form_Azzera_Base::show_prompt(Prompt p)
+void TForm_Azzera_Base::show_prompt(Prompt p)
 {
     prompt_ = p;
     QTextEdit* t = RichEdit_taratura;
@@ -260,39 +231,36 @@ void TKX2Form_Azzera_Base::show_prompt(Prompt p)
     }
 }
 
-void TKX2Form_Azzera_Base::set_enabled_if_differs(QWidget* w, bool on)
+void TForm_Azzera_Base::set_enabled_if_differs(QWidget* w, bool on)
 {
     if (w->isEnabled() != on)
         w->setEnabled(on);
 }
 
-void TKX2Form_Azzera_Base::BitBtn_startClick()
+void TForm_Azzera_Base::BitBtn_startClick()
 {
     // The button may show enabled for a tick after the drive changed: the handler
     // itself checks that the drive answers, has no alarm and is not powered, and that
     // the user holds the service access.
-    if (KX2azzera_alarm_word() != 0 || !KX2azzera_drive_answers() || KX2azzera_drive_powered() ||
-        !KX2azzera_service_access())
+    const AzzeraDrive d = family.drive();
+    if (d.alarms != 0 || !family.drive_answers() || d.powered || !family.service_access())
         return;
-    {
-        std::lock_guard lk(L().data_lock);
-        (kind.query == 8 ? L().query.enc_step : L().query.abs_step) = 0;
-    }
+    family.clear_monitor(kind.query, true);
     last_blink = now32();
     blink_bit = true;
     completion_bit = false;
-    L().image_flags &= std::uint8_t(~IMG_PROC_DATA);
+    family.clear_new_data();
     show_prompt(Prompt::waiting);
-    KX2com_send_cmd_val(kind.start_code, 1);
+    family.send_cmd_val(kind.start_code, 1);
     running = true;
 }
 
-void TKX2Form_Azzera_Base::BitBtn_stopClick()
+void TForm_Azzera_Base::BitBtn_stopClick()
 {
     // Stopping stays possible while the drive is powered by the procedure.
-    if (KX2azzera_alarm_word() != 0 || !KX2azzera_drive_answers() || !KX2azzera_service_access())
+    if (family.drive().alarms != 0 || !family.drive_answers() || !family.service_access())
         return;
-    KX2com_send_cmd_val(kind.stop_code, 0);
+    family.send_cmd_val(kind.stop_code, 0);
     running = false;
     BitBtn_stop->setEnabled(false);
     BitBtn_close->setEnabled(true);
@@ -301,13 +269,13 @@ void TKX2Form_Azzera_Base::BitBtn_stopClick()
     show_prompt(Prompt::stopped);
 }
 
-void TKX2Form_Azzera_Base::BitBtn_TerminalClick()
+void TForm_Azzera_Base::BitBtn_TerminalClick()
 {
-    if (KX2azzera_hooks.open_terminal)
-        KX2azzera_hooks.open_terminal(this);
+    if (family.open_terminal)
+        family.open_terminal(this);
 }
 
-void TKX2Form_Azzera_Base::link_loss()
+void TForm_Azzera_Base::link_loss()
 {
     if (shown_current != 0) {
         shown_current = 0;
@@ -329,11 +297,11 @@ void TKX2Form_Azzera_Base::link_loss()
     set_enabled_if_differs(BitBtn_close, true);
 }
 
-void TKX2Form_Azzera_Base::monitor_step()
+void TForm_Azzera_Base::monitor_step()
 {
     const std::uint32_t now = now32();
     // Link supervision: a gap shorter than 300 ms is ignored.
-    if (!(L().flags.load() & LNK_COMPATIBLE)) {
+    if (!family.drive_answers()) {
         if (std::uint32_t(now - last_link_ok) >= 300) {
             link_loss();
             return;
@@ -341,7 +309,7 @@ void TKX2Form_Azzera_Base::monitor_step()
     } else {
         last_link_ok = now;
     }
-    const _Drv_Stat st = KX2com_get_status();
+    const AzzeraDrive st = family.drive();
     if (st.current != shown_current) {
         shown_current = st.current;
         draw_current_bar(shown_current);
@@ -351,18 +319,17 @@ void TKX2Form_Azzera_Base::monitor_step()
         set_enabled_if_differs(BitBtn_stop, false);
         set_enabled_if_differs(BitBtn_close, true);
     } else {
-        set_enabled_if_differs(BitBtn_start, !(st.state & 0x20));
+        set_enabled_if_differs(BitBtn_start, !st.powered);
         if (BitBtn_stop->isEnabled() == BitBtn_start->isEnabled())
             BitBtn_stop->setEnabled(!BitBtn_start->isEnabled());
         if (BitBtn_close->isEnabled() != BitBtn_start->isEnabled())
             BitBtn_close->setEnabled(BitBtn_start->isEnabled());
     }
-    if (KX2com_queue_count() < 10)
-        KX2com_send_cmd(kind.query);
-    const KX2AzzeraMonitor m = monitor();
+    if (family.queue_count() < 10)
+        family.send_cmd(kind.query);
+    const AzzeraMonitor m = monitor();
     running = m.proc_code == kind.running_code;
-    if (running && (L().image_flags.load() & IMG_PROC_DATA)) {
-        L().image_flags &= std::uint8_t(~IMG_PROC_DATA);
+    if (running && family.take_new_data()) {
         kind.show_values(*this);
         if (m.step >= kind.in_position) {
             if (!completion_bit) {
@@ -391,29 +358,29 @@ void TKX2Form_Azzera_Base::monitor_step()
     monitor_ran = true;
 }
 
-void TKX2Form_Azzera_Base::done(int result)
+void TForm_Azzera_Base::done(int result)
 {
     close_common();
     QDialog::done(result);
 }
 
-void TKX2Form_Azzera_Base::close_common()
+void TForm_Azzera_Base::close_common()
 {
     if (closed_)
         return;
     closed_ = true;
     Timer_monitor_seriale->stop();
-    if ((L().flags.load() & LNK_COMPATIBLE) && running) {
-        KX2com_send_cmd_val(kind.close_code, 0);
+    if (family.drive_answers() && running) {
+        family.send_cmd_val(kind.close_code, 0);
         running = false;
     }
-    if (Qx.kx2.stb[STB_CALIB] == bar_)
-        Qx.kx2.stb[STB_CALIB] = nullptr;
+    if (family.calib_bar && *family.calib_bar == bar_)
+        *family.calib_bar = nullptr;
     delete bar_;
     bar_ = nullptr;
 }
 
-void KX2azzera_set_common_texts(TKX2Form_Azzera_Base& w)
+void azzera_set_common_texts(TForm_Azzera_Base& w)
 {
     w.setWindowTitle(msg3(msgz_caption));
     w.GroupBox_azzera->setTitle(msg3(msgz_group));

@@ -1,47 +1,39 @@
-#include "kx2/zeroing/KX2Formx_Azzera_Enc.h"
+#include "zeroing/Formx_Azzera_Enc.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QLayout>
 #include <QShowEvent>
 
-#include "core/Globvar.h"
-#include "kx2/zeroing/KX2azzera.h"
-#include "kx2/zeroing/KX2azzera_msg.h"
-#include "kx2/zeroing/KX2azzera_picture.h"
-#include "link/Comx.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
+#include "zeroing/Azzera_msg.h"
+#include "zeroing/Azzera_picture.h"
 
-TKX2Form_Azzera_Enc* KX2Form_Azzera_Enc = nullptr;
+TForm_Azzera_Enc* Form_Azzera_Enc = nullptr;
 
 namespace {
-_Kx2_Par& P0() { return Qx.kx2.par[0]; }
-void write_par(void* v) { KX2com_write_par_cfg(v); }
-
-void show_values(TKX2Form_Azzera_Base&) { KX2azzera_enc_show_values(); }
-void after_loss(TKX2Form_Azzera_Base&)
+void show_values(TForm_Azzera_Base&) { azzera_enc_show_values(); }
+void after_loss(TForm_Azzera_Base&)
 {
-    if (KX2Form_Azzera_Enc)
-        KX2Form_Azzera_Enc->cached_hall = std::uint16_t(~KX2azzera_hall_index());
+    if (Form_Azzera_Enc)
+        Form_Azzera_Enc->cached_hall = std::uint16_t(~Form_Azzera_Enc->family.drive().hall);
 }
-void after_tick(TKX2Form_Azzera_Base&)
+void after_tick(TForm_Azzera_Base&)
 {
-    if (KX2Form_Azzera_Enc)
-        KX2azzera_enc_monitor_step(*KX2Form_Azzera_Enc);
+    if (Form_Azzera_Enc)
+        azzera_enc_monitor_step(*Form_Azzera_Enc);
 }
 
 // Start 7/1, Stop 0/0, Close 7/0, query 8, running while the drive reports 5, in
 // position from step 4.
-const KX2AzzeraKind enc_kind{7, 0, 7, 8, 5, 4, show_values, after_loss, after_tick};
+const AzzeraKind enc_kind{7, 0, 7, 8, 5, 4, show_values, after_loss, after_tick};
 }  // namespace
 
-unsigned KX2azzera_hall_index() { return (KX2com_get_status().pos_row >> 4) & 7u; }
-
-TKX2Form_Azzera_Enc::TKX2Form_Azzera_Enc(QWidget* owner) : TKX2Form_Azzera_Base(owner, enc_kind)
+TForm_Azzera_Enc::TForm_Azzera_Enc(QWidget* owner, const AzzeraFamily& f) : TForm_Azzera_Base(owner, enc_kind, f)
 {
-    KX2Form_Azzera_Enc = this;
-    setObjectName("KX2Form_Azzera_Enc");
+    Form_Azzera_Enc = this;
+    setObjectName("Form_Azzera_Enc");
     StringGrid_encoder_and_hall_indice_hall = new QTableWidget(2, 3, Panel_buttons);
     QTableWidget* grid = StringGrid_encoder_and_hall_indice_hall;
     grid->setObjectName("StringGrid_encoder_and_hall_indice_hall");
@@ -78,31 +70,32 @@ TKX2Form_Azzera_Enc::TKX2Form_Azzera_Enc(QWidget* owner) : TKX2Form_Azzera_Base(
     FormCreate();
 }
 
-TKX2Form_Azzera_Enc::~TKX2Form_Azzera_Enc()
+TForm_Azzera_Enc::~TForm_Azzera_Enc()
 {
     FormClose();
-    if (KX2Form_Azzera_Enc == this)
-        KX2Form_Azzera_Enc = nullptr;
+    if (Form_Azzera_Enc == this)
+        Form_Azzera_Enc = nullptr;
 }
 
-void TKX2Form_Azzera_Enc::FormCreate() { running = false; }
+void TForm_Azzera_Enc::FormCreate() { running = false; }
 
-void TKX2Form_Azzera_Enc::showEvent(QShowEvent* e)
+void TForm_Azzera_Enc::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (!e->spontaneous())
         FormShow();
 }
 
-void TKX2Form_Azzera_Enc::FormShow()
+void TForm_Azzera_Enc::FormShow()
 {
-    KX2azzera_enc_set_texts(*this);
+    azzera_enc_set_texts(*this);
     Panel_debx->hide();
     show_common();
-    cached_hall = std::uint16_t(~KX2azzera_hall_index());
-    KX2azzera_enc_show_values();
+    cached_hall = std::uint16_t(~family.drive().hall);
+    azzera_enc_show_values();
+    const AzzeraFields f = family.fields();
     int height = 547;
-    if (P0().f.feedback_type == 2) {
+    if (*f.feedback_type == 2) {
         FlowPanel_encoder_offset_only_halls->show();
         Panel_offset_sensor->hide();
         height -= Panel_offset_sensor->sizeHint().height();
@@ -113,30 +106,40 @@ void TKX2Form_Azzera_Enc::FormShow()
     }
     resize(441, height);
     if (!edit_hall_offset) {
-        edit_hall_offset = new MemoUpDwx<std::uint16_t>(
-            FlowPanel_encoder_offset_only_halls, reinterpret_cast<std::uint16_t*>(P0().raw + KX2_OFF(encoder_offset)),
-            0, 36000, 0, 2, 70, 0, write_par);
+        edit_hall_offset = new MemoUpDwx<std::uint16_t>(FlowPanel_encoder_offset_only_halls, f.hall_offset, 0, 36000, 0,
+                                                        2, 70, 0, family.write_par);
         edit_hall_offset->set_caption_par(0);
     }
-    offset_at_open = P0().f.encoder_offset;
+    edit_state_shown = -1;
+    offset_at_open = *f.hall_offset;
 }
 
-void KX2azzera_enc_set_texts(TKX2Form_Azzera_Enc& w)
+void azzera_enc_set_texts(TForm_Azzera_Enc& w)
 {
-    KX2azzera_set_common_texts(w);
+    azzera_set_common_texts(w);
     w.Panel_encoder_and_hall_indice_hall->setCaption(msg3(msgz_hall_index));
 }
 
-void KX2azzera_enc_monitor_step(TKX2Form_Azzera_Enc& w)
+void azzera_enc_monitor_step(TForm_Azzera_Enc& w)
 {
-    if (P0().f.encoder_offset != w.offset_at_open) {
-        if (KX2azzera_hooks.show_hall_offset)
-            KX2azzera_hooks.show_hall_offset(0);
-        w.offset_at_open = P0().f.encoder_offset;
+    const std::uint16_t offset = *w.family.fields().hall_offset;
+    if (offset != w.offset_at_open) {
+        if (w.family.show_hall_offset)
+            w.family.show_hall_offset(0);
+        w.offset_at_open = offset;
+    }
+    // The offset edit is locked as on the pages: a parameter the drive refuses while it
+    // is enabled or under fieldbus control cannot be changed here either.
+    if (!w.family.edit_state || !w.edit_hall_offset)
+        return;
+    const std::uint8_t state = w.family.edit_state();
+    if (state != w.edit_state_shown) {
+        w.edit_state_shown = state;
+        w.edit_hall_offset->set_state_color(state);
     }
 }
 
-void TKX2Form_Azzera_Enc::StringGrid_encoder_and_hall_indice_hallDrawCell()
+void TForm_Azzera_Enc::StringGrid_encoder_and_hall_indice_hallDrawCell()
 {
     QTableWidget* g = StringGrid_encoder_and_hall_indice_hall;
     const char* names[3] = {"C", "B", "A"};
@@ -160,13 +163,13 @@ void TKX2Form_Azzera_Enc::StringGrid_encoder_and_hall_indice_hallDrawCell()
     }
 }
 
-void KX2azzera_enc_show_values()
+void azzera_enc_show_values()
 {
-    TKX2Form_Azzera_Enc* w = KX2Form_Azzera_Enc;
+    TForm_Azzera_Enc* w = Form_Azzera_Enc;
     if (!w)
         return;
-    const KX2AzzeraMonitor m = w->monitor();
-    const unsigned hall = KX2azzera_hall_index();
+    const AzzeraMonitor m = w->monitor();
+    const unsigned hall = w->family.drive().hall;
     if (m.offset == w->cached_offset && m.angle == w->cached_angle && hall == w->cached_hall)
         return;
     w->cached_angle = m.angle;
@@ -176,38 +179,38 @@ void KX2azzera_enc_show_values()
         w->Panel_encoder_and_hall_indice_hall_dat->setText(QString::number(hall));
         w->StringGrid_encoder_and_hall_indice_hallDrawCell();
     }
-    if (P0().f.feedback_type == 1) {
-        w->Panel_offset_pos_sensor_grad->setText(KX2azzera_degrees_text(KX2azzera_offset_degrees(w->cached_offset)));
-        w->Panel_angolo_elettrico_grad->setText(KX2azzera_degrees_text(KX2azzera_angle_degrees(w->cached_angle)));
+    if (*w->family.fields().feedback_type == 1) {
+        w->Panel_offset_pos_sensor_grad->setText(azzera_degrees_text(azzera_offset_degrees(w->cached_offset)));
+        w->Panel_angolo_elettrico_grad->setText(azzera_degrees_text(azzera_angle_degrees(w->cached_angle)));
     } else {
         w->cached_angle = 49152;
-        double g = KX2azzera_hall_sector_degrees(hall);
+        double g = azzera_hall_sector_degrees(hall);
         if (m.offset > 32768)
             g -= 360;
-        w->Panel_offset_pos_sensor_grad->setText(KX2azzera_degrees_text(g));
-        w->Panel_angolo_elettrico_grad->setText(KX2azzera_degrees_text(KX2azzera_angle_degrees(w->cached_angle)));
+        w->Panel_offset_pos_sensor_grad->setText(azzera_degrees_text(g));
+        w->Panel_angolo_elettrico_grad->setText(azzera_degrees_text(azzera_angle_degrees(w->cached_angle)));
     }
     w->Panel_offset_pos_sensor_count->setText(QString::number(w->cached_offset));
     w->Panel_angolo_elettrico_count->setText(QString::number(w->cached_angle));
-    KX2azzera_enc_paint(*w, hall, w->cached_angle, w->cached_offset, true);
+    azzera_enc_paint(*w, hall, w->cached_angle, w->cached_offset, true);
 }
 
-void KX2azzera_enc_paint(TKX2Form_Azzera_Enc& w, unsigned hall_index, std::uint16_t angle, std::uint16_t offset,
-                         bool highlight)
+void azzera_enc_paint(TForm_Azzera_Enc& w, unsigned hall_index, std::uint16_t angle, std::uint16_t offset,
+                      bool highlight)
 {
-    KX2azzera_enc_draw_picture(w.Image_encoder_and_hall->picture(), hall_index, angle, offset, P0().f.feedback_type,
-                               highlight);
+    azzera_enc_draw_picture(w.Image_encoder_and_hall->picture(), hall_index, angle, offset,
+                            *w.family.fields().feedback_type, highlight);
     w.Image_encoder_and_hall->update();
 }
 
-void TKX2Form_Azzera_Enc::done(int result)
+void TForm_Azzera_Enc::done(int result)
 {
     FormClose();
-    TKX2Form_Azzera_Base::done(result);
+    TForm_Azzera_Base::done(result);
 }
 
-void TKX2Form_Azzera_Enc::FormClose()
+void TForm_Azzera_Enc::FormClose()
 {
     close_common();
-    KX2azzera_delete_edit(edit_hall_offset);
+    azzera_delete_edit(edit_hall_offset);
 }

@@ -1,4 +1,4 @@
-#include "kx2/zeroing/KX2azzera_msg.h"
+#include "zeroing/Azzera_msg.h"
 
 Msg3 msgz_caption = {"Azzera encoder", "Reset encoder", "R\u00e9initialiser encodeur"};
 Msg3 msgz_group = {"Azzera offset encoder", "Reset encoder offset", "R\u00e9initialiser offset du codeur"};
