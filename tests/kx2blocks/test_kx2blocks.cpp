@@ -242,6 +242,7 @@ TEST_F(Kx2Blocks, SelectorTrackingBounds)
 {
     measure(0);  // auxiliary selector at (0, 0), 110 x 90, three rows between 21 and 85
     _Blk_Rec* b = &KX2blk_aux_speed;
+    blk_reset_position(b);  // another test may have left a row tracked
     struct Case {
         int y;
         int tracked;
