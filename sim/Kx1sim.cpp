@@ -345,8 +345,20 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
     const std::uint8_t cmd = f[1];
     if (cmd < 40)
         ++seen[cmd];
-    const bool faults = fault_cmd < 0 || fault_cmd == cmd;
-    if (faults && take(silent))
+    // A fault counter is spent only by a request that the command filter lets through,
+    // read again after the take: a test sets the filter first and the counter after, so a
+    // request already in progress when both change does not spend the fault meant for
+    // another command.
+    const auto faults_on = [this, cmd] { return fault_cmd < 0 || fault_cmd == cmd; };
+    const auto fault = [&](std::atomic<int>& counter) {
+        if (!faults_on() || !take(counter))
+            return false;
+        if (faults_on())
+            return true;
+        ++counter;
+        return false;
+    };
+    if (fault(silent))
         return {};
     std::lock_guard<std::mutex> g(m);
     run_motor();
@@ -386,7 +398,7 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         if (!q.ok())
             return {};
         cnt = std::min(cnt, unsigned(KX1_PAR_SIZE) - std::min(off, unsigned(KX1_PAR_SIZE)));
-        if (faults && take(short_block) && cnt > 0)
+        if (fault(short_block) && cnt > 0)
             --cnt;
         out.assign(image + std::min(off, unsigned(KX1_PAR_SIZE)), image + std::min(off, unsigned(KX1_PAR_SIZE)) + cnt);
         break;
@@ -519,7 +531,7 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         break;
     }
     case 10: {
-        if (pre && faults && take(echo_ident))
+        if (pre && fault(echo_ident))
             pre->assign(f, f + len);
         out.resize(52);
         wr_be32(out.data(), code);
@@ -575,7 +587,7 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
     default: break;
     }
     std::vector<std::uint8_t> r = kx1sim_frame(rcmd, out);
-    if (faults && take(bad_crc))
+    if (fault(bad_crc))
         r.back() ^= 0x5A;
     return r;
 }
