@@ -1,18 +1,13 @@
 // The KX1 list print: print-set dialog, list building, pagination, then preview or
 // printer dialog and print job.
-#include <QDateTime>
-#include <QFileInfo>
 
 #include "core/Globvar.h"
-#include "core/Utx.h"
 #include "kx1/print/KX1Set_Print.h"
 #include "kx1/print/KX1prn.h"
 #include "link/Sercom.h"
 #include "platform/Uix.h"
-#include "print/Fz_print.h"
 #include "print/Print_msg.h"
-#include "print/Print_preview.h"
-#include "print/Printer_data.h"
+#include "print/Print_run.h"
 
 bool KX1prn_run_set_dialog(QWidget* owner)
 {
@@ -25,23 +20,7 @@ void KX1main_print(QWidget* window, const _Kx1_Par* image, std::int16_t print_se
 {
     _Prw_Dat& c = Qx.cm.prw;
     KX1prn_build_list(image, image == &Qx.kx1.par[0] ? 0 : 1, print_set);
-    c.target_ppi = 96;
-    c.side_margin_mm = 15;
-    c.top_margin_mm = 15;
-    const QDateTime now = QDateTime::currentDateTime();
-    c.time_text = fz_print_format_time(now).toStdString();
-    c.date_text = utx_format_date(now).toStdString();
-    fz_print_paginate(c);
-    c.file_text =
-        file_text.empty() ? std::string() : QFileInfo(QString::fromStdString(file_text)).fileName().toStdString();
-    if (preview) {
-        TForm_print_preview view(window, c);
-        view.exec();
-    } else {
-        TForm_printer_data dialog(window, c);
-        if (dialog.exec() == QDialog::Accepted)
-            fz_print_print_list(c);
-    }
+    prn_run_list(window, c, preview, file_text);
 }
 
 void KX1main_print_command(QWidget* window, bool preview)
