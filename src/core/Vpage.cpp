@@ -1,6 +1,7 @@
 // Parameter pages of both families and the pages shown per node and image.
 #include "core/Vpage.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <map>
@@ -41,13 +42,49 @@ std::uint8_t page_family_edit_state(Vpage::Family family)
     return family == Vpage::KX1 ? Qx.kx1.main.edit_state : Qx.kx2.app.edit_state;
 }
 
+namespace {
+
+// Set on a page box's content that sizes itself to its pages.
+constexpr const char* FITS_PAGES = "vantrel_fits_pages";
+
+// A page box scrolls when the page is larger than it: its content is as large as the
+// page it holds.
+void fit_content(QWidget* content)
+{
+    const QRect r = content->childrenRect();
+    content->setMinimumSize(r.isEmpty() ? QSize(0, 0) : QSize(r.right() + 1, r.bottom() + 1));
+}
+
+// Keeps that so when a page grows or shrinks after it was shown (a mode that adds a
+// table, rows that settle), and when it goes.
+class ContentFollower : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        const auto t = e->type();
+        if (t == QEvent::Resize || t == QEvent::Move || t == QEvent::Hide)
+            if (auto* w = qobject_cast<QWidget*>(watched); w && w->parentWidget())
+                fit_content(w->parentWidget());
+        return false;
+    }
+};
+
+}  // namespace
+
 void page_place(QWidget* page, QWidget* parent)
 {
     if (!page)
         return;
     if (auto* area = qobject_cast<QScrollArea*>(parent)) {
-        if (area->widget()) {
-            page->setParent(area->widget());
+        if (QWidget* content = area->widget()) {
+            static ContentFollower* follower = new ContentFollower;
+            page->setParent(content);
+            page->installEventFilter(follower);
+            content->setProperty(FITS_PAGES, true);
+            page->move(0, 0);
+            page->show();
+            fit_content(content);
+            return;
         } else {
             area->setWidget(page);
             return;
@@ -89,7 +126,10 @@ void page_destroy(const _Page_Node* node, int image)
     if (!page)
         return;
     shown()[node].page[image] = nullptr;
+    QWidget* holder = page->parentWidget();
     delete page;
+    if (holder && holder->property(FITS_PAGES).toBool())
+        fit_content(holder);
 }
 
 void page_show_values(const _Page_Node* node, int image)

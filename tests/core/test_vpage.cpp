@@ -2,7 +2,9 @@
 // destroy, forgotten when deleted elsewhere).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <string>
 #include <vector>
 
@@ -106,4 +108,33 @@ TEST_F(VpageTest, RegistryKeepsOnePagePerNodeAndImage)
     _Page_Node bare = {nullptr, nullptr, 0, 0, nullptr};
     EXPECT_EQ(page_create(&rec_node, 2, &host), nullptr);
     EXPECT_EQ(page_create(&bare, 0, &host), nullptr);
+}
+
+// A page larger than the page box can be scrolled to: the box's content grows to the page,
+// follows it when it grows later, and lets go when the page goes.
+TEST_F(VpageTest, PageLargerThanItsBoxScrolls)
+{
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.setWidget(new QWidget);
+    area.resize(200, 150);
+    area.show();
+    QWidget* content = area.widget();
+
+    Vpage* page = page_create(&rec_node, 0, &area);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->parentWidget(), content);
+    page->resize(500, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(content->minimumSize(), QSize(500, 400));
+    EXPECT_GT(area.horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(area.verticalScrollBar()->maximum(), 0);
+
+    page->resize(800, 100);
+    QApplication::processEvents();
+    EXPECT_EQ(content->minimumSize(), QSize(800, 100));
+
+    page_destroy(&rec_node, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(content->minimumSize(), QSize(0, 0));
 }

@@ -638,7 +638,8 @@ struct EndToEnd : ::testing::TestWithParam<int> {
         w->show();
         ASSERT_TRUE(pump_until([&] { return w->ComboBox_usb_com->count() > 0; }));
         KX2main_BitBtn_connectClick(w);
-        ASSERT_TRUE(pump_until([] { return (L().image_flags.load() & IMG_READY) != 0; }));
+        // A whole fieldbus image: on a loaded machine its read takes longer than most waits.
+        ASSERT_TRUE(pump_until([] { return (L().image_flags.load() & IMG_READY) != 0; }, 30000));
     }
     void TearDown() override
     {

@@ -1,9 +1,7 @@
 // KX2 page trees and the page switch.
 #include "kx2/main/Kx2treectrl.h"
 
-#include <QEvent>
 #include <QPointer>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -157,43 +155,11 @@ void KX2tree_apply_product_line(QTreeWidget* tree, unsigned line)
     }
 }
 
-namespace {
-
-// The page box scrolls when the page is larger than it: its content is as large as the
-// page it holds.
-void fit_content(QWidget* content)
-{
-    const QRect r = content->childrenRect();
-    content->setMinimumSize(r.isEmpty() ? QSize(0, 0) : QSize(r.right() + 1, r.bottom() + 1));
-}
-
-// Keeps that so when a page grows or shrinks after it was shown (a mode that adds a
-// table, rows that settle).
-class ContentFollower : public QObject {
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (e->type() == QEvent::Resize || e->type() == QEvent::Move)
-            if (auto* w = qobject_cast<QWidget*>(watched); w && w->parentWidget())
-                fit_content(w->parentWidget());
-        return false;
-    }
-};
-
-}  // namespace
-
 void KX2main_switch_page(int image, QWidget* parent)
 {
     if (!valid_image(image))
         return;
     pagetree_switch_page(KX2tree_for_image(image), image, parent, Qx.kx2.cur_node[image]);
-    if (auto* area = qobject_cast<QScrollArea*>(parent); area && area->widget()) {
-        static ContentFollower* follower = new ContentFollower;
-        QWidget* content = area->widget();
-        for (QWidget* page : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            page->installEventFilter(follower);
-        fit_content(content);
-    }
 }
 
 void KX2main_destroy_current_page(int image)
