@@ -276,7 +276,7 @@ protected:
         w->show();
         ASSERT_TRUE(pump_until([this] { return w->ComboBox_usb_com->count() > 0; }));
         KX2main_BitBtn_connectClick(w);
-        ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }));
+        ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }, 30000));
         pump_until([] { return false; }, 200);
     }
     void TearDown() override

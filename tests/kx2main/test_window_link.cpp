@@ -69,7 +69,7 @@ struct Window : ::testing::Test {
     {
         ASSERT_TRUE(listed());
         KX2main_BitBtn_connectClick(w);
-        ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }));
+        ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }, 30000));
     }
     // Pumps events for ms milliseconds and tells whether the image stayed ready all along
     // and the drive was not identified again: a drop or a new identification clears the

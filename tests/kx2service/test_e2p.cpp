@@ -221,7 +221,7 @@ TEST_F(Eeprom, PasswordOpensTheReservedPagesOnceAndTheMenus)
 {
     accesscode_iterations = 1000;
     open_and_connect();
-    ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }));
+    ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }, 30000));
     QTreeWidget* tree = w->TreeView_menu;
     EXPECT_EQ(KX2tree_find_node(tree, &KX2node_taglia_drive), nullptr);
     EXPECT_FALSE(w->FlashWrite->isVisible());

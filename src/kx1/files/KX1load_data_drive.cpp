@@ -242,104 +242,11 @@ void KX1ldd_draw_file_name(Uimage* image, _Stb_Cell** cells_, std::uint16_t inde
 
 // ---- the window -----------------------------------------------------------------------
 
-TKX1Form_load_data_drive::TKX1Form_load_data_drive(QWidget* owner) : QDialog(owner)
+TKX1Form_load_data_drive::TKX1Form_load_data_drive(QWidget* owner)
+    : Drvwin_frame(owner, "KX1Form_load_data_drive",
+                   {"Menu_Open", "Menu_Save", "Menu_Print", "Menu_PrintPreview", 210, 0})
 {
-    setObjectName("KX1Form_load_data_drive");
-    setWindowFlags(Qt::Window);
     resize(618, 565);
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(2, 2, 2, 2);
-    MainMenu = new QMenuBar(this);
-    v->setMenuBar(MainMenu);
-    Menu_File = MainMenu->addMenu("File");
-    Menu_Default = Menu_File->addAction("Default");
-    Menu_Open = Menu_File->addAction("");
-    Menu_Save = Menu_File->addAction("");
-    Menu_Save_as = Menu_File->addAction("");
-    Menu_File->addSeparator();
-    Menu_Chiudi = Menu_File->addAction("");
-    Menu_Printx = MainMenu->addMenu("");
-    Menu_Print = Menu_Printx->addAction("");
-    Menu_PrintPreview = Menu_Printx->addAction("");
-    Menu_Default->setObjectName("Menu_Default");
-    Menu_Open->setObjectName("Menu_Open");
-    Menu_Save->setObjectName("Menu_Save");
-    Menu_Save_as->setObjectName("Menu_Save_as");
-    Menu_Chiudi->setObjectName("Menu_Chiudi");
-    Menu_Print->setObjectName("Menu_Print");
-    Menu_PrintPreview->setObjectName("Menu_PrintPreview");
-
-    auto* tools = new QHBoxLayout;
-    auto button = [this, tools](const char* name, const char* glyph) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setText(QString::fromUtf8(glyph));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        tools->addWidget(b);
-        return b;
-    };
-    BitBtn_open_dati_drive_def = button("BitBtn_open_dati_drive_def", "Def");
-    BitBtn_open_dati_drive = button("BitBtn_open_dati_drive", "Open");
-    BitBtn_salva_dati_drive = button("BitBtn_salva_dati_drive", "Save");
-    tools->addSpacing(12);
-    BitBtn_preview = button("BitBtn_preview", "Prev");
-    BitBtn_print = button("BitBtn_print", "Print");
-    tools->addSpacing(12);
-    BitBtn_invia = button("BitBtn_invia", "");
-    BitBtn_invia->setEnabled(false);
-    tools->addStretch();
-    v->addLayout(tools);
-
-    auto* middle = new QHBoxLayout;
-    GroupBox_menu = new QGroupBox(this);
-    GroupBox_menu->setObjectName("GroupBox_menu");
-    TreeView_menu = new QTreeWidget(GroupBox_menu);
-    TreeView_menu->setObjectName("TreeView_menu");
-    TreeView_menu->setHeaderHidden(true);
-    TreeView_menu->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    (new QVBoxLayout(GroupBox_menu))->addWidget(TreeView_menu);
-    GroupBox_menu->setMinimumWidth(210);
-    middle->addWidget(GroupBox_menu);
-    GroupBox_dati_drive = new QGroupBox(this);
-    GroupBox_dati_drive->setObjectName("GroupBox_dati_drive");
-    ScrollBox_Menu = new QScrollArea(GroupBox_dati_drive);
-    ScrollBox_Menu->setObjectName("ScrollBox_Menu");
-    ScrollBox_Menu->setWidgetResizable(true);
-    auto* page = new QWidget;
-    page->setObjectName("ScrollBox_page");
-    (new QVBoxLayout(page))->addStretch(1);
-    ScrollBox_Menu->setWidget(page);
-    (new QVBoxLayout(GroupBox_dati_drive))->addWidget(ScrollBox_Menu);
-    middle->addWidget(GroupBox_dati_drive, 1);
-    v->addLayout(middle, 1);
-
-    Panel_Load_dat_DRVSBar = new QWidget(this);
-    Panel_Load_dat_DRVSBar->setObjectName("Panel_Load_dat_DRVSBar");
-    Panel_Load_dat_DRVSBar->setFixedHeight(22);
-    v->addWidget(Panel_Load_dat_DRVSBar);
-
-    Timer_run = new QTimer(this);
-    Timer_run->setInterval(20);
-
-    using F = TKX1Form_load_data_drive;
-    connect(Timer_run, &QTimer::timeout, this, &F::Timer_runTimer);
-    connect(TreeView_menu, &QTreeWidget::itemSelectionChanged, this, &F::TreeView_menuChange);
-    connect(TreeView_menu, &QTreeWidget::itemClicked, this, &F::TreeView_menuChange);
-    const auto click = [this](QToolButton* b, void (F::*f)()) { connect(b, &QToolButton::clicked, this, f); };
-    const auto on = [this](QAction* a, void (F::*f)()) { connect(a, &QAction::triggered, this, f); };
-    click(BitBtn_open_dati_drive_def, &F::BitBtn_open_dati_drive_defClick);
-    click(BitBtn_open_dati_drive, &F::BitBtn_open_dati_driveClick);
-    click(BitBtn_salva_dati_drive, &F::BitBtn_salva_dati_driveClick);
-    click(BitBtn_preview, &F::BitBtn_previewClick);
-    click(BitBtn_print, &F::BitBtn_printClick);
-    click(BitBtn_invia, &F::BitBtn_inviaClick);
-    on(Menu_Default, &F::BitBtn_open_dati_drive_defClick);
-    on(Menu_Open, &F::BitBtn_open_dati_driveClick);
-    on(Menu_Save, &F::BitBtn_salva_dati_driveClick);
-    on(Menu_Save_as, &F::Menu_Save_asClick);
-    on(Menu_Chiudi, &F::Menu_ChiudiClick);
-    on(Menu_Print, &F::BitBtn_printClick);
-    on(Menu_PrintPreview, &F::BitBtn_previewClick);
 
     KX1Form_load_data_drive = this;
     KX1tree_set_view(1, TreeView_menu);

@@ -4,69 +4,42 @@
 // edits change image 1 only and never reach the drive. From here the user sets the
 // defaults, opens and saves drive files, prints and sends the whole image to the
 // connected drive. The main window shows it modally with its current image index at 1.
-#include <QDialog>
 #include <cstdint>
+
+#include "controls/Drvwin_frame.h"
 
 #include "core/Kx1par.h"
 
-class QAction;
-class QGroupBox;
-class QMenu;
-class QMenuBar;
-class QScrollArea;
-class QTimer;
-class QToolButton;
-class QTreeWidget;
 class Uimage;
 struct _Stb_Cell;
 
-class TKX1Form_load_data_drive : public QDialog {
+class TKX1Form_load_data_drive : public Drvwin_frame {
     Q_OBJECT
 public:
     explicit TKX1Form_load_data_drive(QWidget* owner);
     ~TKX1Form_load_data_drive() override;
 
-    QMenuBar* MainMenu;
-    QMenu* Menu_File;
-    QAction* Menu_Default;
-    QAction* Menu_Open;
-    QAction* Menu_Save;
-    QAction* Menu_Save_as;
-    QAction* Menu_Chiudi;
-    QMenu* Menu_Printx;
-    QAction* Menu_Print;
-    QAction* Menu_PrintPreview;
-
-    QToolButton* BitBtn_open_dati_drive_def;
-    QToolButton* BitBtn_open_dati_drive;
-    QToolButton* BitBtn_salva_dati_drive;
-    QToolButton* BitBtn_preview;
-    QToolButton* BitBtn_print;
-    QToolButton* BitBtn_invia;
-
-    QGroupBox* GroupBox_menu;
-    QTreeWidget* TreeView_menu;
-    QGroupBox* GroupBox_dati_drive;
-    QScrollArea* ScrollBox_Menu;
-    QWidget* Panel_Load_dat_DRVSBar;
-    QTimer* Timer_run;  // 20 ms
-
+    // The File and Print commands by this window's names.
+    QAction*& Menu_Open = open_action;
+    QAction*& Menu_Save = save_action;
+    QAction*& Menu_Print = print_action;
+    QAction*& Menu_PrintPreview = preview_action;
     std::uint8_t modified = 0;  // image 1 differs from its reference (image 3)
     QString open_folder;        // initial folder of the open dialog
 
     void FormCreate();
     void FormShow();
     bool FormClose();  // false: the window stays open
-    void TreeView_menuChange();
-    void Timer_runTimer();
-    void BitBtn_inviaClick();
-    void BitBtn_open_dati_drive_defClick();
-    void BitBtn_open_dati_driveClick();
-    void BitBtn_salva_dati_driveClick();
-    void Menu_Save_asClick();
-    void BitBtn_printClick();
-    void BitBtn_previewClick();
-    void Menu_ChiudiClick();
+    void TreeView_menuChange() override;
+    void Timer_runTimer() override;
+    void BitBtn_inviaClick() override;
+    void BitBtn_open_dati_drive_defClick() override;
+    void BitBtn_open_dati_driveClick() override;
+    void BitBtn_salva_dati_driveClick() override;
+    void Menu_Save_asClick() override;
+    void BitBtn_printClick() override;
+    void BitBtn_previewClick() override;
+    void Menu_ChiudiClick() override;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -261,106 +261,10 @@ void KX2drvwin_send_done()
 
 // ---- the window -----------------------------------------------------------------------
 
-TKX2Form_load_data_drive::TKX2Form_load_data_drive(QWidget* owner) : QDialog(owner)
+TKX2Form_load_data_drive::TKX2Form_load_data_drive(QWidget* owner)
+    : Drvwin_frame(owner, "KX2Form_load_data_drive",
+                   {"Menu_Apri", "Menu_Salva", "Menu_Stampa", "Menu_Anteprima", 230, 25})
 {
-    setObjectName("KX2Form_load_data_drive");
-    setWindowFlags(Qt::Window);
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(2, 2, 2, 2);
-    MainMenu = new QMenuBar(this);
-    v->setMenuBar(MainMenu);
-    Menu_File = MainMenu->addMenu("File");
-    Menu_Default = Menu_File->addAction("Default");
-    Menu_Apri = Menu_File->addAction("");
-    Menu_Salva = Menu_File->addAction("");
-    Menu_Save_as = Menu_File->addAction("");
-    Menu_File->addSeparator();
-    Menu_Chiudi = Menu_File->addAction("");
-    Menu_Printx = MainMenu->addMenu("");
-    Menu_Stampa = Menu_Printx->addAction("");
-    Menu_Anteprima = Menu_Printx->addAction("");
-    Menu_Default->setObjectName("Menu_Default");
-    Menu_Apri->setObjectName("Menu_Apri");
-    Menu_Salva->setObjectName("Menu_Salva");
-    Menu_Save_as->setObjectName("Menu_Save_as");
-    Menu_Chiudi->setObjectName("Menu_Chiudi");
-    Menu_Stampa->setObjectName("Menu_Stampa");
-    Menu_Anteprima->setObjectName("Menu_Anteprima");
-
-    auto* tools = new QHBoxLayout;
-    auto button = [this, tools](const char* name, const char* glyph) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setText(QString::fromUtf8(glyph));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        tools->addWidget(b);
-        return b;
-    };
-    BitBtn_open_dati_drive_def = button("BitBtn_open_dati_drive_def", "Def");
-    BitBtn_open_dati_drive = button("BitBtn_open_dati_drive", "Open");
-    BitBtn_salva_dati_drive = button("BitBtn_salva_dati_drive", "Save");
-    tools->addSpacing(12);
-    BitBtn_preview = button("BitBtn_preview", "Prev");
-    BitBtn_print = button("BitBtn_print", "Print");
-    tools->addSpacing(12);
-    BitBtn_invia = button("BitBtn_invia", "");
-    BitBtn_invia->setEnabled(false);
-    tools->addStretch();
-    v->addLayout(tools);
-
-    auto* middle = new QHBoxLayout;
-    GroupBox_menu = new QGroupBox(this);
-    GroupBox_menu->setObjectName("GroupBox_menu");
-    auto* menu_box = new QVBoxLayout(GroupBox_menu);
-    TreeView_menu = new QTreeWidget(GroupBox_menu);
-    TreeView_menu->setObjectName("TreeView_menu");
-    TreeView_menu->setHeaderHidden(true);
-    TreeView_menu->setIndentation(25);
-    TreeView_menu->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    menu_box->addWidget(TreeView_menu);
-    GroupBox_menu->setMinimumWidth(230);
-    middle->addWidget(GroupBox_menu);
-    GroupBox_dati_drive = new QGroupBox(this);
-    GroupBox_dati_drive->setObjectName("GroupBox_dati_drive");
-    auto* page_box = new QVBoxLayout(GroupBox_dati_drive);
-    ScrollBox_Menu = new QScrollArea(GroupBox_dati_drive);
-    ScrollBox_Menu->setObjectName("ScrollBox_Menu");
-    ScrollBox_Menu->setWidgetResizable(true);
-    auto* page = new QWidget;
-    page->setObjectName("ScrollBox_page");
-    ScrollBox_Menu->setWidget(page);
-    page_box->addWidget(ScrollBox_Menu);
-    middle->addWidget(GroupBox_dati_drive, 1);
-    v->addLayout(middle, 1);
-
-    Panel_Load_dat_DRVSBar = new QWidget(this);
-    Panel_Load_dat_DRVSBar->setObjectName("Panel_Load_dat_DRVSBar");
-    Panel_Load_dat_DRVSBar->setFixedHeight(22);
-    v->addWidget(Panel_Load_dat_DRVSBar);
-
-    Timer_run = new QTimer(this);
-    Timer_run->setInterval(20);
-
-    connect(Timer_run, &QTimer::timeout, this, &TKX2Form_load_data_drive::Timer_runTimer);
-    connect(TreeView_menu, &QTreeWidget::itemSelectionChanged, this, &TKX2Form_load_data_drive::TreeView_menuChange);
-    connect(TreeView_menu, &QTreeWidget::itemClicked, this, &TKX2Form_load_data_drive::TreeView_menuChange);
-    auto click = [this](QToolButton* b, void (TKX2Form_load_data_drive::*f)()) {
-        connect(b, &QToolButton::clicked, this, f);
-    };
-    auto on = [this](QAction* a, void (TKX2Form_load_data_drive::*f)()) { connect(a, &QAction::triggered, this, f); };
-    click(BitBtn_open_dati_drive_def, &TKX2Form_load_data_drive::BitBtn_open_dati_drive_defClick);
-    click(BitBtn_open_dati_drive, &TKX2Form_load_data_drive::BitBtn_open_dati_driveClick);
-    click(BitBtn_salva_dati_drive, &TKX2Form_load_data_drive::BitBtn_salva_dati_driveClick);
-    click(BitBtn_preview, &TKX2Form_load_data_drive::BitBtn_previewClick);
-    click(BitBtn_print, &TKX2Form_load_data_drive::BitBtn_printClick);
-    click(BitBtn_invia, &TKX2Form_load_data_drive::BitBtn_inviaClick);
-    on(Menu_Default, &TKX2Form_load_data_drive::BitBtn_open_dati_drive_defClick);
-    on(Menu_Apri, &TKX2Form_load_data_drive::BitBtn_open_dati_driveClick);
-    on(Menu_Salva, &TKX2Form_load_data_drive::BitBtn_salva_dati_driveClick);
-    on(Menu_Save_as, &TKX2Form_load_data_drive::Menu_Save_asClick);
-    on(Menu_Chiudi, &TKX2Form_load_data_drive::Menu_ChiudiClick);
-    on(Menu_Stampa, &TKX2Form_load_data_drive::BitBtn_printClick);
-    on(Menu_Anteprima, &TKX2Form_load_data_drive::BitBtn_previewClick);
 
     KX2Form_load_data_drive = this;
     KX2cam_file_hooks.unchanged = [] { return KX2Form_load_data_drive && KX2Form_load_data_drive->modified == 0; };

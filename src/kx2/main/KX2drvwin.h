@@ -4,67 +4,40 @@
 // change image 1 only and never reach the drive. From here the user loads another file
 // or the defaults, saves, prints and sends the whole image to the connected drive.
 // The main window shows it modally with its current image index at 1.
-#include <QDialog>
 #include <cstdint>
 
-class QAction;
-class QGroupBox;
-class QMenu;
-class QMenuBar;
-class QScrollArea;
-class QTimer;
-class QToolButton;
-class QTreeWidget;
+#include "controls/Drvwin_frame.h"
+
 class Uimage;
 struct _Stb_Cell;
 
-class TKX2Form_load_data_drive : public QDialog {
+class TKX2Form_load_data_drive : public Drvwin_frame {
     Q_OBJECT
 public:
     explicit TKX2Form_load_data_drive(QWidget* owner);
     ~TKX2Form_load_data_drive() override;
 
-    QMenuBar* MainMenu;
-    QMenu* Menu_File;
-    QAction* Menu_Default;
-    QAction* Menu_Apri;
-    QAction* Menu_Salva;
-    QAction* Menu_Save_as;
-    QAction* Menu_Chiudi;
-    QMenu* Menu_Printx;
-    QAction* Menu_Stampa;
-    QAction* Menu_Anteprima;
-
-    QToolButton* BitBtn_open_dati_drive_def;
-    QToolButton* BitBtn_open_dati_drive;
-    QToolButton* BitBtn_salva_dati_drive;
-    QToolButton* BitBtn_preview;
-    QToolButton* BitBtn_print;
-    QToolButton* BitBtn_invia;
-
-    QGroupBox* GroupBox_menu;
-    QTreeWidget* TreeView_menu;
-    QGroupBox* GroupBox_dati_drive;
-    QScrollArea* ScrollBox_Menu;
-    QWidget* Panel_Load_dat_DRVSBar;
-    QTimer* Timer_run;  // 20 ms
-
+    // The File and Print commands by this window's names.
+    QAction*& Menu_Apri = open_action;
+    QAction*& Menu_Salva = save_action;
+    QAction*& Menu_Stampa = print_action;
+    QAction*& Menu_Anteprima = preview_action;
     std::uint8_t modified = 0;  // image 1 differs from its saved copy (image 3)
     QString open_folder;        // initial folder of the open dialog
 
     void FormCreate();
     void FormShow();
     bool FormClose();  // false: the window stays open
-    void TreeView_menuChange();
-    void BitBtn_open_dati_drive_defClick();
-    void BitBtn_open_dati_driveClick();
-    void BitBtn_salva_dati_driveClick();
-    void Menu_Save_asClick();
-    void Menu_ChiudiClick();
-    void BitBtn_previewClick();
-    void BitBtn_printClick();
-    void BitBtn_inviaClick();
-    void Timer_runTimer();
+    void TreeView_menuChange() override;
+    void BitBtn_open_dati_drive_defClick() override;
+    void BitBtn_open_dati_driveClick() override;
+    void BitBtn_salva_dati_driveClick() override;
+    void Menu_Save_asClick() override;
+    void Menu_ChiudiClick() override;
+    void BitBtn_previewClick() override;
+    void BitBtn_printClick() override;
+    void BitBtn_inviaClick() override;
+    void Timer_runTimer() override;
 
 protected:
     void showEvent(QShowEvent* e) override;
