@@ -37,20 +37,6 @@ using kx1::L;
 using kx1::M;
 
 namespace {
-Msg3 t_caption = {"Errore checksum e2p", "E2p checksum error", "checksum error e2p"};
-Msg3 t_password = {"Password parametri", "Password parameters", "Param\303\250tres de mot de passe"};
-Msg3 t_parameters = {"Parametri", "Parameters", "Param\303\250tres"};
-Msg3 t_sizes = {"Lista Taglie Correnti", "Currents Sizes List", "Liste Type Courants"};
-Msg3 t_verify = {"Verifica", "Verifing", "V\303\251rification"};
-Msg3 t_confirm = {"Conferma taglia", "Size confirmation", "Taille de confirm."};
-Msg3 t_load_file = {"Carica File", "Load File", "Charger Fichier"};
-Msg3 t_load_default = {"Carica Default", "Load Default", "Charger par D\303\251faut"};
-Msg3 t_set_size = {"Taglia impostata", "Set size", "Set de taille"};
-Msg3 t_probe = {"Sonda", "Probe", "Sonde"};
-Msg3 t_send_default = {"Carica Dati Default", "Load Data Default", "Charger Donn\303\251es par D\303\251faut"};
-Msg3 t_send_file = {"Carica dati da file", "Load data from file", "Charger Donn\303\251es du Fichier"};
-Msg3 t_rewritten = {"Tutti i dati saranno riscritti!", "All data will be rewritten!",
-                    "Toutes les donn\303\251es vont \303\252tre r\303\251\303\251crites!"};
 Msg3 t_bad_size = {"Taglia o classe di tensione del drive non valida!", "Invalid drive size or voltage class!",
                    "Taille ou classe de tension du variateur non valide!"};
 
@@ -62,13 +48,6 @@ const _Kx1_Size_List& size_list() { return KX1size_tables[KX1e2p_size_list()]; }
 const _Kx1_Size_Sorted* sorted() { return KX1size_sorted(KX1e2p_size_list()); }
 // The voltage classes a size record has a maximum temperature for.
 constexpr std::uint8_t voltage_classes = 2;
-
-QPushButton* button(QWidget* parent, const char* name)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName(name);
-    return b;
-}
 
 QString size_name(const _Size_Rec& rec)
 {
@@ -90,109 +69,14 @@ void KX1e2p_make_own(_Kx1_Par& p, std::uint8_t size)
     b[0] = kx1par_check(p);
 }
 
-TKX1Form_e2p_chks::TKX1Form_e2p_chks(QWidget* owner) : QDialog(owner)
-{
-    setObjectName("KX1Form_e2p_chks");
-    auto* v = new QVBoxLayout(this);
-
-    GroupBox_attenzione = new QGroupBox(this);
-    GroupBox_attenzione->setObjectName("GroupBox_attenzione");
-    auto* va = new QVBoxLayout(GroupBox_attenzione);
-    support = svc_support_group(GroupBox_attenzione);
-    va->addWidget(support.GroupBox_assistenza);
-    Panel_str_e2p_chk_er = svc_panel(GroupBox_attenzione, "Panel_str_e2p_chk_er");
-    Panel_str_e2p_chk_er->setAlignment(Qt::AlignCenter);
-    va->addWidget(Panel_str_e2p_chk_er);
-    v->addWidget(GroupBox_attenzione);
-
-    GroupBox_parametri = new QGroupBox(this);
-    GroupBox_parametri->setObjectName("GroupBox_parametri");
-    auto* vp = new QVBoxLayout(GroupBox_parametri);
-    GroupBox_lista_taglia_correnti = new QGroupBox(GroupBox_parametri);
-    GroupBox_lista_taglia_correnti->setObjectName("GroupBox_lista_taglia_correnti");
-    auto* vl = new QVBoxLayout(GroupBox_lista_taglia_correnti);
-    auto* set = new QHBoxLayout;
-    Panel_taglia_impostata = svc_panel(GroupBox_lista_taglia_correnti, "Panel_taglia_impostata");
-    Panel_num_taglia_impostata = svc_panel(GroupBox_lista_taglia_correnti, "Panel_num_taglia_impostata");
-    Panel_nome_taglia_impostata = svc_panel(GroupBox_lista_taglia_correnti, "Panel_nome_taglia_impostata");
-    set->addWidget(Panel_taglia_impostata);
-    set->addWidget(Panel_num_taglia_impostata);
-    set->addWidget(Panel_nome_taglia_impostata, 1);
-    vl->addLayout(set);
-    Panel_taglia_corrente = new QWidget(GroupBox_lista_taglia_correnti);
-    Panel_taglia_corrente->setObjectName("Panel_taglia_corrente");
-    auto* vg = new QVBoxLayout(Panel_taglia_corrente);
-    vg->setContentsMargins(0, 0, 0, 0);
-    StringGrid_taglia_corrente = new TOwnerGrid(Panel_taglia_corrente);
-    StringGrid_taglia_corrente->setObjectName("StringGrid_taglia_corrente");
-    StringGrid_taglia_corrente->setColumnWidths({25, 70, 55, 55, 55, 48, 25});
-    StringGrid_taglia_corrente->setRowHeight(18);
-    StringGrid_taglia_corrente->setDrawCell(
-        [this](QPainter& p, int c, int r, const GRect& g, bool s) { draw_cell(p, c, r, g, s); });
-    vg->addWidget(StringGrid_taglia_corrente);
-    vl->addWidget(Panel_taglia_corrente);
-    vp->addWidget(GroupBox_lista_taglia_correnti);
-
-    GroupBox_password_parametri = new QGroupBox(GroupBox_parametri);
-    GroupBox_password_parametri->setObjectName("GroupBox_password_parametri");
-    auto* hpw = new QHBoxLayout(GroupBox_password_parametri);
-    Edit_Password = new QLineEdit(GroupBox_password_parametri);
-    Edit_Password->setObjectName("Edit_Password");
-    Edit_Password->setEchoMode(QLineEdit::Password);
-    BitBtn_verifica = button(GroupBox_password_parametri, "BitBtn_verifica");
-    hpw->addWidget(Edit_Password);
-    hpw->addWidget(BitBtn_verifica);
-    vp->addWidget(GroupBox_password_parametri);
-
-    auto* buttons = new QHBoxLayout;
-    BitBtn_conferma_taglia = button(GroupBox_parametri, "BitBtn_conferma_taglia");
-    BitBtn_load_dati_drive = button(GroupBox_parametri, "BitBtn_load_dati_drive");
-    BitBtn_carica_default = button(GroupBox_parametri, "BitBtn_carica_default");
-    BitBtn_close = button(GroupBox_parametri, "BitBtn_close");
-    for (QPushButton* b : {BitBtn_conferma_taglia, BitBtn_load_dati_drive, BitBtn_carica_default, BitBtn_close}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    vp->addLayout(buttons);
-    v->addWidget(GroupBox_parametri);
-
-    Timer_com = new QTimer(this);
-    Timer_com->setInterval(30);
-    connect(Timer_com, &QTimer::timeout, this, &TKX1Form_e2p_chks::Timer_comTimer);
-    connect(BitBtn_close, &QPushButton::clicked, this, &TKX1Form_e2p_chks::BitBtn_closeClick);
-    connect(BitBtn_verifica, &QPushButton::clicked, this, &TKX1Form_e2p_chks::BitBtn_verificaClick);
-    connect(BitBtn_conferma_taglia, &QPushButton::clicked, this, &TKX1Form_e2p_chks::BitBtn_conferma_tagliaClick);
-    connect(BitBtn_carica_default, &QPushButton::clicked, this, &TKX1Form_e2p_chks::BitBtn_carica_defaultClick);
-    connect(BitBtn_load_dati_drive, &QPushButton::clicked, this, &TKX1Form_e2p_chks::BitBtn_load_dati_driveClick);
-}
+TKX1Form_e2p_chks::TKX1Form_e2p_chks(QWidget* owner)
+    : Svc_chks_form(owner, "KX1Form_e2p_chks", {25, 70, 55, 55, 55, 48, 25})
+{}
 
 TKX1Form_e2p_chks::~TKX1Form_e2p_chks()
 {
     if (KX1Form_e2p_chks == this)
         KX1Form_e2p_chks = nullptr;
-}
-
-void KX1e2p_chks_set_texts(TKX1Form_e2p_chks* w)
-{
-    w->setWindowTitle(msg3(t_caption));
-    w->GroupBox_attenzione->setTitle(msg3(msg_caption_attention));
-    svc_support_texts(w->support);
-    w->GroupBox_password_parametri->setTitle(msg3(t_password));
-    w->GroupBox_parametri->setTitle(msg3(t_parameters));
-    w->GroupBox_lista_taglia_correnti->setTitle(msg3(t_sizes));
-    w->BitBtn_verifica->setText(msg3(t_verify));
-    w->BitBtn_conferma_taglia->setText(msg3(t_confirm));
-    w->BitBtn_load_dati_drive->setText(msg3(t_load_file));
-    w->BitBtn_carica_default->setText(msg3(t_load_default));
-    w->BitBtn_close->setText(msg3(msg_close));
-    w->Panel_taglia_impostata->setText(msg3(t_set_size));
-}
-
-void TKX1Form_e2p_chks::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
 }
 
 void TKX1Form_e2p_chks::show_size(int p)
@@ -208,7 +92,7 @@ void TKX1Form_e2p_chks::show_size(int p)
 
 void TKX1Form_e2p_chks::FormShow()
 {
-    KX1e2p_chks_set_texts(this);
+    set_texts();
     confirmed_ = -1;
     StringGrid_taglia_corrente->setRowCount(size_list().count + 1);
     StringGrid_taglia_corrente->setMinimumSize(StringGrid_taglia_corrente->sizeHint());
@@ -244,7 +128,9 @@ void TKX1Form_e2p_chks::draw_cell(QPainter& p, int col, int row, const GRect& r,
         f.setBold(true);
         p.setFont(f);
         p.setPen(ui_color(CL_NAVY));
-        const QString text = col == 1 ? msg3(msg_name) : col == 2 ? msg3(t_probe) : QString::fromUtf8(fixed[col]);
+        const QString text = col == 1   ? msg3(msg_name)
+                             : col == 2 ? msg3(svc_chks_probe)
+                                        : QString::fromUtf8(fixed[col]);
         graph_draw_text_rect(p, r, 2, text);
         return;
     }
@@ -304,7 +190,7 @@ void TKX1Form_e2p_chks::BitBtn_conferma_tagliaClick()
         return;
     show_size(r - 1);
     confirmed_ = sorted()[r - 1].index;
-    ui_message_box(this, msg3(t_set_size) + ": " + size_name(sorted()[r - 1].rec), msg3(msg_caption_attention),
+    ui_message_box(this, msg3(svc_chks_set_size) + ": " + size_name(sorted()[r - 1].rec), msg3(msg_caption_attention),
                    UI_ICON_INFO);
     BitBtn_load_dati_drive->setEnabled(true);
     BitBtn_carica_default->setEnabled(true);
@@ -331,7 +217,7 @@ void TKX1Form_e2p_chks::send(Msg3& title)
         KX1swap_drive_data(Qx.kx1.par[6]);
     }
     KX1main_prepare_send_image(nullptr);
-    KX1send_whole_image_show(this, msg3(title), {QStringLiteral("      "), msg3(t_rewritten)},
+    KX1send_whole_image_show(this, msg3(title), {QStringLiteral("      "), msg3(svc_chks_rewritten)},
                              KX1e2p_reload_after_send);
 }
 
@@ -346,7 +232,7 @@ void TKX1Form_e2p_chks::BitBtn_carica_defaultClick()
         std::lock_guard<std::mutex> g(L().par_lock);
         KX1init_drive_data(Qx.kx1.par[5], size, vclass);
     }
-    send(t_send_default);
+    send(svc_chks_send_default);
 }
 
 void TKX1Form_e2p_chks::BitBtn_load_dati_driveClick()
@@ -369,7 +255,7 @@ void TKX1Form_e2p_chks::BitBtn_load_dati_driveClick()
         std::lock_guard<std::mutex> g(L().par_lock);
         Qx.kx1.par[5] = image;
     }
-    send(t_send_file);
+    send(svc_chks_send_file);
 }
 
 void TKX1Form_e2p_chks::BitBtn_closeClick() { close(); }

@@ -3,74 +3,42 @@
 // parameter block from the defaults of the drive's size or from a drive file. A drive
 // that lost its size (first drive line, size-set flag clear) gets one from the size list
 // once the support code was given. Closing while the error persists disconnects.
-#include <QDialog>
 #include <QString>
 #include <cstdint>
 #include <functional>
 
 #include "core/Kx1par.h"
-#include "service/Svcwin.h"
+#include "service/Svcchks.h"
 
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTimer;
-class TOwnerGrid;
 struct GRect;
 
-class TKX1Form_e2p_chks : public QDialog {
+class TKX1Form_e2p_chks : public Svc_chks_form {
     Q_OBJECT
 public:
     explicit TKX1Form_e2p_chks(QWidget* owner);
     ~TKX1Form_e2p_chks() override;
 
-    QGroupBox* GroupBox_attenzione;
-    SvcSupport support;
-    QLabel* Panel_str_e2p_chk_er;
-    QGroupBox* GroupBox_parametri;
-    QGroupBox* GroupBox_lista_taglia_correnti;
-    QLabel* Panel_taglia_impostata;
-    QLabel* Panel_num_taglia_impostata;
-    QLabel* Panel_nome_taglia_impostata;
-    QWidget* Panel_taglia_corrente;
-    TOwnerGrid* StringGrid_taglia_corrente;
-    QGroupBox* GroupBox_password_parametri;
-    QLineEdit* Edit_Password;
-    QPushButton* BitBtn_verifica;
-    QPushButton* BitBtn_conferma_taglia;
-    QPushButton* BitBtn_load_dati_drive;
-    QPushButton* BitBtn_carica_default;
-    QPushButton* BitBtn_close;
-    QTimer* Timer_com;  // 30 ms
-
-    void FormShow();
-    void Timer_comTimer();
-    void BitBtn_verificaClick();
-    void BitBtn_conferma_tagliaClick();
-    void BitBtn_carica_defaultClick();
-    void BitBtn_load_dati_driveClick();
-    void BitBtn_closeClick();
+    void FormShow() override;
+    void Timer_comTimer() override;
+    void BitBtn_verificaClick() override;
+    void BitBtn_conferma_tagliaClick() override;
+    void BitBtn_carica_defaultClick() override;
+    void BitBtn_load_dati_driveClick() override;
+    void BitBtn_closeClick() override;
     void done(int result) override;  // FormClose, however the dialog ends
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
 private:
-    void draw_cell(QPainter& p, int col, int row, const GRect& r, bool selected);
+    void draw_cell(QPainter& p, int col, int row, const GRect& r, bool selected) override;
     void show_size(int position);  // sorted position, or -1 for none
     // The size to write: the drive's, or the confirmed one of a drive that lost it;
     // false (after a message) when it or the voltage class is not in the size list.
     bool size_to_write(std::uint8_t& size, std::uint8_t& voltage_class);
     void send(const char* const (&title)[3]);
-    SvcBlink blink_;
     int confirmed_ = -1;  // size code confirmed from the list
 };
 
 // Set while the dialog is shown.
 extern TKX1Form_e2p_chks* KX1Form_e2p_chks;
-
-void KX1e2p_chks_set_texts(TKX1Form_e2p_chks* form);
 
 // The drive file reader: reads and checks a drive file into `image` (the program's byte
 // order), converting an older file; false (after its own message) when it refuses it.

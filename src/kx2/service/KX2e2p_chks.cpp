@@ -34,30 +34,9 @@ using kx2::A;
 using kx2::L;
 
 namespace {
-Msg3 t_caption = {"Errore checksum e2p", "E2p checksum error", "checksum error e2p"};
-Msg3 t_password = {"Password parametri", "Password parameters", "Param\303\250tres de mot de passe"};
-Msg3 t_parameters = {"Parametri", "Parameters", "Param\303\250tres"};
-Msg3 t_sizes = {"Lista Taglie Correnti", "Currents Sizes List", "Liste Type Courants"};
-Msg3 t_verify = {"Verifica", "Verifing", "V\303\251rification"};
-Msg3 t_confirm = {"Conferma taglia", "Size confirmation", "Taille de confirm."};
-Msg3 t_load_file = {"Carica File", "Load File", "Charger Fichier"};
-Msg3 t_load_default = {"Carica Default", "Load Default", "Charger par D\303\251faut"};
-Msg3 t_set_size = {"Taglia impostata", "Set size", "Set de taille"};
-Msg3 t_probe = {"Sonda", "Probe", "Sonde"};
-Msg3 t_send_default = {"Carica Dati Default", "Load Data Default", "Charger Donn\303\251es par D\303\251faut"};
-Msg3 t_send_file = {"Carica dati da file", "Load data from file", "Charger Donn\303\251es du Fichier"};
-Msg3 t_rewritten = {"Tutti i dati saranno riscritti!", "All data will be rewritten!",
-                    "Toutes les donn\303\251es vont \303\252tre r\303\251\303\251crites!"};
 
 bool linked() { return L().link_state.load() == 2 && (L().flags.load() & LNK_CONNECTED); }
 bool checksum_error() { return KX2com_get_status().alarms & 0x01; }
-
-QPushButton* button(QWidget* parent, const char* name)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName(name);
-    return b;
-}
 
 // The whole image with the drive's own size, from 0 to 8,184, ending in the given routine.
 void prepare_transfer(_Xfer_Rec& x)
@@ -79,107 +58,14 @@ std::uint16_t KX2e2p_size_t_max(const _Size_Rec& rec, std::uint8_t voltage_class
     return rec.t_max[voltage_class > 1 ? 1 : voltage_class];
 }
 
-TKX2Form_e2p_chks::TKX2Form_e2p_chks(QWidget* owner) : QDialog(owner)
-{
-    setObjectName("KX2Form_e2p_chks");
-    auto* v = new QVBoxLayout(this);
-
-    GroupBox_attenzione = new QGroupBox(this);
-    auto* va = new QVBoxLayout(GroupBox_attenzione);
-    support_ = svc_support_group(GroupBox_attenzione);
-    GroupBox_assistenza = support_.GroupBox_assistenza;
-    Memo_indirizzo = support_.Memo_indirizzo;
-    Label_internet = support_.Label_internet;
-    Label_sito_internet = support_.Label_sito_internet;
-    va->addWidget(GroupBox_assistenza);
-    Panel_str_e2p_chk_er = svc_panel(GroupBox_attenzione, "Panel_str_e2p_chk_er");
-    Panel_str_e2p_chk_er->setAlignment(Qt::AlignCenter);
-    va->addWidget(Panel_str_e2p_chk_er);
-    v->addWidget(GroupBox_attenzione);
-
-    GroupBox_parametri = new QGroupBox(this);
-    auto* vp = new QVBoxLayout(GroupBox_parametri);
-    GroupBox_lista_taglia_correnti = new QGroupBox(GroupBox_parametri);
-    auto* vl = new QVBoxLayout(GroupBox_lista_taglia_correnti);
-    auto* set = new QHBoxLayout;
-    Panel_taglia_impostata = svc_panel(GroupBox_lista_taglia_correnti, "Panel_taglia_impostata");
-    Panel_num_taglia_impostata = svc_panel(GroupBox_lista_taglia_correnti, "Panel_num_taglia_impostata");
-    Panel_nome_taglia_impostata = svc_panel(GroupBox_lista_taglia_correnti, "Panel_nome_taglia_impostata");
-    set->addWidget(Panel_taglia_impostata);
-    set->addWidget(Panel_num_taglia_impostata);
-    set->addWidget(Panel_nome_taglia_impostata, 1);
-    vl->addLayout(set);
-    Panel_taglia_corrente = new QWidget(GroupBox_lista_taglia_correnti);
-    Panel_taglia_corrente->setObjectName("Panel_taglia_corrente");
-    auto* vg = new QVBoxLayout(Panel_taglia_corrente);
-    vg->setContentsMargins(0, 0, 0, 0);
-    StringGrid_taglia_corrente = new TKX2Grid(Panel_taglia_corrente);
-    StringGrid_taglia_corrente->setObjectName("StringGrid_taglia_corrente");
-    StringGrid_taglia_corrente->setColumnWidths({25, 60, 55, 51, 45, 48, 25});
-    StringGrid_taglia_corrente->setRowHeight(18);
-    StringGrid_taglia_corrente->setDrawCell(
-        [this](QPainter& p, int c, int r, const GRect& g, bool s) { draw_cell(p, c, r, g, s); });
-    vg->addWidget(StringGrid_taglia_corrente);
-    vl->addWidget(Panel_taglia_corrente);
-    vp->addWidget(GroupBox_lista_taglia_correnti);
-
-    GroupBox_password_parametri = new QGroupBox(GroupBox_parametri);
-    auto* hpw = new QHBoxLayout(GroupBox_password_parametri);
-    Edit_Password = new QLineEdit(GroupBox_password_parametri);
-    Edit_Password->setObjectName("Edit_Password");
-    Edit_Password->setEchoMode(QLineEdit::Password);
-    BitBtn_verifica = button(GroupBox_password_parametri, "BitBtn_verifica");
-    hpw->addWidget(Edit_Password);
-    hpw->addWidget(BitBtn_verifica);
-    vp->addWidget(GroupBox_password_parametri);
-
-    auto* buttons = new QHBoxLayout;
-    BitBtn_conferma_taglia = button(GroupBox_parametri, "BitBtn_conferma_taglia");
-    BitBtn_load_dati_drive = button(GroupBox_parametri, "BitBtn_load_dati_drive");
-    BitBtn_carica_default = button(GroupBox_parametri, "BitBtn_carica_default");
-    BitBtn_close = button(GroupBox_parametri, "BitBtn_close");
-    for (QPushButton* b : {BitBtn_conferma_taglia, BitBtn_load_dati_drive, BitBtn_carica_default, BitBtn_close})
-        buttons->addWidget(b);
-    vp->addLayout(buttons);
-    v->addWidget(GroupBox_parametri);
-
-    Timer_com = new QTimer(this);
-    Timer_com->setInterval(30);
-    connect(Timer_com, &QTimer::timeout, this, &TKX2Form_e2p_chks::Timer_comTimer);
-    connect(BitBtn_close, &QPushButton::clicked, this, &TKX2Form_e2p_chks::BitBtn_closeClick);
-    connect(BitBtn_verifica, &QPushButton::clicked, this, &TKX2Form_e2p_chks::BitBtn_verificaClick);
-    connect(BitBtn_carica_default, &QPushButton::clicked, this, &TKX2Form_e2p_chks::BitBtn_carica_defaultClick);
-    connect(BitBtn_load_dati_drive, &QPushButton::clicked, this, &TKX2Form_e2p_chks::BitBtn_load_dati_driveClick);
-    connect(BitBtn_conferma_taglia, &QPushButton::clicked, this, &TKX2Form_e2p_chks::BitBtn_conferma_tagliaClick);
-}
+TKX2Form_e2p_chks::TKX2Form_e2p_chks(QWidget* owner)
+    : Svc_chks_form(owner, "KX2Form_e2p_chks", {25, 60, 55, 51, 45, 48, 25})
+{}
 
 TKX2Form_e2p_chks::~TKX2Form_e2p_chks()
 {
     if (KX2Form_e2p_chks == this)
         KX2Form_e2p_chks = nullptr;
-}
-
-void KX2e2p_set_texts(TKX2Form_e2p_chks* w)
-{
-    w->setWindowTitle(msg3(t_caption));
-    w->GroupBox_attenzione->setTitle(msg3(msg_caption_attention));
-    svc_support_texts(w->support_);
-    w->GroupBox_password_parametri->setTitle(msg3(t_password));
-    w->GroupBox_parametri->setTitle(msg3(t_parameters));
-    w->GroupBox_lista_taglia_correnti->setTitle(msg3(t_sizes));
-    w->BitBtn_verifica->setText(msg3(t_verify));
-    w->BitBtn_conferma_taglia->setText(msg3(t_confirm));
-    w->BitBtn_load_dati_drive->setText(msg3(t_load_file));
-    w->BitBtn_carica_default->setText(msg3(t_load_default));
-    w->BitBtn_close->setText(msg3(msg_close));
-    w->Panel_taglia_impostata->setText(msg3(t_set_size));
-}
-
-void TKX2Form_e2p_chks::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
 }
 
 void TKX2Form_e2p_chks::show_size(int p)
@@ -196,7 +82,7 @@ void TKX2Form_e2p_chks::show_size(int p)
 
 void TKX2Form_e2p_chks::FormShow()
 {
-    KX2e2p_set_texts(this);
+    set_texts();
     GroupBox_password_parametri->setVisible(false);
     BitBtn_conferma_taglia->setVisible(false);
     Panel_taglia_corrente->setEnabled(false);
@@ -229,7 +115,9 @@ void TKX2Form_e2p_chks::draw_cell(QPainter& p, int col, int row, const GRect& r,
         QFont f("Arial", 10);
         p.setFont(f);
         p.setPen(ui_color(CL_NAVY));
-        const QString text = col == 1 ? msg3(msg_name) : col == 2 ? msg3(t_probe) : QString::fromUtf8(fixed[col]);
+        const QString text = col == 1   ? msg3(msg_name)
+                             : col == 2 ? msg3(svc_chks_probe)
+                                        : QString::fromUtf8(fixed[col]);
         graph_draw_text_rect(p, r, 2, text);
         return;
     }
@@ -266,7 +154,7 @@ void TKX2Form_e2p_chks::Timer_comTimer()
 void TKX2Form_e2p_chks::start_send(Msg3& title)
 {
     if (KX2svc_hooks.send_dialog)
-        KX2svc_hooks.send_dialog(this, msg3(title), QStringLiteral("      ") + msg3(t_rewritten));
+        KX2svc_hooks.send_dialog(this, msg3(title), QStringLiteral("      ") + msg3(svc_chks_rewritten));
 }
 
 void TKX2Form_e2p_chks::BitBtn_carica_defaultClick()
@@ -278,7 +166,7 @@ void TKX2Form_e2p_chks::BitBtn_carica_defaultClick()
     KX2init_axis_blocks(&defaults, A().size_code, A().voltage_class);
     std::memcpy(x.image, defaults.raw, sizeof x.image);
     prepare_transfer(x);
-    start_send(t_send_default);
+    start_send(svc_chks_send_default);
 }
 
 void TKX2Form_e2p_chks::BitBtn_load_dati_driveClick()
@@ -296,7 +184,7 @@ void TKX2Form_e2p_chks::BitBtn_load_dati_driveClick()
         return;
     std::memcpy(x.image, loaded, sizeof x.image);
     prepare_transfer(x);
-    start_send(t_send_file);
+    start_send(svc_chks_send_file);
 }
 
 void TKX2Form_e2p_chks::BitBtn_verificaClick()
@@ -318,7 +206,7 @@ void TKX2Form_e2p_chks::BitBtn_conferma_tagliaClick()
     if (r < 1 || r > list.count)
         return;
     show_size(r - 1);
-    ui_message_box(this, msg3(t_set_size) + ": " + QString::fromUtf8(list.table[r - 1].name),
+    ui_message_box(this, msg3(svc_chks_set_size) + ": " + QString::fromUtf8(list.table[r - 1].name),
                    msg3(msg_caption_attention), UI_ICON_INFO);
     BitBtn_load_dati_drive->setEnabled(true);
     BitBtn_carica_default->setEnabled(true);
