@@ -441,6 +441,13 @@ TEST_F(FlashWindow, BootProgramImageGoesThroughTheBootDeviceAndTheDriveComesBack
     ASSERT_TRUE(KX2usb_test_device(dev, 0));
     KX2usb_set_selected(dev);
 
+    // the main window's part: it stops the link once the run has finished
+    auto main_tick = [] {
+        if (KX2fw_run().boot_flags.load() & FWBOOT_RUN_FINISHED) {
+            KX2link_stop();
+            KX2fw_run().boot_flags &= std::uint8_t(~FWBOOT_RUN_FINISHED);
+        }
+    };
     w->BitBtn_prog->click();
     const char* shots = std::getenv("VANTREL_SHOTS");
     bool shot = false;
@@ -455,11 +462,7 @@ TEST_F(FlashWindow, BootProgramImageGoesThroughTheBootDeviceAndTheDriveComesBack
                 }
                 KX2flash_set_texts(1);
             }
-            // the main window stops the link once the run has finished
-            if (KX2fw_run().boot_flags.load() & FWBOOT_RUN_FINISHED) {
-                KX2link_stop();
-                KX2fw_run().boot_flags &= std::uint8_t(~FWBOOT_RUN_FINISHED);
-            }
+            main_tick();
             return w->Panel_riga_2->text() == "Writing finishes successfully!";
         },
         30000));
@@ -478,7 +481,10 @@ TEST_F(FlashWindow, BootProgramImageGoesThroughTheBootDeviceAndTheDriveComesBack
 
     // The drive restarts with its new program; closing the window lists the drives again.
     boot_server->set_present(false);
-    ASSERT_TRUE(pump_until([] { return L().link_state.load() != 2; }));
+    ASSERT_TRUE(pump_until([&] {
+        main_tick();
+        return L().link_state.load() != 2;
+    }));
     w->close();
     EXPECT_FALSE(L().flash_state.load() & FLASH_USB_BOOT);
     ASSERT_EQ(KX2usb_device_count(), 1);
