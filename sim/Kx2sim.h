@@ -18,7 +18,18 @@
 
 using Kx2Frame = std::vector<std::uint8_t>;
 
-class Kx2Sim {
+// A device that Kx2SimServer serves: the answers to bulk transfers and control reads.
+class UsbSimDevice {
+public:
+    virtual ~UsbSimDevice() = default;
+    // The answers to one bulk OUT transfer; none when the device keeps silent.
+    virtual std::vector<Kx2Frame> handle(const std::uint8_t* req, int len, int* delay_ms) = 0;
+    // Reply to a vendor control transfer; empty for a stall.
+    virtual Kx2Frame control_in(const std::uint8_t setup[8]) = 0;
+    std::atomic<int> reply_delay_us{0};  // time a reply takes, like a bus frame
+};
+
+class Kx2Sim : public UsbSimDevice {
 public:
     // Product line 0, 1 or 2 (product codes 787556, 787587, 787600; line 2 sends a
     // 40-byte status, the others 32 bytes). The image holds the program's defaults
@@ -26,10 +37,10 @@ public:
     explicit Kx2Sim(int line = 0);
 
     // The answers of the drive. handle() returns no frame when the drive keeps silent.
-    std::vector<Kx2Frame> handle(const std::uint8_t* req, int len, int* delay_ms);
+    std::vector<Kx2Frame> handle(const std::uint8_t* req, int len, int* delay_ms) override;
     // Reply to the vendor control transfer: the 76-byte record, fewer bytes when
     // short_vendor is set, empty for a stall.
-    Kx2Frame control_in(const std::uint8_t setup[8]);
+    Kx2Frame control_in(const std::uint8_t setup[8]) override;
 
     // Building frames (header with 10-bit length and 6-bit command).
     static Kx2Frame frame(std::uint8_t cmd, const std::vector<std::uint8_t>& payload);
@@ -87,7 +98,6 @@ public:
     std::vector<std::uint8_t> query_data[16];  // data of query sub-codes 1..15
     std::vector<Kx2Frame> requests;            // every request received (keep_requests)
     bool keep_requests = true;
-    std::atomic<int> reply_delay_us{0};            // time a reply takes, like a bus frame
     std::atomic<std::uint64_t> served{0};          // requests received
     std::atomic<std::uint64_t> ident_requests{0};  // identification requests (command 10)
     std::vector<std::uint8_t> last_write;          // descriptor of the last parameter write
@@ -402,7 +412,7 @@ private:
 // in the enumeration under "sim.<name>") or on a Unix-domain socket "<name>.sock".
 class Kx2SimServer {
 public:
-    Kx2SimServer(Kx2Sim& sim, const std::string& name);
+    Kx2SimServer(UsbSimDevice& sim, const std::string& name);
     ~Kx2SimServer();
     Kx2SimServer(const Kx2SimServer&) = delete;
     Kx2SimServer& operator=(const Kx2SimServer&) = delete;
@@ -422,7 +432,7 @@ private:
     void accept_loop();
     void stop_all();
 
-    Kx2Sim& sim_;
+    UsbSimDevice& sim_;
     std::string name_;
     std::string dir_;
     std::uint16_t vid_ = 0, pid_ = 0;

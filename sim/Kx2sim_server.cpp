@@ -55,7 +55,7 @@ void mkdirs(const std::string& dir)
 }
 }  // namespace
 
-Kx2SimServer::Kx2SimServer(Kx2Sim& sim, const std::string& name) : sim_(sim), name_(name) {}
+Kx2SimServer::Kx2SimServer(UsbSimDevice& sim, const std::string& name) : sim_(sim), name_(name) {}
 
 Kx2SimServer::~Kx2SimServer()
 {

@@ -6,7 +6,7 @@
 //
 //   vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]
 //                    [--reply-us N] [--bus N] [--if-no-drive] [--unpowered] [--demo] [--feedback N]
-//                    [--alarms WORD] [--text] [--ecat-script]
+//                    [--alarms WORD] [--text] [--ecat-script] [--boot]
 //
 // --kx2: simulated KX2 drives kx2-1 .. kx2-N (default 1), all of the product line
 // given by --line (0 KESTA, 1 BRANOL, 2 QEM; default 0). Each reports its line's
@@ -27,6 +27,8 @@
 // --text: the KX2 drives write a line on their console every second (terminal).
 // --ecat-script: EtherCAT drives (--bus 3) step their AL state every 2 s: Init,
 // Pre-Op, Safe-Op, Op, once Safe-Op with error code 001Bh, then round again.
+// --boot: also a KX2 microcontroller in its USB boot mode, on the socket boot-1 (listed
+// with the boot device's vendor and product), for programming a boot-program image.
 // --if-no-drive: serve only when no real KX2 drive is on USB (for run scripts);
 // the program also leaves at once when the folder is already served.
 #include <csignal>
@@ -44,6 +46,7 @@
 #include "core/Bytes.h"
 #include "core/Kx2par.h"
 #include "core/Kx2stat.h"
+#include "sim/Kx2bootsim.h"
 #include "sim/Kx2sim.h"
 
 namespace {
@@ -56,7 +59,7 @@ int usage()
         stderr,
         "usage: vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]\n"
         "                        [--reply-us N] [--bus N] [--if-no-drive] [--unpowered] [--demo] [--feedback N]\n"
-        "                        [--alarms WORD] [--text] [--ecat-script]\n"
+        "                        [--alarms WORD] [--text] [--ecat-script] [--boot]\n"
         "  --kx2 N       KX2 drives kx2-1..kx2-N (default 1) of the line of --line (default 0)\n"
         "  --lines L,..  one KX2 drive per listed line (0 KESTA, 1 BRANOL, 2 QEM), e.g. 0,1,2\n"
         "  --kx1 N       KX1 drives on pseudo terminals (default 1)\n"
@@ -71,7 +74,8 @@ int usage()
         "  --feedback N  feedback type of the KX2 drives' images\n"
         "  --alarms WORD alarm word of the drives at start (0x1 EEPROM checksum error)\n"
         "  --text        the KX2 drives write a console line every second\n"
-        "  --ecat-script EtherCAT KX2 drives step their AL state every 2 s (one error 001Bh)\n");
+        "  --ecat-script EtherCAT KX2 drives step their AL state every 2 s (one error 001Bh)\n"
+        "  --boot        also a KX2 microcontroller in its USB boot mode (socket boot-1)\n");
     return 2;
 }
 
@@ -107,6 +111,7 @@ int main(int argc, char** argv)
     int feedback = -1;
     bool text = false;
     bool ecat_script = false;
+    bool boot = false;
     unsigned long alarms = 0;
     bool kx2_given = false, line_given = false;
     std::vector<int> lines;  // product line of each KX2 drive (--lines)
@@ -124,6 +129,8 @@ int main(int argc, char** argv)
             text = true;
         } else if (a == "--ecat-script") {
             ecat_script = true;
+        } else if (a == "--boot") {
+            boot = true;
         } else if (a == "--alarms" && i + 1 < argc) {
             char* end = nullptr;
             alarms = std::strtoul(argv[++i], &end, 0);
@@ -219,6 +226,16 @@ int main(int argc, char** argv)
         }
         std::printf("KX2 drive %s (line %d, product %u) on %s/%s.sock\n", name.c_str(), sims.back()->line,
                     unsigned(sims.back()->product_code()), dir.c_str(), name.c_str());
+    }
+    Kx2BootSim boot_sim;
+    if (boot) {
+        boot_sim.reply_delay_us = reply_us;
+        servers.push_back(std::make_unique<Kx2SimServer>(boot_sim, "boot-1"));
+        if (!servers.back()->listen(dir)) {
+            std::fprintf(stderr, "vantrel-drivesim: cannot listen in %s\n", dir.c_str());
+            return 1;
+        }
+        std::printf("KX2 boot device boot-1 on %s/boot-1.sock\n", dir.c_str());
     }
     std::vector<std::unique_ptr<Kx1Sim>> kx1sims;
     std::vector<std::string> ptys;

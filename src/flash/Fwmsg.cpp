@@ -49,6 +49,16 @@ Msg3 fwm_cdx_replace = {"%1 esiste gi\u00e0.\nSostituirlo?", "%1 already exists.
 Msg3 fwm_run_failed = {"Errore scrittura flash!\nIl drive non accetta il firmware.",
                        "Flash write error!\nThe drive does not accept the firmware.",
                        "Erreur d'\u00e9criture flash!\nLe drive n'accepte pas le firmware."};
+Msg3 fwm_kx1_no_boot_data = {
+    "Programmazione in boot mode non disponibile!\nManca il file dei dati di boot (kx1boot.dat) accanto al file delle "
+    "impostazioni, oppure non \u00e8 valido.",
+    "Boot-mode programming not available!\nThe boot-data file (kx1boot.dat) beside the settings file is missing or "
+    "not valid.",
+    "Programmation en mode boot non disponible!\nLe fichier des donn\u00e9es de boot (kx1boot.dat) \u00e0 c\u00f4t\u00e9 "
+    "du fichier des param\u00e8tres manque ou n'est pas valide."};
+Msg3 fwm_boot_failed = {"Errore scrittura flash!\nIl dispositivo di boot non risponde.",
+                        "Flash write error!\nThe boot device does not answer.",
+                        "Erreur d'\u00e9criture flash!\nLe p\u00e9riph\u00e9rique de boot ne r\u00e9pond pas."};
 Msg3 fwm_cdx_write_failed = {"Errore: file .cdx non scritto!", "Error: .cdx file not written!",
                              "Erreur: fichier .cdx non \u00e9crit!"};
 

@@ -37,6 +37,8 @@ extern Msg3 fwm_time_writing;
 extern Msg3 fwm_cdx_write_failed;  // the .cdx file of the debug mode could not be written
 extern Msg3 fwm_cdx_replace;       // overwrite question for the .cdx file (%1: its name)
 extern Msg3 fwm_run_failed;        // the loader failed one step three times
+extern Msg3 fwm_kx1_no_boot_data;  // the serial boot mode without its boot-data file
+extern Msg3 fwm_boot_failed;       // the boot device failed three restarts in a row
 
 // Not translated.
 extern const char* const fwm_mot_refused;

@@ -11,6 +11,7 @@
 #include "core/Graph_draw.h"
 #include "core/Utx.h"
 #include "flash/Fwfile.h"
+#include "link/Usbtx.h"
 #include "platform/Uix.h"
 
 KX2flash_hooks_t KX2flash_hooks;
@@ -45,6 +46,19 @@ bool KX2flash_run_active()
     return k.link_state.load() == 2 && (k.link_mode.load() == 0 || k.req_mode.load() == 0);
 }
 
+void KX2flash_sync_device_filter()
+{
+    auto& k = kx2::L();
+    const bool mot = KX2fw_img().kind.load() & KX2FLASH_DAT_FILE_MOT;
+    if (mot == bool(k.flash_state.load() & FLASH_USB_BOOT))
+        return;
+    if (mot)
+        k.flash_state |= FLASH_USB_BOOT;
+    else
+        k.flash_state &= std::uint8_t(~FLASH_USB_BOOT);
+    KX2usb_scan_devices(mot ? KX2usb_boot_pattern() : KX2usb_drive_pattern());
+}
+
 void KX2flash_load_file(const std::string& path, bool show_messages)
 {
     _Fw_Img& img = KX2fw_img();
@@ -63,6 +77,7 @@ void KX2flash_load_file(const std::string& path, bool show_messages)
         img.kind &= std::uint8_t(~KX2FLASH_BOOT_IMAGE);
     }
     img.loaded = ok ? 1 : 0;
+    KX2flash_sync_device_filter();
     if (KX2flash_hooks.file_loaded)
         KX2flash_hooks.file_loaded(ok != 0);
     if (ok) {

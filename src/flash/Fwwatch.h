@@ -21,6 +21,9 @@ extern KX2flash_hooks_t KX2flash_hooks;
 // Loads a ".mot" or ".cdx" firmware file into the KX2 image; show_messages goes to the
 // .cdx reader. Sets the file-loaded flag and the kind bits from the result.
 void KX2flash_load_file(const std::string& path, bool show_messages);
+// The USB device list follows the image kind: the microcontroller's boot device while
+// an S-record image is loaded, the drives otherwise (rescanned when it changes).
+void KX2flash_sync_device_filter();
 // One watch step (at most every 300 ms); reloads a changed file on the fourth step
 // that sees it changed, never while a programming run reads the image.
 void KX2flash_watch_file();

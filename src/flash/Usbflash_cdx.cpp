@@ -330,10 +330,15 @@ void KX2flash_reset_run()
     r.failed_tries = 0;
     r.cdx_state = 0;
     r.cdx_flags = std::uint8_t((r.cdx_flags.load() & ~FWCDX_NO_LOADER) | FWCDX_END_DUE);
+    r.boot_flags = 0;
+    r.boot_reach = 0;
+    r.boot_best = 0;
+    r.boot_fruitless = 0;
 }
 
 void KX2flash_install_link()
 {
     KX2usb_run_cdx_step = KX2usb_cdx_step;
+    KX2usb_run_boot_step = KX2usb_boot_run_step;
     KX2com_ident_hook = [] { KX2fw_img().kind |= KX2FLASH_DRIVE_DATA; };
 }

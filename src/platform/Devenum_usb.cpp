@@ -161,7 +161,9 @@ int devenum_usb_list(std::vector<std::string>& paths)
         if (fd < 0)
             continue;
         close(fd);
-        paths.push_back(usb_make_path(USB_VID_KX2, USB_PID_KX2, "sock." + n));
+        const bool boot = n.rfind("boot", 0) == 0;
+        paths.push_back(
+            usb_make_path(boot ? USB_VID_BOOT : USB_VID_KX2, boot ? USB_PID_BOOT : USB_PID_KX2, "sock." + n));
     }
     return 1;
 }

@@ -28,7 +28,8 @@ void usb_sim_detach(const std::string& name);
 // variable VANTREL_DRIVESIM_DIR, else $XDG_RUNTIME_DIR/vantrel-drivesim, else
 // /tmp/vantrel-drivesim-<uid>.
 std::string usb_sim_socket_dir();
-// Socket names carry only [a-z0-9_-]; the vendor and product are those of a KX2 drive.
+// Socket names carry only [a-z0-9_-]; the vendor and product are those of a KX2 drive,
+// or of the microcontroller's USB boot device for names that begin with "boot".
 bool usb_sim_socket_name_ok(const std::string& name);
 
 // Internal to the platform library: resolves a path to a connected socket of a

@@ -66,7 +66,7 @@ std::string app_srec(int pages, std::uint32_t code)
     return s + srec_line(7, 0xFFF80000u, {});
 }
 
-std::string boot_srec(std::uint8_t marker)
+std::string boot_srec(std::uint8_t marker, const std::vector<std::uint32_t>& pages)
 {
     std::vector<std::uint8_t> block(128, 0);
     block[2] = marker;
@@ -80,5 +80,12 @@ std::string boot_srec(std::uint8_t marker)
     for (int off = 0; off < 128; off += 32)
         s += srec_line(3, 0xFFFFC000u + std::uint32_t(off),
                        std::vector<std::uint8_t>(block.begin() + off, block.begin() + off + 32));
+    for (std::uint32_t page : pages)
+        for (std::uint32_t off = 0; off < 256; off += 32) {
+            std::vector<std::uint8_t> d(32);
+            for (std::uint32_t i = 0; i < 32; ++i)
+                d[i] = boot_page_byte(page + off + i);
+            s += srec_line(3, page + off, d);
+        }
     return s + srec_line(7, 0xFFFFC000u, {});
 }

@@ -14,5 +14,7 @@ void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes
 // whose control block has marker 1 and the drive type code `code`; data bytes follow
 // a pattern of the page index and offset.
 std::string app_srec(int pages, std::uint32_t code);
-// A boot-program image at 0xFFFFC000 (one page).
-std::string boot_srec(std::uint8_t marker = 1);
+// A boot-program image at 0xFFFFC000 (one page), followed by whole pages at the given
+// addresses whose bytes are boot_page_byte(address of the byte).
+std::string boot_srec(std::uint8_t marker = 1, const std::vector<std::uint32_t>& pages = {});
+inline std::uint8_t boot_page_byte(std::uint32_t a) { return std::uint8_t((a >> 8) * 3 + a); }

@@ -24,6 +24,7 @@
 #include "model/Kx2size.h"
 #include "platform/Devenum_usb.h"
 #include "platform/Uimage.h"
+#include "sim/Kx2bootsim.h"
 #include "sim/Kx2sim.h"
 #include "testutil.h"
 
@@ -59,6 +60,7 @@ struct FlashWindow : ::testing::Test {
         server.reset();
         KX2flash_win_hooks = {};
         KX2usb_run_cdx_step = nullptr;
+        KX2usb_run_boot_step = nullptr;
         KX2com_ident_hook = nullptr;
         ui_set_file_hook(nullptr);
     }
@@ -404,6 +406,92 @@ TEST_F(FlashWindow, WatchMarksAChangedFileAndReloadsItOnTheFourthStep)
     clock.advance(301);
     KX2flash_watch_file();
     EXPECT_EQ(img.file_state, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A boot-program image through the microcontroller's boot mode: loading it switches the
+// device list to the boot device, the run writes the image with the chosen device in
+// its control block, and after the drive has restarted it identifies again.
+TEST_F(FlashWindow, BootProgramImageGoesThroughTheBootDeviceAndTheDriveComesBack)
+{
+    setenv("VANTREL_DRIVESIM_DIR", dir.path().c_str(), 1);
+    KX2com_open();
+    link_open = true;
+    L().list.combo.exists = true;
+    Kx2BootSim boot;
+    auto boot_server = std::make_unique<Kx2SimServer>(boot, "bootwin");
+    boot_server->attach(USB_VID_BOOT, USB_PID_BOOT);
+    sim = std::make_unique<Kx2Sim>(1);
+    server = std::make_unique<Kx2SimServer>(*sim, "fwwin");
+    server->attach(USB_VID_KX2, USB_PID_KX2);
+    KX2usb_scan_devices(KX2usb_drive_pattern());
+    open();
+    const std::uint8_t setting[3] = {1, 2, 1};
+    std::memcpy(SetDat.kx2_boot, setting, 3);
+    constexpr std::uint32_t B = 0xFFFFC000u;
+    write_text(dir.file("boot.mot"), boot_srec(1, {B + 0x400, B + 0x500}));
+    load(dir.file("boot.mot"));
+    tick();
+    ASSERT_EQ(w->ComboBox_usb_com->count(), 1);
+    EXPECT_EQ(w->ComboBox_usb_com->itemText(0), "01-Renesas USB");
+    _Usb_Dev dev;
+    ASSERT_TRUE(KX2usb_test_device(dev, 0));
+    KX2usb_set_selected(dev);
+
+    // the main window's part: it stops the link once the run has finished
+    auto main_tick = [] {
+        if (KX2fw_run().boot_flags.load() & FWBOOT_RUN_FINISHED) {
+            KX2link_stop();
+            KX2fw_run().boot_flags &= std::uint8_t(~FWBOOT_RUN_FINISHED);
+        }
+    };
+    w->BitBtn_prog->click();
+    const char* shots = std::getenv("VANTREL_SHOTS");
+    bool shot = false;
+    ASSERT_TRUE(pump_until(
+        [&] {
+            tick();
+            if (shots && !shot && KX2fw_run().phase.load() == 2) {
+                shot = true;
+                for (unsigned l = 0; l < 3; ++l) {
+                    KX2flash_set_texts(l);
+                    w->grab().save(QString::fromLocal8Bit(shots) + QString("/flash_boot_%1.png").arg(l));
+                }
+                KX2flash_set_texts(1);
+            }
+            main_tick();
+            return w->Panel_riga_2->text() == "Writing finishes successfully!";
+        },
+        30000));
+    EXPECT_EQ(w->Panel_riga_1->text(), "Firmware download on flash!");
+    {
+        std::lock_guard lk(boot.m);
+        EXPECT_EQ(boot.ends, 1);
+        EXPECT_EQ(boot.flash.size(), 2u);
+        EXPECT_EQ(boot.byte_at(B + 60) | (boot.byte_at(B + 61) << 8) | (boot.byte_at(B + 62) << 16), 787587);
+        EXPECT_EQ(boot.byte_at(B + 104), 2);
+        EXPECT_EQ(boot.byte_at(B + 105), 1);
+        EXPECT_EQ(boot.byte_at(B + 0x500), boot_page_byte(B + 0x500));
+    }
+    if (shots)
+        w->grab().save(QString::fromLocal8Bit(shots) + "/flash_boot_done.png");
+
+    // The drive restarts with its new program; closing the window lists the drives again.
+    boot_server->set_present(false);
+    ASSERT_TRUE(pump_until([&] {
+        main_tick();
+        return L().link_state.load() != 2;
+    }));
+    w->close();
+    EXPECT_FALSE(L().flash_state.load() & FLASH_USB_BOOT);
+    ASSERT_EQ(KX2usb_device_count(), 1);
+    ASSERT_TRUE(KX2usb_test_device(dev, 0));
+    KX2usb_set_selected(dev);
+    KX2link_connect(1);
+    EXPECT_TRUE(pump_until([] { return L().image_flags.load() & IMG_READ_DONE; }, 20000));
 }
 
 }  // namespace

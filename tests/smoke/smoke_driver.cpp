@@ -75,6 +75,7 @@
 #include "kx2/main/KX2main_menus.h"
 #include "kx2/main/KX2main_status.h"
 #include "flash/Fwfile.h"
+#include "flash/Fwmsg.h"
 #include "flash/Fwrun.h"
 #include "kx2/flash/KX2FlashRX63T.h"
 #include "kx1/KX1main.h"
@@ -3088,6 +3089,106 @@ std::vector<Step> flash_window()
     return s;
 }
 
+// A boot-program image through the microcontroller's USB boot mode: the simulator also
+// serves a boot device; in the flash window a generated boot-program .mot switches the
+// device list to it, and the run programs it to the end; the drive is then listed and
+// connected again.
+std::vector<Step> boot_flash_steps()
+{
+    static const QString file = QString::fromStdString(sim.folder) + "/files/smoke_boot.mot";
+    std::vector<Step> s;
+    s.push_back(disconnect_drive());
+    s.push_back(
+        {"the simulator also serves a boot device", 100, [] { sim.extra = {"--boot"}; }, [](qint64) { return true; }});
+    append(s, serve_line(0));
+    s.push_back({"boot flash: open the flash window", 5000,
+                 [] {
+                     Qx.cm.access |= ACCESS_FLASH;
+                     QTimer::singleShot(0, [] { KX2main_FlashWriteClick(W()); });
+                 },
+                 [](qint64) { return modal_is("KX2Form_FlashRX"); }});
+    s.push_back({"boot flash: load a boot-program image, the list shows the boot device", 10000,
+                 [] {
+                     // The control page of a boot program and two pages of code.
+                     std::vector<std::uint8_t> image(3 * 256);
+                     for (std::size_t i = 128; i < image.size(); ++i)
+                         image[i] = std::uint8_t(i * 7);
+                     image[2] = 1;
+                     image[56] = 649 & 0xFF;
+                     image[57] = 649 >> 8;
+                     image[70] = 1;
+                     std::memcpy(image.data() + 72, "BOOT PROGRAM CTRL", 18);
+                     std::string text;
+                     for (std::uint32_t a = 0; a < image.size(); a += 32) {
+                         const std::uint32_t addr = 0xFFFFC000u + a;
+                         unsigned sum = 37;
+                         QString line = "S325";
+                         for (int k = 3; k >= 0; --k) {
+                             sum += (addr >> (8 * k)) & 0xFF;
+                             line += QString("%1").arg((addr >> (8 * k)) & 0xFF, 2, 16, QChar('0'));
+                         }
+                         for (std::uint32_t i = 0; i < 32; ++i) {
+                             sum += image[a + i];
+                             line += QString("%1").arg(image[a + i], 2, 16, QChar('0'));
+                         }
+                         line += QString("%1").arg((~sum) & 0xFF, 2, 16, QChar('0'));
+                         text += line.toUpper().toStdString() + "\r\n";
+                     }
+                     QDir().mkpath(QFileInfo(file).path());
+                     std::ofstream(file.toStdString(), std::ios::binary) << text;
+                     ui_set_file_hook([](const UiFileRequest&) { return file; });
+                     modal()->findChild<QToolButton*>("BitBtn_load")->click();
+                 },
+                 [](qint64) {
+                     auto* f = KX2Form_FlashRX;
+                     return f && f->StaticText_dat_file_dati->text() == "smoke_boot.mot" &&
+                            !f->GroupBox_device_data_set->isHidden() && first_drive() == "01-Renesas USB" &&
+                            f->ComboBox_usb_com->currentText() == "01-Renesas USB" && f->BitBtn_prog->isEnabled();
+                 },
+                 [] { return "the list shows \"" + first_drive() + "\""; }});
+    s.push_back({"boot flash: program the boot device to the end", 60000,
+                 [] {
+                     ui_set_file_hook(nullptr);
+                     walk->expect_link = false;
+                     KX2Form_FlashRX->BitBtn_prog->click();
+                 },
+                 [](qint64) {
+                     auto* f = KX2Form_FlashRX;
+                     return f && f->Panel_riga_2->text() == "Writing finishes successfully!" &&
+                            L().link_state.load() != 2 && W()->BitBtn_connect->isEnabled();
+                 },
+                 [] {
+                     return QStringLiteral("boot step %1, index %2, result %3, ")
+                                .arg(KX2fw_run().boot_step.load())
+                                .arg(KX2fw_run().index.load())
+                                .arg(KX2fw_run().result.load()) +
+                            link_text();
+                 }});
+    for (int lang : {0, 2, 1})
+        s.push_back({QStringLiteral("boot flash: the finished run in language %1").arg(lang), 5000,
+                     [lang] {
+                         set_language_menu(lang);
+                         KX2flash_set_texts(SetDat.language);
+                         if (const char* dir = std::getenv("VANTREL_SHOTS"))
+                             KX2Form_FlashRX->grab().save(QString::fromLocal8Bit(dir) +
+                                                          QStringLiteral("/boot_flash_%1.png").arg(lang));
+                     },
+                     [lang](qint64 t) {
+                         return t >= 200 && KX2Form_FlashRX &&
+                                KX2Form_FlashRX->GroupBox_device_data_set->title() ==
+                                    msg3(fwm_settings_group, unsigned(lang));
+                     }});
+    s.push_back({"boot flash: close, the drive is listed again", 10000, [] { KX2Form_FlashRX->BitBtn_exit->click(); },
+                 [](qint64) {
+                     return !modal() && !KX2Form_FlashRX &&
+                            first_drive().startsWith(QStringLiteral("01-") + line_tags[0]);
+                 },
+                 [] { return "the list shows \"" + first_drive() + "\""; }});
+    s.push_back(connect_drive(0));
+    s.push_back(steady(1000));
+    return s;
+}
+
 // The KX1 print preview: each print set of the simulated drive, one language each.
 std::vector<Step> kx1_print_steps()
 {
@@ -3527,6 +3628,7 @@ std::vector<Step> build_walk()
     append(w, encoder_zeroing());
     append(w, calibration_windows());
     append(w, flash_window());
+    append(w, boot_flash_steps());
     w.push_back({"the simulated drive as before", 100, [] { sim.extra.clear(); }, [](qint64) { return true; }});
     // The KX1 window: family switch, connect, every page, languages, disconnect, exit.
     append(w, switch_to_kx1());

@@ -114,14 +114,15 @@ void KX2usb_start_prog_flash()
     const std::uint8_t kind = img.kind.load();
     const bool boot = kind & KX2FLASH_BOOT_IMAGE;
     const bool mot = kind & KX2FLASH_DAT_FILE_MOT;
-    if (boot)
-        return;  // boot-program images go through the microcontroller's boot mode (not built here)
-    if (mot) {
+    if (boot) {
+        // the chosen device and sizes go into the control block, then the boot mode runs
+        KX2flash_patch_boot_ctl(img, SetDat.kx2_boot);
+        L().flash_state |= FLASH_USB_BOOT;
+    } else if (mot) {
         if (connected())
             ui_message_box(W(), fwm_mot_refused, msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
         return;
-    }
-    if (connected() && !KX2flash_image_fits_drive()) {
+    } else if (connected() && !KX2flash_image_fits_drive()) {
         ui_message_box(W(), msg3(fwm_incompatible), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
         return;
     }
@@ -288,6 +289,11 @@ void KX2flash_refresh_controls()
     if (w->run_seen && ((r.result.load() ^ r.result_shown.load()) & FWRUN_WRITTEN)) {
         r.result_shown = std::uint8_t((r.result_shown.load() & ~FWRUN_WRITTEN) | (r.result.load() & FWRUN_WRITTEN));
         if (r.result.load() & FWRUN_WRITTEN) {
+            if (L().flash_state.load() & FLASH_USB_BOOT) {
+                // the file just written counts as unchanged on the file line
+                _Fw_Img& img = KX2fw_img();
+                img.age_load = img.age_now;
+            }
             set_line(w->Panel_riga_1, msg3(fwm_download), BLACK);
             set_line(w->Panel_riga_2, msg3(fwm_success), BLACK);
         }
@@ -375,7 +381,8 @@ void KX2flash_check_failed()
     W()->Timer_aggiorna->stop();
     set_line(W()->Panel_riga_1, dashes, BLACK);
     set_line(W()->Panel_riga_2, dashes, BLACK);
-    ui_message_box(W(), msg3(fwm_run_failed), msg3(fwm_error), UI_ICON_WARNING, UI_OK);
+    const bool boot = L().flash_state.load() & FLASH_USB_BOOT;
+    ui_message_box(W(), msg3(boot ? fwm_boot_failed : fwm_run_failed), msg3(fwm_error), UI_ICON_WARNING, UI_OK);
     r.result &= std::uint8_t(~FWRUN_FAILED);
     if (W())
         W()->Timer_aggiorna->start();
@@ -803,6 +810,7 @@ void TKX2Form_FlashRX::closeEvent(QCloseEvent* e)
     }
     if (!Qx.cm.boot_debug) {
         KX2fw_img().kind &= std::uint8_t(~KX2FLASH_DAT_FILE_MOT);
+        L().flash_state &= std::uint8_t(~FLASH_USB_BOOT);
         KX2usb_scan_devices(KX2usb_drive_pattern());
     }
     Timer_aggiorna->stop();

@@ -22,6 +22,7 @@
 #include "kx2/calib/KX2calib.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
+#include "flash/Fwrun.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
 #include "link/Usbtx.h"
@@ -321,6 +322,11 @@ void TKX2Form_main::Timer_comTimer()
     if (L().mode_changed.exchange(0)) {
         if (Qx.kx2.stb[0])
             Qx.kx2.stb[0]->redraw();
+    }
+    // A boot-mode run has ended (written or given up): the boot device is left alone.
+    if (KX2fw_run().boot_flags.load() & FWBOOT_RUN_FINISHED) {
+        KX2main_disconnect();
+        KX2fw_run().boot_flags &= std::uint8_t(~FWBOOT_RUN_FINISHED);
     }
     KX2usb_poll_devices();
 }
