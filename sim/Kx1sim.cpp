@@ -106,8 +106,7 @@ void Kx1Sim::status_image(std::uint8_t s[28]) const
     // A running procedure powers the stage unless an alarm cut it.
     const bool proc_on = (proc != 0 || calibrating) && alarm == 0;
     const std::uint16_t flags = std::uint16_t(stat_flags | (storing ? 0x08 : 0) | (proc_on ? 0x20 : 0) |
-                                              (autophased ? 0x80 : 0) | ((hall & 7u) << 12) |
-                                              ((pos_row & 7u) << 9));
+                                              (autophased ? 0x80 : 0) | ((hall & 7u) << 12) | ((pos_row & 7u) << 9));
     wr_be16(s + offsetof(_Ser_Stat, flags), flags);
     if (stat_flags & 1)
         return;

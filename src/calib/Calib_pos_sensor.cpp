@@ -391,7 +391,10 @@ void calib_pos_sensor_ck_set_texts(TForm_tar_pos_sensor_ck* w)
     w->BitBtn_conferma_corrente->setText(msg3(msgz_ck_confirm));
 }
 
-void TForm_tar_pos_sensor_ck::ComboBox_modo_tarChange() { calib.set_mode(ComboBox_modo_tar->currentIndex() == 1 ? 1 : 0); }
+void TForm_tar_pos_sensor_ck::ComboBox_modo_tarChange()
+{
+    calib.set_mode(ComboBox_modo_tar->currentIndex() == 1 ? 1 : 0);
+}
 
 void TForm_tar_pos_sensor_ck::BitBtn_conferma_correnteClick()
 {

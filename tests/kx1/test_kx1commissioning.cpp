@@ -143,12 +143,8 @@ TEST_F(Kx1Commissioning, TakeOverAndRestoreSendTheirListsInOrder)
     };
     const std::vector<std::string> head_can = {"8:6:0", "8:3:0", "cw:0", "8:4:0"};
     const std::vector<std::string> head_none = {"8:6:0", "8:3:0", "8:4:0"};
-    const std::vector<std::string> tail = {"o670=" + std::to_string(own_value(670) & ~1u),
-                                           "o664=100",
-                                           "o652=10000",
-                                           "o656=12000",
-                                           "o492=910",
-                                           "o496=200"};
+    const std::vector<std::string> tail = {
+        "o670=" + std::to_string(own_value(670) & ~1u), "o664=100", "o652=10000", "o656=12000", "o492=910", "o496=200"};
     auto list = [&](const std::vector<std::string>& head, std::vector<std::string> factors) {
         std::vector<std::string> v = head;
         v.insert(v.end(), {"o110=1", "o466=3", "o712=0"});
@@ -327,7 +323,8 @@ public:
     {
         {
             std::lock_guard<std::mutex> g(Qx.kx1.link.rec_lock);
-            Qx.kx1.link.drv.psc_value = std::int32_t((std::uint32_t(step) << 24) | (std::uint32_t(poles) << 16) | offset);
+            Qx.kx1.link.drv.psc_value =
+                std::int32_t((std::uint32_t(step) << 24) | (std::uint32_t(poles) << 16) | offset);
             Qx.kx1.link.drv.proc_code = status;
         }
         Qx.kx1.link.image_flags |= KX1_IMG_PROC_DATA;

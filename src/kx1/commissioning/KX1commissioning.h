@@ -25,7 +25,7 @@ struct KX1CommissioningHooks {
     void (*reset_alarm_click)() = nullptr;
     QToolButton* (*mode_button)(const char* name) = nullptr;
     void (*mode_click)(const char* name) = nullptr;
-    bool (*image_valid)() = nullptr;      // the freshly read image has been processed
+    bool (*image_valid)() = nullptr;  // the freshly read image has been processed
     void (*update_tree_bus)(int image) = nullptr;
     void (*show_current_page)() = nullptr;
     void (*wait_send)(int frames) = nullptr;  // transfer wait dialog until fewer frames are queued

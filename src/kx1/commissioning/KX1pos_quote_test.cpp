@@ -410,9 +410,9 @@ TKX1Form_pos_quote_test::TKX1Form_pos_quote_test(QWidget* owner) : QDialog(owner
     SpeedButton_jog_meno = calib_toggle(ToolBar_uno, "SpeedButton_jog_meno", "Jog -");
     BitBtn_set_home = calib_button(ToolBar_uno, "BitBtn_set_home", "Set H.");
     BitBtn_Close = calib_button(ToolBar_uno, "BitBtn_Close", QString());
-    for (QWidget* b : std::initializer_list<QWidget*>{SpeedButton_power_on_off, SpeedButton_test_on_off,
-                                                      BitBtn_pos_test_reset, SpeedButton_jog_piu, SpeedButton_jog_meno,
-                                                      BitBtn_set_home})
+    for (QWidget* b :
+         std::initializer_list<QWidget*>{SpeedButton_power_on_off, SpeedButton_test_on_off, BitBtn_pos_test_reset,
+                                         SpeedButton_jog_piu, SpeedButton_jog_meno, BitBtn_set_home})
         t1->addWidget(b);
     t1->addStretch(1);
     t1->addWidget(BitBtn_Close);
@@ -442,7 +442,8 @@ TKX1Form_pos_quote_test::TKX1Form_pos_quote_test(QWidget* owner) : QDialog(owner
     Panel8->addRight(Panel_numq_max);
     Panel8->addRight(Panel_numq);
     Panel8->setMinimumWidth(100);
-    for (QWidget* b : std::initializer_list<QWidget*>{Panel_type_profilo, Panel_jerk_time, BitBtn_ins, BitBtn_canc, Panel8})
+    for (QWidget* b :
+         std::initializer_list<QWidget*>{Panel_type_profilo, Panel_jerk_time, BitBtn_ins, BitBtn_canc, Panel8})
         t2->addWidget(b);
     t2->addStretch(1);
     cb->addWidget(ToolBar_due);
@@ -527,7 +528,8 @@ TKX1Form_pos_quote_test::TKX1Form_pos_quote_test(QWidget* owner) : QDialog(owner
     Panel_current_mis->addRight(Panel3);
     Panel_current_mis->addRight(Panel_corr);
     Panel_Impulsi_giro_Normalizzati = calib_panel(GroupBoxmonitor_dati, "Panel_Impulsi_giro_Normalizzati");
-    Panel_encoder_risoluzione_giro_dat = calib_readout(Panel_Impulsi_giro_Normalizzati, "Panel_encoder_risoluzione_giro_dat", 70);
+    Panel_encoder_risoluzione_giro_dat =
+        calib_readout(Panel_Impulsi_giro_Normalizzati, "Panel_encoder_risoluzione_giro_dat", 70);
     Panel_encoder_risoluzione_giro_dat->setText(QStringLiteral("65536"));
     Panel_Impulsi_giro_Normalizzati->addRight(Panel_encoder_risoluzione_giro_dat);
     for (Upanel* p : {Panel_vel_mis, Panel_pos_mis, Panel_current_mis, Panel_Impulsi_giro_Normalizzati}) {
@@ -600,9 +602,9 @@ void TKX1Form_pos_quote_test::build_edits()
                                                 0, 2147483647.0, 0, d2, 90, 0, write_cfg);
     edit_error_max = new MemoUpDwx<std::uint32_t>(FlowPanel_error_max, &SetDat.kx1_pt_max_err, 0, 2147483647.0, 1, d2,
                                                   90, 0, send_error_max);
-    edit_jog_rif = new MemoUpDwx<std::int16_t>(FlowPanel_pos_jog_rif,
-                                               reinterpret_cast<std::int16_t*>(&SetDat.kx1_pt_jog_speed), 0, 32767, 1,
-                                               d1, 0, 0, send_jog_speed);
+    edit_jog_rif =
+        new MemoUpDwx<std::int16_t>(FlowPanel_pos_jog_rif, reinterpret_cast<std::int16_t*>(&SetDat.kx1_pt_jog_speed), 0,
+                                    32767, 1, d1, 0, 0, send_jog_speed);
     edit_jog_acc = new MemoUpDwx<std::uint32_t>(FlowPanel_pos_jog_acc, &SetDat.kx1_pt_jog_acc, 0, 2147483647.0, 1, d1,
                                                 0, 0, send_jog_acc);
     edit_jog_dec = new MemoUpDwx<std::uint32_t>(FlowPanel_pos_jog_dec, &SetDat.kx1_pt_jog_dec, 0, 2147483647.0, 1, d1,
@@ -711,7 +713,8 @@ void KX1pos_set_texts(TKX1Form_pos_quote_test* w)
     w->SpeedButton_jog_piu->setToolTip(msg3(t_hint_jog_plus));
     w->SpeedButton_jog_meno->setToolTip(msg3(t_hint_jog_minus));
     w->BitBtn_set_home->setToolTip(msg3(t_hint_home));
-    for (auto [b, t] : {std::pair<QPushButton*, Msg3*>{w->BitBtn_Close, &t_close}, {w->BitBtn_ins, &t_insert},
+    for (auto [b, t] : {std::pair<QPushButton*, Msg3*>{w->BitBtn_Close, &t_close},
+                        {w->BitBtn_ins, &t_insert},
                         {w->BitBtn_canc, &t_delete}}) {
         b->setText(msg3(*t));
         b->setToolTip(msg3(*t));
