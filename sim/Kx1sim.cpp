@@ -104,9 +104,9 @@ void Kx1Sim::status_image(std::uint8_t s[28]) const
     // Bit 3 while the drive still stores a block it was sent.
     const bool storing = clock.now() < store_until;
     // A running procedure powers the stage unless an alarm cut it.
-    const bool proc_on = proc != 0 && alarm == 0;
+    const bool proc_on = (proc != 0 || calibrating) && alarm == 0;
     const std::uint16_t flags = std::uint16_t(stat_flags | (storing ? 0x08 : 0) | (proc_on ? 0x20 : 0) |
-                                              (autophased ? 0x80 : 0) | ((hall & 7u) << 12));
+                                              (autophased ? 0x80 : 0) | ((hall & 7u) << 12) | ((pos_row & 7u) << 9));
     wr_be16(s + offsetof(_Ser_Stat, flags), flags);
     if (stat_flags & 1)
         return;
@@ -248,8 +248,20 @@ bool take(std::atomic<int>& n)
 
 void Kx1Sim::proc_command(std::uint8_t code, std::uint8_t value)
 {
+    if (code == 6) {
+        pos_test = value == 1;
+        pos_polls = 0;
+        return;
+    }
+    if ((code == 0 || code == 5) && value == 1) {
+        calibrating = true;
+        calib_offset_mode = code == 0;
+        calib_polls = 0;
+        return;
+    }
     if (code == 0 && value == 0) {
         proc = 0;
+        calibrating = false;
         return;
     }
     if (code != 7 && code != 8 && code != 9)
@@ -260,6 +272,57 @@ void Kx1Sim::proc_command(std::uint8_t code, std::uint8_t value)
     } else if (value == 0 && proc == code) {
         proc = 0;
     }
+}
+
+void Kx1Sim::step_positioner()
+{
+    const std::uint16_t ctrl = last_mdb_ctrl_;
+    std::int64_t pos = position();
+    if (ctrl & 0x40)
+        pos += jog_step;
+    else if (ctrl & 0x20)
+        pos -= jog_step;
+    if (pos_test && ++pos_polls >= std::max(1u, pos_row_polls)) {
+        pos_polls = 0;
+        const unsigned rows = std::clamp(unsigned(rd_be16(image + KX1_OFF(pos_mode)) & 7u), 2u, 5u);
+        pos_row = (pos_row + 1) % rows;
+        pos = std::int32_t(rd_be32(image + KX1_OFF(pos_table) + 20 * pos_row));
+    }
+    turns = std::int16_t(pos >> 16);
+    turn_pos = std::uint16_t(pos & 0xFFFF);
+}
+
+void Kx1Sim::positioner_ctrl(std::uint16_t word)
+{
+    const std::uint16_t rising = std::uint16_t(word & ~last_mdb_ctrl_);
+    last_mdb_ctrl_ = word;
+    if ((rising & 0x80) && rd_be16(image + 712) == 35) {
+        turns = 0;
+        turn_pos = 0;
+        pos_row = 0;
+        ++homings;
+    }
+}
+
+void Kx1Sim::calib_reply(std::vector<std::uint8_t>& out)
+{
+    if (calibrating && alarm == 0) {
+        const unsigned step = std::min(6u, calib_polls / std::max(1u, calib_step_polls));
+        const std::uint16_t offset = step >= 6 ? calib_offset : std::uint16_t(calib_polls * 4099u);
+        calib_rec[0] = std::uint8_t(step);
+        calib_rec[1] = step >= 2 ? calib_poles : 0;
+        calib_rec[2] = std::uint8_t(offset >> 8);
+        calib_rec[3] = std::uint8_t(offset);
+        calib_rec[4] = calib_status;
+        ++calib_polls;
+        if (step >= 6) {
+            calibrating = false;
+            wr_be16(image + KX1_OFF(motor_poles), calib_poles);
+            if (calib_offset_mode)
+                wr_be16(image + KX1_OFF(motor_128), std::uint16_t(std::uint32_t(calib_offset) * 36000 / 65536));
+        }
+    }
+    out.insert(out.end(), calib_rec, calib_rec + 5);
 }
 
 void Kx1Sim::zeroing_reply(std::uint8_t sel, std::vector<std::uint8_t>& out)
@@ -362,6 +425,8 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         return {};
     std::lock_guard<std::mutex> g(m);
     run_motor();
+    if (cmd == 0)
+        step_positioner();
     const std::uint8_t* p = f + 2;
     const std::size_t n = len - 4;
     FrameReader q(p, n);  // the request's payload, up to the CRC
@@ -411,6 +476,8 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
             return {};
         if (((fl & 7) == 1 && index == 0x0300) || ((fl & 7) == 2 && index == 0x6040))
             on_ctrl_word(*this, fl & 7, std::uint16_t(value));
+        if ((fl & 7) == 1 && index == 0x0300)
+            positioner_ctrl(std::uint16_t(value));
         _Kx1_Row_Ref r{};
         if (KX1bus_find_key(fl & 7, index, sub, &r)) {
             const unsigned size = (fl >> 3) & 7;
@@ -491,8 +558,7 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
             out.push_back(std::uint8_t(t.size()));
             out.insert(out.end(), t.begin(), t.end());
         } else if (sel == 2) {
-            const std::uint8_t d[5] = {0x00, 0x01, 0x86, 0xA0, 3};  // 100000, procedure 3
-            out.insert(out.end(), d, d + 5);
+            calib_reply(out);
         } else if (sel == 6) {
             for (int r = 0; r < 3; ++r) {
                 const std::uint8_t d[8] = {0, 0, 0, std::uint8_t(r + 1), 0, 2, 0, 3};

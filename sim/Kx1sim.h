@@ -128,6 +128,31 @@ public:
     // stored-data checksum error.
     void raise_alarm(std::uint32_t bits, bool canopen);
 
+    // Positioning test (command 8 code 6 value 1 runs it, value 0 stops it): every
+    // `pos_row_polls` status polls the drive moves to the next row in use of the table of
+    // its image (pos_mode bits 0-2, kept between 2 and 5), its position (turns and
+    // turn_pos) takes that row's target and status flags bits 9-11 show the row. The
+    // Modbus control word (0300h) jogs (bit 6 up, bit 5 down, `jog_step` counts per poll)
+    // and, with homing method 35 (image 712), its set-home bit (7) rising makes the
+    // present position the home (0).
+    bool pos_test = false;
+    unsigned pos_row = 0, pos_polls = 0, pos_row_polls = 3;
+    std::int32_t jog_step = 1000;
+    int homings = 0;  // homes set
+    std::int64_t position() const { return std::int64_t(turns) * 65536 + turn_pos; }
+    // Position-sensor calibration (command 8 code 0 value 1 poles and offset, code 5
+    // value 1 poles only; code 0 value 0 stops it): query 2 answers step, pole pairs,
+    // offset and result status, the step rising by one every `calib_step_polls` queries up
+    // to 6; the pole pairs show from step 2, the offset turns during steps 0 to 3 and
+    // ends at `calib_offset`. A finished run keeps its result in the image (150 pole pairs,
+    // 128 the offset in hundredths of a degree when measured). `calib_status` is the result
+    // status reported (3 while the measurement runs correctly).
+    bool calibrating = false, calib_offset_mode = false;
+    unsigned calib_polls = 0, calib_step_polls = 2;
+    std::uint8_t calib_poles = 4, calib_status = 3;
+    std::uint16_t calib_offset = 0x4000;
+    std::uint8_t calib_rec[5] = {0x00, 0x01, 0x86, 0xA0, 3};  // the last query-2 record
+
     // Faults for the next replies; each counter is used up one reply at a time, by
     // requests of command `fault_cmd` only when it is 0 or more.
     std::atomic<int> fault_cmd{-1};
@@ -158,6 +183,10 @@ private:
     void proc_command(std::uint8_t code, std::uint8_t value);
     void zeroing_reply(std::uint8_t sel, std::vector<std::uint8_t>& out);
     void cogging_reply(std::vector<std::uint8_t>& out);
+    void step_positioner();
+    void positioner_ctrl(std::uint16_t word);
+    void calib_reply(std::vector<std::uint8_t>& out);
+    std::uint16_t last_mdb_ctrl_ = 0;
 };
 
 // Frame bytes with their CRC appended: length, command, payload, CRC low, CRC high.

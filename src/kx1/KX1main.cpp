@@ -186,6 +186,7 @@ void TKX1Form_main::FormCreate()
     KX1azzera_hooks.draw_alarm_cell = KX1stb_draw_alarm_cell;
     KX1azzera_hooks.open_terminal = [](QWidget*) { KX1term_show(); };
     KX1azzera_hooks.show_motor_edits = KX1motore_show_edits;
+    KX1main_install_commissioning_hooks();
 }
 
 void TKX1Form_main::showEvent(QShowEvent* e)

@@ -10,6 +10,10 @@
 #include "core/Clock.h"
 #include "core/Globvar.h"
 #include "kx1/KX1main.h"
+#include "kx1/KX1tree.h"
+#include "kx1/commissioning/KX1commissioning.h"
+#include "kx1/files/KX1dattxrx.h"
+#include "kx1/pages/KX1Frm_motore.h"
 #include "link/Handover.h"
 #include "link/Kx1drvctl.h"
 #include "link/Sercom.h"
@@ -418,4 +422,36 @@ void KX1main_mode_buttonClick(const char* name)
         set_bit(value, mode_buttons[std::size_t(p)].bit, false);
     }
     KX1bus_write_ctrl_word(value);
+}
+
+void KX1main_install_commissioning_hooks()
+{
+    KX1CommissioningHooks& h = KX1comm_hooks;
+    h.draw_com_cell = KX1main_draw_com_cell;
+    h.draw_drive_cell = KX1main_draw_drive_cell;
+    h.draw_mode_cell = KX1stb_draw_mode_cell;
+    h.remote_button = [] { return KX1Form_main ? KX1Form_main->SpeedButton_bus_remote : nullptr; };
+    h.power_button = [] { return KX1Form_main ? KX1Form_main->SpeedButton_bus_power : nullptr; };
+    h.operative_button = [] { return KX1Form_main ? KX1Form_main->SpeedButton_bus_operative : nullptr; };
+    h.power_click = [] {
+        if (KX1Form_main)
+            KX1main_SpeedButton_bus_powerClick(KX1Form_main);
+    };
+    h.operative_click = [] {
+        if (KX1Form_main)
+            KX1main_SpeedButton_bus_operativeClick(KX1Form_main);
+    };
+    h.reset_alarm_click = [] { KX1main_BitBtn_bus_reset_alarmClick(KX1Form_main); };
+    h.mode_button = KX1main_mode_button;
+    h.mode_click = KX1main_mode_buttonClick;
+    h.image_valid = [] { return (L().image_flags.load() & KX1_IMG_READY) != 0; };
+    h.update_tree_bus = [](int image) { KX1tree_update_bus(image); };
+    h.show_current_page = KX1main_refresh_page;
+    h.wait_send = [](int frames) { KX1dattxrx_wait_send(std::uint16_t(frames)); };
+    h.start_close_handshake = KX1main_start_close_handshake;
+    h.close_handshake_queued = KX1main_close_handshake_queued;
+    h.show_motor_values = [](int image) {
+        if (KX1motore_page* p = KX1motore_of(image))
+            p->show_values();
+    };
 }

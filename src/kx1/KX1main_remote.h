@@ -43,6 +43,9 @@ void KX1main_run_drive_control();
 // Which bars show, by fieldbus type and control mode; run by the edit-state update.
 void KX1main_show_remote_bars();
 void KX1main_remote_set_texts(unsigned language);
+// What the commissioning windows take from this window: bars, buttons, cells, the close
+// handshake and the pages; run once from the window's constructor.
+void KX1main_install_commissioning_hooks();
 // Forgets a pending hand-over (connect, disconnect).
 void KX1main_reset_handover();
 

@@ -13,6 +13,7 @@
 #include "kx1/KX1Terminal.h"
 #include "kx1/KX1monitor_i2t.h"
 #include "kx1/KX1tree.h"
+#include "kx1/commissioning/KX1commissioning.h"
 #include "kx1/files/KX1file_cmds.h"
 #include "kx1/print/KX1prn.h"
 #include "oscx/Oscx.h"
@@ -292,14 +293,14 @@ void TKX1Form_main::create_menus()
                        Menu_tar_sensor_pos})
         a->setEnabled(false);
     // Commands of later work open a stand-in.
-    for (QAction* a : {Menu_tar_sensor_pos, FlashWrite})
+    for (QAction* a : {FlashWrite})
         connect(a, &QAction::triggered, this, [this, a] { KX1main_standin(this, a->text()); });
+    connect(Menu_tar_sensor_pos, &QAction::triggered, this, [this] { KX1tar_pos_open(this); });
     connect(Menu_Password, &QAction::triggered, this, [this] { password_show(this); });
     connect(Menu_Ver_Drive, &QAction::triggered, this, [this] { about_show(this); });
     connect(Menu_MonitorI2t, &QAction::triggered, this, [] { KX1monitor_i2t_show(); });
     connect(Menu_Terminal, &QAction::triggered, this, [] { KX1term_show(); });
-    for (QToolButton* b : {BitBtn_tar_sensor_pos})
-        connect(b, &QToolButton::clicked, this, [this, b] { KX1main_standin(this, b->toolTip()); });
+    connect(BitBtn_tar_sensor_pos, &QToolButton::clicked, this, [this] { KX1tar_pos_open(this); });
     // Print and print preview of the drive's parameter list.
     connect(Menu_Stampa, &QAction::triggered, this, [this] { KX1main_print_command(this, false); });
     connect(Menu_AnteprimadiStampa, &QAction::triggered, this, [this] { KX1main_print_command(this, true); });
@@ -329,10 +330,10 @@ void TKX1Form_main::create_menus()
     connect(BitBtn_oscx, &QToolButton::clicked, this, [this] {
         oscx_show(this, {KX1stb_draw_com_cell, KX1stb_draw_alarm_cell, KX1stb_draw_mode_cell});
     });
-    // What the oscilloscope hands over to this family: the positioning test (a stand-in
-    // until it is built) and the loop pages that the PID window re-shows.
-    oscx_links.open_pos_test = [](QWidget*) { KX1main_standin(KX1Form_main, QStringLiteral("Test")); };
-    oscx_links.close_pos_test = nullptr;
+    // What the oscilloscope hands over to this family: the positioning test and the loop
+    // pages that the PID window re-shows.
+    oscx_links.open_pos_test = KX1pos_open_test;
+    oscx_links.close_pos_test = KX1pos_close_test;
     oscx_links.refresh_loop_page = [] {
         const _Page_Node* node = Qx.kx1.main.cur_node[0];
         if (Qx.kx1.cur_image == 0 && (node == &KX1node_pid_cor || node == &KX1node_pid_vel || node == &KX1node_pid_pos))

@@ -139,6 +139,8 @@
 #include "kx2/calib/KX2pos_quote_test.h"
 #include "kx2/calib/KX2tar_pos_sensor.h"
 #include "kx2/calib/KX2tar_pos_sensor_ck.h"
+#include "kx1/commissioning/KX1pos_quote_test.h"
+#include "kx1/commissioning/KX1tar_pos_sensor.h"
 #include "kx2/pages/KX2Frm_inout_control.h"
 #include "kx2/blocks/Kx2blocks_view.h"
 #include "zeroing/Formx_Azzera_Enc.h"
@@ -3367,6 +3369,111 @@ void kx1_shot(QWidget* w, const QString& name)
         w->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
 }
 
+// The KX1 commissioning windows: the positioning test opened from the oscilloscope's
+// Test button runs a short table and, closed with the scope, puts the drive's parameters
+// back; the position-sensor calibration runs from the menu to its end. Each window is
+// shot in the three languages.
+std::vector<Step> kx1_commissioning_steps()
+{
+    std::vector<Step> s;
+    static std::uint16_t bus_before = 0;
+    s.push_back({"KX1 positioning test: open from the oscilloscope's Test button", 10000,
+                 [] {
+                     bus_before = Qx.kx1.par[0].bus_type;
+                     K()->BitBtn_oscx->click();
+                     QTimer::singleShot(50, [] {
+                         if (Form_Oscx)
+                             Form_Oscx->BitBtn_pos_test->click();
+                     });
+                 },
+                 [](qint64) {
+                     return KX1Form_pos_quote_test && KX1Form_pos_quote_test->isVisible() &&
+                            Qx.kx1.par[0].bus_type == 1 && KX1ser_queue_count() < 4;
+                 }});
+    for (int lang : {0, 2, 1})
+        s.push_back({QStringLiteral("KX1 positioning test in language %1").arg(lang), 5000,
+                     [lang] {
+                         KX1main_language(unsigned(lang));
+                         KX1pos_set_texts(KX1Form_pos_quote_test);
+                     },
+                     [lang](qint64 t) {
+                         const char* close[3] = {"Chiudi", "Close", "Fermer"};
+                         if (t < 200 || KX1Form_pos_quote_test->BitBtn_Close->text() != QString::fromUtf8(close[lang]))
+                             return false;
+                         kx1_shot(KX1Form_pos_quote_test, QStringLiteral("smoke_kx1_pos_test_%1").arg(lang));
+                         return true;
+                     }});
+    s.push_back({"KX1 positioning test: Test ON runs the table, the marker follows", 15000,
+                 [] { KX1Form_pos_quote_test->SpeedButton_test_on_off->click(); },
+                 [](qint64) { return KX1Form_pos_quote_test->Panel_numq->text() == QStringLiteral("2"); }});
+    s.push_back({"KX1 positioning test: Test OFF", 5000,
+                 [] { KX1Form_pos_quote_test->SpeedButton_test_on_off->click(); },
+                 [](qint64) { return KX1Form_pos_quote_test->SpeedButton_test_on_off->text() == "Test OFF"; }});
+    s.push_back({"KX1 oscilloscope closes with the test: the drive's parameters are back", 10000,
+                 [] { Form_Oscx->close(); },
+                 [](qint64) {
+                     return !Form_Oscx && !KX1Form_pos_quote_test && Qx.kx1.par[0].bus_type == bus_before &&
+                            KX1ser_queue_count() == 0;
+                 }});
+    s.push_back({"KX1 sensor calibration command: the settings dialog opens", 5000,
+                 [] { QTimer::singleShot(0, K()->Menu_tar_sensor_pos, &QAction::trigger); },
+                 [](qint64) { return KX1Form_tar_pos_sensor_ck && KX1Form_tar_pos_sensor_ck->isVisible(); }});
+    for (int lang : {0, 2, 1})
+        s.push_back({QStringLiteral("KX1 calibration settings in language %1").arg(lang), 5000,
+                     [lang] {
+                         KX1main_language(unsigned(lang));
+                         calib_pos_sensor_ck_set_texts(KX1Form_tar_pos_sensor_ck);
+                     },
+                     [lang](qint64 t) {
+                         if (t < 200 || KX1Form_tar_pos_sensor_ck->ComboBox_modo_tar->itemText(0) !=
+                                            msg3(msgc_mode_text[0], unsigned(lang)))
+                             return false;
+                         kx1_shot(KX1Form_tar_pos_sensor_ck, QStringLiteral("smoke_kx1_calib_settings_%1").arg(lang));
+                         return true;
+                     }});
+    s.push_back({"KX1 calibration settings: confirm the current", 5000,
+                 [] {
+                     QStringList t;
+                     for (unsigned l = 0; l < 3; ++l)
+                         t << msg3(msgz_ck_warn_current, l);
+                     allow(t);
+                     KX1Form_tar_pos_sensor_ck->BitBtn_conferma_corrente->click();
+                 },
+                 [](qint64) { return KX1Form_tar_pos_sensor_ck->BitBtn_continua->isEnabled(); }});
+    s.push_back({"KX1 Continua: the calibration run window opens", 5000,
+                 [] {
+                     allow({});
+                     KX1Form_tar_pos_sensor_ck->BitBtn_continua->click();
+                 },
+                 [](qint64) {
+                     return KX1Form_tar_pos_sensor && KX1Form_tar_pos_sensor->isVisible() &&
+                            KX1Form_tar_pos_sensor->BitBtn_start->isEnabled();
+                 }});
+    s.push_back({"KX1 calibration: Start runs to the measured poles", 20000,
+                 [] { KX1Form_tar_pos_sensor->BitBtn_start->click(); },
+                 [](qint64) {
+                     return KX1Form_tar_pos_sensor->prompt() == TForm_tar_pos_sensor::Prompt::done &&
+                            KX1Form_tar_pos_sensor->BitBtn_close->isEnabled();
+                 }});
+    for (int lang : {0, 2, 1})
+        s.push_back({QStringLiteral("KX1 calibration run window in language %1").arg(lang), 5000,
+                     [lang] {
+                         KX1main_language(unsigned(lang));
+                         calib_pos_sensor_set_texts(KX1Form_tar_pos_sensor);
+                     },
+                     [lang](qint64 t) {
+                         if (t < 200 ||
+                             KX1Form_tar_pos_sensor->windowTitle() != msg3(msgc_sensor_tuning, unsigned(lang)))
+                             return false;
+                         kx1_shot(KX1Form_tar_pos_sensor, QStringLiteral("smoke_kx1_calib_run_%1").arg(lang));
+                         return true;
+                     }});
+    s.push_back({"KX1 close the calibration: the poles are in image 0", 5000,
+                 [] { KX1Form_tar_pos_sensor->BitBtn_close->click(); },
+                 [](qint64) { return !KX1Form_tar_pos_sensor && Qx.kx1.par[0].motor_poles != 0; }});
+    return s;
+}
+
 // The KX1 drive and motor files: a drive file saved and opened in the drive-file
 // window, a value edited on its page, saved, sent whole to the drive; the motor window
 // from a motor file (its set sent) and from the default data.
@@ -3647,6 +3754,7 @@ std::vector<Step> build_walk()
     append(w, kx1_print_steps());
     append(w, kx1_file_steps());
     append(w, kx1_command_steps());
+    append(w, kx1_commissioning_steps());
     w.push_back(kx1_disconnect());
     append(w, kx1_exit_program());
     return w;

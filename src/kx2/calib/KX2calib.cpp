@@ -55,21 +55,10 @@ bool refused_by_alarm(QWidget* owner, const char* suffix)
 
 void KX2calib_open_pos_sensor(QWidget* owner)
 {
-    if (!KX2calib_compatible() || refused_by_alarm(owner, " !"))
-        return;
-    if (Qx.kx2.par[0].f.feedback_type == 2) {
-        ui_message_box(owner, msg3(msgz_not_possible), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
-        return;
-    }
-    int result;
-    {
-        TKX2Form_tar_pos_sensor_ck ck(owner);
-        result = ck.exec();
-    }
-    if (result != QDialog::Accepted || KX2calib_alarm_word() != 0)
-        return;
-    TKX2Form_tar_pos_sensor w(owner);
-    w.exec();
+    calib_open_pos_sensor(
+        owner, KX2calib_family, Qx.kx2.par[0].f.feedback_type,
+        [](QWidget* o) -> TForm_tar_pos_sensor_ck* { return new TKX2Form_tar_pos_sensor_ck(o); },
+        [](QWidget* o) -> TForm_tar_pos_sensor* { return new TKX2Form_tar_pos_sensor(o); });
 }
 
 void KX2cog_open_acquisition(QWidget* owner)

@@ -1,10 +1,7 @@
 #pragma once
 // Catalogue texts of the calibration and test windows (Italian, English, French).
+#include "calib/Calib_msg.h"
 #include "core/Messaggi.h"
-
-// Position-sensor calibration.
-extern Msg3 msgc_mode_text[2];  // poles and offset, poles only
-extern Msg3 msgc_sensor_tuning, msgc_tuning, msgc_restart, msgc_offset;
 
 // Cogging.
 extern Msg3 msgc_cog_acquisition, msgc_cog_before_start, msgc_cog_caption, msgc_cog_group, msgc_table, msgc_zero_search,

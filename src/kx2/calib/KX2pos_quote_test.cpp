@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "calib/Calib_util.h"
 #include "core/Globvar.h"
 #include "core/Stbarx.h"
 #include "kx2/calib/KX2calib.h"
@@ -102,73 +103,13 @@ void set_io_bar_enabled(bool on)
 // Writes word 168 with the new row count, other bits kept.
 void write_flags() { KX2com_write_par_cfg(&F().pos_test_value2); }
 
-Upanel* panel(QWidget* parent, const char* name)
-{
-    auto* p = new Upanel(parent);
-    p->setObjectName(name);
-    return p;
-}
-
-QLabel* readout(QWidget* parent, const char* name, int width)
-{
-    auto* l = new QLabel(QStringLiteral("-----"), parent);
-    l->setObjectName(name);
-    l->setFixedWidth(width);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    return l;
-}
-
-QToolButton* toggle(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setCheckable(true);
-    b->setMinimumWidth(72);
-    return b;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-// The marker of the executing row: a yellow right-pointing triangle with a grey lower
-// bevel and a red line along its left edge.
-QPixmap row_marker(int side)
-{
-    QPixmap pm(side, side);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPolygonF face{QPointF(0, 0), QPointF(side, side / 2.0), QPointF(0, side)};
-    const QPolygonF bevel{QPointF(0, side), QPointF(side, side / 2.0), QPointF(side - 4, side / 2.0),
-                          QPointF(4, side - 4)};
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::yellow);
-    p.drawPolygon(face);
-    p.setBrush(Qt::gray);
-    p.drawPolygon(bevel);
-    p.setPen(QPen(Qt::red, 2));
-    p.drawLine(QPointF(1, 0), QPointF(1, side));
-    return pm;
-}
+Upanel* panel(QWidget* parent, const char* name) { return calib_panel(parent, name); }
+QLabel* readout(QWidget* parent, const char* name, int width) { return calib_readout(parent, name, width); }
+QToolButton* toggle(QWidget* parent, const char* name, const QString& text) { return calib_toggle(parent, name, text); }
+QPushButton* button(QWidget* parent, const char* name, const QString& text) { return calib_button(parent, name, text); }
 }  // namespace
 
-void KX2pos_unit_factors(bool lin, std::uint32_t pitch, std::uint32_t out[6])
-{
-    if (lin) {
-        const std::uint32_t v[6] = {0xA0000, pitch, 0x640000, pitch, 0x640000, pitch};
-        std::copy(v, v + 6, out);
-    } else {
-        const std::uint32_t v[6] = {1, 1, 16384, 15, 16384, 15};
-        std::copy(v, v + 6, out);
-    }
-}
+void KX2pos_unit_factors(bool lin, std::uint32_t pitch, std::uint32_t out[6]) { calib_unit_factors(lin, pitch, out); }
 
 void KX2pos_take_over()
 {
@@ -702,7 +643,7 @@ void TKX2Form_pos_quote_test::refresh_grid()
         n->setForeground(QColor(0, 0, 128));
         n->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         n->setBackground(face);
-        n->setData(Qt::DecorationRole, r == executing ? QVariant(row_marker(side)) : QVariant());
+        n->setData(Qt::DecorationRole, r == executing ? QVariant(calib_row_marker(side)) : QVariant());
         for (int c = 1; c < 5; ++c) {
             QTableWidgetItem* it = item(r, c);
             it->setText(value_text(r, c) + "  ");

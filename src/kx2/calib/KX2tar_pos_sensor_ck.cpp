@@ -1,14 +1,18 @@
 #include "kx2/calib/KX2tar_pos_sensor_ck.h"
 
 #include <QShowEvent>
-#include <QVBoxLayout>
+#include <mutex>
 
 #include "core/Globvar.h"
-#include "kx2/calib/KX2calib_msg.h"
-#include "zeroing/Azzera_msg.h"
-#include "platform/Uix.h"
+#include "kx2/calib/KX2calib.h"
+#include "kx2/calib/KX2tar_pos_sensor.h"
+#include "kx2/zeroing/KX2azzera.h"
+#include "link/Comx.h"
+
+using kx2::L;
 
 TKX2Form_tar_pos_sensor_ck* KX2Form_tar_pos_sensor_ck = nullptr;
+TKX2Form_tar_pos_sensor* KX2Form_tar_pos_sensor = nullptr;
 
 unsigned KX2tar_pos_sensor_mode() { return (Qx.kx2.app.calib_flags & 0x80) ? 1u : 0u; }
 
@@ -18,22 +22,73 @@ void KX2tar_pos_sensor_set_mode(unsigned mode)
     f = std::uint8_t(mode ? (f | 0x80) : (f & ~0x80));
 }
 
-TKX2Form_tar_pos_sensor_ck::TKX2Form_tar_pos_sensor_ck(QWidget* owner) : TKX2Form_Azzera_Enc_Ck(owner)
+namespace {
+constexpr int STB_CALIB = 6;
+
+CalibRecord take_record()
+{
+    std::lock_guard lk(L().data_lock);
+    const _Kx2_Query& q = L().query;
+    CalibRecord r{q.phase, q.pole, q.angle, q.proc_code, (L().image_flags.load() & IMG_PROC_DATA) != 0};
+    L().image_flags.fetch_and(std::uint8_t(~IMG_PROC_DATA));
+    return r;
+}
+
+void clear_record()
+{
+    std::lock_guard lk(L().data_lock);
+    _Kx2_Query& q = L().query;
+    q.phase = 0;
+    q.pole = 0;
+    q.angle = 0;
+    q.proc_code = 0;
+    L().image_flags.fetch_and(std::uint8_t(~IMG_PROC_DATA));
+}
+
+void store_result(std::uint8_t poles, std::uint16_t offset, bool with_offset)
+{
+    _Kx2_Par& p0 = Qx.kx2.par[0];
+    p0.f.motor_poles = poles;
+    if (with_offset)
+        p0.f.encoder_offset = offset;
+}
+
+void show_results()
+{
+    if (KX2calib_hooks.show_motor_values)
+        KX2calib_hooks.show_motor_values(0);
+    if (KX2calib_hooks.show_feedback_values)
+        KX2calib_hooks.show_feedback_values(0);
+}
+}  // namespace
+
+const CalibFamily KX2calib_family = {
+    .drive = &KX2azzera_family,
+    .mode = KX2tar_pos_sensor_mode,
+    .set_mode = KX2tar_pos_sensor_set_mode,
+    .take_record = take_record,
+    .clear_record = clear_record,
+    .store_result = store_result,
+    .show_results = show_results,
+    .bar_slot = &Qx.kx2.stb[STB_CALIB],
+};
+
+TKX2Form_tar_pos_sensor::TKX2Form_tar_pos_sensor(QWidget* owner) : TForm_tar_pos_sensor(owner, KX2calib_family)
+{
+    KX2Form_tar_pos_sensor = this;
+    setObjectName("KX2Form_tar_pos_sensor");
+}
+
+TKX2Form_tar_pos_sensor::~TKX2Form_tar_pos_sensor()
+{
+    if (KX2Form_tar_pos_sensor == this)
+        KX2Form_tar_pos_sensor = nullptr;
+}
+
+TKX2Form_tar_pos_sensor_ck::TKX2Form_tar_pos_sensor_ck(QWidget* owner) : TForm_tar_pos_sensor_ck(owner, KX2calib_family)
 {
     KX2Form_tar_pos_sensor_ck = this;
     setObjectName("KX2Form_tar_pos_sensor_ck");
-    Panel_poli_motore->hide();
-    Panel_modo = new Upanel(GroupBox_impostazioni);
-    Panel_modo->setObjectName("Panel_modo");
-    ComboBox_modo_tar = new QComboBox(Panel_modo);
-    ComboBox_modo_tar->setObjectName("ComboBox_modo_tar");
-    ComboBox_modo_tar->setFixedWidth(190);
-    Panel_modo->addRight(ComboBox_modo_tar);
-    static_cast<QVBoxLayout*>(GroupBox_impostazioni->layout())->insertWidget(0, Panel_modo);
-    connect(ComboBox_modo_tar, qOverload<int>(&QComboBox::activated), this, [this] { ComboBox_modo_tarChange(); });
-    // The calibration asks for the current alone, whatever the feedback.
-    disconnect(BitBtn_conferma_corrente, &QPushButton::clicked, nullptr, nullptr);
-    connect(BitBtn_conferma_corrente, &QPushButton::clicked, this, [this] { BitBtn_conferma_correnteClick(); });
 }
 
 TKX2Form_tar_pos_sensor_ck::~TKX2Form_tar_pos_sensor_ck()
@@ -44,7 +99,7 @@ TKX2Form_tar_pos_sensor_ck::~TKX2Form_tar_pos_sensor_ck()
 
 void TKX2Form_tar_pos_sensor_ck::showEvent(QShowEvent* e)
 {
-    TKX2Form_Azzera_Enc_Ck::showEvent(e);
+    TForm_tar_pos_sensor_ck::showEvent(e);
     if (!e->spontaneous())
         FormShow();
 }
@@ -52,50 +107,17 @@ void TKX2Form_tar_pos_sensor_ck::showEvent(QShowEvent* e)
 void TKX2Form_tar_pos_sensor_ck::FormShow()
 {
     const std::uint16_t type = Qx.kx2.par[0].f.feedback_type;
-    const auto grey = [this](bool on) {
-        ComboBox_modo_tar->setEnabled(on);
-        ui_set_font_color(ComboBox_modo_tar, on ? CL_BLACK : CL_GRAY);
-    };
     if (type < 2) {
-        grey(true);
-        KX2tar_pos_sensor_set_mode(0);
+        set_mode_choice(true, 0);
     } else if (type == 3) {
-        grey(false);
-        KX2tar_pos_sensor_set_mode(0);
+        set_mode_choice(false, 0);
     } else if (type == 5) {
-        ComboBox_modo_tar->setEnabled(false);
-        KX2tar_pos_sensor_set_mode(0);
+        set_mode_choice(false, 0);
         const int h = PageControl_feedback_type->sizeHint().height();
         PageControl_feedback_type->hide();
         setFixedHeight(height() - h);
     } else {
-        grey(false);
-        KX2tar_pos_sensor_set_mode(1);
+        set_mode_choice(false, 1);
     }
-    KX2tar_pos_sensor_ck_set_texts(this);
-}
-
-void KX2tar_pos_sensor_ck_set_texts(TKX2Form_tar_pos_sensor_ck* w)
-{
-    if (!w)
-        return;
-    azzera_ck_set_texts(w);
-    w->Panel_modo->setCaption(msg3(msg_mode));
-    w->ComboBox_modo_tar->clear();
-    w->ComboBox_modo_tar->addItem(msg3(msgc_mode_text[0]));
-    w->ComboBox_modo_tar->addItem(msg3(msgc_mode_text[1]));
-    w->ComboBox_modo_tar->setCurrentIndex(int(KX2tar_pos_sensor_mode()));
-    w->BitBtn_conferma_corrente->setFixedWidth(155);
-    w->BitBtn_conferma_corrente->setText(msg3(msgz_ck_confirm));
-}
-
-void TKX2Form_tar_pos_sensor_ck::ComboBox_modo_tarChange()
-{
-    KX2tar_pos_sensor_set_mode(ComboBox_modo_tar->currentIndex() == 1 ? 1 : 0);
-}
-
-void TKX2Form_tar_pos_sensor_ck::BitBtn_conferma_correnteClick()
-{
-    ui_message_box(this, msg3(msgz_ck_warn_current), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
-    BitBtn_continua->setEnabled(true);
+    calib_pos_sensor_ck_set_texts(this);
 }

@@ -1,27 +1,18 @@
-#include "kx2/calib/KX2tar_pos_sensor.h"
+#include "calib/Calib_pos_sensor.h"
 
 #include <QHBoxLayout>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <cmath>
-#include <mutex>
+#include <memory>
 
+#include "calib/Calib_msg.h"
 #include "core/Clock.h"
-#include "core/Globvar.h"
 #include "core/Graph_rotx.h"
 #include "core/Stbarx.h"
-#include "kx2/calib/KX2calib.h"
-#include "kx2/calib/KX2calib_msg.h"
-#include "kx2/calib/KX2tar_pos_sensor_ck.h"
-#include "kx2/zeroing/KX2azzera.h"
-#include "zeroing/Azzera_msg.h"
-#include "link/Comx.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
-
-using kx2::L;
-
-TKX2Form_tar_pos_sensor* KX2Form_tar_pos_sensor = nullptr;
+#include "zeroing/Azzera_msg.h"
 
 namespace {
 std::uint32_t now32() { return std::uint32_t(clock_now_ms()); }
@@ -29,7 +20,6 @@ std::uint32_t now32() { return std::uint32_t(clock_now_ms()); }
 _Stb_Cell stb_com{0, 0, 0, 115, nullptr};
 _Stb_Cell stb_alarm{0, 0, 0, 115, nullptr};
 _Stb_Cell* stb_cells[3] = {&stb_com, &stb_alarm, nullptr};
-constexpr int STB_CALIB = 6;
 const QString dashes = QStringLiteral("-----");
 constexpr std::uint16_t PROC_CALIBRATION = 3;
 
@@ -51,22 +41,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
     return b;
 }
 
-struct Monitor {
-    std::uint8_t phase, pole, code;
-    std::uint16_t angle;
-    bool fresh;
-};
-
-// The query-2 data; consumes the new-data flag.
-Monitor take_monitor()
-{
-    std::lock_guard lk(L().data_lock);
-    const _Kx2_Query& q = L().query;
-    Monitor m{q.phase, q.pole, q.proc_code, q.angle, (L().image_flags.load() & IMG_PROC_DATA) != 0};
-    L().image_flags.fetch_and(std::uint8_t(~IMG_PROC_DATA));
-    return m;
-}
-
 void set_text_box(QTextEdit* box, const QStringList& lines, const QColor& colour, bool bold, int size,
                   QPalette::ColorRole background)
 {
@@ -86,21 +60,19 @@ void set_text_box(QTextEdit* box, const QStringList& lines, const QColor& colour
 }
 }  // namespace
 
-QString KX2tar_pos_sensor_degrees(std::uint16_t angle)
+QString calib_pos_sensor_degrees(std::uint16_t angle)
 {
     const std::uint32_t hundredths = (std::uint32_t(angle) * 1125) >> 11;
     return QString::number(hundredths / 100.0, 'f', 2) + QString::fromUtf8(" \u00b0");
 }
 
-std::uint16_t KX2tar_pos_sensor_offset(std::uint16_t angle)
+std::uint16_t calib_pos_sensor_offset(std::uint16_t angle)
 {
     return std::uint16_t(std::uint32_t(angle) * 36000 / 65536);
 }
 
-TKX2Form_tar_pos_sensor::TKX2Form_tar_pos_sensor(QWidget* owner) : QDialog(owner)
+TForm_tar_pos_sensor::TForm_tar_pos_sensor(QWidget* owner, const CalibFamily& c) : QDialog(owner), calib(c)
 {
-    KX2Form_tar_pos_sensor = this;
-    setObjectName("KX2Form_tar_pos_sensor");
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(6, 6, 6, 4);
     GroupBox_taratura = new QGroupBox(this);
@@ -160,39 +132,34 @@ TKX2Form_tar_pos_sensor::TKX2Form_tar_pos_sensor(QWidget* owner) : QDialog(owner
     connect(BitBtn_stop, &QPushButton::clicked, this, [this] { BitBtn_stopClick(); });
     connect(BitBtn_close, &QPushButton::clicked, this, [this] { reject(); });
     connect(BitBtn_terminal, &QPushButton::clicked, this, [this] {
-        if (KX2azzera_hooks.open_terminal)
-            KX2azzera_hooks.open_terminal(this);
+        if (calib.drive->open_terminal)
+            calib.drive->open_terminal(this);
     });
 
     running = false;
-    stb_com.draw = KX2azzera_hooks.draw_com_state;
-    stb_alarm.draw = KX2azzera_hooks.draw_alarm_state;
+    stb_com.draw = calib.drive->draw_com_state ? calib.drive->draw_com_state() : nullptr;
+    stb_alarm.draw = calib.drive->draw_alarm_state ? calib.drive->draw_alarm_state() : nullptr;
     bar_ = new Stbarx(PanelTar_Pos_SensorStb, stb_cells, 0);
-    if (!Qx.kx2.stb[STB_CALIB])
-        Qx.kx2.stb[STB_CALIB] = bar_;
+    if (calib.bar_slot && !*calib.bar_slot)
+        *calib.bar_slot = bar_;
     Timer_monitor_seriale = new QTimer(this);
     Timer_monitor_seriale->setInterval(1);
     connect(Timer_monitor_seriale, &QTimer::timeout, this, [this] { Timer_monitor_serialeTimer(); });
 }
 
-TKX2Form_tar_pos_sensor::~TKX2Form_tar_pos_sensor()
-{
-    FormClose();
-    if (KX2Form_tar_pos_sensor == this)
-        KX2Form_tar_pos_sensor = nullptr;
-}
+TForm_tar_pos_sensor::~TForm_tar_pos_sensor() { FormClose(); }
 
-void TKX2Form_tar_pos_sensor::showEvent(QShowEvent* e)
+void TForm_tar_pos_sensor::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (!e->spontaneous())
         FormShow();
 }
 
-void TKX2Form_tar_pos_sensor::FormShow()
+void TForm_tar_pos_sensor::FormShow()
 {
-    mode = KX2tar_pos_sensor_mode();
-    KX2tar_pos_sensor_set_texts(this);
+    mode = calib.mode();
+    calib_pos_sensor_set_texts(this);
     for (QLabel* l : {Panel_posizione, Panel_poli_motore, Panel_offset_pos_sensor_grad, Panel_offset_pos_sensor})
         l->setText(dashes);
     RichEdit_taratura->clear();
@@ -204,7 +171,7 @@ void TKX2Form_tar_pos_sensor::FormShow()
     Timer_monitor_seriale->start();
 }
 
-void KX2tar_pos_sensor_set_texts(TKX2Form_tar_pos_sensor* w)
+void calib_pos_sensor_set_texts(TForm_tar_pos_sensor* w)
 {
     if (!w)
         return;
@@ -216,12 +183,12 @@ void KX2tar_pos_sensor_set_texts(TKX2Form_tar_pos_sensor* w)
     w->BitBtn_close->setText(msg3(msg_close));
 }
 
-void TKX2Form_tar_pos_sensor::draw_rotor(std::uint16_t angle, unsigned flags)
+void TForm_tar_pos_sensor::draw_rotor(std::uint16_t angle, unsigned flags)
 {
     graph_rotx_draw_rotor(Image_rotor, double(angle) * 2 * M_PI / 65536, flags);
 }
 
-void TKX2Form_tar_pos_sensor::show_prompt(Prompt p)
+void TForm_tar_pos_sensor::show_prompt(Prompt p)
 {
     prompt_ = p;
     const QString mode_text = msg3(msgc_mode_text[mode ? 1 : 0]);
@@ -245,20 +212,12 @@ void TKX2Form_tar_pos_sensor::show_prompt(Prompt p)
     }
 }
 
-void TKX2Form_tar_pos_sensor::BitBtn_startClick()
+void TForm_tar_pos_sensor::BitBtn_startClick()
 {
-    if (KX2calib_alarm_word() != 0)
+    if (calib.drive->drive().alarms != 0)
         return;
-    {
-        std::lock_guard lk(L().data_lock);
-        _Kx2_Query& q = L().query;
-        q.phase = 0;
-        q.pole = 0;
-        q.angle = 0;
-        q.proc_code = 0;
-        L().image_flags.fetch_and(std::uint8_t(~IMG_PROC_DATA));
-    }
-    mode = KX2tar_pos_sensor_mode();
+    calib.clear_record();
+    mode = calib.mode();
     last_blink = now32();
     last_pole = 0;
     last_code = 0;
@@ -266,27 +225,27 @@ void TKX2Form_tar_pos_sensor::BitBtn_startClick()
         l->setText(dashes);
     show_prompt(Prompt::started);
     if (mode)
-        KX2com_send_cmd_val(5, 1);
+        calib.drive->send_cmd_val(5, 1);
     else
-        KX2com_send_cmd_val(0, 1);
+        calib.drive->send_cmd_val(0, 1);
     running = true;
 }
 
-void TKX2Form_tar_pos_sensor::BitBtn_stopClick()
+void TForm_tar_pos_sensor::BitBtn_stopClick()
 {
-    if (KX2calib_alarm_word() != 0)
+    if (calib.drive->drive().alarms != 0)
         return;
-    KX2com_send_cmd_val(0, 0);
+    calib.drive->send_cmd_val(0, 0);
     running = false;
     BitBtn_stop->setEnabled(false);
     BitBtn_close->setEnabled(true);
     show_prompt(Prompt::stopped);
 }
 
-void TKX2Form_tar_pos_sensor::Timer_monitor_serialeTimer()
+void TForm_tar_pos_sensor::Timer_monitor_serialeTimer()
 {
     const std::uint32_t now = now32();
-    if (!KX2calib_compatible()) {
+    if (!calib.drive->drive_answers()) {
         if (now - last_link_ok >= 300) {
             if (monitor_ran) {
                 if (running)
@@ -301,8 +260,9 @@ void TKX2Form_tar_pos_sensor::Timer_monitor_serialeTimer()
         return;
     }
     last_link_ok = now;
-    const std::uint32_t alarms = KX2calib_alarm_word();
-    if (KX2calib_powered() || alarms != 0)
+    const AzzeraDrive drv = calib.drive->drive();
+    const std::uint32_t alarms = drv.alarms;
+    if (drv.powered || alarms != 0)
         BitBtn_start->setEnabled(false);
     else if (!running)
         BitBtn_start->setEnabled(true);
@@ -310,12 +270,12 @@ void TKX2Form_tar_pos_sensor::Timer_monitor_serialeTimer()
         BitBtn_stop->setEnabled(!BitBtn_start->isEnabled());
 
     if (running) {
-        if (KX2calib_queue_below(10))
-            KX2com_send_cmd(2);
-        const Monitor m = take_monitor();
+        if (calib.drive->queue_count() < 10)
+            calib.drive->send_cmd(2);
+        const CalibRecord m = calib.take_record();
         if (m.fresh) {
             BitBtn_close->setEnabled(false);
-            if (m.phase < 6) {
+            if (m.step < 6) {
                 if (now - last_progress > 300) {
                     last_progress = now;
                     const int v = ProgressBar_tar_resolv->value();
@@ -325,43 +285,38 @@ void TKX2Form_tar_pos_sensor::Timer_monitor_serialeTimer()
                 running = false;
                 BitBtn_start->setEnabled(true);
                 BitBtn_close->setEnabled(true);
-                _Kx2_Par& p0 = Qx.kx2.par[0];
                 if (mode == 0) {
-                    const QString deg = KX2tar_pos_sensor_degrees(m.angle);
+                    const QString deg = calib_pos_sensor_degrees(m.offset);
                     Panel_posizione->setText(deg);
                     Panel_offset_pos_sensor_grad->setText(deg);
-                    Panel_offset_pos_sensor->setText(QString::number(m.angle));
+                    Panel_offset_pos_sensor->setText(QString::number(m.offset));
                 }
-                p0.f.motor_poles = m.pole;
-                if (mode == 0)
-                    p0.f.encoder_offset = KX2tar_pos_sensor_offset(m.angle);
-                draw_rotor(m.angle, 1);
+                calib.store_result(m.pole_pairs, calib_pos_sensor_offset(m.offset), mode == 0);
+                draw_rotor(m.offset, 1);
                 ProgressBar_tar_resolv->setValue(100);
                 show_prompt(Prompt::done);
-                if (KX2calib_hooks.show_motor_values)
-                    KX2calib_hooks.show_motor_values(0);
-                if (KX2calib_hooks.show_feedback_values)
-                    KX2calib_hooks.show_feedback_values(0);
+                if (calib.show_results)
+                    calib.show_results();
             }
-            if (m.phase <= 3) {
-                if (m.phase >= 2) {
-                    draw_rotor(m.angle, 3);
+            if (m.step <= 3) {
+                if (m.step >= 2) {
+                    draw_rotor(m.offset, 3);
                 } else {
                     if (now - last_blink > 300) {
                         last_blink = now;
                         blink_bit = !blink_bit;
                     }
-                    draw_rotor(m.angle, (m.angle >= 64512 || blink_bit) ? 1 : 0);
+                    draw_rotor(m.offset, (m.offset >= 64512 || blink_bit) ? 1 : 0);
                 }
-                Panel_posizione->setText(KX2tar_pos_sensor_degrees(m.angle));
+                Panel_posizione->setText(calib_pos_sensor_degrees(m.offset));
             }
-            if ((m.phase == 2 || m.phase == 3) && m.pole != last_pole) {
-                last_pole = m.pole;
-                Panel_poli_motore->setText(QString::number(2 * m.pole) + "  ");
+            if ((m.step == 2 || m.step == 3) && m.pole_pairs != last_pole) {
+                last_pole = m.pole_pairs;
+                Panel_poli_motore->setText(QString::number(2 * m.pole_pairs) + "  ");
             }
-            if (m.code != last_code || alarms != 0) {
-                last_code = m.code;
-                if (alarms != 0 || (m.code != PROC_CALIBRATION && m.phase != 6)) {
+            if (m.status != last_code || alarms != 0) {
+                last_code = m.status;
+                if (alarms != 0 || (m.status != PROC_CALIBRATION && m.step != 6)) {
                     running = false;
                     show_prompt(Prompt::incomplete);
                 }
@@ -373,23 +328,100 @@ void TKX2Form_tar_pos_sensor::Timer_monitor_serialeTimer()
     monitor_ran = true;
 }
 
-void TKX2Form_tar_pos_sensor::done(int result)
+void TForm_tar_pos_sensor::done(int result)
 {
     FormClose();
     QDialog::done(result);
 }
 
-void TKX2Form_tar_pos_sensor::FormClose()
+void TForm_tar_pos_sensor::FormClose()
 {
     if (closed_)
         return;
     closed_ = true;
     Timer_monitor_seriale->stop();
-    if (KX2calib_compatible() && running) {
-        KX2com_send_cmd_val(0, 0);
+    if (calib.drive->drive_answers() && running) {
+        calib.drive->send_cmd_val(0, 0);
         running = false;
     }
-    if (Qx.kx2.stb[STB_CALIB] == bar_)
-        Qx.kx2.stb[STB_CALIB] = nullptr;
+    if (calib.bar_slot && *calib.bar_slot == bar_)
+        *calib.bar_slot = nullptr;
     stbar_delete_bar(&bar_);
+}
+
+TForm_tar_pos_sensor_ck::TForm_tar_pos_sensor_ck(QWidget* owner, const CalibFamily& c)
+    : TForm_Azzera_Enc_Ck(owner, *c.drive), calib(c)
+{
+    Panel_poli_motore->hide();
+    Panel_modo = new Upanel(GroupBox_impostazioni);
+    Panel_modo->setObjectName("Panel_modo");
+    ComboBox_modo_tar = new QComboBox(Panel_modo);
+    ComboBox_modo_tar->setObjectName("ComboBox_modo_tar");
+    ComboBox_modo_tar->setFixedWidth(190);
+    Panel_modo->addRight(ComboBox_modo_tar);
+    static_cast<QVBoxLayout*>(GroupBox_impostazioni->layout())->insertWidget(0, Panel_modo);
+    connect(ComboBox_modo_tar, qOverload<int>(&QComboBox::activated), this, [this] { ComboBox_modo_tarChange(); });
+    // The calibration asks for the current alone, whatever the feedback.
+    disconnect(BitBtn_conferma_corrente, &QPushButton::clicked, nullptr, nullptr);
+    connect(BitBtn_conferma_corrente, &QPushButton::clicked, this, [this] { BitBtn_conferma_correnteClick(); });
+}
+
+TForm_tar_pos_sensor_ck::~TForm_tar_pos_sensor_ck() = default;
+
+void TForm_tar_pos_sensor_ck::set_mode_choice(bool open, unsigned m)
+{
+    ComboBox_modo_tar->setEnabled(open);
+    ui_set_font_color(ComboBox_modo_tar, open ? CL_BLACK : CL_GRAY);
+    ui_set_font_color(Panel_modo, open ? CL_BLACK : CL_GRAY);
+    calib.set_mode(m);
+    ComboBox_modo_tar->setCurrentIndex(int(m ? 1 : 0));
+}
+
+void calib_pos_sensor_ck_set_texts(TForm_tar_pos_sensor_ck* w)
+{
+    if (!w)
+        return;
+    azzera_ck_set_texts(w);
+    w->Panel_modo->setCaption(msg3(msg_mode));
+    w->ComboBox_modo_tar->clear();
+    w->ComboBox_modo_tar->addItem(msg3(msgc_mode_text[0]));
+    w->ComboBox_modo_tar->addItem(msg3(msgc_mode_text[1]));
+    w->ComboBox_modo_tar->setCurrentIndex(int(w->calib.mode()));
+    w->BitBtn_conferma_corrente->setFixedWidth(155);
+    w->BitBtn_conferma_corrente->setText(msg3(msgz_ck_confirm));
+}
+
+void TForm_tar_pos_sensor_ck::ComboBox_modo_tarChange()
+{
+    calib.set_mode(ComboBox_modo_tar->currentIndex() == 1 ? 1 : 0);
+}
+
+void TForm_tar_pos_sensor_ck::BitBtn_conferma_correnteClick()
+{
+    ui_message_box(this, msg3(msgz_ck_warn_current), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
+    BitBtn_continua->setEnabled(true);
+}
+
+void calib_open_pos_sensor(QWidget* owner, const CalibFamily& calib, std::uint16_t feedback_type,
+                           TForm_tar_pos_sensor_ck* (*make_ck)(QWidget*), TForm_tar_pos_sensor* (*make_run)(QWidget*))
+{
+    if (!calib.drive->drive_answers())
+        return;
+    if (calib.drive->drive().alarms != 0) {
+        ui_message_box(owner, msg3(msgz_alarm_system) + " !", msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
+        return;
+    }
+    if (feedback_type == 2) {
+        ui_message_box(owner, msg3(msgz_not_possible), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
+        return;
+    }
+    int result;
+    {
+        std::unique_ptr<TForm_tar_pos_sensor_ck> ck(make_ck(owner));
+        result = ck->exec();
+    }
+    if (result != QDialog::Accepted || calib.drive->drive().alarms != 0)
+        return;
+    std::unique_ptr<TForm_tar_pos_sensor> w(make_run(owner));
+    w->exec();
 }
