@@ -174,6 +174,7 @@ TEST_F(Kx1Ds301Sim, Screenshots)
     if (!shots)
         GTEST_SKIP() << "VANTREL_SCREENSHOT_DIR not set";
     sim.set_emcy({0x2340, 0xFF05});
+    w->resize(1250, 820);
     struct Page {
         _Page_Node* node;
         const char* name;
