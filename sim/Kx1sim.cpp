@@ -55,10 +55,20 @@ std::uint32_t Kx1Sim::live_value(std::uint16_t index, std::uint8_t subindex) con
     case 0x1000: return can_device_type;
     case 0x1005: return can_cob_sync;
     case 0x1018: return subindex >= 1 && subindex <= 3 ? can_identity[subindex - 1] : 3;
+    case 0x1010: return subindex >= 1 && subindex <= 3 ? store[subindex - 1].value : 3;
     case 0x6040: return ctrl_writes.empty() ? 0 : ctrl_writes.back().value;
     case 0x6041: return word8;
     default: return 0;
     }
+}
+
+void Kx1Sim::set_emcy(const std::vector<std::uint32_t>& codes)
+{
+    constexpr std::size_t base = KX1_OFF(res_1536) + 4;
+    const std::size_t n = std::min<std::size_t>(codes.size(), 8);
+    for (std::size_t k = 0; k < 8; ++k)
+        wr_be32(image + base + 4 * k, k < n ? codes[k] : 0);
+    image[KX1_OFF(res_1536) + 36] = std::uint8_t(n);
 }
 
 void Kx1Sim::set_fieldbus(std::uint16_t bus)
@@ -478,6 +488,14 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
             on_ctrl_word(*this, fl & 7, std::uint16_t(value));
         if ((fl & 7) == 1 && index == 0x0300)
             positioner_ctrl(std::uint16_t(value));
+        if ((fl & 7) == 2 && index == 0x1010 && sub >= 1 && sub <= 3) {
+            store[sub - 1] = {value, 0, store_steps};
+            break;
+        }
+        if ((fl & 7) == 2 && index == 0x1003 && sub == 0) {
+            set_emcy({});  // writing the number of errors deletes the history
+            break;
+        }
         _Kx1_Row_Ref r{};
         if (KX1bus_find_key(fl & 7, index, sub, &r)) {
             const unsigned size = (fl >> 3) & 7;
@@ -554,15 +572,20 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
             out.push_back(temps[0]);
             out.push_back(temps[1]);
         } else if (sel == 4 || sel == 5) {
-            const std::string t = sel == 4 ? type_name : "SIM TEXT";
+            const std::string t = sel == 5 ? sw_version : device_name.empty() ? type_name : device_name;
             out.push_back(std::uint8_t(t.size()));
             out.insert(out.end(), t.begin(), t.end());
         } else if (sel == 2) {
             calib_reply(out);
         } else if (sel == 6) {
-            for (int r = 0; r < 3; ++r) {
-                const std::uint8_t d[8] = {0, 0, 0, std::uint8_t(r + 1), 0, 2, 0, 3};
+            for (StoreEntry& e : store) {
+                std::uint8_t d[8];
+                wr_be32(d, e.value);
+                wr_be16(d + 4, e.done);
+                wr_be16(d + 6, e.total);
                 out.insert(out.end(), d, d + 8);
+                if (e.done < e.total)
+                    ++e.done;
             }
         } else if (sel == 7) {
             out.push_back(0x5A);

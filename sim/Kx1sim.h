@@ -123,6 +123,21 @@ public:
     std::uint32_t can_device_type = 0x00020192, can_cob_sync = 0x80;
     std::uint32_t can_identity[3] = {0x000000A5, 0x00010203, 0x00000007};
     std::uint32_t live_value(std::uint16_t index, std::uint8_t subindex) const;
+    // Texts of the device-name and software-version queries (command 7, 4 and 5); an
+    // empty name answers the type name. Texts longer than the program takes are sent whole.
+    std::string device_name, sw_version = "SIM TEXT";
+    // Store parameters (1010h, 1 all, 2 DS301, 3 DS402), reported by query 6: a write of
+    // an entry keeps its value and starts a store of `store_steps` steps, one step more
+    // done at each query 6 until all are.
+    struct StoreEntry {
+        std::uint32_t value = 1;  // the drive stores on command
+        std::uint16_t done = 0, total = 0;
+    };
+    StoreEntry store[3];
+    std::uint16_t store_steps = 4;
+    // The CANopen error history (1003h, sub 1..8, and the number of errors at sub 0): set
+    // by a test, cleared by a write of 1003h sub 0.
+    void set_emcy(const std::vector<std::uint32_t>& codes);
     // Alarm bits: the status word shows the fault until the master's fault reset. A
     // stored whole image (block write from offset 0 to the end) clears bit 0, the
     // stored-data checksum error.

@@ -13,6 +13,11 @@
 #include "core/Pagetree.h"
 #include "kx1/blocks/KX1Frm_blocks.h"
 #include "kx1/blocks/Kx1blocks.h"
+#include "kx1/fieldbus/KX1Frm_CanDS301.h"
+#include "kx1/fieldbus/KX1Frm_CanDS301_Dat_Com.h"
+#include "kx1/fieldbus/KX1Frm_CanDS301_Emerg_Store.h"
+#include "kx1/fieldbus/KX1Frm_CanDS301_RPDO_Map.h"
+#include "kx1/fieldbus/KX1Frm_CanDS301_TPDO_Map.h"
 #include "kx1/pages/KX1Frm_fan_ctrl.h"
 #include "kx1/pages/KX1Frm_pid.h"
 #include "kx1/pages/KX1Frm_field_bus.h"
@@ -160,11 +165,11 @@ NODE(KX1node_ds402_torque, t_torque_mode, nullptr, 19, B2)
 NODE(KX1node_ds402_gearbox, t_gearbox, ds402_gearbox_children, 21, B2)
 NODE(KX1node_ds402_gearbox_aggc, t_engaging, nullptr, 56, B2)
 NODE(KX1node_ds402_gearbox_sgnc, t_disengaging, nullptr, 57, B2)
-NODE(KX1node_ds301, t_ds301, ds301_children, 53, B1)
-NODE(KX1node_ds301_dat_com, t_com_data, nullptr, 48, B1)
-NODE(KX1node_ds301_emerg_store, t_alarms, nullptr, 48, B1)
-NODE(KX1node_ds301_rpdo_map, t_rpdo, nullptr, 48, B1)
-NODE(KX1node_ds301_tpdo_map, t_tpdo, nullptr, 48, B1)
+_Page_Node KX1node_ds301 = {t_ds301, ds301_children, 53, B1, &KX1can_ds301_make};
+_Page_Node KX1node_ds301_dat_com = {t_com_data, nullptr, 48, B1, &KX1can_ds301_comm_make};
+_Page_Node KX1node_ds301_emerg_store = {t_alarms, nullptr, 48, B1, &KX1can_ds301_alarm_make};
+_Page_Node KX1node_ds301_rpdo_map = {t_rpdo, nullptr, 48, B1, &KX1ds301_rpdo_make};
+_Page_Node KX1node_ds301_tpdo_map = {t_tpdo, nullptr, 48, B1, &KX1ds301_tpdo_make};
 _Page_Node KX1node_taglia_drive = {t_reserved, reserved_children, 9, R, &KX1taglia_make};
 _Page_Node KX1node_test_i2t = {t_i2t, nullptr, 12, R, &KX1test_i2t_make};
 _Page_Node KX1node_soglie_tensione = {t_voltage, nullptr, 33, R, &KX1soglie_tensione_make};

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/Globvar.h"
+#include "core/Messaggi.h"
 #include "model/Kx2tables.h"
 
 _Kx1_Rt KX1rt = {};
@@ -243,6 +244,22 @@ int KX1can_emcy_to_alarm(std::uint16_t code)
         if (KX1can_emcy_codes[n] == code)
             return n - 1;
     return -1;
+}
+
+int KX1can_emcy_value_to_alarm(std::uint32_t value)
+{
+    // The alarms without a code hold 0 in the table: a stored 0 is no alarm.
+    if (value == 0 || value > 0xFFFF)
+        return -1;
+    return KX1can_emcy_to_alarm(std::uint16_t(value));
+}
+
+const char* KX1can_emcy_alarm_name(std::uint32_t value, unsigned language)
+{
+    const int a = KX1can_emcy_value_to_alarm(value);
+    if (a < 0 || a >= int(std::size(msg_alarm_names)))
+        return nullptr;
+    return msg_alarm_names[a][language <= 2 ? language : 1u];
 }
 
 std::uint16_t KX1mdb_limit_ctrl_type(std::uint16_t value) { return value > 3 ? 0 : value; }

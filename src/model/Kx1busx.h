@@ -82,6 +82,11 @@ int KX1can_mode_to_index(int mode);
 int KX1can_index_to_mode(int index);
 extern std::uint16_t KX1can_emcy_codes[27];
 int KX1can_emcy_to_alarm(std::uint16_t code);
+// Alarm (0..25) that a stored error of the CANopen error history (1003h) stands for: the
+// whole 32-bit value equals an entry's code; -1 for none (0 and values with a high word).
+int KX1can_emcy_value_to_alarm(std::uint32_t value);
+// Name (UTF-8) of that alarm in a language (0 Italian, 1 English, 2 French), or null.
+const char* KX1can_emcy_alarm_name(std::uint32_t value, unsigned language);
 // Modbus control type of the KX1 Modbus pages: the value, or 0 above 3.
 std::uint16_t KX1mdb_limit_ctrl_type(std::uint16_t value);
 

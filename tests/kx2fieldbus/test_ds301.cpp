@@ -140,8 +140,8 @@ TEST_F(Ds301, StoreSequencePauseThenSignatureWriteThenProgress)
     EXPECT_EQ(store_value(), SIGNATURE);
     EXPECT_EQ(std::memcmp(KX2rt.can_store + 4, "\0\0\0\0", 4), 0);
     EXPECT_EQ(std::memcmp(KX2rt.can_store_l + 4, "\0\0\0\0", 4), 0);
-    Kx2fb_cell bar = f->store_cell(3, 1);
-    EXPECT_EQ(bar.kind, Kx2fb_cell::Progress);
+    Can_cell bar = f->store_cell(3, 1);
+    EXPECT_EQ(bar.kind, Can_cell::Progress);
     EXPECT_EQ(bar.total, 100u) << "zero progress: an empty bar";
     EXPECT_EQ(bar.done, 0u);
 
@@ -158,7 +158,7 @@ TEST_F(Ds301, StoreSequencePauseThenSignatureWriteThenProgress)
     set_store_landing(SIGNATURE, 2, 4);
     store_tick(f);
     bar = f->store_cell(3, 1);
-    EXPECT_EQ(bar.kind, Kx2fb_cell::Progress);
+    EXPECT_EQ(bar.kind, Can_cell::Progress);
     EXPECT_EQ(bar.done, 2u);
     EXPECT_EQ(bar.total, 4u);
     EXPECT_EQ(f->store_cell(1, 1).text, "65766173h");

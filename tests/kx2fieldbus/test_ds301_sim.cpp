@@ -77,8 +77,8 @@ TEST_F(Ds301Sim, StoreRunsToItsEndAndClearEmptiesTheHistory)
         return sim->ds301.stores == 1;
     }));
     EXPECT_TRUE(pump_until([f] {
-        const Kx2fb_cell bar = f->store_cell(3, 1);
-        return bar.kind == Kx2fb_cell::Progress && bar.total == 4 && bar.done == 4;
+        const Can_cell bar = f->store_cell(3, 1);
+        return bar.kind == Can_cell::Progress && bar.total == 4 && bar.done == 4;
     }));
     EXPECT_EQ(f->store_cell(1, 1).text, "65766173h");
 

@@ -291,7 +291,7 @@ TEST_F(Kx1OverPty, QueryRepliesReachDriveRecords)
     ASSERT_TRUE(wait_for([] { return !KX1ser_queue_has_cmd(7); }));
     const _Kx1_Drv_Data d = KX1ser_drv_data();
     EXPECT_EQ(d.psc_value, 100000);
-    EXPECT_EQ(d.can_tab[2].v32, 3u);
+    EXPECT_EQ(d.can_tab[2].v32, 1u);  // stores on command
     EXPECT_EQ(d.q7_byte, 0x5A);
     EXPECT_EQ(d.enc_mon[1], 0xFFFE);
     EXPECT_EQ(d.cog_zero_count, std::uint32_t(sim.cog_search_polls * sim.cog_search_step));

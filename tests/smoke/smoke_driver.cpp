@@ -83,6 +83,10 @@
 #include "kx1/blocks/Kx1blocks.h"
 #include "platform/Uimage.h"
 #include "kx1/KX1main_remote.h"
+#include "kx1/fieldbus/KX1Frm_CanDS301.h"
+#include "kx1/fieldbus/KX1Frm_CanDS301_Dat_Com.h"
+#include "kx1/fieldbus/KX1Frm_CanDS301_Emerg_Store.h"
+#include "kx1/fieldbus/KX1Frm_CanDS301_PDO_Map.h"
 #include "model/Kx1busx.h"
 #include "kx1/KX1tree.h"
 #include "kx1/KX1Allarmi.h"
@@ -2636,8 +2640,8 @@ std::vector<Step> ds301_pages()
                      auto* f = dynamic_cast<TKX2Frame_CanDS301_Dat_Com*>(shown_fbus_page());
                      if (!f)
                          return false;
-                     const Kx2fb_cell bar = f->store_cell(3, 1);
-                     return f->store_cell(1, 1).text == "65766173h" && bar.kind == Kx2fb_cell::Progress &&
+                     const Can_cell bar = f->store_cell(3, 1);
+                     return f->store_cell(1, 1).text == "65766173h" && bar.kind == Can_cell::Progress &&
                             bar.total > 0 && bar.total != 100 && bar.done == bar.total;
                  }});
     append(w, use_fbus_page(&KX2node_ds301_alarm));
@@ -3322,6 +3326,68 @@ std::vector<Step> kx1_remote_bus(int bus)
     return s;
 }
 
+// The DS301 pages of a KX1 drive on CANopen: each page, the edit of the communication
+// page, a store command, the error history cleared and the PDO tabs, in the three languages.
+std::vector<Step> kx1_ds301_steps()
+{
+    auto comm = [] { return dynamic_cast<TKX1Frame_CanDS301_Dat_Com*>(page_of(&KX1node_ds301_dat_com, 0)); };
+    auto alarms = [] { return dynamic_cast<TKX1Frame_CanDS301_Emerg_Store*>(page_of(&KX1node_ds301_emerg_store, 0)); };
+    std::vector<Step> s;
+    append(s, kx1_serve_bus(2));
+    s.push_back(kx1_remote_switch(true));
+    s.push_back(kx1_show_page("CanOpen DS301", &KX1node_ds301));
+    s.push_back({"KX1 DS301: the drive's identity and texts", 5000, nullptr, [](qint64) {
+                     auto* p = dynamic_cast<TKX1Frame_CanDS301*>(page_of(&KX1node_ds301, 0));
+                     return p && p->Panel_can_product_code_dat->text() == "00010203h" &&
+                            p->Panel_can_software_version_dat->text() == "SIM TEXT";
+                 }});
+    s.push_back(kx1_show_page("Comunication Data", &KX1node_ds301_dat_com));
+    s.push_back({"KX1 DS301: life time factor typed and sent", 5000,
+                 [comm] {
+                     QLineEdit* m = comm()->life_time_factor->memo;
+                     m->setText("5");
+                     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+                     QApplication::sendEvent(m, &press);
+                 },
+                 [](qint64) { return Qx.kx1.par[0].can_life_time_factor == 5 && KX1ser_queue_count() == 0; }});
+    s.push_back({"KX1 DS301: Save all, the drive's store runs to its end", 10000,
+                 [comm] { comm()->BitBtn_save0->click(); },
+                 [comm](qint64) {
+                     const Can_cell bar = comm()->store_cell(3, 1);
+                     return bar.kind == Can_cell::Progress && bar.total > 0 && bar.done == bar.total &&
+                            comm()->store_cell(1, 1).text == "65766173h";
+                 },
+                 [comm] { return "the grid shows " + comm()->store_cell(1, 1).text; }});
+    s.push_back(kx1_show_page("Alarms", &KX1node_ds301_emerg_store));
+    s.push_back({"KX1 DS301: the error history names its alarm", 5000, nullptr, [alarms](qint64) {
+                     return alarms()->alarm_cell(2, 1).text ==
+                            QString::fromUtf8(KX1can_emcy_alarm_name(KX1can_emcy_codes[3], set_language()));
+                 }});
+    s.push_back({"KX1 DS301: Canc. Mem Alarm clears it", 5000, [alarms] { alarms()->BitBtn_canc_mem_alarm->click(); },
+                 [alarms](qint64) {
+                     return alarms()->alarm_cell(1, 1).text == "0h" &&
+                            alarms()->Panel_can_number_errors_dat->text() == "0";
+                 }});
+    for (_Page_Node* node : {&KX1node_ds301_rpdo_map, &KX1node_ds301_tpdo_map}) {
+        s.push_back(kx1_show_page(QString::fromUtf8(node->title[1]), node));
+        s.push_back({QString::fromUtf8(node->title[1]) + ": the second PDO's tab", 5000,
+                     [node] { dynamic_cast<KX1pdo_map_page*>(page_of(node, 0))->PageControl->setCurrentIndex(1); },
+                     [node](qint64 t) {
+                         auto* p = dynamic_cast<KX1pdo_map_page*>(page_of(node, 0));
+                         return t >= 300 && p->pdo[1].cob_id_dat->text().endsWith('h');
+                     }});
+    }
+    const char* lists[3] = {"Lista PDO", "PDO List", "Liste PDO"};
+    for (unsigned lang : {0u, 2u, 1u})
+        s.push_back({QStringLiteral("KX1 TPDO Map in language %1").arg(lang), 5000, [lang] { KX1main_language(lang); },
+                     [lang, lists](qint64) {
+                         auto* p = dynamic_cast<KX1pdo_map_page*>(page_of(&KX1node_ds301_tpdo_map, 0));
+                         return p->pdo[0].list_box->title().endsWith(QString::fromUtf8(lists[lang]));
+                     }});
+    s.push_back(kx1_remote_switch(false));
+    return s;
+}
+
 std::vector<Step> kx1_command_steps()
 {
     std::vector<Step> s;
@@ -3755,6 +3821,7 @@ std::vector<Step> build_walk()
     append(w, kx1_file_steps());
     append(w, kx1_command_steps());
     append(w, kx1_commissioning_steps());
+    append(w, kx1_ds301_steps());
     w.push_back(kx1_disconnect());
     append(w, kx1_exit_program());
     return w;

@@ -35,14 +35,10 @@ void take_text(char* shown, const char* landing, QLabel* panel)
     if (std::strncmp(shown, landing, TEXT) == 0)
         return;
     std::memcpy(shown, landing, TEXT);
-    ui_set_caption(panel, KX2ds301_text(shown));
+    ui_set_caption(panel, ds301_text(shown));
 }
 
 }  // namespace
-
-QString KX2ds301_text(const char* field) { return QString::fromLatin1(field, int(strnlen(field, 32))); }
-
-QString KX2ds301_hex32(std::uint32_t v) { return QStringLiteral("%1").arg(v, 8, 16, QChar('0')).toUpper() + "h"; }
 
 TKX2Frame_CanDS301::TKX2Frame_CanDS301(int img) : TKX2Frame_fbus(img, 560, 330, "GroupBox_DS301")
 {
@@ -118,17 +114,17 @@ void TKX2Frame_CanDS301::show_values()
         Timer_com->stop();
         return;
     }
-    ui_set_caption(Panel_can_device_type_dat, KX2ds301_hex32(rt32(&KX2rt.can_device_type)));
-    ui_set_caption(Panel_can_vendor_ID_dat, KX2ds301_hex32(rt32(&KX2rt.can_vendor_id)));
+    ui_set_caption(Panel_can_device_type_dat, ds301_hex32(rt32(&KX2rt.can_device_type)));
+    ui_set_caption(Panel_can_vendor_ID_dat, ds301_hex32(rt32(&KX2rt.can_vendor_id)));
     if (image == 0) {
         KX2page_resolve(ident_list, 4);
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
-        ui_set_caption(Panel_can_product_code_dat, KX2ds301_hex32(rt32(&KX2rt.can_product_code)));
-        ui_set_caption(Panel_can_revision_number_dat, KX2ds301_hex32(rt32(&KX2rt.can_revision)));
+        ui_set_caption(Panel_can_product_code_dat, ds301_hex32(rt32(&KX2rt.can_product_code)));
+        ui_set_caption(Panel_can_revision_number_dat, ds301_hex32(rt32(&KX2rt.can_revision)));
         std::memcpy(KX2rt.can_device_name, KX2rt.can_device_name_l, sizeof KX2rt.can_device_name);
         std::memcpy(KX2rt.can_sw_version, KX2rt.can_sw_version_l, sizeof KX2rt.can_sw_version);
-        ui_set_caption(Panel_can_device_name_dat, KX2ds301_text(KX2rt.can_device_name));
-        ui_set_caption(Panel_can_software_version_dat, KX2ds301_text(KX2rt.can_sw_version));
+        ui_set_caption(Panel_can_device_name_dat, ds301_text(KX2rt.can_device_name));
+        ui_set_caption(Panel_can_software_version_dat, ds301_text(KX2rt.can_sw_version));
     } else {
         for (QLabel* l : {Panel_can_product_code_dat, Panel_can_revision_number_dat, Panel_can_device_name_dat,
                           Panel_can_software_version_dat})

@@ -3,6 +3,7 @@
 // software version, vendor ID, product code and revision number of the connected drive,
 // read-only. The values live outside the image (runtime record); the drive file window
 // shows only device type and vendor ID.
+#include "canopen/Ds301.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
 
 class TKX2Frame_CanDS301 : public TKX2Frame_fbus {
@@ -23,11 +24,6 @@ public:
     void set_texts() override;
     void tick() override;
 };
-
-// An identity text field of 32 bytes as shown (at most 32 characters, no terminator needed).
-QString KX2ds301_text(const char* field);
-// A 32-bit value as 8 upper-case hexadecimal digits and "h".
-QString KX2ds301_hex32(std::uint32_t v);
 
 // Factory of the page's tree nodes (CANopen and EtherCAT).
 Vpage* KX2can_ds301_make(const _Page_Node* node, int image);

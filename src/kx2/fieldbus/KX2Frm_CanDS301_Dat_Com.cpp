@@ -35,13 +35,6 @@ _Obj_Item comm_list[6] = {
 
 Msg3 txt_comm_data = {"Dati Comunicazione", "Comunication Data", "Communicat. de donn\u00e9es"};
 Msg3 txt_store = {"Salva parametri", "Store parameters", "Param\u00e8tres magasin"};
-Msg3 txt_save_all = {"Salva Tutto", "Save all", "Sauver tous"};
-Msg3 txt_titles[4] = {
-    {"N\u00b0", "N\u00b0", "N\u00b0"},
-    {"Dato", "Data", "Donn\u00e9es"},
-    {"Tipo", "Type", "Type"},
-    {"Stato", "State", "\u00e9tat"},
-};
 
 bool connected() { return (L().flags.load() & LNK_CONNECTED) != 0; }
 // The link runs and the connected drive's image is in the program.
@@ -54,14 +47,9 @@ std::uint32_t image32(int image, std::size_t offset)
     return KX2rt_get<std::uint32_t>(KX2page_image(image).raw + offset);
 }
 
-// The store entry: value, then steps done and steps in all.
-struct Store {
-    std::uint32_t value;
-    std::uint16_t done, total;
-};
-Store store_entry()
+Ds301_store_entry store_entry()
 {
-    Store s;
+    Ds301_store_entry s;
     std::memcpy(&s.value, KX2rt.can_store, 4);
     std::memcpy(&s.done, KX2rt.can_store + 4, 2);
     std::memcpy(&s.total, KX2rt.can_store + 6, 2);
@@ -102,7 +90,7 @@ TKX2Frame_CanDS301_Dat_Com::TKX2Frame_CanDS301_Dat_Com(int img)
     BitBtn_save0->setFixedSize(40, 40);
     BitBtn_save0->setEnabled(false);
     h->addWidget(BitBtn_save0);
-    StringGrid_par_write = new Kx2fb_grid(row, "StringGrid_par_write", {26, 79, 91, 121}, 2, 20);
+    StringGrid_par_write = new Can_grid(row, "StringGrid_par_write", {26, 79, 91, 121}, 2, 20);
     StringGrid_par_write->setFont(ui_arial_px(13));
     StringGrid_par_write->cell = [this](int c, int r) { return store_cell(c, r); };
     h->addWidget(StringGrid_par_write);
@@ -126,42 +114,12 @@ bool TKX2Frame_CanDS301_Dat_Com::store_allowed()
 
 bool TKX2Frame_CanDS301_Dat_Com::same_drive() const { return session() && drive_ident() == request_ident; }
 
-Kx2fb_cell TKX2Frame_CanDS301_Dat_Com::store_cell(int col, int row) const
+Can_cell TKX2Frame_CanDS301_Dat_Com::store_cell(int col, int row) const
 {
-    if (col < 0 || col > 3)
+    if (row > 1)
         return {};
-    if (row == 0)
-        return Kx2fb_cell::text_of(msg3(txt_titles[col]), CL_BLUE, true, 2);
-    if (!(connected() && image == 0)) {
-        if (col == 0) {
-            Kx2fb_cell c = Kx2fb_cell::text_of(QString::number(row), CL_GRAY, true, 2);
-            c.kind = Kx2fb_cell::Box;
-            return c;
-        }
-        return Kx2fb_cell::text_of(QString::fromLatin1(KX2FB_DASH5), CL_GRAY, true, 0);
-    }
-    const Store s = store_entry();
-    switch (col) {
-    case 0: {
-        Kx2fb_cell c = Kx2fb_cell::text_of(QString::number(row), CL_NAVY, true, 2);
-        c.kind = Kx2fb_cell::Box;
-        return c;
-    }
-    case 1: return Kx2fb_cell::text_of(KX2ds301_hex32(s.value), CL_BLACK, false, 1);
-    case 2: return Kx2fb_cell::text_of(msg3(txt_save_all), CL_BLACK, false, 2);
-    default:
-        if (KX2fb_live()) {
-            Kx2fb_cell c;
-            c.kind = Kx2fb_cell::Progress;
-            c.colour = CL_BLACK;
-            c.done = s.done;
-            c.total = s.total;
-            if (s.done == 0 && s.total == 0)
-                c.total = 100;  // an empty white bar
-            return c;
-        }
-        return Kx2fb_cell::text_of(QStringLiteral("- - - - - - -"), CL_BLACK, false, 2);
-    }
+    const Ds301_store_entry s = store_entry();
+    return ds301_store_cell(col, row, connected() && image == 0 ? &s : nullptr, KX2fb_live(), ds301_store_names[0]);
 }
 
 void TKX2Frame_CanDS301_Dat_Com::BitBtn_save0Click()
@@ -186,7 +144,7 @@ void TKX2Frame_CanDS301_Dat_Com::store_run()
         store_request = false;
         if (!same_drive() || !allow)
             return;
-        std::memcpy(KX2rt.can_store, &KX2DS301_STORE_SIGNATURE, 4);
+        std::memcpy(KX2rt.can_store, &DS301_STORE_SIGNATURE, 4);
         Timer_com->stop();
         {
             std::lock_guard<std::mutex> g(L().data_lock);
@@ -262,10 +220,10 @@ void TKX2Frame_CanDS301_Dat_Com::show_values()
     }
     FlowPanel_com_guard_time->show_value();
     FlowPanel_com_life_time_factor->show_value();
-    ui_set_caption(Panel_can_cob_id_sync_dat, KX2ds301_hex32(KX2rt_get<std::uint32_t>(&KX2rt.can_cob_sync)));
-    ui_set_caption(Panel_can_COB_ID_emergency_dat, KX2ds301_hex32(image32(image, OFF_EMCY)));
-    ui_set_caption(Panel_sdo_cob_id_client_dat, KX2ds301_hex32(image32(image, OFF_SDO_CLIENT)));
-    ui_set_caption(Panel_sdo_cob_id_Server_dat, KX2ds301_hex32(image32(image, OFF_SDO_SERVER)));
+    ui_set_caption(Panel_can_cob_id_sync_dat, ds301_hex32(KX2rt_get<std::uint32_t>(&KX2rt.can_cob_sync)));
+    ui_set_caption(Panel_can_COB_ID_emergency_dat, ds301_hex32(image32(image, OFF_EMCY)));
+    ui_set_caption(Panel_sdo_cob_id_client_dat, ds301_hex32(image32(image, OFF_SDO_CLIENT)));
+    ui_set_caption(Panel_sdo_cob_id_Server_dat, ds301_hex32(image32(image, OFF_SDO_SERVER)));
     if (image == 0)
         KX2page_resolve(comm_list, 6);
     else

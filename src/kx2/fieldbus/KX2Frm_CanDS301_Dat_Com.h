@@ -10,7 +10,7 @@
 // written, after the rule, the connection and the drive's identity were checked once
 // more. A request is dropped when the link stops or another drive is identified
 // before it is sent, and when the page is shown anew.
-#include "kx2/fieldbus/Kx2fbgrid.h"
+#include "canopen/Ds301.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
 
 class QPushButton;
@@ -26,7 +26,7 @@ public:
            *Panel_sdo_cob_id_client_dat = nullptr, *Panel_sdo_cob_id_Server_dat = nullptr;
     Kx2fb_edit *FlowPanel_com_guard_time = nullptr, *FlowPanel_com_life_time_factor = nullptr;
     QGroupBox* GroupBox_store_parameters = nullptr;
-    Kx2fb_grid* StringGrid_par_write = nullptr;
+    Can_grid* StringGrid_par_write = nullptr;
     QPushButton* BitBtn_save0 = nullptr;
     // The pause between the start of a store and the write of its signature.
     QTimer* store_pause = nullptr;
@@ -43,7 +43,7 @@ public:
     static bool store_allowed();
     bool store_requested() const { return store_request; }
     // What a cell of the store grid shows.
-    Kx2fb_cell store_cell(int col, int row) const;
+    Can_cell store_cell(int col, int row) const;
 
 private:
     void store_run();
@@ -54,8 +54,5 @@ private:
     std::uint32_t last_store = 0;
     std::uint32_t request_ident = 0;  // identification count of the link when the request was made
 };
-
-// The store entry's signature: "save" in transmission order.
-constexpr std::uint32_t KX2DS301_STORE_SIGNATURE = 0x65766173u;
 
 Vpage* KX2can_ds301_comm_make(const _Page_Node* node, int image);

@@ -30,11 +30,6 @@ _Obj_Item alarm_list[11] = {
 
 Msg3 txt_alarms = {"DS301 Allarmi", "DS301 Alarms", "DS301 Alarmes"};
 Msg3 txt_list = {"Lista Allarmi", "Pre-defined Error Field", "Liste des alarmes"};
-Msg3 txt_titles[3] = {
-    {"N\u00b0", "N\u00b0", "N\u00b0"},
-    {"Codice", "Code", "Code"},
-    {"Allarme", "Alarm", "Alarme"},
-};
 
 bool connected() { return (L().flags.load() & LNK_CONNECTED) != 0; }
 QString dashes() { return QString::fromLatin1(KX2FB_DASH5); }
@@ -86,7 +81,7 @@ TKX2Frame_CanDS301_Emerg_Store::TKX2Frame_CanDS301_Emerg_Store(int img)
                                             "Panel_can_number_errors_dat", &Panel_can_number_errors_str);
     for (QLabel* l : {Panel_can_error_register_dat, Panel_can_error_code_dat, Panel_can_number_errors_dat})
         l->setStyleSheet(QStringLiteral("background-color: white;"));
-    StringGrid_alarm = new Kx2fb_grid(GroupBox_can_alarm_lis, "StringGrid_alarm", {20, 101, 227}, 9, 20);
+    StringGrid_alarm = new Can_grid(GroupBox_can_alarm_lis, "StringGrid_alarm", {20, 101, 227}, 9, 20);
     StringGrid_alarm->setFont(ui_arial_px(13));
     StringGrid_alarm->cell = [this](int c, int r) { return alarm_cell(c, r); };
     KX2fb_add_row(GroupBox_can_alarm_lis, StringGrid_alarm);
@@ -95,26 +90,13 @@ TKX2Frame_CanDS301_Emerg_Store::TKX2Frame_CanDS301_Emerg_Store(int img)
     fit_height();
 }
 
-Kx2fb_cell TKX2Frame_CanDS301_Emerg_Store::alarm_cell(int col, int row) const
+Can_cell TKX2Frame_CanDS301_Emerg_Store::alarm_cell(int col, int row) const
 {
-    if (col < 0 || col > 2 || row < 0 || row > ENTRIES)
+    if (row > ENTRIES)
         return {};
-    if (row == 0)
-        return Kx2fb_cell::text_of(msg3(txt_titles[col]), CL_BLUE, true, 2);
     const bool live = connected() && image == 0;
-    if (col == 0) {
-        Kx2fb_cell c = Kx2fb_cell::text_of(QString::number(row), live ? CL_NAVY : CL_GRAY, true, 2);
-        c.kind = Kx2fb_cell::Box;
-        return c;
-    }
-    if (!live)
-        return Kx2fb_cell::text_of(dashes(), CL_GRAY, true, 0);
-    const std::uint32_t e = entry(row);
-    if (col == 1)
-        return Kx2fb_cell::text_of(e == 0 ? QStringLiteral("0h") : KX2ds301_hex32(e), CL_NAVY, false, 0);
-    const QString name = KX2ds301_emcy_alarm(e);
-    return name.isEmpty() ? Kx2fb_cell::text_of(dashes(), CL_BLACK, true, 0)
-                          : Kx2fb_cell::text_of(name, CL_RED, true, 0);
+    const std::uint32_t e = live && row > 0 ? entry(row) : 0;
+    return ds301_alarm_cell(col, row, live, e, col == 2 ? KX2ds301_emcy_alarm(e) : QString());
 }
 
 void TKX2Frame_CanDS301_Emerg_Store::BitBtn_canc_mem_alarmClick()

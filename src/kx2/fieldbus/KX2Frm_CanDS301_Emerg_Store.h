@@ -4,7 +4,7 @@
 // grid in which each entry's EMCY code (its upper 16 bits) is named by the drive alarm
 // it stands for. The clear button writes 0 to 1003h,0, which makes the drive clear its
 // error history.
-#include "kx2/fieldbus/Kx2fbgrid.h"
+#include "canopen/Ds301.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
 
 class QPushButton;
@@ -21,7 +21,7 @@ public:
     QGroupBox* GroupBox_can_alarm_lis = nullptr;
     QWidget* ControlBar_mem_alarm = nullptr;
     QPushButton* BitBtn_canc_mem_alarm = nullptr;
-    Kx2fb_grid* StringGrid_alarm = nullptr;
+    Can_grid* StringGrid_alarm = nullptr;
 
     void show_values() override;
     void set_texts() override;
@@ -29,7 +29,7 @@ public:
     void tick() override;
 
     void BitBtn_canc_mem_alarmClick();
-    Kx2fb_cell alarm_cell(int col, int row) const;
+    Can_cell alarm_cell(int col, int row) const;
 };
 
 // Name of the drive alarm of a pre-defined error field entry in the current language:

@@ -82,24 +82,7 @@ void KX2pdo_draw_row_number(QPainter& p, const GRect& r, int row)
     QFont f = p.font();
     f.setBold(true);
     p.setFont(f);
-    KX2pdo_draw_raised_box(p, r, QString::number(row), CL_NAVY);
-}
-
-void KX2pdo_draw_raised_box(QPainter& p, const GRect& r, const QString& text, std::uint32_t colour)
-{
-    p.setPen(ui_color(colour));
-    _Bevel_Box box;
-    box.canvas = &p;
-    box.left = r.left;
-    box.top = r.top;
-    box.right = r.right;
-    box.bottom = r.bottom;
-    box.face = CL_BTNFACE;
-    box.width = 1;
-    box.raised = 1;
-    box.align = 2;
-    box.caption = text;
-    graph_draw_bevel_box(box);
+    can_draw_raised_box(p, r, QString::number(row), CL_NAVY);
 }
 
 void KX2pdo_draw_text(QPainter& p, const GRect& r, const QString& text, std::uint32_t colour, int alignment)

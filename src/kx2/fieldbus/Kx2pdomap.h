@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <vector>
 
+#include "canopen/Cangrid.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
 #include "kx2/service/Kx2grid.h"
 
@@ -27,9 +28,6 @@ GRect KX2pdo_clear_cell(QPainter& p, const GRect& r);
 void KX2pdo_draw_title(QPainter& p, const GRect& r, const QString& text);
 // Row number in a raised bevelled box of button face: bold, navy, centred.
 void KX2pdo_draw_row_number(QPainter& p, const GRect& r, int row);
-// A raised button-face box with `text` centred in `colour` (the row-number cell of the
-// fieldbus grids), in the painter's font.
-void KX2pdo_draw_raised_box(QPainter& p, const GRect& r, const QString& text, std::uint32_t colour);
 // Regular text in a colour, alignment as graph_draw_text_rect (0 left, 1 right).
 void KX2pdo_draw_text(QPainter& p, const GRect& r, const QString& text, std::uint32_t colour, int alignment);
 // A 16- or 32-bit value as upper-case hexadecimal digits and "h"; the grids show 0 as
