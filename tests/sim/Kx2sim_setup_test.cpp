@@ -312,8 +312,9 @@ TEST(Kx2SimSetup, Ds402LiveValuesAndMasterRewrites)
             modes.insert(std::int8_t(s.image[7128]));
             methods.insert(std::int8_t(s.image[7152]));
         }
-        EXPECT_EQ(modes, (std::set<int>{1, 3, 4, 6}));
-        EXPECT_EQ(methods.size(), 4u);
+        for (int mode : {1, 3, 4, 6})  // besides the mode the drive came up with
+            EXPECT_TRUE(modes.count(mode)) << mode;
+        EXPECT_GE(methods.size(), 4u);
         EXPECT_EQ(s.image[7185] & 0xFE, 0xA6);
         EXPECT_EQ(rd_le16(s.image + 1664) & 0xFFFE, 0x1230);
         EXPECT_NE(rd_le16(s.image + 1666), rd_le16(before.data() + 1666)) << "gear numerator";
