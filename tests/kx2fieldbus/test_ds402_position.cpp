@@ -178,9 +178,9 @@ TEST_F(Kx2Ds402Pos, PolledFlagBitKeptByTheNextEdit)
     link.tick(10);
     ctrl->tick();
     ASSERT_EQ(*img(0, 7185), 0x08);
-    link.set_edit_state(0x09);
-    link.tick(10);
-    ctrl->tick();
+    link.set_edit_state(0x09);  // the PC in control: the page opened again edits
+    page_destroy(&KX2node_ds402_pos_ctrl, 0);
+    ctrl = make<TKX2Frame_CanDS402_Pos_Crtl>(&KX2node_ds402_pos_ctrl, 0);
     ASSERT_TRUE(ctrl->CheckBox_enable_pos_limit->isEnabled());
     ctrl->CheckBox_enable_pos_limit->click();
     EXPECT_EQ(writes(), (Writes{{0x201A, 0x09}}));
