@@ -859,15 +859,34 @@ void Kx2Sim::ds402_modes_live()
             b[i] = std::uint8_t(std::uint32_t(v) >> (8 * i));
         objects[std::uint32_t(index) << 8] = std::move(b);
     };
+    const auto measured = std::int32_t(k * 1000);
     put(0x220E, std::int32_t(k * 400), 4);          // master encoder counts
-    put(0x6064, std::int32_t(k * 1000), 4);         // measured position
+    put(0x6062, measured + swing, 4);               // position demand value
+    put(0x6063, measured + swing, 4);               // position demand value in increments
+    put(0x60FC, measured + swing, 4);               // position demand internal value
+    put(0x6064, measured, 4);                       // measured position
     put(0x60F4, swing, 4);                          // position error
+    put(0x60B1, 3 * swing, 4);                      // velocity offset
     put(0x6043, std::int16_t(1500 + swing), 2);     // velocity demand (vl)
     put(0x6044, std::int16_t(swing * 3), 2);        // control effort
     put(0x6069, 1500 + swing, 4);                   // velocity sensor actual value
     put(0x606B, 1500, 4);                           // velocity demand value
     put(0x606C, 1500 + swing / 2, 4);               // velocity actual value
     put(0x6077, std::int16_t(300 + 5 * swing), 2);  // actual torque
+    if (!master_rewrites || !(status[ST_MASTER] & 0x02) || !ds402_master_period || (k + 1) % ds402_master_period != 0)
+        return;
+    // The master runs the drive: another mode of operation, bit 0 of 201Ah, the gear box
+    // and the homing set-up; the other bits of the flag words stay.
+    const std::uint32_t n = (k + 1) / ds402_master_period;
+    static constexpr std::int8_t modes[4] = {3, 6, 4, 1};
+    static constexpr std::int8_t methods[4] = {17, 35, -2, 1};
+    set_bus_mode(modes[n % 4]);
+    image[7185] = std::uint8_t(image[7185] ^ 0x01);                        // 201Ah
+    wr_le16(image + 1664, std::uint16_t(rd_le16(image + 1664) ^ 0x0001));  // 2205h position type
+    wr_le16(image + 1666, std::uint16_t(2 + n % 50));                      // 2200h gear numerator
+    wr_le16(image + 1670, std::uint16_t(n % 3));                           // 2202h engagement type
+    image[7152] = std::uint8_t(methods[n % 4]);                            // 6098h homing method
+    wr_le32(image + 1628, 1000u + n);                                      // 6099h,1 switch search speed
 }
 
 bool Kx2Sim::ds402_io_live(std::uint32_t key, std::vector<std::uint8_t>& out)
@@ -1563,7 +1582,7 @@ void Kx2Sim::mdb_motion_live()
     reg32(0x0306, std::int32_t(rd_le32(status + offsetof(_Drv_Stat, position))));
     reg16(0x0314, mdb_selected_row);
     reg16(0x0315, mdb_position_number);
-    if (!(status[offsetof(_Drv_Stat, master)] & 0x02) || !mdb_master_rewrites)
+    if (!(status[offsetof(_Drv_Stat, master)] & 0x02) || !master_rewrites)
         return;
     // The master runs the table: one entry's target (and row speed) moves per read.
     const std::uint32_t rec = 1800 + 20 * (mdb_motion_steps % 64);
@@ -1599,7 +1618,7 @@ void Kx2Sim::mdb_cam_step(std::uint16_t first_index)
     reg32(0x104E, (k * 53u) % 8192u);
     const std::uint16_t selected = std::uint16_t((k / 8) % 8);
     objects[0x0316u << 8] = {std::uint8_t(selected), std::uint8_t(selected >> 8)};
-    if (fieldbus() != 1 || !(status[ST_MASTER] & 0x02) || !mdb_master_rewrites || !mdb_cam_period ||
+    if (fieldbus() != 1 || !(status[ST_MASTER] & 0x02) || !master_rewrites || !mdb_cam_period ||
         k % mdb_cam_period != 0)
         return;
     const std::uint32_t n = k / mdb_cam_period;

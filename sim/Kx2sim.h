@@ -231,12 +231,19 @@ public:
     // then the four states round again without error.
     void ecat_script_step();
     int ecat_steps = 0;
-    // Live values of the DS402 gear box, velocity and torque pages (master encoder,
-    // measured position, position error, velocities, control effort, actual torque),
+    // Live values of the DS402 gear box, velocity, torque and position pages (master
+    // encoder, position demand values 6062h, 6063h and 60FCh, measured position,
+    // position error, velocity offset 60B1h, velocities, control effort, actual torque),
     // answered through `objects` on a CANopen or EtherCAT drive: each list read moves
-    // them one step (a turning axis); call with m held.
+    // them one step (a turning axis). While the fieldbus master controls the drive (and
+    // master_rewrites is on), every `ds402_master_period` list reads it also chooses
+    // another mode of operation (6060h, status byte 3), flips bit 0 of 201Ah and of the
+    // gear position type 2205h, and rewrites the gear numerator 2200h, the engagement
+    // type 2202h, the homing method 6098h and the switch search speed 6099h,1. Call
+    // with m held.
     void ds402_modes_live();
     std::uint32_t ds402_live_steps = 0;
+    std::uint32_t ds402_master_period = 16;
     // Live values of the DS402 input and touch probe pages (digital inputs, ADCs,
     // measured positions, probe status and captures), moving with each list read that
     // asks for them. False for other objects.
@@ -276,7 +283,7 @@ public:
     void set_bus_master(bool fieldbus);
     // Modbus motion pages (speed and positioner): live registers (measured speed, actual
     // position, selected row 0314h, position number 0315h) move with each list read;
-    // while the master controls the drive (and mdb_master_rewrites is on) it also
+    // while the master controls the drive (and master_rewrites is on) it also
     // rewrites a table entry per read and, every `mdb_motion_period` reads, the
     // reference kinds 0501h/0502h, 0621h and 0622h.
     void mdb_motion_live();
@@ -284,14 +291,16 @@ public:
     std::uint16_t mdb_position_number = 1;
     std::uint32_t mdb_motion_steps = 0;
     std::uint32_t mdb_motion_period = 200;
-    bool mdb_master_rewrites = false;  // the standalone simulator turns it on
+    // The fieldbus master rewrites the motion tables (Modbus) and the DS402 set-up while
+    // it controls the drive; the standalone simulator turns it on.
+    bool master_rewrites = false;
     // A single read of one half of the 64-record table (640 bytes from record 0 or 32).
     static bool mdb_table_half(std::uint32_t offset, std::uint16_t want);
     // Modbus cam pages (a list read starting with a cam register 1000h..104Eh, on a
     // Modbus drive or one without fieldbus): each moves the actual position (0306h,
     // 0305h), the measured phase (104Ch, 104Bh) and slave module (104Eh, 104Dh), and
     // every 8th the cam the drive selects (0316h, 0..7). While the master controls a
-    // Modbus drive and mdb_master_rewrites is on, every `mdb_cam_period` such reads it
+    // Modbus drive and master_rewrites is on, every `mdb_cam_period` such reads it
     // rewrites a point of the cam block, moves points between the counts of cams 6 and 7
     // (the pool stays whole), a master and a slave module, and the modes (cam mode bits
     // 101Dh, engaging and disengaging types). Call with m held.

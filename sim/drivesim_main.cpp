@@ -208,7 +208,8 @@ int main(int argc, char** argv)
             // A drive on a fieldbus: its master has control until the PC takes it.
             sims.back()->set_fieldbus(bus);
             sims.back()->set_bus_master(true);
-            sims.back()->mdb_master_rewrites = bus == 1;  // the master runs the motion tables
+            // the master runs the motion tables (Modbus) or the DS402 set-up
+            sims.back()->master_rewrites = bus == 1 || bus == 2 || bus == 3;
         }
         if (unpowered)
             sims.back()->status[offsetof(_Drv_Stat, state)] &= std::uint8_t(~0x20);

@@ -1,6 +1,7 @@
 // The cam editor on a Modbus drive of the KX2 simulator: a block sent from the editor
-// reaches the drive's image through the send dialog, and the window is grabbed in the
-// three languages and on the drive file (screenshots kept under the build folder).
+// reaches the drive's image through the send dialog, a block the fieldbus master
+// rewrites shows in the open editor, and the window is grabbed in the three languages
+// and on the drive file (screenshots kept under the build folder).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -78,6 +79,45 @@ TEST_F(CamEditorSim, SendReachesTheDrive)
     EXPECT_EQ(repaints, 1);
     KX2cam_repaint_page = nullptr;
     EXPECT_TRUE(f->close());  // nothing differs: no question
+    delete f;
+}
+
+// Under the fieldbus master the editor only watches: the block the master rewrites (a
+// point of cam 0, the counts of cams 6 and 7) becomes the editor's, its grid shows the
+// new point, and nothing counts as changed.
+TEST_F(CamEditorSim, ShowsTheBlockTheMasterRewrites)
+{
+    connect_window(0, 1);
+    {
+        std::lock_guard<std::mutex> g(sim->m);
+        sim->set_bus_master(true);
+    }
+    ASSERT_TRUE(pump_until([] { return Qx.kx2.app.edit_state == 0x01; }));
+    Qx.kx2.cur_image = 0;
+    auto* f = new TKX2Form_Camx(w);
+    f->show();
+    ASSERT_TRUE(KX2cam_read_only());
+    ASSERT_GE(f->StringGrid_cam->rowCount(), 2);
+    const _Cam_Blk before = Qx.kx2.app.cam.block;
+    _Cam_Blk want;
+    {
+        std::lock_guard<std::mutex> g(sim->m);
+        sim->master_rewrites = true;
+        sim->mdb_cam_period = 1;
+        sim->mdb_cam_step(0x1000);  // a cam read the master answers by rewriting the block
+        sim->master_rewrites = false;
+        std::memcpy(&want, sim->image + KX2CAM_IMAGE_OFF, sizeof want);
+    }
+    ASSERT_NE(std::memcmp(&want, &before, sizeof want), 0);
+    const std::uint16_t point = want.point[1];  // cam 0 starts the pool: its row 1
+    EXPECT_TRUE(pump_until([&] {
+        return std::memcmp(&Qx.kx2.app.cam.block, &want, sizeof want) == 0 &&
+               f->StringGrid_cam->item(1, 1)->text() == QString::number(point);
+    }));
+    EXPECT_EQ(Qx.kx2.app.cam.points[1], point);
+    EXPECT_EQ(KX2cam_changed, 0);
+    EXPECT_FALSE(f->StringGrid_cam->isEnabled());
+    EXPECT_TRUE(f->close());
     delete f;
 }
 

@@ -187,6 +187,33 @@ TEST_F(Kx2Ds402Modes, TorqueProfileTypeMapping)
     }
 }
 
+// Encoder type (2204h): values 0..2 are the items, either way; a drive or file value past
+// them leaves the combo unselected and is not sent back.
+TEST_F(Kx2Ds402Modes, EncoderTypeMapping)
+{
+    struct Case {
+        std::uint16_t value;
+        int item;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, -1}, {0xFFFF, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        for (int image : {0, 1}) {
+            kx2_set_image16(image, 1674, c.value);
+            auto* g = static_cast<TKX2Frame_CanDS402_GearBox*>(make(&KX2node_ds402_gearbox, image));
+            EXPECT_EQ(g->mode_enc->box->currentIndex(), c.item);
+            EXPECT_TRUE(link.take(4).empty()) << "showing a value sends nothing";
+            page_destroy(&KX2node_ds402_gearbox, image);
+        }
+    }
+    link.set_edit_state(0x09);
+    kx2_set_image16(0, 1674, 7);
+    auto* g = static_cast<TKX2Frame_CanDS402_GearBox*>(make(&KX2node_ds402_gearbox, 0));
+    g->mode_enc->box->setCurrentIndex(1);
+    EXPECT_EQ(kx2_image16(0, 1674), 1);
+    EXPECT_EQ(writes(), (Writes{{0x2204, 1}}));
+    page_destroy(&KX2node_ds402_gearbox, 0);
+}
+
 // While the fieldbus master controls the drive (PC not editing) editors and combos
 // follow polled values; while the PC edits they keep theirs. Live values follow in both.
 TEST_F(Kx2Ds402Modes, EditorsFollowOnlyTheMasterLiveValuesAlways)

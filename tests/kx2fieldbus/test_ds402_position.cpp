@@ -167,6 +167,26 @@ TEST_F(Kx2Ds402Pos, FlagBitsChangeAlone)
     EXPECT_EQ(*img(0, 7185), 0xAD);
 }
 
+// A bit of 201Ah that the master set while it controlled the drive stays when the PC,
+// in control again, changes another bit.
+TEST_F(Kx2Ds402Pos, PolledFlagBitKeptByTheNextEdit)
+{
+    put<std::uint8_t>(img(0, 7185), 0x00);
+    link.set_edit_state(0x01);
+    auto* ctrl = make<TKX2Frame_CanDS402_Pos_Crtl>(&KX2node_ds402_pos_ctrl, 0);
+    put<std::uint8_t>(img(4, 7185), 0x08);  // the master turns the input-x move on
+    link.tick(10);
+    ctrl->tick();
+    ASSERT_EQ(*img(0, 7185), 0x08);
+    link.set_edit_state(0x09);  // the PC in control: the page opened again edits
+    page_destroy(&KX2node_ds402_pos_ctrl, 0);
+    ctrl = make<TKX2Frame_CanDS402_Pos_Crtl>(&KX2node_ds402_pos_ctrl, 0);
+    ASSERT_TRUE(ctrl->CheckBox_enable_pos_limit->isEnabled());
+    ctrl->CheckBox_enable_pos_limit->click();
+    EXPECT_EQ(writes(), (Writes{{0x201A, 0x09}}));
+    EXPECT_EQ(ctrl->Panel_posflg_lim_pos->text(), "09h");
+}
+
 // Edits and the flag byte follow the drive only while the master is in control; live
 // values always.
 TEST_F(Kx2Ds402Pos, EditorsFollowTheDriveOnlyUnderTheMaster)

@@ -102,7 +102,7 @@ TEST_F(Kx2MdbCamSim, WhatTheMasterRewritesShows)
     connect_window(0, 1);
     {
         std::lock_guard<std::mutex> g(sim->m);
-        sim->mdb_master_rewrites = true;
+        sim->master_rewrites = true;
         sim->mdb_cam_period = 4;  // the values stand for four rotations
     }
     ASSERT_TRUE(pump_until([] { return Qx.kx2.app.edit_state == 0x01; }));

@@ -47,7 +47,7 @@ TEST_F(MdbMotionSim, TableEditReachesTheDrive)
     connect_window(0, 0);
     {
         std::lock_guard<std::mutex> g(sim->m);
-        sim->mdb_master_rewrites = false;
+        sim->master_rewrites = false;
     }
     wr_le16(Qx.kx2.par[0].raw + 1592, 3);
     open_page(&KX2node_mdb_vel);
@@ -78,7 +78,7 @@ TEST_F(MdbMotionSim, MasterTableChangeShows)
     connect_window(0, 1);
     {
         std::lock_guard<std::mutex> g(sim->m);
-        sim->mdb_master_rewrites = false;
+        sim->master_rewrites = false;
         wr_le16(sim->image + 1592, 3);
         wr_le16(sim->image + 1788, 3);
         sim->mdb_selected_row = 70;  // past the table: no row marked, no reference
@@ -109,7 +109,7 @@ TEST_F(MdbMotionSim, Screenshots)
     connect_window(0, 1);
     {
         std::lock_guard<std::mutex> g(sim->m);
-        sim->mdb_master_rewrites = false;
+        sim->master_rewrites = false;
         wr_le16(sim->image + 1592, 3);
         wr_le16(sim->image + 1788, 4);
         sim->mdb_selected_row = 3;

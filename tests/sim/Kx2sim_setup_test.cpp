@@ -2,11 +2,13 @@
 // drive size, fieldbus and alarm pages read them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
 #include "core/Bytes.h"
 #include "core/Kx2par.h"
+#include "core/Kx2stat.h"
 #include "sim/Kx2sim.h"
 #include "testutil.h"
 
@@ -207,7 +209,7 @@ TEST(Kx2SimSetup, CamLiveRegistersAndMasterRewrites)
 {
     Kx2Sim s(0);
     s.set_fieldbus(1);
-    s.mdb_master_rewrites = true;
+    s.master_rewrites = true;
     for (int k = 0; k < 8; ++k)
         wr_le16(s.image + 3260 + 2 * k, 64);
     const std::vector<std::uint8_t> before(s.image + 3164, s.image + 5324);
@@ -248,8 +250,74 @@ TEST(Kx2SimSetup, CamLiveRegistersAndMasterRewrites)
     Kx2Sim can(0);
     can.set_fieldbus(2);
     can.set_bus_master(true);
-    can.mdb_master_rewrites = true;
+    can.master_rewrites = true;
     for (int i = 0; i < 16; ++i)
         cam_list_read(can);
     EXPECT_EQ(can.mdb_cam_reads, 0u);
+}
+
+namespace {
+// A DS402 list read of 6062h, 60FCh, 6064h, 60F4h and 60B1h: the five values, or none
+// when an entry is not answered.
+std::vector<std::int32_t> ds402_position_read(Kx2Sim& s)
+{
+    const std::uint16_t word = (2 << 6) | 5;
+    auto r = ask(s, 30,
+                 {std::uint8_t(word), std::uint8_t(word >> 8), 0x62, 0x60, 0, 0xFC, 0x60, 0, 0x64, 0x60, 0, 0xF4, 0x60,
+                  0, 0xB1, 0x60, 0});
+    std::vector<std::int32_t> v;
+    if (r.size() != 1 || r[0].size() != 2 + 4 + 5 * 4 || rd_le32(r[0].data() + 2) != 0x1F)
+        return v;
+    for (int i = 0; i < 5; ++i)
+        v.push_back(std::int32_t(rd_le32(r[0].data() + 6 + 4 * i)));
+    return v;
+}
+}  // namespace
+
+// On CANopen and EtherCAT the DS402 position values move with each list read and agree
+// (demand = measured + error); under the master (with its rewrites on) the mode, status
+// byte 3 with it, the gear box and the homing set-up change, the other bits of 201Ah and
+// 2205h staying; with the PC in control nothing is rewritten.
+TEST(Kx2SimSetup, Ds402LiveValuesAndMasterRewrites)
+{
+    for (int bus : {2, 3}) {
+        SCOPED_TRACE(bus);
+        Kx2Sim s(0);
+        s.set_fieldbus(bus);
+        s.set_bus_master(false);
+        s.master_rewrites = true;
+        s.ds402_master_period = 4;
+        s.image[7185] = 0xA6;
+        wr_le16(s.image + 1664, 0x1230);
+        const std::vector<std::uint8_t> before(s.image, s.image + sizeof s.image);
+        const auto first = ds402_position_read(s);
+        ASSERT_EQ(first.size(), 5u);
+        std::set<std::int32_t> offsets;
+        for (int i = 0; i < 16; ++i) {
+            const auto v = ds402_position_read(s);
+            ASSERT_EQ(v.size(), 5u);
+            EXPECT_EQ(v[0], v[2] + v[3]);
+            EXPECT_EQ(v[1], v[0]);
+            offsets.insert(v[4]);
+        }
+        EXPECT_NE(ds402_position_read(s)[2], first[2]);
+        EXPECT_GT(offsets.size(), 8u);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), s.image)) << "the PC controls the drive";
+
+        s.set_bus_master(true);
+        std::set<int> modes, methods;
+        for (int i = 0; i < 64; ++i) {
+            ds402_position_read(s);
+            EXPECT_EQ(s.status[offsetof(_Drv_Stat, ctrl_type)], s.image[7128]);
+            modes.insert(std::int8_t(s.image[7128]));
+            methods.insert(std::int8_t(s.image[7152]));
+        }
+        for (int mode : {1, 3, 4, 6})  // besides the mode the drive came up with
+            EXPECT_TRUE(modes.count(mode)) << mode;
+        EXPECT_GE(methods.size(), 4u);
+        EXPECT_EQ(s.image[7185] & 0xFE, 0xA6);
+        EXPECT_EQ(rd_le16(s.image + 1664) & 0xFFFE, 0x1230);
+        EXPECT_NE(rd_le16(s.image + 1666), rd_le16(before.data() + 1666)) << "gear numerator";
+        EXPECT_NE(rd_le32(s.image + 1628), rd_le32(before.data() + 1628)) << "switch search speed";
+    }
 }

@@ -131,6 +131,7 @@
 #include "kx2/fieldbus/KX2Frm_PrfDrv_Motion.h"
 #include "kx2/fieldbus/KX2Frm_PrfDrv_Jog.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
+#include "kx2/fieldbus/KX2Frm_mdb_pos.h"
 #include "kx2/fieldbus/Kx2pdomap.h"
 #include "kx2/fieldbus/KX2Formx_PrfNet_Map.h"
 #include "kx2/fieldbus/KX2Frm_PrfNet_MapCustom.h"
@@ -935,6 +936,17 @@ std::vector<Step> ds402_ctrl_pages();
 std::vector<Step> ds402_mode_pages();
 std::vector<Step> ds402_position_pages();
 std::vector<Step> ds402_input_touch_pages();
+
+// Every DS402 drive-profile page of a CANopen or EtherCAT drive whose control the PC
+// holds, one edit each.
+std::vector<Step> ds402_pages()
+{
+    std::vector<Step> w = ds402_ctrl_pages();
+    append(w, ds402_mode_pages());
+    append(w, ds402_position_pages());
+    append(w, ds402_input_touch_pages());
+    return w;
+}
 std::vector<Step> prfnet_map_pages();
 std::vector<Step> prf_ident_alarm_pages(int bus);
 std::vector<Step> prf_motion_pages(int bus);
@@ -949,8 +961,9 @@ std::vector<Step> remote_fieldbus(int bus)
     w.push_back(disconnect_drive());
     w.push_back({QStringLiteral("the simulated drive gets fieldbus %1").arg(bus), 1000, [bus] { sim.bus = bus; },
                  [](qint64) { return true; }});
-    // Profibus drives are of the QEM line.
-    const int line = bus == 5 ? 2 : 0;
+    // Profibus drives are of the QEM line; the CANopen drive is one too, so that the
+    // DS402 pages are seen on QEM here and on BRANOL VEX under EtherCAT.
+    const int line = bus == 5 || bus == 2 ? 2 : 0;
     append(w, serve_line(line));
     w.push_back(connect_drive(line));
     w.push_back(steady(500));
@@ -959,10 +972,7 @@ std::vector<Step> remote_fieldbus(int bus)
         append(w, factor_page(&KX2node_ds402_factor, "TKX2Form_can_factor_tool"));
         append(w, ds301_pdo_pages());
         append(w, ds301_pages());
-        append(w, ds402_ctrl_pages());
-        append(w, ds402_mode_pages());
-        append(w, ds402_position_pages());
-        append(w, ds402_input_touch_pages());
+        append(w, ds402_pages());
     }
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
@@ -1057,6 +1067,7 @@ std::vector<Step> profidrive_walk(int bus)
     if (net)
         append(w, prfnet_pos_page());
     append(w, prf_pos_pages(bus));
+    append(w, use_fbus_page(&KX2node_prfdrv_homing));
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
     w.push_back(click_until(
@@ -2561,8 +2572,9 @@ std::vector<Step> use_fbus_page(const _Page_Node* node)
                                  QTimer::singleShot(150, [dir, lang, node] {
                                      if (QWidget* f = shown_fbus_page())
                                          f->grab().save(QString::fromLocal8Bit(dir) +
-                                                        QStringLiteral("/smoke_fbus_%1_%2.png")
+                                                        QStringLiteral("/smoke_fbus_%1_line%2_%3.png")
                                                             .arg(QString::fromUtf8(page_node_title(node, 1)))
+                                                            .arg(settings_line())
                                                             .arg(lang));
                                  });
                          },
@@ -2821,6 +2833,25 @@ std::vector<Step> prf_pos_pages(int bus)
     return w;
 }
 
+// The Modbus positioner page shown: each position management mode chosen in turn, until
+// the drive reports it and the page shows its layout.
+std::vector<Step> mdb_pos_modes()
+{
+    std::vector<Step> w;
+    for (int mode = 0; mode < 5; ++mode)
+        w.push_back({QStringLiteral("Positioner: position management %1").arg(mode), 5000,
+                     [mode] {
+                         if (auto* f = dynamic_cast<TKX2Frame_mdb_pos*>(shown_fbus_page()))
+                             f->pos_mode->box->setCurrentIndex(mode);
+                     },
+                     [mode](qint64 t) {
+                         auto* f = dynamic_cast<TKX2Frame_mdb_pos*>(shown_fbus_page());
+                         return f && t >= 300 && f->mode() == mode && KX2fb_polled_word(1788) == mode;
+                     },
+                     [] { return QStringLiteral("the drive reports %1").arg(KX2fb_polled_word(1788)); }});
+    return w;
+}
+
 // The Modbus pages of a drive without fieldbus (under the I/O control page) or of a
 // Modbus drive (the whole Modbus tree, with the PC in control so that they can edit).
 std::vector<Step> modbus_pages(bool modbus)
@@ -2835,8 +2866,11 @@ std::vector<Step> modbus_pages(bool modbus)
                                             &KX2node_mdb_cam_set,      &KX2node_mdb_cam_agg, &KX2node_mdb_cam_sga};
     if (modbus)
         nodes.insert(nodes.begin(), {&KX2node_mdb_stm, &KX2node_mdb_ctrl, &KX2node_mdb_control, &KX2node_mdb_input});
-    for (const _Page_Node* node : nodes)
+    for (const _Page_Node* node : nodes) {
         append(w, use_fbus_page(node));
+        if (node == &KX2node_mdb_pos)
+            append(w, mdb_pos_modes());
+    }
     append(w, factor_page(&KX2node_mdb_factor, "TKX2Form_mdb_factor_tool"));
     return w;
 }
@@ -2934,21 +2968,22 @@ std::vector<Step> cam_editor_walk()
 std::vector<Step> ethercat_pages()
 {
     // The Modbus walk leaves a Modbus page shown: it goes with the Modbus subtree when
-    // the EtherCAT drive is read, without asking for Modbus registers.
+    // the EtherCAT drive is read, without asking for Modbus registers. The drive is of
+    // the BRANOL VEX line, followed from its product identifier.
     std::vector<Step> w;
     w.push_back(disconnect_drive());
     w.push_back({"the simulated drive on EtherCAT", 1000, [] { sim.bus = 3; }, [](qint64) { return true; }});
-    append(w, serve_line(0));
-    w.push_back(connect_drive(0));
+    append(w, serve_line(1));
+    w.push_back(connect_drive(1));
     w.push_back(steady(500));
     for (const _Page_Node* node :
          {&KX2node_ecat_stm, &KX2node_ecat_dc, &KX2node_ecat_wdog, &KX2node_ecat_sm, &KX2node_ecat_ds301,
           &KX2node_ds301_tpdo, &KX2node_ecat_sm_pdo, &KX2node_ecat_sm_sync})
         append(w, use_fbus_page(node));
-    // the drive profile under the EtherCAT subtree
-    for (const _Page_Node* node :
-         {&KX2node_ds402_stm, &KX2node_ds402_ctrl, &KX2node_ds402_position, &KX2node_ds402_touch})
-        append(w, use_fbus_page(node));
+    // the drive profile under the EtherCAT subtree, with the PC in control
+    append(w, take_remote_control());
+    append(w, ds402_pages());
+    w.push_back(give_back_control());
     return w;
 }
 
