@@ -16,3 +16,9 @@ void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes
 std::string app_srec(int pages, std::uint32_t code);
 // A boot-program image at 0xFFFFC000 (one page).
 std::string boot_srec(std::uint8_t marker = 1);
+
+// A KX1 .cdx file of `pages` records (addresses 0, 128, ...; data a pattern of the page
+// index) whose header names the drive type code `code`, big-endian at offset 192, or
+// little-endian when `le_code`. Header and addresses enciphered with the header key in
+// force, check word set.
+std::vector<std::uint8_t> kx1_cdx_bytes(int pages, std::uint32_t code, bool le_code = false);
