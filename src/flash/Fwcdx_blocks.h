@@ -17,7 +17,10 @@
 namespace fwcdx {
 
 template <class Img>
-std::uint8_t* hdr_bytes(Img& img) { return reinterpret_cast<std::uint8_t*>(&img.hdr); }
+std::uint8_t* hdr_bytes(Img& img)
+{
+    return reinterpret_cast<std::uint8_t*>(&img.hdr);
+}
 
 template <class Img>
 void header_blocks(Img& img, const AesSchedule& ks, bool encipher)
@@ -70,7 +73,6 @@ inline std::uint16_t xor_words(const std::uint8_t* p, std::size_t bytes)
         x ^= std::uint16_t(p[i] | (p[i + 1] << 8));
     return x;
 }
-
 
 // Reads a .cdx file of either family into its image; header_ok(deciphered header,
 // record count) holds the family's header checks. On a failure the start and end are

@@ -258,8 +258,8 @@ void TFwFlashForm::show_file_values(bool loaded, const QString& name, std::uint3
         fwform_set_value(StaticText_dat_address_end, hex(end), BLACK, true);
         fwform_set_value(StaticText_dat_size_firmware, QString::number(span / 1024) + " Kb", BLUE, true);
     } else {
-        for (QLabel* l :
-             {StaticText_dat_file_dati, StaticText_dat_address_start, StaticText_dat_address_end, StaticText_dat_size_firmware})
+        for (QLabel* l : {StaticText_dat_file_dati, StaticText_dat_address_start, StaticText_dat_address_end,
+                          StaticText_dat_size_firmware})
             fwform_set_value(l, fwform_dashes, BLACK, false);
     }
 }

@@ -55,8 +55,8 @@ struct _Kx1_Fw_Img {
     std::uint32_t page_count = 0;            // the terminator not counted
     std::uint32_t start = 0;
     std::uint32_t end = 0;
-    std::uint32_t span = 0;        // end - start
-    std::uint8_t watch_flag = 0;   // the main window's timer watches the file while set
+    std::uint32_t span = 0;       // end - start
+    std::uint8_t watch_flag = 0;  // the main window's timer watches the file while set
 };
 
 _Kx1_Fw_Img& KX1fw_img();

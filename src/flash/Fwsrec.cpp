@@ -135,9 +135,8 @@ int KX2flash_read_srec(const std::string& file_name, _Fw_Img& img)
         img.age_read = fw_file_age(file_name);
         return 0;
     };
-    Msg3* bad = fwsrec::for_each_line(f, LINE_BUF, [&](const char* line, int) -> Msg3* {
-        return r.use(line) ? nullptr : &fwm_srec_address;
-    });
+    Msg3* bad = fwsrec::for_each_line(
+        f, LINE_BUF, [&](const char* line, int) -> Msg3* { return r.use(line) ? nullptr : &fwm_srec_address; });
     if (bad)
         return failed();
     // Characters after the last CR are ignored.

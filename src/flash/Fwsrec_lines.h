@@ -21,7 +21,7 @@ Msg3* check_line(const char* s, int len, bool overflow);
 // A checked data record (types 1 to 3): address and data bytes.
 struct Record {
     std::uint32_t address = 0;
-    int count = 0;  // data bytes
+    int count = 0;               // data bytes
     const char* data = nullptr;  // hex pairs
 };
 // False for records without data (types 0, 5, 7, 8, 9).

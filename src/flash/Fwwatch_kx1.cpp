@@ -22,7 +22,10 @@ void redraw_lines()
 }
 }  // namespace
 
-std::string KX1flash_path() { return std::string(SetDat.kx1_fw_path, strnlen(SetDat.kx1_fw_path, sizeof SetDat.kx1_fw_path)); }
+std::string KX1flash_path()
+{
+    return std::string(SetDat.kx1_fw_path, strnlen(SetDat.kx1_fw_path, sizeof SetDat.kx1_fw_path));
+}
 
 bool KX1flash_run_active()
 {

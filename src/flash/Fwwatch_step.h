@@ -53,4 +53,3 @@ void fw_watch_step(Img& img, const std::string& path, bool run_active, void (*lo
         redraw_lines();
     }
 }
-

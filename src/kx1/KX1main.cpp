@@ -454,7 +454,8 @@ void TKX1Form_main::Timer_comTimer()
     }
     KX1term_tick();
     KX1main_flash_refresh();
-    if (KX1ser_check_ports(ComboBox_porta_com, KX1Form_FlashSH ? KX1Form_FlashSH->ComboBox_porta_com : nullptr) && !BitBtn_connect->isEnabled())
+    if (KX1ser_check_ports(ComboBox_porta_com, KX1Form_FlashSH ? KX1Form_FlashSH->ComboBox_porta_com : nullptr) &&
+        !BitBtn_connect->isEnabled())
         grey_combo(ComboBox_porta_com, false);
     if (KX1main_check_close_handshake())
         return;

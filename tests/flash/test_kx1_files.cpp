@@ -26,7 +26,8 @@ std::string recs(std::uint32_t address, const std::vector<std::uint8_t>& d)
     std::string s;
     for (std::size_t off = 0; off < d.size(); off += 32) {
         const std::size_t n = std::min<std::size_t>(32, d.size() - off);
-        s += srec_line(1, address + std::uint32_t(off), std::vector<std::uint8_t>(d.begin() + long(off), d.begin() + long(off + n)));
+        s += srec_line(1, address + std::uint32_t(off),
+                       std::vector<std::uint8_t>(d.begin() + long(off), d.begin() + long(off + n)));
     }
     return s;
 }
@@ -73,22 +74,22 @@ TEST_F(Kx1File, SrecReaderTable)
         {"gap filled with 0xFF, terminator after the last page",
          recs(0x0000, bytes(128, 0)) + recs(0x0100, bytes(128, 1)), 1, nullptr, 3, 0, 0x17F},
         {"start not rounded", recs(0x0010, bytes(128, 0)), 1, nullptr, 1, 0x10, 0x8F},
-        {"a record runs on into the next page", recs(0, bytes(120, 0)) + recs(120, bytes(16, 0)), 1,
-         nullptr, 2, 0, 135},
+        {"a record runs on into the next page", recs(0, bytes(120, 0)) + recs(120, bytes(16, 0)), 1, nullptr, 2, 0,
+         135},
         {"data at 0x40000 and above only: span 0, no message", srec_line(3, 0x40000, bytes(16, 0)), 0, nullptr, 0, 0,
          0},
-        {"data above 0x40000 is skipped", recs(0, bytes(16, 0)) + srec_line(3, 0x40010, bytes(16, 0)), 1,
-         nullptr, 1, 0, 15},
-        {"lower-case s and S5 accepted", "s" + recs(0, bytes(8, 0)).substr(1) + srec_line(5, 1, {}), 1, nullptr,
-         1, 0, 7},
-        {"record below the start", recs(0x100, bytes(8, 0)) + recs(0x0, bytes(8, 0)), 0,
-         "Errore: S-Record Address!", 1, 0, 0},
+        {"data above 0x40000 is skipped", recs(0, bytes(16, 0)) + srec_line(3, 0x40010, bytes(16, 0)), 1, nullptr, 1, 0,
+         15},
+        {"lower-case s and S5 accepted", "s" + recs(0, bytes(8, 0)).substr(1) + srec_line(5, 1, {}), 1, nullptr, 1, 0,
+         7},
+        {"record below the start", recs(0x100, bytes(8, 0)) + recs(0x0, bytes(8, 0)), 0, "Errore: S-Record Address!", 1,
+         0, 0},
         {"count no larger than the address", "S10200FD\r\n", 0, "Errore: S-Record Address!", 0, 0, 0},
         {"non-hex data digit", bad_digit, 0, "Error: CheckSum S-Record!", 0, 0, 0},
         {"blank line", "\r\n", 0, "Error: Not S-Record File!", 0, 0, 0},
-        {"LF line ends overflow the 100-character line", recs(0, bytes(8, 0)).substr(0, 22) + "\n" +
-                                                              std::string(90, '0') + "\n",
-         0, "Error: S-Record lenght!", 0, 0, 0},
+        {"LF line ends overflow the 100-character line",
+         recs(0, bytes(8, 0)).substr(0, 22) + "\n" + std::string(90, '0') + "\n", 0, "Error: S-Record lenght!", 0, 0,
+         0},
         {"S4 record", "S4030000FC\r\n", 0, "Error: S-Record Type!", 0, 0, 0},
     };
     for (const Case& c : cases) {

@@ -140,7 +140,7 @@ TEST_F(Kx1Loader, RepliesSendPagesInTurnAndEndTheTransfer)
         const char* what;
         int pages;
         std::vector<std::pair<std::uint8_t, std::uint8_t>> replies;  // sub-code, status
-        std::vector<std::uint8_t> sent;                               // sub-codes queued
+        std::vector<std::uint8_t> sent;                              // sub-codes queued
         bool all_pages, failed;
     };
     const Case cases[] = {
@@ -148,7 +148,11 @@ TEST_F(Kx1Loader, RepliesSendPagesInTurnAndEndTheTransfer)
         {"one page: its acknowledgement ends the pages", 1, {{0, 1}, {1, 1}}, {0x11}, true, false},
         {"begin reply without a begin sent", 2, {{0, 1}, {0, 1}}, {0x11}, false, false},
         {"a refused page is sent again", 2, {{0, 1}, {1, 0}, {1, 1}, {1, 1}}, {0x11, 0x11, 0x01}, true, false},
-        {"a page refused three times ends the run", 2, {{0, 1}, {1, 0}, {1, 0}, {1, 0}}, {0x11, 0x11, 0x11}, false,
+        {"a page refused three times ends the run",
+         2,
+         {{0, 1}, {1, 0}, {1, 0}, {1, 0}},
+         {0x11, 0x11, 0x11},
+         false,
          true},
         {"a begin refused three times ends the run", 2, {{0, 0}, {0, 0}, {0, 0}}, {0x00, 0x00}, false, true},
     };

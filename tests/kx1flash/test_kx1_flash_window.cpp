@@ -192,6 +192,7 @@ TEST_F(Kx1FlashShown, ResultLinesOncePerSeenRun)
     for (bool written : {true, false}) {
         SCOPED_TRACE(written);
         KX1flash_reset_run();
+        run.blink_tick = 0;
         link(true, true, KX1FW_BRANOL, 0);
         w->Timer_aggiornaTimer();
         EXPECT_FALSE(w->BitBtn_prog->isEnabled());
@@ -248,7 +249,11 @@ TEST_F(Kx1FlashShown, RunMessages)
         {"verify mismatch", KX1ERR_VERIFY, 0, 0, {"Flash Verify Error"}, 1},
         {"bit rate", KX1ERR_BIT_RATE, 0, 0, {"Bit rate Error!"}, 1},
         {"loader time-out", 0, KX1CDX_NO_LOADER, 0, {"Time out init flash-write !\nAbsence BootLoader!"}, 1},
-        {"refused by the loader", 0, 0, KX1RUN_FAILED, {"Flash write error!\nThe drive does not accept the firmware."},
+        {"refused by the loader",
+         0,
+         0,
+         KX1RUN_FAILED,
+         {"Flash write error!\nThe drive does not accept the firmware."},
          0},
     };
     for (const Case& c : cases) {
@@ -263,9 +268,8 @@ TEST_F(Kx1FlashShown, RunMessages)
             ExpectMessages box(c.boxes, UI_ID_OK, ExpectMessages::Required);
             w->Timer_messageTimer();
             EXPECT_EQ(box.seen().size(), 1u);
-            box.clear_seen();
             w->Timer_messageTimer();  // once per run
-            EXPECT_TRUE(box.seen().empty());
+            EXPECT_EQ(box.seen().size(), 1u);
         }
         EXPECT_EQ(disconnects, c.disconnects);
     }
@@ -296,13 +300,16 @@ TEST(Kx1ComOff, AdviceByMajorsInThreeLanguages)
         const char* advice[3];
     };
     const Case cases[] = {
-        {3, 2,
+        {3,
+         2,
          {"Eseguire aggiornamento firmware a versione: 3", "Perform firmware update to version: 3",
           "Effectuer firmware \u00e0 la version: 3"}},
-        {3, 4,
+        {3,
+         4,
          {"Eseguire aggiornamento Vantrel alla versione: 4", "Perform Vantrel update to version: 4",
           "Effectuer Vantrel \u00e0 la version: 4"}},
-        {3, 3,
+        {3,
+         3,
          {"Eseguire aggiornamento Vantrel alla versione: 3", "Perform Vantrel update to version: 3",
           "Effectuer Vantrel \u00e0 la version: 3"}},
     };

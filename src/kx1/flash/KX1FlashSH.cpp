@@ -67,10 +67,7 @@ void redraw_bar_from_run()
     KX1flash_draw_progress_bar(R().bar_total.load(), R().bar_done.load(), R().bar_colour.load());
 }
 
-void box(Msg3& text, Msg3& caption, int icon)
-{
-    ui_message_box(W(), msg3(text), msg3(caption), icon, UI_OK);
-}
+void box(Msg3& text, Msg3& caption, int icon) { ui_message_box(W(), msg3(text), msg3(caption), icon, UI_OK); }
 
 void set_lines(const QString& one, const QString& two, std::uint32_t colour)
 {
@@ -311,8 +308,9 @@ void KX1flash_enable_device_set()
     if (!W())
         return;
     const bool on = L().link_mode.load() == 1;
-    for (QWidget* c : {static_cast<QWidget*>(W()->ComboBox_index_dev), static_cast<QWidget*>(W()->ComboBox_index_taglia_cor),
-                       static_cast<QWidget*>(W()->ComboBox_index_taglia_volt)})
+    for (QWidget* c :
+         {static_cast<QWidget*>(W()->ComboBox_index_dev), static_cast<QWidget*>(W()->ComboBox_index_taglia_cor),
+          static_cast<QWidget*>(W()->ComboBox_index_taglia_volt)})
         fwform_set_enabled(c, on);
 }
 
@@ -510,7 +508,8 @@ void TKX1Form_FlashSH::ComboBox_porta_comChange()
         main->setCurrentIndex(ComboBox_porta_com->currentIndex());
     const QByteArray name = (main ? main->currentText() : ComboBox_porta_com->currentText()).toLatin1();
     std::memset(SetDat.com_port, 0, sizeof SetDat.com_port);
-    std::memcpy(SetDat.com_port, name.constData(), std::min<std::size_t>(std::size_t(name.size()), sizeof SetDat.com_port - 1));
+    std::memcpy(SetDat.com_port, name.constData(),
+                std::min<std::size_t>(std::size_t(name.size()), sizeof SetDat.com_port - 1));
     utx_save_settings();
 }
 

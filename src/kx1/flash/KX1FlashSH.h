@@ -13,9 +13,9 @@ class QComboBox;
 // What the window needs of the KX1 main window, which sits above it; the main window
 // fills these while it exists.
 struct _Kx1_Flash_Hooks {
-    void (*connect)(int mode) = nullptr;  // KX1main_connect
-    void (*disconnect)() = nullptr;       // KX1main_disconnect
-    StbDrawFn draw_com_cell = nullptr;    // link cell of the status bars
+    void (*connect)(int mode) = nullptr;   // KX1main_connect
+    void (*disconnect)() = nullptr;        // KX1main_disconnect
+    StbDrawFn draw_com_cell = nullptr;     // link cell of the status bars
     QComboBox* (*port_combo)() = nullptr;  // the main window's port combo
     void (*redraw_main_bar)() = nullptr;   // the main window's progress bar
 };
