@@ -538,6 +538,50 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
         }
         break;
     }
+    case 2: {
+        const std::uint8_t sub = q.u8();
+        if (!q.ok())
+            return {};
+        if ((sub & 0x0F) == 2) {
+            if (in_loader()) {
+                ++loader.finishes;
+                ident_flags = std::uint16_t(ident_flags & ~1);
+                stat_flags = std::uint16_t(stat_flags & ~0x0005);
+            } else if (!loader.never_enter) {
+                ++loader.restarts;
+                ident_flags |= 1;
+                stat_flags |= 0x0001;
+            }
+            return {};
+        }
+        if (!in_loader())
+            return {};
+        std::uint8_t status = 1;
+        if ((sub & 0x0F) == 0) {
+            ++loader.begins;
+            if (loader.refuse_begins > 0) {
+                --loader.refuse_begins;
+                status = 0;
+            }
+        } else if ((sub & 0x0F) == 1) {
+            const std::uint32_t address = q.be32();
+            std::vector<std::uint8_t> data(128);
+            q.copy(data.data(), 128);
+            if (!q.ok())
+                return {};
+            loader.page_subs.push_back(sub);
+            if (loader.refuse_pages > 0) {
+                --loader.refuse_pages;
+                status = 0;
+            } else {
+                loader.pages[address] = std::move(data);
+            }
+        } else {
+            return {};
+        }
+        out = {std::uint8_t(sub & 0x0F), status};
+        break;
+    }
     case 9: {
         // The motor set: the 60 bytes of image 120..179, written and stored at once.
         constexpr std::size_t mot = 120, mot_len = 60;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -167,6 +168,21 @@ public:
     std::uint8_t calib_poles = 4, calib_status = 3;
     std::uint16_t calib_offset = 0x4000;
     std::uint8_t calib_rec[5] = {0x00, 0x01, 0x86, 0xA0, 3};  // the last query-2 record
+    // The drive loader (command 2): an end message (sub-code 2, never answered) makes a
+    // drive that runs its firmware restart into its loader (ident flags and status bit 0),
+    // and makes the loader finish and start the firmware. The loader answers begin
+    // (sub-code 0) and pages (0x11 for the first, 0x01 after) with the sub-code and a
+    // status, 1 accepted; it keeps every page by its address. Identification flags
+    // bit 1 marks .cdx support.
+    struct Loader {
+        bool never_enter = false;  // the firmware ignores the restart request
+        int refuse_begins = 0;     // this many begins are answered with status 0
+        int refuse_pages = 0;      // this many page frames are answered with status 0
+        int begins = 0, restarts = 0, finishes = 0;
+        std::vector<std::uint8_t> page_subs;  // sub-code of each page frame, in order
+        std::map<std::uint32_t, std::vector<std::uint8_t>> pages;
+    } loader;
+    bool in_loader() const { return ident_flags & 1; }
 
     // Faults for the next replies; each counter is used up one reply at a time, by
     // requests of command `fault_cmd` only when it is 0 or more.

@@ -19,6 +19,8 @@
 #include "flash/Fwfile.h"
 #include "flash/Fwimg.h"
 #include "flash/Fwwatch.h"
+#include "flash/Fwfile_kx1.h"
+#include "flash/Fwwatch_kx1.h"
 #include "link/Comx.h"
 #include "model/Kx1busx.h"
 #include "model/Kx2busx.h"
@@ -68,6 +70,9 @@ void test_reset_globals()
     KX2fw_reset();
     KX2flash_hooks = {};
     KX2flash_zone_changed = nullptr;
+    KX1fw_reset();
+    KX1flash_hooks = {};
+    KX1flash_zone_changed = nullptr;
     KX2com_ident_hook = nullptr;
     ui_set_color_hook(nullptr);
 }

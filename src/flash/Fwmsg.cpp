@@ -63,3 +63,16 @@ Msg3 fwm_cdx_write_failed = {"Errore: file .cdx non scritto!", "Error: .cdx file
                              "Erreur: fichier .cdx non \u00e9crit!"};
 
 const char* const fwm_mot_refused = "ERRORE KX2usb_start_prog_flash: (KX2FLASH_DAT_FILE_MOT)!";
+
+Msg3 fwm_error_writing = {"Errore scrittura flash!", "Error flash writing!", "Erreur \u00e9criture flash!"};
+Msg3 fwm_hint_serial = {"Porta Seriale", "Serial Port", "Port S\u00e9rie"};
+Msg3 fwm_flash_verifing = {"Verifica Flash", "Flash Verifing", "V\u00e9rification Flash"};
+Msg3 fwm_verify_ok = {"Verifica-Ok", "Verify-Ok", "V\u00e9rification-Ok"};
+Msg3 fwm_write_ok = {"Scrittura-Ok", "Write-Ok", "\u00c9criture-Ok"};
+Msg3 fwm_setup_ok = {"Setup-Ok", "Setup-Ok", "Setup-Ok"};
+Msg3 fwm_bit_rate_short = {"Bit rate - Er", "Bit rate - Er", "Bit rate - Er"};
+Msg3 fwm_verify_short = {"Errore Verifica", "Verify Error", "Erreur V\u00e9rification"};
+Msg3 fwm_bit_rate_error = {"Errore Bit rate!", "Bit rate Error!", "Erreur Bit rate!"};
+Msg3 fwm_verify_error = {"Errore Verifica Flash", "Flash Verify Error", "Erreur V\u00e9rification Flash"};
+Msg3 fwm_boot_unavailable = {"Modalit\u00e0 boot non disponibile!", "Boot mode not available!",
+                             "Mode boot non disponible!"};

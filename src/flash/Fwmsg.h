@@ -42,3 +42,16 @@ extern Msg3 fwm_boot_failed;       // the boot device failed three restarts in a
 
 // Not translated.
 extern const char* const fwm_mot_refused;
+
+// KX1 flash window.
+extern Msg3 fwm_error_writing;     // second message line after a failed run
+extern Msg3 fwm_hint_serial;       // port combo hint
+extern Msg3 fwm_flash_verifing;    // phase 3
+extern Msg3 fwm_verify_ok;         // phase cell after a read-back without mismatch
+extern Msg3 fwm_write_ok;          // phase cell after writing
+extern Msg3 fwm_setup_ok;          // phase cell after routine A
+extern Msg3 fwm_bit_rate_short;    // phase cell: bit-rate refusal
+extern Msg3 fwm_verify_short;      // phase cell: verify mismatch
+extern Msg3 fwm_bit_rate_error;    // box of the bit-rate refusal
+extern Msg3 fwm_verify_error;      // box of the verify mismatch
+extern Msg3 fwm_boot_unavailable;  // the S-record image needs the boot mode, which is not available

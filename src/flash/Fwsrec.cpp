@@ -10,34 +10,14 @@
 #include "core/Globvar.h"
 #include "flash/Fwfile.h"
 #include "flash/Fwmsg.h"
+#include "flash/Fwsrec_lines.h"
 #include "platform/Uix.h"
 
 namespace {
 
 constexpr int LINE_BUF = 254;
 
-int hexval(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-bool ishex(char c) { return hexval(c) >= 0; }
-// A byte written as two hex digits (the line checks have made sure they are).
-int pairval(const char* p) { return (std::max(hexval(p[0]), 0) << 4) | std::max(hexval(p[1]), 0); }
-bool allhex(const char* p, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (!ishex(p[i]))
-            return false;
-    return true;
-}
-
-void fail(Msg3& text) { ui_message_box(nullptr, msg3(text), msg3(fwm_error), UI_ICON_INFO, UI_OK); }
+using fwsrec::pairval;
 
 struct Reader {
     _Fw_Img& img;
@@ -81,61 +61,21 @@ struct Reader {
         std::copy(sorted.get(), sorted.get() + k, img.pages);
     }
 
-    // Checks one line; returns the message of the first check that fails, or null.
-    // overflow: the line grew past the buffer before its CR.
-    Msg3* check(const char* s, int len, bool overflow)
-    {
-        if (len < 1 || (s[0] != 'S' && s[0] != 's'))
-            return &fwm_srec_not_srec;
-        if (len < 2 || !std::strchr("01235789", s[1]) || s[1] == 0)
-            return &fwm_srec_type;
-        if (len < 4 || !ishex(s[2]) || !ishex(s[3]))
-            return &fwm_srec_count;
-        const int count = pairval(s + 2);
-        if (overflow || len != 2 * count + 4)
-            return &fwm_srec_length;
-        // Every pair after the count must be hex digits: the address of a data
-        // record, then data and checksum.
-        const int type = s[1] - '0';
-        const int addr_digits = type >= 1 && type <= 3 ? std::min(2 * (type + 1), len - 4) : 0;
-        if (!allhex(s + 4, addr_digits))
-            return &fwm_srec_address;
-        if (!allhex(s + 4 + addr_digits, len - 4 - addr_digits))
-            return &fwm_srec_checksum;
-        int sum = 0;
-        for (int i = 0; i <= count; ++i)
-            sum += pairval(s + 2 + 2 * i);
-        if ((sum & 0xFF) != 0xFF)
-            return &fwm_srec_checksum;
-        if (type >= 1 && type <= 3) {
-            // The address and the checksum byte must both fit in the count: a shorter
-            // record would make the data count wrap to 255.
-            const int aw = type + 1;
-            if (count < aw + 1)
-                return &fwm_srec_address;
-        }
-        return nullptr;
-    }
-
     // Uses a checked data record; false when the image would exceed the page area.
     bool use(const char* s)
     {
-        const int type = s[1] - '0';
-        if (type < 1 || type > 3)
+        fwsrec::Record rec;
+        if (!fwsrec::data_record(s, rec))
             return true;
-        const int aw = type + 1;
-        const int count = pairval(s + 2);
-        std::uint32_t addr = 0;
-        for (int i = 0; i < aw; ++i)
-            addr = (addr << 8) | std::uint32_t(pairval(s + 4 + 2 * i));
-        const int n = count - aw - 1;
+        const std::uint32_t addr = rec.address;
+        const int n = rec.count;
         const std::uint32_t p = addr & ~(FW_PAGE_SIZE - 1);
         if (!have_data || p < start)
             start = p;
         have_data = true;
         if (!select(p))
             return false;
-        const char* d = s + 4 + 2 * aw;
+        const char* d = rec.data;
         std::uint32_t off = addr & (FW_PAGE_SIZE - 1);
         for (int i = 0; i < n; ++i) {
             if (off == FW_PAGE_SIZE) {
@@ -191,44 +131,14 @@ int KX2flash_read_srec(const std::string& file_name, _Fw_Img& img)
     Reader r{img, {}, 0, 0, 0, {}};
     // A refused file keeps its age as read, so that the file watch reloads it (and
     // shows its message again) only once the file has changed.
-    const auto failed = [&](Msg3& m) {
-        fail(m);
+    const auto failed = [&] {
         img.age_read = fw_file_age(file_name);
         return 0;
     };
-    char line[LINE_BUF + 1];
-    int len = 0;
-    bool skip_next = false;
-    char piece[4096];
-    for (;;) {
-        const qint64 got = f.read(piece, sizeof piece);
-        if (got <= 0)
-            break;
-        for (qint64 i = 0; i < got; ++i) {
-            const char c = piece[i];
-            if (skip_next) {
-                skip_next = false;
-                continue;
-            }
-            if (c == '\r') {
-                skip_next = true;
-                line[len] = 0;
-                if (Msg3* m = r.check(line, len, false)) {
-                    return failed(*m);
-                }
-                if (!r.use(line)) {
-                    return failed(fwm_srec_address);
-                }
-                len = 0;
-                continue;
-            }
-            if (len == LINE_BUF) {
-                line[len] = 0;
-                return failed(*r.check(line, len, true));
-            }
-            line[len++] = c;
-        }
-    }
+    Msg3* bad = fwsrec::for_each_line(
+        f, LINE_BUF, [&](const char* line, int) -> Msg3* { return r.use(line) ? nullptr : &fwm_srec_address; });
+    if (bad)
+        return failed();
     // Characters after the last CR are ignored.
     if (!r.have_data) {
         // No data record: nothing to program.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <functional>
 #include <cstring>
 
 #include "core/Clock.h"
@@ -11,6 +12,7 @@
 #include "core/Graph_draw.h"
 #include "core/Utx.h"
 #include "flash/Fwfile.h"
+#include "flash/Fwwatch_step.h"
 #include "link/Usbtx.h"
 #include "platform/Uix.h"
 
@@ -39,6 +41,44 @@ void redraw_lines()
 QColor col(std::uint32_t c) { return ui_color(c); }
 
 }  // namespace
+
+void fw_draw_file_line(QImage& picture, int state, std::int32_t age_now, const QString& path, const char* dash_text)
+{
+    if (picture.isNull())
+        return;
+    const int w = picture.width(), h = picture.height();
+    QPainter c(&picture);
+    c.fillRect(0, 0, w, h, col(CL_BTNFACE));
+    QFont font = c.font();
+    font.setBold(false);
+    c.setFont(font);
+    const QFontMetrics fm(font);
+    const int d = h - 4;
+    static const std::uint32_t text_col[4] = {GREY, RED, BLACK, NAVY};
+    if (state == 0) {
+        c.setPen(col(GREY));
+        const int tw = fm.horizontalAdvance(dash_text);
+        c.drawText(QRect(2, 0, tw + 2, h), Qt::AlignCenter, dash_text);
+    } else {
+        QString date = dash_text;
+        if (state != 1) {
+            char buf[32];
+            const QDateTime t = QDateTime::fromSecsSinceEpoch(age_now);
+            if (utx_format_datetime(t, buf, sizeof buf))
+                date = QString::fromLatin1(buf);
+        }
+        const int t = fm.horizontalAdvance(date);
+        const int a = std::max(0, w - t - d - 8);
+        const QString shortened = fm.elidedText(path, Qt::ElideLeft, a);
+        c.setPen(col(text_col[std::clamp(state, 0, 3)]));
+        c.drawText(QRect(2, 0, a + 2, h), Qt::AlignLeft | Qt::AlignVCenter, shortened);
+        c.setPen(col(BLACK));
+        c.drawText(QRect(a + 4, 0, t, h), Qt::AlignCenter, date);
+    }
+    c.setPen(col(BLACK));
+    c.setBrush(col(KX2flash_state_lamp(state)));
+    c.drawEllipse(QRect(QPoint(w - 2 - d, 2), QPoint(w - 2, d + 2)));
+}
 
 bool KX2flash_run_active()
 {
@@ -94,49 +134,7 @@ void KX2flash_load_file(const std::string& path, bool show_messages)
 
 void KX2flash_watch_file()
 {
-    _Fw_Img& img = KX2fw_img();
-    const std::int64_t now = clock_now_ms();
-    if (img.watch_tick != 0 && now - img.watch_tick <= 300)
-        return;
-    img.watch_tick = now;
-    const std::string path = fw_path();
-    const std::int32_t age = fw_file_age(path);
-    if (age != -1) {
-        img.age_now = age;
-        if (img.age_load != img.age_now && img.file_state != 2) {
-            img.file_state = 2;
-            redraw_lines();
-        } else if (img.age_load == img.age_now && img.file_state != 3) {
-            img.file_state = 3;
-            redraw_lines();
-        }
-        img.shown_state = img.file_state;
-        if (img.watch_started && img.age_now == img.age_read) {
-            img.change_count = 0;
-            return;
-        }
-        if (KX2flash_run_active())
-            return;  // the link thread reads the image: reload after the run
-        if (!img.watch_started) {
-            img.watch_started = 1;
-            KX2flash_load_file(path, false);
-            return;
-        }
-        if (img.change_count < 3) {
-            ++img.change_count;
-        } else {
-            img.change_count = 0;
-            KX2flash_load_file(path, false);
-        }
-        return;
-    }
-    img.age_load = 0;
-    img.age_now = 0;
-    img.file_state = path.empty() ? 0 : 1;
-    if (img.file_state != img.shown_state) {
-        img.shown_state = img.file_state;
-        redraw_lines();
-    }
+    fw_watch_step(KX2fw_img(), fw_path(), KX2flash_run_active(), KX2flash_load_file, redraw_lines);
 }
 
 std::uint32_t KX2flash_state_lamp(int state)
@@ -151,43 +149,8 @@ std::uint32_t KX2flash_state_lamp(int state)
 
 void KX2flash_draw_file_state(QImage& picture)
 {
-    if (picture.isNull())
-        return;
     const _Fw_Img& img = KX2fw_img();
-    const int w = picture.width(), h = picture.height();
-    QPainter c(&picture);
-    c.fillRect(0, 0, w, h, col(CL_BTNFACE));
-    QFont font = c.font();
-    font.setBold(false);
-    c.setFont(font);
-    const QFontMetrics fm(font);
-    const int d = h - 4;
-    const int state = img.file_state;
-    static const std::uint32_t text_col[4] = {GREY, RED, BLACK, NAVY};
-    if (state == 0) {
-        c.setPen(col(GREY));
-        const int tw = fm.horizontalAdvance(placeholder);
-        c.drawText(QRect(2, 0, tw + 2, h), Qt::AlignCenter, placeholder);
-    } else {
-        QString date = placeholder;
-        if (state != 1) {
-            char buf[32];
-            const QDateTime t = QDateTime::fromSecsSinceEpoch(img.age_now);
-            if (utx_format_datetime(t, buf, sizeof buf))
-                date = QString::fromLatin1(buf);
-        }
-        const int t = fm.horizontalAdvance(date);
-        const int a = std::max(0, w - t - d - 8);
-        const QString path = QString::fromLocal8Bit(SetDat.kx2_fw_path);
-        const QString shortened = fm.elidedText(path, Qt::ElideLeft, a);
-        c.setPen(col(text_col[std::clamp(state, 0, 3)]));
-        c.drawText(QRect(2, 0, a + 2, h), Qt::AlignLeft | Qt::AlignVCenter, shortened);
-        c.setPen(col(BLACK));
-        c.drawText(QRect(a + 4, 0, t, h), Qt::AlignCenter, date);
-    }
-    c.setPen(col(BLACK));
-    c.setBrush(col(KX2flash_state_lamp(state)));
-    c.drawEllipse(QRect(QPoint(w - 2 - d, 2), QPoint(w - 2, d + 2)));
+    fw_draw_file_line(picture, img.file_state, img.age_now, QString::fromLocal8Bit(fw_path().c_str()), placeholder);
 }
 
 void KX2flash_draw_segment(QPainter& c, int left, int top, int right, int bottom, std::uint32_t z0, std::uint32_t z1,
@@ -233,7 +196,8 @@ void KX2flash_draw_segment(QPainter& c, int left, int top, int right, int bottom
     }
 }
 
-void KX2flash_draw_zone(QImage& picture, const _Fw_Img& img, std::uint32_t /*zone_size*/)
+void fw_draw_zone(QImage& picture, bool loaded, std::uint32_t z0, std::uint32_t z1,
+                  const std::function<void(QPainter&, int, int, int, int)>& segments)
 {
     if (picture.isNull())
         return;
@@ -264,9 +228,20 @@ void KX2flash_draw_zone(QImage& picture, const _Fw_Img& img, std::uint32_t /*zon
     const int il = left + 2, it = top + 2, ir = right - 2, ib = bottom - 2;
     c.drawRect(QRect(QPoint(il, it), QPoint(ir, ib)));
     QString s0 = "[----------]", s1 = "[----------]";
-    if (img.loaded.load() && img.end > img.start) {
-        s0 = QString("[0x%1]").arg(img.zone_start, 8, 16, QChar('0')).toUpper().replace("0X", "0x");
-        s1 = QString("[0x%1]").arg(img.zone_end, 8, 16, QChar('0')).toUpper().replace("0X", "0x");
+    if (loaded) {
+        s0 = QString("[0x%1]").arg(z0, 8, 16, QChar('0')).toUpper().replace("0X", "0x");
+        s1 = QString("[0x%1]").arg(z1, 8, 16, QChar('0')).toUpper().replace("0X", "0x");
+        segments(c, il, it, ir, ib);
+    }
+    c.setPen(col(BLACK));
+    c.drawText(start_rect, Qt::AlignCenter, s0);
+    c.drawText(end_rect, Qt::AlignCenter, s1);
+}
+
+void KX2flash_draw_zone(QImage& picture, const _Fw_Img& img, std::uint32_t /*zone_size*/)
+{
+    const bool loaded = img.loaded.load() && img.end > img.start;
+    fw_draw_zone(picture, loaded, img.zone_start, img.zone_end, [&](QPainter& c, int il, int it, int ir, int ib) {
         const std::uint32_t n = std::min(img.page_count, FW_MAX_PAGES);
         std::uint32_t run_first = img.pages[0].address;
         for (std::uint32_t i = 1; i < n; ++i) {
@@ -277,8 +252,5 @@ void KX2flash_draw_zone(QImage& picture, const _Fw_Img& img, std::uint32_t /*zon
             }
         }
         KX2flash_draw_segment(c, il, it, ir, ib, img.zone_start, img.zone_end, run_first, img.end);
-    }
-    c.setPen(col(BLACK));
-    c.drawText(start_rect, Qt::AlignCenter, s0);
-    c.drawText(end_rect, Qt::AlignCenter, s1);
+    });
 }

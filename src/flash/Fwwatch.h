@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "flash/Fwimg.h"
@@ -39,3 +40,11 @@ void KX2flash_draw_zone(QImage& picture, const _Fw_Img& image, std::uint32_t zon
 // Paints one address range of the zone into the rectangle.
 void KX2flash_draw_segment(QPainter& c, int left, int top, int right, int bottom, std::uint32_t z0, std::uint32_t z1,
                            std::uint32_t a0, std::uint32_t a1);
+
+// Drawing shared by both families: the file line of a file state (lamp, path shortened
+// to fit, date) and the zone picture (background, title, frames, labels of the zone
+// z0..z1); `segments` paints the image into the inner frame (left, top, right, bottom)
+// when `loaded`, else the labels show dashes.
+void fw_draw_file_line(QImage& picture, int state, std::int32_t age_now, const QString& path, const char* dash_text);
+void fw_draw_zone(QImage& picture, bool loaded, std::uint32_t z0, std::uint32_t z1,
+                  const std::function<void(QPainter&, int, int, int, int)>& segments);

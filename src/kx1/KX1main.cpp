@@ -2,6 +2,7 @@
 #include "kx1/KX1main.h"
 #include "kx1/KX1main_remote.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QScreen>
@@ -23,6 +24,11 @@
 #include "kx1/KX1monitor_i2t.h"
 #include "kx1/KX1send_dat.h"
 #include "kx1/KX1tree.h"
+#include "kx1/files/KX1dattxrx.h"
+#include "kx1/flash/KX1FlashSH.h"
+#include "kx1/flash/KX1Form_com_off.h"
+#include "flash/Fwrun_kx1.h"
+#include "flash/Fwwatch_kx1.h"
 #include "link/Busx.h"
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
@@ -148,6 +154,7 @@ TKX1Form_main::~TKX1Form_main()
     KX1tree_set_drive_line_hook(nullptr);
     oscx_links = {};
     password_family[0] = {};
+    KX1flash_win_hooks = {};
     if (KX1Form_main == this)
         KX1Form_main = nullptr;
 }
@@ -155,6 +162,12 @@ TKX1Form_main::~TKX1Form_main()
 void TKX1Form_main::FormCreate()
 {
     globvar_reset(Qx.kx1);
+    KX1fw_reset();
+    KX1flash_install_link();
+    KX1flash_win_hooks.connect = KX1main_connect;
+    KX1flash_win_hooks.disconnect = KX1main_disconnect;
+    KX1flash_win_hooks.draw_com_cell = KX1main_draw_com_cell;
+    KX1flash_win_hooks.port_combo = [] { return KX1Form_main ? KX1Form_main->ComboBox_porta_com : nullptr; };
     KX1term_create();
     KX1ser_init_globals();
     KX1drv_id_select(0);
@@ -200,6 +213,7 @@ void TKX1Form_main::showEvent(QShowEvent* e)
 
 void TKX1Form_main::FormShow()
 {
+    KX1fw_img().watch_flag = 0;
     familywin_restore(this, FAMILYWIN_MAIN, 996, 713);
     {
         const QSignalBlocker block(ComboBox_DevType);
@@ -440,7 +454,9 @@ void TKX1Form_main::Timer_comTimer()
         KX1main_redraw_status_bars();
     }
     KX1term_tick();
-    if (KX1ser_check_ports(ComboBox_porta_com, nullptr) && !BitBtn_connect->isEnabled())
+    KX1main_flash_refresh();
+    if (KX1ser_check_ports(ComboBox_porta_com, KX1Form_FlashSH ? KX1Form_FlashSH->ComboBox_porta_com : nullptr) &&
+        !BitBtn_connect->isEnabled())
         grey_combo(ComboBox_porta_com, false);
     if (KX1main_check_close_handshake())
         return;
@@ -449,10 +465,51 @@ void TKX1Form_main::Timer_comTimer()
         Timer_com->start();
 }
 
+void KX1main_flash_refresh()
+{
+    KX1flash_follow_run();
+    if (KX1fw_img().watch_flag)
+        KX1flash_watch_file();
+    // The flash check waits for a drive: its progress, modal, until it decides.
+    if ((KX1fw_run().result.load() & KX1RUN_WAIT_DRIVE) && KX1Form_main)
+        KX1datchk_show(KX1_CHECK_MS, KX1datchk_caption());
+}
+
+int KX1main_flash_dialog_due(std::int64_t now)
+{
+    const _Kx1_Link& l = L();
+    const std::uint8_t f = l.flags.load();
+    const bool link_up = (f & KX1_LINK_CONNECTED) && l.link_mode.load() == 1;
+    if (link_up && (f & KX1_LINK_IDENTIFIED) && (l.stat_flags.load() & 0x05) == 0x01 &&
+        now - l.ident_time.load() > 1000 && !KX1Form_FlashSH)
+        return 1;
+    if (l.tx_state.load() == 2 && link_up && !(f & KX1_LINK_COMPATIBLE) && !KX1Form_com_off &&
+        !(KX1ser_ident().flags & 0x01))
+        return 2;
+    return 0;
+}
+
 void TKX1Form_main::Timer_ctrlTimer()
 {
-    // The incompatible-drive and boot-loader dialogs come with the firmware work.
     KX1e2p_check_alarms(this, Timer_ctrl);
+    // A drive in its loader opens the flash window; a drive whose firmware does not match
+    // opens the compatibility dialog. Only while this window has no modal window above it.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != this)
+        return;
+    const int due = KX1main_flash_dialog_due(clock_now_ms());
+    if (due == 0)
+        return;
+    Timer_ctrl->stop();
+    if (due == 1) {
+        KX1flash_show_window(this);
+    } else {
+        KX1main_destroy_page(0);
+        KX1com_off_show(this);
+        KX1main_show_page(Qx.kx1.cur_image, ScrollBox_Menu);
+    }
+    if (KX1Form_main == this && isVisible())
+        Timer_ctrl->start();
 }
 
 bool TKX1Form_main::FormClose()

@@ -185,6 +185,13 @@ void KX1main_language(unsigned language);
 // Stand-in of a command that later work builds: a box titled with the command.
 int KX1main_standin(QWidget* parent, const QString& title);
 
+// The flash part of the status refresh: programming time, progress bars, the periodic
+// file watch while its flag is set, and the communication check of the flash check.
+void KX1main_flash_refresh();
+// The control timer's window due now: 0 none, 1 the flash window (a drive in its loader,
+// 1 s after the connection), 2 the firmware-compatibility dialog.
+int KX1main_flash_dialog_due(std::int64_t now);
+
 // ---- status, edit state, cells (KX1main_status.cpp) ------------------------------------
 // Alarm code of the drive state: 0 none, lowest set bit of bits 0..27 (+0x80 for an
 // alarm of the mask 0x1FF23FFF), 28 when only bits 28..31 are set.

@@ -8,6 +8,7 @@
 #include "core/Globvar.h"
 #include "core/Password.h"
 #include "kx1/KX1main.h"
+#include "kx1/flash/KX1FlashSH.h"
 #include "kx1/KX1main_remote.h"
 #include "kx1/KX1Allarmi.h"
 #include "kx1/KX1Terminal.h"
@@ -293,9 +294,8 @@ void TKX1Form_main::create_menus()
                        Menu_tar_sensor_pos})
         a->setEnabled(false);
     // Commands of later work open a stand-in.
-    for (QAction* a : {FlashWrite})
-        connect(a, &QAction::triggered, this, [this, a] { KX1main_standin(this, a->text()); });
     connect(Menu_tar_sensor_pos, &QAction::triggered, this, [this] { KX1tar_pos_open(this); });
+    connect(FlashWrite, &QAction::triggered, this, [this] { KX1flash_show_window(this); });
     connect(Menu_Password, &QAction::triggered, this, [this] { password_show(this); });
     connect(Menu_Ver_Drive, &QAction::triggered, this, [this] { about_show(this); });
     connect(Menu_MonitorI2t, &QAction::triggered, this, [] { KX1monitor_i2t_show(); });

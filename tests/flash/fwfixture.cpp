@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
+
+#include "flash/Fwcdx_blocks.h"
+#include "flash/Fwimg_kx1.h"
 
 std::string srec_line(int type, std::uint32_t address, const std::vector<std::uint8_t>& data)
 {
@@ -88,4 +92,33 @@ std::string boot_srec(std::uint8_t marker, const std::vector<std::uint32_t>& pag
             s += srec_line(3, page + off, d);
         }
     return s + srec_line(7, 0xFFFFC000u, {});
+}
+
+std::vector<std::uint8_t> kx1_cdx_bytes(int pages, std::uint32_t code, bool le_code)
+{
+    auto img = std::make_unique<_Kx1_Fw_Img>();
+    auto* h = reinterpret_cast<std::uint8_t*>(&img->hdr);
+    fw_put32(h + 20, std::uint32_t(pages));
+    if (le_code)
+        fw_put32(h + 192, code);
+    else
+        fw_put32_be(h + 192, code);
+    for (int p = 0; p < pages; ++p) {
+        img->pages[p].address = std::uint32_t(p) * 128;
+        for (int i = 0; i < 128; ++i)
+            img->pages[p].data[i] = std::uint8_t(p * 3 + i);
+    }
+    AesSchedule ks;
+    aes_expand_key(ks, flash_keys().header);
+    fwcdx::header_blocks(*img, ks, true);
+    fwcdx::address_blocks(*img, std::uint32_t(pages), ks, true);
+    std::vector<std::uint8_t> out(h, h + 256);
+    for (int p = 0; p < pages; ++p) {
+        const auto* r = reinterpret_cast<const std::uint8_t*>(&img->pages[p]);
+        out.insert(out.end(), r, r + sizeof(_Kx1_Fw_Page));
+    }
+    const std::uint16_t x = fwcdx::xor_words(out.data() + 2, out.size() - 2);
+    out[0] = std::uint8_t(x);
+    out[1] = std::uint8_t(x >> 8);
+    return out;
 }

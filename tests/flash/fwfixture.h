@@ -18,3 +18,9 @@ std::string app_srec(int pages, std::uint32_t code);
 // addresses whose bytes are boot_page_byte(address of the byte).
 std::string boot_srec(std::uint8_t marker = 1, const std::vector<std::uint32_t>& pages = {});
 inline std::uint8_t boot_page_byte(std::uint32_t a) { return std::uint8_t((a >> 8) * 3 + a); }
+
+// A KX1 .cdx file of `pages` records (addresses 0, 128, ...; data a pattern of the page
+// index) whose header names the drive type code `code`, big-endian at offset 192, or
+// little-endian when `le_code`. Header and addresses enciphered with the header key in
+// force, check word set.
+std::vector<std::uint8_t> kx1_cdx_bytes(int pages, std::uint32_t code, bool le_code = false);

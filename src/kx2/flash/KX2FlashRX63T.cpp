@@ -35,7 +35,7 @@ TKX2Form_FlashRX* KX2Form_FlashRX = nullptr;
 namespace {
 
 constexpr std::uint32_t NAVY = 0x800000, BLUE = 0xFF0000, BLACK = 0, GREEN = 0x00FF00, YELLOW = 0x00FFFF;
-const char* const dashes = "-----";
+const char* const dashes = fwform_dashes;
 const char* const device_names[3] = {"Kesta", "Branol", "QEM"};
 
 TKX2Form_FlashRX*& W() { return KX2Form_FlashRX; }
@@ -48,29 +48,6 @@ std::string fw_path()
 bool link_running() { return L().link_state.load() == 2; }
 bool flash_right() { return (Qx.cm.access & ACCESS_FLASH) != 0; }
 bool connected() { return L().flags.load() & LNK_CONNECTED; }
-
-void set_line(QLabel* l, const QString& text, std::uint32_t colour)
-{
-    if (l->text() != text)
-        l->setText(text);
-    if (ui_font_color(l) != colour)
-        ui_set_font_color(l, colour);
-}
-
-void set_value(QLabel* l, const QString& text, std::uint32_t colour, bool bold)
-{
-    l->setText(text);
-    ui_set_font_color(l, colour);
-    QFont f = l->font();
-    f.setBold(bold);
-    l->setFont(f);
-}
-
-void set_enabled(QWidget* w, bool on)
-{
-    if (w->isEnabled() != on)
-        w->setEnabled(on);
-}
 
 QString size_text(int line, int i)
 {
@@ -141,20 +118,8 @@ void KX2usb_start_prog_flash()
 
 void KX2flash_draw_progress_bar(std::uint32_t total, std::uint32_t done, std::uint32_t colour)
 {
-    if (!W())
-        return;
-    QImage& pic = W()->Image_buf_bar->picture();
-    if (pic.isNull())
-        return;
-    {
-        QPainter c(&pic);
-        graph_draw_fill_canvas(c, CL_BTNFACE);
-        if (total == 0 && done == 0)
-            total = 100;
-        graph_draw_progress_bar(c, GRect{2, 2, pic.width() - 2, pic.height() - 1}, colour, total, std::min(done, total),
-                                12);
-    }
-    W()->Image_buf_bar->update();
+    if (W())
+        W()->draw_progress_bar(total, done, colour);
 }
 
 void KX2flash_redraw_file_line()
@@ -178,27 +143,15 @@ void KX2flash_show_file_data(bool loaded)
     if (!W())
         return;
     const _Fw_Img& img = KX2fw_img();
-    auto hex = [](std::uint32_t a) { return "0x" + QString("%1").arg(a, 8, 16, QChar('0')).toUpper(); };
-    if (loaded) {
-        set_value(W()->StaticText_dat_file_dati, QFileInfo(QString::fromLocal8Bit(fw_path().c_str())).fileName(), NAVY,
-                  true);
-        set_value(W()->StaticText_dat_address_start, hex(img.start), BLACK, true);
-        set_value(W()->StaticText_dat_address_end, hex(img.end), BLACK, true);
-        set_value(W()->StaticText_dat_size_firmware, QString::number(img.span / 1024) + " Kb", BLUE, true);
-    } else {
-        for (QLabel* l : {W()->StaticText_dat_file_dati, W()->StaticText_dat_address_start,
-                          W()->StaticText_dat_address_end, W()->StaticText_dat_size_firmware})
-            set_value(l, dashes, BLACK, false);
-    }
+    W()->show_file_values(loaded, QFileInfo(QString::fromLocal8Bit(fw_path().c_str())).fileName(), img.start, img.end,
+                          img.span);
     KX2flash_redraw_zone();
 }
 
 void KX2flash_draw_phase_cell(Uimage* image, _Stb_Cell** cs, std::uint16_t index)
 {
     StbCellPaint p(image, cs, index);
-    const int lamp = 11;
-    GRect text = p.r;
-    text.right -= lamp + 2;
+    const GRect text = fwform_phase_text_area(p);
     if (link_running() && connected()) {
         switch (KX2fw_run().phase.load()) {
         case 1:
@@ -221,13 +174,7 @@ void KX2flash_draw_phase_cell(Uimage* image, _Stb_Cell** cs, std::uint16_t index
 
 void KX2flash_draw_time_cell(Uimage* image, _Stb_Cell** cs, std::uint16_t index)
 {
-    StbCellPaint p(image, cs, index);
-    p.text(msg3(fwm_time_writing), BLACK, false, 0);
-    const int unit = p.text_width("s", false) + 4;
-    GRect num = p.r;
-    num.right -= unit;
-    p.text(QString::number(KX2fw_run().seconds.load()), BLUE, true, 1, num);
-    p.text("s", BLACK, false, 1);
+    fwform_draw_time_cell(image, cs, index, KX2fw_run().seconds.load());
 }
 
 // ---- timers --------------------------------------------------------------------------
@@ -266,15 +213,15 @@ void KX2flash_refresh_controls()
         if (clock_now_ms() - w->blink_tick > 1000) {
             w->blink_tick = clock_now_ms();
             w->blink_on = !w->blink_on;
-            set_line(w->Panel_riga_2, msg3(fwm_no_turn_off), NAVY);
-            set_line(w->Panel_riga_1, w->blink_on ? msg3(fwm_download) : QString(), NAVY);
+            fwform_set_line(w->Panel_riga_2, msg3(fwm_no_turn_off), NAVY);
+            fwform_set_line(w->Panel_riga_1, w->blink_on ? msg3(fwm_download) : QString(), NAVY);
         }
     } else if (!connected() && mode == 0) {
         prog_on = load_on = false;
         w->run_seen = true;
         for (QLabel* l : {w->Panel_riga_1, w->Panel_riga_2})
             if (l->text() != dashes)
-                set_line(l, dashes, BLACK);
+                fwform_set_line(l, dashes, BLACK);
     }
     if (!loaded)
         load_on = true;
@@ -284,8 +231,8 @@ void KX2flash_refresh_controls()
         prog_on = false;
         load_on = false;
     }
-    set_enabled(w->BitBtn_prog, prog_on);
-    set_enabled(w->BitBtn_load, load_on);
+    fwform_set_enabled(w->BitBtn_prog, prog_on);
+    fwform_set_enabled(w->BitBtn_load, load_on);
     if (w->run_seen && ((r.result.load() ^ r.result_shown.load()) & FWRUN_WRITTEN)) {
         r.result_shown = std::uint8_t((r.result_shown.load() & ~FWRUN_WRITTEN) | (r.result.load() & FWRUN_WRITTEN));
         if (r.result.load() & FWRUN_WRITTEN) {
@@ -294,13 +241,13 @@ void KX2flash_refresh_controls()
                 _Fw_Img& img = KX2fw_img();
                 img.age_load = img.age_now;
             }
-            set_line(w->Panel_riga_1, msg3(fwm_download), BLACK);
-            set_line(w->Panel_riga_2, msg3(fwm_success), BLACK);
+            fwform_set_line(w->Panel_riga_1, msg3(fwm_download), BLACK);
+            fwform_set_line(w->Panel_riga_2, msg3(fwm_success), BLACK);
         }
         redraw_cell(1);
     }
-    set_enabled(w->ComboBox_usb_com, !link_running());
-    set_enabled(w->BitBtn_disconnect, link_running());
+    fwform_set_enabled(w->ComboBox_usb_com, !link_running());
+    fwform_set_enabled(w->BitBtn_disconnect, link_running());
     if (r.phase_shown.load() != r.phase.load()) {
         r.phase_shown = r.phase.load();
         redraw_cell(1);
@@ -309,11 +256,8 @@ void KX2flash_refresh_controls()
 
 void KX2flash_clear_device_data()
 {
-    if (!W())
-        return;
-    for (QLabel* l : {W()->Panel_device, W()->Panel_taglia_corrente, W()->Panel_taglia_tensione})
-        if (l->text() != dashes)
-            l->setText(dashes);
+    if (W())
+        W()->clear_device_panels();
 }
 
 void KX2flash_show_device_data()
@@ -379,8 +323,8 @@ void KX2flash_check_failed()
     if (!W() || !(r.result.load() & FWRUN_FAILED))
         return;
     W()->Timer_aggiorna->stop();
-    set_line(W()->Panel_riga_1, dashes, BLACK);
-    set_line(W()->Panel_riga_2, dashes, BLACK);
+    fwform_set_line(W()->Panel_riga_1, dashes, BLACK);
+    fwform_set_line(W()->Panel_riga_2, dashes, BLACK);
     const bool boot = L().flash_state.load() & FLASH_USB_BOOT;
     ui_message_box(W(), msg3(boot ? fwm_boot_failed : fwm_run_failed), msg3(fwm_error), UI_ICON_WARNING, UI_OK);
     r.result &= std::uint8_t(~FWRUN_FAILED);
@@ -396,7 +340,7 @@ void KX2flash_enable_device_set()
     for (QWidget* c :
          {static_cast<QWidget*>(W()->ComboBox_index_dev), static_cast<QWidget*>(W()->ComboBox_index_taglia_cor),
           static_cast<QWidget*>(W()->ComboBox_index_taglia_volt)})
-        set_enabled(c, on);
+        fwform_set_enabled(c, on);
 }
 
 void KX2flash_fill_current_sizes(int line)
@@ -458,166 +402,18 @@ void KX2flash_set_texts(unsigned l)
     auto* w = W();
     if (!w)
         return;
-    w->setWindowTitle(msg3(fwm_caption, l));
-    w->GroupBox_device_data_set->setTitle(msg3(fwm_settings_group, l));
-    w->GroupBox_device_data->setTitle(msg3(fwm_device_group, l));
-    Msg3* groups[3] = {&fwm_device, &fwm_current_size, &msg_voltage_size};
-    QComboBox* combos[3] = {w->ComboBox_index_dev, w->ComboBox_index_taglia_cor, w->ComboBox_index_taglia_volt};
-    for (int i = 0; i < 3; ++i) {
-        w->Group_set[i]->setTitle(msg3(*groups[i], l));
-        w->Group_data[i]->setTitle(msg3(*groups[i], l));
-        combos[i]->setToolTip(msg3(*groups[i], l));
-    }
-    w->BitBtn_exit->setText(msg3(fwm_exit, l));
-    w->BitBtn_disconnect->setToolTip(msg3(fwm_hint_disconnect, l));
-    w->BitBtn_load->setToolTip(msg3(fwm_hint_load, l));
-    w->BitBtn_prog->setToolTip(msg3(fwm_hint_prog, l));
+    w->set_common_texts(l);
     w->ComboBox_usb_com->setToolTip(msg3(fwm_hint_usb, l));
-    Msg3* labels[4] = {&fwm_data_file, &fwm_start_address, &fwm_end_address, &fwm_size_firmware};
-    for (int i = 0; i < 4; ++i)
-        w->Label_dat[i]->setText(msg3(*labels[i], l));
     if (bar())
         bar()->redraw();
 }
 
 // ---- the window ----------------------------------------------------------------------
 
-TKX2Form_FlashRX::TKX2Form_FlashRX(QWidget* owner) : QDialog(owner)
+TKX2Form_FlashRX::TKX2Form_FlashRX(QWidget* owner) : TFwFlashForm(owner, "KX2Form_FlashRX", "ComboBox_usb_com")
 {
-    setObjectName("KX2Form_FlashRX");
     W() = this;
-    auto* root = new QVBoxLayout(this);
-    ControlBar_main = new QWidget(this);
-    ControlBar_main->setObjectName("ControlBar_main");
-    auto* cb = new QHBoxLayout(ControlBar_main);
-    cb->setContentsMargins(0, 0, 0, 0);
-    ToolBar_one = new QWidget(ControlBar_main);
-    auto* tb = new QHBoxLayout(ToolBar_one);
-    tb->setContentsMargins(2, 2, 2, 2);
-    auto tool = [&](const char* name, const char* text) {
-        auto* b = new QToolButton(ToolBar_one);
-        b->setObjectName(name);
-        b->setText(text);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        tb->addWidget(b);
-        return b;
-    };
-    BitBtn_exit = tool("BitBtn_exit", "Exit");
-    BitBtn_disconnect = tool("BitBtn_disconnect", "Disc");
-    BitBtn_disconnect->setEnabled(false);
-    BitBtn_prog = tool("BitBtn_prog", "Prog");
-    BitBtn_load = tool("BitBtn_load", "Load");
-    ComboBox_usb_com = new QComboBox(ToolBar_one);
-    ComboBox_usb_com->setObjectName("ComboBox_usb_com");
-    ComboBox_usb_com->setMinimumWidth(200);
-    tb->addWidget(ComboBox_usb_com);
-    tb->addStretch(1);
-    cb->addWidget(ToolBar_one);
-    root->addWidget(ControlBar_main);
-
-    auto* file_row = new QHBoxLayout;
-    Label_file = new QLabel("File Dati:", this);
-    file_row->addWidget(Label_file);
-    Image_file_flash = new Uimage(this);
-    Image_file_flash->setObjectName("Image_file_flash");
-    Image_file_flash->setMinimumHeight(22);
-    Image_file_flash->setFixedHeight(22);
-    file_row->addWidget(Image_file_flash, 1);
-    root->addLayout(file_row);
-
-    Image_buf_bar = new Uimage(this);
-    Image_buf_bar->setObjectName("Image_buf_bar");
-    Image_buf_bar->setFixedHeight(26);
-    root->addWidget(Image_buf_bar);
-
-    auto* middle = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
-    GroupBox_data_flash = new QGroupBox(this);
-    GroupBox_data_flash->setObjectName("GroupBox_data_flash");
-    auto* g = new QGridLayout(GroupBox_data_flash);
-    QLabel** values[4] = {&StaticText_dat_file_dati, &StaticText_dat_address_start, &StaticText_dat_address_end,
-                          &StaticText_dat_size_firmware};
-    const char* names[4] = {"StaticText_dat_file_dati", "StaticText_dat_address_start", "StaticText_dat_address_end",
-                            "StaticText_dat_size_firmware"};
-    for (int i = 0; i < 4; ++i) {
-        Label_dat[i] = new QLabel(GroupBox_data_flash);
-        *values[i] = new QLabel("---------", GroupBox_data_flash);
-        (*values[i])->setObjectName(names[i]);
-        g->addWidget(Label_dat[i], i, 0);
-        g->addWidget(*values[i], i, 1);
-    }
-    left->addWidget(GroupBox_data_flash);
-    auto* lines = new QWidget(this);
-    lines->setObjectName("Panel_cornice_testo");
-    auto* ll = new QVBoxLayout(lines);
-    Panel_riga_1 = new QLabel(dashes, lines);
-    Panel_riga_1->setObjectName("Panel_riga_1");
-    Panel_riga_2 = new QLabel(dashes, lines);
-    Panel_riga_2->setObjectName("Panel_riga_2");
-    for (QLabel* l : {Panel_riga_1, Panel_riga_2}) {
-        l->setAlignment(Qt::AlignCenter);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-        ll->addWidget(l);
-    }
-    left->addWidget(lines);
-    GroupBox_device_data = new QGroupBox(this);
-    GroupBox_device_data->setObjectName("GroupBox_device_data");
-    auto* dd = new QHBoxLayout(GroupBox_device_data);
-    QLabel** panels[3] = {&Panel_device, &Panel_taglia_corrente, &Panel_taglia_tensione};
-    const char* pnames[3] = {"Panel_device", "Panel_taglia_corrente", "Panel_taglia_tensione"};
-    for (int i = 0; i < 3; ++i) {
-        Group_data[i] = new QGroupBox(GroupBox_device_data);
-        auto* gl = new QVBoxLayout(Group_data[i]);
-        *panels[i] = new QLabel(dashes, Group_data[i]);
-        (*panels[i])->setObjectName(pnames[i]);
-        (*panels[i])->setFrameShape(QFrame::Panel);
-        (*panels[i])->setFrameShadow(QFrame::Sunken);
-        gl->addWidget(*panels[i]);
-        dd->addWidget(Group_data[i], i == 1 ? 2 : 1);
-    }
-    left->addWidget(GroupBox_device_data);
-    GroupBox_device_data_set = new QGroupBox(this);
-    GroupBox_device_data_set->setObjectName("GroupBox_device_data_set");
-    auto* ds = new QHBoxLayout(GroupBox_device_data_set);
-    QComboBox** combos[3] = {&ComboBox_index_dev, &ComboBox_index_taglia_cor, &ComboBox_index_taglia_volt};
-    const char* cnames[3] = {"ComboBox_index_dev", "ComboBox_index_taglia_cor", "ComboBox_index_taglia_volt"};
-    for (int i = 0; i < 3; ++i) {
-        Group_set[i] = new QGroupBox(GroupBox_device_data_set);
-        auto* gl = new QVBoxLayout(Group_set[i]);
-        *combos[i] = new QComboBox(Group_set[i]);
-        (*combos[i])->setObjectName(cnames[i]);
-        gl->addWidget(*combos[i]);
-        ds->addWidget(Group_set[i], i == 1 ? 2 : 1);
-    }
-    left->addWidget(GroupBox_device_data_set);
-    left->addStretch(1);
-    middle->addLayout(left, 3);
-    Image_flash = new Uimage(this);
-    Image_flash->setObjectName("Image_flash");
-    Image_flash->setMinimumSize(220, 300);
-    middle->addWidget(Image_flash, 2);
-    root->addLayout(middle, 1);
-
-    PanelFlashStb = new QWidget(this);
-    PanelFlashStb->setObjectName("PanelFlashStb");
-    PanelFlashStb->setFixedHeight(22);
-    root->addWidget(PanelFlashStb);
-
-    Timer_aggiorna = new QTimer(this);
-    Timer_aggiorna->setInterval(10);
-    Timer_message = new QTimer(this);
-    Timer_message->setInterval(50);
-
-    resize(760, 560);
-    for (QWidget* pic : {static_cast<QWidget*>(Image_file_flash), static_cast<QWidget*>(Image_buf_bar),
-                         static_cast<QWidget*>(Image_flash)})
-        pic->installEventFilter(this);
-
-    connect(BitBtn_exit, &QToolButton::clicked, this, [this] { close(); });
+    ComboBox_usb_com = link_combo;
     connect(BitBtn_load, &QToolButton::clicked, this, [this] { BitBtn_loadClick(); });
     connect(BitBtn_prog, &QToolButton::clicked, this, [this] { BitBtn_progClick(); });
     connect(BitBtn_disconnect, &QToolButton::clicked, this, [this] { BitBtn_disconnectClick(); });
@@ -664,20 +460,14 @@ TKX2Form_FlashRX::~TKX2Form_FlashRX()
     W() = nullptr;
 }
 
-bool TKX2Form_FlashRX::eventFilter(QObject* watched, QEvent* e)
+void TKX2Form_FlashRX::redraw_picture(QWidget* watched)
 {
-    if (e->type() == QEvent::Resize) {
-        // Uimage sizes its bitmap first; redraw the picture at the new size.
-        QTimer::singleShot(0, this, [this, watched] {
-            if (watched == Image_flash)
-                KX2flash_redraw_zone();
-            else if (watched == Image_buf_bar)
-                redraw_bar_from_run();
-            else if (watched == Image_file_flash)
-                KX2flash_redraw_file_line();
-        });
-    }
-    return QDialog::eventFilter(watched, e);
+    if (watched == Image_flash)
+        KX2flash_redraw_zone();
+    else if (watched == Image_buf_bar)
+        redraw_bar_from_run();
+    else if (watched == Image_file_flash)
+        KX2flash_redraw_file_line();
 }
 
 void TKX2Form_FlashRX::showEvent(QShowEvent* e)
@@ -714,8 +504,8 @@ void TKX2Form_FlashRX::FormShow()
     KX2flash_redraw_file_line();
     KX2flash_set_texts(set_language());
     run_seen = false;
-    set_line(Panel_riga_1, dashes, BLACK);
-    set_line(Panel_riga_2, dashes, BLACK);
+    fwform_set_line(Panel_riga_1, dashes, BLACK);
+    fwform_set_line(Panel_riga_2, dashes, BLACK);
     if (connected())
         KX2flash_show_device_data();
     else
@@ -792,8 +582,8 @@ void TKX2Form_FlashRX::Timer_messageTimer()
         L().req_mode = 1;
         if (KX2flash_win_hooks.disconnect)
             KX2flash_win_hooks.disconnect();
-        set_line(Panel_riga_1, dashes, BLACK);
-        set_line(Panel_riga_2, dashes, BLACK);
+        fwform_set_line(Panel_riga_1, dashes, BLACK);
+        fwform_set_line(Panel_riga_2, dashes, BLACK);
         ui_message_box(this, msg3(fwm_loader_timeout), msg3(fwm_error), UI_ICON_WARNING, UI_OK);
     }
     Timer_message->start();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/Stbarx.h"
+#include "flash/Fwform.h"
 
 class QComboBox;
 class QGroupBox;
@@ -29,46 +30,14 @@ struct _Kx2_Flash_Hooks {
 };
 extern _Kx2_Flash_Hooks KX2flash_win_hooks;
 
-class TKX2Form_FlashRX : public QDialog {
+class TKX2Form_FlashRX : public TFwFlashForm {
     Q_OBJECT
 public:
     explicit TKX2Form_FlashRX(QWidget* owner);
     ~TKX2Form_FlashRX() override;
 
-    QWidget* ControlBar_main;
-    QWidget* ToolBar_one;
-    QToolButton* BitBtn_exit;
-    QToolButton* BitBtn_disconnect;
-    QToolButton* BitBtn_prog;
-    QToolButton* BitBtn_load;
-    QComboBox* ComboBox_usb_com;
-    QLabel* Label_file;
-    Uimage* Image_file_flash;
-    Uimage* Image_buf_bar;
-    QGroupBox* GroupBox_data_flash;
-    QLabel* Label_dat[4];
-    QLabel* StaticText_dat_file_dati;
-    QLabel* StaticText_dat_address_start;
-    QLabel* StaticText_dat_address_end;
-    QLabel* StaticText_dat_size_firmware;
-    QLabel* Panel_riga_1;
-    QLabel* Panel_riga_2;
-    QGroupBox* GroupBox_device_data_set;
-    QGroupBox* Group_set[3];
-    QComboBox* ComboBox_index_dev;
-    QComboBox* ComboBox_index_taglia_cor;
-    QComboBox* ComboBox_index_taglia_volt;
-    QGroupBox* GroupBox_device_data;
-    QGroupBox* Group_data[3];
-    QLabel* Panel_device;
-    QLabel* Panel_taglia_corrente;
-    QLabel* Panel_taglia_tensione;
-    Uimage* Image_flash;
-    QWidget* PanelFlashStb;
-    QTimer* Timer_aggiorna;
-    QTimer* Timer_message;
+    QComboBox* ComboBox_usb_com;  // the link combo: USB devices
 
-    int full_height = 0;
     bool run_seen = false;
     bool blink_on = false;
     std::int64_t blink_tick = 0;
@@ -85,8 +54,8 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
     void reject() override;
+    void redraw_picture(QWidget* picture) override;
 };
 
 // Set while the window exists.
