@@ -56,8 +56,22 @@ std::uint32_t Kx1Sim::live_value(std::uint16_t index, std::uint8_t subindex) con
     case 0x1005: return can_cob_sync;
     case 0x1018: return subindex >= 1 && subindex <= 3 ? can_identity[subindex - 1] : 3;
     case 0x1010: return subindex >= 1 && subindex <= 3 ? store[subindex - 1].value : 3;
+    case 0x0300:
     case 0x6040: return ctrl_writes.empty() ? 0 : ctrl_writes.back().value;
+    case 0x0301:
     case 0x6041: return word8;
+    case 0x0302: return status_word_aux;
+    case 0x041D: return std::uint32_t(meas_initial) >> 16;
+    case 0x041E: return std::uint32_t(meas_initial) & 0xFFFF;
+    case 0x041F: return std::uint32_t(meas_final) >> 16;
+    case 0x0420: return std::uint32_t(meas_final) & 0xFFFF;
+    case 0x0421: return std::uint32_t(meas_delta) >> 16;
+    case 0x0422: return std::uint32_t(meas_delta) & 0xFFFF;
+    case 0x2052: return std::uint32_t(meas_initial);
+    case 0x2053: return std::uint32_t(meas_final);
+    case 0x2054: return std::uint32_t(meas_delta);
+    case 0x6061: return state[1];
+    case 0x60FD: return digital_inputs;
     default: return 0;
     }
 }
@@ -496,6 +510,9 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
             set_emcy({});  // writing the number of errors deletes the history
             break;
         }
+        // The drive runs the control type or mode it is given.
+        if (((fl & 7) == 1 && index == 0x0401) || ((fl & 7) == 2 && index == 0x6060))
+            state[1] = std::uint8_t(value);
         _Kx1_Row_Ref r{};
         if (KX1bus_find_key(fl & 7, index, sub, &r)) {
             const unsigned size = (fl >> 3) & 7;

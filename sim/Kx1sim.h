@@ -139,6 +139,16 @@ public:
     // The CANopen error history (1003h, sub 1..8, and the number of errors at sub 0): set
     // by a test, cleared by a write of 1003h sub 0.
     void set_emcy(const std::vector<std::uint32_t>& codes);
+    // Run-time values of the fieldbus pages, answered by list reads: the aux status word
+    // (Modbus 0302h), the positions of the last measurement on input 5 (Modbus 041Dh to
+    // 0422h, two registers each with the high word first; CANopen 2052h to 2054h) and
+    // the digital inputs (60FDh). The modes of operation display (6061h) and the Modbus
+    // control word (0300h) follow what was written; the status byte of the running
+    // control type or mode follows a write of the Modbus control type (0401h) or of the
+    // modes of operation (6060h).
+    std::uint16_t status_word_aux = 0;
+    std::int32_t meas_initial = 0, meas_final = 0, meas_delta = 0;
+    std::uint32_t digital_inputs = 0;
     // Alarm bits: the status word shows the fault until the master's fault reset. A
     // stored whole image (block write from offset 0 to the end) clears bit 0, the
     // stored-data checksum error.

@@ -209,18 +209,37 @@ void Descpage::build()
             if ((desc_.rows[i].flags & ROW_POLL) && controls_[i])
                 poll_rows_.push_back(i);
     }
-    if (!poll_rows_.empty()) {
-        timer_ = new QTimer(this);
-        timer_->setObjectName(QStringLiteral("Timer_com"));
-        timer_->setInterval(TICK_MS);
-        connect(timer_, &QTimer::timeout, this, [this] { tick(); });
-        Lists& l = lists()[&desc_];
-        if (family() == KX2 && l.kx2.empty())
-            l.kx2.resize(poll_rows_.size());
-        if (family() == KX1 && l.kx1.empty())
-            l.kx1.resize(poll_rows_.size());
-    }
+    if (!poll_rows_.empty())
+        use_timer();
 }
+
+void Descpage::use_timer()
+{
+    if (timer_)
+        return;
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer_com"));
+    timer_->setInterval(TICK_MS);
+    connect(timer_, &QTimer::timeout, this, [this] { tick(); });
+}
+
+void Descpage::add_rt_poll(void* variable, void* landing)
+{
+    rt_poll_.push_back({variable, landing});
+    use_timer();
+}
+
+namespace {
+// Entries of the object list: one per polled row (two for a register pair) and the
+// run-time values.
+std::size_t list_entries(const Pagedesc& d, const std::vector<int>& rows, std::size_t rt)
+{
+    std::size_t n = rt;
+    for (int i : rows)
+        n += (d.rows[i].flags & ROW_REG_PAIR) ? 2 : 1;
+    return n;
+}
+}  // namespace
 
 QWidget* Descpage::add_row(int i, QWidget* into, QLayout* rows)
 {
@@ -424,7 +443,12 @@ bool page_refresh_allowed(Vpage::Family family)
 void Descpage::resolve_list()
 {
     Lists& l = lists()[&desc_];
+    // Sized once per description (the same rows and run-time values every time); the
+    // entries outlive the page, a pending read may still write into them.
+    const std::size_t size = list_entries(desc_, poll_rows_, rt_poll_.size());
     if (family() == KX2) {
+        if (l.kx2.size() < size)
+            l.kx2.resize(size);
         // The link thread reads the entries of a pending list when its reply comes: the
         // entries change under its lock, but the lookup (which may show a message box)
         // runs on a copy outside it.
@@ -437,20 +461,39 @@ void Descpage::resolve_list()
             copy[n].landing = Qx.kx2.par[4].raw + desc_.rows[i].offset;
             ++n;
         }
+        for (const Rt_entry& e : rt_poll_) {
+            copy[n].variable = e.variable;
+            copy[n].landing = e.landing;
+            ++n;
+        }
         KX2get_bus_ob_list(copy.data(), n);
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         std::copy(copy.begin(), copy.end(), l.kx2.begin());
         list_count_ = std::uint16_t(n);
     } else {
+        if (l.kx1.size() < size)
+            l.kx1.resize(size);
         std::size_t n = 0;
+        auto add = [&](void* var, void* landing) {
+            l.kx1[n] = {};
+            l.kx1[n].var = var;
+            l.kx1[n].landing = landing;
+            ++n;
+        };
         for (int i : poll_rows_) {
             if (!row_visible(i))
                 continue;
-            l.kx1[n] = {};
-            l.kx1[n].var = kx1par_bytes(Qx.kx1.par[0]) + desc_.rows[i].offset;
-            l.kx1[n].landing = kx1par_bytes(Qx.kx1.par[4]) + desc_.rows[i].offset;
-            ++n;
+            std::uint8_t* var = kx1par_bytes(Qx.kx1.par[0]) + desc_.rows[i].offset;
+            std::uint8_t* landing = kx1par_bytes(Qx.kx1.par[4]) + desc_.rows[i].offset;
+            if (desc_.rows[i].flags & ROW_REG_PAIR) {
+                add(var, landing + 2);
+                add(var + 2, landing);
+            } else {
+                add(var, landing);
+            }
         }
+        for (const Rt_entry& e : rt_poll_)
+            add(e.variable, e.landing);
         KX1get_bus_ob_list(l.kx1.data(), n);
         list_count_ = std::uint16_t(n);
     }
@@ -491,6 +534,5 @@ void Descpage::tick()
                 control(i)->take_polled(landing + desc_.rows[i].offset);
     }
     on_tick();
-    if (!poll_rows_.empty())
-        poll();
+    poll();
 }

@@ -79,6 +79,11 @@ protected:
 
     // The service access that reserved rows need.
     static bool service_access();
+    // Constructor only: a run-time value the page polls after its rows (the value the
+    // reply writes is at `landing`). A page with such entries, or one that calls
+    // use_timer(), ticks on the drive page although it has no polled rows.
+    void add_rt_poll(void* variable, void* landing);
+    void use_timer();
 
 private:
     // The row is on this page now: not hidden by row_visible, nor a drive-only row on
@@ -98,6 +103,11 @@ private:
     std::vector<std::unique_ptr<Parctl>> controls_;
     std::vector<QWidget*> hosts_;
     std::vector<int> poll_rows_;  // rows of the object list, in its order
+    struct Rt_entry {
+        void* variable;
+        void* landing;
+    };
+    std::vector<Rt_entry> rt_poll_;  // run-time values polled after the rows
     std::uint32_t last_request_ = 0;
     std::uint16_t list_count_ = 0;  // entries of the object list in use (rows shown)
     bool list_ready_ = false;

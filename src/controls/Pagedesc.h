@@ -44,11 +44,19 @@ enum : std::uint16_t {
     ROW_IMAGE0 = 0x0004,    // shown only on the connected drive's page
     ROW_HEX = 0x0008,       // Check: the whole word in hexadecimal beside the on/off panel
     ROW_READONLY = 0x0010,  // shown, never written, never enabled
-    // Check: the caption is the field's bracketed object index followed by `text`.
+    // Check, Combo: the caption is the field's bracketed object index followed by `text`.
     ROW_INDEX_CAPTION = 0x0020,
     // Check: the box's font takes the value colour of the field's access rule (the
     // caption colour otherwise), as the KX2 pages colour their option boxes.
     ROW_VALUE_COLOUR = 0x0040,
+    // Combo: the item index is bit `bit` of the field; a pick or a poll changes that bit only.
+    ROW_BIT = 0x0080,
+    // A 32-bit field served as two 16-bit registers, the register of the field's own
+    // address carrying the high word: polled as two entries whose values land in the
+    // upper and the lower half of the field.
+    ROW_REG_PAIR = 0x0100,
+    // Combo: the caption panel shows the field's parameter label.
+    ROW_PAR_CAPTION = 0x0200,
 };
 
 struct Pagerow {
@@ -63,11 +71,14 @@ struct Pagerow {
     double min = 0, max = 0;             // Edit: raw range
     std::int16_t width = 0;              // Edit: memo width (0 from the range's digits); others: minimum width
     std::int16_t span = 0;               // minimum width of the row's panel (0: the family's default)
-    std::uint8_t bit = 0;                // Check
+    std::uint8_t bit = 0;                // Check, Combo with ROW_BIT
     const char* const* text = nullptr;   // three-language caption: Group, Sheet, Check, Text
     const char* const* items = nullptr;  // Combo: item_count x 3 texts, item i in language l at items[3 * i + l]
     std::uint8_t item_count = 0;         // Combo
-    std::uint16_t flags = 0;             // ROW_*
+    // Combo: the value each item stands for (item i writes codes[i]; a value that is no
+    // item's code shows item 0); null: the item index is the value.
+    const std::int16_t* codes = nullptr;
+    std::uint16_t flags = 0;  // ROW_*
 };
 
 struct Pagedesc {

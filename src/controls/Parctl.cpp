@@ -111,9 +111,21 @@ Parcombo::Parcombo(const Pagerow& row, int image, Vpage::Family family, QWidget*
     : Parctl(row, image, family, panel), box(b), write_(write)
 {}
 
-void Parcombo::show_value()
+std::int64_t Parcombo::value() const
 {
     const std::int64_t v = parctl_read(field(), row_.type);
+    if (row_.codes) {
+        for (unsigned i = 0; i < row_.item_count; ++i)
+            if (row_.codes[i] == v)
+                return i;
+        return 0;
+    }
+    return (row_.flags & ROW_BIT) ? (v >> row_.bit) & 1 : v;
+}
+
+void Parcombo::show_value()
+{
+    const std::int64_t v = value();
     const QSignalBlocker block(box);
     box->setCurrentIndex(v >= 0 && v < box->count() ? int(v) : -1);
 }
@@ -127,7 +139,11 @@ void Parcombo::set_texts()
     for (unsigned i = 0; i < row_.item_count; ++i)
         box->addItem(QString::fromUtf8(row_.items[3 * i + lang]));
     box->setCurrentIndex(current);
-    if (row_.text)
+    if (row_.flags & ROW_PAR_CAPTION)
+        utxgraph_set_par_label(field(), host_, image_);
+    else if (row_.flags & ROW_INDEX_CAPTION)
+        utxgraph_set_par_index_text(field(), host_, row_.text ? row_.text[lang] : nullptr, nullptr, image_);
+    else if (row_.text)
         ui_set_caption(host_, QString::fromUtf8(row_.text[lang]));
     show_value();
 }
@@ -145,6 +161,17 @@ void Parcombo::set_state(std::uint8_t edit_state, bool access)
 
 bool Parcombo::take_polled(const void* landing)
 {
+    if (row_.flags & ROW_BIT) {
+        // Only the row's bit: the other bits of the word belong to other rows.
+        const std::int64_t now = parctl_read(field(), row_.type);
+        const std::int64_t mask = std::int64_t(1) << row_.bit;
+        const std::int64_t polled = parctl_read(landing, row_.type);
+        if ((now & mask) == (polled & mask))
+            return false;
+        write_field(field(), (now & ~mask) | (polled & mask), row_.type);
+        show_value();
+        return true;
+    }
     if (!link_take_value(field(), landing, field_size()))
         return false;
     show_value();
@@ -155,7 +182,15 @@ void Parcombo::picked(int index)
 {
     if (index < 0 || (row_.flags & ROW_READONLY))
         return;
-    write_field(field(), index, row_.type);
+    std::int64_t v = index;
+    if (row_.codes) {
+        v = index < row_.item_count ? row_.codes[index] : 0;
+    } else if (row_.flags & ROW_BIT) {
+        const std::int64_t mask = std::int64_t(1) << row_.bit;
+        v = parctl_read(field(), row_.type);
+        v = index ? (v | mask) : (v & ~mask);
+    }
+    write_field(field(), v, row_.type);
     if (image_ == 0 && write_)
         write_(field());
 }

@@ -89,6 +89,8 @@ public:
     bool take_polled(const void* landing) override;
     // The user picked an item: stored into the image and, for image 0, written.
     void picked(int index);
+    // The selected item's number: the field, or its bit with ROW_BIT.
+    std::int64_t value() const;
     QComboBox* box;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <cstdio>
 #include <cstring>
 
 #include "core/Globvar.h"
@@ -250,4 +251,23 @@ void utxgraph_draw_word_bits(Uimage* image, std::uint16_t word, const _Bit_Name*
 void utxgraph_draw_probe_bits(Uimage* image, std::uint16_t word, const _Bit_Name* names, bool enabled)
 {
     draw_bits(image, word, names, enabled, (Qx.kx2.link.flags.load() & 0x01) != 0, 18, 20);
+}
+
+void utxgraph_bit_names(const Utx_bit_row* rows, std::size_t count, unsigned type,
+                        const char* const* (*unused)(unsigned bit, unsigned type), _Bit_Name out[16])
+{
+    const std::uint16_t mask = type < 16 ? std::uint16_t(1u << type) : 0;
+    for (unsigned bit = 0; bit < 16; ++bit) {
+        _Bit_Name& b = out[bit];
+        b = {};
+        const char* const* name = nullptr;
+        for (std::size_t i = 0; i < count && !name; ++i)
+            if (rows[i].bit == bit && (rows[i].types & mask))
+                name = rows[i].name;
+        b.used = name ? 1 : 0;
+        if (!name)
+            name = unused(bit, type);
+        for (int l = 0; l < 3; ++l)
+            std::snprintf(b.name[l], sizeof b.name[l], "%s", name[l]);
+    }
 }

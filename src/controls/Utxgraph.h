@@ -4,6 +4,7 @@
 // into the image and shown as text, PDO transmission types, and 16-bit words drawn
 // bit by bit. Both families, through the family dispatch.
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 
 class QWidget;
@@ -44,3 +45,15 @@ constexpr int UTXGRAPH_WORD_BITS_HEIGHT = 18 + 1 + 16 * 16 + 2;
 void utxgraph_draw_word_bits(Uimage* image, std::uint16_t word, const _Bit_Name* names, bool enabled,
                              bool names_active);
 void utxgraph_draw_probe_bits(Uimage* image, std::uint16_t word, const _Bit_Name* names, bool enabled);
+
+// A named bit of a word for the control types (or modes) whose bits are set in `types`.
+struct Utx_bit_row {
+    std::uint8_t bit;
+    std::uint16_t types;
+    const char* name[3];  // Italian, English, French
+};
+constexpr std::uint16_t UTX_ALL_TYPES = 0xFFFF;
+// The sixteen names of a word for a type: the name of the row that names the bit for the
+// type (in use), otherwise the name `unused` gives for the bit and type (not in use).
+void utxgraph_bit_names(const Utx_bit_row* rows, std::size_t count, unsigned type,
+                        const char* const* (*unused)(unsigned bit, unsigned type), _Bit_Name out[16]);

@@ -11,6 +11,7 @@
 #include "kx1/KX1main.h"
 #include "kx1/KX1main_remote.h"
 #include "kx1/KX1tree.h"
+#include "model/Kx1iofunc.h"
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "model/Kx1init.h"
@@ -43,39 +44,7 @@ bool drive_answers()
 
 // ---- input and output functions --------------------------------------------------------
 
-struct Func {
-    const char* name[3];
-    bool in_use;
-};
-constexpr Func F_POWER{{"Power On/Off", "Power On/Off", "Power On/Off"}, true};
-constexpr Func F_ENABLE{{"Abilita Riferimento", "Enable Reference", "Activer R\u00e9f\u00e9rence"}, true};
-constexpr Func F_CW{{"Fine Corsa CW", "Limit Switch CW", "Fin Course CW"}, true};
-constexpr Func F_CCW{{"Fine Corsa CCW", "Limit Switch CCW", "Fin Course CCW"}, true};
-constexpr Func F_REVERSE{{"Inverte Rif.", "Reverse Ref.", "Inverser R\u00e9f."}, true};
-constexpr Func F_RESET{{"Reset Allarmi", "Reset Alarm", "R\u00e9initialis. Alarmes"}, true};
-constexpr Func F_UNUSED{{"Non Usato", "Not Used", "Pas Utilis\u00e9"}, false};
-constexpr Func F_MEASURE{{"Misura posizione", "Measuring position", "Position de mesure"}, true};
-constexpr Func F_POS_IN1{{"Posizione - Input 1", "Position - Input 1", "Position - Entr\u00e9e 1"}, true};
-constexpr Func F_HOME{{"Fine Corsa Home", "Limit Switch Home", "Switch Pos.Init."}, true};
-constexpr Func F_NULL{{"Nullo/Off", "Nullo/Off", "Null/Off"}, false};
-constexpr Func F_HOME_SWITCH{{"Sensore Home", "Home Switch", "Home Switch"}, true};
-
-// I/O control sets by the I/O control type, Modbus sets by the Modbus control type, the
-// CANopen set, and the set of the other fieldbus types.
-constexpr const Func* io_sets[3][6] = {
-    {&F_POWER, &F_ENABLE, &F_CW, &F_CCW, &F_REVERSE, &F_RESET},
-    {&F_POWER, &F_ENABLE, &F_UNUSED, &F_UNUSED, &F_UNUSED, &F_RESET},
-    {&F_POWER, &F_ENABLE, &F_CW, &F_CCW, &F_UNUSED, &F_RESET},
-};
-constexpr const Func* mdb_sets[4][6] = {
-    {&F_UNUSED, &F_UNUSED, &F_CW, &F_CCW, &F_UNUSED, &F_MEASURE},
-    {&F_UNUSED, &F_UNUSED, &F_UNUSED, &F_UNUSED, &F_UNUSED, &F_MEASURE},
-    {&F_UNUSED, &F_UNUSED, &F_CW, &F_CCW, &F_UNUSED, &F_MEASURE},
-    {&F_UNUSED, &F_POS_IN1, &F_CW, &F_CCW, &F_HOME, &F_MEASURE},
-};
-constexpr const Func* can_set[6] = {&F_NULL, &F_POS_IN1, &F_CW, &F_CCW, &F_HOME_SWITCH, &F_MEASURE};
-// Fieldbus types without inputs of their own, and control types without a set.
-constexpr const Func* none_set[6] = {&F_UNUSED, &F_UNUSED, &F_UNUSED, &F_UNUSED, &F_UNUSED, &F_UNUSED};
+using Func = KX1in_func;
 
 constexpr std::uint32_t INPUT_ON = CL_LIME, INPUT_OFF = CL_GREEN;
 constexpr std::uint32_t OUTPUT_ON = CL_LIME, OUTPUT_OFF = CL_GREEN;
@@ -450,13 +419,7 @@ KX1IoCell KX1main_input_cell(unsigned n)
     if (n >= 6)
         return invalid_cell();
     const std::uint16_t set = input_set_index();
-    const Func* f;
-    switch (P0().bus_type) {
-    case 0: f = set < 3 ? io_sets[set][n] : none_set[n]; break;
-    case 1: f = set < 4 ? mdb_sets[set][n] : none_set[n]; break;
-    case 2: f = can_set[n]; break;
-    default: f = none_set[n]; break;
-    }
+    const Func* f = &KX1input_function(P0().bus_type, set, n);
     return cell_of(f, INPUT_ON, INPUT_OFF);
 }
 

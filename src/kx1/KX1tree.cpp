@@ -18,6 +18,7 @@
 #include "kx1/fieldbus/KX1Frm_CanDS301_Emerg_Store.h"
 #include "kx1/fieldbus/KX1Frm_CanDS301_RPDO_Map.h"
 #include "kx1/fieldbus/KX1Frm_CanDS301_TPDO_Map.h"
+#include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/pages/KX1Frm_fan_ctrl.h"
 #include "kx1/pages/KX1Frm_pid.h"
 #include "kx1/pages/KX1Frm_field_bus.h"
@@ -129,39 +130,39 @@ _Page_Node KX1node_modo_allarmi = {t_alarm_mode, nullptr, 30, 0, &KX1modo_allarm
 _Page_Node KX1node_limiti = {t_limit, nullptr, 3, 0, &KX1limiti_make};
 _Page_Node KX1node_output = {t_output, nullptr, 59, 0, &KX1output_make};
 _Page_Node KX1node_resistenza_fren = {t_braking, nullptr, 34, R, &KX1resistenza_fren_make};
-NODE(KX1node_mdb_input, t_digital_input, input_children, 6, B2)
+_Page_Node KX1node_mdb_input = {t_digital_input, input_children, 6, B2, &KX1mdb_input_make};
 _Page_Node KX1node_input_flt = {t_filter_inputs, nullptr, 63, B2, &KX1input_flt_make};
 NODE(KX1node_mdb_factor, t_factors, nullptr, 58, B2)
 NODE(KX1node_mdb_pos_ctrl, t_position_setting, nullptr, 47, B2)
 NODE(KX1node_mdb_speed_main, t_main_speed, speed_children, 18, B2)
 NODE(KX1node_mdb_speed_aux, t_aux_speed, nullptr, 16, B2)
 NODE(KX1node_mdb_speed_rampe, t_ramps, nullptr, 4, B2)
-NODE(KX1node_mdb_torque, t_torque, nullptr, 19, B2)
+_Page_Node KX1node_mdb_torque = {t_torque, nullptr, 19, B2, &KX1mdb_torque_make};
 NODE(KX1node_mdb_gearbox, t_gearbox, gearbox_children, 21, B2)
 NODE(KX1node_mdb_gearbox_aggc, t_engaging, nullptr, 56, B2)
 NODE(KX1node_mdb_gearbox_sgnc, t_disengaging, nullptr, 57, B2)
-NODE(KX1node_mdb_stm, t_modbus, mdb_children, 55, B2)
-NODE(KX1node_mdb_ctrl, t_control, nullptr, 17, B2)
-NODE(KX1node_mdb_control, t_control_set, nullptr, 54, B1)
-NODE(KX1node_mdb_ctrl_var, t_control_setting, nullptr, 51, B2)
+_Page_Node KX1node_mdb_stm = {t_modbus, mdb_children, 55, B2, &KX1mdb_stm_make};
+_Page_Node KX1node_mdb_ctrl = {t_control, nullptr, 17, B2, &KX1mdb_ctrl_make};
+_Page_Node KX1node_mdb_control = {t_control_set, nullptr, 54, B1, &KX1mdb_control_make};
+_Page_Node KX1node_mdb_ctrl_var = {t_control_setting, nullptr, 51, B2, &KX1mdb_ctrl_var_make};
 NODE(KX1node_mdb_pos, t_position, mdb_pos_children, 20, B2)
 NODE(KX1node_mdb_pos_par, t_pos_parameters, nullptr, 35, B2)
 NODE(KX1node_mdb_pos_jog, t_position_jog, nullptr, 36, B2)
 NODE(KX1node_mdb_pos_hp, t_home_position, nullptr, 50, B2)
 NODE(KX1node_mdb_pos_in1_tac, t_pos_input1, nullptr, 62, B2)
-NODE(KX1node_ds402_stm, t_ds402, ds402_children, 52, B2)
-NODE(KX1node_ds402_ctrl, t_control, nullptr, 17, B2)
+_Page_Node KX1node_ds402_stm = {t_ds402, ds402_children, 52, B2, &KX1ds402_stm_make};
+_Page_Node KX1node_ds402_ctrl = {t_control, nullptr, 17, B2, &KX1ds402_ctrl_make};
 NODE(KX1node_ds402_factor, t_factors, nullptr, 58, B2)
-NODE(KX1node_ds402_ctrl_var, t_control_setting, nullptr, 51, B2)
+_Page_Node KX1node_ds402_ctrl_var = {t_control_setting, nullptr, 51, B2, &KX1ds402_ctrl_var_make};
 NODE(KX1node_ds402_pos_ctrl, t_position_setting, nullptr, 35, B2)
-NODE(KX1node_ds402_input, t_digital_input, input_children, 6, B2)
+_Page_Node KX1node_ds402_input = {t_digital_input, input_children, 6, B2, &KX1ds402_input_make};
 NODE(KX1node_ds402_position, t_positioner, ds402_pos_children, 20, B2)
 NODE(KX1node_ds402_pos_in1_tac, t_pos_input1, nullptr, 62, B2)
 NODE(KX1node_ds402_homing, t_homing, nullptr, 50, B2)
 NODE(KX1node_ds402_profile_vel, t_profile_vel, nullptr, 18, B2)
 NODE(KX1node_ds402_velocity_mode, t_velocity_mode, nullptr, 18, B2)
 NODE(KX1node_ds402_interp, t_interp, nullptr, 49, B2)
-NODE(KX1node_ds402_torque, t_torque_mode, nullptr, 19, B2)
+_Page_Node KX1node_ds402_torque = {t_torque_mode, nullptr, 19, B2, &KX1ds402_torque_make};
 NODE(KX1node_ds402_gearbox, t_gearbox, ds402_gearbox_children, 21, B2)
 NODE(KX1node_ds402_gearbox_aggc, t_engaging, nullptr, 56, B2)
 NODE(KX1node_ds402_gearbox_sgnc, t_disengaging, nullptr, 57, B2)

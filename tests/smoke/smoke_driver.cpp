@@ -81,6 +81,7 @@
 #include "kx1/KX1main.h"
 #include "kx1/blocks/KX1Frm_blocks.h"
 #include "kx1/blocks/Kx1blocks.h"
+#include "kx1/fieldbus/KX1fieldbus.h"
 #include "platform/Uimage.h"
 #include "kx1/KX1main_remote.h"
 #include "kx1/fieldbus/KX1Frm_CanDS301.h"
@@ -3572,6 +3573,141 @@ std::vector<Step> kx1_commissioning_steps()
     s.push_back({"KX1 close the calibration: the poles are in image 0", 5000,
                  [] { KX1Form_tar_pos_sensor->BitBtn_close->click(); },
                  [](qint64) { return !KX1Form_tar_pos_sensor && Qx.kx1.par[0].motor_poles != 0; }});
+// ---- KX1 fieldbus pages ------------------------------------------------------------------
+
+// A KX1 fieldbus page opened, shot in the three languages and, where it has one, one edit
+// that reaches the drive: `act` changes a control, `done` sees the new image value.
+std::vector<Step> kx1_fieldbus_page(const QString& name, _Page_Node* node, const std::function<void(Vpage*)>& act,
+                                    const std::function<bool()>& done)
+{
+    std::vector<Step> s;
+    s.push_back(kx1_show_page(name, node));
+    s.push_back({"KX1 " + name + ": shots in the three languages", 5000,
+                 [name, node] {
+                     Vpage* p = page_of(node, 0);
+                     if (!p) {
+                         problem("no page for \"" + name + "\"");
+                         return;
+                     }
+                     for (unsigned lang : {0u, 2u, 1u}) {
+                         KX1main_language(lang);
+                         QApplication::processEvents();
+                         kx1_shot(p, QStringLiteral("smoke_kx1_fb_bus%1_%2_%3")
+                                         .arg(Qx.kx1.par[0].bus_type)
+                                         .arg(QString::fromUtf8(node->title[1]).replace(' ', '_'))
+                                         .arg(lang));
+                     }
+                 },
+                 [](qint64) { return SetDat.language == 1; }});
+    if (act)
+        s.push_back({"KX1 " + name + ": an edit reaches the drive", 5000,
+                     [node, act] {
+                         if (Vpage* p = page_of(node, 0))
+                             act(p);
+                     },
+                     [done](qint64) { return done() && KX1ser_queue_count() == 0; }});
+    return s;
+}
+
+std::uint16_t kx1_word(std::size_t offset)
+{
+    std::uint16_t v;
+    std::memcpy(&v, kx1par_bytes(Qx.kx1.par[0]) + offset, 2);
+    return v;
+}
+
+// Picks the next item of a page's combo (as a user does) and returns the image word it
+// is bound to, to be compared with after the write.
+std::function<void(Vpage*)> kx1_pick_next(const char* combo, std::shared_ptr<int> picked)
+{
+    return [combo, picked](Vpage* p) {
+        auto* c = p->findChild<QComboBox*>(combo);
+        if (!c) {
+            problem(QStringLiteral("no combo %1").arg(combo));
+            return;
+        }
+        *picked = (c->currentIndex() + 1) % c->count();
+        c->setCurrentIndex(*picked);
+        emit c->activated(*picked);
+    };
+}
+
+std::function<void(Vpage*)> kx1_click_check(const char* name)
+{
+    return [name](Vpage* p) {
+        if (auto* c = p->findChild<QCheckBox*>(name))
+            c->click();
+        else
+            problem(QStringLiteral("no check box %1").arg(name));
+    };
+}
+
+// The state, control, control-setting, input and torque pages of a KX1 drive on Modbus,
+// on CANopen and without fieldbus.
+std::vector<Step> kx1_fieldbus_steps()
+{
+    std::vector<Step> s;
+    // Modbus.
+    append(s, kx1_serve_bus(1));
+    append(s, kx1_fieldbus_page("ModBus", &KX1node_mdb_stm, nullptr, nullptr));
+    s.push_back({"KX1 ModBus: the drive's state is named", 5000, nullptr, [](qint64) {
+                     auto* l = page_of(&KX1node_mdb_stm, 0)->findChild<QLabel*>("Panel_state_machine_dat");
+                     return l && !l->text().isEmpty() && !l->text().startsWith("---");
+                 }});
+    append(s, kx1_fieldbus_page("Control", &KX1node_mdb_ctrl, nullptr, nullptr));
+    auto type = std::make_shared<int>(0);
+    append(s, kx1_fieldbus_page("Control Set", &KX1node_mdb_control, kx1_pick_next("ComboBox_type_control", type),
+                                [type] { return kx1_word(466) == *type; }));
+    auto halt = std::make_shared<int>(0);
+    append(s, kx1_fieldbus_page("Control Setting", &KX1node_mdb_ctrl_var, kx1_pick_next("ComboBox_modo_halt", halt),
+                                [halt] { return kx1_word(514) == *halt; }));
+    auto cw = std::make_shared<std::uint16_t>(0);
+    append(s, kx1_fieldbus_page(
+                  "Digital Input", &KX1node_mdb_input,
+                  [cw](Vpage* p) {
+                      *cw = kx1_word(504) ^ 1;
+                      kx1_click_check("CheckBox_fine_corsa_CW_enable")(p);
+                  },
+                  [cw] { return kx1_word(504) == *cw; }));
+    auto source = std::make_shared<int>(0);
+    append(s, kx1_fieldbus_page("Torque", &KX1node_mdb_torque, kx1_pick_next("ComboBox_rif_coppia", source),
+                                [source] { return (kx1_word(792) & 1) == *source; }));
+    // CANopen DS402.
+    append(s, kx1_serve_bus(2));
+    append(s, kx1_fieldbus_page("CanOpen DS402", &KX1node_ds402_stm, nullptr, nullptr));
+    auto mode = std::make_shared<int>(0);
+    append(s, kx1_fieldbus_page(
+                  "Control", &KX1node_ds402_ctrl, kx1_pick_next("ComboBox_modes_of_operation", mode),
+                  [mode] { return KX1can_mode_to_index(std::int8_t(kx1par_bytes(Qx.kx1.par[0])[2052])) == *mode; }));
+    auto abort_code = std::make_shared<int>(0);
+    append(s, kx1_fieldbus_page("Control Setting", &KX1node_ds402_ctrl_var,
+                                kx1_pick_next("ComboBox_abort_connection_option_code", abort_code),
+                                [abort_code] { return kx1_word(2000) == *abort_code; }));
+    auto can_cw = std::make_shared<std::uint8_t>(0);
+    append(s, kx1_fieldbus_page(
+                  "Digital Input", &KX1node_ds402_input,
+                  [can_cw](Vpage* p) {
+                      *can_cw = kx1par_bytes(Qx.kx1.par[0])[2266] ^ 1;
+                      kx1_click_check("CheckBox_fine_corsa_CW_enable")(p);
+                  },
+                  [can_cw] { return kx1par_bytes(Qx.kx1.par[0])[2266] == *can_cw; }));
+    auto profile = std::make_shared<int>(0);
+    append(s, kx1_fieldbus_page("Torque Mode", &KX1node_ds402_torque,
+                                kx1_pick_next("ComboBox_torque_profile_type", profile),
+                                [profile] { return std::int16_t(kx1_word(2136)) == (*profile ? 0 : -1); }));
+    // Without fieldbus: the input and torque pages under Control Set.
+    append(s, kx1_serve_bus(0));
+    auto reverse = std::make_shared<std::uint16_t>(0);
+    append(s, kx1_fieldbus_page(
+                  "Digital Input", &KX1node_mdb_input,
+                  [reverse](Vpage* p) {
+                      *reverse = kx1_word(504) ^ 1;
+                      kx1_click_check("CheckBox_fine_corsa_CW_enable")(p);
+                  },
+                  [reverse] { return kx1_word(504) == *reverse; }));
+    auto io_source = std::make_shared<int>(0);
+    append(s, kx1_fieldbus_page("Torque", &KX1node_mdb_torque, kx1_pick_next("ComboBox_rif_coppia", io_source),
+                                [io_source] { return (kx1_word(792) & 1) == *io_source; }));
     return s;
 }
 
@@ -3857,6 +3993,7 @@ std::vector<Step> build_walk()
     append(w, kx1_command_steps());
     append(w, kx1_commissioning_steps());
     append(w, kx1_ds301_steps());
+    append(w, kx1_fieldbus_steps());
     w.push_back(kx1_disconnect());
     append(w, kx1_exit_program());
     return w;

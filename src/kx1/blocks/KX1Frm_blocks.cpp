@@ -62,102 +62,102 @@ constexpr Pagedesc inout_desc = {.family = Vpage::KX1,
                                  .rows = inout_rows,
                                  .row_count = pagedesc_count(inout_rows)};
 
-class Inout_control_page : public Descpage {
-public:
-    explicit Inout_control_page(int index) : Descpage(inout_desc, index)
-    {
-        ScrollBox_Block = new QScrollArea(this);
-        ScrollBox_Block->setObjectName("ScrollBox_Block");
-        ScrollBox_Block->setFrameShape(QFrame::NoFrame);
-        ScrollBox_Block->setWidgetResizable(false);
-        ScrollBox_Block->setMinimumSize(200, 150);
-        Image_block_control = new Uimage;
-        Image_block_control->setObjectName("Image_block_control");
-        Image_block_control->setMouseTracking(true);
-        ScrollBox_Block->setWidget(Image_block_control);
-        // The diagram takes the room below the control type (instead of the stretch).
-        auto* outer = static_cast<QVBoxLayout*>(layout());
-        delete outer->takeAt(outer->count() - 1);
-        outer->addWidget(ScrollBox_Block, 1);
-        combo()->setPlaceholderText(QStringLiteral("---"));
-        connect(combo(), qOverload<int>(&QComboBox::activated), this, [this](int) { ComboBox_type_controlChange(); });
-        Image_block_control->installEventFilter(this);
-        ScrollBox_Block->viewport()->installEventFilter(this);
-        KX1blk_view.hovered[image()] = nullptr;
-        KX1blk_set_control_host(0, image(), Image_block_control, ScrollBox_Block);
-        diagram_ready_ = true;
-    }
-    ~Inout_control_page() override
-    {
-        KX1blk_set_control_host(0, image(), nullptr, nullptr);
-        KX1blk_view.hovered[image()] = nullptr;
-        blk_default_cursor();
-    }
+}  // namespace
 
-    QComboBox* combo() const { return host("Panel_type_control")->findChild<QComboBox*>("ComboBox_type_control"); }
-    _Blk_Diag* diagram() const { return KX1blk_diagram_of(rd16(image(), KX1BLK_IO_CONTROL)); }
-    void draw() { KX1blk_draw_diagram(Image_block_control, ScrollBox_Block, diagram(), image()); }
+KX1blk_control_page::KX1blk_control_page(const Pagedesc& desc, int index, std::uint16_t type_field, int host)
+    : Descpage(desc, index), type_field_(type_field), host_(host)
+{
+    ScrollBox_Block = new QScrollArea(this);
+    ScrollBox_Block->setObjectName("ScrollBox_Block");
+    ScrollBox_Block->setFrameShape(QFrame::NoFrame);
+    ScrollBox_Block->setWidgetResizable(false);
+    ScrollBox_Block->setMinimumSize(200, 150);
+    Image_block_control = new Uimage;
+    Image_block_control->setObjectName("Image_block_control");
+    Image_block_control->setMouseTracking(true);
+    ScrollBox_Block->setWidget(Image_block_control);
+    // The diagram takes the room below the control type (instead of the stretch).
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    delete outer->takeAt(outer->count() - 1);
+    outer->addWidget(ScrollBox_Block, 1);
+    combo()->setPlaceholderText(QStringLiteral("---"));
+    connect(combo(), qOverload<int>(&QComboBox::activated), this, [this](int) { ComboBox_type_controlChange(); });
+    Image_block_control->installEventFilter(this);
+    ScrollBox_Block->viewport()->installEventFilter(this);
+    KX1blk_view.hovered[image()] = nullptr;
+    KX1blk_set_control_host(host_, image(), Image_block_control, ScrollBox_Block);
+    diagram_ready_ = true;
+}
 
-    // The page's combo write has stored the type; the new diagram is drawn.
-    void ComboBox_type_controlChange()
-    {
-        if (filling())
-            return;
+KX1blk_control_page::~KX1blk_control_page()
+{
+    KX1blk_set_control_host(host_, image(), nullptr, nullptr);
+    KX1blk_view.hovered[image()] = nullptr;
+    blk_default_cursor();
+}
+
+QComboBox* KX1blk_control_page::combo() const
+{
+    return host("Panel_type_control")->findChild<QComboBox*>("ComboBox_type_control");
+}
+
+_Blk_Diag* KX1blk_control_page::diagram() const { return KX1blk_diagram_of(rd16(image(), type_field_)); }
+
+void KX1blk_control_page::draw() { KX1blk_draw_diagram(Image_block_control, ScrollBox_Block, diagram(), image()); }
+
+void KX1blk_control_page::ComboBox_type_controlChange()
+{
+    if (filling())
+        return;
+    draw();
+    KX1blk_view.hovered[image()] = nullptr;
+}
+
+void KX1blk_control_page::on_texts()
+{
+    if (diagram_ready_)
         draw();
-        KX1blk_view.hovered[image()] = nullptr;
-    }
+}
 
-    QScrollArea* ScrollBox_Block;
-    Uimage* Image_block_control;
+void KX1blk_control_page::on_edit_state(std::uint8_t edit_state)
+{
+    bool first, second, third;
+    KX1inout_control_edit_flags(edit_state, first, second, third);
+    const std::uint32_t colour = first ? CL_WINDOWTEXT : CL_INACTIVECAPTION;
+    ui_set_font_color(host("Panel_type_control"), colour);
+    ui_set_font_color(combo(), colour);
+    combo()->setEnabled(first);
+    KX1blk_draw_selection(Image_block_control, first);
+}
 
-protected:
-    void on_show() override { draw(); }
-    void on_texts() override
-    {
-        if (diagram_ready_)
-            draw();
-    }
-    void on_edit_state(std::uint8_t edit_state) override
-    {
-        bool first, second, third;
-        KX1inout_control_edit_flags(edit_state, first, second, third);
-        const std::uint32_t colour = first ? CL_WINDOWTEXT : CL_INACTIVECAPTION;
-        ui_set_font_color(host("Panel_type_control"), colour);
-        ui_set_font_color(combo(), colour);
-        combo()->setEnabled(first);
-        KX1blk_draw_selection(Image_block_control, first);
-    }
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (watched == Image_block_control) {
-            switch (e->type()) {
-            case QEvent::MouseMove: {
-                const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
-                KX1blk_mouse_move(Image_block_control, diagram(), p.x(), p.y());
-                break;
-            }
-            case QEvent::MouseButtonRelease:
-                // The release that ends a double-click is no click of its own.
-                if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton && !after_dbl_click_)
-                    KX1blk_click(Image_block_control, ScrollBox_Block, diagram(), image());
-                after_dbl_click_ = false;
-                break;
-            case QEvent::MouseButtonDblClick:
-                after_dbl_click_ = true;
-                KX1blk_dbl_click(Image_block_control);
-                break;
-            default: break;
-            }
-        } else if (watched == ScrollBox_Block->viewport() && e->type() == QEvent::Resize && diagram_ready_) {
-            draw();
+bool KX1blk_control_page::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == Image_block_control) {
+        switch (e->type()) {
+        case QEvent::MouseMove: {
+            const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
+            KX1blk_mouse_move(Image_block_control, diagram(), p.x(), p.y());
+            break;
         }
-        return Descpage::eventFilter(watched, e);
+        case QEvent::MouseButtonRelease:
+            // The release that ends a double-click is no click of its own.
+            if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton && !after_dbl_click_)
+                KX1blk_click(Image_block_control, ScrollBox_Block, diagram(), image());
+            after_dbl_click_ = false;
+            break;
+        case QEvent::MouseButtonDblClick:
+            after_dbl_click_ = true;
+            KX1blk_dbl_click(Image_block_control);
+            break;
+        default: break;
+        }
+    } else if (watched == ScrollBox_Block->viewport() && e->type() == QEvent::Resize && diagram_ready_) {
+        draw();
     }
+    return Descpage::eventFilter(watched, e);
+}
 
-private:
-    bool diagram_ready_ = false;
-    bool after_dbl_click_ = false;
-};
+namespace {
 
 // ---- notch and Iq filter pages ------------------------------------------------------------
 
@@ -338,7 +338,10 @@ void KX1inout_control_edit_flags(std::uint8_t e, bool& first, bool& second, bool
     second = !((e & 2) && (e & 4));
 }
 
-Vpage* KX1inout_control_make(const _Page_Node*, int image) { return new Inout_control_page(image); }
+Vpage* KX1inout_control_make(const _Page_Node*, int image)
+{
+    return new KX1blk_control_page(inout_desc, image, KX1BLK_IO_CONTROL, 0);
+}
 Vpage* KX1filtro_notch_make(const _Page_Node*, int image) { return new Notch_page(image); }
 Vpage* KX1FPB_iq_make(const _Page_Node*, int image) { return new Filter_page(iq_desc, image); }
 

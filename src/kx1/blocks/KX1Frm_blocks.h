@@ -4,6 +4,7 @@
 // and the block-data dialog a double-click on a block opens.
 #include <QDialog>
 
+#include "controls/Descpage.h"
 #include "core/Vpage.h"
 
 class QComboBox;
@@ -13,6 +14,42 @@ class QScrollBar;
 class QGroupBox;
 class QLabel;
 class Uimage;
+struct _Blk_Diag;
+
+// A page of a control type and its diagram: the combo "ComboBox_type_control" in
+// "Panel_type_control" (a row of the description, bound to `type_field`) above the
+// diagram of that type, which takes the room below. A click on a selector block, the
+// hover frame and a double-click (the block's data page) reach the diagram engine; the
+// page registers its diagram as control host `host` (0 the I/O control page, 1 the
+// Modbus control page) while it exists.
+class KX1blk_control_page : public Descpage {
+public:
+    KX1blk_control_page(const Pagedesc& desc, int image, std::uint16_t type_field, int host);
+    ~KX1blk_control_page() override;
+
+    QComboBox* combo() const;
+    // The diagram of the image's control type (null for a type without one).
+    _Blk_Diag* diagram() const;
+    void draw();
+    // The row's write has stored the picked type; the new diagram is drawn.
+    void ComboBox_type_controlChange();
+
+    QScrollArea* ScrollBox_Block;
+    Uimage* Image_block_control;
+
+protected:
+    void on_show() override { draw(); }
+    void on_texts() override;
+    // The I/O control page's rule; other pages override it.
+    void on_edit_state(std::uint8_t edit_state) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    std::uint16_t type_field_;
+    int host_;
+    bool diagram_ready_ = false;
+    bool after_dbl_click_ = false;
+};
 
 Vpage* KX1inout_control_make(const _Page_Node* node, int image);
 Vpage* KX1filtro_notch_make(const _Page_Node* node, int image);

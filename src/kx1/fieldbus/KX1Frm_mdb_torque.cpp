@@ -1,0 +1,100 @@
+// Modbus torque page ("Torque"): the torque reference source (analog input or internal
+// value) and its scaling.
+#include <QComboBox>
+#include <QTabWidget>
+
+#include "kx1/fieldbus/KX1fieldbus.h"
+#include "kx1/fieldbus/Kx1fbpage.h"
+
+namespace {
+using T3 = const char* const[3];
+T3 t_title = {"Riferimento Coppia", "Torque Reference", "R\u00e9f\u00e9rence Couple"};
+T3 t_type = {"Tipo", "Type", "Type"};
+T3 t_analog = {"Analog", "Analog", "Analog"};
+T3 t_inside = {"Interna", "Interna", "Interna"};
+const char* const items_source[6] = {"[0]Coppia Analogica", "[0]Analog Torque", "[0]Couple Analogique",
+                                     "[1]Coppia Interna",   "[1]Inside Torque", "[1]Couple Int\u00e9rieure"};
+constexpr std::uint16_t OFF_FLAGS = 792;
+
+constexpr Pagerow rows[] = {
+    {.kind = Rowkind::Combo,
+     .host = "Panel_tipo_coppia",
+     .ctl = "ComboBox_rif_coppia",
+     .offset = OFF_FLAGS,
+     .width = 200,
+     .bit = 0,
+     .text = t_type,
+     .items = items_source,
+     .item_count = 2,
+     .flags = ROW_POLL | ROW_BIT | ROW_INDEX_CAPTION},
+    {.kind = Rowkind::Hex,
+     .host = "Panel_par_cm_trq_flg",
+     .ctl = "Panel_par_cm_trq_flg_dat_rif_torque",
+     .offset = OFF_FLAGS,
+     .width = 60},
+    {.kind = Rowkind::Sheet, .host = "TabSheet8", .ctl = "PageControl_rif_coppia", .text = t_analog},
+    {.kind = Rowkind::Edit,
+     .host = "FlowPanel_coppia_analog_FS",
+     .offset = 794,
+     .decimals = 1,
+     .min = 0,
+     .max = 2500,
+     .width = 60,
+     .flags = ROW_POLL},
+    {.kind = Rowkind::Edit,
+     .host = "FlowPanel_coppia_analog_Offset",
+     .offset = 796,
+     .type = Valtype::I16,
+     .decimals = 1,
+     .min = -1000,
+     .max = 1000,
+     .width = 60,
+     .flags = ROW_POLL},
+    {.kind = Rowkind::End},
+    {.kind = Rowkind::Sheet, .host = "TabSheet6", .ctl = "PageControl_rif_coppia", .text = t_inside},
+    {.kind = Rowkind::Edit,
+     .host = "FlowPanel_coppia_interna",
+     .offset = 798,
+     .type = Valtype::I16,
+     .decimals = 1,
+     .min = -2500,
+     .max = 2500,
+     .width = 60,
+     .flags = ROW_POLL},
+    {.kind = Rowkind::End},
+};
+constexpr Pagedesc page_desc = {.family = Vpage::KX1,
+                                .name = "TKX1Frame_mdb_torque",
+                                .group = "GroupBox_rif_torque",
+                                .title = t_title,
+                                .rows = rows,
+                                .row_count = pagedesc_count(rows)};
+
+class Mdb_torque_page : public Descpage {
+public:
+    explicit Mdb_torque_page(int image) : Descpage(page_desc, image)
+    {
+        tabs = findChild<QTabWidget*>(QStringLiteral("PageControl_rif_coppia"));
+        auto* box = static_cast<Parcombo*>(control(0))->box;
+        // After the row's own store: the tab of the chosen source and the new word.
+        connect(box, qOverload<int>(&QComboBox::activated), this, [this] {
+            if (filling())
+                return;
+            tabs->setCurrentIndex(source());
+            control(1)->show_value();
+        });
+    }
+    QTabWidget* tabs;
+
+protected:
+    int source() const { return kx1fb::rd16(image(), OFF_FLAGS) & 1; }
+    void on_show() override { tabs->setCurrentIndex(source()); }
+    void on_tick() override
+    {
+        // The combo row took a changed bit 0; the word panel follows, the tab stays.
+        control(1)->show_value();
+    }
+};
+}  // namespace
+
+Vpage* KX1mdb_torque_make(const _Page_Node*, int image) { return new Mdb_torque_page(image); }

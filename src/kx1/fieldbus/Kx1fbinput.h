@@ -1,0 +1,60 @@
+#pragma once
+// The digital-input pages of both fieldbus kinds (Modbus register 0414h, DS402 object
+// 201Bh): one row per input I.0 to I.5 with its function name or its check box, its
+// contact-level combo and the setting word in hexadecimal, the measuring-mode row, the
+// results of the last position measurement (and, DS402, the digital-input word).
+#include <QGroupBox>
+
+#include "kx1/fieldbus/Kx1fbpage.h"
+
+// Rows of the description by the control they hold (-1: not on this page).
+struct Kx1fb_input_rows {
+    int cw, cw_level, ccw, ccw_level, home_level, power_mode, reverse, in5, in5_level, in5_mode;
+};
+
+class Kx1fb_input_page : public Descpage {
+public:
+    Kx1fb_input_page(const Pagedesc& desc, int image, const Kx1fb_input_rows& rows, const char* in5_value_name);
+
+    QLabel* Panel_input[6] = {};
+    // Value panels of rows I.2 to I.5 and the measuring-mode row.
+    QLabel* value[5] = {};
+    QGroupBox* GroupBox_dati_misura_pos = nullptr;
+    QWidget* measure_caption[3] = {};
+    QLabel* measure_value[3] = {};  // initial, final, delta position
+
+    // The measured values (run-time values) and where their polled values land.
+    struct Measure {
+        void* variable;
+        void* landing;
+    };
+
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_edit_state(std::uint8_t edit_state) override;
+    void on_tick() override;
+
+    virtual int hex_digits() const = 0;
+    // Whether the polled value of a row's bit is taken (the Modbus power-mode bit is not).
+    virtual bool takes_polled(int row) const { return row >= 0; }
+    // Page-kind refresh and texts.
+    virtual void tick_extra() {}
+    virtual void live_values() {}
+    virtual void texts_extra() = 0;
+
+    std::uint16_t offset() const { return desc().rows[rows_.cw].offset; }
+    std::uint16_t setting(int image) const;
+    void show_value_panels();
+    // A name panel with a function name (grey when not in use) or with `text` after the
+    // setting field's index prefix.
+    void set_name(int input, const char* const* name, bool in_use);
+    void set_prefixed_name(int input, const char* text);
+    void clear_name(int input);
+    void show_row(int row, bool on);
+    void add_measure(int i, void* variable, void* landing);
+
+    Kx1fb_input_rows rows_;
+    Measure measures_[3] = {};
+    QGridLayout* grid_ = nullptr;
+};

@@ -1,0 +1,185 @@
+// The KX1 fieldbus pages in the main window against the simulated drive on a pty, on
+// Modbus and on CANopen: the pages show the drive's values, an edit reaches the drive,
+// and the state page follows Power and Oper. of the bus bar.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <cstring>
+
+#include "controls/Descpage.h"
+#include "controls/MemoUpDwx.h"
+#include "core/Globvar.h"
+#include "core/Utx.h"
+#include "kx1/KX1main.h"
+#include "kx1/KX1tree.h"
+#include "link/Sercom.h"
+#include "model/Kx1init.h"
+#include "sim/Kx1sim.h"
+#include "testutil.h"
+
+namespace {
+class Kx1FieldbusSim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Qx.cm.working_folder = dir.path();
+        Qx.cm.settings_path = dir.file("set_dat.dat");
+        SetDat.family = 0;
+        SetDat.language = 1;
+    }
+    void TearDown() override
+    {
+        if (w)
+            KX1main_disconnect();
+        delete w;
+        w = nullptr;
+        for (const std::string& p : ports)
+            kx1sim_stop_pty(p);
+        Qx.cm.settings_path.clear();
+    }
+    // The drive in the PC's byte order, changed by f.
+    void edit_sim_image(const std::function<void(_Kx1_Par&)>& f)
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        _Kx1_Par p;
+        std::memcpy(&p, sim.image, sizeof p);
+        KX1swap_drive_data(p);
+        f(p);
+        p.check = kx1par_check(p);
+        KX1swap_drive_data(p);
+        std::memcpy(sim.image, &p, sizeof p);
+    }
+    template <class T>
+    T sim_field(std::size_t offset)
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        _Kx1_Par p;
+        std::memcpy(&p, sim.image, sizeof p);
+        KX1swap_drive_data(p);
+        T v;
+        std::memcpy(&v, kx1par_bytes(p) + offset, sizeof v);
+        return v;
+    }
+    void connect(std::uint16_t bus)
+    {
+        {
+            std::lock_guard<std::mutex> g(sim.m);
+            sim.set_fieldbus(bus);
+        }
+        utx_save_settings();
+        w = new TKX1Form_main(nullptr);
+        w->show();
+        w->Timer_com->stop();
+        w->Timer_ctrl->stop();
+        QApplication::processEvents();
+        Qx.cm.access = ACCESS_REMOTE;
+        const std::string port = kx1sim_serve_pty(sim);
+        ports.push_back(port);
+        Qx.kx1.link.last_enum = 0;
+        KX1ser_check_ports(w->ComboBox_porta_com, nullptr);
+        w->ComboBox_porta_com->setCurrentText(QString::fromStdString(port));
+        w->BitBtn_connect->click();
+        ASSERT_TRUE(run_until([] { return (Qx.kx1.link.image_flags & KX1_IMG_READY) != 0; }));
+    }
+    bool run_until(const std::function<bool()>& done, int ms = 15000)
+    {
+        return pump_until(
+            [&] {
+                w->Timer_comTimer();
+                return done();
+            },
+            ms);
+    }
+    Descpage* show(_Page_Node* node)
+    {
+        QTreeWidgetItem* it = KX1tree_find_node(w->TreeView_menu, node);
+        EXPECT_NE(it, nullptr) << node->title[1];
+        if (!it)
+            return nullptr;
+        w->TreeView_menu->setCurrentItem(it);
+        return dynamic_cast<Descpage*>(page_of(node, 0));
+    }
+    QString label(Descpage* p, const char* name)
+    {
+        auto* l = p->findChild<QLabel*>(name);
+        return l ? l->text() : QString();
+    }
+    // Power and Oper. of the bus bar, with the PC in control.
+    void power_and_oper()
+    {
+        ASSERT_TRUE(run_until([&] { return w->SpeedButton_bus_remote->isEnabled(); }));
+        w->SpeedButton_bus_remote->click();
+        ASSERT_TRUE(run_until([&] { return w->SpeedButton_bus_power->isEnabled(); }));
+        w->SpeedButton_bus_power->click();
+        w->SpeedButton_bus_operative->click();
+    }
+
+    ScratchDir dir;
+    Kx1Sim sim;
+    TKX1Form_main* w = nullptr;
+    std::vector<std::string> ports;
+};
+}  // namespace
+
+TEST_F(Kx1FieldbusSim, ModbusPagesShowTheDriveAndReachIt)
+{
+    edit_sim_image([](_Kx1_Par& p) {
+        const std::uint32_t decel = 100000;
+        std::memcpy(kx1par_bytes(p) + 468, &decel, 4);
+    });
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.status_word_aux = 0x0011;
+    }
+    connect(1);
+    Descpage* stm = show(&KX1node_mdb_stm);
+    ASSERT_NE(stm, nullptr);
+    EXPECT_TRUE(run_until([&] { return label(stm, "Panel_state_machine_dat") == "Switch on disabled"; }));
+    power_and_oper();
+    EXPECT_TRUE(run_until([&] { return label(stm, "Panel_state_machine_dat") == "Operation enabled"; }))
+        << label(stm, "Panel_state_machine_dat").toStdString();
+
+    Descpage* ctrl = show(&KX1node_mdb_ctrl);
+    EXPECT_TRUE(run_until([&] { return label(ctrl, "Panel_status_word_aux_dat") == "0011h"; }));
+
+    Descpage* var = show(&KX1node_mdb_ctrl_var);
+    ASSERT_NE(var, nullptr);
+    EXPECT_EQ(var->edit<std::uint32_t>(0)->memo->text(), "100000");
+    type_enter(var->edit<std::uint32_t>(0), "123456");
+    EXPECT_TRUE(run_until([&] { return sim_field<std::uint32_t>(468) == 123456u; }));
+}
+
+TEST_F(Kx1FieldbusSim, Ds402PagesShowTheDriveAndReachIt)
+{
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.digital_inputs = 0x00000015;
+        sim.meas_initial = -5;
+    }
+    connect(2);
+    Descpage* stm = show(&KX1node_ds402_stm);
+    ASSERT_NE(stm, nullptr);
+    EXPECT_TRUE(run_until([&] { return label(stm, "Panel_state_machine_dat") == "Switch on disabled"; }));
+    power_and_oper();
+    EXPECT_TRUE(run_until([&] { return label(stm, "Panel_state_machine_dat") == "Operation enabled"; }))
+        << label(stm, "Panel_state_machine_dat").toStdString();
+
+    Descpage* input = show(&KX1node_ds402_input);
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(run_until([&] {
+        return label(input, "Panel_can_digital_inputs_dat") == "00000015h" &&
+               label(input, "Panel_pos_cmp_mis1_dat") == "-5";
+    }));
+
+    Descpage* ctrl = show(&KX1node_ds402_ctrl);
+    ASSERT_NE(ctrl, nullptr);
+    auto* modes = ctrl->findChild<QComboBox*>("ComboBox_modes_of_operation");
+    emit modes->activated(3);  // [4]Torque Mode
+    EXPECT_TRUE(run_until([&] { return sim_field<std::int8_t>(2052) == 4; }));
+    // The drive runs the mode: the display follows.
+    EXPECT_TRUE(run_until([&] { return label(ctrl, "Panel_modes_of_operation_display") == "4"; }));
+}
