@@ -72,6 +72,11 @@ std::uint32_t Kx1Sim::live_value(std::uint16_t index, std::uint8_t subindex) con
     case 0x2054: return std::uint32_t(meas_delta);
     case 0x6061: return state[1];
     case 0x60FD: return digital_inputs;
+    case 0x204B:  // electrical angle: CANopen object, Modbus register
+    case 0x0312: return elec_angle;
+    case 0x2045: return std::uint32_t(encoder_position);
+    case 0x030C: return std::uint32_t(encoder_position) >> 16;  // Modbus: first half, then second
+    case 0x030D: return std::uint32_t(encoder_position) & 0xFFFF;
     default: return 0;
     }
 }

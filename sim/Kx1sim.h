@@ -109,6 +109,10 @@ public:
     // status flags bits 12..14 and 7.
     std::uint8_t hall = 0;
     bool autophased = false;
+    // Live position values of the list reads: electrical angle (65536 counts per
+    // electrical turn) and encoder position.
+    std::uint16_t elec_angle = 0x2AAA;
+    std::int32_t encoder_position = 123456;
     // Remote control: writes of the control word (Modbus 0300h, CANopen 6040h) step the
     // drive's state machine, whose status word is word8. Each write is kept with the
     // number of polls seen before it.

@@ -19,6 +19,7 @@
 #include "kx1/KX1Allarmi.h"
 #include "kx1/KX1Form_e2p_offset_erx.h"
 #include "kx1/KX1Terminal.h"
+#include "kx1/pages/KX1Frm_mot_feedback.h"
 #include "kx1/pages/KX1Frm_motore.h"
 #include "kx1/zeroing/KX1azzera.h"
 #include "kx1/KX1monitor_i2t.h"
@@ -200,6 +201,8 @@ void TKX1Form_main::FormCreate()
     KX1azzera_hooks.open_terminal = [](QWidget*) { KX1term_show(); };
     KX1azzera_hooks.show_motor_edits = KX1motore_show_edits;
     KX1main_install_commissioning_hooks();
+    KX1azzera_hooks.show_feedback_values = KX1mot_feedback_show_values;
+    KX1azzera_hooks.show_hall_offset = KX1mot_feedback_show_hall_offset;
 }
 
 void TKX1Form_main::showEvent(QShowEvent* e)

@@ -32,6 +32,7 @@
 #include "kx1/pages/KX1Frm_test_I2t.h"
 #include "kx1/pages/KX1Frm_input_flt.h"
 #include "kx1/pages/KX1Frm_limiti.h"
+#include "kx1/pages/KX1Frm_mot_feedback.h"
 #include "kx1/pages/KX1Frm_motore.h"
 
 namespace {
@@ -123,7 +124,7 @@ _Page_Node KX1node_fpb_iq = {t_iq, nullptr, 37, 0, &KX1FPB_iq_make};
 _Page_Node KX1node_inout_control = {t_control_set, io_children, 54, B1, &KX1inout_control_make};
 _Page_Node KX1node_field_bus = {t_field_bus, nullptr, 32, 0, &KX1field_bus_make};
 _Page_Node KX1node_motore = {t_motor_data, motor_children, 1, 0, &KX1motore_make};
-NODE(KX1node_mot_feedback, t_feedback, nullptr, 61, 0)
+_Page_Node KX1node_mot_feedback = {t_feedback, nullptr, 61, 0, &KX1mot_feedback_make};
 _Page_Node KX1node_setup_avanzato = {t_advanced, advanced_children, 7, 0, &KX1setup_avanzato_make};
 _Page_Node KX1node_mem_alarm = {t_alarm_memory, nullptr, 13, 0, &KX1mem_alarm_make};
 _Page_Node KX1node_modo_allarmi = {t_alarm_mode, nullptr, 30, 0, &KX1modo_allarmi_make};

@@ -13,7 +13,9 @@
 
 #include "core/Globvar.h"
 #include "core/Setdat.h"
+#include "charts/DiagramxLt.h"
 #include "kx1/zeroing/KX1azzera.h"
+#include "kx1/zeroing/KX1cog.h"
 #include "link/Busx.h"
 #include "link/Sercom.h"
 #include "sim/Kx1sim.h"
@@ -243,4 +245,87 @@ TEST_F(Kx1Drive, OpenShowsTheDialogAndOnlyContinueOpensTheWizard)
     KX1azzera_open(nullptr, true);
     EXPECT_TRUE(seen.wizard);
     EXPECT_TRUE(seen.absolute);
+}
+
+// ---- cogging acquisition on the simulated drive ----------------------------------------
+
+// A whole acquisition: the table the drive measures arrives in image 0, in the grid and
+// the chart; then Stop on a second run and the drive's changed procedure number.
+TEST_F(Kx1Drive, CoggingAcquisitionFillsImageZeroAndStops)
+{
+    in_sim([&] {
+        sim.cog_start = 250;  // the table arrives wrapping past entry 255
+        sim.cog_chunk = 9;
+        return 0;
+    });
+    Qx.kx1.par[0].motor_162 = 1;
+    TKX1Form_tar_cog w(nullptr);
+    w.show();
+    ASSERT_TRUE(wait([&] { return w.BitBtn_start->isEnabled(); }));
+    w.BitBtn_start->click();
+    ASSERT_TRUE(wait_ticking([&] { return w.prompt() == TForm_tar_cog::Prompt::done; }));
+    const std::int8_t* table = reinterpret_cast<const std::int8_t*>(Qx.kx1.par[0].cogging);
+    int largest = 0;
+    for (int i = 0; i < 256; ++i) {
+        ASSERT_EQ(table[i], sim.cog_source[i]) << i;
+        ASSERT_EQ(w.chart->value(std::uint32_t(i), 0), double(table[i])) << i;
+        largest = std::max(largest, std::abs(int(table[i])));
+    }
+    EXPECT_DOUBLE_EQ(w.largest, largest);
+    EXPECT_EQ(w.StringGrid_cog->item(1, 1)->text().trimmed(), QString::number(table[0]));
+    EXPECT_TRUE(w.RichEdit_taratura->toPlainText().contains("Acquisition motor cogging Ok!"));
+    EXPECT_EQ(last_cmd(), (std::vector<std::uint8_t>{8, 1}));
+
+    ASSERT_TRUE(wait([&] { return w.BitBtn_start->isEnabled(); }));
+    w.BitBtn_start->click();
+    ASSERT_TRUE(wait([&] { return w.running && w.BitBtn_stop->isEnabled(); }));
+    w.BitBtn_stop->click();
+    EXPECT_EQ(w.prompt(), TForm_tar_cog::Prompt::stopped);
+    ASSERT_TRUE(wait([&] { return in_sim([&] { return sim.proc; }) == 0; }));
+    EXPECT_EQ(last_cmd(), (std::vector<std::uint8_t>{8, 0}));
+}
+
+// Faults of the drive end the run incomplete: a changed procedure number, an alarm, a
+// zero search that never ends (then the stop command and the error box), a silent drive.
+TEST_F(Kx1Drive, CoggingFaultsEndTheRunIncomplete)
+{
+    enum Fault { proc_number, alarm, search, silence };
+    for (Fault f : {proc_number, alarm, search, silence}) {
+        SCOPED_TRACE(int(f));
+        in_sim([&] {
+            sim.alarm = 0;
+            sim.proc = 0;
+            sim.cog_search_polls = 1000;
+            sim.cog_search_fails = f == search;
+            sim.cog_proc_number = f == proc_number ? 3 : 0;
+            return 0;
+        });
+        Qx.kx1.par[0].motor_162 = 1;
+        auto w = std::make_unique<TKX1Form_tar_cog>(nullptr);
+        w->show();
+        ASSERT_TRUE(wait([&] { return w->BitBtn_start->isEnabled(); }));
+        ExpectMessages box({"Error: search for zero sensor!"}, UI_ID_OK,
+                           f == search ? ExpectMessages::Required : ExpectMessages::Optional);
+        w->BitBtn_start->click();
+        if (f == alarm) {
+            ASSERT_TRUE(wait([&] { return w->running && w->BitBtn_stop->isEnabled(); }));
+            in_sim([&] {
+                sim.raise_alarm(0x10, false);
+                return 0;
+            });
+        }
+        if (f == silence) {
+            ASSERT_TRUE(wait([&] { return w->running && w->BitBtn_stop->isEnabled(); }));
+            sim.silent = 1000000;  // the drive falls silent: the link drops
+        }
+        ASSERT_TRUE(wait_ticking([&] { return w->prompt() == TForm_tar_cog::Prompt::incomplete; }));
+        EXPECT_FALSE(w->running);
+        if (f == search) {
+            ASSERT_TRUE(wait([&] { return !box.seen().empty(); }));
+        }
+        w.reset();
+        sim.silent = 0;
+        TearDown();
+        SetUp();
+    }
 }

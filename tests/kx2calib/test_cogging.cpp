@@ -33,7 +33,7 @@ TEST(CogZoom, StepsAndBounds)
          }) {
         double hi = c.max, lo = c.min;
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.max).arg(c.min).arg(c.x).toStdString());
-        EXPECT_EQ(KX2cog_zoom(hi, lo, c.x), c.changed);
+        EXPECT_EQ(cog_zoom(hi, lo, c.x), c.changed);
         EXPECT_NEAR(hi, c.new_max, 1e-9);
         EXPECT_NEAR(lo, c.new_min, 1e-9);
     }
@@ -68,7 +68,7 @@ TEST(CogViewer, ShowsTheSelectedImageAndZooms)
 TEST(CogCk, ChiudiSaysNoAndContinuaOk)
 {
     SetDat.language = 0;
-    TForm_tar_cog_ck w(nullptr);
+    TForm_tar_cog_ck w(nullptr, KX2cog_family);
     w.show();
     EXPECT_EQ(w.windowTitle(), "Acquisizione cogging motore");
     EXPECT_TRUE(w.RichEdit_dialog->toPlainText().contains("prima di iniziare l'acquisizione!"));

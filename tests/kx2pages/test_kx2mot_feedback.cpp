@@ -21,7 +21,7 @@
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/pages/KX2Form_resolv_ext_setx.h"
 #include "kx2/pages/KX2Frm_mot_feedback.h"
-#include "kx2/pages/KX2Frm_mot_feedback_live.h"
+#include "feedback/Fblive.h"
 #include "kx2/pages/KX2Frm_motore.h"
 #include "kx2/zeroing/KX2azzera.h"
 #include "model/Kx2rt.h"
@@ -444,15 +444,15 @@ TEST_F(Kx2Feedback, ResolverPhaseAndStatus)
 
 TEST(Kx2FeedbackLive, Conversions)
 {
-    EXPECT_EQ(KX2mot_feedback_degrees_text(0, true), QString::fromUtf8("0.00 \u00b0"));
-    EXPECT_EQ(KX2mot_feedback_degrees_text(16384, true), QString::fromUtf8("90.00 \u00b0"));
-    EXPECT_EQ(KX2mot_feedback_degrees_text(32768, false), QString::fromUtf8("180.00\u00b0"));
-    EXPECT_EQ(KX2mot_feedback_degrees_text(65535, false), QString::fromUtf8("359.99\u00b0"));
-    EXPECT_EQ(KX2mot_feedback_offset_counts(0), 0);
-    EXPECT_EQ(KX2mot_feedback_offset_counts(9000), 16384);
-    EXPECT_EQ(KX2mot_feedback_offset_counts(18000), 32768);
-    EXPECT_EQ(KX2mot_feedback_offset_counts(35999), 65534);
-    EXPECT_EQ(KX2mot_feedback_offset_counts(65535), std::uint16_t(std::uint32_t(65535) * 65536 / 36000));
+    EXPECT_EQ(fblive_degrees_text(0, true), QString::fromUtf8("0.00 \u00b0"));
+    EXPECT_EQ(fblive_degrees_text(16384, true), QString::fromUtf8("90.00 \u00b0"));
+    EXPECT_EQ(fblive_degrees_text(32768, false), QString::fromUtf8("180.00\u00b0"));
+    EXPECT_EQ(fblive_degrees_text(65535, false), QString::fromUtf8("359.99\u00b0"));
+    EXPECT_EQ(fblive_offset_counts(0), 0);
+    EXPECT_EQ(fblive_offset_counts(9000), 16384);
+    EXPECT_EQ(fblive_offset_counts(18000), 32768);
+    EXPECT_EQ(fblive_offset_counts(35999), 65534);
+    EXPECT_EQ(fblive_offset_counts(65535), std::uint16_t(std::uint32_t(65535) * 65536 / 36000));
 }
 
 // The lit sector by hall code (clockwise from the offset the labels read 4, 5, 1, 3,
@@ -471,22 +471,22 @@ TEST(Kx2FeedbackLive, HallDisc)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << int(c.code) << " offset " << c.offset_counts);
-        KX2mot_feedback_draw_hall_image(&image, c.code, 0, c.offset_counts, KX2FB_DISC_HALLS, true);
+        fblive_draw_hall_image(&image, c.code, 0, c.offset_counts, FBLIVE_DISC_HALLS, true);
         for (int s = 0; s < 6; ++s) {
             const double t = c.lit_deg + 60 * s + 18;
             EXPECT_EQ(disc_at(&image, SECTOR_R, t), s == 0 ? red : white) << "sector +" << s;
         }
     }
     // The rotor angle: maroon half-ring towards it, grey opposite; 90 degrees is 3 o'clock.
-    KX2mot_feedback_draw_hall_image(&image, 4, 16384, 0, KX2FB_DISC_ENCODER, true);
+    fblive_draw_hall_image(&image, 4, 16384, 0, FBLIVE_DISC_ENCODER, true);
     EXPECT_EQ(disc_at(&image, RING_R, 90 + 40), maroon);
     EXPECT_EQ(disc_at(&image, RING_R, 90 - 40), maroon);
     EXPECT_EQ(disc_at(&image, RING_R, 270 + 40), grey);
     EXPECT_EQ(disc_at(&image, 45.5, 90), QColor(166, 202, 240));  // the pointer
     // The halls-only disc and an empty disc have no angle ring.
-    KX2mot_feedback_draw_hall_image(&image, 4, 16384, 0, KX2FB_DISC_HALLS, true);
+    fblive_draw_hall_image(&image, 4, 16384, 0, FBLIVE_DISC_HALLS, true);
     EXPECT_NE(disc_at(&image, RING_R, 90), maroon);
-    KX2mot_feedback_draw_hall_image(&image, 4, 16384, 0, KX2FB_DISC_ENCODER, false);
+    fblive_draw_hall_image(&image, 4, 16384, 0, FBLIVE_DISC_ENCODER, false);
     EXPECT_NE(disc_at(&image, RING_R, 90), maroon);
     for (int s = 0; s < 6; ++s)
         EXPECT_EQ(disc_at(&image, SECTOR_R, 60 * s + 18), white);

@@ -90,6 +90,8 @@
 #include "kx1/fieldbus/KX1Frm_CanDS301_PDO_Map.h"
 #include "model/Kx1busx.h"
 #include "kx1/KX1tree.h"
+#include "kx1/pages/KX1Frm_mot_feedback.h"
+#include "kx1/zeroing/KX1cog.h"
 #include "kx1/KX1Allarmi.h"
 #include "kx1/KX1Form_e2p_chk_er.h"
 #include "kx1/KX1Form_e2p_offset_erx.h"
@@ -1410,6 +1412,154 @@ std::vector<Step> kx1_use_pages()
                      KX1Form_allarmi->BitBtn_chiudi->click();
                  },
                  [](qint64) { return !KX1Form_allarmi->isVisible(); }});
+    return s;
+}
+
+// ---- KX1 feedback page, its zeroing and cogging windows --------------------------------
+
+void allow(const QStringList& texts);
+
+// The KX1 window in a language, then the texts of an open window set again.
+std::vector<Step> kx1_window_languages(const QString& name, std::function<void()> set_texts,
+                                       std::function<QString(unsigned)> expected, std::function<QString()> shown)
+{
+    std::vector<Step> s;
+    for (int lang : {0, 2, 1})
+        s.push_back({QStringLiteral("%1 in language %2").arg(name).arg(lang), 5000,
+                     [lang, set_texts] {
+                         QAction* items[3] = {K()->Menu_Italiano, K()->Menu_Inglese, K()->Menu_Francese};
+                         items[lang]->trigger();
+                         set_texts();
+                     },
+                     [lang, expected, shown](qint64 t) { return t >= 200 && shown() == expected(unsigned(lang)); }});
+    return s;
+}
+
+std::vector<Step> kx1_feedback_steps()
+{
+    static std::uint16_t type_before = 0;
+    auto frame = [] { return KX1mot_feedback_frame(0); };
+    std::vector<Step> s;
+    s.push_back({"KX1 feedback: service access (the zeroing buttons)", 1000, [] { Qx.cm.access |= ACCESS_RESERVED; },
+                 [](qint64) { return true; }});
+    s.push_back(kx1_show_page("Feedback", &KX1node_mot_feedback));
+    s.push_back({"KX1 feedback: the page shows the drive's type", 5000, [] { type_before = Qx.kx1.par[0].motor_162; },
+                 [frame](qint64) {
+                     return frame() && frame()->feedback_type.combo->currentIndex() == int(Qx.kx1.par[0].motor_162);
+                 }});
+    // Every feedback type, sent to the drive; the sensorless tabs in turn.
+    for (int type : {0, 2, 3, 4, 1}) {
+        s.push_back({QStringLiteral("KX1 feedback: type %1").arg(type), 5000,
+                     [frame, type] {
+                         QComboBox* c = frame()->feedback_type.combo;
+                         c->setCurrentIndex(type);
+                         emit c->activated(type);
+                     },
+                     [frame, type](qint64 t) {
+                         return t >= 300 && Qx.kx1.par[0].motor_162 == type &&
+                                frame()->PageControl_feedback_type->currentIndex() == type && KX1ser_queue_count() == 0;
+                     }});
+        if (type == 4)
+            for (int tab : {1, 2, 0})
+                s.push_back({QStringLiteral("KX1 feedback: sensorless tab %1").arg(tab), 5000,
+                             [frame, tab] { frame()->PageControl_klm->setCurrentIndex(tab); },
+                             [](qint64 t) { return t >= 250; }});
+    }
+    for (bool on : {true, false})
+        s.push_back({on ? QStringLiteral("KX1 feedback: cogging compensation on")
+                        : QStringLiteral("KX1 feedback: cogging compensation off"),
+                     5000, [frame] { frame()->cog1.check.box->click(); },
+                     [on](qint64 t) {
+                         return t >= 300 && bool(Qx.kx1.par[0].motor_flags & 0x04) == on && KX1ser_queue_count() == 0;
+                     }});
+    s.push_back({"KX1 feedback: the hall state of the drive", 5000, nullptr, [frame](qint64) {
+                     return frame()->Panel_encoder_and_hall_indice_hall_dat->text() != "-----" ||
+                            frame()->Panel_angolo_elettrico_dat->text() == "-----";
+                 }});
+
+    // The incremental zeroing from the page's button, run to its position and stopped.
+    s.push_back({"KX1 feedback: the zeroing button opens the settings dialog", 5000,
+                 [frame] {
+                     if (!frame()->cog1.zero->isVisible() || !frame()->cog1.zero->isEnabled()) {
+                         problem("the KX1 feedback page shows no zeroing button");
+                         return;
+                     }
+                     QTimer::singleShot(0, frame()->cog1.zero, &QPushButton::click);
+                 },
+                 [](qint64) { return Form_Azzera_Enc_Ck && Form_Azzera_Enc_Ck->isVisible(); }});
+    s.push_back(
+        {"KX1 zeroing: confirm the current", 5000,
+         [] {
+             allow({msg3(msgz_ck_warn_current, 0), msg3(msgz_ck_warn_current, 1), msg3(msgz_ck_warn_current, 2)});
+             Form_Azzera_Enc_Ck->BitBtn_conferma_corrente->click();
+         },
+         [](qint64) { return Form_Azzera_Enc_Ck->BitBtn_continua->isEnabled(); }});
+    s.push_back({"KX1 zeroing: Continua opens the wizard", 5000,
+                 [] {
+                     allow({});
+                     Form_Azzera_Enc_Ck->BitBtn_continua->click();
+                 },
+                 [](qint64) {
+                     return Form_Azzera_Enc && Form_Azzera_Enc->isVisible() &&
+                            Form_Azzera_Enc->BitBtn_start->isEnabled();
+                 }});
+    s.push_back({"KX1 zeroing: Start, the rotor reaches its position", 20000,
+                 [] { Form_Azzera_Enc->BitBtn_start->click(); },
+                 [](qint64) {
+                     return Form_Azzera_Enc->prompt() == TForm_Azzera_Base::Prompt::in_position &&
+                            Form_Azzera_Enc->BitBtn_stop->isEnabled();
+                 }});
+    append(s, kx1_window_languages(
+                  "KX1 zeroing wizard", [] { azzera_enc_set_texts(*Form_Azzera_Enc); },
+                  [](unsigned l) { return msg3(msgz_caption, l); }, [] { return Form_Azzera_Enc->windowTitle(); }));
+    s.push_back({"KX1 zeroing: Stop", 10000, [] { Form_Azzera_Enc->BitBtn_stop->click(); },
+                 [](qint64) {
+                     return Form_Azzera_Enc->prompt() == TForm_Azzera_Base::Prompt::stopped &&
+                            Form_Azzera_Enc->BitBtn_start->isEnabled();
+                 }});
+    s.push_back({"KX1 zeroing: close the wizard", 5000, [] { Form_Azzera_Enc->BitBtn_close->click(); },
+                 [](qint64) { return Form_Azzera_Enc == nullptr && Form_Azzera_Enc_Ck == nullptr; }});
+    s.push_back(kx1_steady(500));
+
+    // The cogging acquisition from the page's button, to its end.
+    s.push_back({"KX1 feedback: the acquisition button opens the warning", 5000,
+                 [frame] { QTimer::singleShot(0, frame()->cog1.acquire, &QPushButton::click); },
+                 [](qint64) { return Form_tar_cog_ck && Form_tar_cog_ck->isVisible(); }});
+    append(s, kx1_window_languages(
+                  "KX1 cogging warning", [] { cog_ck_set_texts(Form_tar_cog_ck); },
+                  [](unsigned l) { return msg3(msgc_cog_acquisition, l); },
+                  [] { return Form_tar_cog_ck->windowTitle(); }));
+    s.push_back(
+        {"KX1 cogging: Continua opens the acquisition", 5000, [] { Form_tar_cog_ck->BitBtn_continua->click(); },
+         [](qint64) { return Form_tar_cog && Form_tar_cog->isVisible() && Form_tar_cog->BitBtn_start->isEnabled(); }});
+    s.push_back(
+        {"KX1 cogging: Start acquires the table", 30000, [] { Form_tar_cog->BitBtn_start->click(); },
+         [](qint64) { return Form_tar_cog->prompt() == TForm_tar_cog::Prompt::done && Form_tar_cog->largest > 0; },
+         [] { return "the message reads " + Form_tar_cog->RichEdit_taratura->toPlainText(); }});
+    append(s, kx1_window_languages(
+                  "KX1 cogging acquisition", [] { tar_cog_set_texts(Form_tar_cog); },
+                  [](unsigned l) { return msg3(msgc_cog_caption, l); }, [] { return Form_tar_cog->windowTitle(); }));
+    s.push_back({"KX1 cogging: close the acquisition", 5000, [] { Form_tar_cog->BitBtn_close->click(); },
+                 [](qint64) { return !Form_tar_cog && !Form_tar_cog_ck; }});
+    s.push_back({"KX1 feedback: the viewer shows the table", 5000,
+                 [frame] { QTimer::singleShot(0, frame()->cog1.data, &QPushButton::click); },
+                 [](qint64) { return Form_cog_dat && Form_cog_dat->isVisible() && Form_cog_dat->largest > 0; }});
+    s.push_back({"KX1 cogging data: zoom in", 5000, [] { Form_cog_dat->BitBtn2_zoom_in->click(); },
+                 [](qint64) { return Form_cog_dat->range_max() < 1.5 * Form_cog_dat->largest; }});
+    append(s, kx1_window_languages(
+                  "KX1 cogging data", [] { cog_dat_set_texts(Form_cog_dat); },
+                  [](unsigned l) { return msg3(msgc_cog_data, l); }, [] { return Form_cog_dat->windowTitle(); }));
+    s.push_back({"KX1 cogging data: close", 5000, [] { Form_cog_dat->BitBtn_close->click(); },
+                 [](qint64) { return !Form_cog_dat; }});
+    s.push_back(
+        {"KX1 feedback: the drive's type as before", 5000,
+         [frame] {
+             QComboBox* c = frame()->feedback_type.combo;
+             c->setCurrentIndex(type_before);
+             emit c->activated(type_before);
+         },
+         [](qint64 t) { return t >= 300 && Qx.kx1.par[0].motor_162 == type_before && KX1ser_queue_count() == 0; }});
+    s.push_back(kx1_steady(500));
     return s;
 }
 
@@ -3981,6 +4131,7 @@ std::vector<Step> build_walk()
     w.push_back(kx1_steady(1000));
     append(w, kx1_use_pages());
     append(w, kx1_block_steps());
+    append(w, kx1_feedback_steps());
     w.push_back(kx1_open_every_page());
     w.push_back(kx1_steady(500));
     append(w, kx1_switch_languages());

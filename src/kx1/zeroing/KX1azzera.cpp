@@ -77,7 +77,11 @@ const AzzeraFamily KX1azzera_family = {
             if (KX1azzera_hooks.open_terminal)
                 KX1azzera_hooks.open_terminal(owner);
         },
-    .show_hall_offset = nullptr,
+    .show_hall_offset =
+        [](int image) {
+            if (KX1azzera_hooks.show_hall_offset)
+                KX1azzera_hooks.show_hall_offset(image);
+        },
     .show_motor_data =
         [](int image) {
             if (KX1azzera_hooks.show_motor_edits)

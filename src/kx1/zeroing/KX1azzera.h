@@ -16,7 +16,9 @@ struct KX1AzzeraHooks {
     StbDrawFn draw_com_cell = nullptr;
     StbDrawFn draw_alarm_cell = nullptr;
     void (*open_terminal)(QWidget* owner) = nullptr;
-    void (*show_motor_edits)(int image) = nullptr;  // motor page's edits, while it exists
+    void (*show_motor_edits)(int image) = nullptr;      // motor page's edits, while it exists
+    void (*show_feedback_values)(int image) = nullptr;  // feedback page, while it exists
+    void (*show_hall_offset)(int image) = nullptr;      // feedback page's hall-offset edits
 };
 extern KX1AzzeraHooks KX1azzera_hooks;
 // Status bar of the open calibration window; the main window redraws it with its own.

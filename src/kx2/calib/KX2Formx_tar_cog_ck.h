@@ -1,26 +1,5 @@
 #pragma once
-// Warning shown before the cogging acquisition: the rotor must turn freely.
-#include <QDialog>
-#include <QGroupBox>
-#include <QPushButton>
-#include <QTextEdit>
+// Warning shown before the KX2 cogging acquisition (the shared confirmation).
+#include "feedback/Formx_tar_cog_ck.h"
 
-class TForm_tar_cog_ck : public QDialog {
-    Q_OBJECT
-public:
-    explicit TForm_tar_cog_ck(QWidget* owner);
-    ~TForm_tar_cog_ck() override;
-
-    QGroupBox* GroupBox_attenzione;
-    QTextEdit* RichEdit_dialog;
-    QPushButton* BitBtn_close;     // "no"
-    QPushButton* BitBtn_continua;  // OK
-
-    void FormShow();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-};
-
-extern TForm_tar_cog_ck* Form_tar_cog_ck;
-void KX2cog_ck_set_texts(TForm_tar_cog_ck* form);
+inline void KX2cog_ck_set_texts(TForm_tar_cog_ck* form) { cog_ck_set_texts(form); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/Stbarx.h"
+#include "feedback/Cogging.h"
 
 class QWidget;
 class QToolButton;
@@ -46,6 +47,8 @@ void KX2calib_pause(int ms);
 // Position-sensor calibration command of the main window: alarm and feedback checks,
 // the settings dialog, then the wizard.
 void KX2calib_open_pos_sensor(QWidget* owner);
+// The KX2 drive as the shared cogging windows see it.
+extern const CogFamily KX2cog_family;
 // Cogging acquisition and data commands of the motor-feedback page.
 void KX2cog_open_acquisition(QWidget* owner);
 void KX2cog_open_data(QWidget* owner);

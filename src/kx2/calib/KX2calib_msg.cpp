@@ -1,17 +1,7 @@
 #include "kx2/calib/KX2calib_msg.h"
 
-Msg3 msgc_cog_acquisition = {"Acquisizione cogging motore", "Acquisition motor cogging", "Acquisition moteur cogging"};
 Msg3 msgc_cog_before_start = {"prima di iniziare l'acquisizione!", "berore start Acquisition!",
                               "avant de commencer l\u2019acquisition!"};
-Msg3 msgc_cog_caption = {"Taratura cogging motore", "Calibration motor cogging", "Calibration moteur cogging"};
-Msg3 msgc_cog_group = {"Taratura cogging", "Calibration cogging", "Cogging calibration"};
-Msg3 msgc_table = {"Tabella", "Table", "Table"};
-Msg3 msgc_zero_search = {"Ricerca dello zero del sensore", "Search for zero sensor", "Homing capteur"};
-Msg3 msgc_zero_search_error = {"Errore: Ricerca dello zero del sensore!", "Error: search for zero sensor!",
-                               "Erreur: Homing capteur!"};
-Msg3 msgc_data = {"Dati", "Data", "Donn\u00e9es"};
-Msg3 msgc_cog_data = {"Dati cogging", "Cogging data", "Donn\u00e9es Cogging"};
-Msg3 msgc_refresh_graphic = {"Ripristina Grafico", "Refresh Graphic", "Actualiser Graphique"};
 
 const char* const msgc_pt_caption = "Serie Quote";
 Msg3 msgc_pt_hint_power = {"Abilita/disabilita potenza", "Enable/disable power",

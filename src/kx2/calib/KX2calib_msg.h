@@ -2,10 +2,10 @@
 // Catalogue texts of the calibration and test windows (Italian, English, French).
 #include "calib/Calib_msg.h"
 #include "core/Messaggi.h"
+#include "feedback/Cogging.h"
 
-// Cogging.
-extern Msg3 msgc_cog_acquisition, msgc_cog_before_start, msgc_cog_caption, msgc_cog_group, msgc_table, msgc_zero_search,
-    msgc_zero_search_error, msgc_data, msgc_cog_data, msgc_refresh_graphic;
+// Cogging (the other texts of the cogging windows are shared with the KX1 drive).
+extern Msg3 msgc_cog_before_start;
 
 // Positioning test.
 extern const char* const msgc_pt_caption;

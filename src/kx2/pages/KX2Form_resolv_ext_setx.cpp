@@ -16,7 +16,7 @@
 #include "core/Clock.h"
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
-#include "kx2/pages/KX2Frm_mot_feedback_live.h"
+#include "feedback/Fblive.h"
 #include "kx2/pages/Kx2page.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
@@ -77,7 +77,7 @@ Upanel* flow_panel(QWidget* parent, QLayout* into, const char* name)
 void show_phase(TKX2Form_resolv_ext_set* d, bool blank)
 {
     d->Panel_res_posx_dat->setText(QString::number(d->shown_phase));
-    d->Panel_res_posx_dat_deg->setText(KX2mot_feedback_degrees_text(d->shown_phase, blank));
+    d->Panel_res_posx_dat_deg->setText(fblive_degrees_text(d->shown_phase, blank));
 }
 }  // namespace
 
@@ -119,7 +119,7 @@ TKX2Form_resolv_ext_set::TKX2Form_resolv_ext_set(QWidget* owner) : QDialog(owner
     GroupBox_resolver_stato->setObjectName(QStringLiteral("GroupBox_resolver_stato"));
     GroupBox_resolver_stato->setFixedWidth(234);
     auto* grid_box = new QVBoxLayout(GroupBox_resolver_stato);
-    StringGrid_resolver_stato = KX2mot_feedback_make_resolver_grid(GroupBox_resolver_stato);
+    StringGrid_resolver_stato = fblive_make_resolver_grid(GroupBox_resolver_stato);
     grid_box->addWidget(StringGrid_resolver_stato);
     grid_box->addStretch(1);
     middle->addWidget(GroupBox_resolver_stato);
@@ -202,7 +202,7 @@ void TKX2Form_resolv_ext_set::FormShow()
         Timer_com->setInterval(TIMER_MS);
         Timer_com->start();
     }
-    KX2mot_feedback_paint_resolver_grid(StringGrid_resolver_stato, status_copy, image == 0);
+    fblive_paint_resolver_grid(StringGrid_resolver_stato, status_copy, image == 0);
 }
 
 void TKX2Form_resolv_ext_set::set_texts()
@@ -240,7 +240,7 @@ void TKX2Form_resolv_ext_set::refresh()
     }
     if (status_copy != status) {
         status_copy = status;
-        KX2mot_feedback_paint_resolver_grid(StringGrid_resolver_stato, status_copy, true);
+        fblive_paint_resolver_grid(StringGrid_resolver_stato, status_copy, true);
     }
     if (shown_phase != phase) {
         shown_phase = phase;

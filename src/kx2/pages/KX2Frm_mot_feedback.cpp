@@ -12,7 +12,7 @@
 #include "core/Messaggi.h"
 #include "core/Utx.h"
 #include "kx2/calib/KX2calib.h"
-#include "kx2/pages/KX2Frm_mot_feedback_live.h"
+#include "feedback/Fblive.h"
 #include "kx2/pages/KX2Frm_motore.h"
 #include "kx2/zeroing/KX2azzera.h"
 #include "link/Busx.h"
@@ -410,7 +410,7 @@ void show_klm_settings(TKX2Frame_mot_feedback* f)
 void show_phase(TKX2Frame_mot_feedback* f, std::uint16_t phase, bool blank)
 {
     f->Panel_res_posx_dat->setText(QString::number(phase));
-    f->Panel_res_posx_dat_deg->setText(KX2mot_feedback_degrees_text(phase, blank));
+    f->Panel_res_posx_dat_deg->setText(fblive_degrees_text(phase, blank));
 }
 
 void show_autophase_flag(TKX2Frame_mot_feedback* f, std::uint8_t flag)
@@ -522,8 +522,8 @@ void resolver_setup_state(TKX2Frame_mot_feedback* f)
 
 void repaint_hall_grids(TKX2Frame_mot_feedback* f, std::uint8_t code)
 {
-    KX2mot_feedback_paint_hall_grid(f->StringGrid_encoder_and_hall_indice_hall, code, live(f));
-    KX2mot_feedback_paint_hall_grid(f->StringGrid_encoder_hall_only, code, live(f));
+    fblive_paint_hall_grid(f->StringGrid_encoder_and_hall_indice_hall, code, live(f));
+    fblive_paint_hall_grid(f->StringGrid_encoder_hall_only, code, live(f));
 }
 
 std::uint8_t hall_code() { return std::uint8_t((KX2com_get_status().pos_row >> 4) & 7); }
@@ -609,7 +609,7 @@ void refresh(TKX2Frame_mot_feedback* f)
     }
     if (KX2rt.resolver_state != KX2rt.resolver_state_l) {
         KX2rt.resolver_state = KX2rt.resolver_state_l;
-        KX2mot_feedback_paint_resolver_grid(f->StringGrid_resolver_stato, KX2rt.resolver_state, true);
+        fblive_paint_resolver_grid(f->StringGrid_resolver_stato, KX2rt.resolver_state, true);
     }
     if (KX2rt.resolver_phase != KX2rt.resolver_phase_l) {
         KX2rt.resolver_phase = KX2rt.resolver_phase_l;
@@ -744,7 +744,7 @@ TKX2Frame_mot_feedback::TKX2Frame_mot_feedback(int img) : TKX2Frame_page(img, 53
         col->setContentsMargins(0, 0, 0, 0);
         Panel_encoder_and_hall_indice_hall = new_row(side, "Panel_encoder_and_hall_indice_hall");
         StringGrid_encoder_and_hall_indice_hall =
-            KX2mot_feedback_make_hall_grid(side, "StringGrid_encoder_and_hall_indice_hall");
+            fblive_make_hall_grid(side, "StringGrid_encoder_and_hall_indice_hall");
         auto* grid_line = new QHBoxLayout;
         grid_line->addWidget(StringGrid_encoder_and_hall_indice_hall);
         Panel_encoder_and_hall_indice_hall_dat = value_panel(side, "Panel_encoder_and_hall_indice_hall_dat", 60);
@@ -783,8 +783,7 @@ TKX2Frame_mot_feedback::TKX2Frame_mot_feedback(int img) : TKX2Frame_page(img, 53
         line->addWidget(Image_hall_only);
         GroupBox_indice_hall = new_box(area, "GroupBox_indice_hall");
         line->addWidget(GroupBox_indice_hall, 1, Qt::AlignTop);
-        StringGrid_encoder_hall_only =
-            KX2mot_feedback_make_hall_grid(GroupBox_indice_hall, "StringGrid_encoder_hall_only");
+        StringGrid_encoder_hall_only = fblive_make_hall_grid(GroupBox_indice_hall, "StringGrid_encoder_hall_only");
         rows(GroupBox_indice_hall)->addWidget(StringGrid_encoder_hall_only);
         Panel_hall_only_dat = value_panel(GroupBox_indice_hall, "Panel_hall_only_dat", 60);
         rows(GroupBox_indice_hall)->addWidget(Panel_hall_only_dat);
@@ -871,7 +870,7 @@ TKX2Frame_mot_feedback::TKX2Frame_mot_feedback(int img) : TKX2Frame_page(img, 53
     Panel_res_posx_dat = value_panel(Panel_res_posx_str, "Panel_res_posx_dat", 60);
     Panel_res_posx_str->addRight(Panel_res_posx_dat);
     GroupBox_resolver_stato = new_box(s, "GroupBox_resolver_stato");
-    StringGrid_resolver_stato = KX2mot_feedback_make_resolver_grid(GroupBox_resolver_stato);
+    StringGrid_resolver_stato = fblive_make_resolver_grid(GroupBox_resolver_stato);
     rows(GroupBox_resolver_stato)->addWidget(StringGrid_resolver_stato, 0, Qt::AlignLeft);
     GroupBox_resolver_stato->setMinimumHeight(StringGrid_resolver_stato->height() + 34);
     rows(s)->addStretch(1);
@@ -1108,13 +1107,13 @@ void TKX2Frame_mot_feedback::show_values()
     resolver_setup_state(f);
     const bool service = KX2page_service_access();
     if (image == 1) {
-        KX2mot_feedback_draw_hall_image(f->Image_encoder_and_hall, 0, 0, 0, KX2FB_DISC_ENCODER, false);
-        KX2mot_feedback_draw_hall_image(f->Image_hall_only, 0, 0, 0, KX2FB_DISC_HALLS, false);
+        fblive_draw_hall_image(f->Image_encoder_and_hall, 0, 0, 0, FBLIVE_DISC_ENCODER, false);
+        fblive_draw_hall_image(f->Image_hall_only, 0, 0, 0, FBLIVE_DISC_HALLS, false);
         for (QLabel* l : {f->Panel_encoder_and_hall_indice_hall_dat, f->Panel_hall_only_dat,
                           f->Panel_encoder_autofasa_dat, f->Panel_pos_encoder_mis_dat, f->Panel_angolo_elettrico_dat,
                           f->Panel_res_posx_dat, f->Panel_res_posx_dat_deg})
             l->setText(QString::fromUtf8(NO_VALUE));
-        KX2mot_feedback_paint_resolver_grid(f->StringGrid_resolver_stato, 0, false);
+        fblive_paint_resolver_grid(f->StringGrid_resolver_stato, 0, false);
         f->run_timer(false);
         for (QWidget* w : {static_cast<QWidget*>(f->cog1.zero), static_cast<QWidget*>(f->cog3.zero),
                            static_cast<QWidget*>(f->ToolBar_azzera_only_hall)})
@@ -1132,7 +1131,7 @@ void TKX2Frame_mot_feedback::show_values()
             KX2rt.encoder_position_l = KX2rt.encoder_position;
         }
         show_phase(f, KX2rt.resolver_phase, true);
-        KX2mot_feedback_paint_resolver_grid(f->StringGrid_resolver_stato, KX2rt.resolver_state, true);
+        fblive_paint_resolver_grid(f->StringGrid_resolver_stato, KX2rt.resolver_state, true);
         f->run_timer(true);
         KX2mot_feedback_show_hall_state(f);
         live_state.last_hall = 255;
@@ -1243,7 +1242,7 @@ void TKX2Frame_mot_feedback::set_texts()
     busx_get_bus_ob_str(&KX2rt.resolver_state, image, buf, 50);
     f->GroupBox_resolver_stato->setTitle(QString::fromUtf8(buf));
     f->GroupBox_resolver_setup->setTitle(msg3(txt_resolver_setup));
-    KX2mot_feedback_paint_resolver_grid(f->StringGrid_resolver_stato, KX2rt.resolver_state, live(f));
+    fblive_paint_resolver_grid(f->StringGrid_resolver_stato, KX2rt.resolver_state, live(f));
 }
 
 void TKX2Frame_mot_feedback::set_edit_state(std::uint8_t)
@@ -1311,15 +1310,15 @@ void KX2mot_feedback_show_hall_state(TKX2Frame_mot_feedback* f)
     if (code >= 1 && code <= 6) {
         if (code != live_state.last_hall)
             repaint_hall_grids(f, code);
-        KX2mot_feedback_draw_hall_image(f->Image_encoder_and_hall, code, angle_landing,
-                                        KX2mot_feedback_offset_counts(offset), KX2FB_DISC_ENCODER, true);
-        KX2mot_feedback_draw_hall_image(f->Image_hall_only, code, 0, 0, KX2FB_DISC_HALLS, true);
+        fblive_draw_hall_image(f->Image_encoder_and_hall, code, angle_landing, fblive_offset_counts(offset),
+                               FBLIVE_DISC_ENCODER, true);
+        fblive_draw_hall_image(f->Image_hall_only, code, 0, 0, FBLIVE_DISC_HALLS, true);
         f->Panel_encoder_and_hall_indice_hall_dat->setText(QString::number(code));
         f->Panel_hall_only_dat->setText(QString::number(code));
-        f->Panel_angolo_elettrico_dat->setText(KX2mot_feedback_degrees_text(angle_landing, true));
+        f->Panel_angolo_elettrico_dat->setText(fblive_degrees_text(angle_landing, true));
     } else {
-        KX2mot_feedback_draw_hall_image(f->Image_encoder_and_hall, 0, 0, 0, KX2FB_DISC_ENCODER, false);
-        KX2mot_feedback_draw_hall_image(f->Image_hall_only, 0, 0, 0, KX2FB_DISC_HALLS, false);
+        fblive_draw_hall_image(f->Image_encoder_and_hall, 0, 0, 0, FBLIVE_DISC_ENCODER, false);
+        fblive_draw_hall_image(f->Image_hall_only, 0, 0, 0, FBLIVE_DISC_HALLS, false);
         for (QLabel* l :
              {f->Panel_encoder_and_hall_indice_hall_dat, f->Panel_hall_only_dat, f->Panel_angolo_elettrico_dat})
             l->setText(QString::fromUtf8(NO_VALUE));

@@ -1,10 +1,10 @@
-#include "kx2/calib/KX2Formx_tar_cog_ck.h"
+// Confirmation before the cogging acquisition, both families.
+#include "feedback/Formx_tar_cog_ck.h"
 
 #include <QHBoxLayout>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "kx2/calib/KX2calib_msg.h"
 #include "zeroing/Azzera_msg.h"
 
 TForm_tar_cog_ck* Form_tar_cog_ck = nullptr;
@@ -13,7 +13,7 @@ namespace {
 constexpr int RESULT_NO = 7;  // the class library's "no"
 }
 
-TForm_tar_cog_ck::TForm_tar_cog_ck(QWidget* owner) : QDialog(owner)
+TForm_tar_cog_ck::TForm_tar_cog_ck(QWidget* owner, const CogFamily& fam) : QDialog(owner), family(fam)
 {
     Form_tar_cog_ck = this;
     setObjectName("Form_tar_cog_ck");
@@ -65,9 +65,9 @@ void TForm_tar_cog_ck::showEvent(QShowEvent* e)
         FormShow();
 }
 
-void TForm_tar_cog_ck::FormShow() { KX2cog_ck_set_texts(this); }
+void TForm_tar_cog_ck::FormShow() { cog_ck_set_texts(this); }
 
-void KX2cog_ck_set_texts(TForm_tar_cog_ck* w)
+void cog_ck_set_texts(TForm_tar_cog_ck* w)
 {
     if (!w)
         return;
@@ -75,7 +75,7 @@ void KX2cog_ck_set_texts(TForm_tar_cog_ck* w)
     w->GroupBox_attenzione->setTitle(msg3(msg_caption_attention));
     w->RichEdit_dialog->clear();
     w->RichEdit_dialog->setTextColor(Qt::red);
-    for (const QString& l : {QString("      "), msg3(msgz_ck_rotor_free), msg3(msgc_cog_before_start)}) {
+    for (const QString& l : {QString("      "), msg3(msgz_ck_rotor_free), msg3(*w->family.before_start)}) {
         w->RichEdit_dialog->append(l);
         w->RichEdit_dialog->setAlignment(Qt::AlignCenter);
     }

@@ -1,5 +1,5 @@
 // Live displays of the feedback page: hall disc, hall code grid, resolver state grid.
-#include "kx2/pages/KX2Frm_mot_feedback_live.h"
+#include "feedback/Fblive.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "core/Messaggi.h"
-#include "kx2/zeroing/KX2azzera.h"
+#include "zeroing/Azzera.h"
 #include "platform/Uix.h"
 
 namespace {
@@ -37,10 +37,10 @@ QRectF circle(QPointF c, double r) { return QRectF(c.x() - r, c.y() - r, 2 * r, 
 // the outer edge and u1 to u2 on the inner edge.
 QPainterPath ring_segment(QPointF c, double r_in, double r_out, double t1, double t2, double u1, double u2)
 {
-    QPainterPath path(KX2mot_feedback_disc_point(c, r_in, u1));
-    path.lineTo(KX2mot_feedback_disc_point(c, r_out, t1));
+    QPainterPath path(fblive_disc_point(c, r_in, u1));
+    path.lineTo(fblive_disc_point(c, r_out, t1));
     path.arcTo(circle(c, r_out), qt_deg(t1), -(t2 - t1) * 180.0 / PI);
-    path.lineTo(KX2mot_feedback_disc_point(c, r_in, u2));
+    path.lineTo(fblive_disc_point(c, r_in, u2));
     path.arcTo(circle(c, r_in), qt_deg(u2), (u2 - u1) * 180.0 / PI);
     path.closeSubpath();
     return path;
@@ -57,7 +57,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(o, index);
-        o->palette.setColor(QPalette::Highlight, ui_color(KX2FB_GRID_SELECTED));
+        o->palette.setColor(QPalette::Highlight, ui_color(FBLIVE_GRID_SELECTED));
         o->palette.setBrush(QPalette::HighlightedText, o->palette.brush(QPalette::Text));
     }
 };
@@ -117,40 +117,40 @@ Msg3 txt_col_description = {"Descrizione", "Description", "Description"};
 Msg3 txt_col_state = {"Stato", "State", "\u00e9tat"};
 }  // namespace
 
-QString KX2mot_feedback_degrees_text(std::uint16_t counts, bool blank)
+QString fblive_degrees_text(std::uint16_t counts, bool blank)
 {
     return QString::number(double(counts) * 360.0 / 65536.0, 'f', 2) + QString::fromUtf8(blank ? " \u00b0" : "\u00b0");
 }
 
-std::uint16_t KX2mot_feedback_offset_counts(std::uint16_t hundredths)
+std::uint16_t fblive_offset_counts(std::uint16_t hundredths)
 {
     return std::uint16_t(std::uint32_t(hundredths) * 65536u / 36000u);
 }
 
-QPointF KX2mot_feedback_disc_point(QPointF c, double r, double t)
+QPointF fblive_disc_point(QPointF c, double r, double t)
 {
     return QPointF(c.x() + r * std::sin(t), c.y() - r * std::cos(t));
 }
 
-void KX2mot_feedback_draw_pointer(QPainter& p, QPointF c, double R, double a)
+void fblive_draw_pointer(QPainter& p, QPointF c, double R, double a)
 {
-    const QPointF tip = KX2mot_feedback_disc_point(c, R - 45, a);
-    const QPointF base = KX2mot_feedback_disc_point(c, R - 60, a);
+    const QPointF tip = fblive_disc_point(c, R - 45, a);
+    const QPointF base = fblive_disc_point(c, R - 60, a);
     const QPointF across(10 * std::cos(a), 10 * std::sin(a));
     const QPointF pts[3] = {tip, base + across, base - across};
     p.setPen(black_pen(1));
-    p.setBrush(ui_color(KX2FB_POINTER));
+    p.setBrush(ui_color(FBLIVE_POINTER));
     p.drawPolygon(pts, 3);
 }
 
-void KX2mot_feedback_draw_hall_disc(QPainter& p, QPointF c, double R, std::uint8_t code, std::uint16_t angle,
-                                    std::uint16_t offset, int mode, bool live)
+void fblive_draw_hall_disc(QPainter& p, QPointF c, double R, std::uint8_t code, std::uint16_t angle,
+                           std::uint16_t offset, int mode, bool live)
 {
     const double a = double(angle) * 2 * PI / 65536.0;
     const double off = double(offset) * 2 * PI / 65536.0;
     // 1. Outer disc.
     p.setPen(black_pen(2));
-    p.setBrush(ui_color(KX2FB_OUTER_DISC));
+    p.setBrush(ui_color(FBLIVE_OUTER_DISC));
     p.drawEllipse(circle(c, R));
     // 2. Sector ring: 3 degrees of gap on the outer edge, as wide an arc on the inner one.
     const double ri = R - 31, ro = R - 5;
@@ -168,7 +168,7 @@ void KX2mot_feedback_draw_hall_disc(QPainter& p, QPointF c, double R, std::uint8
     const QFontMetrics fm(p.font());
     for (int i = 0; i < 6; ++i) {
         const QString text = QString::number(azzera_sector_hall(unsigned(i)));
-        const QPointF at = KX2mot_feedback_disc_point(c, (ri + ro) / 2, off + rad(60.0 * i));
+        const QPointF at = fblive_disc_point(c, (ri + ro) / 2, off + rad(60.0 * i));
         const double s = std::max(fm.horizontalAdvance(text), fm.height());
         const QRectF square(at.x() - s / 2, at.y() - s / 2, s, s);
         p.setPen(black_pen(1));
@@ -178,16 +178,16 @@ void KX2mot_feedback_draw_hall_disc(QPainter& p, QPointF c, double R, std::uint8
     }
     // 4. Inner disc.
     p.setPen(black_pen(2));
-    p.setBrush(ui_color(KX2FB_INNER_DISC));
+    p.setBrush(ui_color(FBLIVE_INNER_DISC));
     p.drawEllipse(circle(c, R - 36));
     // 5. Angle ring and pointer of the encoder-and-halls disc.
-    if (live && mode == KX2FB_DISC_ENCODER) {
+    if (live && mode == FBLIVE_DISC_ENCODER) {
         const double h = rad(75);
         p.setBrush(ui_color(CL_MAROON));
         p.drawPath(ring_segment(c, R - 43, R - 36, a - h, a + h, a - h, a + h));
         p.setBrush(ui_color(CL_GRAY));
         p.drawPath(ring_segment(c, R - 43, R - 36, a + PI - h, a + PI + h, a + PI - h, a + PI + h));
-        KX2mot_feedback_draw_pointer(p, c, R, a);
+        fblive_draw_pointer(p, c, R, a);
     }
     // 6. Hub.
     p.setPen(Qt::NoPen);
@@ -197,26 +197,25 @@ void KX2mot_feedback_draw_hall_disc(QPainter& p, QPointF c, double R, std::uint8
     p.drawEllipse(circle(c, 5));
 }
 
-void KX2mot_feedback_draw_hall_image(QLabel* image, std::uint8_t code, std::uint16_t angle, std::uint16_t offset,
-                                     int mode, bool live)
+void fblive_draw_hall_image(QLabel* image, std::uint8_t code, std::uint16_t angle, std::uint16_t offset, int mode,
+                            bool live)
 {
     if (!image)
         return;
     const QSize size = image->size();
     QPixmap pix(size);
-    pix.fill(ui_color(KX2FB_DISC_BACKGROUND));
+    pix.fill(ui_color(FBLIVE_DISC_BACKGROUND));
     {
         QPainter p(&pix);
         p.setRenderHint(QPainter::Antialiasing);
         const double R = std::min(size.width(), size.height()) / 2.0 - 2;
         if (R > 45)
-            KX2mot_feedback_draw_hall_disc(p, QRectF(QPointF(0, 0), QSizeF(size)).center(), R, code, angle, offset,
-                                           mode, live);
+            fblive_draw_hall_disc(p, QRectF(QPointF(0, 0), QSizeF(size)).center(), R, code, angle, offset, mode, live);
     }
     image->setPixmap(pix);
 }
 
-QTableWidget* KX2mot_feedback_make_hall_grid(QWidget* parent, const char* name)
+QTableWidget* fblive_make_hall_grid(QWidget* parent, const char* name)
 {
     QTableWidget* grid = new_grid(parent, name, 3, 2);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
@@ -229,7 +228,7 @@ QTableWidget* KX2mot_feedback_make_hall_grid(QWidget* parent, const char* name)
     return grid;
 }
 
-void KX2mot_feedback_paint_hall_grid(QTableWidget* grid, std::uint8_t code, bool live)
+void fblive_paint_hall_grid(QTableWidget* grid, std::uint8_t code, bool live)
 {
     if (!grid)
         return;
@@ -242,7 +241,7 @@ void KX2mot_feedback_paint_hall_grid(QTableWidget* grid, std::uint8_t code, bool
     }
 }
 
-QTableWidget* KX2mot_feedback_make_resolver_grid(QWidget* parent)
+QTableWidget* fblive_make_resolver_grid(QWidget* parent)
 {
     QTableWidget* grid = new_grid(parent, "StringGrid_resolver_stato", 3, 9);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -256,7 +255,7 @@ QTableWidget* KX2mot_feedback_make_resolver_grid(QWidget* parent)
     return grid;
 }
 
-void KX2mot_feedback_paint_resolver_grid(QTableWidget* grid, std::uint16_t status, bool live)
+void fblive_paint_resolver_grid(QTableWidget* grid, std::uint16_t status, bool live)
 {
     if (!grid)
         return;
