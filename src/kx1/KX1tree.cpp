@@ -13,6 +13,7 @@
 #include "core/Pagetree.h"
 #include "kx1/blocks/KX1Frm_blocks.h"
 #include "kx1/blocks/Kx1blocks.h"
+#include "kx1/factor/KX1Frm_factor.h"
 #include "kx1/pages/KX1Frm_fan_ctrl.h"
 #include "kx1/pages/KX1Frm_pid.h"
 #include "kx1/pages/KX1Frm_field_bus.h"
@@ -126,7 +127,7 @@ _Page_Node KX1node_output = {t_output, nullptr, 59, 0, &KX1output_make};
 _Page_Node KX1node_resistenza_fren = {t_braking, nullptr, 34, R, &KX1resistenza_fren_make};
 NODE(KX1node_mdb_input, t_digital_input, input_children, 6, B2)
 _Page_Node KX1node_input_flt = {t_filter_inputs, nullptr, 63, B2, &KX1input_flt_make};
-NODE(KX1node_mdb_factor, t_factors, nullptr, 58, B2)
+_Page_Node KX1node_mdb_factor = {t_factors, nullptr, 58, B2, &KX1mdb_factor_make};
 NODE(KX1node_mdb_pos_ctrl, t_position_setting, nullptr, 47, B2)
 NODE(KX1node_mdb_speed_main, t_main_speed, speed_children, 18, B2)
 NODE(KX1node_mdb_speed_aux, t_aux_speed, nullptr, 16, B2)
@@ -146,7 +147,7 @@ NODE(KX1node_mdb_pos_hp, t_home_position, nullptr, 50, B2)
 NODE(KX1node_mdb_pos_in1_tac, t_pos_input1, nullptr, 62, B2)
 NODE(KX1node_ds402_stm, t_ds402, ds402_children, 52, B2)
 NODE(KX1node_ds402_ctrl, t_control, nullptr, 17, B2)
-NODE(KX1node_ds402_factor, t_factors, nullptr, 58, B2)
+_Page_Node KX1node_ds402_factor = {t_factors, nullptr, 58, B2, &KX1can_factor_make};
 NODE(KX1node_ds402_ctrl_var, t_control_setting, nullptr, 51, B2)
 NODE(KX1node_ds402_pos_ctrl, t_position_setting, nullptr, 35, B2)
 NODE(KX1node_ds402_input, t_digital_input, input_children, 6, B2)
