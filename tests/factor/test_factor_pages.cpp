@@ -13,16 +13,21 @@
 
 #include "core/Globvar.h"
 #include "factor/Factor_tool.h"
-#include "kx1/KX1tree.h"
 #include "kx1/factor/KX1Frm_factor.h"
 #include "kx2/fieldbus/KX2Frm_PrfDrv_factor.h"
-#include "kx2/main/Kx2treelist.h"
+#include "kx2/pages/Kx2page.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Sercom.h"
 #include "model/Kx2busx.h"
 #include "testutil.h"
 
 namespace {
+
+// The tree nodes of the three pages, as the family windows hold them.
+const char* const t_factors[3] = {"Fattori", "Factors", "Facteurs"};
+_Page_Node KX2node_prfdrv_factor = {t_factors, nullptr, 58, 0, &KX2prfdrv_factor_make};
+_Page_Node KX1node_mdb_factor = {t_factors, nullptr, 58, 0, &KX1mdb_factor_make};
+_Page_Node KX1node_ds402_factor = {t_factors, nullptr, 58, 0, &KX1can_factor_make};
 
 std::uint8_t* bytes(Vpage::Family f, int image)
 {
@@ -67,6 +72,7 @@ protected:
     void SetUp() override
     {
         SetDat.language = 1;
+        SetDat.family = 0;  // KX1; the Profidrive cases switch to KX2
         factor_tool_init_settings(SetDat.fct[0]);
         factor_tool_init_settings(SetDat.fct[1]);
         link.set_bus_type(KX2_BUS_PROFINET);
@@ -78,7 +84,8 @@ protected:
         Qx.kx1.cur_image = 0;
         kx1_link(true);
         Qx.kx1.link.stat_flags = 0;
-        Qx.kx1.main.edit_state = 0x01;
+        Qx.kx1.link.main_state = 0;
+        Qx.kx1.main.edit_state = 0x09;
         KX1ser_queue_clear();
         on_wait = nullptr;
         KX2page_main.wait_send = [](std::uint16_t) {
@@ -119,7 +126,7 @@ protected:
     void set_enabled(Vpage::Family f, bool on)
     {
         if (f == Vpage::KX2)
-            Qx.kx2.link.stat_flags = std::uint8_t(on ? 0x20 : 0);
+            Qx.kx2.link.stat_flags = std::uint8_t(on ? Qx.kx2.link.stat_flags | 0x20 : Qx.kx2.link.stat_flags & ~0x20);
         else
             Qx.kx1.link.stat_flags = std::uint16_t(on ? 0x20 : 0);
     }
@@ -162,8 +169,10 @@ protected:
              [](QWidget* o) -> Fct_tool_dialog* { return new TKX1Form_fct_tool(o, KX1can_factor_dialog); }},
         };
     }
+    static void use_family(Vpage::Family f) { SetDat.family = f == Vpage::KX2 ? 1 : 0; }
     void prepare(const Target& t)
     {
+        use_family(t.family);
         for (int image : {0, 1})
             for (int k = 0; k < 6; ++k)
                 set32(t.family, image, t.offsets[k], 7);
@@ -224,8 +233,9 @@ TEST_F(FactorPages, ResultDialogsOverTheThreeTargets)
             for (int k = 0; k < 6; ++k)
                 EXPECT_EQ(get32(t.family, image, t.offsets[k]), stored ? expected[k] : 7u) << k;
             EXPECT_EQ(writes(t.family), kind == DRIVE || kind == LOST ? t.indices : std::vector<std::uint16_t>{});
-            if (kind == FILE)
+            if (kind == FILE) {
                 EXPECT_EQ(p->edit<std::uint32_t>(2)->memo->text(), "1") << "the file's page shows the update";
+            }
             page_destroy(t.node, image);
         }
     }
@@ -390,6 +400,7 @@ TEST_F(FactorPages, FactorFilesCrossTheFamilies)
         SetDat.fct[0].n1 = 17;
         std::strcpy(SetDat.fct[0].label, "abc");
         const _Fct_Set saved = SetDat.fct[0];
+        use_family(s.from == &KX2node_prfdrv_factor ? Vpage::KX2 : Vpage::KX1);
         Fct_page* from = page(s.from, 0);
         {
             ExpectMessages ok({"Data Saved !"}, UI_ID_OK, ExpectMessages::Required);
@@ -401,6 +412,8 @@ TEST_F(FactorPages, FactorFilesCrossTheFamilies)
 
         factor_tool_init_settings(SetDat.fct[0]);
         set32(s.to_family, 0, s.to_family == Vpage::KX2 ? 1304 : 2144, 99);
+        use_family(s.to_family);
+        Qx.kx1.par[0].bus_type = s.to == &KX1node_ds402_factor ? 2 : 1;
         Fct_page* to = page(s.to, 0);
         to->BitBtn_open->click();
         EXPECT_EQ(std::memcmp(&SetDat.fct[0], &saved, sizeof saved), 0);
@@ -408,7 +421,7 @@ TEST_F(FactorPages, FactorFilesCrossTheFamilies)
         EXPECT_EQ(to->Edit_label_unit_mis_str->text(), "abc");
         EXPECT_EQ(get32(s.to_family, 0, s.to_family == Vpage::KX2 ? 1304 : 2144), 99u);
         page_destroy(s.to, 0);
-        answer = QString::fromStdString(dir.file("Inverter/axis2.ftl"));
+        answer = QString::fromStdString(dir.file("Inverter/axis2"));
     }
     ui_set_file_hook(nullptr);
 }
