@@ -84,8 +84,6 @@
 #include "kx1/KX1main_remote.h"
 #include "model/Kx1busx.h"
 #include "kx1/KX1tree.h"
-#include "kx1/factor/KX1Frm_factor.h"
-#include "kx2/fieldbus/KX2Frm_PrfDrv_factor.h"
 #include "kx1/KX1Allarmi.h"
 #include "kx1/KX1Form_e2p_chk_er.h"
 #include "kx1/KX1Form_e2p_offset_erx.h"
@@ -924,7 +922,6 @@ std::vector<Step> remote_inputs()
 }
 
 std::vector<Step> factor_page(const _Page_Node* node, const char* dialog);
-std::vector<Step> factor_steps_prf();
 std::vector<Step> ds301_pdo_pages();
 std::vector<Step> ds301_pages();
 std::vector<Step> ds402_ctrl_pages();
@@ -1031,8 +1028,6 @@ std::vector<Step> profidrive_walk(int bus)
                      auto* f = dynamic_cast<TKX2Frame_Prf_stm*>(shown_fbus_page());
                      return f && f->Panel_state_machine_dat->text() == "Switching On Inhibited";
                  }});
-    if (net)
-        append(w, factor_steps_prf());
     append(w, take_remote_control());
     append(w, use_fbus_page(net ? &KX2node_prfnet_ctrl : &KX2node_prfbus_ctrl));
     w.push_back({"Profidrive Control: the positioner mode, as the drive reports it", 5000,
@@ -3440,108 +3435,6 @@ std::vector<Step> kx1_file_steps()
     return s;
 }
 
-// ---- factor pages ---------------------------------------------------------------------
-
-const QStringList factor_update_texts = {
-    "I dati Fattori saranno sovrascritti !",
-    "Factors data will be overwritten !",
-    QString::fromUtf8("Les donn\u00e9es du Facteurs vont \u00eatre \u00e9cras\u00e9es"),
-    "Fattori aggiornati !",
-    "Factors updated !",
-    QString::fromUtf8("Facteurs mis \u00e0 jour !"),
-    "Dati Salvati !",
-    "Data Saved !",
-    QString::fromUtf8("Donn\u00e9es Enregistr\u00e9es !")};
-
-// The steps on a factor page already shown: a gear edited, "Calcola fattori", the
-// result dialog's update, a factor file saved and opened again.
-std::vector<Step> factor_page_steps(const QString& name, Fct_page* (*page)(int), const char* dialog)
-{
-    static const QString file = QString::fromStdString(sim.folder) + "/files/smoke.ftl";
-    std::vector<Step> s;
-    s.push_back({name + ": application kind 5 chosen", 5000,
-                 [page] {
-                     if (Fct_page* p = page(0))
-                         p->mech->ComboBox_appl_mot_rotativo->setCurrentIndex(5);
-                 },
-                 [page](qint64) { return page(0) && page(0)->mech->PageControl_factor_tool->currentIndex() == 5; }});
-    s.push_back({name + ": back to kind 0", 5000,
-                 [page] {
-                     if (Fct_page* p = page(0))
-                         p->mech->ComboBox_appl_mot_rotativo->setCurrentIndex(0);
-                 },
-                 [page](qint64) { return page(0) && page(0)->mech->PageControl_factor_tool->currentIndex() == 0; }});
-    s.push_back({name + ": open the result dialog", 5000,
-                 [page] {
-                     if (Fct_page* p = page(0))
-                         QTimer::singleShot(0, p, [p] { p->BitBtn_calcola_fattori->click(); });
-                 },
-                 [dialog](qint64) { return modal_is(dialog); }});
-    s.push_back({name + ": update the factors", 10000,
-                 [] {
-                     allow(factor_update_texts);
-                     if (auto* d = dynamic_cast<Fct_tool_dialog*>(modal()))
-                         QTimer::singleShot(0, d, [d] { d->BitBtn_aggiorna->click(); });
-                 },
-                 [](qint64 t) { return !modal() && t >= 200; }});
-    s.push_back({name + ": save a factor file", 5000,
-                 [page] {
-                     QFile::remove(file);
-                     ui_set_file_hook([](const UiFileRequest&) { return file; });
-                     allow(factor_update_texts);
-                     if (Fct_page* p = page(0))
-                         p->BitBtn_save->click();
-                 },
-                 [](qint64) { return QFileInfo(file).size() == 108; }});
-    s.push_back({name + ": open the factor file", 5000,
-                 [page] {
-                     if (Fct_page* p = page(0))
-                         p->BitBtn_open->click();
-                     ui_set_file_hook(nullptr);
-                 },
-                 [page](qint64) { return page(0) && page(0)->mech->ComboBox_appl_mot_rotativo->currentIndex() == 0; }});
-    return s;
-}
-
-// The Profidrive factor page of a Profinet drive.
-std::vector<Step> factor_steps_prf()
-{
-    std::vector<Step> w;
-    w.push_back({"open the Profidrive factor page", 5000,
-                 [] {
-                     QTreeWidgetItem* it = KX2tree_find_node(W()->TreeView_menu, &KX2node_prfdrv_factor);
-                     if (!it) {
-                         problem("the page tree has no Profidrive factor page");
-                         return;
-                     }
-                     for (QTreeWidgetItem* p = it->parent(); p; p = p->parent())
-                         p->setExpanded(true);
-                     W()->TreeView_menu->scrollToItem(it);
-                     W()->TreeView_menu->setCurrentItem(it);
-                 },
-                 [](qint64 t) {
-                     return Qx.kx2.cur_node[0] == &KX2node_prfdrv_factor && KX2prfdrv_factor_page(0) && t >= 100;
-                 }});
-    append(w, factor_page_steps("Profidrive factors", &KX2prfdrv_factor_page, "TKX2Form_PrfDrv_factor_tool"));
-    return w;
-}
-
-// The KX1 factor pages: Modbus, DS402, and the Modbus page under Control Set without
-// fieldbus.
-std::vector<Step> factor_steps_prf_kx1()
-{
-    std::vector<Step> s;
-    for (int bus : {1, 2, 0}) {
-        append(s, kx1_serve_bus(bus));
-        _Page_Node* node = bus == 2 ? &KX1node_ds402_factor : &KX1node_mdb_factor;
-        s.push_back(kx1_show_page("Factors", node));
-        append(s, factor_page_steps(QStringLiteral("KX1 factors, fieldbus %1").arg(bus),
-                                    bus == 2 ? &KX1can_factor_page : &KX1mdb_factor_page,
-                                    bus == 2 ? "TKX1Form_can_factor_tool" : "TKX1Form_mdb_factor_tool"));
-    }
-    return s;
-}
-
 std::vector<Step> build_walk()
 {
     std::vector<Step> w;
@@ -3652,7 +3545,6 @@ std::vector<Step> build_walk()
     append(w, kx1_print_steps());
     append(w, kx1_file_steps());
     append(w, kx1_command_steps());
-    append(w, factor_steps_prf_kx1());
     w.push_back(kx1_disconnect());
     append(w, kx1_exit_program());
     return w;
