@@ -26,7 +26,7 @@
 #include "core/Messaggi.h"
 #include "core/Utx.h"
 #include "kx1/KX1main.h"
-#include "kx2/fieldbus/Factor_tool.h"
+#include "factor/Factor_tool.h"
 #include "kx2/main/KX2main.h"
 #include "model/Kx1busx.h"
 #include "model/Kx1init.h"
@@ -97,6 +97,10 @@ void sanitise_settings()
     SetDat.kx2_fw_path[sizeof SetDat.kx2_fw_path - 1] = 0;
     SetDat.com_port[sizeof SetDat.com_port - 1] = 0;
     SetDat.usb_name[sizeof SetDat.usb_name - 1] = 0;
+    // A factor record with a field outside its range starts again from the defaults.
+    for (_Fct_Set& f : SetDat.fct)
+        if (!factor_tool_record_valid(f))
+            factor_tool_init_settings(f);
 }
 }  // namespace
 

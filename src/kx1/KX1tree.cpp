@@ -19,6 +19,7 @@
 #include "kx1/fieldbus/KX1Frm_CanDS301_RPDO_Map.h"
 #include "kx1/fieldbus/KX1Frm_CanDS301_TPDO_Map.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
+#include "kx1/factor/KX1Frm_factor.h"
 #include "kx1/pages/KX1Frm_fan_ctrl.h"
 #include "kx1/pages/KX1Frm_pid.h"
 #include "kx1/pages/KX1Frm_field_bus.h"
@@ -133,7 +134,7 @@ _Page_Node KX1node_output = {t_output, nullptr, 59, 0, &KX1output_make};
 _Page_Node KX1node_resistenza_fren = {t_braking, nullptr, 34, R, &KX1resistenza_fren_make};
 _Page_Node KX1node_mdb_input = {t_digital_input, input_children, 6, B2, &KX1mdb_input_make};
 _Page_Node KX1node_input_flt = {t_filter_inputs, nullptr, 63, B2, &KX1input_flt_make};
-NODE(KX1node_mdb_factor, t_factors, nullptr, 58, B2)
+_Page_Node KX1node_mdb_factor = {t_factors, nullptr, 58, B2, &KX1mdb_factor_make};
 NODE(KX1node_mdb_pos_ctrl, t_position_setting, nullptr, 47, B2)
 NODE(KX1node_mdb_speed_main, t_main_speed, speed_children, 18, B2)
 NODE(KX1node_mdb_speed_aux, t_aux_speed, nullptr, 16, B2)
@@ -153,7 +154,7 @@ NODE(KX1node_mdb_pos_hp, t_home_position, nullptr, 50, B2)
 NODE(KX1node_mdb_pos_in1_tac, t_pos_input1, nullptr, 62, B2)
 _Page_Node KX1node_ds402_stm = {t_ds402, ds402_children, 52, B2, &KX1ds402_stm_make};
 _Page_Node KX1node_ds402_ctrl = {t_control, nullptr, 17, B2, &KX1ds402_ctrl_make};
-NODE(KX1node_ds402_factor, t_factors, nullptr, 58, B2)
+_Page_Node KX1node_ds402_factor = {t_factors, nullptr, 58, B2, &KX1can_factor_make};
 _Page_Node KX1node_ds402_ctrl_var = {t_control_setting, nullptr, 51, B2, &KX1ds402_ctrl_var_make};
 NODE(KX1node_ds402_pos_ctrl, t_position_setting, nullptr, 35, B2)
 _Page_Node KX1node_ds402_input = {t_digital_input, input_children, 6, B2, &KX1ds402_input_make};

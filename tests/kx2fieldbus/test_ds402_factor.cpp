@@ -13,7 +13,7 @@
 
 #include "core/Globvar.h"
 #include "core/Vpage.h"
-#include "kx2/fieldbus/Factor_tool.h"
+#include "factor/Factor_tool.h"
 #include "kx2/fieldbus/KX2Form_Can_Factor_Toolx.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Factor.h"
 #include "kx2/main/Kx2treelist.h"

@@ -14,7 +14,7 @@
 
 #include "core/Globvar.h"
 #include "core/Utx.h"
-#include "kx2/fieldbus/Factor_tool.h"
+#include "factor/Factor_tool.h"
 #include "model/Kx2init.h"
 #include "testutil.h"
 

@@ -17,7 +17,7 @@
 #include "core/Globvar.h"
 #include "core/Utx.h"
 #include "link/Comx.h"
-#include "kx2/fieldbus/Factor_tool.h"
+#include "factor/Factor_tool.h"
 #include "kx2/fieldbus/KX2Form_Mdb_Factor_Toolx.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/KX2Frm_mdb_factor.h"

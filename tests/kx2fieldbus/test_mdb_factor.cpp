@@ -10,7 +10,7 @@
 
 #include "core/Globvar.h"
 #include "core/Vpage.h"
-#include "kx2/fieldbus/Factor_tool.h"
+#include "factor/Factor_tool.h"
 #include "kx2/fieldbus/KX2Form_Mdb_Factor_Toolx.h"
 #include "kx2/fieldbus/KX2Frm_mdb_factor.h"
 #include "kx2/main/Kx2treelist.h"

@@ -124,7 +124,7 @@
 #include "print/Print_list.h"
 #include "print/Print_preview.h"
 #include "kx2/fieldbus/Fct_page.h"
-#include "kx2/fieldbus/Fct_tool_dialog.h"
+#include "kx2/fieldbus/KX2fct_tool.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_GearBox.h"

@@ -7,6 +7,7 @@
 
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
+#include "kx1/factor/KX1Frm_factor.h"
 #include "link/Kx1check.h"
 #include "link/Sercom.h"
 
@@ -20,6 +21,9 @@ Msg3 t_transfer = {"Trasferimento dati", "Data transfer", "Le transfert de donn√
 Msg3 t_check = {"Verifica comunicazione", "Comunication verify", "Comunication verify"};
 
 bool connected() { return L().flags.load() & KX1_LINK_CONNECTED; }
+
+// The factor dialogs, in a library below this one, wait through this window.
+[[maybe_unused]] const bool factor_wait_hooked = (KX1fct_wait_send = &KX1dattxrx_wait_send, true);
 }  // namespace
 
 TKX1Form_DatTxRx::TKX1Form_DatTxRx(QWidget* owner)

@@ -2,7 +2,7 @@
 // Result dialog of the Modbus factor page.
 #include <QGroupBox>
 
-#include "kx2/fieldbus/Fct_tool_dialog.h"
+#include "kx2/fieldbus/KX2fct_tool.h"
 #include "platform/Ucontrols.h"
 
 class TKX2Form_mdb_factor_tool : public TKX2Form_fct_tool {

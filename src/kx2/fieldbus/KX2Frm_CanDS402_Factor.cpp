@@ -10,7 +10,7 @@
 #include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Utx.h"
-#include "kx2/fieldbus/Factor_tool.h"
+#include "factor/Factor_tool.h"
 #include "kx2/fieldbus/KX2Form_Can_Factor_Toolx.h"
 #include "link/Busx.h"
 #include "link/Comx.h"

@@ -41,6 +41,7 @@
 #include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_Emerg_Store.h"
 #include "kx2/fieldbus/KX2Frm_PrfDrv_Alarm.h"
+#include "kx2/fieldbus/KX2Frm_PrfDrv_factor.h"
 #include "kx2/fieldbus/KX2Frm_PrfIdent.h"
 #include "kx2/fieldbus/KX2Frm_PrfNet_ComDat.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl.h"
@@ -392,7 +393,7 @@ KX2_VPAGE_NODE(KX2node_prfnet_map_active, ACTIVE_MAP, nullptr, 65, BUS, KX2prfne
 KX2_VPAGE_NODE(KX2node_prfnet_map_custom, CUSTOM_MAP, nullptr, 65, BUS, KX2prfnet_map_custom_make);
 KX2_VPAGE_NODE(KX2node_prfdrv_alarm, ALARMS, nullptr, 13, BUS, KX2prfdrv_alarm_make);
 KX2_VPAGE_NODE(KX2node_prfnet_fault_buffer, FAULT_BUFFER, nullptr, 13, BUS, KX2prfnet_fault_buffer_make);
-KX2_STANDIN_NODE(KX2node_prfdrv_factor, FACTORS, nullptr, 58, BUS);
+KX2_VPAGE_NODE(KX2node_prfdrv_factor, FACTORS, nullptr, 58, BUS, KX2prfdrv_factor_make);
 KX2_VPAGE_NODE(KX2node_prfnet_input, DIGITAL_INPUT, input_flt_parent_children, 6, BUS, KX2prfnet_input_make);
 KX2_VPAGE_NODE(KX2node_prfnet_touch, TOUCH_PROBE, nullptr, 66, BUS, KX2prfdrv_touch_make);
 KX2_VPAGE_NODE(KX2node_prfnet_vel, VELOCITY_MODE, nullptr, 18, BUS, KX2prfnet_vel_make);

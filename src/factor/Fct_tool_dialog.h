@@ -1,16 +1,18 @@
 #pragma once
-// Shared part of the factor result dialogs: the three factors computed from the
-// factor-tool record of the current image index, and their update into the image and,
-// for the connected drive, into the drive (six writes, then a wait for the queue).
+// Shared part of the factor result dialogs of both families: the three factors computed
+// from the factor-tool record of the current image index, and their update into the
+// image and, for the connected drive, into the drive (six writes, then a wait for the
+// queue). A family's dialog answers the questions about its link and image.
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdint>
 
-#include "kx2/fieldbus/Factor_tool.h"
+#include "factor/Factor_tool.h"
 
-class TKX2Form_fct_tool : public QDialog {
+class Fct_tool_dialog : public QDialog {
 public:
     // Captions, then the three factors (a factor that cannot be formed shows its
     // overflow text and blocks the update).
@@ -30,7 +32,7 @@ public:
 
 protected:
     // The page's group box goes on top of `rows`; the derived constructor calls FormShow().
-    explicit TKX2Form_fct_tool(QWidget* owner);
+    explicit Fct_tool_dialog(QWidget* owner);
     void showEvent(QShowEvent* e) override;
     // Window and group captions in the current language for image index i.
     virtual void set_captions(int i) = 0;
@@ -39,13 +41,26 @@ protected:
     virtual void redraw_page(int image) = 0;
     virtual bool redraw_page_after_send() const = 0;
 
+    // The family: its results record, image index shown, motor type of an image, the
+    // link's state, the six target fields.
+    virtual _Fct_Res& results() const = 0;
+    virtual int current_image() const = 0;
+    virtual std::uint16_t motor_type(int image) const = 0;
+    virtual bool drive_connected() const = 0;
+    virtual bool drive_enabled() const = 0;
+    virtual bool image_read() const = 0;
+    // Factor k (0..5) of image 0 may be written under the window's edit state.
+    virtual bool factor_writable(int k) const = 0;
+    // The six values into the image (image 0 under the link's lock).
+    virtual void store(int image, const std::uint32_t (&v)[6]) = 0;
+    // Queues the write of factor k of image 0.
+    virtual void send(int k) = 0;
+    // The transfer wait until fewer than `frames` frames are queued; true when the
+    // queue drained while the drive stayed connected.
+    virtual bool wait_send(int frames) = 0;
+
     QVBoxLayout* rows = nullptr;
 
 private:
     bool shown_ = false;
 };
-
-// The KX2 family's factor results.
-_Fct_Res& KX2fct_results();
-// The image index the factor dialogs work on.
-int KX2fct_current_image();

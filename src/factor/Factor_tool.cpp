@@ -1,5 +1,5 @@
 // Factor tool: unit factors from the description of the machine, unit names, factor files.
-#include "kx2/fieldbus/Factor_tool.h"
+#include "factor/Factor_tool.h"
 
 #include <QComboBox>
 #include <QFile>

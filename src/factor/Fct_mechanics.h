@@ -39,8 +39,9 @@ public:
     void show_app_units();
     // The linear position unit beside the lengths.
     void show_length_units();
-    // Captions and combo items in the current language.
-    void set_texts(std::uint16_t motor_type, std::uint32_t pole_pitch);
+    // Captions and combo items in the current language; the pole-pitch caption is the
+    // label of the image field `pole_pitch_field`.
+    void set_texts(std::uint16_t motor_type, std::uint32_t pole_pitch, const void* pole_pitch_field);
 
     // Handlers.
     void ComboBox_appl_mot_rotativoChange();

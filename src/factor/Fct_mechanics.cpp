@@ -1,6 +1,7 @@
 // The machine description of a factor page.
-#include "kx2/fieldbus/Fct_mechanics.h"
+#include "factor/Fct_mechanics.h"
 
+#include <QBoxLayout>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -8,8 +9,7 @@
 #include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Vpage.h"
-#include "kx2/fieldbus/Factor_tool.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "factor/Factor_tool.h"
 #include "platform/Uix.h"
 
 namespace {
@@ -47,7 +47,12 @@ Msg3 txt_linear = {"Motore lineare", "PM Linear Motor", "Lin\u00e9aire, Aimants 
 Msg3 txt_application = {"Applicazione", "Application", "Application"};
 Msg3 txt_app_type = {"Tipo applicazione", "Application type", "Type d'application"};
 
-constexpr std::size_t OFF_POLE_PITCH = 200;
+// A row at the bottom of a container with a row layout.
+void add_row(QWidget* into, QWidget* row)
+{
+    if (auto* rows = qobject_cast<QBoxLayout*>(into->layout()))
+        rows->addWidget(row);
+}
 
 QGroupBox* box(QWidget* into, const char* name)
 {
@@ -58,7 +63,7 @@ QGroupBox* box(QWidget* into, const char* name)
     auto* rows = new QVBoxLayout(b);
     rows->setContentsMargins(8, 14, 8, 8);
     rows->setSpacing(6);
-    KX2fb_add_row(into, b);
+    add_row(into, b);
     return b;
 }
 
@@ -90,7 +95,7 @@ Upanel* Fct_mechanics::host(QWidget* into, const char* name)
     panel->setFont(ui_arial_px(15));
     panel->setMinimumHeight(30);
     ui_set_font_color(panel, CL_BLACK);
-    KX2fb_add_row(into, panel);
+    add_row(into, panel);
     return panel;
 }
 
@@ -132,7 +137,7 @@ Fct_mechanics::Fct_mechanics(QWidget* into, const Vpage* page, int image, std::f
     PageControl_factor_tool = new QTabWidget(GroupBox_application);
     PageControl_factor_tool->setObjectName(QStringLiteral("PageControl_factor_tool"));
     PageControl_factor_tool->tabBar()->hide();
-    KX2fb_add_row(GroupBox_application, PageControl_factor_tool);
+    add_row(GroupBox_application, PageControl_factor_tool);
     static const char* const sheet_names[9] = {"TabSheet_00_asse_disco_misura_angolare",
                                                "TabSheet_01_asse_disco_misura_lineare",
                                                "TabSheet_02_asse_nastro_cinghia_piatta",
@@ -238,7 +243,7 @@ Fct_mechanics::Fct_mechanics(QWidget* into, const Vpage* page, int image, std::f
     Panel_type_appl_mot_rotativo_vel_acc->setObjectName(QStringLiteral("Panel_type_appl_mot_rotativo_vel_acc"));
     auto* va = new QVBoxLayout(Panel_type_appl_mot_rotativo_vel_acc);
     va->setContentsMargins(0, 0, 0, 0);
-    KX2fb_add_row(GroupBox_unita_mis_applicazione, Panel_type_appl_mot_rotativo_vel_acc);
+    add_row(GroupBox_unita_mis_applicazione, Panel_type_appl_mot_rotativo_vel_acc);
     Panel_unita_di_misura_app_vel = host(Panel_type_appl_mot_rotativo_vel_acc, "Panel_unita_di_misura_app_vel");
     captions_.emplace_back(Panel_unita_di_misura_app_vel, txt_vel);
     ComboBox_app_unit_mis_vel_list = combo(Panel_unita_di_misura_app_vel, "ComboBox_app_unit_mis_vel_list", 150);
@@ -318,7 +323,7 @@ void Fct_mechanics::show_length_units()
         l->setText(unit);
 }
 
-void Fct_mechanics::set_texts(std::uint16_t motor_type, std::uint32_t pole_pitch)
+void Fct_mechanics::set_texts(std::uint16_t motor_type, std::uint32_t pole_pitch, const void* pole_pitch_field)
 {
     for (auto& [w, text] : captions_) {
         if (auto* g = qobject_cast<QGroupBox*>(w))
@@ -329,7 +334,7 @@ void Fct_mechanics::set_texts(std::uint16_t motor_type, std::uint32_t pole_pitch
             l->setText(QString::fromUtf8(text[set_language() <= 2 ? set_language() : 1]));
     }
     if (auto* h = qobject_cast<Upanel*>(Panel_passo_polare_dat->parentWidget()))
-        utxgraph_set_par_label(KX2page_image(image_).raw + OFF_POLE_PITCH, h, image_);
+        utxgraph_set_par_label(pole_pitch_field, h, image_);
     const _Fct_Set& r = rec();
     {
         const QSignalBlocker block(ComboBox_appl_mot_rotativo);
