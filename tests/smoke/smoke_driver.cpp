@@ -3723,6 +3723,9 @@ std::vector<Step> kx1_commissioning_steps()
     s.push_back({"KX1 close the calibration: the poles are in image 0", 5000,
                  [] { KX1Form_tar_pos_sensor->BitBtn_close->click(); },
                  [](qint64) { return !KX1Form_tar_pos_sensor && Qx.kx1.par[0].motor_poles != 0; }});
+    return s;
+}
+
 // ---- KX1 fieldbus pages ------------------------------------------------------------------
 
 // A KX1 fieldbus page opened, shot in the three languages and, where it has one, one edit

@@ -44,17 +44,6 @@ void KX2calib_wait_send(int frames)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
 }
 
-namespace {
-// The alarm box of the calibration commands; true when an alarm refused the command.
-bool refused_by_alarm(QWidget* owner, const char* suffix)
-{
-    if (KX2calib_alarm_word() == 0)
-        return false;
-    ui_message_box(owner, msg3(msgz_alarm_system) + suffix, msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
-    return true;
-}
-}  // namespace
-
 void KX2calib_open_pos_sensor(QWidget* owner)
 {
     calib_open_pos_sensor(
