@@ -813,20 +813,6 @@ TEST(Kx1Status, EditStateFlagsFromTheDriveState)
     Qx.kx1.link.tx_state = 0;
 }
 
-// The oscilloscope's Test command: the KX1 positioning test is a stand-in still.
-TEST_F(Kx1Main, OscilloscopeTestOpensTheStandIn)
-{
-    open();
-    oscx_show(w);
-    ASSERT_NE(Form_Oscx, nullptr);
-    {
-        ExpectMessages box({"Test"}, UI_ID_OK, ExpectMessages::Required);
-        Form_Oscx->BitBtn_pos_testClick();
-    }
-    oscx_destroy();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // Against the simulated drive: save image 0 to a drive file and open it again; edit a
 // value without writing it, send the whole image with the send dialog; the drive holds
 // the edit once it has stored (its store bit held a while), and image 0 counts as

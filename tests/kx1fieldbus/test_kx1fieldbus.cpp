@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "controls/Descpage.h"
 #include "controls/MemoUpDwx.h"
@@ -85,6 +86,7 @@ protected:
     void SetUp() override
     {
         SetDat.language = 1;
+        SetDat.family = 0;  // the KX1 drive: its dictionary decides what may be edited
         for (int k : {0, 1, 4})
             Qx.kx1.par[k] = _Kx1_Par{};
         bus(1);
@@ -94,6 +96,11 @@ protected:
         Qx.kx1.link.image_flags = KX1_IMG_READY;
         Qx.kx1.link.link_mode = 1;
         Qx.kx1.main.edit_state = 0x01;
+        {
+            // No status of a drive served before: the pages read the state from it.
+            std::lock_guard<std::mutex> g(Qx.kx1.link.rec_lock);
+            Qx.kx1.link.stat = {};
+        }
         KX1ser_queue_clear();
     }
     void TearDown() override { KX1ser_queue_clear(); }
@@ -269,6 +276,7 @@ TEST_F(Kx1Fieldbus, QuickStopOptionCodesMapToTheirItems)
 
 TEST_F(Kx1Fieldbus, InputSettingBitsSitWhereEachBusHasThem)
 {
+    Qx.kx1.main.edit_state = 0x09;  // the PC in control of a drive that is not enabled
     struct Case {
         Vpage* (*factory)(const _Page_Node*, int);
         std::uint16_t bus;

@@ -280,8 +280,10 @@ TEST_F(Kx2Factor, UnitsByMotorTypeAndApplication)
         QApplication::sendEvent(p->Edit_label_unit_mis_str, &press);
     }
     EXPECT_EQ(p->Edit_label_unit_mis_str->text(), "mm");
+    // The label takes five letters at most.
     p->Edit_label_unit_mis_str->setText("abcdef");
-    EXPECT_STREQ(SetDat.fct[0].label, "mm");
+    EXPECT_EQ(p->Edit_label_unit_mis_str->text(), "abcde");
+    EXPECT_STREQ(SetDat.fct[0].label, "abcde");
 
     // Nothing of the description goes to the drive.
     EXPECT_TRUE(link.take(4).empty());

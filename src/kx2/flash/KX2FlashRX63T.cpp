@@ -34,7 +34,7 @@ TKX2Form_FlashRX* KX2Form_FlashRX = nullptr;
 
 namespace {
 
-constexpr std::uint32_t NAVY = 0x800000, BLUE = 0xFF0000, BLACK = 0, GREEN = 0x00FF00, YELLOW = 0x00FFFF;
+constexpr std::uint32_t NAVY = 0x800000, BLACK = 0, GREEN = 0x00FF00, YELLOW = 0x00FFFF;
 const char* const dashes = fwform_dashes;
 const char* const device_names[3] = {"Kesta", "Branol", "QEM"};
 
