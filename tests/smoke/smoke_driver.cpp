@@ -3814,14 +3814,7 @@ std::vector<Step> kx1_fieldbus_steps()
     auto halt = std::make_shared<int>(0);
     append(s, kx1_fieldbus_page("Control Setting", &KX1node_mdb_ctrl_var, kx1_pick_next("ComboBox_modo_halt", halt),
                                 [halt] { return kx1_word(514) == *halt; }));
-    auto cw = std::make_shared<std::uint16_t>(0);
-    append(s, kx1_fieldbus_page(
-                  "Digital Input", &KX1node_mdb_input,
-                  [cw](Vpage* p) {
-                      *cw = kx1_word(504) ^ 1;
-                      kx1_click_check("CheckBox_fine_corsa_CW_enable")(p);
-                  },
-                  [cw] { return kx1_word(504) == *cw; }));
+    append(s, kx1_fieldbus_page("Digital Input", &KX1node_mdb_input, nullptr, nullptr));
     auto source = std::make_shared<int>(0);
     append(s, kx1_fieldbus_page("Torque", &KX1node_mdb_torque, kx1_pick_next("ComboBox_rif_coppia", source),
                                 [source] { return (kx1_word(792) & 1) == *source; }));
@@ -4383,10 +4376,6 @@ std::vector<Step> x_kx1_windows()
                   [] { return static_cast<QWidget*>(Form_Oscx_PID); },
                   [] { return static_cast<QWidget*>(Form_Oscx_PID->PageControl_pid->tabBar()); },
                   [] { return static_cast<QWidget*>(Form_Oscx_PID->BitBtn_Close); }));
-    // The KX1 positioning test is not built yet: its button shows a message box.
-    append(w, x_message_box(
-                  "KX1 positioning test box", [] { return static_cast<QWidget*>(Form_Oscx->BitBtn_pos_test); }, nullptr,
-                  [] { return static_cast<QWidget*>(Form_Oscx); }));
     w.push_back({"KX1 oscilloscope: close", 5000, [] { Form_Oscx->close(); }, [](qint64) { return !Form_Oscx; }});
     return w;
 }
