@@ -75,25 +75,21 @@ void page_place(QWidget* page, QWidget* parent)
 {
     if (!page)
         return;
-    if (auto* area = qobject_cast<QScrollArea*>(parent)) {
-        if (QWidget* content = area->widget()) {
-            static ContentFollower* follower = new ContentFollower;
-            page->setParent(content);
-            page->installEventFilter(follower);
-            content->setProperty(FITS_PAGES, true);
-            page->move(0, 0);
-            page->show();
-            fit_content(content);
-            return;
-        } else {
-            area->setWidget(page);
-            return;
-        }
-    } else {
-        page->setParent(parent);
+    auto* area = qobject_cast<QScrollArea*>(parent);
+    if (area && !area->widget()) {
+        area->setWidget(page);
+        return;
     }
+    QWidget* content = area ? area->widget() : nullptr;
+    page->setParent(content ? content : parent);
     page->move(0, 0);
     page->show();
+    if (content) {
+        static ContentFollower* follower = new ContentFollower;
+        page->installEventFilter(follower);
+        content->setProperty(FITS_PAGES, true);
+        fit_content(content);
+    }
 }
 
 Vpage* page_of(const _Page_Node* node, int image)

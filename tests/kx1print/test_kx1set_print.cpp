@@ -125,9 +125,14 @@ TEST_F(Kx1SetPrint, PreviewOfEachSet)
             d->items[std::size_t(set)]->click();
             d->BitBtn_preview->click();
         });
-        QTimer::singleShot(50, [&] {
+        // The set dialog comes first; the preview is looked at once it is the modal window,
+        // however long the set dialog and the pagination take.
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
             auto* w = qobject_cast<TForm_print_preview*>(QApplication::activeModalWidget());
-            ASSERT_NE(w, nullptr);
+            if (!w || previewed)
+                return;
             previewed = true;
             EXPECT_GT(Qx.cm.prw.page_count, 3);
             EXPECT_EQ(Qx.cm.prw.file_text, "");
@@ -137,7 +142,9 @@ TEST_F(Kx1SetPrint, PreviewOfEachSet)
             EXPECT_TRUE(w->grab().save(out_folder("screenshots") + QStringLiteral("/kx1_preview_set%1.png").arg(set)));
             w->BitBtn_close->click();
         });
+        watch.start();
         KX1main_print_command(nullptr, true);
+        watch.stop();
         EXPECT_TRUE(previewed) << set;
         EXPECT_EQ(Qx.cm.prw.print_set, set);
     }
