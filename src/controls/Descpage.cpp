@@ -436,8 +436,13 @@ bool page_refresh_allowed(Vpage::Family family)
 {
     if (family == Vpage::KX2)
         return (kx2::L().image_flags.load() & IMG_READY) && !(kx2::A().edit_state & 0x08) && kx2::A().bus_type[0] != 0;
+    // A page of the fieldbus the tree was built for polls nothing once the image names
+    // another fieldbus (a drive on another bus is being read): its objects are not in
+    // the new dictionary. The tree follows when the image is in (no tree built: no
+    // such check).
     return (Qx.kx1.link.image_flags.load() & KX1_IMG_READY) && !(Qx.kx1.link.main_state.load() & 0x08) &&
-           Qx.kx1.par[0].bus_type != 0;
+           Qx.kx1.par[0].bus_type != 0 &&
+           (Qx.kx1.main.tree_bus_type[0] == 0xFFFF || Qx.kx1.par[0].bus_type == Qx.kx1.main.tree_bus_type[0]);
 }
 
 void Descpage::resolve_list()

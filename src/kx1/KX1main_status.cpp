@@ -247,6 +247,10 @@ void KX1main_update_drive_buttons(std::uint8_t flags)
 
 void KX1main_update_edit_state(int mode)
 {
+    // A drive on another fieldbus is being read: the tree (and the page shown from it)
+    // follows the image's fieldbus first, since the old bus's objects are not in the
+    // new dictionary.
+    KX1tree_update_bus(0);
     if (mode == 0) {
         M().edit_state = 0;
         M().edit_seen_valid = false;

@@ -295,6 +295,13 @@ QTreeWidgetItem* update_bus_on(QTreeWidget* tree, int image)
     }
     default: break;  // no fieldbus subtree
     }
+    // The page shown belonged to the old fieldbus (its item went with the subtree): it
+    // goes, and the new subtree's top page takes its place.
+    if (Qx.kx1.main.cur_node[image] && !pagetree_current_item(tree)) {
+        KX1main_destroy_page(image);
+        if (QTreeWidgetItem* to = last ? last : tree->topLevelItem(0))
+            tree->setCurrentItem(to);
+    }
     tree->setUpdatesEnabled(updates);
     return last;
 }

@@ -218,7 +218,12 @@ void rx_query()
             break;
         case 9:
             if (d.need(12)) {
-                v.cog_phase = d.u8();
+                // The end of the acquisition (step 4) stays seen until the next start
+                // resets the record: a query sent before the end can be answered after
+                // it by the idle drive (step 0), and the window only sees the last reply.
+                const std::uint8_t phase = d.u8();
+                if (v.cog_phase < 4 || phase != 0)
+                    v.cog_phase = phase;
                 v.proc_code = d.u8();
                 v.cog_angle = d.be16();
                 v.cog_zero_count = d.be32();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QToolButton>
@@ -17,6 +18,7 @@
 #include "kx1/KX1main.h"
 #include "kx1/KX1tree.h"
 #include "link/Sercom.h"
+#include "model/Kx1busx.h"
 #include "model/Kx1init.h"
 #include "sim/Kx1sim.h"
 #include "testutil.h"
@@ -151,6 +153,22 @@ TEST_F(Kx1FieldbusSim, ModbusPagesShowTheDriveAndReachIt)
     EXPECT_EQ(var->edit<std::uint32_t>(0)->memo->text(), "100000");
     type_enter(var->edit<std::uint32_t>(0), "123456");
     EXPECT_TRUE(run_until([&] { return sim_field<std::uint32_t>(468) == 123456u; }));
+
+    // A limit switch ticked on the input page reaches the drive and stays ticked while
+    // the page follows the polled setting word.
+    Descpage* input = show(&KX1node_mdb_input);
+    ASSERT_NE(input, nullptr);
+    const std::uint16_t before = sim_field<std::uint16_t>(504);
+    input->findChild<QCheckBox*>("CheckBox_fine_corsa_CW_enable")->click();
+    EXPECT_TRUE(run_until([&] { return sim_field<std::uint16_t>(504) == (before ^ 1u); }));
+    run_until([] { return false; }, 500);
+    EXPECT_EQ(
+        [] {
+            std::uint16_t v;
+            std::memcpy(&v, kx1par_bytes(Qx.kx1.par[0]) + 504, 2);
+            return v;
+        }(),
+        before ^ 1u);
 }
 
 TEST_F(Kx1FieldbusSim, Ds402PagesShowTheDriveAndReachIt)
@@ -174,6 +192,11 @@ TEST_F(Kx1FieldbusSim, Ds402PagesShowTheDriveAndReachIt)
         return label(input, "Panel_can_digital_inputs_dat") == "00000015h" &&
                label(input, "Panel_pos_cmp_mis1_dat") == "-5";
     }));
+    const std::uint8_t before = sim_field<std::uint8_t>(2266);
+    input->findChild<QCheckBox*>("CheckBox_fine_corsa_CW_enable")->click();
+    EXPECT_TRUE(run_until([&] { return sim_field<std::uint8_t>(2266) == (before ^ 1u); }));
+    run_until([] { return false; }, 500);
+    EXPECT_EQ(kx1par_bytes(Qx.kx1.par[0])[2266], before ^ 1u);
 
     Descpage* ctrl = show(&KX1node_ds402_ctrl);
     ASSERT_NE(ctrl, nullptr);
@@ -182,4 +205,30 @@ TEST_F(Kx1FieldbusSim, Ds402PagesShowTheDriveAndReachIt)
     EXPECT_TRUE(run_until([&] { return sim_field<std::int8_t>(2052) == 4; }));
     // The drive runs the mode: the display follows.
     EXPECT_TRUE(run_until([&] { return label(ctrl, "Panel_modes_of_operation_display") == "4"; }));
+}
+
+// A drive on another fieldbus connected while a fieldbus page is shown: the page of the
+// old bus polls nothing while the new image is read (its objects are not in the new
+// dictionary), and the tree then shows the new bus.
+TEST_F(Kx1FieldbusSim, ADriveOnAnotherFieldbusWhileAPageIsShown)
+{
+    connect(1);
+    ASSERT_NE(show(&KX1node_mdb_torque), nullptr);
+    run_until([] { return false; }, 300);
+    KX1main_disconnect();
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.set_fieldbus(2);
+    }
+    w->BitBtn_connect->click();
+    EXPECT_TRUE(run_until([&] {
+        return (Qx.kx1.link.image_flags & KX1_IMG_READY) && KX1tree_find_node(w->TreeView_menu, &KX1node_ds402_stm) &&
+               !KX1tree_find_node(w->TreeView_menu, &KX1node_mdb_stm);
+    }));
+    run_until([] { return false; }, 1000);
+    EXPECT_EQ(KX1bus_last_message(), "");
+    // The old bus's page went; a page of the tree as it is now is shown.
+    EXPECT_EQ(page_of(&KX1node_mdb_torque, 0), nullptr);
+    ASSERT_NE(Qx.kx1.main.cur_node[0], nullptr);
+    EXPECT_NE(KX1tree_find_node(w->TreeView_menu, Qx.kx1.main.cur_node[0]), nullptr);
 }

@@ -300,4 +300,15 @@ TEST_F(Kx1OverPty, QueryRepliesReachDriveRecords)
     for (int i : {0, 3, 63})
         EXPECT_EQ(std::int8_t(tab[i]), sim.cog_source[i]) << i;
     EXPECT_TRUE(Qx.kx1.link.image_flags & KX1_IMG_PROC_DATA);
+
+    // The drive ends the acquisition (step 4) and answers the next query idle (step 0):
+    // the end stays seen.
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.proc_polls = sim.cog_search_polls + 1000;
+    }
+    KX1ser_send_cmd(9);
+    KX1ser_send_cmd(9);
+    ASSERT_TRUE(wait_for([] { return !KX1ser_queue_has_cmd(9) && KX1ser_drv_data().proc_code == 0; }));
+    EXPECT_EQ(KX1ser_drv_data().cog_phase, 4);
 }

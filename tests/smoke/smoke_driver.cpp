@@ -123,6 +123,9 @@
 #include "platform/Printerx.h"
 #include "print/Print_list.h"
 #include "print/Print_preview.h"
+#include "factor/Fct_tool_dialog.h"
+#include "flash/Fwmsg.h"
+#include "kx1/flash/KX1FlashSH.h"
 #include "kx2/fieldbus/Fct_page.h"
 #include "kx2/fieldbus/KX2fct_tool.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
@@ -988,6 +991,7 @@ std::vector<Step> remote_fieldbus(int bus)
     return w;
 }
 
+std::vector<Step> factor_dialog_steps(const QString& name, const _Page_Node* node);
 std::vector<Step> use_fbus_page(const _Page_Node* node);
 QWidget* shown_fbus_page();
 
@@ -1071,6 +1075,8 @@ std::vector<Step> profidrive_walk(int bus)
         append(w, prfnet_pos_page());
     append(w, prf_pos_pages(bus));
     append(w, use_fbus_page(&KX2node_prfdrv_homing));
+    append(w, use_fbus_page(&KX2node_prfdrv_factor));
+    append(w, factor_dialog_steps("Profidrive Factors", &KX2node_prfdrv_factor));
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));
     w.push_back(click_until(
@@ -3788,11 +3794,69 @@ std::function<void(Vpage*)> kx1_pick_next(const char* combo, std::shared_ptr<int
 std::function<void(Vpage*)> kx1_click_check(const char* name)
 {
     return [name](Vpage* p) {
-        if (auto* c = p->findChild<QCheckBox*>(name))
-            c->click();
-        else
+        auto* c = p->findChild<QCheckBox*>(name);
+        if (!c)
             problem(QStringLiteral("no check box %1").arg(name));
+        else if (!c->isVisible() || !c->isEnabled())
+            problem(QStringLiteral("check box %1 cannot be clicked (visible %2, enabled %3, edit state %4)")
+                        .arg(name)
+                        .arg(c->isVisible())
+                        .arg(c->isEnabled())
+                        .arg(Qx.kx1.main.edit_state));
+        else
+            c->click();
     };
+}
+
+// The factor result dialog of a shown factor page of either family: opened with
+// "Calcola fattori", the factors updated when the dialog allows it (into the drive,
+// confirmed), else closed.
+std::vector<Step> factor_dialog_steps(const QString& name, const _Page_Node* node)
+{
+    std::vector<Step> s;
+    s.push_back({name + ": open the factor result dialog", 5000,
+                 [node] {
+                     if (auto* f = dynamic_cast<Fct_section*>(page_of(node, 0)))
+                         QTimer::singleShot(0, [f] { f->BitBtn_calcola_fattori->click(); });
+                 },
+                 [](qint64) { return dynamic_cast<Fct_tool_dialog*>(modal()) != nullptr; }});
+    s.push_back(
+        {name + ": update the factors", 10000,
+         [] {
+             allow({QString::fromUtf8("I dati Fattori saranno sovrascritti !"), "Factors data will be overwritten !",
+                    QString::fromUtf8("Les donn\u00e9es du Facteurs vont \u00eatre \u00e9cras\u00e9es"),
+                    "Fattori aggiornati !", "Factors updated !", QString::fromUtf8("Facteurs mis \u00e0 jour !")});
+             if (auto* d = dynamic_cast<Fct_tool_dialog*>(modal()))
+                 QTimer::singleShot(0, d, [d] {
+                     // Locked while the drive is enabled or a master may change
+                     // the factors: only closed then.
+                     if (d->BitBtn_aggiorna->isEnabled())
+                         d->BitBtn_aggiorna->click();
+                     else
+                         d->BitBtn_close->click();
+                 });
+         },
+         [](qint64 t) { return !modal() && t >= 200; }});
+    return s;
+}
+
+// The KX1 flash window from the Commands menu (with the firmware right), in the three
+// languages, closed with Exit.
+std::vector<Step> kx1_flash_steps()
+{
+    std::vector<Step> s;
+    s.push_back({"KX1 flash window: open from the Commands menu", 5000,
+                 [] {
+                     Qx.cm.access |= ACCESS_FLASH;
+                     QTimer::singleShot(0, K()->FlashWrite, &QAction::trigger);
+                 },
+                 [](qint64) { return modal_is("KX1Form_FlashSH") && modal()->isVisible(); }});
+    append(s, kx1_window_languages(
+                  "KX1 flash window", [] { KX1flash_set_texts(set_language()); },
+                  [](unsigned l) { return msg3(fwm_exit, l); }, [] { return KX1Form_FlashSH->BitBtn_exit->text(); }));
+    s.push_back({"KX1 flash window: Exit closes it", 5000, [] { KX1Form_FlashSH->BitBtn_exit->click(); },
+                 [](qint64) { return !modal() && !KX1Form_FlashSH; }});
+    return s;
 }
 
 // The state, control, control-setting, input and torque pages of a KX1 drive on Modbus,
@@ -3814,7 +3878,21 @@ std::vector<Step> kx1_fieldbus_steps()
     auto halt = std::make_shared<int>(0);
     append(s, kx1_fieldbus_page("Control Setting", &KX1node_mdb_ctrl_var, kx1_pick_next("ComboBox_modo_halt", halt),
                                 [halt] { return kx1_word(514) == *halt; }));
-    append(s, kx1_fieldbus_page("Digital Input", &KX1node_mdb_input, nullptr, nullptr));
+    append(s, kx1_fieldbus_page("Factors", &KX1node_mdb_factor, nullptr, nullptr));
+    append(s, factor_dialog_steps("KX1 ModBus Factors", &KX1node_mdb_factor));
+    // The input settings belong to the fieldbus master: the PC takes control to edit them.
+    s.push_back(kx1_remote_switch(true));
+    auto cw = std::make_shared<std::uint16_t>(0);
+    append(s, kx1_fieldbus_page(
+                  "Digital Input", &KX1node_mdb_input,
+                  [cw](Vpage* p) {
+                      // The limit switches go with the control type chosen above; the
+                      // position measure input is there on every type.
+                      *cw = kx1_word(504) ^ 0x80;
+                      kx1_click_check("CheckBox_in5_pos_mis_enable")(p);
+                  },
+                  [cw] { return kx1_word(504) == *cw; }));
+    s.push_back(kx1_remote_switch(false));
     auto source = std::make_shared<int>(0);
     append(s, kx1_fieldbus_page("Torque", &KX1node_mdb_torque, kx1_pick_next("ComboBox_rif_coppia", source),
                                 [source] { return (kx1_word(792) & 1) == *source; }));
@@ -3829,6 +3907,9 @@ std::vector<Step> kx1_fieldbus_steps()
     append(s, kx1_fieldbus_page("Control Setting", &KX1node_ds402_ctrl_var,
                                 kx1_pick_next("ComboBox_abort_connection_option_code", abort_code),
                                 [abort_code] { return kx1_word(2000) == *abort_code; }));
+    append(s, kx1_fieldbus_page("Factors", &KX1node_ds402_factor, nullptr, nullptr));
+    append(s, factor_dialog_steps("KX1 DS402 Factors", &KX1node_ds402_factor));
+    s.push_back(kx1_remote_switch(true));
     auto can_cw = std::make_shared<std::uint8_t>(0);
     append(s, kx1_fieldbus_page(
                   "Digital Input", &KX1node_ds402_input,
@@ -3837,6 +3918,7 @@ std::vector<Step> kx1_fieldbus_steps()
                       kx1_click_check("CheckBox_fine_corsa_CW_enable")(p);
                   },
                   [can_cw] { return kx1par_bytes(Qx.kx1.par[0])[2266] == *can_cw; }));
+    s.push_back(kx1_remote_switch(false));
     auto profile = std::make_shared<int>(0);
     append(s, kx1_fieldbus_page("Torque Mode", &KX1node_ds402_torque,
                                 kx1_pick_next("ComboBox_torque_profile_type", profile),
@@ -4026,6 +4108,8 @@ std::vector<Step> kx1_file_steps()
     return s;
 }
 
+std::vector<Step> kx1_walk();
+
 std::vector<Step> build_walk()
 {
     std::vector<Step> w;
@@ -4120,7 +4204,14 @@ std::vector<Step> build_walk()
     append(w, flash_window());
     append(w, boot_flash_steps());
     w.push_back({"the simulated drive as before", 100, [] { sim.extra.clear(); }, [](qint64) { return true; }});
-    // The KX1 window: family switch, connect, every page, languages, disconnect, exit.
+    append(w, kx1_walk());
+    return w;
+}
+
+// The KX1 window: family switch, connect, every page, languages, disconnect, exit.
+std::vector<Step> kx1_walk()
+{
+    std::vector<Step> w;
     append(w, switch_to_kx1());
     w.push_back(kx1_drive_listed());
     w.push_back(kx1_connect());
@@ -4140,6 +4231,7 @@ std::vector<Step> build_walk()
     append(w, kx1_command_steps());
     append(w, kx1_commissioning_steps());
     append(w, kx1_ds301_steps());
+    append(w, kx1_flash_steps());
     append(w, kx1_fieldbus_steps());
     w.push_back(kx1_disconnect());
     append(w, kx1_exit_program());
@@ -4439,7 +4531,17 @@ extern "C" Q_DECL_EXPORT int vantrel_test_driver_start()
     previous_qt_handler = qInstallMessageHandler(on_qt_message);
     walk = new Walk;
     const char* mode = std::getenv("VANTREL_SMOKE_WALK");
-    for (Step& s : mode&& std::strcmp(mode, "windows") == 0 ? build_windows_walk() : build_walk())
+    // "kx1" walks the KX1 window alone (its part of the whole walk), for working on it.
+    std::vector<Step> steps;
+    if (mode && std::strcmp(mode, "windows") == 0) {
+        steps = build_windows_walk();
+    } else if (mode && std::strcmp(mode, "kx1") == 0) {
+        steps.push_back(main_window());
+        append(steps, kx1_walk());
+    } else {
+        steps = build_walk();
+    }
+    for (Step& s : steps)
         walk->pending.push_back(std::move(s));
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { at_quit(); });
     walk->start();
