@@ -15,7 +15,7 @@ MakerUrlOpener url_opener = open_with_system;
 
 QString maker_postal_address() { return QString::fromUtf8(postal_address); }
 QString maker_web_label() { return QString::fromUtf8(web_address); }
-QUrl maker_web_url() { return QUrl(QStringLiteral("http://") + QString::fromUtf8(web_address)); }
+QUrl maker_web_url() { return QUrl(QStringLiteral("https://") + QString::fromUtf8(web_address)); }
 
 void maker_open_web() { url_opener(maker_web_url()); }
 

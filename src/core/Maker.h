@@ -8,7 +8,7 @@
 QString maker_postal_address();
 // The web address as its label reads ("www.<domain>").
 QString maker_web_label();
-// The page the web label opens: always "http://" and the configured address above,
+// The page the web label opens: always "https://" and the configured address above,
 // never the text of a control.
 QUrl maker_web_url();
 // Opens maker_web_url() with the system's browser; the result is not checked. Tests

@@ -152,6 +152,7 @@ TKX1Form_main::~TKX1Form_main()
     KX1main_destroy_page(0);
     stbar_delete_bar(&M().stb);
     KX1tree_set_view(0, nullptr);
+    M().tree_bus_type[0] = 0xFFFF;  // no tree built
     KX1tree_set_drive_line_hook(nullptr);
     oscx_links = {};
     password_family[0] = {};

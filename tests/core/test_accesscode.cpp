@@ -190,7 +190,7 @@ TEST(AboutBox, ShowsReleaseAddressAndOpensTheConfiguredSite)
     box.Label_sito_internet->setText("evil.example/x");  // the label's text is not what opens
     box.Label_sito_internetClick();
     maker_set_url_opener(nullptr);
-    EXPECT_EQ(opened, QUrl("http://" + maker_web_label()));
+    EXPECT_EQ(opened, QUrl("https://" + maker_web_label()));
 }
 
 // The service switch opens its access rights only with the service code of the store,

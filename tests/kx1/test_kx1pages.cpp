@@ -300,6 +300,7 @@ TEST_F(Kx1Pages, PolledValuesAreRedrawnOnlyWhileTheFieldbusMasterControls)
     const Case cases[] = {{1, 0x00, true}, {2, 0x00, true}, {0, 0x00, false}, {1, 0x08, false}};
     for (const Case& c : cases) {
         Qx.kx1.par[0].bus_type = c.bus;
+        KX1tree_update_bus(0);  // as when the drive's image came in
         Qx.kx1.link.main_state = c.main_state;
         Qx.kx1.par[0].loop_250[2] = 100;
         Qx.kx1.par[4].loop_250[2] = 333;
@@ -721,6 +722,7 @@ TEST_F(Kx1Pages, OutputChoiceBringsItsTabAndPollsIt)
     open(0);
     served();
     Qx.kx1.par[0].bus_type = 1;
+    KX1tree_update_bus(0);  // as when the drive's image came in
     show_node(&KX1node_output);
     KX1output_page* f = KX1output_of(0);
     EXPECT_EQ(f->PageControl_output->currentIndex(), 0);
