@@ -447,7 +447,7 @@ void KX1main_install_commissioning_hooks()
     h.image_valid = [] { return (L().image_flags.load() & KX1_IMG_READY) != 0; };
     h.update_tree_bus = [](int image) { KX1tree_update_bus(image); };
     h.show_current_page = KX1main_refresh_page;
-    h.wait_send = [](int frames) { KX1dattxrx_wait_send(std::uint16_t(frames)); };
+    h.wait_send = [](int frames) { return KX1dattxrx_wait_send(std::uint16_t(frames)); };
     h.start_close_handshake = KX1main_start_close_handshake;
     h.close_handshake_queued = KX1main_close_handshake_queued;
     h.show_motor_values = [](int image) {

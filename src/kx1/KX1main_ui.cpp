@@ -293,7 +293,7 @@ void TKX1Form_main::create_menus()
     for (QAction* a : {Menu_Salva_Drive, Menu_Salva_Motore, Menu_AnteprimadiStampa, Menu_Stampa, Menu_CaricaDefault,
                        Menu_tar_sensor_pos})
         a->setEnabled(false);
-    // Commands of later work open a stand-in.
+    // The commands and their windows.
     connect(Menu_tar_sensor_pos, &QAction::triggered, this, [this] { KX1tar_pos_open(this); });
     connect(FlashWrite, &QAction::triggered, this, [this] { KX1flash_show_window(this); });
     connect(Menu_Password, &QAction::triggered, this, [this] { password_show(this); });

@@ -104,7 +104,7 @@ TEST_F(Kx1File, SrecReaderTable)
             EXPECT_EQ(img.start, c.start);
             EXPECT_EQ(img.end, c.end);
             EXPECT_EQ(img.span, c.end - c.start);
-            EXPECT_EQ(img.pages[img.page_count].address, 0xFFFFFFFFu);  // terminator
+            EXPECT_EQ(std::uint32_t(img.pages[img.page_count].address), 0xFFFFFFFFu);  // terminator
         }
         // The file's age is recorded also after a refused line: the watch does not reload it.
         EXPECT_EQ(img.age_read, fw_file_age(dir.file("fw.mot")));
@@ -114,10 +114,10 @@ TEST_F(Kx1File, SrecReaderTable)
 TEST_F(Kx1File, DensePagesHoldTheirAddressesAndFillGaps)
 {
     ASSERT_EQ(read_srec(recs(0x0000, bytes(128, 0)) + recs(0x0100, bytes(128, 1))), 1);
-    EXPECT_EQ(img.pages[1].address, 0x80u);
+    EXPECT_EQ(std::uint32_t(img.pages[1].address), 0x80u);
     for (std::uint8_t b : img.pages[1].data)
         ASSERT_EQ(b, 0xFF);
-    EXPECT_EQ(img.pages[2].address, 0x100u);
+    EXPECT_EQ(std::uint32_t(img.pages[2].address), 0x100u);
     EXPECT_EQ(img.pages[2].data[5], 6);
     for (std::uint8_t b : img.pages[3].data)
         ASSERT_EQ(b, 0xFF);
@@ -153,7 +153,7 @@ TEST_F(Kx1File, CdxReader)
     write_bytes(path, kx1_cdx_bytes(5, KX1FW_BRANOL));
     ASSERT_EQ(KX1flash_read_cdx(path, img, true), 1);
     EXPECT_EQ(img.page_count, 5u);
-    EXPECT_EQ(img.pages[4].address, 512u);
+    EXPECT_EQ(std::uint32_t(img.pages[4].address), 512u);
     EXPECT_EQ(img.pages[4].data[1], 13);  // page data left as the file holds them
     EXPECT_EQ(img.start, 0u);
     EXPECT_EQ(img.end, 512u);

@@ -225,6 +225,22 @@ TEST_F(Kx1Commissioning, WithoutALinkTheTakeOverWaitsAndAnotherDriveGetsNoRestor
     EXPECT_TRUE(only_writes(frames).empty()) << ::testing::PrintToString(frames);
     EXPECT_TRUE(KX1pos_copy_held());
 
+    // The first drive back, but the link is lost during the restore's transfer wait:
+    // the user is warned and the copy stays for the next test.
+    identify(7);
+    own_image(true, 2);
+    KX1pos_open_test(nullptr);
+    drain();
+    KX1comm_hooks.wait_send = [](int) { return false; };
+    {
+        ExpectMessages warned(ExpectMessages::Match([](const UiMessage&) { return true; }), UI_ID_OK,
+                              ExpectMessages::Required);
+        delete KX1Form_pos_quote_test;
+    }
+    KX1comm_hooks.wait_send = nullptr;
+    drain();
+    EXPECT_TRUE(KX1pos_copy_held());
+
     // The first drive back in a later test: its own values return on that test's close.
     identify(7);
     own_image(true, 2);

@@ -1075,7 +1075,7 @@ std::vector<Step> profidrive_walk(int bus)
         append(w, prfnet_pos_page());
     append(w, prf_pos_pages(bus));
     append(w, use_fbus_page(&KX2node_prfdrv_homing));
-    append(w, use_fbus_page(&KX2node_prfdrv_factor));
+    append(w, visit_page(&KX2node_prfdrv_factor));
     append(w, factor_dialog_steps("Profidrive Factors", &KX2node_prfdrv_factor));
     w.push_back(click_until(
         "Power", [] { return W()->SpeedButton_bus_power; }, [] { return Qx.kx2.app.drive_state == 3; }));

@@ -28,7 +28,9 @@ struct KX1CommissioningHooks {
     bool (*image_valid)() = nullptr;  // the freshly read image has been processed
     void (*update_tree_bus)(int image) = nullptr;
     void (*show_current_page)() = nullptr;
-    void (*wait_send)(int frames) = nullptr;  // transfer wait dialog until fewer frames are queued
+    // Transfer wait dialog until fewer frames are queued; false when the link was lost
+    // (or the wait closed) before the queue drained.
+    bool (*wait_send)(int frames) = nullptr;
     void (*start_close_handshake)() = nullptr;
     void (*close_handshake_queued)() = nullptr;
     void (*show_motor_values)(int image) = nullptr;     // motor page, while it exists

@@ -174,11 +174,7 @@ void main_window_bus_changed()
         KX1comm_hooks.show_current_page();
 }
 
-void wait_send()
-{
-    if (KX1comm_hooks.wait_send)
-        KX1comm_hooks.wait_send(4);
-}
+bool wait_send() { return !KX1comm_hooks.wait_send || KX1comm_hooks.wait_send(4); }
 
 // Setting edits: the setting goes into its drive parameter and is sent.
 void send_error_time(void*)
@@ -342,7 +338,12 @@ bool KX1pos_restore_drive_setup()
     P0().bus_type = saved.bus_type;  // 6.
     main_window_bus_changed();
     nostore(OFF_BUS);
-    wait_send();  // 7.
+    // 7. The copy goes only once the drive took it: a link lost during the wait keeps
+    // it (and the user is warned) for the next test of this drive.
+    if (!wait_send()) {
+        saved.this_window = false;
+        return false;
+    }
     saved = Saved{};
     return true;
 }
@@ -769,7 +770,9 @@ void TKX1Form_pos_quote_test::repaint_grid()
         }
         return it;
     };
-    for (int c = 0; c < g->columnCount(); ++c) {
+    // The grid may have no rows yet (its row count comes with the table): an item of a
+    // row it does not have would not be taken, and leak.
+    for (int c = 0; g->rowCount() > 0 && c < g->columnCount(); ++c) {
         QTableWidgetItem* it = item(0, c);
         it->setText(header_text(c));
         it->setFont(hf);

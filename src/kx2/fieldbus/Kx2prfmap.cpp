@@ -251,8 +251,7 @@ void KX2prfnet_draw_position_cell(QPainter& p, const GRect& r, int number)
     QFont f = p.font();
     f.setBold(false);
     p.setFont(f);
-    can_draw_raised_box(p, GRect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, QString::number(number),
-                           CL_NAVY);
+    can_draw_raised_box(p, GRect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, QString::number(number), CL_NAVY);
 }
 
 void KX2prfnet_draw_data_text(QPainter& p, const GRect& r, const QString& text, bool bold_blue, bool selected,
