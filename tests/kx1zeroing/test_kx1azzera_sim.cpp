@@ -281,8 +281,9 @@ TEST_F(Kx1Drive, CoggingAcquisitionFillsImageZeroAndStops)
     ASSERT_TRUE(wait([&] { return w.running && w.BitBtn_stop->isEnabled(); }));
     w.BitBtn_stop->click();
     EXPECT_EQ(w.prompt(), TForm_tar_cog::Prompt::stopped);
-    ASSERT_TRUE(wait([&] { return in_sim([&] { return sim.proc; }) == 0; }));
-    EXPECT_EQ(last_cmd(), (std::vector<std::uint8_t>{8, 0}));
+    // The stop reaches the drive (which may have ended the short run by itself first).
+    ASSERT_TRUE(wait([&] { return last_cmd() == std::vector<std::uint8_t>{8, 0}; }));
+    EXPECT_EQ(in_sim([&] { return sim.proc; }), 0);
 }
 
 // Faults of the drive end the run incomplete: a changed procedure number, an alarm, a
