@@ -100,6 +100,11 @@ void Kx1Sim::set_fieldbus(std::uint16_t bus)
     KX1swap_drive_data(p);
     std::memcpy(image, &p, sizeof image);
     std::memcpy(stored, image, sizeof stored);
+    bus_words(bus);
+}
+
+void Kx1Sim::bus_words(std::uint16_t bus)
+{
     state[1] = bus == 1 ? 3 : bus == 2 ? 1 : 0;
     word8 = bus == 2 ? 0x0240 : 0x0200;
 }
@@ -526,6 +531,10 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
                 if (fl & 0x80)
                     stored[r.offset + i] = image[r.offset + i];
             }
+            // A fieldbus chosen on the Field Bus page: the drive's words and control
+            // type follow as on a drive started on that bus.
+            if (r.offset == KX1_OFF(bus_type))
+                bus_words(std::uint16_t(value));
         }
         break;
     }

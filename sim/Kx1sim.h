@@ -77,6 +77,8 @@ public:
     // A drive on a fieldbus (1 Modbus, 2 CANopen) in its positioning mode (3 and 1),
     // whose master has control: the image's fieldbus type, stored, and the status.
     void set_fieldbus(std::uint16_t bus);
+    // The control type and words of a drive on fieldbus `bus` (its image unchanged).
+    void bus_words(std::uint16_t bus);
 
     // The drive's procedures of command 8: code 7 incremental zeroing, 9 absolute
     // zeroing, 8 cogging acquisition; value 1 starts one, value 0 (or code 0) stops it.

@@ -1,6 +1,7 @@
 // The generic parameter page of both families.
 #include "controls/Descpage.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -421,15 +422,20 @@ _Page_Size Descpage::page_size() const { return {panel_->height(), panel_->width
 
 void Descpage::fit()
 {
-    if (family() != KX2)
-        return;
     // Rows that come and go: Panel_frm and the page at least as high as the rows shown need.
     // Only a panel whose rows need more room grows (with the page): a page whose rows fit
     // keeps the size it was given.
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     panel_->layout()->activate();
-    if (panel_->layout()->sizeHint().height() > panel_->height())
-        kx2style_fit(this, panel_);
+    const QSize wanted = panel_->layout()->sizeHint();
+    if (family() == KX2) {
+        if (wanted.height() > panel_->height())
+            kx2style_fit(this, panel_);
+        return;
+    }
+    // A KX1 page is its own panel, sized when first shown: it grows with rows shown later.
+    if (wanted.height() > height() || wanted.width() > width())
+        resize(std::max(width(), wanted.width()), std::max(height(), wanted.height()));
 }
 
 bool page_refresh_allowed(Vpage::Family family)

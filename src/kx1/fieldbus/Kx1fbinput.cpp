@@ -106,15 +106,22 @@ void Kx1fb_input_page::set_name(int input, const char* const* name, bool in_use)
 {
     Panel_input[input]->setText(QString::fromUtf8(name[set_language()]));
     ui_set_font_color(Panel_input[input], in_use ? CL_BLACK : CL_GRAY);
+    Panel_input[input]->setVisible(true);
 }
 
 void Kx1fb_input_page::set_prefixed_name(int input, const char* text)
 {
     utxgraph_set_par_index_text(kx1fb::img(image()) + offset(), Panel_input[input], text, nullptr, image());
     ui_set_font_color(Panel_input[input], CL_BLACK);
+    Panel_input[input]->setVisible(true);
 }
 
-void Kx1fb_input_page::clear_name(int input) { Panel_input[input]->setText(QString()); }
+// An input without a name (its check box names it): the check box takes the room.
+void Kx1fb_input_page::clear_name(int input)
+{
+    Panel_input[input]->setText(QString());
+    Panel_input[input]->setVisible(false);
+}
 
 void Kx1fb_input_page::show_row(int row, bool on)
 {
