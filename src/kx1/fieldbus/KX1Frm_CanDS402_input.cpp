@@ -94,6 +94,8 @@ protected:
         set_name(0, KX1in_null_off.name, false);
         set_name(1, KX1in_pos_input1.name, true);
         set_prefixed_name(4, t_home[set_language()]);
+        for (int input : {2, 3, 5})  // named by their check boxes
+            clear_name(input);
     }
     void on_show() override
     {
