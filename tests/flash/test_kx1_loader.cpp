@@ -243,7 +243,7 @@ TEST_F(Kx1LoaderSim, CdxRunProgramsTheDrive)
         EXPECT_FALSE(sim.in_loader());
         ASSERT_EQ(sim.loader.pages.size(), 20u);
         for (std::uint32_t i = 0; i < 20; ++i) {
-            const auto it = sim.loader.pages.find(img.pages[i].address);
+            const auto it = sim.loader.pages.find(std::uint32_t(img.pages[i].address));
             ASSERT_NE(it, sim.loader.pages.end());
             EXPECT_EQ(0, std::memcmp(it->second.data(), img.pages[i].data, 128)) << i;
         }
