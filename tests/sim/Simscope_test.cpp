@@ -327,7 +327,9 @@ TEST_F(Kx2Scope, TheMotorOfTheDriveMovesTheScopeAndTheStatusAlike)
     const auto last = [&] { return pending() - 1; };
     ASSERT_TRUE(wait_for([] { return KX2com_get_status().speed == -500; }));
     EXPECT_NEAR(KX2com_get_status().speed, rpm(s[last()][1]), half_step);
-    EXPECT_NEAR(KX2com_get_status().current, s[last()][3], 3);
+    // The status may come from the step before the last sample: two noisy readings of
+    // the same current differ by up to twice the noise peak (0.02 A).
+    EXPECT_NEAR(KX2com_get_status().current, s[last()][3], 4);
     EXPECT_EQ(KX2com_get_status().state & 0x60, 0x60);
 
     // Not operational: no torque, no current, the motor coasts to rest.
