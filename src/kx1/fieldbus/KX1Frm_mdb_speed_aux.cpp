@@ -166,9 +166,8 @@ protected:
     void on_show() override
     {
         stored_type_ = kx1fb::rd16(image(), OFF_TYPE);
-        const int index = static_cast<Parcombo*>(control(ROW_TYPE))->box->currentIndex();
-        if (index >= 0)
-            PageControl_rif_aux->setCurrentIndex(index);
+        if (stored_type_ < 3)
+            PageControl_rif_aux->setCurrentIndex(stored_type_);
         redraw_io();
     }
     void on_tick() override
