@@ -290,3 +290,38 @@ TEST_F(Kx1MotionSim, Ds402MotionPagesReachTheDrive)
         {&KX1node_ds402_pos_in1_tac, 0, Valtype::U32, "8", 2260, 8},
     });
 }
+
+// Screenshots of the motion pages in the three languages on both buses when
+// VANTREL_SCREENSHOT_DIR is set.
+TEST_F(Kx1MotionSim, Screenshots)
+{
+    const char* shots = std::getenv("VANTREL_SCREENSHOT_DIR");
+    if (!shots)
+        GTEST_SKIP() << "VANTREL_SCREENSHOT_DIR not set";
+    const std::vector<std::pair<std::uint16_t, std::vector<_Page_Node*>>> buses = {
+        {1,
+         {&KX1node_mdb_speed_main, &KX1node_mdb_speed_aux, &KX1node_mdb_speed_rampe, &KX1node_mdb_gearbox,
+          &KX1node_mdb_gearbox_aggc, &KX1node_mdb_gearbox_sgnc, &KX1node_mdb_pos_ctrl, &KX1node_mdb_pos,
+          &KX1node_mdb_pos_par, &KX1node_mdb_pos_jog, &KX1node_mdb_pos_hp, &KX1node_mdb_pos_in1_tac}},
+        {2,
+         {&KX1node_ds402_pos_ctrl, &KX1node_ds402_position, &KX1node_ds402_pos_in1_tac, &KX1node_ds402_homing,
+          &KX1node_ds402_profile_vel, &KX1node_ds402_velocity_mode, &KX1node_ds402_interp, &KX1node_ds402_gearbox,
+          &KX1node_ds402_gearbox_aggc, &KX1node_ds402_gearbox_sgnc}},
+    };
+    for (const auto& [bus, nodes] : buses) {
+        connect(bus);
+        w->resize(1250, 860);
+        for (unsigned lang : {0u, 1u, 2u}) {
+            KX1main_language(lang);
+            for (std::size_t i = 0; i < nodes.size(); ++i) {
+                ASSERT_TRUE(show(nodes[i]));
+                run_until([] { return false; }, 300);
+                w->grab().save(QString::fromUtf8(shots) +
+                               QStringLiteral("/kx1_motion_%1_%2_%3.png").arg(bus).arg(i).arg(lang));
+            }
+        }
+        KX1main_disconnect();
+        delete w;
+        w = nullptr;
+    }
+}
