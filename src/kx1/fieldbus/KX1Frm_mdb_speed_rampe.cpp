@@ -220,10 +220,4 @@ void KX1mdb_draw_ramp(Uimage* image, std::uint32_t acc, std::uint32_t dec, std::
     image->update();
 }
 
-void KX1mdb_ramp_check(Vpage* page)
-{
-    if (auto* p = dynamic_cast<Mdb_ramps_page*>(page))
-        p->KX1mdb_ramp_check();
-}
-
 Vpage* KX1mdb_speed_rampe_make(const _Page_Node*, int image) { return new Mdb_ramps_page(image); }

@@ -51,8 +51,6 @@ extern const char* const KX1grbx_mode_items[9];
 // direction 1 CW, 2 CCW).
 void KX1mdb_draw_ramp(Uimage* image, std::uint32_t acc, std::uint32_t dec, std::uint32_t jerk, std::uint8_t emphasis,
                       std::uint8_t direction, bool s_shape);
-// The change check of a ramps page (nothing for another page).
-void KX1mdb_ramp_check(Vpage* page);
 
 // State names in the current language: Modbus states 0 to 7, DS402 states 0 to 8 (an
 // empty text for any other number).
