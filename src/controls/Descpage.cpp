@@ -344,7 +344,7 @@ QWidget* Descpage::add_row(int i, QWidget* into, QLayout* rows)
 
 bool Descpage::shown(int row) const
 {
-    return row_visible(row) && (!(desc_.rows[row].flags & ROW_IMAGE0) || image() == 0);
+    return bus_active() && row_visible(row) && (!(desc_.rows[row].flags & ROW_IMAGE0) || image() == 0);
 }
 
 Parctl* Descpage::control(int row) const
@@ -469,14 +469,14 @@ void Descpage::resolve_list()
         std::vector<_Obj_Item> copy(l.kx2.size());
         std::size_t n = 0;
         for (int i : poll_rows_) {
-            if (!row_visible(i) || !row_polled(i))
+            if (!shown(i) || !row_polled(i))
                 continue;
             copy[n].variable = Qx.kx2.par[0].raw + desc_.rows[i].offset;
             copy[n].landing = Qx.kx2.par[4].raw + desc_.rows[i].offset;
             ++n;
         }
         for (std::size_t k = 0; k < rt_poll_.size(); ++k) {
-            if (!rt_polled(k))
+            if (!bus_active() || !rt_polled(k))
                 continue;
             copy[n].variable = rt_poll_[k].variable;
             copy[n].landing = rt_poll_[k].landing;
@@ -499,7 +499,7 @@ void Descpage::resolve_list()
             ++n;
         };
         for (int i : poll_rows_) {
-            if (!row_visible(i) || !row_polled(i))
+            if (!shown(i) || !row_polled(i))
                 continue;
             std::uint8_t* var = kx1par_bytes(Qx.kx1.par[0]) + desc_.rows[i].offset;
             std::uint8_t* landing = kx1par_bytes(Qx.kx1.par[4]) + desc_.rows[i].offset;
@@ -511,7 +511,7 @@ void Descpage::resolve_list()
             }
         }
         for (std::size_t k = 0; k < rt_poll_.size(); ++k)
-            if (rt_polled(k))
+            if (bus_active() && rt_polled(k))
                 add(rt_poll_[k].variable, rt_poll_[k].landing);
         KX1get_bus_ob_list(copy.data(), n);
         std::lock_guard<std::mutex> g(Qx.kx1.link.list_lock);
@@ -560,7 +560,7 @@ void Descpage::tick()
         if (family() == KX2)
             g = std::unique_lock<std::mutex>(kx2::L().data_lock);
         for (int i : poll_rows_)
-            if (row_visible(i) && row_polled(i))
+            if (shown(i) && row_polled(i))
                 control(i)->take_polled(landing + desc_.rows[i].offset);
     }
     on_tick();

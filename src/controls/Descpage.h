@@ -93,6 +93,8 @@ protected:
     }
     void reselect_poll();
 
+    // The page's rows exist in its image's fieldbus now (Pagedesc::active).
+    bool bus_active() const { return !desc_.active || desc_.active(image()); }
     // The service access that reserved rows need.
     static bool service_access();
     // Constructor only: a run-time value the page polls after its rows (the value the

@@ -105,6 +105,10 @@ struct Pagedesc {
     std::uint8_t poll_count = 0;
     // Parameter write of a user's edit; null: the family's configuration write.
     void (*write)(void* field) = nullptr;
+    // Whether the page's rows and values exist in the dictionary of the image's fieldbus
+    // now (a page of one fieldbus may still be shown while the drive changes to another);
+    // while not, nothing is shown, captioned or polled. Null: always.
+    bool (*active)(int image) = nullptr;
 };
 
 template <std::size_t N>

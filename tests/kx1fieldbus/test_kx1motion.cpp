@@ -403,3 +403,19 @@ TEST_F(Kx1Motion, InterpolationTimeUnitsStayUnsigned)
     EXPECT_EQ(text(page.get(), "Panel_ip_time_units_dat"), "130");
     EXPECT_EQ(text(page.get(), "Panel_ip_time_index_dat"), "-2");
 }
+
+// A page of the other fieldbus (still shown while the drive changes to another one) has
+// no dictionary rows: it shows, captions and polls nothing, and reports nothing.
+TEST_F(Kx1Motion, PageOfTheOtherFieldbusStaysQuiet)
+{
+    for (auto [factory, bus_type] : {std::pair{&KX1ds402_gearbox_make, 1},
+                                     {&KX1ds402_position_make, 0},
+                                     {&KX1mdb_speed_main_make, 2},
+                                     {&KX1mdb_pos_make, 2}}) {
+        bus(std::uint16_t(bus_type));
+        auto page = make(factory);
+        polled_ready();
+        page->tick();
+        EXPECT_TRUE(list_read().empty()) << bus_type;
+    }
+}

@@ -94,7 +94,8 @@ constexpr Pagedesc pos_desc = {.family = Vpage::KX1,
                                .rows = pos_rows,
                                .row_count = pagedesc_count(pos_rows),
                                .poll = pos_poll,
-                               .poll_count = 8};
+                               .poll_count = 8,
+                               .active = &kx1fb::canopen_page};
 
 class Ds402_position_page : public Kx1fb_live_page {
 public:
@@ -168,7 +169,8 @@ constexpr Pagedesc ctrl_desc = {.family = Vpage::KX1,
                                 .group = "GroupBox_DS402_Pos_crtl",
                                 .title = t_set,
                                 .rows = ctrl_rows,
-                                .row_count = pagedesc_count(ctrl_rows)};
+                                .row_count = pagedesc_count(ctrl_rows),
+                                .active = &kx1fb::canopen_page};
 
 class Ds402_pos_ctrl_page : public Kx1fb_live_page {
 public:
@@ -216,7 +218,8 @@ constexpr Pagedesc hp_desc = {.family = Vpage::KX1,
                               .group = "GroupBox_DS402_Homing",
                               .title = t_homing,
                               .rows = hp_rows,
-                              .row_count = pagedesc_count(hp_rows)};
+                              .row_count = pagedesc_count(hp_rows),
+                              .active = &kx1fb::canopen_page};
 
 class Ds402_homing_page : public Kx1fb_live_page {
 public:
@@ -227,8 +230,11 @@ public:
 };
 
 // ---- Interpolation Mode (a watch, no edits)
-constexpr Pagedesc ip_desc = {
-    .family = Vpage::KX1, .name = "TKX1Frame_CanDS402_Interp", .group = "GroupBox_DS402_Interpol", .title = t_interp};
+constexpr Pagedesc ip_desc = {.family = Vpage::KX1,
+                              .name = "TKX1Frame_CanDS402_Interp",
+                              .group = "GroupBox_DS402_Interpol",
+                              .title = t_interp,
+                              .active = &kx1fb::canopen_page};
 
 class Ds402_interp_page : public Kx1fb_live_page {
 public:

@@ -117,7 +117,8 @@ constexpr Pagedesc prf_desc = {.family = Vpage::KX1,
                                .rows = prf_rows,
                                .row_count = pagedesc_count(prf_rows),
                                .poll = prf_poll,
-                               .poll_count = 10};
+                               .poll_count = 10,
+                               .active = &kx1fb::canopen_page};
 
 class Ds402_profile_vel_page : public Tabbed_page {
 public:
@@ -169,7 +170,8 @@ constexpr Pagedesc vl_desc = {.family = Vpage::KX1,
                               .group = "GroupBox_DS402_Profile_Vel",
                               .title = t_vel_mode,
                               .rows = vl_rows,
-                              .row_count = pagedesc_count(vl_rows)};
+                              .row_count = pagedesc_count(vl_rows),
+                              .active = &kx1fb::canopen_page};
 
 class Ds402_velocity_mode_page : public Tabbed_page {
 public:

@@ -83,7 +83,8 @@ constexpr Pagedesc mdb_desc = {.family = Vpage::KX1,
                                .rows = mdb_rows,
                                .row_count = pagedesc_count(mdb_rows),
                                .poll = mdb_poll,
-                               .poll_count = 8};
+                               .poll_count = 8,
+                               .active = &kx1fb::modbus_page};
 constexpr Pagedesc can_desc = {.family = Vpage::KX1,
                                .name = "TKX1Frame_CanDS402_GearBox",
                                .group = "GroupBox_DS402_GearBox",
@@ -91,7 +92,8 @@ constexpr Pagedesc can_desc = {.family = Vpage::KX1,
                                .rows = can_rows,
                                .row_count = pagedesc_count(can_rows),
                                .poll = can_poll,
-                               .poll_count = 7};
+                               .poll_count = 7,
+                               .active = &kx1fb::canopen_page};
 
 class Gearbox_page : public Kx1fb_live_page {
 public:

@@ -64,13 +64,15 @@ constexpr Pagedesc mdb_desc = {.family = Vpage::KX1,
                                .group = "GroupBox_mdb_gearbox_aggc",
                                .title = t_title,
                                .rows = Rows<MDB>::rows,
-                               .row_count = pagedesc_count(Rows<MDB>::rows)};
+                               .row_count = pagedesc_count(Rows<MDB>::rows),
+                               .active = &kx1fb::modbus_page};
 constexpr Pagedesc can_desc = {.family = Vpage::KX1,
                                .name = "TKX1Frame_CanDS402_GearBox_aggc",
                                .group = "GroupBox_DS402_GearBox_aggc",
                                .title = t_title,
                                .rows = Rows<CAN>::rows,
-                               .row_count = pagedesc_count(Rows<CAN>::rows)};
+                               .row_count = pagedesc_count(Rows<CAN>::rows),
+                               .active = &kx1fb::canopen_page};
 }  // namespace
 
 const char* const KX1grbx_mode_items[9] = {"[0] Immediato",     "[0] Immediate", "[0] Imm\u00e9diat",

@@ -103,7 +103,8 @@ constexpr Pagedesc mdb_desc = {.family = Vpage::KX1,
                                .rows = Rows<MDB>::rows,
                                .row_count = pagedesc_count(Rows<MDB>::rows),
                                .poll = mdb_poll,
-                               .poll_count = 7};
+                               .poll_count = 7,
+                               .active = &kx1fb::modbus_page};
 constexpr Pagedesc can_desc = {.family = Vpage::KX1,
                                .name = "TKX1Frame_CanDS402_GearBox_sgnc",
                                .group = "GroupBox_DS402_GearBox_sgnc",
@@ -111,7 +112,8 @@ constexpr Pagedesc can_desc = {.family = Vpage::KX1,
                                .rows = Rows<CAN>::rows,
                                .row_count = pagedesc_count(Rows<CAN>::rows),
                                .poll = can_poll,
-                               .poll_count = 7};
+                               .poll_count = 7,
+                               .active = &kx1fb::canopen_page};
 
 class Sgnc_page : public Descpage {
 public:

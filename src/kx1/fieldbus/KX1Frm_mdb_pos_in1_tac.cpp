@@ -56,13 +56,15 @@ constexpr Pagedesc mdb_desc = {.family = Vpage::KX1,
                                .rows = Rows<MDB>::rows,
                                .row_count = pagedesc_count(Rows<MDB>::rows),
                                .poll = mdb_poll,
-                               .poll_count = 2};
+                               .poll_count = 2,
+                               .active = &kx1fb::modbus_page};
 constexpr Pagedesc can_desc = {.family = Vpage::KX1,
                                .name = "TKX1Frame_CanDS402_Pos_In1_Tac",
                                .group = "GroupBox_In1_posizionamento",
                                .title = t_title,
                                .rows = Rows<CAN>::rows,
-                               .row_count = pagedesc_count(Rows<CAN>::rows)};
+                               .row_count = pagedesc_count(Rows<CAN>::rows),
+                               .active = &kx1fb::canopen_page};
 
 class Pos_in1_page : public Kx1fb_live_page {
 public:

@@ -62,7 +62,8 @@ constexpr Pagedesc par_desc = {.family = Vpage::KX1,
                                .rows = par_rows,
                                .row_count = pagedesc_count(par_rows),
                                .poll = par_poll,
-                               .poll_count = 4};
+                               .poll_count = 4,
+                               .active = &kx1fb::modbus_page};
 
 // Both check boxes change only their bit; the drive's word is taken whole.
 class Mdb_pos_par_page : public Descpage {
@@ -100,7 +101,8 @@ constexpr Pagedesc jog_desc = {.family = Vpage::KX1,
                                .group = "GroupBox_pos_jog",
                                .title = t_jog,
                                .rows = jog_rows,
-                               .row_count = pagedesc_count(jog_rows)};
+                               .row_count = pagedesc_count(jog_rows),
+                               .active = &kx1fb::modbus_page};
 
 // ---- Home Position
 constexpr Pagerow hp_rows[] = {
@@ -124,7 +126,8 @@ constexpr Pagedesc hp_desc = {.family = Vpage::KX1,
                               .group = "GroupBox_pos_hp",
                               .title = t_hp,
                               .rows = hp_rows,
-                              .row_count = pagedesc_count(hp_rows)};
+                              .row_count = pagedesc_count(hp_rows),
+                              .active = &kx1fb::modbus_page};
 
 // ---- Position Setting
 constexpr Pagerow ctrl_rows[] = {
@@ -136,7 +139,8 @@ constexpr Pagedesc ctrl_desc = {.family = Vpage::KX1,
                                 .group = "GroupBox_pos_set",
                                 .title = t_set,
                                 .rows = ctrl_rows,
-                                .row_count = pagedesc_count(ctrl_rows)};
+                                .row_count = pagedesc_count(ctrl_rows),
+                                .active = &kx1fb::modbus_page};
 }  // namespace
 
 Vpage* KX1mdb_pos_par_make(const _Page_Node*, int image) { return new Mdb_pos_par_page(image); }

@@ -100,7 +100,8 @@ constexpr Pagedesc page_desc = {.family = Vpage::KX1,
                                 .rows = rows,
                                 .row_count = pagedesc_count(rows),
                                 .poll = poll_order,
-                                .poll_count = 7};
+                                .poll_count = 7,
+                                .active = &kx1fb::modbus_page};
 
 // The main window redraws its input and output indicators at its next status update.
 void redraw_io() { Qx.kx1.main.sh_in = std::uint8_t(~Qx.kx1.main.sh_in); }

@@ -107,7 +107,8 @@ constexpr Pagedesc page_desc = {.family = Vpage::KX1,
                                 .rows = rows,
                                 .row_count = pagedesc_count(rows),
                                 .poll = poll_order,
-                                .poll_count = 7};
+                                .poll_count = 7,
+                                .active = &kx1fb::modbus_page};
 
 class Mdb_speed_main_page : public Kx1fb_live_page {
 public:

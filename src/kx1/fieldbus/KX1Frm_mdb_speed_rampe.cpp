@@ -81,7 +81,8 @@ constexpr Pagedesc page_desc = {.family = Vpage::KX1,
                                 .rows = rows,
                                 .row_count = pagedesc_count(rows),
                                 .poll = poll_order,
-                                .poll_count = 6};
+                                .poll_count = 6,
+                                .active = &kx1fb::modbus_page};
 
 // The drawing's state per image: kept when the page goes, zero at program start.
 KX2mdb_ramp_draw shadows[2];

@@ -162,6 +162,8 @@ void Kx1fb_live_page::on_show()
 void Kx1fb_live_page::on_texts()
 {
     // An image field is named from the page's own image (its fieldbus gives the prefix).
+    if (!bus_active())
+        return;
     for (const kx1fb::Live& l : lives)
         utxgraph_set_par_label(l.offset >= 0 ? kx1fb::img(image()) + l.offset : l.var, l.caption, image());
 }

@@ -31,6 +31,10 @@ inline std::uint16_t rd16(const std::uint8_t* p)
 inline std::uint16_t rd16(int image, std::size_t offset) { return rd16(img(image) + offset); }
 // The index of the page image being shown (0 drive, 1 file).
 inline int current_image() { return Qx.kx1.cur_image == 1 ? 1 : 0; }
+// A motion page of the image's fieldbus: the Modbus pages serve Modbus and the drive
+// without fieldbus, the DS402 pages CANopen.
+inline bool modbus_page(int image) { return Qx.kx1.par[image == 1 ? 1 : 0].bus_type != 2; }
+inline bool canopen_page(int image) { return Qx.kx1.par[image == 1 ? 1 : 0].bus_type == 2; }
 // The serial port is open, the link runs and the drive answers.
 bool link_up();
 // Status record: the running control type or mode (byte 3), the status word (byte 8)
