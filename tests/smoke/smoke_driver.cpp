@@ -4191,9 +4191,9 @@ std::vector<Step> build_walk()
     append(w, kx1_file_steps());
     append(w, kx1_command_steps());
     append(w, kx1_commissioning_steps());
+    append(w, kx1_motion_steps());
     append(w, kx1_ds301_steps());
     append(w, kx1_fieldbus_steps());
-    append(w, kx1_motion_steps());
     w.push_back(kx1_disconnect());
     append(w, kx1_exit_program());
     return w;
