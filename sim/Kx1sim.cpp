@@ -67,6 +67,13 @@ std::uint32_t Kx1Sim::live_value(std::uint16_t index, std::uint8_t subindex) con
     case 0x0420: return std::uint32_t(meas_final) & 0xFFFF;
     case 0x0421: return std::uint32_t(meas_delta) >> 16;
     case 0x0422: return std::uint32_t(meas_delta) & 0xFFFF;
+    case 0x0716: return std::uint32_t(master_count) >> 16;
+    case 0x0717: return std::uint32_t(master_count) & 0xFFFF;
+    case 0x220E: return std::uint32_t(master_count);
+    case 0x0305: return std::uint32_t(position_actual) >> 16;
+    case 0x0306: return std::uint32_t(position_actual) & 0xFFFF;
+    case 0x051D: return std::uint32_t(speed_measured) >> 16;
+    case 0x051E: return std::uint32_t(speed_measured) & 0xFFFF;
     case 0x2052: return std::uint32_t(meas_initial);
     case 0x2053: return std::uint32_t(meas_final);
     case 0x2054: return std::uint32_t(meas_delta);

@@ -155,6 +155,10 @@ public:
     std::uint16_t status_word_aux = 0;
     std::int32_t meas_initial = 0, meas_final = 0, meas_delta = 0;
     std::uint32_t digital_inputs = 0;
+    // Run-time values of the motion pages: the master encoder count (Modbus 0716h-0717h,
+    // CANopen 220Eh), the measured position (Modbus 0305h-0306h) and the measured speed
+    // (Modbus 051Dh-051Eh); a 32-bit Modbus value is two registers, the high word first.
+    std::int32_t master_count = 0, position_actual = 0, speed_measured = 0;
     // Alarm bits: the status word shows the fault until the master's fault reset. A
     // stored whole image (block write from offset 0 to the end) clears bit 0, the
     // stored-data checksum error.

@@ -37,9 +37,11 @@ struct Lists {
     std::vector<_Obj_Item> kx2;
     std::vector<_Kx1_Obj_Item> kx1;
 };
-std::map<const Pagedesc*, Lists>& lists()
+// One list per description and read group.
+using List_key = std::pair<const Pagedesc*, int>;
+std::map<List_key, Lists>& lists()
 {
-    static std::map<const Pagedesc*, Lists> l;
+    static std::map<List_key, Lists> l;
     return l;
 }
 
@@ -122,7 +124,7 @@ Descpage::~Descpage()
     if (timer_)
         timer_->stop();
     if (image() == 0 && family() == KX1 && list_ready_)
-        KX1ser_cancel_obj_list(lists()[&desc_].kx1.data());
+        KX1ser_cancel_obj_list(lists()[{&desc_, list_group_}].kx1.data());
     // The controls let go of their widgets while the widgets still exist.
     controls_.clear();
 }
@@ -343,7 +345,7 @@ QWidget* Descpage::add_row(int i, QWidget* into, QLayout* rows)
 
 bool Descpage::shown(int row) const
 {
-    return row_visible(row) && (!(desc_.rows[row].flags & ROW_IMAGE0) || image() == 0);
+    return bus_active() && row_visible(row) && (!(desc_.rows[row].flags & ROW_IMAGE0) || image() == 0);
 }
 
 Parctl* Descpage::control(int row) const
@@ -380,7 +382,10 @@ void Descpage::show_values()
         resolve_list();
         timer_->start();
     } else if (timer_) {
-        timer_->stop();
+        if (file_ticks_)
+            timer_->start();
+        else
+            timer_->stop();
     }
     on_show();
 }
@@ -451,9 +456,18 @@ bool page_refresh_allowed(Vpage::Family family)
            (Qx.kx1.main.tree_bus_type[0] == 0xFFFF || Qx.kx1.par[0].bus_type == Qx.kx1.main.tree_bus_type[0]);
 }
 
+void Descpage::reselect_poll()
+{
+    if (image() == 0 && timer_ && timer_->isActive())
+        resolve_list();
+}
+
 void Descpage::resolve_list()
 {
-    Lists& l = lists()[&desc_];
+    if (family() == KX1 && list_ready_ && poll_group() != list_group_)
+        KX1ser_cancel_obj_list(lists()[{&desc_, list_group_}].kx1.data());
+    list_group_ = poll_group();
+    Lists& l = lists()[{&desc_, list_group_}];
     // Sized once per description (the same rows and run-time values every time); the
     // entries outlive the page, a pending read may still write into them.
     const std::size_t size = list_entries(desc_, poll_rows_, rt_poll_.size());
@@ -466,15 +480,17 @@ void Descpage::resolve_list()
         std::vector<_Obj_Item> copy(l.kx2.size());
         std::size_t n = 0;
         for (int i : poll_rows_) {
-            if (!row_visible(i))
+            if (!shown(i) || !row_polled(i))
                 continue;
             copy[n].variable = Qx.kx2.par[0].raw + desc_.rows[i].offset;
             copy[n].landing = Qx.kx2.par[4].raw + desc_.rows[i].offset;
             ++n;
         }
-        for (const Rt_entry& e : rt_poll_) {
-            copy[n].variable = e.variable;
-            copy[n].landing = e.landing;
+        for (std::size_t k = 0; k < rt_poll_.size(); ++k) {
+            if (!bus_active() || !rt_polled(k))
+                continue;
+            copy[n].variable = rt_poll_[k].variable;
+            copy[n].landing = rt_poll_[k].landing;
             ++n;
         }
         KX2get_bus_ob_list(copy.data(), n);
@@ -484,15 +500,17 @@ void Descpage::resolve_list()
     } else {
         if (l.kx1.size() < size)
             l.kx1.resize(size);
+        // The reply of a pending read places its values through the entries under the
+        // list lock: they are filled on a copy and changed under that lock.
+        std::vector<_Kx1_Obj_Item> copy(l.kx1.size());
         std::size_t n = 0;
         auto add = [&](void* var, void* landing) {
-            l.kx1[n] = {};
-            l.kx1[n].var = var;
-            l.kx1[n].landing = landing;
+            copy[n].var = var;
+            copy[n].landing = landing;
             ++n;
         };
         for (int i : poll_rows_) {
-            if (!row_visible(i))
+            if (!shown(i) || !row_polled(i))
                 continue;
             std::uint8_t* var = kx1par_bytes(Qx.kx1.par[0]) + desc_.rows[i].offset;
             std::uint8_t* landing = kx1par_bytes(Qx.kx1.par[4]) + desc_.rows[i].offset;
@@ -503,9 +521,12 @@ void Descpage::resolve_list()
                 add(var, landing);
             }
         }
-        for (const Rt_entry& e : rt_poll_)
-            add(e.variable, e.landing);
-        KX1get_bus_ob_list(l.kx1.data(), n);
+        for (std::size_t k = 0; k < rt_poll_.size(); ++k)
+            if (bus_active() && rt_polled(k))
+                add(rt_poll_[k].variable, rt_poll_[k].landing);
+        KX1get_bus_ob_list(copy.data(), n);
+        std::lock_guard<std::mutex> g(Qx.kx1.link.list_lock);
+        std::copy(copy.begin(), copy.end(), l.kx1.begin());
         list_count_ = std::uint16_t(n);
     }
     list_ready_ = true;
@@ -514,10 +535,16 @@ void Descpage::resolve_list()
 void Descpage::poll()
 {
     // No row shown (a page of another fieldbus): nothing to ask for.
-    if (list_count_ == 0)
+    if (list_count_ == 0 && list_group_ >= 0)
         return;
     const std::uint32_t now = std::uint32_t(clock_now_ms());
-    Lists& l = lists()[&desc_];
+    if (list_group_ < 0) {
+        // No group: nothing to ask for, and the tick counts as a request.
+        if (std::uint32_t(now - last_request_) > (family() == KX2 ? KX2_POLL_MS : KX1_POLL_MS))
+            last_request_ = now;
+        return;
+    }
+    Lists& l = lists()[{&desc_, list_group_}];
     if (family() == KX2) {
         if (std::uint32_t(now - last_request_) <= KX2_POLL_MS)
             return;
@@ -533,15 +560,18 @@ void Descpage::poll()
 
 void Descpage::tick()
 {
-    if (image() != 0)
+    if (image() != 0) {
+        if (file_ticks_)
+            on_tick();
         return;
+    }
     if (!poll_rows_.empty() && page_refresh_allowed(family())) {
         const std::uint8_t* landing = family() == KX2 ? Qx.kx2.par[4].raw : kx1par_bytes(Qx.kx1.par[4]);
         std::unique_lock<std::mutex> g;
         if (family() == KX2)
             g = std::unique_lock<std::mutex>(kx2::L().data_lock);
         for (int i : poll_rows_)
-            if (row_visible(i))
+            if (shown(i) && row_polled(i))
                 control(i)->take_polled(landing + desc_.rows[i].offset);
     }
     on_tick();

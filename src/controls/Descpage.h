@@ -76,7 +76,25 @@ protected:
         (void)row;
         return true;
     }
+    // A page whose read group follows what it shows (its active tab): the group now (each
+    // group keeps an object list of its own; -1 none: nothing is asked for), and the rows
+    // and run-time values (in the order they were added) in it. The page calls
+    // reselect_poll() when the group changes.
+    virtual int poll_group() const { return 0; }
+    virtual bool row_polled(int row) const
+    {
+        (void)row;
+        return true;
+    }
+    virtual bool rt_polled(std::size_t k) const
+    {
+        (void)k;
+        return true;
+    }
+    void reselect_poll();
 
+    // The page's rows exist in its image's fieldbus now (Pagedesc::active).
+    bool bus_active() const { return !desc_.active || desc_.active(image()); }
     // The service access that reserved rows need.
     static bool service_access();
     // Constructor only: a run-time value the page polls after its rows (the value the
@@ -84,6 +102,13 @@ protected:
     // use_timer(), ticks on the drive page although it has no polled rows.
     void add_rt_poll(void* variable, void* landing);
     void use_timer();
+    // Constructor only: the page ticks on the drive-file page too, running only its own
+    // handler there (a drawing that follows the file's values); nothing is polled.
+    void tick_on_file()
+    {
+        use_timer();
+        file_ticks_ = true;
+    }
 
 private:
     // The row is on this page now: not hidden by row_visible, nor a drive-only row on
@@ -111,4 +136,6 @@ private:
     std::uint32_t last_request_ = 0;
     std::uint16_t list_count_ = 0;  // entries of the object list in use (rows shown)
     bool list_ready_ = false;
+    bool file_ticks_ = false;
+    int list_group_ = 0;  // read group of the object list in use
 };

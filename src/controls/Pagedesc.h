@@ -26,7 +26,7 @@ enum class Rowkind : std::uint8_t {
     Edit,   // numeric edit of the field: caption from the dictionary, value / 10^decimals
     Combo,  // combo box whose index is the field's value; items "[i] text" from `items`
     Check,  // check box of bit `bit` of the field with its on/off panel (and the word in hex with ROW_HEX)
-    Hex,    // the field as a hexadecimal word, read-only
+    Hex,    // the field in hexadecimal (a byte in two digits, a word in four), read-only
     Live,   // the field's value as a read-only number (value / 10^decimals), polled
     Text,   // a caption of its own (`text`), nothing bound
     Group,  // opens a group box captioned `text`; the rows up to the matching End go into it
@@ -49,7 +49,8 @@ enum : std::uint16_t {
     // Check: the box's font takes the value colour of the field's access rule (the
     // caption colour otherwise), as the KX2 pages colour their option boxes.
     ROW_VALUE_COLOUR = 0x0040,
-    // Combo: the item index is bit `bit` of the field; a pick or a poll changes that bit only.
+    // Combo: the item index is the `bits` bits from `bit` of the field; a pick or a poll
+    // changes those bits only.
     ROW_BIT = 0x0080,
     // A 32-bit field served as two 16-bit registers, the register of the field's own
     // address carrying the high word: polled as two entries whose values land in the
@@ -57,6 +58,10 @@ enum : std::uint16_t {
     ROW_REG_PAIR = 0x0100,
     // Combo: the caption panel shows the field's parameter label.
     ROW_PAR_CAPTION = 0x0200,
+    // Combo: picking the item already stored changes and writes nothing.
+    ROW_PICK_CHANGE = 0x0400,
+    // Edit: zero is refused.
+    ROW_NONZERO = 0x0800,
 };
 
 struct Pagerow {
@@ -71,13 +76,18 @@ struct Pagerow {
     double min = 0, max = 0;             // Edit: raw range
     std::int16_t width = 0;              // Edit: memo width (0 from the range's digits); others: minimum width
     std::int16_t span = 0;               // minimum width of the row's panel (0: the family's default)
-    std::uint8_t bit = 0;                // Check, Combo with ROW_BIT
+    std::uint8_t bit = 0;                // Check, Combo with ROW_BIT (the lowest bit)
+    std::uint8_t bits = 1;               // Combo with ROW_BIT: the item index is this many bits from `bit`
     const char* const* text = nullptr;   // three-language caption: Group, Sheet, Check, Text
     const char* const* items = nullptr;  // Combo: item_count x 3 texts, item i in language l at items[3 * i + l]
     std::uint8_t item_count = 0;         // Combo
     // Combo: the value each item stands for (item i writes codes[i]; a value that is no
     // item's code shows item 0); null: the item index is the value.
     const std::int16_t* codes = nullptr;
+    // Combo: the item of a stored value and the value of an item, when a rule maps them
+    // (an item outside the list shows no selection); null: `codes` or the item index.
+    int (*item_of)(int value) = nullptr;
+    int (*value_of)(int item) = nullptr;
     std::uint16_t flags = 0;  // ROW_*
 };
 
@@ -95,6 +105,10 @@ struct Pagedesc {
     std::uint8_t poll_count = 0;
     // Parameter write of a user's edit; null: the family's configuration write.
     void (*write)(void* field) = nullptr;
+    // Whether the page's rows and values exist in the dictionary of the image's fieldbus
+    // now (a page of one fieldbus may still be shown while the drive changes to another);
+    // while not, nothing is shown, captioned or polled. Null: always.
+    bool (*active)(int image) = nullptr;
 };
 
 template <std::size_t N>

@@ -60,6 +60,13 @@ QString parctl_hex_word(std::uint16_t word)
     return QString::number(word, 16).toUpper().rightJustified(4, QChar('0')) + QStringLiteral("h");
 }
 
+QString parctl_hex(std::int64_t value, Valtype type)
+{
+    if (type == Valtype::U8)
+        return QString::number(value & 0xFF, 16).toUpper().rightJustified(2, QChar('0')) + QStringLiteral("h");
+    return parctl_hex_word(std::uint16_t(value));
+}
+
 std::size_t parctl_size(Valtype type)
 {
     switch (type) {
@@ -114,13 +121,15 @@ Parcombo::Parcombo(const Pagerow& row, int image, Vpage::Family family, QWidget*
 std::int64_t Parcombo::value() const
 {
     const std::int64_t v = parctl_read(field(), row_.type);
+    if (row_.item_of)
+        return row_.item_of(int(v));
     if (row_.codes) {
         for (unsigned i = 0; i < row_.item_count; ++i)
             if (row_.codes[i] == v)
                 return i;
         return 0;
     }
-    return (row_.flags & ROW_BIT) ? (v >> row_.bit) & 1 : v;
+    return (row_.flags & ROW_BIT) ? (v >> row_.bit) & ((std::int64_t(1) << row_.bits) - 1) : v;
 }
 
 void Parcombo::show_value()
@@ -164,7 +173,7 @@ bool Parcombo::take_polled(const void* landing)
     if (row_.flags & ROW_BIT) {
         // Only the row's bit: the other bits of the word belong to other rows.
         const std::int64_t now = parctl_read(field(), row_.type);
-        const std::int64_t mask = std::int64_t(1) << row_.bit;
+        const std::int64_t mask = ((std::int64_t(1) << row_.bits) - 1) << row_.bit;
         const std::int64_t polled = parctl_read(landing, row_.type);
         if ((now & mask) == (polled & mask))
             return false;
@@ -182,13 +191,17 @@ void Parcombo::picked(int index)
 {
     if (index < 0 || (row_.flags & ROW_READONLY))
         return;
+    if ((row_.flags & ROW_PICK_CHANGE) && value() == index)
+        return;
     std::int64_t v = index;
-    if (row_.codes) {
+    if (row_.value_of) {
+        v = row_.value_of(index);
+    } else if (row_.codes) {
         v = index < row_.item_count ? row_.codes[index] : 0;
     } else if (row_.flags & ROW_BIT) {
-        const std::int64_t mask = std::int64_t(1) << row_.bit;
+        const std::int64_t mask = ((std::int64_t(1) << row_.bits) - 1) << row_.bit;
         v = parctl_read(field(), row_.type);
-        v = index ? (v | mask) : (v & ~mask);
+        v = (v & ~mask) | ((std::int64_t(index) << row_.bit) & mask);
     }
     write_field(field(), v, row_.type);
     if (image_ == 0 && write_)
@@ -208,7 +221,7 @@ void Parcheck::show_value()
     const QSignalBlocker block(box);
     utx_set_on_off(box, on_off, (v >> row_.bit) & 1);
     if (hex)
-        hex->setText(parctl_hex_word(std::uint16_t(v)));
+        hex->setText(parctl_hex(v, row_.type));
 }
 
 void Parcheck::set_texts()
@@ -271,7 +284,7 @@ void Parcheck::clicked()
     v = on ? (v | mask) : (v & ~mask);
     write_field(field(), v, row_.type);
     if (hex)
-        hex->setText(parctl_hex_word(std::uint16_t(v)));
+        hex->setText(parctl_hex(v, row_.type));
     if (image_ == 0 && write_)
         write_(field());
 }
@@ -286,7 +299,7 @@ void Parvalue::show_value()
 {
     const std::int64_t v = parctl_read(field(), row_.type);
     if (row_.kind == Rowkind::Hex) {
-        label->setText(parctl_hex_word(std::uint16_t(v)));
+        label->setText(parctl_hex(v, row_.type));
         return;
     }
     label->setText(memoupdwx::format_value(double(v) / std::pow(10.0, row_.decimals), row_.decimals));

@@ -58,8 +58,11 @@ class Paredit : public Parctl {
 public:
     Paredit(const Pagerow& row, int image, Vpage::Family family, QWidget* panel, typename MemoUpDwx<T>::ChangeFn change)
         : Parctl(row, image, family, panel),
-          edit(std::make_unique<MemoUpDwx<T>>(panel, static_cast<T*>(field()), std::int16_t(image), row.max, row.min,
-                                              row.decimals, row.width, 0, change))
+          edit(row.flags & ROW_NONZERO
+                   ? std::make_unique<MemoUpDwx<T>>(panel, static_cast<T*>(field()), std::int16_t(image), row.max,
+                                                    row.min, row.decimals, row.width, 0, change, std::uint8_t(1))
+                   : std::make_unique<MemoUpDwx<T>>(panel, static_cast<T*>(field()), std::int16_t(image), row.max,
+                                                    row.min, row.decimals, row.width, 0, change))
     {}
     ~Paredit() override = default;
     void show_value() override { edit->show_value(); }
@@ -139,3 +142,5 @@ std::int64_t parctl_read(const void* field, Valtype type);
 std::size_t parctl_size(Valtype type);
 // A 16-bit word as 4 upper-case hexadecimal digits and "h".
 QString parctl_hex_word(std::uint16_t word);
+// A field's value in upper-case hexadecimal and "h": two digits for a byte, four for a word.
+QString parctl_hex(std::int64_t value, Valtype type);

@@ -1,6 +1,5 @@
-// The KX1 page tree: nodes, lists and the tree operations. Until a page unit is there,
-// its node shows the stand-in page; a page unit takes over by giving its node its own
-// factory.
+// The KX1 page tree: nodes, lists and the tree operations; each node makes its page
+// through its factory.
 #include "kx1/KX1tree.h"
 
 #include <QPointer>
@@ -9,7 +8,6 @@
 
 #include "core/Globvar.h"
 #include "core/Vpage.h"
-#include "core/Pagestandin.h"
 #include "core/Pagetree.h"
 #include "kx1/blocks/KX1Frm_blocks.h"
 #include "kx1/blocks/Kx1blocks.h"
@@ -114,9 +112,6 @@ void (*drive_line_hook)(QTreeWidget*) = nullptr;
 bool valid_image(int image) { return image == 0 || image == 1; }
 }  // namespace
 
-#define NODE(N, TITLE, CHILDREN, ICON, FLAGS)                                                                          \
-    _Page_Node N = pagestandin_node<&N, Vpage::KX1>(TITLE, CHILDREN, ICON, FLAGS);
-
 _Page_Node KX1node_pid_vel = {t_speed_reg, nullptr, 28, 0, &KX1pid_vel_make};
 _Page_Node KX1node_pid_cor = {t_current_reg, nullptr, 27, 0, &KX1pid_cor_make};
 _Page_Node KX1node_pid_pos = {t_position_reg, nullptr, 29, 0, &KX1pid_pos_make};
@@ -135,39 +130,39 @@ _Page_Node KX1node_resistenza_fren = {t_braking, nullptr, 34, R, &KX1resistenza_
 _Page_Node KX1node_mdb_input = {t_digital_input, input_children, 6, B2, &KX1mdb_input_make};
 _Page_Node KX1node_input_flt = {t_filter_inputs, nullptr, 63, B2, &KX1input_flt_make};
 _Page_Node KX1node_mdb_factor = {t_factors, nullptr, 58, B2, &KX1mdb_factor_make};
-NODE(KX1node_mdb_pos_ctrl, t_position_setting, nullptr, 47, B2)
-NODE(KX1node_mdb_speed_main, t_main_speed, speed_children, 18, B2)
-NODE(KX1node_mdb_speed_aux, t_aux_speed, nullptr, 16, B2)
-NODE(KX1node_mdb_speed_rampe, t_ramps, nullptr, 4, B2)
+_Page_Node KX1node_mdb_pos_ctrl = {t_position_setting, nullptr, 47, B2, &KX1mdb_pos_ctrl_make};
+_Page_Node KX1node_mdb_speed_main = {t_main_speed, speed_children, 18, B2, &KX1mdb_speed_main_make};
+_Page_Node KX1node_mdb_speed_aux = {t_aux_speed, nullptr, 16, B2, &KX1mdb_speed_aux_make};
+_Page_Node KX1node_mdb_speed_rampe = {t_ramps, nullptr, 4, B2, &KX1mdb_speed_rampe_make};
 _Page_Node KX1node_mdb_torque = {t_torque, nullptr, 19, B2, &KX1mdb_torque_make};
-NODE(KX1node_mdb_gearbox, t_gearbox, gearbox_children, 21, B2)
-NODE(KX1node_mdb_gearbox_aggc, t_engaging, nullptr, 56, B2)
-NODE(KX1node_mdb_gearbox_sgnc, t_disengaging, nullptr, 57, B2)
+_Page_Node KX1node_mdb_gearbox = {t_gearbox, gearbox_children, 21, B2, &KX1mdb_gearbox_make};
+_Page_Node KX1node_mdb_gearbox_aggc = {t_engaging, nullptr, 56, B2, &KX1mdb_gearbox_aggc_make};
+_Page_Node KX1node_mdb_gearbox_sgnc = {t_disengaging, nullptr, 57, B2, &KX1mdb_gearbox_sgnc_make};
 _Page_Node KX1node_mdb_stm = {t_modbus, mdb_children, 55, B2, &KX1mdb_stm_make};
 _Page_Node KX1node_mdb_ctrl = {t_control, nullptr, 17, B2, &KX1mdb_ctrl_make};
 _Page_Node KX1node_mdb_control = {t_control_set, nullptr, 54, B1, &KX1mdb_control_make};
 _Page_Node KX1node_mdb_ctrl_var = {t_control_setting, nullptr, 51, B2, &KX1mdb_ctrl_var_make};
-NODE(KX1node_mdb_pos, t_position, mdb_pos_children, 20, B2)
-NODE(KX1node_mdb_pos_par, t_pos_parameters, nullptr, 35, B2)
-NODE(KX1node_mdb_pos_jog, t_position_jog, nullptr, 36, B2)
-NODE(KX1node_mdb_pos_hp, t_home_position, nullptr, 50, B2)
-NODE(KX1node_mdb_pos_in1_tac, t_pos_input1, nullptr, 62, B2)
+_Page_Node KX1node_mdb_pos = {t_position, mdb_pos_children, 20, B2, &KX1mdb_pos_make};
+_Page_Node KX1node_mdb_pos_par = {t_pos_parameters, nullptr, 35, B2, &KX1mdb_pos_par_make};
+_Page_Node KX1node_mdb_pos_jog = {t_position_jog, nullptr, 36, B2, &KX1mdb_pos_jog_make};
+_Page_Node KX1node_mdb_pos_hp = {t_home_position, nullptr, 50, B2, &KX1mdb_pos_hp_make};
+_Page_Node KX1node_mdb_pos_in1_tac = {t_pos_input1, nullptr, 62, B2, &KX1mdb_pos_in1_tac_make};
 _Page_Node KX1node_ds402_stm = {t_ds402, ds402_children, 52, B2, &KX1ds402_stm_make};
 _Page_Node KX1node_ds402_ctrl = {t_control, nullptr, 17, B2, &KX1ds402_ctrl_make};
 _Page_Node KX1node_ds402_factor = {t_factors, nullptr, 58, B2, &KX1can_factor_make};
 _Page_Node KX1node_ds402_ctrl_var = {t_control_setting, nullptr, 51, B2, &KX1ds402_ctrl_var_make};
-NODE(KX1node_ds402_pos_ctrl, t_position_setting, nullptr, 35, B2)
+_Page_Node KX1node_ds402_pos_ctrl = {t_position_setting, nullptr, 35, B2, &KX1ds402_pos_ctrl_make};
 _Page_Node KX1node_ds402_input = {t_digital_input, input_children, 6, B2, &KX1ds402_input_make};
-NODE(KX1node_ds402_position, t_positioner, ds402_pos_children, 20, B2)
-NODE(KX1node_ds402_pos_in1_tac, t_pos_input1, nullptr, 62, B2)
-NODE(KX1node_ds402_homing, t_homing, nullptr, 50, B2)
-NODE(KX1node_ds402_profile_vel, t_profile_vel, nullptr, 18, B2)
-NODE(KX1node_ds402_velocity_mode, t_velocity_mode, nullptr, 18, B2)
-NODE(KX1node_ds402_interp, t_interp, nullptr, 49, B2)
+_Page_Node KX1node_ds402_position = {t_positioner, ds402_pos_children, 20, B2, &KX1ds402_position_make};
+_Page_Node KX1node_ds402_pos_in1_tac = {t_pos_input1, nullptr, 62, B2, &KX1ds402_pos_in1_tac_make};
+_Page_Node KX1node_ds402_homing = {t_homing, nullptr, 50, B2, &KX1ds402_homing_make};
+_Page_Node KX1node_ds402_profile_vel = {t_profile_vel, nullptr, 18, B2, &KX1ds402_profile_vel_make};
+_Page_Node KX1node_ds402_velocity_mode = {t_velocity_mode, nullptr, 18, B2, &KX1ds402_velocity_mode_make};
+_Page_Node KX1node_ds402_interp = {t_interp, nullptr, 49, B2, &KX1ds402_interp_make};
 _Page_Node KX1node_ds402_torque = {t_torque_mode, nullptr, 19, B2, &KX1ds402_torque_make};
-NODE(KX1node_ds402_gearbox, t_gearbox, ds402_gearbox_children, 21, B2)
-NODE(KX1node_ds402_gearbox_aggc, t_engaging, nullptr, 56, B2)
-NODE(KX1node_ds402_gearbox_sgnc, t_disengaging, nullptr, 57, B2)
+_Page_Node KX1node_ds402_gearbox = {t_gearbox, ds402_gearbox_children, 21, B2, &KX1ds402_gearbox_make};
+_Page_Node KX1node_ds402_gearbox_aggc = {t_engaging, nullptr, 56, B2, &KX1ds402_gearbox_aggc_make};
+_Page_Node KX1node_ds402_gearbox_sgnc = {t_disengaging, nullptr, 57, B2, &KX1ds402_gearbox_sgnc_make};
 _Page_Node KX1node_ds301 = {t_ds301, ds301_children, 53, B1, &KX1can_ds301_make};
 _Page_Node KX1node_ds301_dat_com = {t_com_data, nullptr, 48, B1, &KX1can_ds301_comm_make};
 _Page_Node KX1node_ds301_emerg_store = {t_alarms, nullptr, 48, B1, &KX1can_ds301_alarm_make};
@@ -177,7 +172,6 @@ _Page_Node KX1node_taglia_drive = {t_reserved, reserved_children, 9, R, &KX1tagl
 _Page_Node KX1node_test_i2t = {t_i2t, nullptr, 12, R, &KX1test_i2t_make};
 _Page_Node KX1node_soglie_tensione = {t_voltage, nullptr, 33, R, &KX1soglie_tensione_make};
 _Page_Node KX1node_fan_ctrl = {t_fan, nullptr, 60, R, &KX1fan_ctrl_make};
-#undef NODE
 
 namespace {
 _Page_Node* const motor_children[] = {&KX1node_mot_feedback, nullptr};

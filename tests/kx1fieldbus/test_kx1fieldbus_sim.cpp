@@ -1,6 +1,6 @@
 // The KX1 fieldbus pages in the main window against the simulated drive on a pty, on
-// Modbus and on CANopen: the pages show the drive's values, an edit reaches the drive,
-// and the state page follows Power and Oper. of the bus bar.
+// Modbus and on CANopen: the pages show the drive's values, an edit reaches the drive
+// (on every motion page), and the state page follows Power and Oper. of the bus bar.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -231,4 +231,146 @@ TEST_F(Kx1FieldbusSim, ADriveOnAnotherFieldbusWhileAPageIsShown)
     EXPECT_EQ(page_of(&KX1node_mdb_torque, 0), nullptr);
     ASSERT_NE(Qx.kx1.main.cur_node[0], nullptr);
     EXPECT_NE(KX1tree_find_node(w->TreeView_menu, Qx.kx1.main.cur_node[0]), nullptr);
+}
+
+// ---- motion pages ----------------------------------------------------------------------------
+
+namespace {
+struct Motion_edit {
+    _Page_Node* node;
+    int row;
+    Valtype type;
+    const char* text;
+    std::size_t offset;
+    std::int64_t raw;
+};
+}  // namespace
+
+class Kx1MotionSim : public Kx1FieldbusSim {
+protected:
+    std::int64_t sim_value(std::size_t offset, Valtype type)
+    {
+        switch (type) {
+        case Valtype::U8: return sim_field<std::uint8_t>(offset);
+        case Valtype::I16: return sim_field<std::int16_t>(offset);
+        case Valtype::U16: return sim_field<std::uint16_t>(offset);
+        case Valtype::I32: return sim_field<std::int32_t>(offset);
+        case Valtype::U32: return sim_field<std::uint32_t>(offset);
+        }
+        return 0;
+    }
+    // With the PC in control, an edit on each page reaches the drive's image.
+    void edits_reach_the_drive(const std::vector<Motion_edit>& edits)
+    {
+        ASSERT_TRUE(run_until([&] { return w->SpeedButton_bus_remote->isEnabled(); }));
+        w->SpeedButton_bus_remote->click();
+        for (const Motion_edit& e : edits) {
+            SCOPED_TRACE(e.node->title[1]);
+            Descpage* page = show(e.node);
+            ASSERT_NE(page, nullptr);
+            switch (e.type) {
+            case Valtype::I16: type_enter(page->edit<std::int16_t>(e.row), e.text); break;
+            case Valtype::U16: type_enter(page->edit<std::uint16_t>(e.row), e.text); break;
+            case Valtype::I32: type_enter(page->edit<std::int32_t>(e.row), e.text); break;
+            case Valtype::U32: type_enter(page->edit<std::uint32_t>(e.row), e.text); break;
+            case Valtype::U8: break;
+            }
+            EXPECT_TRUE(run_until([&] { return sim_value(e.offset, e.type) == e.raw; })) << e.text;
+        }
+    }
+};
+
+TEST_F(Kx1MotionSim, ModbusMotionPagesReachTheDrive)
+{
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.master_count = -4242;
+        sim.position_actual = 70000;
+    }
+    connect(1);
+    Descpage* gearbox = show(&KX1node_mdb_gearbox);
+    ASSERT_NE(gearbox, nullptr);
+    EXPECT_TRUE(run_until([&] { return label(gearbox, "Panel_grbx_enc_master_dat") == "-4242"; }));
+    Descpage* pos = show(&KX1node_mdb_pos);
+    ASSERT_NE(pos, nullptr);
+    EXPECT_TRUE(run_until([&] { return label(pos, "Panel_mdb_pos_mis_dat") == "70000"; }));
+    edits_reach_the_drive({
+        {&KX1node_mdb_speed_rampe, 1, Valtype::U32, "1234", 572, 1234},
+        {&KX1node_mdb_gearbox, 0, Valtype::I16, "-5", 730, -5},
+        {&KX1node_mdb_gearbox_aggc, 2, Valtype::U32, "777", 744, 777},
+        {&KX1node_mdb_gearbox_sgnc, 9, Valtype::U16, "321", 764, 321},
+        {&KX1node_mdb_speed_main, 2, Valtype::U32, "3000", 548, 3000},
+        {&KX1node_mdb_speed_aux, 3, Valtype::U32, "2500", 560, 2500},
+        {&KX1node_mdb_pos, 1, Valtype::I32, "-100000", 616, -100000},
+        {&KX1node_mdb_pos_par, 0, Valtype::I32, "42", 640, 42},
+        {&KX1node_mdb_pos_jog, 0, Valtype::I32, "55", 664, 55},
+        {&KX1node_mdb_pos_hp, 1, Valtype::U32, "66", 700, 66},
+        {&KX1node_mdb_pos_ctrl, 0, Valtype::U32, "99999", 492, 99999},
+        {&KX1node_mdb_pos_in1_tac, 0, Valtype::U32, "123", 676, 123},
+    });
+}
+
+TEST_F(Kx1MotionSim, Ds402MotionPagesReachTheDrive)
+{
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.master_count = 5151;
+    }
+    edit_sim_image([](_Kx1_Par& p) {
+        const std::int32_t position = -31;
+        std::memcpy(kx1par_bytes(p) + 2064, &position, 4);
+    });
+    connect(2);
+    Descpage* gearbox = show(&KX1node_ds402_gearbox);
+    ASSERT_NE(gearbox, nullptr);
+    EXPECT_TRUE(run_until([&] { return label(gearbox, "Panel_grbx_enc_master_dat") == "5151"; }));
+    Descpage* interp = show(&KX1node_ds402_interp);
+    ASSERT_NE(interp, nullptr);
+    EXPECT_EQ(label(interp, "Panel_pos_mis_dat"), "-31");
+    edits_reach_the_drive({
+        {&KX1node_ds402_gearbox, 0, Valtype::I16, "7", 2268, 7},
+        {&KX1node_ds402_gearbox_aggc, 2, Valtype::U32, "5000", 2276, 5000},
+        {&KX1node_ds402_gearbox_sgnc, 9, Valtype::U16, "400", 2296, 400},
+        {&KX1node_ds402_position, 2, Valtype::I32, "-7", 2100, -7},
+        {&KX1node_ds402_pos_ctrl, 0, Valtype::U32, "1000", 2068, 1000},
+        {&KX1node_ds402_homing, 1, Valtype::U32, "2000", 2188, 2000},
+        {&KX1node_ds402_profile_vel, 1, Valtype::I32, "-300", 2236, -300},
+        {&KX1node_ds402_velocity_mode, 1, Valtype::I16, "-12", 2004, -12},
+        {&KX1node_ds402_pos_in1_tac, 0, Valtype::U32, "8", 2260, 8},
+    });
+}
+
+// Screenshots of the motion pages in the three languages on both buses when
+// VANTREL_SCREENSHOT_DIR is set.
+TEST_F(Kx1MotionSim, Screenshots)
+{
+    const char* shots = std::getenv("VANTREL_SCREENSHOT_DIR");
+    if (!shots)
+        GTEST_SKIP() << "VANTREL_SCREENSHOT_DIR not set";
+    const std::vector<std::pair<std::uint16_t, std::vector<_Page_Node*>>> buses = {
+        {1,
+         {&KX1node_mdb_speed_main, &KX1node_mdb_speed_aux, &KX1node_mdb_speed_rampe, &KX1node_mdb_gearbox,
+          &KX1node_mdb_gearbox_aggc, &KX1node_mdb_gearbox_sgnc, &KX1node_mdb_pos_ctrl, &KX1node_mdb_pos,
+          &KX1node_mdb_pos_par, &KX1node_mdb_pos_jog, &KX1node_mdb_pos_hp, &KX1node_mdb_pos_in1_tac}},
+        {2,
+         {&KX1node_ds402_pos_ctrl, &KX1node_ds402_position, &KX1node_ds402_pos_in1_tac, &KX1node_ds402_homing,
+          &KX1node_ds402_profile_vel, &KX1node_ds402_velocity_mode, &KX1node_ds402_interp, &KX1node_ds402_gearbox,
+          &KX1node_ds402_gearbox_aggc, &KX1node_ds402_gearbox_sgnc}},
+    };
+    for (const auto& [bus, nodes] : buses) {
+        connect(bus);
+        w->resize(1250, 860);
+        for (unsigned lang : {0u, 1u, 2u}) {
+            KX1main_language(lang);
+            for (std::size_t i = 0; i < nodes.size(); ++i) {
+                ASSERT_TRUE(show(nodes[i]));
+                run_until([] { return false; }, 300);
+                w->grab().save(QString::fromUtf8(shots) +
+                               QStringLiteral("/kx1_motion_%1_%2_%3.png").arg(bus).arg(i).arg(lang));
+            }
+        }
+        KX1main_disconnect();
+        delete w;
+        w = nullptr;
+    }
 }

@@ -3939,6 +3939,58 @@ std::vector<Step> kx1_fieldbus_steps()
     return s;
 }
 
+// The KX1 motion pages (speed, ramps, gear box, positioning) on Modbus, on CANopen and
+// without fieldbus; a combo of the page picks its next item where it has one.
+std::vector<Step> kx1_motion_steps()
+{
+    std::vector<Step> s;
+    auto pick_word = [&s](const char* name, _Page_Node* node, const char* combo, std::size_t offset) {
+        auto picked = std::make_shared<int>(0);
+        append(s, kx1_fieldbus_page(name, node, kx1_pick_next(combo, picked),
+                                    [picked, offset] { return kx1_word(offset) == *picked; }));
+    };
+    auto pick_byte = [&s](const char* name, _Page_Node* node, const char* combo, std::size_t offset) {
+        auto picked = std::make_shared<int>(0);
+        append(s, kx1_fieldbus_page(name, node, kx1_pick_next(combo, picked),
+                                    [picked, offset] { return kx1par_bytes(Qx.kx1.par[0])[offset] == *picked; }));
+    };
+    auto open = [&s](const char* name, _Page_Node* node) {
+        append(s, kx1_fieldbus_page(name, node, nullptr, nullptr));
+    };
+    // Modbus.
+    append(s, kx1_serve_bus(1));
+    pick_word("Main Speed", &KX1node_mdb_speed_main, "ComboBox_rif_main_vel", 596);
+    pick_word("Aux Speed", &KX1node_mdb_speed_aux, "ComboBox_rif_aux_vel", 598);
+    open("Ramps", &KX1node_mdb_speed_rampe);
+    pick_word("GearBox Mode", &KX1node_mdb_gearbox, "ComboBox_grbx_mode_enc", 738);
+    pick_word("Engaging", &KX1node_mdb_gearbox_aggc, "ComboBox_grbx_mode_aggc", 734);
+    pick_word("Disengaging", &KX1node_mdb_gearbox_sgnc, "ComboBox_grbx_mode_sgnc", 736);
+    open("Position Setting", &KX1node_mdb_pos_ctrl);
+    pick_word("Position", &KX1node_mdb_pos, "ComboBox_pos_type_profilo", 668);
+    open("Pos Parameters", &KX1node_mdb_pos_par);
+    open("Position Jog", &KX1node_mdb_pos_jog);
+    open("Home Position", &KX1node_mdb_pos_hp);
+    open("Pos. - Input 1", &KX1node_mdb_pos_in1_tac);
+    // CANopen DS402.
+    append(s, kx1_serve_bus(2));
+    open("Position Setting", &KX1node_ds402_pos_ctrl);
+    open("Positioner", &KX1node_ds402_position);
+    open("Pos. - Input 1", &KX1node_ds402_pos_in1_tac);
+    open("Homing Mode", &KX1node_ds402_homing);
+    open("Profile Velocity", &KX1node_ds402_profile_vel);
+    open("Velocity Mode", &KX1node_ds402_velocity_mode);
+    open("Interpol. Mode", &KX1node_ds402_interp);
+    pick_byte("GearBox Mode", &KX1node_ds402_gearbox, "ComboBox_grbx_mode_enc", 2274);
+    pick_byte("Engaging", &KX1node_ds402_gearbox_aggc, "ComboBox_grbx_mode_aggc", 2272);
+    pick_byte("Disengaging", &KX1node_ds402_gearbox_sgnc, "ComboBox_grbx_mode_sgnc", 2273);
+    // Without fieldbus: the speed, ramps and gear-box pages under Control Set.
+    append(s, kx1_serve_bus(0));
+    pick_word("Main Speed", &KX1node_mdb_speed_main, "ComboBox_rif_main_vel", 596);
+    open("Ramps", &KX1node_mdb_speed_rampe);
+    open("GearBox Mode", &KX1node_mdb_gearbox);
+    return s;
+}
+
 // The KX1 drive and motor files: a drive file saved and opened in the drive-file
 // window, a value edited on its page, saved, sent whole to the drive; the motor window
 // from a motor file (its set sent) and from the default data.
@@ -4230,6 +4282,7 @@ std::vector<Step> kx1_walk()
     append(w, kx1_file_steps());
     append(w, kx1_command_steps());
     append(w, kx1_commissioning_steps());
+    append(w, kx1_motion_steps());
     append(w, kx1_ds301_steps());
     append(w, kx1_flash_steps());
     append(w, kx1_fieldbus_steps());

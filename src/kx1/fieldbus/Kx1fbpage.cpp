@@ -72,7 +72,108 @@ void commit(int image, std::size_t offset, const void* value, std::size_t size)
     if (image == 0)
         KX1ser_write_par_cfg(field);
 }
+
+Live live_row(QWidget* into, const char* caption_name, const char* value_name, void* var, void* landing, int width,
+              bool is_unsigned)
+{
+    Live l;
+    l.var = var;
+    l.landing = landing;
+    l.width = width;
+    l.is_unsigned = is_unsigned;
+    l.panel = caption_value(into, caption_name, value_name, &l.caption);
+    return l;
+}
+
+QString live_text(const Live& l)
+{
+    std::int64_t v = 0;
+    switch (l.width) {
+    case 1: {
+        const std::uint8_t b = *static_cast<const std::uint8_t*>(l.var);
+        v = l.is_unsigned ? std::int64_t(b) : std::int64_t(std::int8_t(b));
+        break;
+    }
+    case 2: {
+        const std::uint16_t w = rd16(static_cast<const std::uint8_t*>(l.var));
+        v = l.is_unsigned ? std::int64_t(w) : std::int64_t(std::int16_t(w));
+        break;
+    }
+    default: {
+        std::uint32_t d;
+        std::memcpy(&d, l.var, 4);
+        v = l.is_unsigned ? std::int64_t(d) : std::int64_t(std::int32_t(d));
+        break;
+    }
+    }
+    return QString::number(v);
+}
+
+void live_show(const Live& l) { l.panel->setText(live_text(l)); }
+
+void live_update(const Live& l)
+{
+    if (link_take_value(l.var, l.landing, std::size_t(l.width)))
+        live_show(l);
+}
+
+bool image_valid() { return (Qx.kx1.link.image_flags.load() & KX1_IMG_READY) != 0; }
+
+std::uint32_t rd32(int image, std::size_t offset)
+{
+    std::uint32_t v;
+    std::memcpy(&v, img(image) + offset, 4);
+    return v;
+}
 }  // namespace kx1fb
+
+kx1fb::Live& Kx1fb_live_page::add_live(QWidget* into, const char* caption, const char* value, void* var, void* landing,
+                                       int width, bool is_unsigned, bool pair, int group)
+{
+    lives.push_back(kx1fb::live_row(into, caption, value, var, landing, width, is_unsigned));
+    if (pair) {
+        auto* v = static_cast<std::uint8_t*>(var);
+        auto* l = static_cast<std::uint8_t*>(landing);
+        add_rt_poll(v, l + 2);
+        add_rt_poll(v + 2, l);
+        rt_groups_.push_back(group);
+    } else {
+        add_rt_poll(var, landing);
+    }
+    rt_groups_.push_back(group);
+    return lives.back();
+}
+
+kx1fb::Live& Kx1fb_live_page::add_live_field(QWidget* into, const char* caption, const char* value,
+                                             std::uint16_t offset, int width, bool is_unsigned, int group)
+{
+    kx1fb::Live& l = add_live(into, caption, value, kx1fb::img(0) + offset, kx1fb::polled() + offset, width,
+                              is_unsigned, false, group);
+    l.offset = offset;
+    return l;
+}
+
+void Kx1fb_live_page::on_show()
+{
+    for (const kx1fb::Live& l : lives)
+        kx1fb::live_show(l);
+}
+
+void Kx1fb_live_page::on_texts()
+{
+    // An image field is named from the page's own image (its fieldbus gives the prefix).
+    if (!bus_active())
+        return;
+    for (const kx1fb::Live& l : lives)
+        utxgraph_set_par_label(l.offset >= 0 ? kx1fb::img(image()) + l.offset : l.var, l.caption, image());
+}
+
+void Kx1fb_live_page::on_tick()
+{
+    if (kx1fb::image_valid())
+        for (const kx1fb::Live& l : lives)
+            kx1fb::live_update(l);
+}
 
 namespace {
 const char* const t_state_machine[3] = {"Macchina Stati", "State Machine", "State Machine"};

@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "controls/Descpage.h"
 #include "controls/Utxgraph.h"
@@ -30,6 +31,10 @@ inline std::uint16_t rd16(const std::uint8_t* p)
 inline std::uint16_t rd16(int image, std::size_t offset) { return rd16(img(image) + offset); }
 // The index of the page image being shown (0 drive, 1 file).
 inline int current_image() { return Qx.kx1.cur_image == 1 ? 1 : 0; }
+// A motion page of the image's fieldbus: the Modbus pages serve Modbus and the drive
+// without fieldbus, the DS402 pages CANopen.
+inline bool modbus_page(int image) { return Qx.kx1.par[image == 1 ? 1 : 0].bus_type != 2; }
+inline bool canopen_page(int image) { return Qx.kx1.par[image == 1 ? 1 : 0].bus_type == 2; }
 // The serial port is open, the link runs and the drive answers.
 bool link_up();
 // Status record: the running control type or mode (byte 3), the status word (byte 8)
@@ -49,7 +54,62 @@ Uimage* bit_image(QWidget* into, const char* name);
 void caption(QWidget* w, const QString& text);
 // Stores a value into an image field under the link's lock and, for image 0, writes it.
 void commit(int image, std::size_t offset, const void* value, std::size_t size);
+
+// A value shown beside a page's rows, never edited: a run-time value or a field of image
+// 0 that the page polls after its rows. It shows the connected drive's value on either
+// page; on the drive page it follows the polled value while the image is valid (also
+// while the PC controls the drive).
+struct Live {
+    void* var = nullptr;
+    void* landing = nullptr;
+    QWidget* caption = nullptr;
+    QLabel* panel = nullptr;
+    int width = 4;  // bytes
+    bool is_unsigned = false;
+    int offset = -1;  // the image field's offset, -1 for a run-time value
+};
+// A caption and value row added to `into`'s layout for a value of the drive.
+Live live_row(QWidget* into, const char* caption_name, const char* value_name, void* var, void* landing, int width = 4,
+              bool is_unsigned = false);
+// The value in decimal.
+QString live_text(const Live& l);
+void live_show(const Live& l);
+// Takes a changed polled value into its field and shows it.
+void live_update(const Live& l);
+// The image has been read from the drive.
+bool image_valid();
+// A 32-bit field of an image.
+std::uint32_t rd32(int image, std::size_t offset);
 }  // namespace kx1fb
+
+// A page with values of the drive beside its rows (kx1fb::Live): each is polled after
+// the rows, shows image 0's value on either page and follows its polled value while the
+// image is valid.
+class Kx1fb_live_page : public Descpage {
+public:
+    using Descpage::Descpage;
+    std::vector<kx1fb::Live> lives;
+
+protected:
+    // A caption and value row added to `into` for a value polled as one entry, or with
+    // `pair` as two Modbus registers (the high word first); `group`: the read group
+    // that polls it (-1 every group).
+    kx1fb::Live& add_live(QWidget* into, const char* caption, const char* value, void* var, void* landing,
+                          int width = 4, bool is_unsigned = false, bool pair = false, int group = -1);
+    // The same for a field of image 0.
+    kx1fb::Live& add_live_field(QWidget* into, const char* caption, const char* value, std::uint16_t offset,
+                                int width = 4, bool is_unsigned = false, int group = -1);
+    bool rt_polled(std::size_t k) const override
+    {
+        return poll_group() >= 0 && (k >= rt_groups_.size() || rt_groups_[k] < 0 || rt_groups_[k] == poll_group());
+    }
+    void on_show() override;
+    void on_texts() override;
+    void on_tick() override;
+
+private:
+    std::vector<int> rt_groups_;  // the group of each run-time entry
+};
 
 // A state page: the state drawing, the state's name and the control and status words in
 // hexadecimal, refreshed from the status record under the link condition (dashes and an

@@ -2,7 +2,6 @@
 #include "kx2/fieldbus/KX2Frm_mdb_speed_rampe.h"
 
 #include <QHBoxLayout>
-#include <QPolygon>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <mutex>
@@ -31,8 +30,6 @@ Msg3 txt_enable_s = {"Abilita Rampe S", "Enable Ramp S", "Activer Rampes S"};
 Msg3 txt_enable = {"Abilita Rampe", "Enable Ramp", "Activer Rampes"};
 
 constexpr double MAX32 = 2147483647.0;
-constexpr std::uint32_t BACKGROUND = 0xF1F9FA;  // red 250, green 249, blue 241
-constexpr std::uint32_t DARK_BLUE = 0xA00000;   // red 0, green 0, blue 160
 
 std::uint32_t u32(int image, std::size_t offset)
 {
@@ -93,133 +90,7 @@ QWidget* tab(QTabWidget* pages, const char* name, const char* caption)
     return w;
 }
 
-void pen(QPainter& p, std::uint32_t colour, int width, Qt::PenStyle style)
-{
-    p.setPen(QPen(ui_color(colour), width, style));
-}
 }  // namespace
-
-void KX2mdb_draw_ramp_segment(KX2mdb_canvas& c, std::int32_t x0, std::int32_t y0, std::int32_t xoff, std::int32_t yoff,
-                              std::uint8_t direction)
-{
-    const QPoint to(x0 + xoff, direction == 1 ? y0 - yoff : y0 + yoff + 1);
-    if (c.painter)
-        c.painter->drawLine(c.pen, to);
-    c.pen = to;
-}
-
-void KX2mdb_draw_ramp(QImage& picture, std::uint32_t A, std::uint32_t D, std::uint32_t J, std::uint8_t k,
-                      std::uint8_t dir, bool s_shape)
-{
-    const int W = picture.width(), H = picture.height();
-    if (W < 40 || H < 40)
-        return;
-    QPainter p(&picture);
-    p.fillRect(0, 0, W, H, ui_color(BACKGROUND));
-    KX2mdb_canvas c{&p, QPoint()};
-    const int ox = 15, oy = dir == 1 ? H - 15 : 15, a = W - 30, b = H - 30, up = dir == 1 ? -1 : 1;
-    // Grid.
-    pen(p, CL_SILVER, 1, Qt::DotLine);
-    for (int i = 1; i <= 4; ++i) {
-        const int y = oy + up * (i * b / 4);
-        p.drawLine(ox, y, ox + a, y);
-        const int x = ox + i * a / 4;
-        c.pen = QPoint(x, oy);
-        KX2mdb_draw_ramp_segment(c, x, oy, 0, b, dir);
-    }
-    // Axes with their arrow heads.
-    pen(p, CL_BLACK, 1, Qt::SolidLine);
-    p.setBrush(Qt::black);
-    p.drawLine(12, oy, ox + a - 3, oy);
-    p.drawPolygon(QPolygon({QPoint(ox + a - 3, oy - 3), QPoint(ox + a, oy), QPoint(ox + a - 3, oy + 3)}));
-    const int tip = oy + up * b, base = tip - up * 3;
-    p.drawLine(ox, oy - up * 3, ox, base);
-    p.drawPolygon(QPolygon({QPoint(ox - 3, base), QPoint(ox, tip), QPoint(ox + 3, base)}));
-    p.setBrush(Qt::white);
-
-    const int x0 = 18, y0 = oy, w = W - 36, h = H - 35;
-    c.pen = QPoint(x0, y0);
-    const double acc = A ? A : 1, dec = D ? D : 1;
-    double span, scale;
-    auto to = [&](double t, double s) {
-        KX2mdb_draw_ramp_segment(c, x0, y0, std::int32_t(t * w / span), std::int32_t(h * s / scale), dir);
-    };
-    auto slope_pen = [&](bool emphasised, bool dotted) {
-        if (dotted)
-            pen(p, emphasised ? CL_BLUE : DARK_BLUE, 1, Qt::DotLine);
-        else
-            pen(p, emphasised ? CL_BLUE : DARK_BLUE, emphasised ? 2 : 1, Qt::SolidLine);
-    };
-    if (!s_shape) {
-        const double ta = 1000.0 / acc, td = 1000.0 / dec, cr = 0.2 * (ta + td);
-        span = ta + td + cr;
-        scale = 1000.0;
-        slope_pen(k == 1, false);
-        to(ta / 3, 1000.0 / 3);
-        slope_pen(k == 1, true);
-        to(2 * ta / 3, 2000.0 / 3);
-        slope_pen(k == 1, false);
-        to(ta, 1000);
-        pen(p, CL_BLUE, 1, Qt::DotLine);
-        to(ta + cr, 1000);
-        slope_pen(k == 2, false);
-        to(ta + cr + td / 3, 1000 - 1000.0 / 3);
-        slope_pen(k == 2, true);
-        to(ta + cr + 2 * td / 3, 1000.0 / 3);
-        slope_pen(k == 2, false);
-        to(ta + cr + td, 0);
-        return;
-    }
-    const double j = J ? J : 2, u = acc / j, v = dec / j;
-    double wa, wd;
-    if (acc > dec) {
-        wa = 2 * u * (j + 1000) / (2147483648.0 - j);
-        wd = (j * u * u + acc * wa - j * v * v) / dec;
-    } else {
-        wd = 2 * v * (j + 1000) / (2147483648.0 - j);
-        wa = (j * v * v + dec * wd - j * u * u) / acc;
-    }
-    const double T = 2 * (u + v) + wa + wd, cr = 0.1 * T, P = j * u * u + acc * wa;
-    span = T + cr;
-    scale = P;
-    auto jerk_pen = [&] { pen(p, CL_RED, k == 3 ? 2 : 1, Qt::SolidLine); };
-    jerk_pen();
-    for (int i = 1; i <= 10; ++i) {
-        const double t = i * u / 10;
-        to(t, j * t * t / 2);
-    }
-    double s = j * u * u / 2;
-    for (int third = 1; third <= 3; ++third) {
-        slope_pen(k == 1, third == 2);
-        s += acc * wa / 3;
-        to(u + third * wa / 3, s);
-    }
-    const double s2 = s;
-    jerk_pen();
-    for (int i = 1; i <= 10; ++i) {
-        const double r = u - i * u / 10;
-        to(u + wa + i * u / 10, s2 + j * u * u / 2 - j * r * r / 2);
-    }
-    pen(p, CL_BLUE, 1, Qt::DotLine);
-    to(2 * u + wa + cr, P);
-    jerk_pen();
-    for (int i = 1; i <= 10; ++i) {
-        const double q = i * v / 10;
-        to(2 * u + wa + cr + q, P - j * q * q / 2);
-    }
-    s = P - j * v * v / 2;
-    for (int third = 1; third <= 3; ++third) {
-        slope_pen(k == 2, third == 2);
-        s -= dec * wd / 3;
-        to(2 * u + wa + cr + v + third * wd / 3, s);
-    }
-    const double s6 = s;
-    jerk_pen();
-    for (int i = 1; i <= 10; ++i) {
-        const double r = v - i * v / 10;
-        to(2 * u + wa + v + wd + cr + i * v / 10, s6 - (j * v * v / 2 - j * r * r / 2));
-    }
-}
 
 TKX2Frame_mdb_speed_rampe::TKX2Frame_mdb_speed_rampe(int img) : TKX2Frame_fbus(img, 430, 520, "GroupBox_rampe")
 {
@@ -271,32 +142,14 @@ void TKX2Frame_mdb_speed_rampe::draw()
 
 void TKX2Frame_mdb_speed_rampe::change_watch()
 {
-    KX2mdb_ramp_draw& d = drawing;
-    const std::uint32_t acc_cw = u32(image, OFF_ACC_CW), dec_cw = u32(image, OFF_DEC_CW),
-                        acc_ccw = u32(image, OFF_ACC_CCW), dec_ccw = u32(image, OFF_DEC_CCW), j = u32(image, OFF_JERK);
-    if (acc_cw != d.seen_cw_acc || dec_cw != d.seen_cw_dec) {
-        d.emphasis = acc_cw == d.seen_cw_acc ? 2 : 1;
-        d.direction = 1;
-        d.seen_cw_acc = d.acc = acc_cw;
-        d.seen_cw_dec = d.dec = dec_cw;
-        if (PageControl_rampe->currentIndex() != 0) {
-            const QSignalBlocker block(PageControl_rampe);
-            PageControl_rampe->setCurrentIndex(0);
-        }
-    } else if (acc_ccw != d.seen_ccw_acc || dec_ccw != d.seen_ccw_dec) {
-        d.emphasis = acc_ccw == d.seen_ccw_acc ? 2 : 1;
-        d.direction = 2;
-        d.seen_ccw_acc = d.acc = acc_ccw;
-        d.seen_ccw_dec = d.dec = dec_ccw;
-        if (PageControl_rampe->currentIndex() != 1) {
-            const QSignalBlocker block(PageControl_rampe);
-            PageControl_rampe->setCurrentIndex(1);
-        }
-    } else if (j != d.seen_jerk) {
-        d.emphasis = 3;
-        d.seen_jerk = j;
-    } else {
+    const int changed =
+        KX2mdb_ramp_check(drawing, {u32(image, OFF_ACC_CW), u32(image, OFF_DEC_CW), u32(image, OFF_ACC_CCW),
+                                    u32(image, OFF_DEC_CCW), u32(image, OFF_JERK)});
+    if (changed == 0)
         return;
+    if (changed < 3 && PageControl_rampe->currentIndex() != changed - 1) {
+        const QSignalBlocker block(PageControl_rampe);
+        PageControl_rampe->setCurrentIndex(changed - 1);
     }
     draw();
 }

@@ -4,34 +4,11 @@
 // 0500h), the jerk of the S shape, and a drawing of the resulting speed profile that
 // emphasises the segment the last change affected.
 #include <QCheckBox>
-#include <QPainter>
 #include <QTabWidget>
 
+#include "controls/Rampdraw.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
 #include "platform/Uimage.h"
-
-// A painter with a current pen position (the ramp drawing is a chain of lines).
-struct KX2mdb_canvas {
-    QPainter* painter = nullptr;
-    QPoint pen;
-};
-
-// A line from the current pen position to (x0 + xoff, y0 - yoff) for direction 1, to
-// (x0 + xoff, y0 + yoff + 1) for any other; the pen ends there.
-void KX2mdb_draw_ramp_segment(KX2mdb_canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t xoff,
-                              std::int32_t yoff, std::uint8_t direction);
-
-// What the drawing of one image shows.
-struct KX2mdb_ramp_draw {
-    std::uint32_t seen_cw_acc = 0, seen_cw_dec = 0, seen_ccw_acc = 0, seen_ccw_dec = 0, seen_jerk = 0;
-    std::uint8_t emphasis = 0;  // 0 none, 1 acceleration, 2 deceleration, 3 jerk
-    std::uint32_t acc = 0, dec = 0;
-    std::uint8_t direction = 1;  // 1 CW, 2 CCW
-};
-
-// Draws the speed profile into an image of any size.
-void KX2mdb_draw_ramp(QImage& picture, std::uint32_t acc, std::uint32_t dec, std::uint32_t jerk, std::uint8_t emphasis,
-                      std::uint8_t direction, bool s_shape);
 
 class TKX2Frame_mdb_speed_rampe : public TKX2Frame_fbus {
 public:

@@ -1,0 +1,258 @@
+// DS402 positioning pages: Positioner (profile position move with its rounding, and the
+// demand and actual values on a second tab), Position Setting (following-error window,
+// limits, home offset and the two enables of the flag byte 201Ah), Homing Mode and the
+// Interpolation Mode watch.
+#include <QGroupBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTabWidget>
+
+#include "kx1/fieldbus/KX1fieldbus.h"
+#include "kx1/fieldbus/Kx1fbpage.h"
+#include "kx1/fieldbus/Kx1fbpos.h"
+#include "model/Homing.h"
+
+namespace {
+using T3 = const char* const[3];
+T3 t_position = {"Posizionatore", "Position", "Positionneur"};
+T3 t_tab_pos = {"Posizione", "Position", "Position"};
+T3 t_tab_data = {"Dati", "Data", "Donn\u00e9es"};
+T3 t_set = {"Pos. Impostazioni", "Position Setting", "R\u00e9glage position"};
+T3 t_limits = {"Abilita limiti posizione", "Enable position limits", "Activer les limites de position"};
+T3 t_torque = {"Abilita Pos-limite coppia", "Enable Pos-Torque limit", "Activer Pos-Limite de couple"};
+T3 t_homing = {"Ricerca Origine", "Home Position", "Position Initiale"};
+T3 t_interp = {"Interpolatore", "Interpolation", "Interpolation"};
+const char* const items_profile[9] = {
+    "[-1] Rampa lineare(limit.)", "[-1] Linear ramp(limit)", "[-1] Linear ramp(limit)",
+    "[ 0] Rampa lineare",         "[ 0] Linear ramp",        "[ 0] Linear ramp",
+    "[ 3] Jerk-rampe limitate",   "[ 3] Jerk-limited ramp",  "[ 3] Jerk-limited ramp"};
+constexpr std::int16_t profile_codes[3] = {-1, 0, 3};
+constexpr std::uint16_t OFF_FLAGS = 2265, OFF_POS_MIS = 2064, OFF_POS_ERROR = 2224;
+constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0, MAXU32 = 4294967295.0;
+
+constexpr Pagerow edit(const char* host, std::uint16_t offset, Valtype type, double min, double max,
+                       std::int16_t width = 0)
+{
+    return {.kind = Rowkind::Edit,
+            .host = host,
+            .offset = offset,
+            .type = type,
+            .min = min,
+            .max = max,
+            .width = width,
+            .flags = ROW_POLL};
+}
+
+// ---- Positioner
+constexpr Pagerow pos_rows[] = {
+    {.kind = Rowkind::Sheet, .host = "TabSheet_pos_dat", .ctl = "PageControl_pos_control", .text = t_tab_pos},
+    {.kind = Rowkind::Combo,
+     .host = "Panel_pos_motion_profile_type",
+     .ctl = "ComboBox_pos_type_profilo",
+     .offset = 2128,
+     .type = Valtype::I16,
+     .width = 220,
+     .items = items_profile,
+     .item_count = 3,
+     .codes = profile_codes,
+     .flags = ROW_POLL | ROW_PAR_CAPTION},
+    edit("FlowPanel_pos_rif", 2100, Valtype::I32, -2147483647.0, MAX32),
+    edit("FlowPanel_pos_speed", 2116, Valtype::U32, 1, MAXU32),
+    edit("FlowPanel_pos_accel", 2120, Valtype::U32, 1, MAXU32),
+    edit("FlowPanel_pos_decel", 2124, Valtype::U32, 1, MAXU32),
+    {.kind = Rowkind::Group, .host = "GroupBox_rounding", .text = KX1rounding_group},
+    {.kind = Rowkind::Combo,
+     .host = "Panel_rounding_mode",
+     .ctl = "ComboBox_pos_jerk_time",
+     .offset = OFF_FLAGS,
+     .type = Valtype::U8,
+     .width = 120,
+     .bit = 2,
+     .text = KX1rounding_caption,
+     .items = KX1rounding_items,
+     .item_count = 2,
+     .flags = ROW_POLL | ROW_BIT | ROW_INDEX_CAPTION},
+    {.kind = Rowkind::Hex,
+     .host = "Panel_flgx_pos",
+     .ctl = "Panel_flgx_pos_jerk_time",
+     .offset = OFF_FLAGS,
+     .type = Valtype::U8,
+     .width = 60},
+    edit("FlowPanel_pos_jerk", 2256, Valtype::U32, 1, MAX32),
+    edit("FlowPanel_pos_time_smooth", 2312, Valtype::U16, 1, 65535),
+    {.kind = Rowkind::End},
+    {.kind = Rowkind::End},
+    {.kind = Rowkind::Sheet, .host = "TabSheet_pos_view", .ctl = "PageControl_pos_control", .text = t_tab_data},
+    {.kind = Rowkind::End},
+};
+constexpr int POS_ROUNDING = 7, POS_WORD = 8;
+constexpr std::uint16_t pos_poll[] = {2128, 2100, 2116, 2120, 2124, OFF_FLAGS, 2256, 2312};
+constexpr Pagedesc pos_desc = {.family = Vpage::KX1,
+                               .name = "TKX1Frame_CanDS402_Position",
+                               .group = "GroupBox_DS402_Position",
+                               .title = t_position,
+                               .rows = pos_rows,
+                               .row_count = pagedesc_count(pos_rows),
+                               .poll = pos_poll,
+                               .poll_count = 8,
+                               .active = &kx1fb::canopen_page};
+
+class Ds402_position_page : public Kx1fb_live_page {
+public:
+    explicit Ds402_position_page(int image) : Kx1fb_live_page(pos_desc, image)
+    {
+        PageControl_pos_control = findChild<QTabWidget*>(QStringLiteral("PageControl_pos_control"));
+        QWidget* view = host("TabSheet_pos_view");
+        // The data tab's group: the demand and increment values, then the two values
+        // below the tabs, which the position tab's group reads after its rows.
+        add_live_field(view, "Panel_pos_deman_value_str", "Panel_pos_deman_value_dat", 2056, 4, false, 1);
+        add_live_field(view, "Panel_pos_deman_value_inc_str", "Panel_pos_deman_value_inc_dat", 2228, 4, false, 1);
+        add_live_field(view, "Panel_pos_mis_inc_str", "Panel_pos_mis_inc_dat", 2060, 4, false, 1);
+        add_live_field(title_group(), "Panel_pos_mis_str", "Panel_pos_mis_dat", OFF_POS_MIS);
+        add_live_field(title_group(), "Panel_pos_error_str", "Panel_pos_error_dat", OFF_POS_ERROR);
+        connect(static_cast<Parcombo*>(control(POS_ROUNDING))->box, qOverload<int>(&QComboBox::activated), this,
+                [this] {
+                    if (!filling())
+                        control(POS_WORD)->show_value();
+                });
+        connect(PageControl_pos_control, &QTabWidget::currentChanged, this, [this](int tab) {
+            if (tab == 0 && !filling())
+                for (int row = 1; row < POS_ROUNDING + 4; ++row)
+                    if (Parctl* c = control(row))
+                        c->show_value();
+            reselect_poll();
+        });
+    }
+    QTabWidget* PageControl_pos_control;
+
+protected:
+    int poll_group() const override { return PageControl_pos_control->currentIndex(); }
+    bool row_polled(int) const override { return poll_group() == 0; }
+    void on_tick() override
+    {
+        if (page_refresh_allowed(Vpage::KX1))
+            kx1fb::take_whole_field(this, OFF_FLAGS, 1, {POS_ROUNDING, POS_WORD});
+        Kx1fb_live_page::on_tick();
+    }
+};
+
+// ---- Position Setting
+constexpr Pagerow ctrl_rows[] = {
+    edit("FlowPanel_pos_error_win", 2068, Valtype::U32, 0, MAXU32),
+    edit("FlowPanel_pos_error_time_out", 2072, Valtype::U16, 1, 10000),
+    edit("FlowPanel_pos_LimitPosMax", 2108, Valtype::I32, MIN32, MAX32),
+    edit("FlowPanel_pos_LimitPosMin", 2104, Valtype::I32, MIN32, MAX32),
+    edit("FlowPanel_pos_home_offset", 2180, Valtype::I32, MIN32, MAX32),
+    {.kind = Rowkind::Check,
+     .host = "Panel_enable_pos_limit_row",
+     .ctl = "CheckBox_enable_pos_limit",
+     .aux = "Panel_enable_pos_limit",
+     .aux2 = "Panel_posflg_lim_pos",
+     .offset = OFF_FLAGS,
+     .type = Valtype::U8,
+     .bit = 0,
+     .text = t_limits,
+     .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION},
+    {.kind = Rowkind::Check,
+     .host = "Panel_pos_torque_limit_row",
+     .ctl = "CheckBox_pos_torque_limit",
+     .aux = "Panel_pos_torque_limit",
+     .aux2 = "Panel_posflg_torque_lim",
+     .offset = OFF_FLAGS,
+     .type = Valtype::U8,
+     .bit = 1,
+     .text = t_torque,
+     .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION},
+};
+constexpr Pagedesc ctrl_desc = {.family = Vpage::KX1,
+                                .name = "TKX1Frame_CanDS402_Pos_Crtl",
+                                .group = "GroupBox_DS402_Pos_crtl",
+                                .title = t_set,
+                                .rows = ctrl_rows,
+                                .row_count = pagedesc_count(ctrl_rows),
+                                .active = &kx1fb::canopen_page};
+
+class Ds402_pos_ctrl_page : public Kx1fb_live_page {
+public:
+    explicit Ds402_pos_ctrl_page(int image) : Kx1fb_live_page(ctrl_desc, image)
+    {
+        add_live_field(title_group(), "Panel_pos_mis_str", "Panel_pos_mis_dat", OFF_POS_MIS);
+        add_live_field(title_group(), "Panel_pos_error_str", "Panel_pos_error_dat", OFF_POS_ERROR);
+        for (int row : {5, 6})
+            connect(static_cast<Parcheck*>(control(row))->box, &QCheckBox::clicked, this, [this] {
+                if (!filling()) {
+                    control(5)->show_value();
+                    control(6)->show_value();
+                }
+            });
+    }
+
+protected:
+    void on_tick() override
+    {
+        if (page_refresh_allowed(Vpage::KX1))
+            kx1fb::take_whole_field(this, OFF_FLAGS, 1, {5, 6});
+        Kx1fb_live_page::on_tick();
+    }
+};
+
+// ---- Homing Mode
+constexpr Pagerow hp_rows[] = {
+    {.kind = Rowkind::Combo,
+     .host = "Panel_hp_homing_method",
+     .ctl = "ComboBox_hp_homing_method",
+     .offset = 2184,
+     .type = Valtype::U8,
+     .width = 200,
+     .items = KX1homing_items,
+     .item_count = 32,
+     .item_of = &KX1get_homing_index,
+     .value_of = &KX1get_homing_method,
+     .flags = ROW_POLL | ROW_PAR_CAPTION},
+    edit("FlowPanel_hp_speed_switch_search", 2188, Valtype::U32, 1, MAXU32, 100),
+    edit("FlowPanel_hp_speed_zero_search", 2192, Valtype::U32, 1, MAXU32, 100),
+    edit("FlowPanel_hp_accel", 2200, Valtype::U32, 1, MAXU32),
+};
+constexpr Pagedesc hp_desc = {.family = Vpage::KX1,
+                              .name = "TKX1Frame_CanDS402_Homing",
+                              .group = "GroupBox_DS402_Homing",
+                              .title = t_homing,
+                              .rows = hp_rows,
+                              .row_count = pagedesc_count(hp_rows),
+                              .active = &kx1fb::canopen_page};
+
+class Ds402_homing_page : public Kx1fb_live_page {
+public:
+    explicit Ds402_homing_page(int image) : Kx1fb_live_page(hp_desc, image)
+    {
+        add_live_field(title_group(), "Panel_pos_mis_str", "Panel_pos_mis_dat", OFF_POS_MIS);
+    }
+};
+
+// ---- Interpolation Mode (a watch, no edits)
+constexpr Pagedesc ip_desc = {.family = Vpage::KX1,
+                              .name = "TKX1Frame_CanDS402_Interp",
+                              .group = "GroupBox_DS402_Interpol",
+                              .title = t_interp,
+                              .active = &kx1fb::canopen_page};
+
+class Ds402_interp_page : public Kx1fb_live_page {
+public:
+    explicit Ds402_interp_page(int image) : Kx1fb_live_page(ip_desc, image)
+    {
+        QWidget* g = title_group();
+        add_live_field(g, "Panel_ip_interpol_mode_select_srt", "Panel_ip_interpol_mode_select_dat", 2204, 2);
+        add_live_field(g, "Panel_ip_interp_position_srt", "Panel_ip_interp_position_dat", 2208, 4);
+        // The time units are unsigned, after a poll as when shown.
+        add_live_field(g, "Panel_ip_time_units_srt", "Panel_ip_time_units_dat", 2221, 1, true);
+        add_live_field(g, "Panel_ip_time_index_srt", "Panel_ip_time_index_dat", 2222, 1);
+        add_live_field(g, "Panel_pos_mis_str", "Panel_pos_mis_dat", OFF_POS_MIS);
+        add_live_field(g, "Panel_pos_error_str", "Panel_pos_error_dat", OFF_POS_ERROR);
+    }
+};
+}  // namespace
+
+Vpage* KX1ds402_position_make(const _Page_Node*, int image) { return new Ds402_position_page(image); }
+Vpage* KX1ds402_pos_ctrl_make(const _Page_Node*, int image) { return new Ds402_pos_ctrl_page(image); }
+Vpage* KX1ds402_homing_make(const _Page_Node*, int image) { return new Ds402_homing_page(image); }
+Vpage* KX1ds402_interp_make(const _Page_Node*, int image) { return new Ds402_interp_page(image); }

@@ -1,0 +1,116 @@
+// Modbus positioner page ("Position"): the target move (profile type, target, speed,
+// ramps), the rounding (mode bit 3 of the positioner word 0600h, jerk, time) and the
+// measured position.
+#include <QGroupBox>
+#include <QComboBox>
+
+#include "kx1/fieldbus/KX1fieldbus.h"
+#include "kx1/fieldbus/Kx1fbpage.h"
+#include "kx1/fieldbus/Kx1fbpos.h"
+#include "model/Kx1busx.h"
+
+namespace {
+using T3 = const char* const[3];
+T3 t_title = {"Posizionatore", "Position", "Positionneur"};
+const char* const items_profile[6] = {"[0] Profilo \"S\"", "[0] Profile \"S\"", "[0] Profil \"S\"",
+                                      "[1] Profilo Trap.", "[1] Profile Trap.", "[1] Profil Trap."};
+constexpr std::uint16_t OFF_TARGET = 616, OFF_ACC = 620, OFF_DEC = 624, OFF_JERK = 628, OFF_SPEED = 660,
+                        OFF_PROFILE = 668, OFF_FLAGS = 670, OFF_SMOOTH = 672;
+constexpr double MAX32 = 2147483647.0;
+
+constexpr Pagerow edit32(const char* host, std::uint16_t offset, Valtype type, double min)
+{
+    return {.kind = Rowkind::Edit,
+            .host = host,
+            .offset = offset,
+            .type = type,
+            .min = min,
+            .max = MAX32,
+            .flags = ROW_POLL | ROW_REG_PAIR};
+}
+
+constexpr Pagerow rows[] = {
+    {.kind = Rowkind::Combo,
+     .host = "Panel_pos_type_profilo",
+     .ctl = "ComboBox_pos_type_profilo",
+     .offset = OFF_PROFILE,
+     .type = Valtype::I16,
+     .width = 170,
+     .items = items_profile,
+     .item_count = 2,
+     .flags = ROW_POLL | ROW_PAR_CAPTION},
+    edit32("FlowPanel_pos_rif", OFF_TARGET, Valtype::I32, -2147483648.0),
+    edit32("FlowPanel_pos_speed", OFF_SPEED, Valtype::U32, 1),
+    edit32("FlowPanel_pos_accel", OFF_ACC, Valtype::U32, 1),
+    edit32("FlowPanel_pos_decel", OFF_DEC, Valtype::U32, 1),
+    {.kind = Rowkind::Group, .host = "GroupBox_rounding", .text = KX1rounding_group},
+    {.kind = Rowkind::Combo,
+     .host = "Panel_rounding_mode",
+     .ctl = "ComboBox_pos_jerk_time",
+     .offset = OFF_FLAGS,
+     .width = 120,
+     .bit = 3,
+     .text = KX1rounding_caption,
+     .items = KX1rounding_items,
+     .item_count = 2,
+     .flags = ROW_POLL | ROW_BIT | ROW_INDEX_CAPTION},
+    {.kind = Rowkind::Hex,
+     .host = "Panel_flgx_pos",
+     .ctl = "Panel_flgx_pos_jerk_time",
+     .offset = OFF_FLAGS,
+     .width = 60},
+    edit32("FlowPanel_pos_jerk", OFF_JERK, Valtype::U32, 1),
+    {.kind = Rowkind::Edit,
+     .host = "FlowPanel_pos_time_smooth",
+     .offset = OFF_SMOOTH,
+     .min = 1,
+     .max = 65535,
+     .flags = ROW_POLL},
+    {.kind = Rowkind::End},
+};
+constexpr int ROW_ROUNDING = 6, ROW_WORD = 7;
+// The read group in register order; the measured position follows.
+constexpr std::uint16_t poll_order[] = {OFF_PROFILE, OFF_SPEED, OFF_TARGET, OFF_ACC,
+                                        OFF_DEC,     OFF_JERK,  OFF_SMOOTH, OFF_FLAGS};
+constexpr Pagedesc page_desc = {.family = Vpage::KX1,
+                                .name = "TKX1Frame_mdb_pos",
+                                .group = "GroupBox_posizionatore",
+                                .title = t_title,
+                                .rows = rows,
+                                .row_count = pagedesc_count(rows),
+                                .poll = poll_order,
+                                .poll_count = 8,
+                                .active = &kx1fb::modbus_page};
+
+class Mdb_pos_page : public Kx1fb_live_page {
+public:
+    explicit Mdb_pos_page(int image) : Kx1fb_live_page(page_desc, image)
+    {
+        // The measured position: two registers, the high word first.
+        add_live(title_group(), "Panel_mdb_pos_mis_str", "Panel_mdb_pos_mis_dat", &KX1rt.pos_actual,
+                 &KX1rt.pos_actual_l, 4, false, true);
+        connect(static_cast<Parcombo*>(control(ROW_ROUNDING))->box, qOverload<int>(&QComboBox::activated), this,
+                [this] {
+                    if (!filling())
+                        control(ROW_WORD)->show_value();
+                });
+    }
+
+protected:
+    void on_show() override
+    {
+        // The drive's measured position on the drive page only.
+        Kx1fb_live_page::on_show();
+        if (image() != 0)
+            lives[0].panel->setText(QString::fromLatin1(kx1fb::DASH5));
+    }
+    void on_tick() override
+    {
+        // The rounding row took a changed bit 3 (that bit only); the word follows.
+        control(ROW_WORD)->show_value();
+        Kx1fb_live_page::on_tick();
+    }
+};
+}  // namespace
+
+Vpage* KX1mdb_pos_make(const _Page_Node*, int image) { return new Mdb_pos_page(image); }

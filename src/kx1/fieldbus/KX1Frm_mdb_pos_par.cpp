@@ -1,0 +1,149 @@
+// Modbus positioning pages that are lists of parameters: Pos Parameters (home offset,
+// position limits and the two enables of the positioner word 0600h), Position Jog,
+// Home Position (32 homing methods) and Position Setting (following-error supervision).
+#include <QCheckBox>
+
+#include "kx1/fieldbus/KX1fieldbus.h"
+#include "kx1/fieldbus/Kx1fbpage.h"
+#include "kx1/fieldbus/Kx1fbpos.h"
+#include "model/Homing.h"
+
+namespace {
+using T3 = const char* const[3];
+T3 t_par = {"Parametri Posizione", "Position Parameters", "Param\u00e8tres Position"};
+T3 t_limits = {"Abilita limiti pos.", "Enable limits pos.", "Activer limites pos."};
+T3 t_torque = {"Abilita Pos-limite coppia", "Enable Pos-Torque limit", "Activer Pos-Limite de couple"};
+T3 t_jog = {"Posizione Jog", "Position Jog", "Position Jog"};
+T3 t_hp = {"Ricerca Origine", "Home Position", "Position Initiale"};
+T3 t_set = {"Pos. Impostazioni", "Position Setting", "R\u00e9glage position"};
+constexpr std::uint16_t OFF_FLAGS = 670;
+constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0;
+
+constexpr Pagerow edit32(const char* host, std::uint16_t offset, Valtype type, double min, std::int16_t width = 0)
+{
+    return {.kind = Rowkind::Edit,
+            .host = host,
+            .offset = offset,
+            .type = type,
+            .min = min,
+            .max = MAX32,
+            .width = width,
+            .flags = ROW_POLL | ROW_REG_PAIR};
+}
+constexpr Pagerow check(const char* host, const char* box, const char* on_off, const char* hex, unsigned bit,
+                        const char* const* text)
+{
+    return {.kind = Rowkind::Check,
+            .host = host,
+            .ctl = box,
+            .aux = on_off,
+            .aux2 = hex,
+            .offset = OFF_FLAGS,
+            .bit = std::uint8_t(bit),
+            .text = text,
+            .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION};
+}
+
+// ---- Pos Parameters
+constexpr Pagerow par_rows[] = {
+    edit32("FlowPanel_pos_home_offset", 640, Valtype::I32, MIN32),
+    edit32("FlowPanel_pos_limit_max", 648, Valtype::I32, MIN32),
+    edit32("FlowPanel_pos_limit_min", 644, Valtype::I32, MIN32),
+    check("Panel_limit_pos", "CheckBox_limit_pos", "Panel_enable_limit_pos_on_off",
+          "Panel_par_pos_flg_dat_enable_limit_pos", 1, t_limits),
+    check("Panel_pos_torque_limit_row", "CheckBox_pos_torque_limit", "Panel_pos_torque_limit",
+          "Panel_par_pos_flg_dat_enable_torque_limit", 2, t_torque),
+};
+constexpr std::uint16_t par_poll[] = {640, 648, 644, OFF_FLAGS};
+constexpr Pagedesc par_desc = {.family = Vpage::KX1,
+                               .name = "TKX1Frame_mdb_pos_par",
+                               .group = "GroupBox_pos_par",
+                               .title = t_par,
+                               .rows = par_rows,
+                               .row_count = pagedesc_count(par_rows),
+                               .poll = par_poll,
+                               .poll_count = 4,
+                               .active = &kx1fb::modbus_page};
+
+// Both check boxes change only their bit; the drive's word is taken whole.
+class Mdb_pos_par_page : public Descpage {
+public:
+    explicit Mdb_pos_par_page(int image) : Descpage(par_desc, image)
+    {
+        for (int row : {3, 4})
+            connect(static_cast<Parcheck*>(control(row))->box, &QCheckBox::clicked, this, [this] {
+                if (!filling())
+                    show_word();
+            });
+    }
+
+protected:
+    void show_word()
+    {
+        control(3)->show_value();
+        control(4)->show_value();
+    }
+    void on_tick() override
+    {
+        if (page_refresh_allowed(Vpage::KX1))
+            kx1fb::take_whole_field(this, OFF_FLAGS, 2, {3, 4});
+    }
+};
+
+// ---- Position Jog
+constexpr Pagerow jog_rows[] = {
+    edit32("FlowPanel_pos_jog_rif", 664, Valtype::I32, 1),
+    edit32("FlowPanel_pos_jog_acc", 652, Valtype::U32, 1),
+    edit32("FlowPanel_pos_jog_dec", 656, Valtype::U32, 1),
+};
+constexpr Pagedesc jog_desc = {.family = Vpage::KX1,
+                               .name = "TKX1Frame_mdb_pos_jog",
+                               .group = "GroupBox_pos_jog",
+                               .title = t_jog,
+                               .rows = jog_rows,
+                               .row_count = pagedesc_count(jog_rows),
+                               .active = &kx1fb::modbus_page};
+
+// ---- Home Position
+constexpr Pagerow hp_rows[] = {
+    {.kind = Rowkind::Combo,
+     .host = "Panel_hp_modo",
+     .ctl = "ComboBox_hp_modo",
+     .offset = 712,
+     .type = Valtype::I16,
+     .width = 200,
+     .items = KX1homing_items,
+     .item_count = 32,
+     .item_of = &KX1get_homing_index,
+     .value_of = &KX1get_homing_method,
+     .flags = ROW_POLL | ROW_PAR_CAPTION},
+    edit32("FlowPanel_pos_hp_vel_search", 700, Valtype::U32, 1),
+    edit32("FlowPanel_pos_hp_vel_sensor", 704, Valtype::U32, 1),
+    edit32("FlowPanel_pos_hp_accel_decel", 708, Valtype::U32, 1),
+};
+constexpr Pagedesc hp_desc = {.family = Vpage::KX1,
+                              .name = "TKX1Frame_mdb_pos_hp",
+                              .group = "GroupBox_pos_hp",
+                              .title = t_hp,
+                              .rows = hp_rows,
+                              .row_count = pagedesc_count(hp_rows),
+                              .active = &kx1fb::modbus_page};
+
+// ---- Position Setting
+constexpr Pagerow ctrl_rows[] = {
+    edit32("FlowPanel_error_max", 492, Valtype::U32, 1, 120),
+    {.kind = Rowkind::Edit, .host = "FlowPanel_error_time", .offset = 496, .min = 10, .max = 10000, .flags = ROW_POLL},
+};
+constexpr Pagedesc ctrl_desc = {.family = Vpage::KX1,
+                                .name = "TKX1Frame_mdb_pos_ctrl",
+                                .group = "GroupBox_pos_set",
+                                .title = t_set,
+                                .rows = ctrl_rows,
+                                .row_count = pagedesc_count(ctrl_rows),
+                                .active = &kx1fb::modbus_page};
+}  // namespace
+
+Vpage* KX1mdb_pos_par_make(const _Page_Node*, int image) { return new Mdb_pos_par_page(image); }
+Vpage* KX1mdb_pos_jog_make(const _Page_Node* node, int image) { return descpage_make<&jog_desc>(node, image); }
+Vpage* KX1mdb_pos_hp_make(const _Page_Node* node, int image) { return descpage_make<&hp_desc>(node, image); }
+Vpage* KX1mdb_pos_ctrl_make(const _Page_Node* node, int image) { return descpage_make<&ctrl_desc>(node, image); }

@@ -1,0 +1,190 @@
+// Modbus aux speed page ("Aux Speed"): the auxiliary reference's enable (bit 2 of the
+// speed-reference word 0500h) and type (analog speed, internal speed, torque limit),
+// one tab per type. The active tab chooses the read group.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTabWidget>
+
+#include "kx1/blocks/Kx1blocks.h"
+#include "kx1/fieldbus/KX1fieldbus.h"
+#include "kx1/fieldbus/Kx1fbpage.h"
+
+namespace {
+using T3 = const char* const[3];
+T3 t_title = {"Velocit\u00e0 Aux", "Aux Speed", "Vitesse Aux"};
+T3 t_analog = {"Analogica", "Analog", "Analogique"};
+T3 t_inside = {"Interna", "Inside", "Int\u00e9rieure"};
+T3 t_torque = {"Limite coppia", "Torque limit", "Limite de la couple"};
+T3 t_enable = {"Abilita", "Enable", "Activer"};
+const char* const items_type[9] = {"Velocit\u00e0 Analogica", "Analog Speed", "Vitesse Analogique",
+                                   "Velocit\u00e0  Interna",  "Inside Speed", "Vitesse Int\u00e9rieure",
+                                   "Limite coppia",           "Torque limit", "Limite de la couple"};
+constexpr std::uint16_t OFF_WORD = 594, OFF_TYPE = 598, OFF_FS = 560, OFF_OFFSET = 564, OFF_INSIDE = 568,
+                        OFF_TRQ_FS = 602, OFF_TRQ_OFFSET = 604, OFF_FILTER = 600;
+constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0;
+
+constexpr Pagerow rows[] = {
+    {.kind = Rowkind::Check,
+     .host = "Panel_enable_aux_speed",
+     .ctl = "CheckBox_enable_aux_speed",
+     .aux = "Panel_dato_enable_aux_on_off",
+     .aux2 = "Panel_par_cm_vel_flg_dat_enable_aux_speed",
+     .offset = OFF_WORD,
+     .bit = 2,
+     .text = t_enable,
+     .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION},
+    {.kind = Rowkind::Combo,
+     .host = "Panel_tipo_aux_speed",
+     .ctl = "ComboBox_rif_aux_vel",
+     .offset = OFF_TYPE,
+     .width = 190,
+     .items = items_type,
+     .item_count = 3,
+     .flags = ROW_POLL | ROW_PAR_CAPTION | ROW_PICK_CHANGE},
+    {.kind = Rowkind::Sheet, .host = "TabSheet_rif_aux_speed_analog", .ctl = "PageControl_rif_aux", .text = t_analog},
+    {.kind = Rowkind::Edit,
+     .host = "FlowPanel_vel_aux_analog_FS",
+     .offset = OFF_FS,
+     .type = Valtype::U32,
+     .min = 1,
+     .max = MAX32,
+     .width = 100,
+     .flags = ROW_POLL | ROW_REG_PAIR},
+    {.kind = Rowkind::Edit,
+     .host = "FlowPanel_vel_aux_analog_Offset",
+     .offset = OFF_OFFSET,
+     .type = Valtype::I32,
+     .decimals = 1,
+     .min = MIN32,
+     .max = MAX32,
+     .width = 100,
+     .flags = ROW_POLL | ROW_REG_PAIR},
+    {.kind = Rowkind::End},
+    {.kind = Rowkind::Sheet, .host = "TabSheet_rif_aux_speed_interno", .ctl = "PageControl_rif_aux", .text = t_inside},
+    {.kind = Rowkind::Edit,
+     .host = "FlowPanel_vel_aux_interna",
+     .offset = OFF_INSIDE,
+     .type = Valtype::I32,
+     .min = MIN32,
+     .max = MAX32,
+     .width = 100,
+     .flags = ROW_POLL | ROW_REG_PAIR},
+    {.kind = Rowkind::End},
+    {.kind = Rowkind::Sheet, .host = "TabSheet_rif_aux_lim_coppia", .ctl = "PageControl_rif_aux", .text = t_torque},
+    {.kind = Rowkind::Edit,
+     .host = "FlowPanel_coppia_lim_FS",
+     .offset = OFF_TRQ_FS,
+     .decimals = 1,
+     .min = 0,
+     .max = 2500,
+     .width = 70,
+     .flags = ROW_POLL},
+    {.kind = Rowkind::Edit,
+     .host = "FlowPanel_coppia_lim_Offset",
+     .offset = OFF_TRQ_OFFSET,
+     .type = Valtype::I16,
+     .decimals = 1,
+     .min = -1000,
+     .max = 1000,
+     .width = 70,
+     .flags = ROW_POLL},
+    {.kind = Rowkind::End},
+};
+constexpr int ROW_ENABLE = 0, ROW_TYPE = 1, ROW_FS = 3, ROW_OFFSET = 4, ROW_INSIDE = 7, ROW_TRQ_FS = 10,
+              ROW_TRQ_OFFSET = 11;
+constexpr std::uint16_t poll_order[] = {OFF_TYPE, OFF_FS, OFF_OFFSET, OFF_INSIDE, OFF_TRQ_FS, OFF_TRQ_OFFSET, OFF_WORD};
+constexpr Pagedesc page_desc = {.family = Vpage::KX1,
+                                .name = "TKX1Frame_mdb_speed_aux",
+                                .group = "GroupBox_rif_speed",
+                                .title = t_title,
+                                .rows = rows,
+                                .row_count = pagedesc_count(rows),
+                                .poll = poll_order,
+                                .poll_count = 7,
+                                .active = &kx1fb::modbus_page};
+
+// The main window redraws its input and output indicators at its next status update.
+void redraw_io() { Qx.kx1.main.sh_in = std::uint8_t(~Qx.kx1.main.sh_in); }
+
+class Mdb_speed_aux_page : public Descpage {
+public:
+    explicit Mdb_speed_aux_page(int image) : Descpage(page_desc, image)
+    {
+        PageControl_rif_aux = findChild<QTabWidget*>(QStringLiteral("PageControl_rif_aux"));
+        // The internal tab's group also reads the main page's filter register (0507h),
+        // which lands in its own field.
+        add_rt_poll(kx1fb::img(0) + OFF_FILTER, kx1fb::polled() + OFF_FILTER);
+        auto* type = static_cast<Parcombo*>(control(ROW_TYPE))->box;
+        // After the row's own store (none when the stored type is picked): the tab of the
+        // chosen type; a new type redraws the control diagram.
+        connect(type, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+            if (filling() || index < 0)
+                return;
+            PageControl_rif_aux->setCurrentIndex(index);
+            if (kx1fb::rd16(this->image(), OFF_TYPE) == index && stored_type_ != index) {
+                stored_type_ = index;
+                KX1blk_refresh_control();
+            }
+        });
+        auto* enable = static_cast<Parcheck*>(control(ROW_ENABLE))->box;
+        connect(enable, &QCheckBox::clicked, this, [this, enable] {
+            if (filling() || !enable->isEnabled())
+                return;
+            redraw_io();
+            KX1blk_refresh_control();
+        });
+        connect(PageControl_rif_aux, &QTabWidget::currentChanged, this, [this](int tab) {
+            for (int row : tab_rows(tab))
+                control(row)->show_value();
+            reselect_poll();
+        });
+    }
+    QTabWidget* PageControl_rif_aux;
+
+protected:
+    static std::vector<int> tab_rows(int tab)
+    {
+        switch (tab) {
+        case 0: return {ROW_FS, ROW_OFFSET};
+        case 1: return {ROW_INSIDE};
+        case 2: return {ROW_TRQ_FS, ROW_TRQ_OFFSET};
+        default: return {};
+        }
+    }
+    int poll_group() const override { return PageControl_rif_aux->currentIndex(); }
+    bool row_polled(int row) const override
+    {
+        if (row == ROW_TYPE || row == ROW_ENABLE)
+            return poll_group() >= 0;
+        switch (poll_group()) {
+        case 0: return row == ROW_FS || row == ROW_OFFSET;
+        case 1: return row == ROW_INSIDE;
+        case 2: return row == ROW_TRQ_FS || row == ROW_TRQ_OFFSET;
+        default: return false;
+        }
+    }
+    bool rt_polled(std::size_t) const override { return poll_group() == 1; }
+    void on_show() override
+    {
+        stored_type_ = kx1fb::rd16(image(), OFF_TYPE);
+        if (stored_type_ < 3)
+            PageControl_rif_aux->setCurrentIndex(stored_type_);
+        redraw_io();
+    }
+    void on_tick() override
+    {
+        // The enable row took a changed bit 2 (that bit only): the indicators follow.
+        const std::uint16_t word = kx1fb::rd16(0, OFF_WORD);
+        if (((word ^ shown_word_) >> 2) & 1u)
+            redraw_io();
+        shown_word_ = word;
+        stored_type_ = kx1fb::rd16(0, OFF_TYPE);
+    }
+
+private:
+    int stored_type_ = -1;
+    std::uint16_t shown_word_ = 0;
+};
+}  // namespace
+
+Vpage* KX1mdb_speed_aux_make(const _Page_Node*, int image) { return new Mdb_speed_aux_page(image); }

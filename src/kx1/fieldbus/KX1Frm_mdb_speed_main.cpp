@@ -1,0 +1,176 @@
+// Modbus main speed page ("Main Speed"): the main reference type (analog, internal,
+// frequency), one tab per type, and the measured speed. The active tab chooses the read
+// group.
+#include <QGroupBox>
+#include <QComboBox>
+#include <QTabWidget>
+
+#include "kx1/fieldbus/KX1fieldbus.h"
+#include "kx1/fieldbus/Kx1fbpage.h"
+#include "model/Kx1busx.h"
+
+namespace {
+using T3 = const char* const[3];
+T3 t_title = {"Velocit\u00e0 Principale", "Main Speed", "Vitesse Principal"};
+T3 t_analog = {"Analogica", "Analog", "Analogique"};
+T3 t_inside = {"Interna", "Inside", "Int\u00e9rieure"};
+T3 t_freq = {"Frequenza", "Frequency", "Fr\u00e9quence"};
+T3 t_freq_mode = {"Freq. Modo", "Freq. Mode", "Fr\u00e9q. Mode"};
+const char* const items_type[9] = {"Analogica",       "Analog",    "Analogique", "Interna",       "Inside",
+                                   "Int\u00e9rieure", "Frequenza", "Frequency",  "Fr\u00e9quence"};
+const char* const items_freq[9] = {"Canale A - B",     "Channel A - B",   "Canal A - B",
+                                   "Frequenza direz.", "Freq. direction", "Fr\u00e9quence direct.",
+                                   "Impulsi CW/CCW",   "Impulses CW/CCW", "Impulsions CW/CCW"};
+constexpr std::uint16_t OFF_WORD = 594, OFF_TYPE = 596, OFF_FS = 548, OFF_OFFSET = 552, OFF_FILTER = 600,
+                        OFF_INSIDE = 556, OFF_PULSES = 592;
+constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0;
+
+constexpr Pagerow rows[] = {
+    {.kind = Rowkind::Combo,
+     .host = "Panel_tipo_main_speed",
+     .ctl = "ComboBox_rif_main_vel",
+     .offset = OFF_TYPE,
+     .width = 170,
+     .items = items_type,
+     .item_count = 3,
+     .flags = ROW_POLL | ROW_PAR_CAPTION},
+    {.kind = Rowkind::Sheet, .host = "TabSheet_vel_analog", .ctl = "PageControl_rif_vel", .text = t_analog},
+    {.kind = Rowkind::Edit,
+     .host = "FlowPanel_vel_main_analog_FS",
+     .offset = OFF_FS,
+     .type = Valtype::U32,
+     .min = 1,
+     .max = MAX32,
+     .width = 100,
+     .flags = ROW_POLL | ROW_REG_PAIR},
+    {.kind = Rowkind::Edit,
+     .host = "FlowPanel_vel_main_analog_Offset",
+     .offset = OFF_OFFSET,
+     .type = Valtype::I32,
+     .decimals = 1,
+     .min = MIN32,
+     .max = MAX32,
+     .width = 100,
+     .flags = ROW_POLL | ROW_REG_PAIR},
+    {.kind = Rowkind::Edit,
+     .host = "FlowPanel_filtro_PB",
+     .offset = OFF_FILTER,
+     .decimals = 3,
+     .min = 0,
+     .max = 1000,
+     .width = 70,
+     .flags = ROW_POLL},
+    {.kind = Rowkind::End},
+    {.kind = Rowkind::Sheet, .host = "TabSheet_vel_interno", .ctl = "PageControl_rif_vel", .text = t_inside},
+    {.kind = Rowkind::Edit,
+     .host = "FlowPanel_vel_main_interna",
+     .offset = OFF_INSIDE,
+     .type = Valtype::I32,
+     .min = MIN32,
+     .max = MAX32,
+     .width = 100,
+     .flags = ROW_POLL | ROW_REG_PAIR},
+    {.kind = Rowkind::End},
+    {.kind = Rowkind::Sheet, .host = "TabSheet_frequenza", .ctl = "PageControl_rif_vel", .text = t_freq},
+    {.kind = Rowkind::Edit,
+     .host = "FlowPanel_freq_main_imp_giro",
+     .offset = OFF_PULSES,
+     .min = 128,
+     .max = 16384,
+     .flags = ROW_POLL},
+    {.kind = Rowkind::Combo,
+     .host = "Panel_rif_freq_modo",
+     .ctl = "ComboBox_rif_freq_modo",
+     .offset = OFF_WORD,
+     .width = 170,
+     .bit = 0,
+     .bits = 2,
+     .text = t_freq_mode,
+     .items = items_freq,
+     .item_count = 3,
+     .flags = ROW_POLL | ROW_BIT | ROW_INDEX_CAPTION},
+    {.kind = Rowkind::Hex,
+     .host = "Panel_freq_modo_word",
+     .ctl = "Panel_par_cm_vel_flg_dat_freq_modo",
+     .offset = OFF_WORD,
+     .width = 60},
+    {.kind = Rowkind::End},
+};
+constexpr int ROW_TYPE = 0, ROW_FS = 2, ROW_OFFSET = 3, ROW_FILTER = 4, ROW_INSIDE = 7, ROW_PULSES = 10, ROW_FREQ = 11,
+              ROW_WORD = 12;
+// Register order of the read groups; each tab polls its own part.
+constexpr std::uint16_t poll_order[] = {OFF_TYPE, OFF_FS, OFF_OFFSET, OFF_FILTER, OFF_INSIDE, OFF_PULSES, OFF_WORD};
+constexpr Pagedesc page_desc = {.family = Vpage::KX1,
+                                .name = "TKX1Frame_mdb_speed_main",
+                                .group = "GroupBox_rif_speed",
+                                .title = t_title,
+                                .rows = rows,
+                                .row_count = pagedesc_count(rows),
+                                .poll = poll_order,
+                                .poll_count = 7,
+                                .active = &kx1fb::modbus_page};
+
+class Mdb_speed_main_page : public Kx1fb_live_page {
+public:
+    explicit Mdb_speed_main_page(int image) : Kx1fb_live_page(page_desc, image)
+    {
+        PageControl_rif_vel = findChild<QTabWidget*>(QStringLiteral("PageControl_rif_vel"));
+        // The measured speed: two registers, the high word first, in every group.
+        add_live(title_group(), "Panel_vel_speed_mis_str", "Panel_vel_speed_mis_dat", &KX1rt.meas_speed_ref,
+                 &KX1rt.meas_speed_ref_l, 4, false, true);
+        // After the rows' own stores: the tab of the chosen type; the new word.
+        connect(static_cast<Parcombo*>(control(ROW_TYPE))->box, qOverload<int>(&QComboBox::activated), this,
+                [this](int index) {
+                    if (!filling() && index >= 0)
+                        PageControl_rif_vel->setCurrentIndex(index);
+                });
+        connect(static_cast<Parcombo*>(control(ROW_FREQ))->box, qOverload<int>(&QComboBox::activated), this, [this] {
+            if (!filling())
+                control(ROW_WORD)->show_value();
+        });
+        connect(PageControl_rif_vel, &QTabWidget::currentChanged, this, [this](int tab) {
+            if (!filling())
+                for (int row : tab_rows(tab))
+                    control(row)->show_value();
+            reselect_poll();
+        });
+    }
+    QTabWidget* PageControl_rif_vel;
+
+protected:
+    static std::vector<int> tab_rows(int tab)
+    {
+        switch (tab) {
+        case 0: return {ROW_FS, ROW_OFFSET, ROW_FILTER};
+        case 1: return {ROW_INSIDE};
+        case 2: return {ROW_PULSES, ROW_FREQ, ROW_WORD};
+        default: return {};
+        }
+    }
+    int poll_group() const override { return PageControl_rif_vel->currentIndex(); }
+    bool row_polled(int row) const override
+    {
+        switch (poll_group()) {
+        case 0: return row == ROW_TYPE || row == ROW_FS || row == ROW_OFFSET || row == ROW_FILTER || row == ROW_FREQ;
+        case 1: return row == ROW_TYPE || row == ROW_INSIDE;
+        case 2: return row == ROW_TYPE || row == ROW_PULSES || row == ROW_FREQ;
+        default: return false;
+        }
+    }
+    void on_show() override
+    {
+        const std::uint16_t type = kx1fb::rd16(image(), OFF_TYPE);
+        if (type < 3)
+            PageControl_rif_vel->setCurrentIndex(type);
+        Kx1fb_live_page::on_show();
+    }
+    void on_tick() override
+    {
+        // The frequency-mode row took changed bits 0-1 (those only); the word follows.
+        control(ROW_WORD)->show_value();
+        Kx1fb_live_page::on_tick();
+    }
+};
+}  // namespace
+
+Vpage* KX1mdb_speed_main_make(const _Page_Node*, int image) { return new Mdb_speed_main_page(image); }

@@ -1,0 +1,22 @@
+#pragma once
+// What the KX1 positioning pages of both buses share: the homing-method and rounding-mode
+// items and texts, and the flag field whose whole value some pages take from the drive.
+#include <cstddef>
+#include <cstdint>
+
+#include "controls/Descpage.h"
+
+// The 32 homing methods in list order, three languages each (item i, language l at
+// 3 * i + l); the item of a stored code and the code of an item are in model/Homing.
+extern const char* const KX1homing_items[96];
+// Rounding mode items (jerk, time).
+extern const char* const KX1rounding_items[6];
+extern const char* const KX1rounding_caption[3];  // "Modo arrotondamento", after the value text
+extern const char* const KX1rounding_group[3];    // "Arrotondamento"
+
+namespace kx1fb {
+// Takes the whole polled flag field (not just the bits of its rows) into image 0 when it
+// differs, and shows the rows bound to it; true when it changed. Runs under the page's
+// live-values condition.
+bool take_whole_field(Descpage* page, std::size_t offset, std::size_t size, std::initializer_list<int> rows);
+}  // namespace kx1fb
