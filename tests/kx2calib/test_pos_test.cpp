@@ -82,8 +82,10 @@ struct PosTest : ::testing::Test {
     // The drive answered everything the window sent.
     void settle()
     {
-        pump_until([] { return KX2calib_queue_below(1); });
-        pump_until([] { return false; }, 100);
+        // The queue drains, then the last frame's reply comes (slow under a sanitizer on a
+        // loaded machine).
+        pump_until([] { return KX2calib_queue_below(1); }, 30000);
+        pump_until([] { return false; }, 300);
     }
     std::uint16_t sim16(std::size_t off)
     {
