@@ -128,6 +128,15 @@ TEST_F(PrfNetPosSim, Screenshots)
         EXPECT_EQ(rd_le32(Qx.kx2.par[0].raw + block_field(11, 0)), 8000u);
     });
     sim->prf_plc_write(SATZANW, 0x8000, 2);
+    // The master's MDI selection reaches the page through its polls: once it is in, the
+    // page shows it as soon as it opens.
+    open_page(&KX2node_prfnet_pos);
+    ASSERT_TRUE(pump_until(
+        [] {
+            auto* f = dynamic_cast<TKX2Frame_PrfNet_Pos*>(page_of(&KX2node_prfnet_pos, 0));
+            return f && f->Panel_TabSheet_one->isVisible();
+        },
+        30000));
     shoot_pages({{&KX2node_prfnet_pos, "prfnet_pos_mdi"}}, 400, -1, [](QWidget* page, const char*) {
         auto* f = dynamic_cast<TKX2Frame_PrfNet_Pos*>(page);
         ASSERT_TRUE(f);
