@@ -349,7 +349,9 @@ void check_read_back()
         r.verify_address = at + len;
         r.bar_done = at + len - img.start;
     } else {
+        // The drive does not hold the image: the run must not count as written.
         r.errors |= KX1ERR_VERIFY;
+        r.result &= std::uint8_t(~KX1RUN_WRITTEN);
     }
     accept(1);
 }

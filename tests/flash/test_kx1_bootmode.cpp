@@ -218,6 +218,7 @@ TEST_F(Kx1BootMode, MismatchAtTheEndAddressIsFoundAndHoldsTheRun)
     EXPECT_EQ(run.phase.load(), 3);
     EXPECT_EQ(L().link_mode.load(), 0);
     EXPECT_FALSE(run.verify_result.load() & 1);
+    EXPECT_FALSE(run.result.load() & KX1RUN_WRITTEN);  // not reported as written
 }
 
 TEST_F(Kx1BootMode, RestartsWithoutProgressEndTheRunFailed)
