@@ -218,6 +218,7 @@ public:
         int boot_entries = 0;            // restarts into the boot program
         std::vector<std::string> lines;  // "rts 1", "dtr 0", "baud 9600" as they changed
         std::vector<std::uint8_t> kernel;
+        std::vector<std::size_t> kernel_bursts;  // kernel bytes per read, as they came
         std::size_t kernel_size = 0;
         std::vector<std::uint8_t> routines[3];                     // A, B, C as the routine frames carried them
         std::vector<std::uint8_t> erased;                          // erase-frame blocks in order

@@ -101,6 +101,7 @@ bool Kx1Sim::boot_feed(const std::uint8_t* p, std::size_t n, bool gap, std::vect
         if (b.pending.size() >= 2) {
             b.kernel_size = std::size_t(b.pending[0]) << 8 | b.pending[1];
             b.kernel.clear();
+            b.kernel_bursts.clear();
             b.state = Boot::kernel_in;
             b.pending.clear();
         }
@@ -108,6 +109,7 @@ bool Kx1Sim::boot_feed(const std::uint8_t* p, std::size_t n, bool gap, std::vect
     case Boot::kernel_in: {
         const std::size_t take = std::min(n, b.kernel_size - b.kernel.size());
         b.kernel.insert(b.kernel.end(), p, p + take);
+        b.kernel_bursts.push_back(n);
         say(std::vector<std::uint8_t>(p, p + n));
         if (b.kernel.size() >= b.kernel_size) {
             say({0xAA}, b.frame_gap_ms);

@@ -3,6 +3,7 @@
 // them, retries, refusals, the read-back and the restart limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -145,6 +146,9 @@ TEST_F(Kx1BootMode, RunProgramsVerifiesAndHandsTheDriveBackToTheLink)
         EXPECT_EQ(b.boot_entries, 1);
         EXPECT_EQ(b.state, Kx1Sim::Boot::firmware);
         EXPECT_EQ(b.kernel, data.kernel);
+        // In chunks of at most 14 bytes, each sent once its predecessor was echoed.
+        EXPECT_GE(b.kernel_bursts.size(), 156u);
+        EXPECT_LE(*std::max_element(b.kernel_bursts.begin(), b.kernel_bursts.end()), 14u);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(b.routines[i], data.routine[i]) << i;
         EXPECT_EQ(b.erased, (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 255}));
