@@ -19,6 +19,7 @@
 #include "model/Kx1init.h"
 #include "platform/Devenum_serial.h"
 #include "platform/Devenum_usb.h"
+#include "platform/Serial.h"
 #include <fstream>
 #include <sys/stat.h>
 
@@ -790,9 +791,26 @@ struct PtyServer {
             }
             const auto now = std::chrono::steady_clock::now();
             // A pause starts a new request, as on the drive.
-            if (now - last > std::chrono::milliseconds(40))
+            const bool gap = now - last > std::chrono::milliseconds(40);
+            if (gap)
                 buf.clear();
             last = now;
+            // Outside its firmware the drive's microcontroller takes the bytes.
+            std::vector<Kx1Sim::BootReply> boot_out;
+            bool booted;
+            {
+                std::lock_guard<std::mutex> g(sim->m);
+                booted = sim->boot_feed(tmp, std::size_t(r), gap, boot_out);
+            }
+            if (booted) {
+                buf.clear();
+                for (const Kx1Sim::BootReply& part : boot_out) {
+                    if (part.pause_ms > 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(part.pause_ms));
+                    write_all(part.bytes);
+                }
+                continue;
+            }
             buf.insert(buf.end(), tmp, tmp + r);
             while (!buf.empty() && buf.size() >= buf[0] && buf[0] >= 4) {
                 const std::size_t len = buf[0];
@@ -869,6 +887,13 @@ std::string kx1sim_serve_pty(Kx1Sim& sim, const std::string& announce_as)
         s->announce_file = dir + "/" + announce_as + ".kx1";
         std::ofstream(s->announce_file) << name << "\n";
     }
+    // RTS, DTR and the rate that this process sets on the port reach the drive.
+    ser_watch_lines(
+        name.c_str(),
+        [](void* ctx, bool rts, bool dtr, std::uint32_t baud) {
+            static_cast<Kx1Sim*>(ctx)->boot_lines(rts, dtr, baud);
+        },
+        &sim);
     PtyServer* raw = s.get();
     s->th = std::thread([raw] { raw->run(); });
     {
@@ -891,6 +916,7 @@ void kx1sim_stop_pty(const std::string& name)
         servers.erase(it);
     }
     devenum_serial_remove_sim(name);
+    ser_watch_lines(name.c_str(), nullptr, nullptr);
     if (!s->announce_file.empty())
         ::unlink(s->announce_file.c_str());
     s->stop = true;

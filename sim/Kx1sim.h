@@ -204,6 +204,59 @@ public:
     } loader;
     bool in_loader() const { return ident_flags & 1; }
 
+    // The microcontroller's serial boot mode. RTS, DTR and the baud rate reach the
+    // simulator through the port's line report (a pty carries only the bytes). A rising
+    // edge of RTS restarts the drive; it reads DTR when the first byte comes after it: on,
+    // its built-in boot program waits for the alignment at 9600 baud (0x00 answered 0x00,
+    // 0x55 answered 0xAA), takes the kernel's size and the kernel, echoing each byte, and
+    // after a pause of `frame_gap_ms` reports the kernel running (0xAA). Off, the firmware
+    // runs. A falling edge of RTS restarts the firmware. The kernel answers its commands
+    // at 9600 baud until the bit-rate change, then at 57600; bytes at another rate are
+    // lost. It keeps what it was sent: kernel, routines, erased blocks, pages by address.
+    struct Boot {
+        enum State { firmware, restarting, align, aligned, size_in, kernel_in, running };
+        State state = firmware;
+        bool rts = false, dtr = false;
+        std::uint32_t baud = 0;
+        int restarts = 0;                // RTS rising edges
+        int boot_entries = 0;            // restarts into the boot program
+        std::vector<std::string> lines;  // "rts 1", "dtr 0", "baud 9600" as they changed
+        std::vector<std::uint8_t> kernel;
+        std::vector<std::size_t> kernel_bursts;  // kernel bytes per read, as they came
+        std::size_t kernel_size = 0;
+        std::vector<std::uint8_t> routines[3];                     // A, B, C as the routine frames carried them
+        std::vector<std::uint8_t> erased;                          // erase-frame blocks in order
+        std::map<std::uint32_t, std::vector<std::uint8_t>> flash;  // 128-byte pages by address
+        // Every whole kernel frame taken (commands, routine frames, pages, reads), as sent.
+        std::vector<std::vector<std::uint8_t>> frames;
+        std::uint32_t kernel_baud = 9600;
+        int routine_due = -1;  // routine frame expected after a selection (0 A, 1 B, 2 C)
+        bool loaded[3] = {};
+        std::vector<std::uint8_t> pending;  // bytes of an unfinished kernel frame
+        // Faults: the bit-rate change refused (0xBF and one byte); this many frames of
+        // command `fault_cmd` (-1 any frame, -2 routine frames) get no reply, or
+        // their acknowledgement followed by one more byte in the same burst; a read-back
+        // with the byte at `mismatch_at` changed; each kernel reply this late.
+        bool refuse_rate = false;
+        int fault_cmd = -1;
+        int silent = 0;
+        int split_ack = 0;
+        std::uint32_t mismatch_at = 0xFFFFFFFFu;
+        int reply_delay_ms = 0;
+        int frame_gap_ms = 30;
+    } boot;
+    // The port's lines changed (line report; takes m).
+    void boot_lines(bool rts, bool dtr, std::uint32_t baud);
+    // Bytes that reached the drive while it is not running its firmware (lock m).
+    // False when the firmware runs and the bytes are link frames. Otherwise `out` gets
+    // the replies, each with the pause before it; `gap` tells that a pause came before
+    // these bytes.
+    struct BootReply {
+        int pause_ms;
+        std::vector<std::uint8_t> bytes;
+    };
+    bool boot_feed(const std::uint8_t* p, std::size_t n, bool gap, std::vector<BootReply>& out);
+
     // Faults for the next replies; each counter is used up one reply at a time, by
     // requests of command `fault_cmd` only when it is 0 or more.
     std::atomic<int> fault_cmd{-1};

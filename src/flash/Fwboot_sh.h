@@ -44,3 +44,37 @@ std::uint8_t KX1ser_boot_byte_sum(const std::uint8_t* p, std::size_t n);
 // Wait for n bytes at the baud rate: twice their line time at 10 bits a byte plus
 // 500 ms, cut to whole milliseconds.
 std::uint32_t KX1ser_boot_wait_ms(std::uint32_t baud, std::uint32_t n);
+
+// ---- the boot-mode run (send and receive threads of the KX1 link) ----------------------
+
+constexpr std::uint32_t KX1BOOT_ALIGN_BAUD = 9600;
+constexpr std::uint32_t KX1BOOT_FAST_BAUD = 57600;
+constexpr std::uint32_t KX1BOOT_SETUP_TOTAL = 164;  // set-up progress: kernel chunks and replies
+constexpr std::uint32_t KX1BOOT_CHUNK = 14;         // kernel bytes per echoed chunk
+constexpr std::uint32_t KX1BOOT_READ_MAX = 2048;    // bytes per read-back
+constexpr std::uint16_t KX1BOOT_STEP_COUNT = 20;
+// Restarts in a row that get no further than an earlier try before the run ends failed.
+constexpr std::uint8_t KX1BOOT_MAX_FRUITLESS = 3;
+
+// Hands the checked boot data and the verify option to the boot mode for the next run
+// (GUI thread, before the run is requested).
+void KX1boot_arm(const _Ser_Boot_Data& data, bool verify);
+void KX1boot_disarm();
+// True while boot data are armed.
+bool KX1boot_armed();
+
+// Send side: one turn of the step table. Receive side: the reply check of the step.
+void KX1ser_run_boot_step();
+void KX1ser_check_boot_reply();
+// Back to step 0 with a new restart of the drive; counts towards the restart limit.
+void KX1ser_boot_restart();
+// RTS operations; each does nothing without an open port.
+void KX1ser_raise_rts();
+void KX1ser_drop_rts();
+void KX1ser_pulse_rts();
+// The port's present rate in the boot mode (9600 or 57600; the link's rate after it).
+std::uint32_t KX1ser_boot_baud();
+// The frames of the boot mode, for the steps and the tests.
+std::vector<std::uint8_t> KX1boot_routine_frame(const std::vector<std::uint8_t>& routine);
+std::vector<std::uint8_t> KX1boot_page_frame(std::uint32_t address, const std::uint8_t* data);
+std::vector<std::uint8_t> KX1boot_read_frame(std::uint32_t address, std::uint32_t length);

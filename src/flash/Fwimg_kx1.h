@@ -132,6 +132,13 @@ struct _Kx1_Fw_Run {
     std::atomic<std::int64_t> check_start{0};
     // Refused loader replies in a row (begin or the same page).
     std::atomic<std::uint8_t> refused{0};
+    // Boot mode: how far this try came and the best of the run (step, then its index),
+    // restarts in a row without getting further, and the file age to take at load once
+    // the pages are written (the GUI thread takes it).
+    std::atomic<std::uint64_t> boot_reach{0};
+    std::atomic<std::uint64_t> boot_best{0};
+    std::atomic<std::uint8_t> boot_fruitless{0};
+    std::atomic<std::uint8_t> age_due{0};
 };
 
 _Kx1_Fw_Run& KX1fw_run();

@@ -10,6 +10,7 @@
 
 #include "core/Clock.h"
 #include "core/Globvar.h"
+#include "flash/Fwboot_sh.h"
 #include "flash/Fwfile_kx1.h"
 #include "flash/Fwrun.h"
 #include "link/Kx1check.h"
@@ -98,7 +99,7 @@ void refused(_Kx1_Fw_Run& r, bool begin)
 
 }  // namespace
 
-bool KX1flash_boot_available() { return KX1ser_hooks.run_boot_step != nullptr; }
+bool KX1flash_boot_available() { return KX1ser_hooks.run_boot_step != nullptr && KX1boot_armed(); }
 
 // ---- messages ---------------------------------------------------------------------------
 
@@ -188,6 +189,10 @@ void KX1flash_reset_run()
     r.cdx_state = 0;
     r.cdx_flags = KX1CDX_END_DUE;
     r.refused = 0;
+    r.boot_reach = 0;
+    r.boot_best = 0;
+    r.boot_fruitless = 0;
+    r.age_due = 0;
 }
 
 // ---- state machine ------------------------------------------------------------------------
@@ -404,4 +409,6 @@ void KX1flash_install_link()
     KX1ser_hooks.run_cdx_step = KX1ser_run_cdx_step;
     KX1ser_hooks.run_check_step = KX1ser_run_check_step;
     KX1ser_hooks.on_cdx_reply = KX1ser_on_cdx_reply;
+    KX1ser_hooks.run_boot_step = KX1ser_run_boot_step;
+    KX1ser_hooks.check_boot_reply = KX1ser_check_boot_reply;
 }

@@ -10,8 +10,8 @@ constexpr std::uint8_t KX1_LOADER_CMD = 2;
 constexpr std::int64_t KX1_LOADER_WAIT_MS = 2000;  // the loader must answer within this of a restart request
 constexpr std::uint32_t KX1_CHECK_MS = 5000;       // the flash check's wait for a drive
 
-// cdx_flags bit: the flash check would hand over to the boot mode, which this program
-// cannot run (no boot step installed); the link went back to normal mode.
+// cdx_flags bit: the flash check would hand over to the boot mode, which cannot run
+// (no boot step installed or no boot data armed); the link went back to normal mode.
 enum : std::uint8_t { KX1CDX_NO_BOOT = 0x08 };
 
 // Send thread: one turn in mode 0 with a .cdx image, one turn in mode 2.
@@ -32,6 +32,6 @@ void KX1ser_flash_end_run();
 void KX1flash_reset_run();
 // Installs the loader and check steps and the reply handler into the link.
 void KX1flash_install_link();
-// The serial boot mode runs S-record images; it is installed in the link's
-// run_boot_step hook by the boot-mode programmer. False while none is installed.
+// The serial boot mode runs S-record images: its steps are installed in the link's
+// hooks and the window armed the boot data of the run. False otherwise.
 bool KX1flash_boot_available();

@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <mutex>
+#include <map>
 #include <poll.h>
+#include <string>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -58,6 +60,42 @@ speed_t std_speed(std::uint32_t baud)
     case 1000000: return B1000000;
     default: return 0;
     }
+}
+
+// Line watches by port name, and the lines of each open handle that has one.
+struct Watch {
+    SerLineWatch fn = nullptr;
+    void* ctx = nullptr;
+};
+struct Lines {
+    std::string name;
+    bool rts = false, dtr = false;
+    std::uint32_t baud = 0;
+};
+std::mutex watch_lock;
+std::map<std::string, Watch> watches;
+std::map<int, Lines> watched;
+
+// Notes a change on a watched handle and reports it outside the lock.
+template <class F>
+void report_lines(SerHandle h, F change)
+{
+    Watch w;
+    Lines now;
+    {
+        std::lock_guard<std::mutex> g(watch_lock);
+        auto it = watched.find(h);
+        if (it == watched.end())
+            return;
+        change(it->second);
+        now = it->second;
+        auto wi = watches.find(now.name);
+        if (wi == watches.end())
+            return;
+        w = wi->second;
+    }
+    if (w.fn)
+        w.fn(w.ctx, now.rts, now.dtr, now.baud);
 }
 
 std::int64_t now_ms()
@@ -161,13 +199,34 @@ SerHandle ser_open(const char* name)
         return SER_INVALID;
     }
     take_line_events(fd);
+    {
+        std::lock_guard<std::mutex> g(watch_lock);
+        watched.erase(fd);
+        if (watches.count(name))
+            watched[fd].name = name;
+    }
     return fd;
+}
+
+void ser_watch_lines(const char* name, SerLineWatch fn, void* ctx)
+{
+    std::lock_guard<std::mutex> g(watch_lock);
+    if (fn)
+        watches[name] = {fn, ctx};
+    else
+        watches.erase(name);
 }
 
 void ser_close(SerHandle h)
 {
     if (h < 0)
         return;
+    // Closing hangs the line up: RTS and DTR drop.
+    report_lines(h, [](Lines& l) { l.rts = l.dtr = false; });
+    {
+        std::lock_guard<std::mutex> g(watch_lock);
+        watched.erase(h);
+    }
     ioctl(h, TIOCNXCL);
     ::close(h);
 }
@@ -181,9 +240,13 @@ int ser_set_baud(SerHandle h, std::uint32_t baud)
     if (sp != 0) {
         cfsetispeed(&t, sp);
         cfsetospeed(&t, sp);
-        return tcsetattr(h, TCSANOW, &t) == 0 ? 1 : 0;
+        if (tcsetattr(h, TCSANOW, &t) != 0)
+            return 0;
+    } else if (!ser_set_custom_baud(h, baud)) {
+        return 0;
     }
-    return ser_set_custom_baud(h, baud);
+    report_lines(h, [baud](Lines& l) { l.baud = baud; });
+    return 1;
 }
 
 int ser_configure(SerHandle h, std::uint32_t baud, bool dtr, bool rts)
@@ -201,13 +264,26 @@ int ser_configure(SerHandle h, std::uint32_t baud, bool dtr, bool rts)
         return 0;
     if (!ser_set_baud(h, baud))
         return 0;
-    modem_line(h, TIOCM_DTR, dtr);
-    modem_line(h, TIOCM_RTS, rts);
+    ser_set_dtr(h, dtr);
+    ser_set_rts(h, rts);
     return 1;
 }
 
-int ser_set_dtr(SerHandle h, bool on) { return modem_line(h, TIOCM_DTR, on); }
-int ser_set_rts(SerHandle h, bool on) { return modem_line(h, TIOCM_RTS, on); }
+int ser_set_dtr(SerHandle h, bool on)
+{
+    const int ok = modem_line(h, TIOCM_DTR, on);
+    if (ok)
+        report_lines(h, [on](Lines& l) { l.dtr = on; });
+    return ok;
+}
+
+int ser_set_rts(SerHandle h, bool on)
+{
+    const int ok = modem_line(h, TIOCM_RTS, on);
+    if (ok)
+        report_lines(h, [on](Lines& l) { l.rts = on; });
+    return ok;
+}
 
 void ser_purge(SerHandle h)
 {

@@ -67,3 +67,11 @@ int ser_write(SerHandle h, const std::uint8_t* buf, std::size_t count, int timeo
 
 // Sets the rate through the custom-speed interface (any value the driver accepts).
 int ser_set_custom_baud(SerHandle h, std::uint32_t baud);
+
+// Line report of a port that a simulator serves in this process. A pty carries the
+// bytes but neither RTS and DTR nor the baud rate, so the port reports them: while a
+// watch is set for a port name, every change of RTS, DTR or the rate that this process
+// makes on a handle opened under that name calls `fn` with the new levels, on the
+// caller's thread, after the change. A null `fn` ends the watch.
+using SerLineWatch = void (*)(void* ctx, bool rts, bool dtr, std::uint32_t baud);
+void ser_watch_lines(const char* name, SerLineWatch fn, void* ctx);

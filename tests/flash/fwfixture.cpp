@@ -122,3 +122,16 @@ std::vector<std::uint8_t> kx1_cdx_bytes(int pages, std::uint32_t code, bool le_c
     out[1] = std::uint8_t(x >> 8);
     return out;
 }
+
+std::vector<std::uint8_t> kx1_boot_data_file()
+{
+    std::vector<std::uint8_t> f;
+    const std::uint32_t sizes[4] = {2172, 985, 1297, 1429};
+    for (int k = 0; k < 4; ++k) {
+        for (int b = 3; b >= 0; --b)
+            f.push_back(std::uint8_t(sizes[k] >> (8 * b)));
+        for (std::uint32_t i = 0; i < sizes[k]; ++i)
+            f.push_back(std::uint8_t(0x10 * (k + 1) + i * 3));
+    }
+    return f;
+}

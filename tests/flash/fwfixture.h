@@ -24,3 +24,7 @@ inline std::uint8_t boot_page_byte(std::uint32_t a) { return std::uint8_t((a >> 
 // little-endian when `le_code`. Header and addresses enciphered with the header key in
 // force, check word set.
 std::vector<std::uint8_t> kx1_cdx_bytes(int pages, std::uint32_t code, bool le_code = false);
+
+// A boot-data file of the KX1 serial boot mode (kernel and routines A, B, C, each as its
+// size high byte first and its bytes) with the sizes the boot mode expects.
+std::vector<std::uint8_t> kx1_boot_data_file();

@@ -9,6 +9,7 @@
 
 #include "core/Clock.h"
 #include "core/Globvar.h"
+#include "flash/Fwboot_sh.h"
 #include "flash/Fwfile_kx1.h"
 #include "flash/Fwrun_kx1.h"
 #include "fwfixture.h"
@@ -308,6 +309,11 @@ TEST_F(Kx1LoaderSim, FlashCheckDecides)
             sim.ident_flags = c.ident_flags;
         });
         sim.silent = c.answers ? 0 : 1000000;
+        // The boot mode can run: its step is installed and the window armed its data.
+        if (c.boot_installed)
+            KX1boot_arm(_Ser_Boot_Data{}, false);
+        else
+            KX1boot_disarm();
         KX1ser_hooks.run_boot_step = c.boot_installed ? +[] {
             ++boot_turns;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -327,6 +333,7 @@ TEST_F(Kx1LoaderSim, FlashCheckDecides)
         EXPECT_EQ(KX1ser_check_elapsed.load(), KX1_CHECK_MS);
     }
     sim.silent = 0;
+    KX1boot_disarm();
 }
 
 }  // namespace

@@ -9,18 +9,26 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdio>
+#include <chrono>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <mutex>
 
 #include "core/Clock.h"
 #include "core/Globvar.h"
+#include "flash/Fwboot_sh.h"
 #include "flash/Fwfile_kx1.h"
+#include "flash/Fwmsg.h"
 #include "flash/Fwrun_kx1.h"
 #include "flash/Fwwatch_kx1.h"
 #include "fwfixture.h"
 #include "kx1/flash/KX1FlashSH.h"
 #include "kx1/flash/KX1Form_com_off.h"
 #include "link/Sercom.h"
+#include "sim/Kx1sim.h"
 #include "testutil.h"
 
 using kx1::L;
@@ -41,6 +49,9 @@ struct Kx1FlashWin : ::testing::Test {
         KX1ser_init_globals();
         connects = disconnects = 0;
         last_mode = -1;
+        // The boot data beside the settings.
+        Qx.cm.settings_path = dir.file("set_dat.dat");
+        write_bytes(dir.file("kx1boot.dat"), kx1_boot_data_file());
         KX1flash_win_hooks = {};
         KX1flash_win_hooks.connect = [](int mode) {
             ++connects;
@@ -90,7 +101,9 @@ TEST_F(Kx1FlashWin, StartDecisions)
         int connect_mode;  // -1: no connect call
         int req_mode;      // the requested mode afterwards
         const char* box;
+        bool data_file = true;  // kx1boot.dat beside the settings
     };
+    const QByteArray no_data = msg3(fwm_kx1_no_boot_data).toUtf8();
     const Case cases[] = {
         {".cdx, no link: connects for the download", true, false, false, 0, false, 0, 1, nullptr},
         {".cdx, link running, not connected: download", true, true, false, 0, false, -1, 0, nullptr},
@@ -102,6 +115,10 @@ TEST_F(Kx1FlashWin, StartDecisions)
         {".mot, Branol: refused", false, true, true, KX1FW_BRANOL, true, -1, 1, "Incompatible firmware drive!"},
         {".mot, Kesta, no boot mode in this program", false, true, true, KX1FW_KESTA, false, -1, 1,
          "Boot mode not available!"},
+        {".mot, Kesta, no boot-data file: nothing moves", false, true, true, KX1FW_KESTA, true, -1, 1,
+         no_data.constData(), false},
+        {".mot, no link, no boot-data file: no connection", false, false, false, 0, true, -1, 1, no_data.constData(),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,6 +126,10 @@ TEST_F(Kx1FlashWin, StartDecisions)
         load(c.cdx);
         link(c.threads, c.connected, c.drive);
         KX1ser_hooks.run_boot_step = c.boot_mode ? +[] {} : nullptr;
+        if (c.data_file)
+            write_bytes(dir.file("kx1boot.dat"), kx1_boot_data_file());
+        else
+            std::remove(dir.file("kx1boot.dat").c_str());
         connects = 0;
         last_mode = -1;
         std::unique_ptr<ExpectMessages> box;
@@ -244,16 +265,24 @@ TEST_F(Kx1FlashShown, RunMessages)
         std::uint8_t cdx_flags, result;
         QStringList boxes;
         int disconnects;
+        std::uint8_t kind = KX1FLASH_CDX;
     };
     const Case cases[] = {
-        {"verify mismatch", KX1ERR_VERIFY, 0, 0, {"Flash Verify Error"}, 1},
-        {"bit rate", KX1ERR_BIT_RATE, 0, 0, {"Bit rate Error!"}, 1},
+        {"verify mismatch", KX1ERR_VERIFY, 0, 0, {"Flash Verify Error"}, 1, 0},
+        {"bit rate", KX1ERR_BIT_RATE, 0, 0, {"Bit rate Error!"}, 1, 0},
         {"loader time-out", 0, KX1CDX_NO_LOADER, 0, {"Time out init flash-write !\nAbsence BootLoader!"}, 1},
         {"refused by the loader",
          0,
          0,
          KX1RUN_FAILED,
          {"Flash write error!\nThe drive does not accept the firmware."},
+         0},
+        {"boot mode without progress",
+         0,
+         0,
+         KX1RUN_FAILED,
+         {"Flash write error!\nThe boot device does not answer."},
+         0,
          0},
     };
     for (const Case& c : cases) {
@@ -264,6 +293,7 @@ TEST_F(Kx1FlashShown, RunMessages)
         run.errors_shown = 0;
         run.cdx_flags = c.cdx_flags;
         run.result = c.result;
+        KX1fw_kind() = c.kind;
         {
             ExpectMessages box(c.boxes, UI_ID_OK, ExpectMessages::Required);
             w->Timer_messageTimer();
@@ -291,6 +321,124 @@ TEST_F(Kx1FlashShown, DeviceSettingsForABootProgramImage)
     KX1fw_kind() = 0;
     w->Timer_aggiornaTimer();
     EXPECT_FALSE(w->GroupBox_device_data_set->isVisibleTo(w.get()));
+}
+
+// ---- boot-mode runs through the window, against the simulated drive on a pty ----------------
+
+struct Kx1FlashBootRun : Kx1FlashShown {
+    Kx1Sim sim;
+    std::string port;
+    void SetUp() override
+    {
+        Kx1FlashShown::SetUp();
+        SetDat.baud_rate = 38400;
+        SetDat.kx1_flags = 0;
+        sim.product = KX1FW_KESTA;  // firmware without .cdx support
+        KX1flash_install_link();
+        port = kx1sim_serve_pty(sim);
+        ASSERT_FALSE(port.empty());
+        std::memset(SetDat.com_port, 0, sizeof SetDat.com_port);
+        std::memcpy(SetDat.com_port, port.c_str(), port.size());
+        KX1ser_start_threads();
+        KX1flash_win_hooks.connect = [](int mode) {
+            L().link_mode = std::uint8_t(mode);
+            L().req_mode = std::uint8_t(mode);
+            KX1ser_open_port(38400);
+        };
+        KX1flash_win_hooks.disconnect = [] {
+            ++disconnects;
+            KX1ser_disconnect();
+        };
+    }
+    void TearDown() override
+    {
+        KX1ser_stop();
+        kx1sim_stop_pty(port);
+        KX1boot_disarm();
+        Kx1FlashShown::TearDown();
+    }
+    // Connected in the normal link with the drive's image read, as after the main
+    // window's connection.
+    void connect_drive()
+    {
+        KX1flash_win_hooks.connect(1);
+        ASSERT_TRUE(wait_until(
+            [] { return (L().flags.load() & KX1_LINK_CONNECTED) && (L().image_flags.load() & KX1_IMG_COMPLETE); }));
+    }
+    // Runs the window's timers until `done`.
+    bool follow(const std::function<bool()>& done)
+    {
+        return wait_until([&] {
+            w->Timer_aggiornaTimer();
+            w->Timer_messageTimer();
+            return done();
+        });
+    }
+    static bool wait_until(const std::function<bool()>& done, int ms = 30000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+};
+
+TEST_F(Kx1FlashBootRun, ProgramButtonWritesTheDriveAndItIdentifiesAgain)
+{
+    load(false);
+    connect_drive();
+    w->Timer_aggiornaTimer();
+    ASSERT_TRUE(w->BitBtn_prog->isEnabled());
+    w->BitBtn_prog->click();
+    ASSERT_TRUE(follow([] { return L().link_mode.load() == 0; }));
+    ASSERT_TRUE(follow([&] { return w->Panel_riga_2->text() == "Writing finishes successfully!"; }));
+    EXPECT_EQ(lines(), "Firmware download on flash! | Writing finishes successfully!");
+    EXPECT_TRUE(wait_until([] { return L().image_flags.load() & KX1_IMG_COMPLETE; }));
+    std::lock_guard<std::mutex> g(sim.m);
+    EXPECT_EQ(sim.boot.boot_entries, 1);
+    ASSERT_EQ(sim.boot.flash.count(0x1000), 1u);
+    EXPECT_EQ(sim.boot.flash.at(0x1000)[31], 0x11);
+    EXPECT_EQ(sim.boot.flash.at(0x1000)[32], 0xFF);
+}
+
+TEST_F(Kx1FlashBootRun, RefusalOrMismatchGivesOneBoxAndADisconnect)
+{
+    struct Case {
+        const char* what;
+        bool refuse_rate;
+        bool verify;
+        QString box;
+    };
+    const Case cases[] = {
+        {"bit rate refused", true, false, "Bit rate Error!"},
+        {"last byte read back differs", false, true, "Flash Verify Error"},
+    };
+    load(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard<std::mutex> g(sim.m);
+            sim.boot.refuse_rate = c.refuse_rate;
+            sim.boot.mismatch_at = c.verify ? img.end : 0xFFFFFFFFu;
+        }
+        SetDat.kx1_flags = c.verify ? 1 : 0;
+        connect_drive();
+        disconnects = 0;
+        w->Timer_aggiornaTimer();
+        ExpectMessages box(QStringList{c.box}, UI_ID_OK, ExpectMessages::Required);
+        w->BitBtn_progClick();
+        ASSERT_TRUE(follow([] { return disconnects > 0; }));
+        for (int i = 0; i < 20; ++i)
+            w->Timer_messageTimer();
+        EXPECT_EQ(box.seen().size(), 1u);
+        EXPECT_EQ(disconnects, 1);
+        // A later connection shows the run as failed.
+        EXPECT_FALSE(run.result.load() & KX1RUN_WRITTEN);
+    }
 }
 
 TEST(Kx1ComOff, AdviceByMajorsInThreeLanguages)

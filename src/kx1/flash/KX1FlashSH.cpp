@@ -14,6 +14,7 @@
 #include "core/Clock.h"
 #include "core/Globvar.h"
 #include "core/Utx.h"
+#include "flash/Fwboot_sh.h"
 #include "flash/Fwfile_kx1.h"
 #include "flash/Fwmsg.h"
 #include "flash/Fwrun.h"
@@ -99,9 +100,17 @@ void KX1ser_start_prog_flash()
         box(fwm_incompatible, msg_caption_attention, UI_ICON_WARNING);
         return;
     }
-    if (mode == 0 && !cdx && !KX1flash_boot_available()) {
-        box(fwm_boot_unavailable, msg_caption_attention, UI_ICON_WARNING);
-        return;
+    if (!cdx) {
+        // An S-record image may end in the boot mode: its kernel and routines must be at
+        // hand before any line moves.
+        _Ser_Boot_Data data;
+        if (!KX1boot_data_ready(W(), data))
+            return;
+        KX1boot_arm(data, SetDat.kx1_flags & 1);
+        if (!KX1flash_boot_available()) {
+            box(fwm_boot_unavailable, msg_caption_attention, UI_ICON_WARNING);
+            return;
+        }
     }
     KX1flash_reset_run();
     if (mode == 2)
@@ -196,6 +205,9 @@ void KX1flash_follow_run()
 {
     _Kx1_Fw_Run& r = R();
     const std::int64_t now = clock_now_ms();
+    // The pages are written: the file as it is now counts as the one loaded.
+    if (r.age_due.exchange(0))
+        KX1fw_img().age_load = fw_file_age(KX1flash_path());
     if (r.phase.load() == 2 && now - r.second_tick.load() > 1000) {
         r.second_tick += 1000;
         ++r.seconds;
@@ -570,7 +582,8 @@ void TKX1Form_FlashSH::Timer_messageTimer()
         box(fwm_boot_unavailable, msg_caption_attention, UI_ICON_WARNING);
     if (r.result.load() & KX1RUN_FAILED) {
         r.result &= std::uint8_t(~KX1RUN_FAILED);
-        box(fwm_run_failed, fwm_error, UI_ICON_WARNING);
+        const bool boot = !(KX1fw_kind().load() & KX1FLASH_CDX);
+        box(boot ? fwm_boot_failed : fwm_run_failed, fwm_error, UI_ICON_WARNING);
     }
     if (W() == this)
         Timer_message->start();
