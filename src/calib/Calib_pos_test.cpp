@@ -9,7 +9,8 @@
 
 #include "calib/Calib_util.h"
 
-TCalib_pos_test::TCalib_pos_test(QWidget* owner, const CalibPosLook& look) : QDialog(owner), look_(look)
+TCalib_pos_test::TCalib_pos_test(QWidget* owner, const CalibPosFamily& family)
+    : QDialog(owner), family_(family), look_(family.look)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -71,16 +72,24 @@ void TCalib_pos_test::end_tabs(QTabWidget* tabs, QHBoxLayout* bottom, bool jog_s
 {
     TabSheet_jog = new QWidget;
     auto* tj = new QVBoxLayout(TabSheet_jog);
-    FlowPanel_pos_jog_rif = calib_panel(TabSheet_jog, "FlowPanel_pos_jog_rif");
-    FlowPanel_pos_jog_acc = calib_panel(TabSheet_jog, "FlowPanel_pos_jog_acc");
-    FlowPanel_pos_jog_dec = calib_panel(TabSheet_jog, "FlowPanel_pos_jog_dec");
-    for (Upanel* p : {FlowPanel_pos_jog_rif, FlowPanel_pos_jog_acc, FlowPanel_pos_jog_dec})
-        tj->addWidget(p);
+    stack_panels(TabSheet_jog, tj,
+                 {{&FlowPanel_pos_jog_rif, "FlowPanel_pos_jog_rif"},
+                  {&FlowPanel_pos_jog_acc, "FlowPanel_pos_jog_acc"},
+                  {&FlowPanel_pos_jog_dec, "FlowPanel_pos_jog_dec"}});
     if (jog_stretch)
         tj->addStretch(1);
     tabs->addTab(TabSheet_pos, QStringLiteral("Pos"));
     tabs->addTab(TabSheet_jog, QStringLiteral("Jog"));
     bottom->addWidget(tabs, 1);
+}
+
+void TCalib_pos_test::stack_panels(QWidget* parent, QVBoxLayout* column,
+                                   std::initializer_list<std::pair<Upanel**, const char*>> panels)
+{
+    for (auto [slot, name] : panels)
+        *slot = calib_panel(parent, name);
+    for (auto [slot, name] : panels)
+        column->addWidget(*slot);
 }
 
 void TCalib_pos_test::build_footer(QVBoxLayout* top)
@@ -109,7 +118,7 @@ void TCalib_pos_test::connect_controls(QTabWidget* tabs)
     connect(SpeedButton_jog_piu, &QToolButton::clicked, this, [this] { SpeedButton_jog_piuClick(); });
     connect(SpeedButton_jog_meno, &QToolButton::clicked, this, [this] { SpeedButton_jog_menoClick(); });
     connect(BitBtn_set_home, &QPushButton::clicked, this, [this] { BitBtn_set_homeClick(); });
-    connect(BitBtn_pos_test_reset, &QPushButton::clicked, this, [this] { reset_alarm(); });
+    connect(BitBtn_pos_test_reset, &QPushButton::clicked, this, [this] { family_.reset_alarm(); });
     connect(BitBtn_ins, &QPushButton::clicked, this, [this] { BitBtn_insClick(); });
     connect(BitBtn_canc, &QPushButton::clicked, this, [this] { BitBtn_cancClick(); });
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { close(); });
@@ -139,7 +148,7 @@ void TCalib_pos_test::showEvent(QShowEvent* e)
         FormShow();
 }
 
-int TCalib_pos_test::rows_in_use() const { return std::clamp(table_word() & CALIB_POS_ROWS, 2, 5); }
+int TCalib_pos_test::rows_in_use() const { return std::clamp(family_.table_word() & CALIB_POS_ROWS, 2, 5); }
 
 void TCalib_pos_test::set_rows(int count)
 {
@@ -167,7 +176,7 @@ void TCalib_pos_test::paint_rows(int executing)
     // row it does not have would not be taken, and leak.
     for (int c = 0; g->rowCount() > 0 && c < g->columnCount(); ++c) {
         QTableWidgetItem* it = item(0, c);
-        it->setText(header_text(c));
+        it->setText(family_.header_text(c));
         it->setFont(hf);
         it->setForeground(Qt::blue);
         it->setTextAlignment(Qt::AlignCenter);
@@ -186,7 +195,7 @@ void TCalib_pos_test::paint_rows(int executing)
         n->setData(Qt::DecorationRole, r == executing ? QVariant(calib_row_marker(side)) : QVariant());
         for (int c = 1; c < g->columnCount(); ++c) {
             QTableWidgetItem* it = item(r, c);
-            it->setText(cell_text(r, c) + pad);
+            it->setText(family_.cell_text(r, c) + pad);
             if (look_.black_values)
                 it->setForeground(Qt::black);
             it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -221,7 +230,7 @@ void TCalib_pos_test::fit_editor(QWidget* panel, QLineEdit* memo, QWidget* updow
 
 void TCalib_pos_test::set_common_texts(const CalibPosTexts& t)
 {
-    const bool lin = linear();
+    const bool lin = family_.linear();
     SpeedButton_power_on_off->setToolTip(msg3(*t.hint_power));
     SpeedButton_test_on_off->setToolTip(msg3(*t.hint_test));
     BitBtn_pos_test_reset->setToolTip(msg3(*t.hint_reset));
@@ -247,66 +256,64 @@ void TCalib_pos_test::set_common_texts(const CalibPosTexts& t)
         ComboBox_type_profilo->addItem(msg3(t.profile[i]));
         ComboBox_jerk_time->addItem(msg3(t.jerk_time[i]));
     }
-    const std::uint16_t tw = table_word();
+    const std::uint16_t tw = family_.table_word();
     ComboBox_type_profilo->setCurrentIndex((tw & CALIB_POS_TRAPEZOID) ? 1 : 0);
     ComboBox_jerk_time->setCurrentIndex((tw & CALIB_POS_TIME_COLUMN) ? 1 : 0);
 }
 
 void TCalib_pos_test::SpeedButton_power_on_offClick()
 {
-    if (!link_open())
+    if (!family_.link_open())
         return;
     const bool down = SpeedButton_power_on_off->isChecked();
     SpeedButton_power_on_off->setText(down ? QStringLiteral("Power ON") : QStringLiteral("Power OFF"));
-    power_request(down);
+    family_.power_request(down);
     if (SpeedButton_test_on_off->isChecked()) {
-        send_test_on();
+        family_.send_test_on();
         SpeedButton_test_on_off->setText(QStringLiteral("Test ON"));
     }
 }
 
-void TCalib_pos_test::BitBtn_insClick()
+void TCalib_pos_test::BitBtn_insClick() { step_rows(1); }
+void TCalib_pos_test::BitBtn_cancClick() { step_rows(-1); }
+
+void TCalib_pos_test::step_rows(int step)
 {
-    const int n = rows_in_use();
-    if (n >= 5)
+    const int n = rows_in_use() + step;
+    if (n < 2 || n > 5)
         return;
-    table_word() = std::uint16_t((table_word() & ~CALIB_POS_ROWS) | (n + 1));
-    set_rows(n + 1);
+    std::uint16_t& tw = family_.table_word();
+    tw = std::uint16_t((tw & ~CALIB_POS_ROWS) | n);
+    set_rows(n);
     repaint_rows();
-    send_table_word();
+    family_.send_table_word();
 }
 
-void TCalib_pos_test::BitBtn_cancClick()
+void TCalib_pos_test::set_option(std::uint16_t bit, bool on)
 {
-    const int n = rows_in_use();
-    if (n <= 2)
-        return;
-    table_word() = std::uint16_t((table_word() & ~CALIB_POS_ROWS) | (n - 1));
-    set_rows(n - 1);
-    repaint_rows();
-    send_table_word();
+    std::uint16_t& tw = family_.table_word();
+    tw = std::uint16_t(on ? (tw | bit) : (tw & ~bit));
 }
 
 void TCalib_pos_test::ComboBox_type_profiloChange()
 {
-    const bool trapezoid = ComboBox_type_profilo->currentIndex() == 1;
-    table_word() = std::uint16_t((table_word() & ~CALIB_POS_TRAPEZOID) | (trapezoid ? CALIB_POS_TRAPEZOID : 0));
+    set_option(CALIB_POS_TRAPEZOID, ComboBox_type_profilo->currentIndex() == 1);
     profile_changed();
-    send_table_word();
+    family_.send_table_word();
 }
 
 void TCalib_pos_test::ComboBox_jerk_timeChange()
 {
     const bool time = ComboBox_jerk_time->currentIndex() == 1;
-    table_word() = std::uint16_t((table_word() & ~CALIB_POS_TIME_COLUMN) | (time ? CALIB_POS_TIME_COLUMN : 0));
+    set_option(CALIB_POS_TIME_COLUMN, time);
     jerk_time_changed(time);
-    send_table_word();
+    family_.send_table_word();
 }
 
 void TCalib_pos_test::CheckBox_enable_pos_flyClick()
 {
     const bool on = CheckBox_enable_pos_fly->isChecked();
-    table_word() = std::uint16_t(on ? (table_word() | CALIB_POS_ON_FLY) : (table_word() & ~CALIB_POS_ON_FLY));
+    set_option(CALIB_POS_ON_FLY, on);
     show_fly(on);
-    send_table_word();
+    family_.send_table_word();
 }

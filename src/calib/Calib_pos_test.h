@@ -2,8 +2,8 @@
 // The positioning-test window both families build: the tool bar's buttons, the grid of two
 // to five target rows with its in-cell editor, the Pos and Jog sheets, the monitor readouts,
 // the status bar and the wiring between them. Each family lays its own panels around these
-// pieces and supplies, through the virtual hooks, its table word, its image fields and its
-// link calls.
+// pieces; its table word, image fields and link calls come through a CalibPosFamily record,
+// what touches its own panels through the virtual hooks.
 //
 // The table word (the drive's copy of the test's options) keeps the same bits in both
 // families: the row count in bits 0-2, change on the fly, the time column in place of jerk,
@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 #include "controls/MemoUpDwx.h"
 #include "core/Messaggi.h"
@@ -43,6 +45,20 @@ struct CalibPosLook {
     int memo_trim;    // the memo lower than the cell by this
     int updown_trim;  // the arrows lower than the cell by this
     int updown_gap;   // between the arrows and the panel's right edge
+};
+
+// What differs between the families and needs no window.
+struct CalibPosFamily {
+    CalibPosLook look;
+    bool (*linear)();  // a linear motor: millimetres in place of counts and rpm
+    std::uint16_t& (*table_word)();
+    void (*send_table_word)();
+    QString (*header_text)(int col);
+    QString (*cell_text)(int row, int col);  // row 1 to 5, column 1 on
+    bool (*link_open)();                     // the buttons' guard
+    void (*power_request)(bool down);
+    void (*send_test_on)();
+    void (*reset_alarm)();
 };
 
 // The family's texts of the shared controls (Italian, English, French).
@@ -109,7 +125,7 @@ public:
     void set_common_texts(const CalibPosTexts& t);
 
 protected:
-    TCalib_pos_test(QWidget* owner, const CalibPosLook& look);
+    TCalib_pos_test(QWidget* owner, const CalibPosFamily& family);
 
     // Building blocks, called by the family's constructor in its own order.
     // The tool bar's buttons in `row`, Reset after Test or after Set H., Close at the right.
@@ -118,6 +134,9 @@ protected:
     // The tab control with its Pos sheet (filled by the family), then its Jog sheet.
     QTabWidget* begin_tabs(const char* name);
     void end_tabs(QTabWidget* tabs, QHBoxLayout* bottom, bool jog_stretch);
+    // Panels made in the order given, then laid one under the other in `column`.
+    void stack_panels(QWidget* parent, QVBoxLayout* column,
+                      std::initializer_list<std::pair<Upanel**, const char*>> panels);
     void build_footer(QVBoxLayout* top);
     // The status bar: link, drive and operating state cells.
     void build_status_bar(StbDrawFn com, StbDrawFn drive, StbDrawFn state);
@@ -132,16 +151,7 @@ protected:
     void fit_editor(QWidget* panel, QLineEdit* memo, QWidget* updown, int row, int col);
     void set_rows(int count);
 
-    // What each family supplies.
-    virtual bool linear() const = 0;
-    virtual std::uint16_t& table_word() const = 0;
-    virtual void send_table_word() = 0;
-    virtual QString header_text(int col) const = 0;
-    virtual QString cell_text(int row, int col) const = 0;
-    virtual bool link_open() const = 0;
-    virtual void power_request(bool down) = 0;
-    virtual void send_test_on() = 0;
-    virtual void reset_alarm() = 0;
+    // What each family's panels do.
     virtual void repaint_rows() = 0;     // after the row count changed
     virtual void profile_changed() = 0;  // the grid loses or gains the jerk/time column
     virtual void jerk_time_changed(bool time) = 0;
@@ -155,7 +165,11 @@ protected:
     Stbarx* bar_ = nullptr;
 
 private:
-    CalibPosLook look_;
+    void step_rows(int step);
+    void set_option(std::uint16_t bit, bool on);  // one bit of the table word
+
+    const CalibPosFamily& family_;
+    const CalibPosLook& look_;
     _Stb_Cell stb_com_{0, 0, 0, 140, nullptr};
     _Stb_Cell stb_drive_{0, 0, 0, 198, nullptr};
     _Stb_Cell stb_state_{0, 0, 0, 90, nullptr};

@@ -64,8 +64,6 @@ const CalibPosTexts texts = {&t_hint_power, &t_hint_test, &t_hint_reset, &t_hint
                              &t_hint_home,  &t_close,     &t_insert,     &t_delete,        &t_on_fly,
                              &t_error_time, &t_threshold, &t_pos_error,  &t_counts,        &t_vel,
                              &t_acc,        &t_dec,       t_profile,     t_jerk_time_items};
-// The header row and the row numbers in bold, the values black; the editor fills the cell.
-constexpr CalibPosLook look = {true, true, true, "    ", 0, 0, 0, 3, 3, 2};
 
 constexpr std::uint16_t ON_FLY = CALIB_POS_ON_FLY, TIME_COLUMN = CALIB_POS_TIME_COLUMN, TRAPEZOID = CALIB_POS_TRAPEZOID;
 // Modbus control word bits.
@@ -108,6 +106,7 @@ void nostore(std::size_t offset) { KX1ser_write_par_nostore(raw0() + offset); }
 void write_cfg(void* v) { KX1ser_write_par_cfg(v); }
 bool linear() { return P0().type_motor == 1; }
 std::uint16_t& table_word() { return P0().pos_mode; }
+void send_table_word() { KX1ser_write_par_cfg(&P0().pos_mode); }
 
 bool same_drive(const _Kx1_Ident& a, const _Kx1_Ident& b)
 {
@@ -235,6 +234,27 @@ QString head_text(int col)
     static const char* const rot_units[4] = {"[Counts]", "[rpm]", "[rpm/s]", "[rpm/s]"};
     return msg3(*caps[col - 1]) + QString::fromUtf8(lin ? lin_units[col - 1] : rot_units[col - 1]);
 }
+
+// The power and operative requests together, the table not started.
+void power_request(bool down)
+{
+    set_request(true, down);
+    set_request(false, down);
+    if (std::uint16_t* w = KX1bus_ctrl_word())
+        KX1bus_write_ctrl_word(std::uint16_t(*w & ~(1u << CW_START)));
+}
+
+// The header row and the row numbers in bold, the values black; the editor fills the cell.
+const CalibPosFamily family = {{true, true, true, "    ", 0, 0, 0, 3, 3, 2},
+                               linear,
+                               table_word,
+                               send_table_word,
+                               head_text,
+                               value_text,
+                               KX1comm_link_open,
+                               power_request,
+                               [] { KX1ser_send_cmd_val(6, 1); },
+                               KX1pos_reset_alarm};
 }  // namespace
 
 bool KX1pos_copy_held() { return saved.held; }
@@ -383,7 +403,7 @@ void KX1pos_set_home()
 
 // ---- window --------------------------------------------------------------------------
 
-TKX1Form_pos_quote_test::TKX1Form_pos_quote_test(QWidget* owner) : TCalib_pos_test(owner, look)
+TKX1Form_pos_quote_test::TKX1Form_pos_quote_test(QWidget* owner) : TCalib_pos_test(owner, family)
 {
     KX1Form_pos_quote_test = this;
     setObjectName("KX1Form_pos_quote_test");
@@ -704,23 +724,6 @@ void TKX1Form_pos_quote_test::show_monitor()
 }
 
 void TKX1Form_pos_quote_test::Timer_monitorTimer() { show_monitor(); }
-
-bool TKX1Form_pos_quote_test::linear() const { return P0().type_motor == 1; }
-std::uint16_t& TKX1Form_pos_quote_test::table_word() const { return P0().pos_mode; }
-void TKX1Form_pos_quote_test::send_table_word() { KX1ser_write_par_cfg(&P0().pos_mode); }
-QString TKX1Form_pos_quote_test::header_text(int col) const { return head_text(col); }
-QString TKX1Form_pos_quote_test::cell_text(int row, int col) const { return value_text(row, col); }
-bool TKX1Form_pos_quote_test::link_open() const { return KX1comm_link_open(); }
-void TKX1Form_pos_quote_test::send_test_on() { KX1ser_send_cmd_val(6, 1); }
-void TKX1Form_pos_quote_test::reset_alarm() { KX1pos_reset_alarm(); }
-
-void TKX1Form_pos_quote_test::power_request(bool down)
-{
-    set_request(true, down);
-    set_request(false, down);
-    if (std::uint16_t* w = KX1bus_ctrl_word())
-        KX1bus_write_ctrl_word(std::uint16_t(*w & ~(1u << CW_START)));
-}
 
 void TKX1Form_pos_quote_test::jerk_time_changed(bool)
 {

@@ -77,15 +77,6 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
-    bool linear() const override;
-    std::uint16_t& table_word() const override;
-    void send_table_word() override;
-    QString header_text(int col) const override;
-    QString cell_text(int row, int col) const override;
-    bool link_open() const override;
-    void power_request(bool down) override;
-    void send_test_on() override;
-    void reset_alarm() override;
     void repaint_rows() override { repaint_grid(); }
     void profile_changed() override { set_grid_columns(); }
     void jerk_time_changed(bool time) override;

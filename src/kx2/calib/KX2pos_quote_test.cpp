@@ -37,9 +37,6 @@ const CalibPosTexts texts = {
     &msgc_pt_hint_home,  &msg_close,         &msgc_pt_insert,     &msgc_pt_delete,        &msgc_pt_on_fly,
     &msgc_pt_error_time, &msgc_pt_threshold, &msgc_pt_pos_error,  &msgc_pt_counts,        &msgc_pt_vel,
     &msgc_pt_acc,        &msgc_pt_dec,       msgc_pt_profile,     msgc_pt_smoothing};
-// Plain header and row numbers; the editor sits a little inside the cell, its arrows 18
-// pixels wide.
-constexpr CalibPosLook look = {false, false, false, "  ", 2, 18, 3, 6, 4, 4};
 
 std::uint8_t* raw0() { return Qx.kx2.par[0].raw; }
 
@@ -104,6 +101,45 @@ void set_io_bar_enabled(bool on)
 Upanel* panel(QWidget* parent, const char* name) { return calib_panel(parent, name); }
 QLabel* readout(QWidget* parent, const char* name, int width) { return calib_readout(parent, name, width); }
 QPushButton* button(QWidget* parent, const char* name, const QString& text) { return calib_button(parent, name, text); }
+
+// Word 168: the row count and the table's options.
+std::uint16_t& table_word() { return F().pos_test_value2; }
+void send_table_word() { KX2com_write_par_cfg(&F().pos_test_value2); }
+
+QString value_text(int row, int col)
+{
+    const _Kx2_Pos_Entry& e = F().pos_table[row - 1];
+    const bool lin = linear();
+    if (col == 1)
+        return lin ? QString::number(e.position * 0.01, 'f', 2) : QString::number(e.position);
+    const std::uint32_t v = col == 2 ? e.velocity : col == 3 ? e.accel : e.decel;
+    return lin ? QString::number(v * 0.1, 'f', 1) : QString::number(v);
+}
+
+QString head_text(int c)
+{
+    static Msg3* const heads[4] = {&msg_position, &msgc_pt_vel, &msgc_pt_acc, &msgc_pt_dec};
+    static const char* const lin_units[4] = {"[mm]", "[mm/s]", "[mm/s\u00b2]", "[mm/s\u00b2]"};
+    if (c == 0)
+        return QStringLiteral("N\u00b0");
+    if (linear())
+        return msg3(*heads[c - 1]) + QString::fromUtf8(lin_units[c - 1]);
+    const QString rot_units[4] = {"[" + msg3(msgc_pt_counts) + "]", "[rpm]", "[rpm/s]", "[rpm/s]"};
+    return msg3(*heads[c - 1]) + rot_units[c - 1];
+}
+
+// Plain header and row numbers; the editor sits a little inside the cell, its arrows 18
+// pixels wide.
+const CalibPosFamily family = {{false, false, false, "  ", 2, 18, 3, 6, 4, 4},
+                               linear,
+                               table_word,
+                               send_table_word,
+                               head_text,
+                               value_text,
+                               KX2calib_link_open,
+                               [](bool down) { set_input(0, down, true); },
+                               [] { KX2com_send_cmd_val(6, 1); },
+                               KX2pos_reset_pulse};
 }  // namespace
 
 void KX2pos_unit_factors(bool lin, std::uint32_t pitch, std::uint32_t out[6]) { calib_unit_factors(lin, pitch, out); }
@@ -253,7 +289,7 @@ void KX2pos_set_home()
     A().pos_test.row = 0;
 }
 
-TKX2Form_pos_quote_test::TKX2Form_pos_quote_test(QWidget* owner) : TCalib_pos_test(owner, look)
+TKX2Form_pos_quote_test::TKX2Form_pos_quote_test(QWidget* owner) : TCalib_pos_test(owner, family)
 {
     KX2Form_pos_quote_test = this;
     setObjectName("KX2Form_pos_quote_test");
@@ -333,11 +369,10 @@ TKX2Form_pos_quote_test::TKX2Form_pos_quote_test(QWidget* owner) : TCalib_pos_te
     auto* bottom = new QHBoxLayout;
     PageControl_pos = begin_tabs("PageControl_pos");
     auto* tp = new QVBoxLayout(TabSheet_pos);
-    FlowPanel_dpos_fly = panel(TabSheet_pos, "FlowPanel_dpos_fly");
-    FlowPanel_error_max = panel(TabSheet_pos, "FlowPanel_error_max");
-    FlowPanel_error_time = panel(TabSheet_pos, "FlowPanel_error_time");
-    for (Upanel* p : {FlowPanel_dpos_fly, FlowPanel_error_max, FlowPanel_error_time})
-        tp->addWidget(p);
+    stack_panels(TabSheet_pos, tp,
+                 {{&FlowPanel_dpos_fly, "FlowPanel_dpos_fly"},
+                  {&FlowPanel_error_max, "FlowPanel_error_max"},
+                  {&FlowPanel_error_time, "FlowPanel_error_time"}});
     end_tabs(PageControl_pos, bottom, false);
     GroupBox_monitor = new QGroupBox(this);
     auto* gm = new QVBoxLayout(GroupBox_monitor);
@@ -483,28 +518,6 @@ void TKX2Form_pos_quote_test::show_values()
     Panel_on_off_fly->setText(fly ? QStringLiteral("On") : QStringLiteral("Off"));
 }
 
-QString TKX2Form_pos_quote_test::cell_text(int row, int col) const
-{
-    const _Kx2_Pos_Entry& e = F().pos_table[row - 1];
-    const bool lin = linear();
-    if (col == 1)
-        return lin ? QString::number(e.position * 0.01, 'f', 2) : QString::number(e.position);
-    const std::uint32_t v = col == 2 ? e.velocity : col == 3 ? e.accel : e.decel;
-    return lin ? QString::number(v * 0.1, 'f', 1) : QString::number(v);
-}
-
-QString TKX2Form_pos_quote_test::header_text(int c) const
-{
-    static Msg3* const heads[4] = {&msg_position, &msgc_pt_vel, &msgc_pt_acc, &msgc_pt_dec};
-    static const char* const lin_units[4] = {"[mm]", "[mm/s]", "[mm/s\u00b2]", "[mm/s\u00b2]"};
-    if (c == 0)
-        return QStringLiteral("N\u00b0");
-    if (linear())
-        return msg3(*heads[c - 1]) + QString::fromUtf8(lin_units[c - 1]);
-    const QString rot_units[4] = {"[" + msg3(msgc_pt_counts) + "]", "[rpm]", "[rpm/s]", "[rpm/s]"};
-    return msg3(*heads[c - 1]) + rot_units[c - 1];
-}
-
 void TKX2Form_pos_quote_test::refresh_grid()
 {
     QTableWidget* g = StringGrid_pos_dati;
@@ -540,15 +553,6 @@ void TKX2Form_pos_quote_test::place_cell_edit()
     }
     placing_ = false;
 }
-
-bool TKX2Form_pos_quote_test::linear() const { return ::linear(); }
-std::uint16_t& TKX2Form_pos_quote_test::table_word() const { return F().pos_test_value2; }
-// Word 168 with the new row count and options, other bits kept.
-void TKX2Form_pos_quote_test::send_table_word() { KX2com_write_par_cfg(&F().pos_test_value2); }
-bool TKX2Form_pos_quote_test::link_open() const { return KX2calib_link_open(); }
-void TKX2Form_pos_quote_test::power_request(bool down) { set_input(0, down, true); }
-void TKX2Form_pos_quote_test::send_test_on() { KX2com_send_cmd_val(6, 1); }
-void TKX2Form_pos_quote_test::reset_alarm() { KX2pos_reset_pulse(); }
 
 void TKX2Form_pos_quote_test::jerk_time_changed(bool time)
 {
