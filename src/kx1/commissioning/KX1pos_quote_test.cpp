@@ -2,9 +2,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QResizeEvent>
-#include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
@@ -61,9 +59,13 @@ Msg3 t_restore_failed = {
     "Param\u00e8tres du drive non restaur\u00e9s: pas de liaison.\nIls seront restaur\u00e9s \u00e0 la prochaine "
     "fermeture du test sur ce drive."};
 Msg3 t_caption_attention = {"Attenzione", "Attention", "Attention"};
+Msg3 t_counts = {"Counts", "Counts", "Counts"};
+const CalibPosTexts texts = {&t_hint_power, &t_hint_test, &t_hint_reset, &t_hint_jog_plus, &t_hint_jog_minus,
+                             &t_hint_home,  &t_close,     &t_insert,     &t_delete,        &t_on_fly,
+                             &t_error_time, &t_threshold, &t_pos_error,  &t_counts,        &t_vel,
+                             &t_acc,        &t_dec,       t_profile,     t_jerk_time_items};
 
-// Table control word bits.
-constexpr std::uint16_t ROWS = 0x07, ON_FLY = 0x08, TIME_COLUMN = 0x10, TRAPEZOID = 0x20;
+constexpr std::uint16_t ON_FLY = CALIB_POS_ON_FLY, TIME_COLUMN = CALIB_POS_TIME_COLUMN, TRAPEZOID = CALIB_POS_TRAPEZOID;
 // Modbus control word bits.
 constexpr unsigned CW_START = 4, CW_JOG_MINUS = 5, CW_JOG_PLUS = 6, CW_SET_HOME = 7;
 const char* const BTN_START = "SpeedButton_mdb_pos_start_quota";
@@ -92,11 +94,6 @@ struct Saved {
 
 bool link_seen = false;
 int exec_row = 0;
-
-_Stb_Cell stb_com{0, 0, 0, 140, nullptr};
-_Stb_Cell stb_drive{0, 0, 0, 198, nullptr};
-_Stb_Cell stb_mode{0, 0, 0, 90, nullptr};
-_Stb_Cell* stb_cells[4] = {&stb_com, &stb_drive, &stb_mode, nullptr};
 
 _Kx1_Par& P0() { return Qx.kx1.par[0]; }
 std::uint8_t* raw0() { return reinterpret_cast<std::uint8_t*>(&Qx.kx1.par[0]); }
@@ -213,7 +210,7 @@ void send_jog_dec(void*)
     nostore(OFF_JOG_DEC);
 }
 
-QString cell_text(int row, int col)
+QString value_text(int row, int col)
 {
     const std::int32_t v = reinterpret_cast<const std::int32_t*>(&P0().pos_table[row - 1])[col - 1];
     if (!linear())
@@ -221,7 +218,7 @@ QString cell_text(int row, int col)
     return col == 1 ? QString::number(v * 0.01, 'f', 2) : QString::number(v * 0.1, 'f', 1);
 }
 
-QString header_text(int col)
+QString head_text(int col)
 {
     static Msg3* const caps[4] = {&t_position, &t_vel, &t_acc, &t_dec};
     const bool lin = linear();
@@ -237,6 +234,27 @@ QString header_text(int col)
     static const char* const rot_units[4] = {"[Counts]", "[rpm]", "[rpm/s]", "[rpm/s]"};
     return msg3(*caps[col - 1]) + QString::fromUtf8(lin ? lin_units[col - 1] : rot_units[col - 1]);
 }
+
+// The power and operative requests together, the table not started.
+void power_request(bool down)
+{
+    set_request(true, down);
+    set_request(false, down);
+    if (std::uint16_t* w = KX1bus_ctrl_word())
+        KX1bus_write_ctrl_word(std::uint16_t(*w & ~(1u << CW_START)));
+}
+
+// The header row and the row numbers in bold, the values black; the editor fills the cell.
+const CalibPosFamily family = {{true, true, true, "    ", 0, 0, 0, 3, 3, 2},
+                               linear,
+                               table_word,
+                               send_table_word,
+                               head_text,
+                               value_text,
+                               KX1comm_link_open,
+                               power_request,
+                               [] { KX1ser_send_cmd_val(6, 1); },
+                               KX1pos_reset_alarm};
 }  // namespace
 
 bool KX1pos_copy_held() { return saved.held; }
@@ -385,13 +403,11 @@ void KX1pos_set_home()
 
 // ---- window --------------------------------------------------------------------------
 
-TKX1Form_pos_quote_test::TKX1Form_pos_quote_test(QWidget* owner) : QDialog(owner)
+TKX1Form_pos_quote_test::TKX1Form_pos_quote_test(QWidget* owner) : TCalib_pos_test(owner, family)
 {
     KX1Form_pos_quote_test = this;
     setObjectName("KX1Form_pos_quote_test");
     setWindowTitle(QStringLiteral("Serie Quote"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
     resize(760, 580);
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(4, 4, 4, 2);
@@ -404,19 +420,7 @@ TKX1Form_pos_quote_test::TKX1Form_pos_quote_test(QWidget* owner) : QDialog(owner
     ToolBar_uno->setObjectName("ToolBar_uno");
     auto* t1 = new QHBoxLayout(ToolBar_uno);
     t1->setContentsMargins(0, 0, 0, 0);
-    SpeedButton_power_on_off = calib_toggle(ToolBar_uno, "SpeedButton_power_on_off", "Power OFF");
-    SpeedButton_test_on_off = calib_toggle(ToolBar_uno, "SpeedButton_test_on_off", "Test OFF");
-    BitBtn_pos_test_reset = calib_button(ToolBar_uno, "BitBtn_pos_test_reset", "Reset");
-    SpeedButton_jog_piu = calib_toggle(ToolBar_uno, "SpeedButton_jog_piu", "Jog +");
-    SpeedButton_jog_meno = calib_toggle(ToolBar_uno, "SpeedButton_jog_meno", "Jog -");
-    BitBtn_set_home = calib_button(ToolBar_uno, "BitBtn_set_home", "Set H.");
-    BitBtn_Close = calib_button(ToolBar_uno, "BitBtn_Close", QString());
-    for (QWidget* b :
-         std::initializer_list<QWidget*>{SpeedButton_power_on_off, SpeedButton_test_on_off, BitBtn_pos_test_reset,
-                                         SpeedButton_jog_piu, SpeedButton_jog_meno, BitBtn_set_home})
-        t1->addWidget(b);
-    t1->addStretch(1);
-    t1->addWidget(BitBtn_Close);
+    build_buttons(ToolBar_uno, t1, false);
     cb->addWidget(ToolBar_uno);
     ToolBar_due = new QWidget(ControlBar_main);
     ToolBar_due->setObjectName("ToolBar_due");
@@ -443,6 +447,7 @@ TKX1Form_pos_quote_test::TKX1Form_pos_quote_test(QWidget* owner) : QDialog(owner
     Panel8->addRight(Panel_numq_max);
     Panel8->addRight(Panel_numq);
     Panel8->setMinimumWidth(100);
+    rows_max_ = Panel_numq_max;
     for (QWidget* b :
          std::initializer_list<QWidget*>{Panel_type_profilo, Panel_jerk_time, BitBtn_ins, BitBtn_canc, Panel8})
         t2->addWidget(b);
@@ -450,25 +455,13 @@ TKX1Form_pos_quote_test::TKX1Form_pos_quote_test(QWidget* owner) : QDialog(owner
     cb->addWidget(ToolBar_due);
     top->addWidget(ControlBar_main);
 
-    StringGrid_pos_dati = new QTableWidget(this);
-    StringGrid_pos_dati->setObjectName("StringGrid_pos_dati");
-    StringGrid_pos_dati->setColumnCount(6);
-    StringGrid_pos_dati->horizontalHeader()->hide();
-    StringGrid_pos_dati->verticalHeader()->hide();
-    StringGrid_pos_dati->verticalHeader()->setDefaultSectionSize(26);
-    StringGrid_pos_dati->setColumnWidth(0, 50);
-    StringGrid_pos_dati->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid_pos_dati->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid_pos_dati->setFixedHeight(6 * 26 + 6);
-    top->addWidget(StringGrid_pos_dati);
+    build_grid(top, 6);
     FlowPanel_dat_grid = new QWidget(StringGrid_pos_dati->viewport());
     FlowPanel_dat_grid->setObjectName("FlowPanel_dat_grid");
     FlowPanel_dat_grid->hide();
 
     auto* bottom = new QHBoxLayout;
-    PageControl_pos_test = new QTabWidget(this);
-    PageControl_pos_test->setObjectName("PageControl_pos_test");
-    TabSheet_pos = new QWidget;
+    PageControl_pos_test = begin_tabs("PageControl_pos_test");
     auto* tp = new QVBoxLayout(TabSheet_pos);
     FlowPanel_dpos_fly = calib_panel(TabSheet_pos, "FlowPanel_dpos_fly");
     auto* fly = new QHBoxLayout;
@@ -490,17 +483,7 @@ TKX1Form_pos_quote_test::TKX1Form_pos_quote_test(QWidget* owner) : QDialog(owner
     gps->addWidget(FlowPanel_error_max);
     gps->addWidget(FlowPanel_error_time);
     tp->addWidget(GroupBox_pos_set);
-    TabSheet_jog = new QWidget;
-    auto* tj = new QVBoxLayout(TabSheet_jog);
-    FlowPanel_pos_jog_rif = calib_panel(TabSheet_jog, "FlowPanel_pos_jog_rif");
-    FlowPanel_pos_jog_acc = calib_panel(TabSheet_jog, "FlowPanel_pos_jog_acc");
-    FlowPanel_pos_jog_dec = calib_panel(TabSheet_jog, "FlowPanel_pos_jog_dec");
-    for (Upanel* p : {FlowPanel_pos_jog_rif, FlowPanel_pos_jog_acc, FlowPanel_pos_jog_dec})
-        tj->addWidget(p);
-    tj->addStretch(1);
-    PageControl_pos_test->addTab(TabSheet_pos, QStringLiteral("Pos"));
-    PageControl_pos_test->addTab(TabSheet_jog, QStringLiteral("Jog"));
-    bottom->addWidget(PageControl_pos_test, 1);
+    end_tabs(PageControl_pos_test, bottom, true);
 
     GroupBoxmonitor_dati = new QGroupBox(this);
     GroupBoxmonitor_dati->setObjectName("GroupBoxmonitor_dati");
@@ -540,46 +523,11 @@ TKX1Form_pos_quote_test::TKX1Form_pos_quote_test(QWidget* owner) : QDialog(owner
     gm->addStretch(1);
     bottom->addWidget(GroupBoxmonitor_dati, 1);
     top->addLayout(bottom, 1);
-    Panel_debug = new QWidget(this);
-    Panel_debug->setObjectName("Panel_debug");
-    top->addWidget(Panel_debug);
-    PanelPosTestStb = new QWidget(this);
-    PanelPosTestStb->setObjectName("PanelPosTestStb");
-    PanelPosTestStb->setFixedHeight(20);
-    top->addWidget(PanelPosTestStb);
-
-    connect(SpeedButton_power_on_off, &QToolButton::clicked, this, [this] { SpeedButton_power_on_offClick(); });
-    connect(SpeedButton_test_on_off, &QToolButton::clicked, this, [this] { SpeedButton_test_on_offClick(); });
-    connect(SpeedButton_jog_piu, &QToolButton::clicked, this, [this] { SpeedButton_jog_piuClick(); });
-    connect(SpeedButton_jog_meno, &QToolButton::clicked, this, [this] { SpeedButton_jog_menoClick(); });
-    connect(BitBtn_set_home, &QPushButton::clicked, this, [this] { BitBtn_set_homeClick(); });
-    connect(BitBtn_pos_test_reset, &QPushButton::clicked, this, [] { KX1pos_reset_alarm(); });
-    connect(BitBtn_ins, &QPushButton::clicked, this, [this] { BitBtn_insClick(); });
-    connect(BitBtn_canc, &QPushButton::clicked, this, [this] { BitBtn_cancClick(); });
-    connect(BitBtn_Close, &QPushButton::clicked, this, [this] { close(); });
-    connect(ComboBox_type_profilo, qOverload<int>(&QComboBox::activated), this,
-            [this] { ComboBox_type_profiloChange(); });
-    connect(ComboBox_jerk_time, qOverload<int>(&QComboBox::activated), this, [this] { ComboBox_jerk_timeChange(); });
-    connect(CheckBox_enable_pos_fly, &QCheckBox::clicked, this, [this] { CheckBox_enable_pos_flyClick(); });
-    connect(StringGrid_pos_dati, &QTableWidget::currentCellChanged, this,
-            [this](int row, int col) { place_grid_editor(col, row); });
-    connect(PageControl_pos_test, &QTabWidget::currentChanged, this, [this](int i) {
-        if (i == 0) {
-            edit_dpos_fly->show_value();
-            edit_error_max->show_value();
-            edit_error_time->show_value();
-        } else {
-            edit_jog_rif->show_value();
-            edit_jog_acc->show_value();
-            edit_jog_dec->show_value();
-        }
-    });
+    build_footer(top);
+    connect_controls(PageControl_pos_test);
 
     build_edits();
-    stb_com.draw = KX1comm_hooks.draw_com_cell;
-    stb_drive.draw = KX1comm_hooks.draw_drive_cell;
-    stb_mode.draw = KX1comm_hooks.draw_mode_cell;
-    bar_ = new Stbarx(PanelPosTestStb, stb_cells, 1);
+    build_status_bar(KX1comm_hooks.draw_com_cell, KX1comm_hooks.draw_drive_cell, KX1comm_hooks.draw_mode_cell);
     steps = new CalibSteps(this);
     Timer_test = new QTimer(this);
     Timer_test->setInterval(10);
@@ -642,27 +590,12 @@ void TKX1Form_pos_quote_test::closeEvent(QCloseEvent* e)
     QDialog::closeEvent(e);
 }
 
-void TKX1Form_pos_quote_test::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
-}
-
 void TKX1Form_pos_quote_test::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
     ToolBar_uno->setFixedWidth(ControlBar_main->width());
     ToolBar_due->setFixedWidth(ControlBar_main->width());
     set_grid_columns();
-}
-
-int TKX1Form_pos_quote_test::rows_in_use() const { return std::clamp(table_word() & ROWS, 2, 5); }
-
-void TKX1Form_pos_quote_test::set_rows(int count)
-{
-    StringGrid_pos_dati->setRowCount(count + 1);
-    Panel_numq_max->setText(QString::number(count));
 }
 
 void TKX1Form_pos_quote_test::FormShow()
@@ -697,46 +630,18 @@ void KX1pos_set_texts(TKX1Form_pos_quote_test* w)
     if (!w)
         return;
     const bool lin = linear();
+    w->set_common_texts(texts);
     w->Panel_type_profilo->setCaption(msg3(t_type));
     w->Panel_jerk_time->setCaption(msg3(t_jerk_time));
-    w->ComboBox_type_profilo->clear();
-    w->ComboBox_jerk_time->clear();
-    for (int i = 0; i < 2; ++i) {
-        w->ComboBox_type_profilo->addItem(msg3(t_profile[i]));
-        w->ComboBox_jerk_time->addItem(msg3(t_jerk_time_items[i]));
-    }
-    const std::uint16_t tw = table_word();
-    w->ComboBox_type_profilo->setCurrentIndex((tw & TRAPEZOID) ? 1 : 0);
-    w->ComboBox_jerk_time->setCurrentIndex((tw & TIME_COLUMN) ? 1 : 0);
-    w->SpeedButton_power_on_off->setToolTip(msg3(t_hint_power));
-    w->SpeedButton_test_on_off->setToolTip(msg3(t_hint_test));
-    w->BitBtn_pos_test_reset->setToolTip(msg3(t_hint_reset));
-    w->SpeedButton_jog_piu->setToolTip(msg3(t_hint_jog_plus));
-    w->SpeedButton_jog_meno->setToolTip(msg3(t_hint_jog_minus));
-    w->BitBtn_set_home->setToolTip(msg3(t_hint_home));
-    for (auto [b, t] : {std::pair<QPushButton*, Msg3*>{w->BitBtn_Close, &t_close},
-                        {w->BitBtn_ins, &t_insert},
-                        {w->BitBtn_canc, &t_delete}}) {
-        b->setText(msg3(*t));
-        b->setToolTip(msg3(*t));
-    }
-    w->CheckBox_enable_pos_fly->setText(msg3(t_on_fly));
     w->Panel_pos_mis->setCaption(msg3(t_position));
     w->Panel_vel_mis->setCaption(msg3(t_velocity));
     w->Panel_current_mis->setCaption(msg3(t_current));
     w->GroupBoxmonitor_dati->setTitle(msg3(t_monitor));
     w->GroupBox_pos_set->setTitle(msg3(t_pos_set));
-    w->FlowPanel_error_time->setCaption(msg3(t_error_time) + " [ms]");
     w->Panel_Impulsi_giro_Normalizzati->setCaption(msg3(t_pulses));
     w->Panel_Impulsi_giro_Normalizzati->setVisible(!lin);
-    const QString pos_unit = lin ? QStringLiteral(" [mm]") : QStringLiteral(" [Counts]");
-    w->FlowPanel_dpos_fly->setCaption(msg3(t_threshold) + pos_unit);
-    w->FlowPanel_error_max->setCaption(msg3(t_pos_error) + pos_unit);
     w->Panel_pos_unit_mis->setText(lin ? QStringLiteral("mm") : QStringLiteral("Counts"));
     w->Panel_vel_unit_mis->setText(lin ? QStringLiteral("mm/s") : QStringLiteral("rpm"));
-    w->FlowPanel_pos_jog_rif->setCaption(msg3(t_vel) + (lin ? " [mm/s]" : " [rpm]"));
-    w->FlowPanel_pos_jog_acc->setCaption(msg3(t_acc) + (lin ? QString::fromUtf8(" [mm/s\u00b2]") : " [rpm/s]"));
-    w->FlowPanel_pos_jog_dec->setCaption(msg3(t_dec) + (lin ? QString::fromUtf8(" [mm/s\u00b2]") : " [rpm/s]"));
     w->repaint_grid();
 }
 
@@ -757,46 +662,8 @@ void TKX1Form_pos_quote_test::show_values()
 void TKX1Form_pos_quote_test::repaint_grid()
 {
     QTableWidget* g = StringGrid_pos_dati;
-    QFont hf(QStringLiteral("Arial"));
-    hf.setPointSize(9);
-    hf.setBold(true);
-    const QColor face = g->palette().color(QPalette::Button);
-    auto item = [g](int r, int c) {
-        QTableWidgetItem* it = g->item(r, c);
-        if (!it) {
-            it = new QTableWidgetItem;
-            it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            g->setItem(r, c, it);
-        }
-        return it;
-    };
-    // The grid may have no rows yet (its row count comes with the table): an item of a
-    // row it does not have would not be taken, and leak.
-    for (int c = 0; g->rowCount() > 0 && c < g->columnCount(); ++c) {
-        QTableWidgetItem* it = item(0, c);
-        it->setText(header_text(c));
-        it->setFont(hf);
-        it->setForeground(Qt::blue);
-        it->setTextAlignment(Qt::AlignCenter);
-        it->setBackground(face);
-    }
     const int executing = exec_row + 1;
-    const int side = std::max(8, g->verticalHeader()->defaultSectionSize() - 8);
-    for (int r = 1; r < g->rowCount(); ++r) {
-        QTableWidgetItem* n = item(r, 0);
-        n->setText(QString::number(r));
-        n->setFont(hf);
-        n->setForeground(QColor(0, 0, 128));
-        n->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        n->setBackground(face);
-        n->setData(Qt::DecorationRole, r == executing ? QVariant(calib_row_marker(side)) : QVariant());
-        for (int c = 1; c < g->columnCount(); ++c) {
-            QTableWidgetItem* it = item(r, c);
-            it->setText(cell_text(r, c) + "    ");
-            it->setForeground(Qt::black);
-            it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        }
-    }
+    paint_rows(executing);
     if (executing < g->rowCount())
         Panel_numq->setText(QString::number(executing));
     place_grid_editor(g->currentColumn(), g->currentRow());
@@ -808,9 +675,7 @@ void TKX1Form_pos_quote_test::set_grid_columns()
     const int count = (table_word() & TRAPEZOID) ? 5 : 6;
     if (g->columnCount() != count)
         g->setColumnCount(count);
-    const int w = std::max(40, (g->width() - g->columnWidth(0) - 30) / (count - 1));
-    for (int c = 1; c < count; ++c)
-        g->setColumnWidth(c, w);
+    fit_columns();
     repaint_grid();
     g->setCurrentCell(1, 1);
     place_grid_editor(1, 1);
@@ -833,18 +698,8 @@ void TKX1Form_pos_quote_test::place_grid_editor(int col, int row)
         edit_grid->rebind(field, lin ? 2 : 0, 2147483647.0, -2147483648.0);
     else
         edit_grid->rebind(field, lin ? 1 : 0, 2147483647.0, 1);
-    const QRect cell = g->visualRect(g->model()->index(row, col));
-    FlowPanel_dat_grid->setGeometry(cell.left() + 2, cell.top() + 2, cell.width(), cell.height());
-    const int ud = edit_grid->updown->width();
-    edit_grid->updown->setFixedHeight(std::max(10, cell.height() - 3));
-    edit_grid->memo->setFixedSize(std::max(20, cell.width() - ud - 6), std::max(10, cell.height() - 3));
-    edit_grid->memo->move(0, 0);
-    edit_grid->updown->move(cell.width() - ud - 2, 0);
     edit_grid->show_value();
-    FlowPanel_dat_grid->show();
-    FlowPanel_dat_grid->raise();
-    if (isVisible())
-        edit_grid->memo->setFocus();
+    fit_editor(FlowPanel_dat_grid, edit_grid->memo, edit_grid->updown, row, col);
     placing_ = false;
 }
 
@@ -870,21 +725,13 @@ void TKX1Form_pos_quote_test::show_monitor()
 
 void TKX1Form_pos_quote_test::Timer_monitorTimer() { show_monitor(); }
 
-void TKX1Form_pos_quote_test::SpeedButton_power_on_offClick()
+void TKX1Form_pos_quote_test::jerk_time_changed(bool)
 {
-    if (!KX1comm_link_open())
-        return;
-    const bool down = SpeedButton_power_on_off->isChecked();
-    SpeedButton_power_on_off->setText(down ? QStringLiteral("Power ON") : QStringLiteral("Power OFF"));
-    set_request(true, down);
-    set_request(false, down);
-    if (std::uint16_t* w = KX1bus_ctrl_word())
-        KX1bus_write_ctrl_word(std::uint16_t(*w & ~(1u << CW_START)));
-    if (SpeedButton_test_on_off->isChecked()) {
-        KX1ser_send_cmd_val(6, 1);
-        SpeedButton_test_on_off->setText(QStringLiteral("Test ON"));
-    }
+    repaint_grid();
+    place_grid_editor(StringGrid_pos_dati->currentColumn(), StringGrid_pos_dati->currentRow());
 }
+
+void TKX1Form_pos_quote_test::show_fly(bool) { utx_check_on_off(CheckBox_enable_pos_fly, Panel_enable_pos_fly); }
 
 void TKX1Form_pos_quote_test::SpeedButton_test_on_offClick()
 {
@@ -940,52 +787,6 @@ void TKX1Form_pos_quote_test::SpeedButton_jog_menoClick()
 }
 
 void TKX1Form_pos_quote_test::BitBtn_set_homeClick() { KX1pos_set_home(); }
-
-void TKX1Form_pos_quote_test::BitBtn_insClick()
-{
-    const int n = rows_in_use();
-    if (n >= 5)
-        return;
-    table_word() = std::uint16_t((table_word() & ~ROWS) | (n + 1));
-    set_rows(n + 1);
-    repaint_grid();
-    send_table_word();
-}
-
-void TKX1Form_pos_quote_test::BitBtn_cancClick()
-{
-    const int n = rows_in_use();
-    if (n <= 2)
-        return;
-    table_word() = std::uint16_t((table_word() & ~ROWS) | (n - 1));
-    set_rows(n - 1);
-    repaint_grid();
-    send_table_word();
-}
-
-void TKX1Form_pos_quote_test::ComboBox_type_profiloChange()
-{
-    const int i = ComboBox_type_profilo->currentIndex() == 1 ? 1 : 0;
-    table_word() = std::uint16_t((table_word() & ~TRAPEZOID) | (i ? TRAPEZOID : 0));
-    set_grid_columns();
-    send_table_word();
-}
-
-void TKX1Form_pos_quote_test::ComboBox_jerk_timeChange()
-{
-    const int i = ComboBox_jerk_time->currentIndex() == 1 ? 1 : 0;
-    table_word() = std::uint16_t((table_word() & ~TIME_COLUMN) | (i ? TIME_COLUMN : 0));
-    repaint_grid();
-    send_table_word();
-    place_grid_editor(StringGrid_pos_dati->currentColumn(), StringGrid_pos_dati->currentRow());
-}
-
-void TKX1Form_pos_quote_test::CheckBox_enable_pos_flyClick()
-{
-    const bool on = utx_check_on_off(CheckBox_enable_pos_fly, Panel_enable_pos_fly) != 0;
-    table_word() = std::uint16_t(on ? (table_word() | ON_FLY) : (table_word() & ~ON_FLY));
-    send_table_word();
-}
 
 void TKX1Form_pos_quote_test::update_profile_lock()
 {

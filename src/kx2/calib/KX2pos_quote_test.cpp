@@ -1,10 +1,7 @@
 #include "kx2/calib/KX2pos_quote_test.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QPainter>
 #include <QResizeEvent>
-#include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
@@ -35,10 +32,11 @@ void write_cfg(void* v) { KX2com_write_par_cfg(v); }
 constexpr std::size_t SAVE_BLOCK = 1728, SAVE_SIZE = 1380;
 constexpr int STB_POS_TEST = 4;
 
-_Stb_Cell stb_com{0, 0, 0, 140, nullptr};
-_Stb_Cell stb_drive{0, 0, 0, 198, nullptr};
-_Stb_Cell stb_state{0, 0, 0, 90, nullptr};
-_Stb_Cell* stb_cells[4] = {&stb_com, &stb_drive, &stb_state, nullptr};
+const CalibPosTexts texts = {
+    &msgc_pt_hint_power, &msgc_pt_hint_test, &msgc_pt_hint_reset, &msgc_pt_hint_jog_plus, &msgc_pt_hint_jog_minus,
+    &msgc_pt_hint_home,  &msg_close,         &msgc_pt_insert,     &msgc_pt_delete,        &msgc_pt_on_fly,
+    &msgc_pt_error_time, &msgc_pt_threshold, &msgc_pt_pos_error,  &msgc_pt_counts,        &msgc_pt_vel,
+    &msgc_pt_acc,        &msgc_pt_dec,       msgc_pt_profile,     msgc_pt_smoothing};
 
 std::uint8_t* raw0() { return Qx.kx2.par[0].raw; }
 
@@ -100,13 +98,48 @@ void set_io_bar_enabled(bool on)
         bar->setEnabled(on);
 }
 
-// Writes word 168 with the new row count, other bits kept.
-void write_flags() { KX2com_write_par_cfg(&F().pos_test_value2); }
-
 Upanel* panel(QWidget* parent, const char* name) { return calib_panel(parent, name); }
 QLabel* readout(QWidget* parent, const char* name, int width) { return calib_readout(parent, name, width); }
-QToolButton* toggle(QWidget* parent, const char* name, const QString& text) { return calib_toggle(parent, name, text); }
 QPushButton* button(QWidget* parent, const char* name, const QString& text) { return calib_button(parent, name, text); }
+
+// Word 168: the row count and the table's options.
+std::uint16_t& table_word() { return F().pos_test_value2; }
+void send_table_word() { KX2com_write_par_cfg(&F().pos_test_value2); }
+
+QString value_text(int row, int col)
+{
+    const _Kx2_Pos_Entry& e = F().pos_table[row - 1];
+    const bool lin = linear();
+    if (col == 1)
+        return lin ? QString::number(e.position * 0.01, 'f', 2) : QString::number(e.position);
+    const std::uint32_t v = col == 2 ? e.velocity : col == 3 ? e.accel : e.decel;
+    return lin ? QString::number(v * 0.1, 'f', 1) : QString::number(v);
+}
+
+QString head_text(int c)
+{
+    static Msg3* const heads[4] = {&msg_position, &msgc_pt_vel, &msgc_pt_acc, &msgc_pt_dec};
+    static const char* const lin_units[4] = {"[mm]", "[mm/s]", "[mm/s\u00b2]", "[mm/s\u00b2]"};
+    if (c == 0)
+        return QStringLiteral("N\u00b0");
+    if (linear())
+        return msg3(*heads[c - 1]) + QString::fromUtf8(lin_units[c - 1]);
+    const QString rot_units[4] = {"[" + msg3(msgc_pt_counts) + "]", "[rpm]", "[rpm/s]", "[rpm/s]"};
+    return msg3(*heads[c - 1]) + rot_units[c - 1];
+}
+
+// Plain header and row numbers; the editor sits a little inside the cell, its arrows 18
+// pixels wide.
+const CalibPosFamily family = {{false, false, false, "  ", 2, 18, 3, 6, 4, 4},
+                               linear,
+                               table_word,
+                               send_table_word,
+                               head_text,
+                               value_text,
+                               KX2calib_link_open,
+                               [](bool down) { set_input(0, down, true); },
+                               [] { KX2com_send_cmd_val(6, 1); },
+                               KX2pos_reset_pulse};
 }  // namespace
 
 void KX2pos_unit_factors(bool lin, std::uint32_t pitch, std::uint32_t out[6]) { calib_unit_factors(lin, pitch, out); }
@@ -256,12 +289,10 @@ void KX2pos_set_home()
     A().pos_test.row = 0;
 }
 
-TKX2Form_pos_quote_test::TKX2Form_pos_quote_test(QWidget* owner) : QDialog(owner)
+TKX2Form_pos_quote_test::TKX2Form_pos_quote_test(QWidget* owner) : TCalib_pos_test(owner, family)
 {
     KX2Form_pos_quote_test = this;
     setObjectName("KX2Form_pos_quote_test");
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
     resize(720, 560);
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(4, 4, 4, 2);
@@ -269,19 +300,7 @@ TKX2Form_pos_quote_test::TKX2Form_pos_quote_test(QWidget* owner) : QDialog(owner
     ToolBar_pos = new QWidget(this);
     auto* tb = new QHBoxLayout(ToolBar_pos);
     tb->setContentsMargins(0, 0, 0, 0);
-    SpeedButton_power_on_off = toggle(ToolBar_pos, "SpeedButton_power_on_off", "Power OFF");
-    SpeedButton_test_on_off = toggle(ToolBar_pos, "SpeedButton_test_on_off", "Test OFF");
-    SpeedButton_jog_piu = toggle(ToolBar_pos, "SpeedButton_jog_piu", "Jog +");
-    SpeedButton_jog_meno = toggle(ToolBar_pos, "SpeedButton_jog_meno", "Jog -");
-    BitBtn_set_home = button(ToolBar_pos, "BitBtn_set_home", "Set H.");
-    BitBtn_pos_test_reset = button(ToolBar_pos, "BitBtn_pos_test_reset", "Reset");
-    for (QWidget* b :
-         std::initializer_list<QWidget*>{SpeedButton_power_on_off, SpeedButton_test_on_off, SpeedButton_jog_piu,
-                                         SpeedButton_jog_meno, BitBtn_set_home, BitBtn_pos_test_reset})
-        tb->addWidget(b);
-    tb->addStretch(1);
-    BitBtn_Close = button(ToolBar_pos, "BitBtn_Close", QString());
-    tb->addWidget(BitBtn_Close);
+    build_buttons(ToolBar_pos, tb, true);
     top->addWidget(ToolBar_pos);
 
     GroupBox_settings = new QGroupBox(this);
@@ -318,6 +337,7 @@ TKX2Form_pos_quote_test::TKX2Form_pos_quote_test(QWidget* owner) : QDialog(owner
     Panel_numq_max = panel(GroupBox_settings, "Panel_numq_max");
     Panel_numq_max_dat = readout(Panel_numq_max, "Panel_numq_max_dat", 30);
     Panel_numq_max->addRight(Panel_numq_max_dat);
+    rows_max_ = Panel_numq_max_dat;
     BitBtn_ins = button(GroupBox_settings, "BitBtn_ins", QString());
     BitBtn_canc = button(GroupBox_settings, "BitBtn_canc", QString());
     Panel_imp_giro = panel(GroupBox_settings, "Panel_imp_giro");
@@ -338,17 +358,7 @@ TKX2Form_pos_quote_test::TKX2Form_pos_quote_test(QWidget* owner) : QDialog(owner
     gs->addLayout(line2);
     top->addWidget(GroupBox_settings);
 
-    StringGrid_pos_dati = new QTableWidget(this);
-    StringGrid_pos_dati->setObjectName("StringGrid_pos_dati");
-    StringGrid_pos_dati->setColumnCount(5);
-    StringGrid_pos_dati->horizontalHeader()->hide();
-    StringGrid_pos_dati->verticalHeader()->hide();
-    StringGrid_pos_dati->verticalHeader()->setDefaultSectionSize(26);
-    StringGrid_pos_dati->setColumnWidth(0, 50);
-    StringGrid_pos_dati->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid_pos_dati->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid_pos_dati->setFixedHeight(6 * 26 + 6);
-    top->addWidget(StringGrid_pos_dati);
+    build_grid(top, 5);
     FlowPanel_pos_grid = new QWidget(StringGrid_pos_dati->viewport());
     FlowPanel_pos_grid->setObjectName("FlowPanel_pos_grid");
     FlowPanel_dat_grid_u32 = new QWidget(StringGrid_pos_dati->viewport());
@@ -357,25 +367,13 @@ TKX2Form_pos_quote_test::TKX2Form_pos_quote_test(QWidget* owner) : QDialog(owner
     FlowPanel_dat_grid_u32->hide();
 
     auto* bottom = new QHBoxLayout;
-    PageControl_pos = new QTabWidget(this);
-    PageControl_pos->setObjectName("PageControl_pos");
-    TabSheet_pos = new QWidget;
+    PageControl_pos = begin_tabs("PageControl_pos");
     auto* tp = new QVBoxLayout(TabSheet_pos);
-    FlowPanel_dpos_fly = panel(TabSheet_pos, "FlowPanel_dpos_fly");
-    FlowPanel_error_max = panel(TabSheet_pos, "FlowPanel_error_max");
-    FlowPanel_error_time = panel(TabSheet_pos, "FlowPanel_error_time");
-    for (Upanel* p : {FlowPanel_dpos_fly, FlowPanel_error_max, FlowPanel_error_time})
-        tp->addWidget(p);
-    TabSheet_jog = new QWidget;
-    auto* tj = new QVBoxLayout(TabSheet_jog);
-    FlowPanel_pos_jog_rif = panel(TabSheet_jog, "FlowPanel_pos_jog_rif");
-    FlowPanel_pos_jog_acc = panel(TabSheet_jog, "FlowPanel_pos_jog_acc");
-    FlowPanel_pos_jog_dec = panel(TabSheet_jog, "FlowPanel_pos_jog_dec");
-    for (Upanel* p : {FlowPanel_pos_jog_rif, FlowPanel_pos_jog_acc, FlowPanel_pos_jog_dec})
-        tj->addWidget(p);
-    PageControl_pos->addTab(TabSheet_pos, QStringLiteral("Pos"));
-    PageControl_pos->addTab(TabSheet_jog, QStringLiteral("Jog"));
-    bottom->addWidget(PageControl_pos, 1);
+    stack_panels(TabSheet_pos, tp,
+                 {{&FlowPanel_dpos_fly, "FlowPanel_dpos_fly"},
+                  {&FlowPanel_error_max, "FlowPanel_error_max"},
+                  {&FlowPanel_error_time, "FlowPanel_error_time"}});
+    end_tabs(PageControl_pos, bottom, false);
     GroupBox_monitor = new QGroupBox(this);
     auto* gm = new QVBoxLayout(GroupBox_monitor);
     Panel_speed_cap = panel(GroupBox_monitor, "Panel_speed_cap");
@@ -391,46 +389,12 @@ TKX2Form_pos_quote_test::TKX2Form_pos_quote_test(QWidget* owner) : QDialog(owner
         gm->addWidget(p);
     bottom->addWidget(GroupBox_monitor, 1);
     top->addLayout(bottom, 1);
-    Panel_debug = new QWidget(this);
-    Panel_debug->setObjectName("Panel_debug");
-    top->addWidget(Panel_debug);
-    PanelPosTestStb = new QWidget(this);
-    PanelPosTestStb->setObjectName("PanelPosTestStb");
-    PanelPosTestStb->setFixedHeight(20);
-    top->addWidget(PanelPosTestStb);
-
-    connect(SpeedButton_power_on_off, &QToolButton::clicked, this, [this] { SpeedButton_power_on_offClick(); });
-    connect(SpeedButton_test_on_off, &QToolButton::clicked, this, [this] { SpeedButton_test_on_offClick(); });
-    connect(SpeedButton_jog_piu, &QToolButton::clicked, this, [this] { SpeedButton_jog_piuClick(); });
-    connect(SpeedButton_jog_meno, &QToolButton::clicked, this, [this] { SpeedButton_jog_menoClick(); });
-    connect(BitBtn_set_home, &QPushButton::clicked, this, [this] { BitBtn_set_homeClick(); });
-    connect(BitBtn_pos_test_reset, &QPushButton::clicked, this, [] { KX2pos_reset_pulse(); });
-    connect(BitBtn_ins, &QPushButton::clicked, this, [this] { BitBtn_insClick(); });
-    connect(BitBtn_canc, &QPushButton::clicked, this, [this] { BitBtn_cancClick(); });
-    connect(BitBtn_Close, &QPushButton::clicked, this, [this] { close(); });
-    connect(ComboBox_type_profilo, qOverload<int>(&QComboBox::activated), this,
-            [this] { ComboBox_type_profiloChange(); });
-    connect(ComboBox_jerk_time, qOverload<int>(&QComboBox::activated), this, [this] { ComboBox_jerk_timeChange(); });
-    connect(CheckBox_enable_pos_fly, &QCheckBox::clicked, this, [this] { CheckBox_enable_pos_flyClick(); });
-    connect(StringGrid_pos_dati, &QTableWidget::currentCellChanged, this, [this] { place_cell_edit(); });
-    connect(PageControl_pos, &QTabWidget::currentChanged, this, [this](int i) {
-        if (i == 0) {
-            edit_dpos_fly->show_value();
-            edit_error_max->show_value();
-            edit_error_time->show_value();
-        } else {
-            edit_jog_rif->show_value();
-            edit_jog_acc->show_value();
-            edit_jog_dec->show_value();
-        }
-    });
+    build_footer(top);
+    connect_controls(PageControl_pos);
 
     // Create: the edits and the status bar.
     build_edits();
-    stb_com.draw = KX2calib_hooks.draw_com_cell;
-    stb_drive.draw = KX2calib_hooks.draw_drive_cell;
-    stb_state.draw = KX2calib_hooks.draw_drive_state;
-    bar_ = new Stbarx(PanelPosTestStb, stb_cells, 1);
+    build_status_bar(KX2calib_hooks.draw_com_cell, KX2calib_hooks.draw_drive_cell, KX2calib_hooks.draw_drive_state);
     Qx.kx2.stb[STB_POS_TEST] = bar_;
     Timer_ctrl = new QTimer(this);
     Timer_ctrl->setInterval(20);
@@ -488,26 +452,11 @@ TKX2Form_pos_quote_test::~TKX2Form_pos_quote_test()
         ui_message_box(nullptr, msg3(msgc_pt_restore_failed), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
 }
 
-void TKX2Form_pos_quote_test::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
-}
-
 void TKX2Form_pos_quote_test::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
     fit_columns();
     place_cell_edit();
-}
-
-int TKX2Form_pos_quote_test::rows_in_use() const { return std::clamp(F().pos_test_value2 & 7, 2, 5); }
-
-void TKX2Form_pos_quote_test::set_rows(int count)
-{
-    StringGrid_pos_dati->setRowCount(count + 1);
-    Panel_numq_max_dat->setText(QString::number(count));
 }
 
 void TKX2Form_pos_quote_test::FormShow()
@@ -539,46 +488,18 @@ void KX2pos_set_texts(TKX2Form_pos_quote_test* w)
         return;
     const bool lin = linear();
     w->setWindowTitle(QString::fromUtf8(msgc_pt_caption));
-    w->SpeedButton_power_on_off->setToolTip(msg3(msgc_pt_hint_power));
-    w->SpeedButton_test_on_off->setToolTip(msg3(msgc_pt_hint_test));
-    w->BitBtn_pos_test_reset->setToolTip(msg3(msgc_pt_hint_reset));
-    w->SpeedButton_jog_piu->setToolTip(msg3(msgc_pt_hint_jog_plus));
-    w->SpeedButton_jog_meno->setToolTip(msg3(msgc_pt_hint_jog_minus));
-    w->BitBtn_set_home->setToolTip(msg3(msgc_pt_hint_home));
-    w->BitBtn_Close->setToolTip(msg3(msg_close));
-    w->BitBtn_ins->setToolTip(msg3(msgc_pt_insert));
-    w->BitBtn_canc->setToolTip(msg3(msgc_pt_delete));
-    w->BitBtn_ins->setText(msg3(msgc_pt_insert));
-    w->BitBtn_canc->setText(msg3(msgc_pt_delete));
-    w->BitBtn_Close->setText(msg3(msg_close));
-    w->CheckBox_enable_pos_fly->setText(msg3(msgc_pt_on_fly));
+    w->set_common_texts(texts);
     w->Panel_pos_cap->setCaption(msg3(msg_position));
     w->Panel_speed_cap->setCaption(msg3(msgc_pt_speed));
     w->Panel_corr_cap->setCaption(msg3(msg_current));
     w->GroupBox_monitor->setTitle(msg3(msgc_pt_monitor));
     w->GroupBox_settings->setTitle(msg3(msgc_pt_settings));
-    w->FlowPanel_error_time->setCaption(msg3(msgc_pt_error_time) + " [ms]");
     w->FlowPanel_pos_time_smooth->setCaption(msg3(msgc_pt_time) + " [ms]");
     w->FlowPanel_pos_jerk->setCaption(msg3(msgc_pt_smoothing[0]));
-    const QString pos_unit = lin ? QStringLiteral(" [mm]") : " [" + msg3(msgc_pt_counts) + "]";
-    w->FlowPanel_dpos_fly->setCaption(msg3(msgc_pt_threshold) + pos_unit);
-    w->FlowPanel_error_max->setCaption(msg3(msgc_pt_pos_error) + pos_unit);
-    w->FlowPanel_pos_jog_rif->setCaption(msg3(msgc_pt_vel) + (lin ? " [mm/s]" : " [rpm]"));
-    w->FlowPanel_pos_jog_acc->setCaption(msg3(msgc_pt_acc) + (lin ? QString::fromUtf8(" [mm/s\u00b2]") : " [rpm/s]"));
-    w->FlowPanel_pos_jog_dec->setCaption(msg3(msgc_pt_dec) + (lin ? QString::fromUtf8(" [mm/s\u00b2]") : " [rpm/s]"));
     w->Panel_imp_giro->setCaption(msg3(msgc_pt_pulses_turn));
     w->Panel_imp_giro->setVisible(!lin);
     w->Label_type_profilo->setText(msg3(msg_type));
     w->Label_jerk_time->setText(msg3(msgc_pt_jerk_time));
-    w->ComboBox_type_profilo->clear();
-    w->ComboBox_jerk_time->clear();
-    for (int i = 0; i < 2; ++i) {
-        w->ComboBox_type_profilo->addItem(msg3(msgc_pt_profile[i]));
-        w->ComboBox_jerk_time->addItem(msg3(msgc_pt_smoothing[i]));
-    }
-    const std::uint16_t fl = F().pos_test_value2;
-    w->ComboBox_type_profilo->setCurrentIndex((fl >> 5) & 1);
-    w->ComboBox_jerk_time->setCurrentIndex((fl >> 4) & 1);
     w->Panel_numq->setCaption(QStringLiteral("N\u00b0"));
     w->Panel_numq_max->setCaption(QStringLiteral("Max"));
     w->refresh_grid();
@@ -597,70 +518,14 @@ void TKX2Form_pos_quote_test::show_values()
     Panel_on_off_fly->setText(fly ? QStringLiteral("On") : QStringLiteral("Off"));
 }
 
-QString TKX2Form_pos_quote_test::value_text(int row, int col) const
-{
-    const _Kx2_Pos_Entry& e = F().pos_table[row - 1];
-    const bool lin = linear();
-    if (col == 1)
-        return lin ? QString::number(e.position * 0.01, 'f', 2) : QString::number(e.position);
-    const std::uint32_t v = col == 2 ? e.velocity : col == 3 ? e.accel : e.decel;
-    return lin ? QString::number(v * 0.1, 'f', 1) : QString::number(v);
-}
-
 void TKX2Form_pos_quote_test::refresh_grid()
 {
     QTableWidget* g = StringGrid_pos_dati;
-    const bool lin = linear();
-    static Msg3* const heads[4] = {&msg_position, &msgc_pt_vel, &msgc_pt_acc, &msgc_pt_dec};
-    const char* const lin_units[4] = {"[mm]", "[mm/s]", "[mm/s\u00b2]", "[mm/s\u00b2]"};
-    const QString rot_units[4] = {"[" + msg3(msgc_pt_counts) + "]", "[rpm]", "[rpm/s]", "[rpm/s]"};
-    QFont hf(QStringLiteral("Arial"));
-    hf.setPointSize(9);
-    const QColor face = g->palette().color(QPalette::Button);
-    auto item = [g](int r, int c) {
-        QTableWidgetItem* it = g->item(r, c);
-        if (!it) {
-            it = new QTableWidgetItem;
-            it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            g->setItem(r, c, it);
-        }
-        return it;
-    };
-    for (int c = 0; c < 5; ++c) {
-        QTableWidgetItem* it = item(0, c);
-        it->setText(c == 0 ? QStringLiteral("N\u00b0")
-                           : msg3(*heads[c - 1]) + (lin ? QString::fromUtf8(lin_units[c - 1]) : rot_units[c - 1]));
-        it->setFont(hf);
-        it->setForeground(Qt::blue);
-        it->setTextAlignment(Qt::AlignCenter);
-        it->setBackground(face);
-    }
     const int executing = A().pos_test.row + 1;
-    const int side = std::max(8, g->verticalHeader()->defaultSectionSize() - 8);
-    for (int r = 1; r < g->rowCount(); ++r) {
-        QTableWidgetItem* n = item(r, 0);
-        n->setText(QString::number(r));
-        n->setForeground(QColor(0, 0, 128));
-        n->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        n->setBackground(face);
-        n->setData(Qt::DecorationRole, r == executing ? QVariant(calib_row_marker(side)) : QVariant());
-        for (int c = 1; c < 5; ++c) {
-            QTableWidgetItem* it = item(r, c);
-            it->setText(value_text(r, c) + "  ");
-            it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        }
-    }
+    paint_rows(executing);
     Panel_numq_dat->setText(executing < g->rowCount() ? QString::number(executing) : QString());
     fit_columns();
     place_cell_edit();
-}
-
-void TKX2Form_pos_quote_test::fit_columns()
-{
-    QTableWidget* g = StringGrid_pos_dati;
-    const int w = std::max(40, (g->width() - g->columnWidth(0) - 30) / 4);
-    for (int c = 1; c < 5; ++c)
-        g->setColumnWidth(c, w);
 }
 
 void TKX2Form_pos_quote_test::place_cell_edit()
@@ -675,49 +540,30 @@ void TKX2Form_pos_quote_test::place_cell_edit()
     if (r >= 1 && r < g->rowCount() && c >= 1 && c <= 4) {
         const bool lin = linear();
         _Kx2_Pos_Entry& e = F().pos_table[r - 1];
-        QWidget* p;
-        QLineEdit* memo;
-        QWidget* updown;
         if (c == 1) {
             edit_grid_pos->rebind(&e.position, lin ? 2 : 0, 2147483647.0, -2147483648.0);
             edit_grid_pos->show_value();
-            p = FlowPanel_pos_grid;
-            memo = edit_grid_pos->memo;
-            updown = edit_grid_pos->updown;
+            fit_editor(FlowPanel_pos_grid, edit_grid_pos->memo, edit_grid_pos->updown, r, c);
         } else {
             std::uint32_t* v = c == 2 ? &e.velocity : c == 3 ? &e.accel : &e.decel;
             edit_grid_u32->rebind(v, lin ? 1 : 0, 2147483647.0, 1);
             edit_grid_u32->show_value();
-            p = FlowPanel_dat_grid_u32;
-            memo = edit_grid_u32->memo;
-            updown = edit_grid_u32->updown;
+            fit_editor(FlowPanel_dat_grid_u32, edit_grid_u32->memo, edit_grid_u32->updown, r, c);
         }
-        const QRect cell = g->visualRect(g->model()->index(r, c));
-        p->setGeometry(cell.left() + 2, cell.top() + 2, cell.width() - 2, cell.height());
-        const int ud = 18;
-        memo->setFixedSize(std::max(20, p->width() - ud - 6), std::max(10, cell.height() - 6));
-        memo->move(0, 3);
-        updown->setFixedHeight(std::max(10, cell.height() - 4));
-        updown->move(p->width() - ud - 4, 0);
-        p->show();
-        p->raise();
-        if (isVisible())
-            memo->setFocus();
     }
     placing_ = false;
 }
 
-void TKX2Form_pos_quote_test::SpeedButton_power_on_offClick()
+void TKX2Form_pos_quote_test::jerk_time_changed(bool time)
 {
-    if (!KX2calib_link_open())
-        return;
-    const bool down = SpeedButton_power_on_off->isChecked();
-    SpeedButton_power_on_off->setText(down ? QStringLiteral("Power ON") : QStringLiteral("Power OFF"));
-    set_input(0, down, true);
-    if (SpeedButton_test_on_off->isChecked()) {
-        KX2com_send_cmd_val(6, 1);
-        SpeedButton_test_on_off->setText(QStringLiteral("Test ON"));
-    }
+    FlowPanel_pos_jerk->setVisible(!time);
+    FlowPanel_pos_time_smooth->setVisible(time);
+    (time ? edit_time_smooth->show_value() : edit_jerk->show_value());
+}
+
+void TKX2Form_pos_quote_test::show_fly(bool on)
+{
+    Panel_on_off_fly->setText(on ? QStringLiteral("On") : QStringLiteral("Off"));
 }
 
 void TKX2Form_pos_quote_test::SpeedButton_test_on_offClick()
@@ -760,54 +606,6 @@ void TKX2Form_pos_quote_test::BitBtn_set_homeClick()
 {
     KX2pos_set_home();
     refresh_grid();
-}
-
-void TKX2Form_pos_quote_test::BitBtn_insClick()
-{
-    const int n = rows_in_use();
-    if (n >= 5)
-        return;
-    F().pos_test_value2 = std::uint16_t((F().pos_test_value2 & ~7) | (n + 1));
-    set_rows(n + 1);
-    refresh_grid();
-    write_flags();
-}
-
-void TKX2Form_pos_quote_test::BitBtn_cancClick()
-{
-    const int n = rows_in_use();
-    if (n <= 2)
-        return;
-    F().pos_test_value2 = std::uint16_t((F().pos_test_value2 & ~7) | (n - 1));
-    set_rows(n - 1);
-    refresh_grid();
-    write_flags();
-}
-
-void TKX2Form_pos_quote_test::ComboBox_type_profiloChange()
-{
-    const int i = ComboBox_type_profilo->currentIndex() == 1 ? 1 : 0;
-    F().pos_test_value2 = std::uint16_t((F().pos_test_value2 & ~0x20) | (i << 5));
-    fit_columns();
-    write_flags();
-}
-
-void TKX2Form_pos_quote_test::ComboBox_jerk_timeChange()
-{
-    const int i = ComboBox_jerk_time->currentIndex() == 1 ? 1 : 0;
-    F().pos_test_value2 = std::uint16_t((F().pos_test_value2 & ~0x10) | (i << 4));
-    FlowPanel_pos_jerk->setVisible(i == 0);
-    FlowPanel_pos_time_smooth->setVisible(i == 1);
-    (i ? edit_time_smooth->show_value() : edit_jerk->show_value());
-    write_flags();
-}
-
-void TKX2Form_pos_quote_test::CheckBox_enable_pos_flyClick()
-{
-    const bool on = CheckBox_enable_pos_fly->isChecked();
-    F().pos_test_value2 = std::uint16_t(on ? (F().pos_test_value2 | 0x08) : (F().pos_test_value2 & ~0x08));
-    Panel_on_off_fly->setText(on ? QStringLiteral("On") : QStringLiteral("Off"));
-    write_flags();
 }
 
 void TKX2Form_pos_quote_test::Timer_ctrlTimer()

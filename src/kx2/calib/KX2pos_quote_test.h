@@ -5,47 +5,26 @@
 // own settings back when the window goes. The drive's settings are saved once per
 // window: a reconnect or a second showing applies the test set-up again without
 // saving it over them; a restore that cannot be sent keeps them for the next test.
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTimer>
-#include <QToolButton>
 #include <cstdint>
 
-#include "controls/MemoUpDwx.h"
-#include "platform/Ucontrols.h"
+#include "calib/Calib_pos_test.h"
 
-class Stbarx;
-
-class TKX2Form_pos_quote_test : public QDialog {
+class TKX2Form_pos_quote_test : public TCalib_pos_test {
     Q_OBJECT
 public:
     explicit TKX2Form_pos_quote_test(QWidget* owner);
     ~TKX2Form_pos_quote_test() override;
 
     QWidget* ToolBar_pos;
-    QToolButton* SpeedButton_power_on_off;
-    QToolButton* SpeedButton_test_on_off;
-    QToolButton* SpeedButton_jog_piu;
-    QToolButton* SpeedButton_jog_meno;
-    QPushButton* BitBtn_set_home;
-    QPushButton* BitBtn_pos_test_reset;
-    QPushButton* BitBtn_ins;
-    QPushButton* BitBtn_canc;
-    QPushButton* BitBtn_Close;
     QGroupBox* GroupBox_settings;
     QLabel* Label_type_profilo;
-    QComboBox* ComboBox_type_profilo;
     QLabel* Label_jerk_time;
-    QComboBox* ComboBox_jerk_time;
     Upanel* FlowPanel_pos_jerk;
     Upanel* FlowPanel_pos_time_smooth;
-    QCheckBox* CheckBox_enable_pos_fly;
     QLabel* Panel_on_off_fly;
     Upanel* Panel_numq;
     QLabel* Panel_numq_dat;
@@ -53,68 +32,45 @@ public:
     QLabel* Panel_numq_max_dat;
     Upanel* Panel_imp_giro;
     QLabel* Panel_imp_giro_dat;
-    QTableWidget* StringGrid_pos_dati;
     QWidget* FlowPanel_pos_grid;
     QWidget* FlowPanel_dat_grid_u32;
     QTabWidget* PageControl_pos;
-    QWidget* TabSheet_pos;
-    QWidget* TabSheet_jog;
-    Upanel* FlowPanel_dpos_fly;
-    Upanel* FlowPanel_error_max;
-    Upanel* FlowPanel_error_time;
-    Upanel* FlowPanel_pos_jog_rif;
-    Upanel* FlowPanel_pos_jog_acc;
-    Upanel* FlowPanel_pos_jog_dec;
     QGroupBox* GroupBox_monitor;
     Upanel* Panel_speed_cap;
-    QLabel* Panel_speed;
     Upanel* Panel_pos_cap;
     QLabel* Panel_pos_mis;
     Upanel* Panel_corr_cap;
-    QLabel* Panel_corr;
-    QWidget* Panel_debug;
-    QWidget* PanelPosTestStb;
     QTimer* Timer_ctrl;  // 20 ms
 
     MemoUpDwx<std::int32_t>* edit_grid_pos = nullptr;
     MemoUpDwx<std::uint32_t>* edit_grid_u32 = nullptr;
-    MemoUpDwx<std::uint16_t>* edit_error_time = nullptr;
     MemoUpDwx<std::uint32_t>* edit_jerk = nullptr;
     MemoUpDwx<std::uint16_t>* edit_time_smooth = nullptr;
-    MemoUpDwx<std::int32_t>* edit_dpos_fly = nullptr;
-    MemoUpDwx<std::uint32_t>* edit_error_max = nullptr;
     MemoUpDwx<std::int32_t>* edit_jog_rif = nullptr;
-    MemoUpDwx<std::uint32_t>* edit_jog_acc = nullptr;
-    MemoUpDwx<std::uint32_t>* edit_jog_dec = nullptr;
 
     // Show handler: also re-run by the main window after every image read.
-    void FormShow();
-    void SpeedButton_power_on_offClick();
-    void SpeedButton_test_on_offClick();
-    void SpeedButton_jog_piuClick();
-    void SpeedButton_jog_menoClick();
-    void BitBtn_set_homeClick();
-    void BitBtn_insClick();
-    void BitBtn_cancClick();
-    void ComboBox_type_profiloChange();
-    void ComboBox_jerk_timeChange();
-    void CheckBox_enable_pos_flyClick();
+    void FormShow() override;
+    void SpeedButton_test_on_offClick() override;
+    void SpeedButton_jog_piuClick() override;
+    void SpeedButton_jog_menoClick() override;
+    void BitBtn_set_homeClick() override;
     void Timer_ctrlTimer();
     void refresh_grid();
     void show_values();
-    int rows_in_use() const;
 
 protected:
-    void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+
+    void repaint_rows() override { refresh_grid(); }
+    void profile_changed() override { fit_columns(); }
+    void jerk_time_changed(bool time) override;
+    void show_fly(bool on) override;
+    void cell_changed(int, int) override { place_cell_edit(); }
+    void show_jog_speed() override { edit_jog_rif->show_value(); }
 
 private:
     void build_edits();
     void place_cell_edit();
-    void fit_columns();
-    void set_rows(int count);
-    QString value_text(int row, int col) const;
-    Stbarx* bar_ = nullptr;
     bool powered_shown_ = false;
     bool powered_seen_ = true;
     bool placing_ = false;
