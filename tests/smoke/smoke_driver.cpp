@@ -126,6 +126,10 @@
 #include "factor/Fct_tool_dialog.h"
 #include "flash/Fwmsg.h"
 #include "kx1/flash/KX1FlashSH.h"
+#include "flash/Fwboot_sh.h"
+#include "flash/Fwimg_kx1.h"
+#include "flash/Fwrun_kx1.h"
+#include "sim/Kx1sim.h"
 #include "kx2/fieldbus/Fct_page.h"
 #include "kx2/fieldbus/KX2fct_tool.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
@@ -3287,6 +3291,30 @@ std::vector<Step> flash_window()
     return s;
 }
 
+// Writes `image` from `start` as an S-record file of S3 lines with 32 bytes each.
+void write_srec(const QString& file, std::uint32_t start, const std::vector<std::uint8_t>& image)
+{
+    std::string text;
+    for (std::uint32_t a = 0; a < image.size(); a += 32) {
+        const std::uint32_t addr = start + a;
+        const std::uint32_t n = std::min<std::uint32_t>(32, std::uint32_t(image.size()) - a);
+        unsigned sum = n + 5;
+        QString line = QString("S3%1").arg(n + 5, 2, 16, QChar('0'));
+        for (int k = 3; k >= 0; --k) {
+            sum += (addr >> (8 * k)) & 0xFF;
+            line += QString("%1").arg((addr >> (8 * k)) & 0xFF, 2, 16, QChar('0'));
+        }
+        for (std::uint32_t i = 0; i < n; ++i) {
+            sum += image[a + i];
+            line += QString("%1").arg(image[a + i], 2, 16, QChar('0'));
+        }
+        line += QString("%1").arg((~sum) & 0xFF, 2, 16, QChar('0'));
+        text += line.toUpper().toStdString() + "\r\n";
+    }
+    QDir().mkpath(QFileInfo(file).path());
+    std::ofstream(file.toStdString(), std::ios::binary) << text;
+}
+
 // A boot-program image through the microcontroller's USB boot mode: the simulator also
 // serves a boot device; in the flash window a generated boot-program .mot switches the
 // device list to it, and the run programs it to the end; the drive is then listed and
@@ -3316,24 +3344,7 @@ std::vector<Step> boot_flash_steps()
                      image[57] = 649 >> 8;
                      image[70] = 1;
                      std::memcpy(image.data() + 72, "BOOT PROGRAM CTRL", 18);
-                     std::string text;
-                     for (std::uint32_t a = 0; a < image.size(); a += 32) {
-                         const std::uint32_t addr = 0xFFFFC000u + a;
-                         unsigned sum = 37;
-                         QString line = "S325";
-                         for (int k = 3; k >= 0; --k) {
-                             sum += (addr >> (8 * k)) & 0xFF;
-                             line += QString("%1").arg((addr >> (8 * k)) & 0xFF, 2, 16, QChar('0'));
-                         }
-                         for (std::uint32_t i = 0; i < 32; ++i) {
-                             sum += image[a + i];
-                             line += QString("%1").arg(image[a + i], 2, 16, QChar('0'));
-                         }
-                         line += QString("%1").arg((~sum) & 0xFF, 2, 16, QChar('0'));
-                         text += line.toUpper().toStdString() + "\r\n";
-                     }
-                     QDir().mkpath(QFileInfo(file).path());
-                     std::ofstream(file.toStdString(), std::ios::binary) << text;
+                     write_srec(file, 0xFFFFC000u, image);
                      ui_set_file_hook([](const UiFileRequest&) { return file; });
                      modal()->findChild<QToolButton*>("BitBtn_load")->click();
                  },
@@ -3859,6 +3870,125 @@ std::vector<Step> kx1_flash_steps()
     return s;
 }
 
+// A plain .mot through the KX1 serial boot mode. RTS, DTR and the baud rate do not pass
+// a pty, so this drive is simulated in the program's own process, where the port reports
+// them: a drive whose firmware has no .cdx support, the boot data beside the settings.
+// The window restarts the drive into its boot program, loads the kernel, programs and
+// verifies the pages, and the drive identifies again in the normal link.
+struct Kx1BootDrive {
+    Kx1Sim sim;
+    std::string port;
+};
+Kx1BootDrive* kx1_boot = nullptr;
+
+std::vector<Step> kx1_boot_flash_steps()
+{
+    static const QString file = QString::fromStdString(sim.folder) + "/files/smoke_kx1.mot";
+    std::vector<Step> s;
+    s.push_back(kx1_disconnect());
+    s.push_back({"KX1 boot mode: a drive without .cdx support, the boot data beside the settings", 5000,
+                 [] {
+                     kx1_boot = new Kx1BootDrive;
+                     kx1_boot->sim.product = KX1FW_KESTA;
+                     kx1_boot->port = kx1sim_serve_pty(kx1_boot->sim);
+                     // The kernel and its three routines, each as its size (high byte
+                     // first) and its bytes.
+                     std::vector<std::uint8_t> data;
+                     const std::uint32_t sizes[4] = {KX1BOOT_KERNEL_SIZE, KX1BOOT_ROUTINE_SIZES[0],
+                                                     KX1BOOT_ROUTINE_SIZES[1], KX1BOOT_ROUTINE_SIZES[2]};
+                     for (int k = 0; k < 4; ++k) {
+                         for (int b = 3; b >= 0; --b)
+                             data.push_back(std::uint8_t(sizes[k] >> (8 * b)));
+                         for (std::uint32_t i = 0; i < sizes[k]; ++i)
+                             data.push_back(std::uint8_t(0x10 * (k + 1) + i * 3));
+                     }
+                     const QString path = QFileInfo(QString::fromStdString(Qx.cm.settings_path)).dir().filePath(
+                         QStringLiteral("kx1boot.dat"));
+                     std::ofstream(path.toStdString(), std::ios::binary)
+                         .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+                     // Four pages of firmware from 0x1000, the last one not full.
+                     std::vector<std::uint8_t> image(3 * 128 + 40);
+                     for (std::size_t i = 0; i < image.size(); ++i)
+                         image[i] = std::uint8_t(i * 5 + 1);
+                     write_srec(file, 0x1000, image);
+                 },
+                 [](qint64) {
+                     const QString port = QString::fromStdString(kx1_boot->port);
+                     if (port.isEmpty() || K()->ComboBox_porta_com->findText(port) < 0)
+                         return false;
+                     K()->ComboBox_porta_com->setCurrentText(port);
+                     return K()->ComboBox_porta_com->currentText() == port;
+                 },
+                 [] { return "the port is " + QString::fromStdString(kx1_boot->port); }});
+    s.push_back(kx1_connect());
+    s.push_back({"KX1 boot mode: open the flash window, load the .mot", 10000,
+                 [] {
+                     Qx.cm.access |= ACCESS_FLASH;
+                     ui_set_file_hook([](const UiFileRequest&) { return file; });
+                     QTimer::singleShot(0, K()->FlashWrite, &QAction::trigger);
+                     QTimer::singleShot(500, [] {
+                         if (KX1Form_FlashSH)
+                             KX1Form_FlashSH->BitBtn_load->click();
+                     });
+                 },
+                 [](qint64) {
+                     auto* f = KX1Form_FlashSH;
+                     return f && f->isVisible() && f->StaticText_dat_file_dati->text() == "smoke_kx1.mot" &&
+                            f->BitBtn_prog->isEnabled();
+                 }});
+    s.push_back({"KX1 boot mode: program, verify, the drive identifies again", 90000,
+                 [] {
+                     ui_set_file_hook(nullptr);
+                     SetDat.kx1_flags |= 1;  // verify after writing
+                     walk->expect_kx1_link = false;
+                     KX1Form_FlashSH->BitBtn_prog->click();
+                 },
+                 [](qint64) {
+                     auto* f = KX1Form_FlashSH;
+                     if (!f || f->Panel_riga_2->text() != "Writing finishes successfully!" || !kx1_link_up())
+                         return false;
+                     std::lock_guard<std::mutex> g(kx1_boot->sim.m);
+                     const auto& b = kx1_boot->sim.boot;
+                     return b.boot_entries == 1 && b.flash.count(0x1000) && b.flash.count(0x1180) &&
+                            b.flash.at(0x1180)[39] == std::uint8_t(423 * 5 + 1);
+                 },
+                 [] {
+                     return QStringLiteral("phase %1, result %2, errors %3, lines: %4 / %5, ")
+                                .arg(KX1fw_run().phase.load())
+                                .arg(KX1fw_run().result.load())
+                                .arg(KX1fw_run().errors.load())
+                                .arg(KX1Form_FlashSH ? KX1Form_FlashSH->Panel_riga_1->text() : QString())
+                                .arg(KX1Form_FlashSH ? KX1Form_FlashSH->Panel_riga_2->text() : QString()) +
+                            kx1_link_text();
+                 }});
+    for (int lang : {0, 2, 1})
+        s.push_back({QStringLiteral("KX1 boot mode: the finished run in language %1").arg(lang), 5000,
+                     [lang] {
+                         QAction* items[3] = {K()->Menu_Italiano, K()->Menu_Inglese, K()->Menu_Francese};
+                         items[lang]->trigger();
+                         KX1flash_set_texts(SetDat.language);
+                         if (const char* dir = std::getenv("VANTREL_SHOTS"))
+                             KX1Form_FlashSH->grab().save(QString::fromLocal8Bit(dir) +
+                                                          QStringLiteral("/kx1_boot_flash_%1.png").arg(lang));
+                     },
+                     [lang](qint64 t) {
+                         return t >= 200 && KX1Form_FlashSH->BitBtn_exit->text() == msg3(fwm_exit, unsigned(lang));
+                     }});
+    s.push_back({"KX1 boot mode: Exit closes the window, the link stays up", 5000,
+                 [] { KX1Form_FlashSH->BitBtn_exit->click(); },
+                 [](qint64) { return !modal() && !KX1Form_FlashSH && kx1_link_up(); }});
+    s.push_back(kx1_steady(500));
+    s.push_back(kx1_disconnect());
+    s.push_back({"KX1 boot mode: the drive in this process stops", 5000,
+                 [] {
+                     kx1sim_stop_pty(kx1_boot->port);
+                     delete kx1_boot;
+                     kx1_boot = nullptr;
+                 },
+                 [](qint64) { return true; }});
+    return s;
+}
+
 // The state, control, control-setting, input and torque pages of a KX1 drive on Modbus,
 // on CANopen and without fieldbus.
 std::vector<Step> kx1_fieldbus_steps()
@@ -4285,6 +4415,7 @@ std::vector<Step> kx1_walk()
     append(w, kx1_motion_steps());
     append(w, kx1_ds301_steps());
     append(w, kx1_flash_steps());
+    append(w, kx1_boot_flash_steps());
     append(w, kx1_fieldbus_steps());
     w.push_back(kx1_disconnect());
     append(w, kx1_exit_program());
