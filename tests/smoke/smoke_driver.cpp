@@ -3886,40 +3886,41 @@ std::vector<Step> kx1_boot_flash_steps()
     static const QString file = QString::fromStdString(sim.folder) + "/files/smoke_kx1.mot";
     std::vector<Step> s;
     s.push_back(kx1_disconnect());
-    s.push_back({"KX1 boot mode: a drive without .cdx support, the boot data beside the settings", 5000,
-                 [] {
-                     kx1_boot = new Kx1BootDrive;
-                     kx1_boot->sim.product = KX1FW_KESTA;
-                     kx1_boot->port = kx1sim_serve_pty(kx1_boot->sim);
-                     // The kernel and its three routines, each as its size (high byte
-                     // first) and its bytes.
-                     std::vector<std::uint8_t> data;
-                     const std::uint32_t sizes[4] = {KX1BOOT_KERNEL_SIZE, KX1BOOT_ROUTINE_SIZES[0],
-                                                     KX1BOOT_ROUTINE_SIZES[1], KX1BOOT_ROUTINE_SIZES[2]};
-                     for (int k = 0; k < 4; ++k) {
-                         for (int b = 3; b >= 0; --b)
-                             data.push_back(std::uint8_t(sizes[k] >> (8 * b)));
-                         for (std::uint32_t i = 0; i < sizes[k]; ++i)
-                             data.push_back(std::uint8_t(0x10 * (k + 1) + i * 3));
-                     }
-                     const QString path = QFileInfo(QString::fromStdString(Qx.cm.settings_path)).dir().filePath(
-                         QStringLiteral("kx1boot.dat"));
-                     std::ofstream(path.toStdString(), std::ios::binary)
-                         .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-                     // Four pages of firmware from 0x1000, the last one not full.
-                     std::vector<std::uint8_t> image(3 * 128 + 40);
-                     for (std::size_t i = 0; i < image.size(); ++i)
-                         image[i] = std::uint8_t(i * 5 + 1);
-                     write_srec(file, 0x1000, image);
-                 },
-                 [](qint64) {
-                     const QString port = QString::fromStdString(kx1_boot->port);
-                     if (port.isEmpty() || K()->ComboBox_porta_com->findText(port) < 0)
-                         return false;
-                     K()->ComboBox_porta_com->setCurrentText(port);
-                     return K()->ComboBox_porta_com->currentText() == port;
-                 },
-                 [] { return "the port is " + QString::fromStdString(kx1_boot->port); }});
+    s.push_back(
+        {"KX1 boot mode: a drive without .cdx support, the boot data beside the settings", 5000,
+         [] {
+             kx1_boot = new Kx1BootDrive;
+             kx1_boot->sim.product = KX1FW_KESTA;
+             kx1_boot->port = kx1sim_serve_pty(kx1_boot->sim);
+             // The kernel and its three routines, each as its size (high byte
+             // first) and its bytes.
+             std::vector<std::uint8_t> data;
+             const std::uint32_t sizes[4] = {KX1BOOT_KERNEL_SIZE, KX1BOOT_ROUTINE_SIZES[0], KX1BOOT_ROUTINE_SIZES[1],
+                                             KX1BOOT_ROUTINE_SIZES[2]};
+             for (int k = 0; k < 4; ++k) {
+                 for (int b = 3; b >= 0; --b)
+                     data.push_back(std::uint8_t(sizes[k] >> (8 * b)));
+                 for (std::uint32_t i = 0; i < sizes[k]; ++i)
+                     data.push_back(std::uint8_t(0x10 * (k + 1) + i * 3));
+             }
+             const QString path =
+                 QFileInfo(QString::fromStdString(Qx.cm.settings_path)).dir().filePath(QStringLiteral("kx1boot.dat"));
+             std::ofstream(path.toStdString(), std::ios::binary)
+                 .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+             // Four pages of firmware from 0x1000, the last one not full.
+             std::vector<std::uint8_t> image(3 * 128 + 40);
+             for (std::size_t i = 0; i < image.size(); ++i)
+                 image[i] = std::uint8_t(i * 5 + 1);
+             write_srec(file, 0x1000, image);
+         },
+         [](qint64) {
+             const QString port = QString::fromStdString(kx1_boot->port);
+             if (port.isEmpty() || K()->ComboBox_porta_com->findText(port) < 0)
+                 return false;
+             K()->ComboBox_porta_com->setCurrentText(port);
+             return K()->ComboBox_porta_com->currentText() == port;
+         },
+         [] { return "the port is " + QString::fromStdString(kx1_boot->port); }});
     s.push_back(kx1_connect());
     s.push_back({"KX1 boot mode: open the flash window, load the .mot", 10000,
                  [] {
