@@ -153,8 +153,10 @@ TEST_F(Kx1BootMode, RunProgramsVerifiesAndHandsTheDriveBackToTheLink)
             EXPECT_EQ(b.routines[i], data.routine[i]) << i;
         EXPECT_EQ(b.erased, (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 255}));
         ASSERT_EQ(b.flash.size(), 20u);
-        for (std::uint32_t p = 0; p < img.page_count; ++p)
-            EXPECT_EQ(b.flash.at(img.pages[p].address), Bytes(img.pages[p].data, img.pages[p].data + 128)) << p;
+        for (std::uint32_t p = 0; p < img.page_count; ++p) {
+            const std::uint32_t address = img.pages[p].address;  // packed: taken by value
+            EXPECT_EQ(b.flash.at(address), Bytes(img.pages[p].data, img.pages[p].data + 128)) << p;
+        }
 
         // The commands byte by byte, in order (routine, page and read frames by their heads).
         std::vector<Bytes> heads;
