@@ -293,7 +293,11 @@ TEST_F(Kx1LoaderSim, FlashCheckDecides)
         int mode_after;
         bool misfit, no_boot;
     };
-    static int boot_turns = 0;
+    // A stand-in for the boot mode's step, installed while the link threads stand still
+    // (they read the hooks on every turn); each case only arms or disarms its data.
+    KX1ser_stop();
+    KX1ser_hooks.run_boot_step = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    KX1ser_start_threads();
     const Case cases[] = {
         {"Kesta firmware without .cdx support: boot mode", KX1FW_KESTA, 0, true, true, 0, false, false},
         {"Branol: normal link, misfit", KX1FW_BRANOL, 0, true, true, 1, true, false},
@@ -309,15 +313,11 @@ TEST_F(Kx1LoaderSim, FlashCheckDecides)
             sim.ident_flags = c.ident_flags;
         });
         sim.silent = c.answers ? 0 : 1000000;
-        // The boot mode can run: its step is installed and the window armed its data.
+        // The boot mode can run: the window armed its data.
         if (c.boot_installed)
             KX1boot_arm(_Ser_Boot_Data{}, false);
         else
             KX1boot_disarm();
-        KX1ser_hooks.run_boot_step = c.boot_installed ? +[] {
-            ++boot_turns;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        } : nullptr;
         KX1flash_reset_run();
         run.result = 0;
         run.cdx_flags = 0;
