@@ -1,12 +1,17 @@
 #include "fwfixture.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
 #include "flash/Fwcdx_blocks.h"
 #include "flash/Fwimg_kx1.h"
+#include "core/Globvar.h"
+#include "link/Sercom.h"
+#include "sim/Kx1sim.h"
 
 std::string srec_line(int type, std::uint32_t address, const std::vector<std::uint8_t>& data)
 {
@@ -134,4 +139,21 @@ std::vector<std::uint8_t> kx1_boot_data_file()
             f.push_back(std::uint8_t(0x10 * (k + 1) + i * 3));
     }
     return f;
+}
+
+std::string kx1_serve_and_start(Kx1Sim& sim)
+{
+    const std::string port = kx1sim_serve_pty(sim);
+    if (port.empty())
+        return port;
+    std::memset(SetDat.com_port, 0, sizeof SetDat.com_port);
+    std::memcpy(SetDat.com_port, port.c_str(), std::min(port.size(), sizeof SetDat.com_port - 1));
+    KX1ser_start_threads();
+    return port;
+}
+
+void kx1_stop_served(const std::string& port)
+{
+    KX1ser_stop();
+    kx1sim_stop_pty(port);
 }

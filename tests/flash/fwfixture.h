@@ -28,3 +28,10 @@ std::vector<std::uint8_t> kx1_cdx_bytes(int pages, std::uint32_t code, bool le_c
 // A boot-data file of the KX1 serial boot mode (kernel and routines A, B, C, each as its
 // size high byte first and its bytes) with the sizes the boot mode expects.
 std::vector<std::uint8_t> kx1_boot_data_file();
+
+class Kx1Sim;
+// Serves `sim` on a new pty, points the settings' port at it and starts the KX1 link
+// threads; returns the port name (empty on failure, nothing started).
+std::string kx1_serve_and_start(Kx1Sim& sim);
+// Stops the link threads and the pty of `port`.
+void kx1_stop_served(const std::string& port);

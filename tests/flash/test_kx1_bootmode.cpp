@@ -83,16 +83,12 @@ struct Kx1BootMode : ::testing::Test {
         ASSERT_EQ(img.page_count, 20u);
         img.loaded = 1;
         KX1fw_kind() = 0;
-        port = kx1sim_serve_pty(sim);
+        port = kx1_serve_and_start(sim);
         ASSERT_FALSE(port.empty());
-        std::memset(SetDat.com_port, 0, sizeof SetDat.com_port);
-        std::memcpy(SetDat.com_port, port.c_str(), port.size());
-        KX1ser_start_threads();
     }
     void TearDown() override
     {
-        KX1ser_stop();
-        kx1sim_stop_pty(port);
+        kx1_stop_served(port);
         KX1ser_hooks = {};
         KX1boot_disarm();
     }

@@ -204,16 +204,12 @@ struct Kx1LoaderSim : Kx1Loader {
     {
         Kx1Loader::SetUp();
         KX1flash_install_link();
-        port = kx1sim_serve_pty(sim);
+        port = kx1_serve_and_start(sim);
         ASSERT_FALSE(port.empty());
-        std::memset(SetDat.com_port, 0, sizeof SetDat.com_port);
-        std::memcpy(SetDat.com_port, port.c_str(), port.size());
-        KX1ser_start_threads();
     }
     void TearDown() override
     {
-        KX1ser_stop();
-        kx1sim_stop_pty(port);
+        kx1_stop_served(port);
         KX1ser_hooks = {};
     }
     void open(int mode)

@@ -335,11 +335,8 @@ struct Kx1FlashBootRun : Kx1FlashShown {
         SetDat.kx1_flags = 0;
         sim.product = KX1FW_KESTA;  // firmware without .cdx support
         KX1flash_install_link();
-        port = kx1sim_serve_pty(sim);
+        port = kx1_serve_and_start(sim);
         ASSERT_FALSE(port.empty());
-        std::memset(SetDat.com_port, 0, sizeof SetDat.com_port);
-        std::memcpy(SetDat.com_port, port.c_str(), port.size());
-        KX1ser_start_threads();
         KX1flash_win_hooks.connect = [](int mode) {
             L().link_mode = std::uint8_t(mode);
             L().req_mode = std::uint8_t(mode);
@@ -352,8 +349,7 @@ struct Kx1FlashBootRun : Kx1FlashShown {
     }
     void TearDown() override
     {
-        KX1ser_stop();
-        kx1sim_stop_pty(port);
+        kx1_stop_served(port);
         KX1boot_disarm();
         Kx1FlashShown::TearDown();
     }
