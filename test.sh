@@ -23,17 +23,18 @@ if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
   (cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror --style=file)
 fi
 
-VANTREL_BUILD_DIR=$build "$root/scripts/build.sh"
+# Without debug information (line tables under the sanitizers): builds and links much faster.
+VANTREL_BUILD_DIR=$build "$root/scripts/build.sh" -DVANTREL_DEBUG_INFO=OFF
 run_suite "$build"
 
 echo "== clang, AddressSanitizer + UndefinedBehaviorSanitizer, leak detection =="
 VANTREL_BUILD_DIR=$asan_build "$root/scripts/build.sh" \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_ASAN=ON -DVANTREL_BENCH=OFF -DVANTREL_SMOKE_TIMEOUT=1500
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_ASAN=ON -DVANTREL_BENCH=OFF -DVANTREL_DEBUG_INFO=OFF -DVANTREL_SMOKE_TIMEOUT=1500
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 run_suite "$asan_build"
 
 echo "== clang, ThreadSanitizer: ${tsan_tests[*]} =="
 cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_TSAN=ON -DVANTREL_BENCH=OFF >/dev/null
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_TSAN=ON -DVANTREL_BENCH=OFF -DVANTREL_DEBUG_INFO=OFF >/dev/null
 cmake --build "$tsan_build" --parallel "$(nproc)" --target "${tsan_tests[@]}"
 tsan_regex="^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
 # A report fails the test program. Address randomisation is off for the run: kernels that

@@ -2730,7 +2730,7 @@ std::vector<Step> use_fbus_page(const _Page_Node* node)
                              QAction* items[3] = {W()->Menu_Italiano, W()->Menu_Inglese, W()->Menu_Francese};
                              items[lang]->trigger();
                              if (const char* dir = std::getenv("VANTREL_SHOTS"))
-                                 QTimer::singleShot(150, [dir, lang, node] {
+                                 QTimer::singleShot(100, [dir, lang, node] {
                                      if (QWidget* f = shown_fbus_page())
                                          f->grab().save(QString::fromLocal8Bit(dir) +
                                                         QStringLiteral("/smoke_fbus_%1_line%2_%3.png")
@@ -2739,7 +2739,11 @@ std::vector<Step> use_fbus_page(const _Page_Node* node)
                                                             .arg(lang));
                                  });
                          },
-                         [lang](qint64 t) { return int(set_language()) == lang && shown_fbus_page() && t >= 300; }});
+                         // The page's polls go on in every language; the last one
+                         // gives them the longest time to go wrong.
+                         [lang](qint64 t) {
+                             return int(set_language()) == lang && shown_fbus_page() && t >= (lang == 1 ? 300 : 150);
+                         }});
     return steps;
 }
 
