@@ -103,6 +103,12 @@ void TCalib_pos_test::build_footer(QVBoxLayout* top)
     top->addWidget(PanelPosTestStb);
 }
 
+void TCalib_pos_test::redraw_state_cell()
+{
+    if (bar_)
+        bar_->redraw_cell(2);
+}
+
 void TCalib_pos_test::build_status_bar(StbDrawFn com, StbDrawFn drive, StbDrawFn state)
 {
     stb_com_.draw = com;

@@ -73,6 +73,8 @@ class TCalib_pos_test : public QDialog {
     Q_OBJECT
 public:
     ~TCalib_pos_test() override;
+    // The drive state changed: its cell of the status bar again.
+    void redraw_state_cell();
 
     QToolButton* SpeedButton_power_on_off;
     QToolButton* SpeedButton_test_on_off;

@@ -10,6 +10,8 @@
 #include "core/Messaggi.h"
 #include "core/Stbarx.h"
 #include "kx1/KX1Terminal.h"
+#include "kx1/commissioning/KX1pos_quote_test.h"
+#include "oscx/Oscx.h"
 #include "kx1/zeroing/KX1azzera.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1main_remote.h"
@@ -111,6 +113,8 @@ void KX1main_redraw_status_bars()
     KX1term_redraw_bar();
     if (KX1azzera_calib_bar)
         KX1azzera_calib_bar->redraw();
+    if (oscx_stbar())
+        oscx_stbar()->redraw();
 }
 
 void KX1main_update_status()
@@ -208,6 +212,10 @@ void KX1main_update_mode_cell()
     if (type != M().mode_type) {
         M().mode_type = type;
         redraw_cell(2);
+        // The windows that show the state beside the main window follow at once.
+        if (KX1Form_pos_quote_test)
+            KX1Form_pos_quote_test->redraw_state_cell();
+        oscx_redraw_state_cell();
     }
 }
 

@@ -1141,6 +1141,14 @@ void oscx_destroy()
 Diagramx* oscx_plot() { return Form_Oscx ? Form_Oscx->plot : nullptr; }
 Stbarx* oscx_stbar() { return Form_Oscx ? Form_Oscx->stbar : nullptr; }
 
+void oscx_redraw_state_cell()
+{
+    if (!oscx_stbar())
+        return;
+    oscx_stbar()->redraw_cell(4);
+    oscx_draw_capture_state(0);
+}
+
 void oscx_apply_config(_Osc_Cfg& cfg)
 {
     if (!Form_Oscx || !cur_plot())

@@ -227,6 +227,8 @@ void oscx_destroy();
 // The window's plot and status bar, or null without a window.
 Diagramx* oscx_plot();
 Stbarx* oscx_stbar();
+// The drive state changed: its cell of the status bar and the capture-state image again.
+void oscx_redraw_state_cell();
 
 // Shows a changed live configuration (settings or drive-line change, PID window).
 void oscx_apply_config(_Osc_Cfg& cfg);

@@ -15,8 +15,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cstring>
+#include <mutex>
 
 #include "core/Globvar.h"
+#include "core/Stbarx.h"
+#include "platform/Uimage.h"
 #include "controls/MemoUpDwx.h"
 #include "core/Messaggi.h"
 #include "core/Utx.h"
@@ -1030,4 +1033,32 @@ TEST_F(Kx1Main, EndToEndDriveFileAndMotorWindows)
     EXPECT_EQ(Qx.kx1.par[0].nominal_current, 4321);
     std::lock_guard<std::mutex> g(sim.m);
     EXPECT_EQ(rd_be16(sim.stored + 136), 4321);
+}
+
+// The oscilloscope beside the main window shows the drive's operating state as it
+// changes, not as it was when its bar was last drawn for another reason.
+TEST_F(Kx1Main, OscilloscopeBarFollowsTheDriveState)
+{
+    const std::string port = serve();
+    open();
+    select_port(port);
+    w->BitBtn_connect->click();
+    ASSERT_TRUE(run_until([&] { return image_valid() && w->BitBtn_oscx->isEnabled(); }));
+    w->BitBtn_oscx->click();
+    ASSERT_NE(oscx_stbar(), nullptr);
+    Stbarx* bar = oscx_stbar();
+    ASSERT_TRUE(run_until([] { return Qx.kx1.main.mode_type == 2; }));
+    bar->redraw();
+    const QImage stopped = bar->image->picture().copy();
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.stat_flags |= 0x60;  // powered and operational
+    }
+    ASSERT_TRUE(run_until([] { return Qx.kx1.main.mode_type == 4; }));
+    const QImage shown = bar->image->picture().copy();
+    EXPECT_NE(shown, stopped) << "the state cell was drawn again";
+    bar->redraw();
+    EXPECT_EQ(shown, bar->image->picture()) << "nothing else on the bar was stale";
+    oscx_destroy();
+    w->BitBtn_disconnect->click();
 }

@@ -7,6 +7,10 @@
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_status.h"
 #include "kx2/main/KX2main_menus.h"
+#include "kx2/main/KX2main_panels.h"
+#include "core/Stbarx.h"
+#include "oscx/Oscx.h"
+#include "platform/Uimage.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2size.h"
@@ -331,3 +335,28 @@ TEST_F(Status, SizeListFollowsTheIdentification)
         EXPECT_EQ(KX2size_active.table, KX2size_list_of_line(c.size_list).table) << c.product;
     }
 }
+
+namespace {
+// The oscilloscope beside the main window shows the drive state as it changes, not as
+// it was when its bar was last drawn for another reason.
+TEST_F(Status, OscilloscopeBarFollowsTheDriveState)
+{
+    oscx_show(nullptr, {KX2stb_draw_com_state, KX2stb_draw_alarm_state, KX2stb_draw_drive_state});
+    Stbarx* bar = oscx_stbar();
+    ASSERT_NE(bar, nullptr);
+    link(2, OK, IMG_READY);
+    drive(0, 0);
+    KX2main_update_drive_state();
+    ASSERT_EQ(Qx.kx2.app.drive_state, 2);
+    bar->redraw();
+    const QImage stopped = bar->image->picture().copy();
+    drive(0x60, 0);  // powered and operational
+    KX2main_update_drive_state();
+    ASSERT_EQ(Qx.kx2.app.drive_state, 4);
+    const QImage shown = bar->image->picture().copy();
+    EXPECT_NE(shown, stopped) << "the state cell was drawn again";
+    bar->redraw();
+    EXPECT_EQ(shown, bar->image->picture()) << "nothing else on the bar was stale";
+    oscx_destroy();
+}
+}  // namespace

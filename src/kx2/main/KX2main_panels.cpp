@@ -18,6 +18,7 @@
 #include "model/Kx2init.h"
 #include "model/Kx2iofunc.h"
 #include "model/Kx2size.h"
+#include "oscx/Oscx.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
 
@@ -92,6 +93,11 @@ void KX2main_update_drive_state()
     if (state != Qx.kx2.app.drive_state) {
         Qx.kx2.app.drive_state = state;
         KX2main_redraw_main_cell(2);
+        // The windows that show the state beside the main window follow at once: the
+        // positioning test (status bar 4) and the oscilloscope.
+        if (Stbarx* pos_test = Qx.kx2.stb[4])
+            pos_test->redraw_cell(2);
+        oscx_redraw_state_cell();
     }
 }
 

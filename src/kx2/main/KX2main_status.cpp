@@ -26,6 +26,7 @@
 #include "model/Kx2rt.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
+#include "oscx/Oscx.h"
 #include "oscx/Oscxset.h"
 
 using kx2::A;
@@ -279,6 +280,8 @@ void KX2main_redraw_status_bars(TKX2Form_main*)
     for (std::size_t i = 1; i < std::size(Qx.kx2.stb); ++i)
         if (Qx.kx2.stb[i])
             Qx.kx2.stb[i]->redraw();
+    if (oscx_stbar())
+        oscx_stbar()->redraw();
 }
 
 namespace {
