@@ -7,6 +7,7 @@
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "flash/Fwmsg.h"
+#include "flash/Fwrun.h"
 #include "platform/Uix.h"
 
 namespace {
@@ -74,18 +75,10 @@ bool KX1boot_data_ready(QWidget* parent, _Ser_Boot_Data& out)
     return false;
 }
 
-std::uint8_t KX1ser_boot_byte_sum(const std::uint8_t* p, std::size_t n)
-{
-    std::uint8_t s = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        s = std::uint8_t(s + p[i]);
-    return s;
-}
+// The serial boot mode frames its commands like the USB boot mode: one sum for both.
+std::uint8_t KX1ser_boot_byte_sum(const std::uint8_t* p, std::size_t n) { return KX2usb_boot_byte_sum(p, n); }
 
-std::uint8_t KX1ser_boot_sum(const std::uint8_t* p, std::size_t n)
-{
-    return std::uint8_t(0x100 - KX1ser_boot_byte_sum(p, n));
-}
+std::uint8_t KX1ser_boot_sum(const std::uint8_t* p, std::size_t n) { return KX2usb_boot_sum(p, n); }
 
 std::uint32_t KX1ser_boot_wait_ms(std::uint32_t baud, std::uint32_t n)
 {
