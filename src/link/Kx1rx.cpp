@@ -525,8 +525,10 @@ void KX1ser_rx_step()
     std::uint32_t mask = 0;
     const int r = ser_wait_event(h, &kx1_stop_event(), -1, &mask);
     if (r != 1) {
-        if (r == 0)  // port gone: do not spin
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Port gone, or the stop event is set while the send thread has yet to park this
+        // thread: do not spin. At real-time priority a spin would keep the send thread
+        // off a shared core, and it is the send thread that parks this one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return;
     }
     if (kx1_comm_mask() == 0) {

@@ -75,11 +75,15 @@ struct Lines {
 std::mutex watch_lock;
 std::map<std::string, Watch> watches;
 std::map<int, Lines> watched;
+// Held while a watch is called, so that removing a watch waits for a report in progress:
+// its owner may be gone once the removal returns. Taken before watch_lock.
+std::mutex watch_call_lock;
 
-// Notes a change on a watched handle and reports it outside the lock.
+// Notes a change on a watched handle and reports it outside watch_lock.
 template <class F>
 void report_lines(SerHandle h, F change)
 {
+    std::lock_guard<std::mutex> calling(watch_call_lock);
     Watch w;
     Lines now;
     {
@@ -210,6 +214,7 @@ SerHandle ser_open(const char* name)
 
 void ser_watch_lines(const char* name, SerLineWatch fn, void* ctx)
 {
+    std::lock_guard<std::mutex> calling(watch_call_lock);
     std::lock_guard<std::mutex> g(watch_lock);
     if (fn)
         watches[name] = {fn, ctx};

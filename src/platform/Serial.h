@@ -72,6 +72,7 @@ int ser_set_custom_baud(SerHandle h, std::uint32_t baud);
 // bytes but neither RTS and DTR nor the baud rate, so the port reports them: while a
 // watch is set for a port name, every change of RTS, DTR or the rate that this process
 // makes on a handle opened under that name calls `fn` with the new levels, on the
-// caller's thread, after the change. A null `fn` ends the watch.
+// caller's thread, after the change. A null `fn` ends the watch; it returns only after a
+// call in progress has returned, so the watch's owner may go then.
 using SerLineWatch = void (*)(void* ctx, bool rts, bool dtr, std::uint32_t baud);
 void ser_watch_lines(const char* name, SerLineWatch fn, void* ctx);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -92,6 +93,60 @@ TEST(Serial, ReadTimesOutAndStopEventInterrupts)
     stop.reset();
     EXPECT_FALSE(stop.is_set());
     ser_close(h);
+}
+
+// A port served in this process reports RTS, DTR and the rate to its watch. Ending the
+// watch waits for a report in progress: the watch's owner may be freed right after.
+TEST(Serial, LineWatchReportsAndItsEndWaitsForACallInProgress)
+{
+    struct Seen {
+        std::atomic<int> calls{0};
+        std::atomic<bool> in_call{false};
+        bool rts = false, dtr = false;
+        std::uint32_t baud = 0;
+        int slow_ms = 0;
+    } seen;
+    Pty pty;
+    ser_watch_lines(
+        pty.name.c_str(),
+        [](void* ctx, bool rts, bool dtr, std::uint32_t baud) {
+            auto* s = static_cast<Seen*>(ctx);
+            s->in_call = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(s->slow_ms));
+            s->rts = rts;
+            s->dtr = dtr;
+            s->baud = baud;
+            ++s->calls;
+            s->in_call = false;
+        },
+        &seen);
+    const SerHandle h = ser_open(pty.name.c_str());
+    ASSERT_NE(h, SER_INVALID);
+    ASSERT_EQ(ser_configure(h, 57600, true, false), 1);
+    EXPECT_TRUE(seen.dtr);
+    EXPECT_FALSE(seen.rts);
+    EXPECT_EQ(seen.baud, 57600u);
+    ASSERT_EQ(ser_set_rts(h, true), 1);
+    EXPECT_TRUE(seen.rts);
+
+    // Closing drops both lines; the watch is slow and is ended meanwhile.
+    seen.slow_ms = 200;
+    std::thread closer([h] { ser_close(h); });
+    while (!seen.in_call)
+        std::this_thread::yield();
+    ser_watch_lines(pty.name.c_str(), nullptr, nullptr);
+    EXPECT_FALSE(seen.in_call);
+    closer.join();
+    EXPECT_FALSE(seen.rts);
+    EXPECT_FALSE(seen.dtr);
+
+    // Ended: a port opened under the name reports nothing.
+    const int calls = seen.calls;
+    const SerHandle again = ser_open(pty.name.c_str());
+    ASSERT_NE(again, SER_INVALID);
+    ser_set_rts(again, true);
+    ser_close(again);
+    EXPECT_EQ(seen.calls, calls);
 }
 
 TEST(Serial, NamesThatLeaveDevAreRefused)

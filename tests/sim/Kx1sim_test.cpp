@@ -14,6 +14,7 @@
 #include "sim/Kx1sim.h"
 #include "testutil.h"
 #include <algorithm>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +29,21 @@ bool wait_for(const std::function<bool()>& cond, int ms = 10000)
     return cond();
 }
 
+// Serves `sim` on a pty, makes it the port of the settings and starts the link threads
+// (parked); returns the port, "" when no pty could be had.
+std::string serve_and_start(Kx1Sim& sim)
+{
+    globvar_reset(Qx.kx1);
+    const std::string port = kx1sim_serve_pty(sim);
+    if (port.empty() || port.size() >= sizeof SetDat.com_port)
+        return {};
+    std::memset(SetDat.com_port, 0, sizeof SetDat.com_port);
+    std::memcpy(SetDat.com_port, port.c_str(), port.size());
+    KX1ser_init_globals();
+    KX1ser_start_threads();
+    return port;
+}
+
 class Kx1OverPty : public ::testing::Test {
 protected:
     Kx1Sim sim;
@@ -35,14 +51,8 @@ protected:
 
     void SetUp() override
     {
-        globvar_reset(Qx.kx1);
-        port = kx1sim_serve_pty(sim);
+        port = serve_and_start(sim);
         ASSERT_FALSE(port.empty());
-        ASSERT_LT(port.size(), sizeof SetDat.com_port);
-        std::memset(SetDat.com_port, 0, sizeof SetDat.com_port);
-        std::memcpy(SetDat.com_port, port.c_str(), port.size());
-        KX1ser_init_globals();
-        KX1ser_start_threads();
     }
     void TearDown() override
     {
@@ -242,18 +252,58 @@ TEST(Kx1Port, MissingPortFailsAndThreadsStayParked)
 
 TEST(Kx1Port, DisconnectClosesPortAndReconnects)
 {
-    globvar_reset(Qx.kx1);
     Kx1Sim sim;
-    const std::string port = kx1sim_serve_pty(sim);
-    std::memset(SetDat.com_port, 0, sizeof SetDat.com_port);
-    std::memcpy(SetDat.com_port, port.c_str(), port.size());
-    KX1ser_init_globals();
-    KX1ser_start_threads();
+    const std::string port = serve_and_start(sim);
+    ASSERT_FALSE(port.empty());
     ASSERT_EQ(KX1ser_open_port(57600), 1);
     ASSERT_TRUE(wait_for([] { return (Qx.kx1.link.flags & KX1_LINK_CONNECTED) != 0; }));
     KX1ser_disconnect();
     ASSERT_TRUE(wait_for([] { return !KX1ser_port_open(); }));
     EXPECT_FALSE(Qx.kx1.link.flags & KX1_LINK_CONNECTED);
+    ASSERT_EQ(KX1ser_open_port(57600), 1);
+    EXPECT_TRUE(wait_for([] { return (Qx.kx1.link.flags & KX1_LINK_CONNECTED) != 0; }));
+    KX1ser_stop();
+    kx1sim_stop_pty(port);
+}
+
+// The link threads ask for real-time priority. With both on one core, the receive
+// thread must not spin while the stop event waits for the send thread to park it: the
+// send thread, at the same priority, would never run, and the next connect would find
+// the threads still busy. (Where the system refuses the priority this passes anyway.)
+TEST(Kx1Port, DisconnectAndConnectAgainOnOneCore)
+{
+    // This thread runs on one core meanwhile; the threads started below inherit that.
+    struct OneCore {
+        cpu_set_t before;
+        bool set = false;
+        OneCore()
+        {
+            if (sched_getaffinity(0, sizeof before, &before) != 0)
+                return;
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            for (int c = 0; c < CPU_SETSIZE; ++c)
+                if (CPU_ISSET(c, &before)) {
+                    CPU_SET(c, &one);
+                    break;
+                }
+            set = sched_setaffinity(0, sizeof one, &one) == 0;
+        }
+        ~OneCore()
+        {
+            if (set)
+                sched_setaffinity(0, sizeof before, &before);
+        }
+    } one_core;
+    ASSERT_TRUE(one_core.set);
+    Kx1Sim sim;
+    const std::string port = serve_and_start(sim);
+    ASSERT_FALSE(port.empty());
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(KX1ser_open_port(57600), 1) << "round " << round;
+        ASSERT_TRUE(wait_for([] { return (Qx.kx1.link.flags & KX1_LINK_CONNECTED) != 0; })) << "round " << round;
+        KX1ser_disconnect();
+    }
     ASSERT_EQ(KX1ser_open_port(57600), 1);
     EXPECT_TRUE(wait_for([] { return (Qx.kx1.link.flags & KX1_LINK_CONNECTED) != 0; }));
     KX1ser_stop();

@@ -362,11 +362,16 @@ bool kx1_link_up()
 
 QString kx1_link_text()
 {
-    return QStringLiteral("KX1 link state %1, flags %2h, image flags %3h, status \"%4\"")
+    return QStringLiteral(
+               "KX1 link state %1 (receive %5), flags %2h, image flags %3h, status \"%4\", port %6 %7, mode %8")
         .arg(Qx.kx1.link.tx_state.load())
         .arg(Qx.kx1.link.flags.load(), 2, 16, QChar('0'))
         .arg(Qx.kx1.link.image_flags.load(), 2, 16, QChar('0'))
-        .arg(KX1main_com_view().text);
+        .arg(KX1main_com_view().text)
+        .arg(Qx.kx1.link.rx_state.load())
+        .arg(QString::fromLatin1(SetDat.com_port, int(strnlen(SetDat.com_port, sizeof SetDat.com_port))))
+        .arg(KX1ser_port_open() ? "open" : "closed")
+        .arg(Qx.kx1.link.link_mode.load());
 }
 
 QString link_text()
@@ -1722,7 +1727,8 @@ Step kx1_disconnect()
                 K()->BitBtn_disconnect->click();
             },
             [](qint64) {
-                return Qx.kx1.link.tx_state.load() != 2 && K()->BitBtn_connect->isEnabled() &&
+                // Done when the receive thread has closed the port too.
+                return Qx.kx1.link.tx_state.load() != 2 && !KX1ser_port_open() && K()->BitBtn_connect->isEnabled() &&
                        KX1main_com_view().text == "COM - OFF";
             },
             [] { return kx1_link_text(); }};
