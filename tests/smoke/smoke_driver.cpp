@@ -327,6 +327,23 @@ struct Simulator {
         struct stat st {};
         return stat((folder + "/kx2-1.sock").c_str(), &st) == 0;
     }
+    // What a failed connect needs to know of the simulator program: running or how it
+    // ended, and the port it announces.
+    std::string state()
+    {
+        std::string st = "not started";
+        if (pid > 0) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                st = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                         : "ended with " + std::to_string(WEXITSTATUS(status));
+            } else {
+                st = "running";
+            }
+        }
+        return "simulator " + st + ", announcing \"" + kx1_port() + "\"";
+    }
     // The port of the KX1 drive, as the simulator announces it ("" until then).
     std::string kx1_port() const
     {
@@ -1298,7 +1315,7 @@ Step kx1_connect()
                 return walk->expect_kx1_link =
                            kx1_link_up() && KX1main_com_view().text == "COM - OK" && !K()->BitBtn_connect->isEnabled();
             },
-            [] { return kx1_link_text(); }};
+            [] { return kx1_link_text() + ", " + QString::fromStdString(sim.state()); }};
 }
 
 Step kx1_steady(int ms)
