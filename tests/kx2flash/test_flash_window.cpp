@@ -93,6 +93,8 @@ struct FlashWindow : ::testing::Test {
         KX2fw_reset();
         return path;
     }
+    void ready_boot_run(Kx2BootSim& boot, std::unique_ptr<Kx2SimServer>& boot_server);
+    static void main_tick();
     void connect_sim(int line)
     {
         setenv("VANTREL_DRIVESIM_DIR", dir.path().c_str(), 1);
@@ -415,14 +417,17 @@ namespace {
 // A boot-program image through the microcontroller's boot mode: loading it switches the
 // device list to the boot device, the run writes the image with the chosen device in
 // its control block, and after the drive has restarted it identifies again.
-TEST_F(FlashWindow, BootProgramImageGoesThroughTheBootDeviceAndTheDriveComesBack)
+constexpr std::uint32_t BOOT_BASE = 0xFFFFC000u;
+
+// A drive and a boot device on the simulated bus, the window open with a two-page
+// boot-program image loaded and the boot device chosen.
+void FlashWindow::ready_boot_run(Kx2BootSim& boot, std::unique_ptr<Kx2SimServer>& boot_server)
 {
     setenv("VANTREL_DRIVESIM_DIR", dir.path().c_str(), 1);
     KX2com_open();
     link_open = true;
     L().list.combo.exists = true;
-    Kx2BootSim boot;
-    auto boot_server = std::make_unique<Kx2SimServer>(boot, "bootwin");
+    boot_server = std::make_unique<Kx2SimServer>(boot, "bootwin");
     boot_server->attach(USB_VID_BOOT, USB_PID_BOOT);
     sim = std::make_unique<Kx2Sim>(1);
     server = std::make_unique<Kx2SimServer>(*sim, "fwwin");
@@ -431,8 +436,7 @@ TEST_F(FlashWindow, BootProgramImageGoesThroughTheBootDeviceAndTheDriveComesBack
     open();
     const std::uint8_t setting[3] = {1, 2, 1};
     std::memcpy(SetDat.kx2_boot, setting, 3);
-    constexpr std::uint32_t B = 0xFFFFC000u;
-    write_text(dir.file("boot.mot"), boot_srec(1, {B + 0x400, B + 0x500}));
+    write_text(dir.file("boot.mot"), boot_srec(1, {BOOT_BASE + 0x400, BOOT_BASE + 0x500}));
     load(dir.file("boot.mot"));
     tick();
     ASSERT_EQ(w->ComboBox_usb_com->count(), 1);
@@ -440,14 +444,26 @@ TEST_F(FlashWindow, BootProgramImageGoesThroughTheBootDeviceAndTheDriveComesBack
     _Usb_Dev dev;
     ASSERT_TRUE(KX2usb_test_device(dev, 0));
     KX2usb_set_selected(dev);
+}
 
-    // the main window's part: it stops the link once the run has finished
-    auto main_tick = [] {
-        if (KX2fw_run().boot_flags.load() & FWBOOT_RUN_FINISHED) {
-            KX2link_stop();
-            KX2fw_run().boot_flags &= std::uint8_t(~FWBOOT_RUN_FINISHED);
-        }
-    };
+// The main window's part: it stops the link once the run has finished.
+void FlashWindow::main_tick()
+{
+    if (KX2fw_run().boot_flags.load() & FWBOOT_RUN_FINISHED) {
+        KX2link_stop();
+        KX2fw_run().boot_flags &= std::uint8_t(~FWBOOT_RUN_FINISHED);
+    }
+}
+
+TEST_F(FlashWindow, BootProgramImageGoesThroughTheBootDeviceAndTheDriveComesBack)
+{
+    Kx2BootSim boot;
+    std::unique_ptr<Kx2SimServer> boot_server;
+    ready_boot_run(boot, boot_server);
+    if (HasFatalFailure())
+        return;
+    constexpr std::uint32_t B = BOOT_BASE;
+    _Usb_Dev dev;
     w->BitBtn_prog->click();
     const char* shots = std::getenv("VANTREL_SHOTS");
     bool shot = false;
@@ -492,6 +508,28 @@ TEST_F(FlashWindow, BootProgramImageGoesThroughTheBootDeviceAndTheDriveComesBack
     KX2usb_set_selected(dev);
     KX2link_connect(1);
     EXPECT_TRUE(pump_until([] { return L().image_flags.load() & IMG_READ_DONE; }, 20000));
+}
+
+// A boot run can end, and the main window stop the link, before the window refreshes
+// once (a fast boot device, a busy machine). Its success is shown all the same.
+TEST_F(FlashWindow, BootRunOverBeforeAnyRefreshStillShowsItsSuccess)
+{
+    Kx2BootSim boot;
+    std::unique_ptr<Kx2SimServer> boot_server;
+    ready_boot_run(boot, boot_server);
+    if (HasFatalFailure())
+        return;
+    w->Timer_aggiorna->stop();
+    w->BitBtn_prog->click();
+    ASSERT_TRUE(pump_until(
+        [] {
+            main_tick();
+            return L().link_state.load() != 2 && (KX2fw_run().result.load() & FWRUN_WRITTEN);
+        },
+        30000));
+    tick();
+    EXPECT_EQ(w->Panel_riga_1->text(), "Firmware download on flash!");
+    EXPECT_EQ(w->Panel_riga_2->text(), "Writing finishes successfully!");
 }
 
 }  // namespace

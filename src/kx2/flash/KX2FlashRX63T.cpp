@@ -104,6 +104,10 @@ void KX2usb_start_prog_flash()
         return;
     }
     KX2flash_reset_run();
+    // The window shows this run's result even when the run ends, and the link stops,
+    // before a refresh has seen it running: a boot run can take less than a refresh.
+    if (W())
+        W()->run_seen = true;
     L().refresh_marker.fetch_add(1);
     if (!link_running()) {
         if (KX2flash_win_hooks.connect_flash)
