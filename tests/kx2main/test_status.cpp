@@ -4,6 +4,8 @@
 #include <map>
 
 #include "core/Globvar.h"
+#include "kx2/calib/KX2calib.h"
+#include "kx2/calib/KX2pos_quote_test.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_status.h"
 #include "kx2/main/KX2main_menus.h"
@@ -337,26 +339,35 @@ TEST_F(Status, SizeListFollowsTheIdentification)
 }
 
 namespace {
-// The oscilloscope beside the main window shows the drive state as it changes, not as
-// it was when its bar was last drawn for another reason.
-TEST_F(Status, OscilloscopeBarFollowsTheDriveState)
+// The windows beside the main window (the oscilloscope, the positioning test) show the
+// drive state as it changes, not as it was when their bar was last drawn for another
+// reason.
+TEST_F(Status, WindowsBesideTheMainWindowFollowTheDriveState)
 {
+    KX2main_connect_calib_hooks();
     oscx_show(nullptr, {KX2stb_draw_com_state, KX2stb_draw_alarm_state, KX2stb_draw_drive_state});
-    Stbarx* bar = oscx_stbar();
-    ASSERT_NE(bar, nullptr);
-    link(2, OK, IMG_READY);
-    drive(0, 0);
-    KX2main_update_drive_state();
-    ASSERT_EQ(Qx.kx2.app.drive_state, 2);
-    bar->redraw();
-    const QImage stopped = bar->image->picture().copy();
-    drive(0x60, 0);  // powered and operational
-    KX2main_update_drive_state();
-    ASSERT_EQ(Qx.kx2.app.drive_state, 4);
-    const QImage shown = bar->image->picture().copy();
-    EXPECT_NE(shown, stopped) << "the state cell was drawn again";
-    bar->redraw();
-    EXPECT_EQ(shown, bar->image->picture()) << "nothing else on the bar was stale";
+    auto* pos_test = new TKX2Form_pos_quote_test(nullptr);
+    const std::pair<const char*, Stbarx*> bars[] = {{"oscilloscope", oscx_stbar()},
+                                                    {"positioning test", Qx.kx2.stb[4]}};
+    for (const auto& [name, bar] : bars) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(bar, nullptr);
+        link(2, OK, IMG_READY);
+        drive(0, 0);
+        KX2main_update_drive_state();
+        ASSERT_EQ(Qx.kx2.app.drive_state, 2);
+        bar->redraw();
+        const QImage stopped = bar->image->picture().copy();
+        drive(0x60, 0);  // powered and operational
+        KX2main_update_drive_state();
+        ASSERT_EQ(Qx.kx2.app.drive_state, 4);
+        const QImage shown = bar->image->picture().copy();
+        EXPECT_NE(shown, stopped) << "the state cell was drawn again";
+        bar->redraw();
+        EXPECT_EQ(shown, bar->image->picture()) << "nothing else on the bar was stale";
+    }
+    delete pos_test;
     oscx_destroy();
+    KX2calib_hooks = {};
 }
 }  // namespace

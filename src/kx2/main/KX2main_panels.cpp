@@ -7,6 +7,7 @@
 #include "core/Bytes.h"
 #include "core/Globvar.h"
 #include "core/Stbarx.h"
+#include "kx2/calib/KX2pos_quote_test.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_status.h"
 #include "kx2/main/KX2main_panels.h"
@@ -93,10 +94,9 @@ void KX2main_update_drive_state()
     if (state != Qx.kx2.app.drive_state) {
         Qx.kx2.app.drive_state = state;
         KX2main_redraw_main_cell(2);
-        // The windows that show the state beside the main window follow at once: the
-        // positioning test (status bar 4) and the oscilloscope.
-        if (Stbarx* pos_test = Qx.kx2.stb[4])
-            pos_test->redraw_cell(2);
+        // The windows that show the state beside the main window follow at once.
+        if (KX2Form_pos_quote_test)
+            KX2Form_pos_quote_test->redraw_state_cell();
         oscx_redraw_state_cell();
     }
 }
