@@ -304,7 +304,8 @@ TEST_F(Kx1Drive, CoggingFaultsEndTheRunIncomplete)
         Qx.kx1.par[0].motor_162 = 1;
         auto w = std::make_unique<TKX1Form_tar_cog>(nullptr);
         w->show();
-        ASSERT_TRUE(wait([&] { return w->BitBtn_start->isEnabled(); }));
+        // Start is refused while the link still shows an alarm of the case before.
+        ASSERT_TRUE(wait([&] { return w->BitBtn_start->isEnabled() && w->family.alarm_word() == 0; }));
         ExpectMessages box({"Error: search for zero sensor!"}, UI_ID_OK,
                            f == search ? ExpectMessages::Required : ExpectMessages::Optional);
         w->BitBtn_start->click();
@@ -325,7 +326,11 @@ TEST_F(Kx1Drive, CoggingFaultsEndTheRunIncomplete)
             ASSERT_TRUE(wait([&] { return !box.seen().empty(); }));
         }
         w.reset();
-        sim.silent = 0;
+        in_sim([&] {
+            sim.silent = 0;
+            sim.alarm = 0;  // the next case's drive connects without this case's alarm
+            return 0;
+        });
         TearDown();
         SetUp();
     }

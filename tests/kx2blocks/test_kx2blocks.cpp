@@ -60,15 +60,29 @@ std::vector<const _Blk_Rec*> listed(int mode)
 QRgb rgb(std::uint32_t colour) { return ui_color(colour).rgb() & 0xFFFFFF; }
 QRgb pixel(const QImage& i, int x, int y) { return i.pixel(x, y) & 0xFFFFFF; }
 
+// No selector row stays tracked from one test to the next, whatever their order.
+void untrack_every_block()
+{
+    for (const _Blk_Diag& d : KX2blk_diagrams)
+        for (int i = 0; i < d.count; ++i)
+            if (d.list[i])
+                blk_reset_position(d.list[i]);
+}
+
 class Kx2Blocks : public ::testing::Test {
 protected:
     void SetUp() override
     {
         SetDat.language = 1;
         KX2blk_view_reset();
+        untrack_every_block();
         Qx.kx2.cur_image = 1;
     }
-    void TearDown() override { KX2blk_view_reset(); }
+    void TearDown() override
+    {
+        KX2blk_view_reset();
+        untrack_every_block();
+    }
     Kx2FakeLink link;
 };
 
@@ -242,7 +256,6 @@ TEST_F(Kx2Blocks, SelectorTrackingBounds)
 {
     measure(0);  // auxiliary selector at (0, 0), 110 x 90, three rows between 21 and 85
     _Blk_Rec* b = &KX2blk_aux_speed;
-    blk_reset_position(b);  // another test may have left a row tracked
     struct Case {
         int y;
         int tracked;
