@@ -236,6 +236,7 @@ void KX2cam_prepare_send()
 {
     _AppCam& c = C();
     _Xfer_Rec& x = link().xfer;
+    std::lock_guard xl(link().xfer_lock);
     x.flags = 0x01;  // the last chunk stores; no generic-data option
     std::memset(x.image, 0, sizeof x.image);
     KX2cam_store_cam(c.current);

@@ -203,6 +203,9 @@ struct _Kx2_Link {
     std::atomic<std::uint8_t> product_line{0};  // drive-size list of the product line: 0, 1, 2
     _Kx2_Query query;
     _Xfer_Rec xfer;
+    // Held while a block write's record is set up and its chunk built (GUI thread) and
+    // while the reply to a chunk moves it on (link thread).
+    std::recursive_mutex xfer_lock;
     _Text_Ring text;
     std::atomic<std::uint8_t> refresh_marker{0};
 

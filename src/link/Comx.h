@@ -56,6 +56,7 @@ bool KX2com_write_par_desc(const _Wr_Desc& desc, const void* variable, bool coal
 bool KX2com_write_par_cfg(const void* variable);
 bool KX2com_write_par_nostore(const void* variable);
 void KX2com_read_image_head();
+// Queues the chunk at the record's current offset, under the link's xfer_lock.
 void KX2com_send_block_chunk(_Xfer_Rec& x);
 bool KX2com_write_block_store(const void* address, std::uint32_t size);
 bool KX2com_write_block(const void* address, std::uint32_t size);

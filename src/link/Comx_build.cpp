@@ -130,6 +130,7 @@ void KX2com_read_image_head()
 
 void KX2com_send_block_chunk(_Xfer_Rec& x)
 {
+    std::lock_guard lk(L().xfer_lock);
     if (!KX2com_link_ready())
         return;
     // never read past the transmit image
@@ -169,6 +170,9 @@ static bool write_block(const void* address, std::uint32_t size, bool store)
         return false;
     }
     auto& x = L().xfer;
+    // The reply to an earlier chunk may come meanwhile: it must find the record either
+    // as it was or set up for this write with its chunk queued.
+    std::lock_guard xl(L().xfer_lock);
     x.flags = store ? 1 : 0;
     x.start = std::uint32_t(off);
     x.end = std::uint32_t(off) + size;

@@ -142,7 +142,15 @@ bool rx_image_head(const std::uint8_t* r, std::uint32_t len)
 
 bool rx_block_next(const std::uint8_t*, std::uint32_t)
 {
-    auto& x = L().xfer;
+    auto& k = L();
+    auto& x = k.xfer;
+    std::lock_guard lk(k.xfer_lock);
+    // The reply is for the chunk in transit. When a new write has set the record up since
+    // that chunk was queued, the reply is not the new write's and must not move it on.
+    const _Tx_Node* n = k.queue.in_transit;
+    if (!n || n->cmd() != 6 || n->len < 7 || rd_be16(n->frame.get() + 2) != x.current ||
+        rd_be16(n->frame.get() + 4) != x.chunk)
+        return true;
     x.current += x.chunk;
     if (x.current - x.start < x.total && x.current < x.end)
         KX2com_send_block_chunk(x);

@@ -491,3 +491,58 @@ TEST(Kx2Reply, CutRepliesAreRefusedAndChangeNothing)
         }
     }
 }
+
+// Pages queue block writes one after another without waiting for replies, so the record
+// is set up for the next write while a chunk of the last one is in transit. The reply
+// to that chunk must move on only the write it belongs to: else it skips the first
+// bytes of the next write, ends it before its own reply, or sends the second chunk of
+// a long transfer before the first one was acknowledged.
+TEST(Kx2Reply, AChunkReplyMovesOnlyTheBlockWriteItBelongsTo)
+{
+    kx2_test_link_up();
+    auto& x = Qx.kx2.link.xfer;
+    const auto take_chunk = [] {
+        _Tx_Node* n = KX2com_queue_next();
+        EXPECT_EQ(n->cmd(), 6);
+        return n;
+    };
+    const auto offset = [](const _Tx_Node* n) { return rd_be16(n->frame.get() + 2); };
+
+    // Two one-chunk writes of a page.
+    ASSERT_TRUE(KX2com_write_block(Qx.kx2.par[0].raw + 1728, 72));
+    _Tx_Node* first = take_chunk();
+    ASSERT_TRUE(KX2com_write_block(Qx.kx2.par[0].raw + 1800, 100));
+    ASSERT_TRUE(handle(frame(6, {})));
+    KX2com_queue_done(first, true);
+    EXPECT_EQ(x.current, 1800u);
+    EXPECT_EQ(x.done.load(), 0);
+    _Tx_Node* second = take_chunk();
+    EXPECT_EQ(offset(second), 1800);
+    EXPECT_EQ(rd_be16(second->frame.get() + 4), 100);
+    ASSERT_TRUE(handle(frame(6, {})));
+    KX2com_queue_done(second, true);
+    EXPECT_EQ(x.done.load(), 1);
+
+    // A page's write in transit when a send dialog starts a long transfer.
+    ASSERT_TRUE(KX2com_write_block(Qx.kx2.par[0].raw + 1728, 72));
+    first = take_chunk();
+    x.flags = 3;
+    x.start = x.current = 28;
+    x.end = 3028;
+    x.total = 3000;
+    x.done = 0;
+    KX2com_send_block_chunk(x);
+    ASSERT_TRUE(handle(frame(6, {})));
+    KX2com_queue_done(first, true);
+    EXPECT_EQ(x.current, 28u);
+    EXPECT_EQ(KX2com_queue_count(), 1) << "no chunk before the first one's reply";
+    std::vector<std::uint16_t> offsets;
+    while (KX2com_queue_count() > 0) {
+        _Tx_Node* n = take_chunk();
+        offsets.push_back(offset(n));
+        ASSERT_TRUE(handle(frame(6, {})));
+        KX2com_queue_done(n, true);
+    }
+    EXPECT_EQ(offsets, (std::vector<std::uint16_t>{28, 1042, 2056}));
+    EXPECT_EQ(x.done.load(), 1);
+}

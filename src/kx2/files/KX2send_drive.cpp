@@ -106,6 +106,7 @@ void reset_progress(_Prog_Panel& p, Uimage* image, std::uint32_t& drawn)
 void start_transfer()
 {
     _Xfer_Rec& x = L().xfer;
+    std::lock_guard lk(L().xfer_lock);
     x.current = x.start;
     x.confirmed = 0;
     x.done = 0;
@@ -297,11 +298,10 @@ void TKX2Form_send_drive::BitBtn_send_allClick()
     _Xfer_Rec& x = L().xfer;
     if ((x.flags & 0x04) && !(SetDat.kx2_flags & 0x04)) {
         // the drive keeps its own generic data
+        std::lock_guard xl(L().xfer_lock);
         std::lock_guard<std::mutex> g(L().data_lock);
         std::memcpy(x.image + generic_off, Qx.kx2.par[0].raw + generic_off, generic_len);
     }
-    x.current = x.start;
-    x.confirmed = 0;
     KX2send_drive_progress.total = 0;
     KX2send_drive_progress.done = 0;
     drawn_done_ = 0;

@@ -465,6 +465,7 @@ void TKX2Form_load_data_drive::BitBtn_inviaClick()
     if (other_class && ui_message_box(this, msg3(t_voltage), caption(), UI_ICON_WARNING, UI_OK_CANCEL) != UI_ID_OK)
         return;
     _Xfer_Rec& x = L().xfer;
+    std::unique_lock xl(L().xfer_lock);
     x.flags = 0x07;
     std::memset(x.image, 0, sizeof x.image);
     {
@@ -486,5 +487,6 @@ void TKX2Form_load_data_drive::BitBtn_inviaClick()
     x.expected = 8156;
     x.done = 0;
     x.on_done = KX2drvwin_send_done;
+    xl.unlock();
     KX2send_drive_show(this, msg3(t_send_title), QStringLiteral("      "), msg3(msgm_rewrite_all));
 }

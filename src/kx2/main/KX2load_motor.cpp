@@ -822,6 +822,7 @@ void TKX2Form_load_motor::BitBtn_inviaClick()
     if (!drive_answers())
         return;
     _Xfer_Rec& x = L().xfer;
+    std::unique_lock xl(L().xfer_lock);
     x.flags = 0x03;
     std::memset(x.image, 0, sizeof x.image);
     std::memcpy(x.image + KX2MOTOR_BLOCK_START, block(), KX2MOTOR_BLOCK_SIZE);
@@ -832,6 +833,7 @@ void TKX2Form_load_motor::BitBtn_inviaClick()
     x.expected = std::uint16_t(KX2MOTOR_BLOCK_SIZE);
     x.done = 0;
     x.on_done = KX2motor_send_done;
+    xl.unlock();
     KX2send_drive_show(this, t(txt_send_title), t(txt_send_warning));
 }
 

@@ -105,6 +105,7 @@ void KX2main_BitBtn_carica_defaultClick(TKX2Form_main* w)
     if (!compatible())
         return;
     _Xfer_Rec& x = L().xfer;
+    std::unique_lock xl(L().xfer_lock);
     x.flags = 0x07;
     // The defaults of the connected drive's size and voltage class.
     _Kx2_Par defaults{};
@@ -117,6 +118,7 @@ void KX2main_BitBtn_carica_defaultClick(TKX2Form_main* w)
     x.expected = 8156;
     x.done = 0;
     x.on_done = KX2main_default_sent;
+    xl.unlock();
     KX2send_drive_show(w, msg3(t_default_title), QStringLiteral("      "), msg3(msgm_rewrite_all));
 }
 

@@ -152,6 +152,7 @@ void KX2main_follow_product_id()
 void KX2main_prepare_send_all()
 {
     _Xfer_Rec& x = L().xfer;
+    std::lock_guard xl(L().xfer_lock);
     x.flags = 0x03;
     {
         std::lock_guard<std::mutex> g(L().data_lock);

@@ -164,8 +164,11 @@ void TKX2Form_e2p_chks::BitBtn_carica_defaultClick()
     _Xfer_Rec& x = L().xfer;
     _Kx2_Par defaults{};
     KX2init_axis_blocks(&defaults, A().size_code, A().voltage_class);
-    std::memcpy(x.image, defaults.raw, sizeof x.image);
-    prepare_transfer(x);
+    {
+        std::lock_guard xl(L().xfer_lock);
+        std::memcpy(x.image, defaults.raw, sizeof x.image);
+        prepare_transfer(x);
+    }
     start_send(svc_chks_send_default);
 }
 
@@ -182,8 +185,11 @@ void TKX2Form_e2p_chks::BitBtn_load_dati_driveClick()
     std::uint8_t loaded[8184];
     if (!KX2svc_hooks.load_drive_file(this, name, loaded))
         return;
-    std::memcpy(x.image, loaded, sizeof x.image);
-    prepare_transfer(x);
+    {
+        std::lock_guard xl(L().xfer_lock);
+        std::memcpy(x.image, loaded, sizeof x.image);
+        prepare_transfer(x);
+    }
     start_send(svc_chks_send_file);
 }
 
