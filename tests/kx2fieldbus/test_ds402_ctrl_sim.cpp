@@ -70,8 +70,11 @@ TEST_F(Ds402Sim, ModeFollowsTheMasterAndTheUsersChoiceReachesTheDrive)
         return sim->image[7128] == 4 && sim->status[3] == 4;
     }));
     EXPECT_TRUE(pump_until([f] { return f->Panel_modes_of_operation_display->text() == "4"; }));
-    EXPECT_EQ(f->ComboBox_modes_of_operation->currentIndex(), 3);
-    EXPECT_EQ(f->drawn_mode_index(), 3);
+    // The page's timer takes the drive's answer in; wait for its state, not for one tick.
+    EXPECT_TRUE(pump_until([f] {
+        return f->ComboBox_modes_of_operation->currentIndex() == 3 && f->drawn_mode_index() == 3;
+    })) << f->ComboBox_modes_of_operation->currentIndex()
+        << " " << f->drawn_mode_index() << " edit state " << int(Qx.kx2.app.edit_state);
 }
 
 TEST_F(Ds402Sim, Screenshots)
