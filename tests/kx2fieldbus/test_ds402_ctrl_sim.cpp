@@ -61,8 +61,16 @@ TEST_F(Ds402Sim, ModeFollowsTheMasterAndTheUsersChoiceReachesTheDrive)
         sim->set_bus_master(false);
     }
     ASSERT_TRUE(pump_until([this] { return w->SpeedButton_bus_remote->isEnabled(); }));
+    // With Remote off, the window gives the control back to the master that let it go;
+    // the click takes it for the PC. The page may see the master in control in between,
+    // so wait until the PC's handover reached the drive and its status the window.
     w->SpeedButton_bus_remote->click();
-    ASSERT_TRUE(pump_until([] { return (Qx.kx2.app.edit_state & 0x09) == 0x09; }));
+    ASSERT_TRUE(pump_until([this] {
+        std::lock_guard<std::mutex> g(sim->m);
+        return !sim->handovers.empty() && sim->handovers.back() == 0;
+    }));
+    ASSERT_TRUE(
+        pump_until([] { return !(KX2com_get_status().master & 0x02) && (Qx.kx2.app.edit_state & 0x09) == 0x09; }));
     ASSERT_TRUE(pump_until([f] { return f->ComboBox_modes_of_operation->isEnabled(); }));
     f->ComboBox_modes_of_operation->setCurrentIndex(3);
     EXPECT_TRUE(pump_until([this] {
