@@ -56,14 +56,10 @@ TEST_F(Ds402Sim, ModeFollowsTheMasterAndTheUsersChoiceReachesTheDrive)
         ~Access() { Qx.cm.access = saved; }
     } access;
     Qx.cm.access |= ACCESS_REMOTE;
-    {
-        std::lock_guard<std::mutex> g(sim->m);
-        sim->set_bus_master(false);
-    }
+    // Remote taken while the master controls: the window hands the control to the PC.
+    // (A master that lets go while Remote is off gets the control back from the window,
+    // and a mode chosen then would follow the master's.)
     ASSERT_TRUE(pump_until([this] { return w->SpeedButton_bus_remote->isEnabled(); }));
-    // With Remote off, the window gives the control back to the master that let it go;
-    // the click takes it for the PC. The page may see the master in control in between,
-    // so wait until the PC's handover reached the drive and its status the window.
     w->SpeedButton_bus_remote->click();
     ASSERT_TRUE(pump_until([this] {
         std::lock_guard<std::mutex> g(sim->m);
@@ -78,11 +74,8 @@ TEST_F(Ds402Sim, ModeFollowsTheMasterAndTheUsersChoiceReachesTheDrive)
         return sim->image[7128] == 4 && sim->status[3] == 4;
     }));
     EXPECT_TRUE(pump_until([f] { return f->Panel_modes_of_operation_display->text() == "4"; }));
-    // The page's timer takes the drive's answer in; wait for its state, not for one tick.
-    EXPECT_TRUE(pump_until([f] {
-        return f->ComboBox_modes_of_operation->currentIndex() == 3 && f->drawn_mode_index() == 3;
-    })) << f->ComboBox_modes_of_operation->currentIndex()
-        << " " << f->drawn_mode_index() << " edit state " << int(Qx.kx2.app.edit_state);
+    EXPECT_EQ(f->ComboBox_modes_of_operation->currentIndex(), 3);
+    EXPECT_EQ(f->drawn_mode_index(), 3);
 }
 
 TEST_F(Ds402Sim, Screenshots)
