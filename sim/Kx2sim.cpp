@@ -1412,6 +1412,8 @@ bool Kx2Sim::loader_message(const std::uint8_t* req, int len, Kx2Frame& reply)
     if (sub == 2) {  // end: no reply
         ++loader.ends;
         if (in_loader) {
+            loader.end_held.push_back(loader.held.size());
+            loader.held.clear();
             state &= std::uint8_t(~0x30);
             set_boot(false);
             ident[17] = loader.new_minor;
@@ -1430,6 +1432,7 @@ bool Kx2Sim::loader_message(const std::uint8_t* req, int len, Kx2Frame& reply)
     const std::uint8_t* page = a.take(256);
     if (sub == 0 && block.ok()) {
         loader.erased.push_back(erase_block);
+        loader.held.clear();
         const bool fail = loader.fail_erase_block == erase_block;
         if (fail)
             loader.fail_erase_block = -1;
@@ -1438,7 +1441,12 @@ bool Kx2Sim::loader_message(const std::uint8_t* req, int len, Kx2Frame& reply)
         const int n = loader.writes++;
         loader.write_flags.push_back(kind);
         loader.pages[page_addr] = std::vector<std::uint8_t>(page, page + 256);
-        const bool fail = loader.fail_write_count == n || loader.fail_page_always == std::int64_t(page_addr);
+        const bool refused = loader.fail_page_always == std::int64_t(page_addr) && loader.fail_page_times != 0;
+        if (refused && loader.fail_page_times > 0)
+            --loader.fail_page_times;
+        const bool fail = loader.fail_write_count == n || refused;
+        if (!fail)
+            loader.held.insert(page_addr);
         if (loader.fail_write_count == n)
             loader.fail_write_count = -1;
         result(fail ? 3 : 2);

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -381,6 +382,11 @@ public:
         std::uint8_t new_minor = 12;  // firmware version minor after the end message
 
         std::int64_t fail_page_always = -1;  // every write of the page at this address reports failure
+        int fail_page_times = -1;            // ... only this many times (-1: always)
+        // Pages written since the loader's last erase, and how many it held at each end
+        // message it took (an end message starts whatever the flash holds).
+        std::set<std::uint32_t> held;
+        std::vector<std::size_t> end_held;
     } loader;
     bool loader_message(const std::uint8_t* req, int len, Kx2Frame& reply);
     // Ends the busy hold: the held write reports done and the next ones go on.

@@ -29,6 +29,10 @@
 // Pre-Op, Safe-Op, Op, once Safe-Op with error code 001Bh, then round again.
 // --boot: also a KX2 microcontroller in its USB boot mode, on the socket boot-1 (listed
 // with the boot device's vendor and product), for programming a boot-program image.
+// --loader-refuse ADDR[:N]: the KX2 drives' loaders refuse the page at ADDR (hex) N
+// times (default 3: one programming run gives up on it), then take it.
+// --boot-wrong-sum: the boot device's inquiry replies do not add up.
+// SIGUSR1 unplugs every KX2 drive and the boot device, the next one plugs them back in.
 // --if-no-drive: serve only when no real KX2 drive is on USB (for run scripts);
 // the program also leaves at once when the folder is already served.
 #include <csignal>
@@ -51,7 +55,9 @@
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_unplug = 0;
 void on_signal(int) { g_stop = 1; }
+void on_unplug(int) { g_unplug = 1; }
 
 int usage()
 {
@@ -75,7 +81,11 @@ int usage()
         "  --alarms WORD alarm word of the drives at start (0x1 EEPROM checksum error)\n"
         "  --text        the KX2 drives write a console line every second\n"
         "  --ecat-script EtherCAT KX2 drives step their AL state every 2 s (one error 001Bh)\n"
-        "  --boot        also a KX2 microcontroller in its USB boot mode (socket boot-1)\n");
+        "  --boot        also a KX2 microcontroller in its USB boot mode (socket boot-1)\n"
+        "  --loader-refuse ADDR[:N]  the KX2 loaders refuse the page at ADDR (hex) N times\n"
+        "                (default 3), then take it\n"
+        "  --boot-wrong-sum  the boot device's inquiry replies carry a wrong sum\n"
+        "  (SIGUSR1 unplugs the KX2 drives and the boot device; the next plugs them back in)\n");
     return 2;
 }
 
@@ -111,7 +121,9 @@ int main(int argc, char** argv)
     int feedback = -1;
     bool text = false;
     bool ecat_script = false;
-    bool boot = false;
+    bool boot = false, boot_wrong_sum = false;
+    long long refuse_page = -1;
+    int refuse_times = 3;
     unsigned long alarms = 0;
     bool kx2_given = false, line_given = false;
     std::vector<int> lines;  // product line of each KX2 drive (--lines)
@@ -131,6 +143,15 @@ int main(int argc, char** argv)
             ecat_script = true;
         } else if (a == "--boot") {
             boot = true;
+        } else if (a == "--boot-wrong-sum") {
+            boot_wrong_sum = true;
+        } else if (a == "--loader-refuse" && i + 1 < argc) {
+            char* end = nullptr;
+            refuse_page = std::strtoll(argv[++i], &end, 16);
+            if (end && *end == ':')
+                refuse_times = std::atoi(end + 1);
+            else if (!end || *end)
+                return usage();
         } else if (a == "--alarms" && i + 1 < argc) {
             char* end = nullptr;
             alarms = std::strtoul(argv[++i], &end, 0);
@@ -195,6 +216,7 @@ int main(int argc, char** argv)
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGUSR1, on_unplug);
 
     std::vector<std::unique_ptr<Kx2Sim>> sims;
     std::vector<std::unique_ptr<Kx2SimServer>> servers;
@@ -220,6 +242,8 @@ int main(int argc, char** argv)
         if (feedback >= 0)
             wr_le16(sims.back()->image + KX2_OFF(feedback_type), std::uint16_t(feedback));
         sims.back()->set_alarms(std::uint32_t(alarms));
+        sims.back()->loader.fail_page_always = refuse_page;
+        sims.back()->loader.fail_page_times = refuse_times;
         servers.push_back(std::make_unique<Kx2SimServer>(*sims.back(), name));
         if (!servers.back()->listen(dir)) {
             std::fprintf(stderr, "vantrel-drivesim: cannot listen in %s\n", dir.c_str());
@@ -231,6 +255,7 @@ int main(int argc, char** argv)
     Kx2BootSim boot_sim;
     if (boot) {
         boot_sim.reply_delay_us = reply_us;
+        boot_sim.wrong_inquiry_sum = boot_wrong_sum;
         servers.push_back(std::make_unique<Kx2SimServer>(boot_sim, "boot-1"));
         if (!servers.back()->listen(dir)) {
             std::fprintf(stderr, "vantrel-drivesim: cannot listen in %s\n", dir.c_str());
@@ -255,7 +280,15 @@ int main(int argc, char** argv)
     }
     std::fflush(stdout);
     for (int tick = 1; !g_stop; ++tick) {
-        usleep(100000);  // the signal handler only sets the flag
+        usleep(100000);  // the signal handlers only set their flags
+        if (g_unplug) {
+            g_unplug = 0;
+            for (auto& server : servers) {
+                server->set_present(!server->present());
+                std::printf("%s\n", server->present() ? "plugged in" : "unplugged");
+            }
+            std::fflush(stdout);
+        }
         if (text && tick % 10 == 0)
             for (std::size_t i = 0; i < sims.size(); ++i)
                 sims[i]->tick_text("kx2-" + std::to_string(i + 1) + " console line");

@@ -193,6 +193,7 @@ TFwFlashForm::TFwFlashForm(QWidget* owner, const char* name, const char* combo_n
     Timer_message = new QTimer(this);
     Timer_message->setInterval(50);
 
+    set_common_texts(set_language());  // the groups are measured with their titles
     resize(760, 560);
     for (QWidget* pic : {static_cast<QWidget*>(Image_file_flash), static_cast<QWidget*>(Image_buf_bar),
                          static_cast<QWidget*>(Image_flash)})
@@ -262,6 +263,16 @@ void TFwFlashForm::show_file_values(bool loaded, const QString& name, std::uint3
                           StaticText_dat_size_firmware})
             fwform_set_value(l, fwform_dashes, BLACK, false);
     }
+}
+
+void TFwFlashForm::show_device_set(bool shown)
+{
+    // Polished first: an unpolished group asks for less than it takes once shown.
+    GroupBox_device_data_set->ensurePolished();
+    const int group = GroupBox_device_data_set->sizeHint().height();
+    GroupBox_device_data_set->setVisible(shown);
+    layout()->activate();  // the window's minimum height follows the group at once
+    resize(width(), shown ? full_height : full_height - group);
 }
 
 void TFwFlashForm::clear_device_panels()

@@ -66,6 +66,9 @@ public:
     void show_file_values(bool loaded, const QString& name, std::uint32_t start, std::uint32_t end, std::uint32_t span);
     // The three device panels "-----".
     void clear_device_panels();
+    // Shows or hides the device-setting group; the window is `full_height` high with it
+    // and shorter by the group's height without it.
+    void show_device_set(bool shown);
 
     // Resizing a picture redraws it (the bitmap is sized first).
     virtual void redraw_picture(QWidget* picture) = 0;

@@ -39,6 +39,7 @@ extern Msg3 fwm_cdx_replace;       // overwrite question for the .cdx file (%1: 
 extern Msg3 fwm_run_failed;        // the loader failed one step three times
 extern Msg3 fwm_kx1_no_boot_data;  // the serial boot mode without its boot-data file
 extern Msg3 fwm_boot_failed;       // the boot device failed three restarts in a row
+extern Msg3 fwm_boot_inquiry_sum;  // ... and its inquiry reply had a wrong sum
 
 // Not translated.
 extern const char* const fwm_mot_refused;

@@ -8,8 +8,9 @@
 
 // result bits; FWRUN_FAILED: the loader refused one erase block or page three times.
 enum : std::uint8_t { FWRUN_MISFIT = 0x02, FWRUN_FAILED = 0x04, FWRUN_WRITTEN = 0x10, FWRUN_RATE_WAIT = 0x80 };
-// cdx_flags bits. FWCDX_NO_LOADER stays set until the flash window has handled it (or
-// a new run starts): the link thread's next pass must not take it back unseen.
+// cdx_flags bits. FWCDX_NO_LOADER stays set until the flash window has handled it, a
+// new run starts or the drive has to be identified again (it may come back in its
+// loader): the link thread's next restart request must not take it back unseen.
 enum : std::uint8_t { FWCDX_END_DUE = 0x02, FWCDX_NO_LOADER = 0x04, FWCDX_LEAVE = 0x08 };
 
 // Tries of one erase block or page before a run gives up.
@@ -66,6 +67,8 @@ struct _Fw_Run {
     std::uint64_t boot_reach = 0;
     std::uint64_t boot_best = 0;
     std::atomic<std::uint8_t> boot_fruitless{0};
+    std::atomic<std::int64_t> boot_fruitless_since{0};  // clock of the first of those restarts
+    std::atomic<std::uint8_t> boot_fault{0};            // KX2BOOT_FAULT_*: why the last exchange failed
 };
 
 _Fw_Run& KX2fw_run();
@@ -87,12 +90,17 @@ void KX2usb_flash_end_run();
 // One pass of the link thread in flash mode for an S-record image (the boot device),
 // installed as the link's KX2usb_run_boot_step. The routines below are its steps.
 void KX2usb_boot_run_step();
-// The boot device's reply codes and the restarts in a row, without progress, after
-// which a run ends as failed.
+// The boot device's reply codes. A run ends as failed once its restarts have got no
+// further than before more than KX2BOOT_MAX_FRUITLESS times in a row and for at least
+// KX2BOOT_FRUITLESS_MS: a device that is being plugged back in takes seconds to return.
 constexpr std::uint8_t KX2BOOT_ACK = 0x06;
 constexpr std::uint8_t KX2BOOT_INQUIRY_REPLY = 0x30;
 constexpr std::uint8_t KX2BOOT_SET_UP = 0x80;
 constexpr std::uint8_t KX2BOOT_MAX_FRUITLESS = 3;
+constexpr std::int64_t KX2BOOT_FRUITLESS_MS = 10000;
+// Why the last exchange with the boot device failed: no (fitting) answer, or an inquiry
+// reply whose bytes do not add up to 0.
+enum : std::uint8_t { KX2BOOT_FAULT_NO_ANSWER = 0, KX2BOOT_FAULT_INQUIRY_SUM = 1 };
 constexpr std::uint8_t KX2BOOT_ERASE_BLOCKS = 38;
 std::uint8_t KX2usb_boot_sum(const std::uint8_t* p, std::size_t n);
 std::uint8_t KX2usb_boot_byte_sum(const std::uint8_t* p, std::size_t n);

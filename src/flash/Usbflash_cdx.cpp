@@ -237,9 +237,15 @@ void KX2usb_cdx_step()
             k.stat.state &= std::uint8_t(~DRV_BOOT);
             k.stat_flags = k.stat.state;
         }
+        r.cdx_flags &= std::uint8_t(~FWCDX_NO_LOADER);
         r.result &= std::uint8_t(~FWRUN_MISFIT);
     }
-    if (k.flags.load() & LNK_CONNECTED)
+    // Until the identification reply has told whether the loader runs (and which drive
+    // it is), the loader bit just cleared is no answer: state 0 would take a drive
+    // waiting in its loader for a running firmware and tell the loader to start the
+    // partial image it holds. State 3 waits for the firmware, which the status shows.
+    const std::uint8_t f = k.flags.load();
+    if ((f & LNK_CONNECTED) && ((f & LNK_IDENTIFIED) || r.cdx_state.load() == 3))
         KX2usb_cdx_advance();
     if (k.link_mode.load() != 0 || k.req_mode.load() != 0) {
         // the run ended in this pass: the link goes back to the normal transaction
@@ -334,6 +340,8 @@ void KX2flash_reset_run()
     r.boot_reach = 0;
     r.boot_best = 0;
     r.boot_fruitless = 0;
+    r.boot_fruitless_since = 0;
+    r.boot_fault = KX2BOOT_FAULT_NO_ANSWER;
 }
 
 void KX2flash_install_link()

@@ -6,7 +6,8 @@
 // read pipe (500 ms each). A reply is accepted only when it says what the command
 // expects (the acknowledgement, or a whole inquiry reply); anything else restarts the
 // run from the sync with the pipes reopened. A run whose restarts get no further than
-// before, three times in a row, ends as failed instead of trying without end.
+// before, more than three times in a row and for ten seconds, ends as failed instead of
+// trying without end; a device plugged back in within that time is taken up again.
 #include <algorithm>
 #include <chrono>
 #include <initializer_list>
@@ -99,12 +100,16 @@ void end_run(bool failed)
 void restart(bool counted)
 {
     auto& r = KX2fw_run();
+    const std::int64_t now = clock_now_ms();
     if (counted) {
         if (r.boot_reach > r.boot_best) {
             r.boot_best = r.boot_reach;
             r.boot_fruitless = 0;
         } else {
-            r.boot_fruitless = std::uint8_t(r.boot_fruitless.load() + 1);
+            if (r.boot_fruitless.load() == 0)
+                r.boot_fruitless_since = now;
+            if (r.boot_fruitless.load() < 255)
+                r.boot_fruitless = std::uint8_t(r.boot_fruitless.load() + 1);
         }
     }
     r.boot_reach = 0;
@@ -112,7 +117,7 @@ void restart(bool counted)
     r.boot_step = 0;
     r.boot_done = 0;
     L().flags &= std::uint8_t(~LNK_CONNECTED);
-    if (r.boot_fruitless.load() > KX2BOOT_MAX_FRUITLESS)
+    if (r.boot_fruitless.load() > KX2BOOT_MAX_FRUITLESS && now - r.boot_fruitless_since.load() >= KX2BOOT_FRUITLESS_MS)
         end_run(true);
 }
 
@@ -126,6 +131,10 @@ bool exchange(const std::uint8_t* frame, int len, Expect expect, std::uint32_t* 
     const int w = KX2usb_write_file(frame, len, &n, &err, PIPE_TIMEOUT_MS);
     const int rd = w == 1 ? KX2usb_read_file(u.reply, int(sizeof u.reply), &rlen, &err, PIPE_TIMEOUT_MS) : w;
     if (rd != 1 || !reply_fits(expect, u.reply, rlen)) {
+        // An inquiry reply that is whole but for its sum says more than "no answer".
+        const bool bad_sum = rd == 1 && expect == Expect::inquiry && rlen > 3 && u.reply[0] == KX2BOOT_INQUIRY_REPLY &&
+                             rlen == std::uint32_t(u.reply[1]) + 3;
+        KX2fw_run().boot_fault = bad_sum ? KX2BOOT_FAULT_INQUIRY_SUM : KX2BOOT_FAULT_NO_ANSWER;
         KX2usb_boot_close_pipes();
         restart(rd != 3);  // a disconnect that aborted the call is no failure of the device
         return false;
@@ -449,6 +458,8 @@ void KX2usb_boot_run_step()
     // does not matter.
     KX2usb_pipe_ioctl(0);
     KX2usb_pipe_ioctl(1);
-    if (!k.usb.boot_dev)
+    if (!k.usb.boot_dev) {
+        r.boot_fault = KX2BOOT_FAULT_NO_ANSWER;
         restart(true);
+    }
 }

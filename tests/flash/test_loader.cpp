@@ -227,4 +227,136 @@ TEST_F(Loader, DriveThatNeverShowsItsLoaderRaisesTheTimeOutAndIsAskedAgain)
     EXPECT_TRUE(sim.loader.erased.empty());
 }
 
+// A drive left in its loader with a partial image (a run that failed, a device lost in
+// the middle of the writing) is erased and written again by the next run; the loader
+// is never told to start what it holds.
+struct LoaderLeftBehind : Loader {
+    // The run again from its start, as the program button starts it, to a complete,
+    // verified image.
+    void program_again_to_the_end()
+    {
+        run.result = 0;
+        start();
+        ASSERT_TRUE(wait_for([&] { return run.result.load() & (FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT); }));
+        EXPECT_EQ(run.result.load() & (FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT), FWRUN_WRITTEN);
+        EXPECT_FALSE(run.cdx_flags.load() & FWCDX_NO_LOADER);
+        expect_pages_written();
+        std::lock_guard lk(sim.m);
+        EXPECT_FALSE(sim.status[0] & DRV_BOOT);
+        // The only end message the loader took came after the whole image.
+        EXPECT_EQ(sim.loader.end_held, std::vector<std::size_t>{img.page_count});
+        const auto all = blocks(4, 37);
+        ASSERT_GE(sim.loader.erased.size(), all.size());
+        EXPECT_TRUE(std::equal(all.begin(), all.end(), sim.loader.erased.end() - std::ptrdiff_t(all.size())));
+    }
+    // The device lost while the loader is busy with the sixth page of 20.
+    void lose_the_device_in_the_writing()
+    {
+        load_cdx(20, 787587);
+        {
+            std::lock_guard lk(sim.m);
+            sim.loader.hold_write_count = 5;
+        }
+        start();
+        ASSERT_TRUE(wait_for([&] {
+            std::lock_guard lk(sim.m);
+            return sim.loader.writes == 6;
+        }));
+        server->set_present(false);
+        ASSERT_TRUE(wait_for([] { return !KX2usb_device_open(); }));
+    }
+    void forget_what_the_loader_got()
+    {
+        std::lock_guard lk(sim.m);
+        sim.loader.erased.clear();
+        sim.loader.pages.clear();
+        sim.loader.end_held.clear();
+    }
+};
+
+TEST_F(LoaderLeftBehind, FailedRunThenProgramErasesAndWritesAgain)
+{
+    load_cdx(4, 787587);
+    {
+        std::lock_guard lk(sim.m);
+        sim.loader.fail_page_always = 0xFFF80200;  // page 2
+    }
+    start();
+    ASSERT_TRUE(wait_for([&] { return run.result.load() & FWRUN_FAILED; }));
+    // Back in normal mode, the link answers the drive that waits in its loader.
+    ASSERT_TRUE(wait_for([] { return (L().flags.load() & LNK_CONNECTED) && (L().stat_flags.load() & DRV_BOOT); }));
+    {
+        std::lock_guard lk(sim.m);
+        sim.loader.fail_page_always = -1;
+        ASSERT_TRUE(sim.status[0] & DRV_BOOT);
+    }
+    forget_what_the_loader_got();
+    program_again_to_the_end();
+}
+
+// The device lost in the writing; the user disconnects, plugs it back in, connects
+// (the link finds the drive in its loader) and presses Program.
+TEST_F(LoaderLeftBehind, DeviceLostInTheWritingThenProgramErasesAndWritesAgain)
+{
+    lose_the_device_in_the_writing();
+    if (HasFatalFailure())
+        return;
+    KX2link_stop();
+    sim.loader_release();
+    forget_what_the_loader_got();
+    server->set_present(true);
+    KX2usb_scan_devices(KX2usb_drive_pattern());
+    _Usb_Dev dev;
+    ASSERT_TRUE(KX2usb_test_device(dev, 0));
+    KX2usb_set_selected(dev);
+    KX2link_connect(1);
+    ASSERT_TRUE(wait_for([] { return (L().flags.load() & LNK_CONNECTED) && (L().stat_flags.load() & DRV_BOOT); }));
+    program_again_to_the_end();
+}
+
+// The device lost in the writing and plugged back in while the run waits for it: the
+// same run takes the drive up again in its loader and writes the whole image.
+TEST_F(LoaderLeftBehind, DeviceLostInTheWritingAndBackGoesOnFromTheErase)
+{
+    lose_the_device_in_the_writing();
+    if (HasFatalFailure())
+        return;
+    sim.loader_release();
+    forget_what_the_loader_got();
+    server->set_present(true);
+    ASSERT_TRUE(wait_for([&] { return run.result.load() & (FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT); }));
+    EXPECT_EQ(run.result.load() & (FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT), FWRUN_WRITTEN);
+    expect_pages_written();
+    std::lock_guard lk(sim.m);
+    EXPECT_EQ(sim.loader.end_held, std::vector<std::size_t>{img.page_count});
+    EXPECT_EQ(sim.loader.erased, blocks(4, 37));
+}
+
+// The loader time-out raised while a slow drive was still on its way into its loader
+// is taken down when the link has to identify the drive again: it comes back in its
+// loader and the run goes on.
+TEST_F(LoaderLeftBehind, TimeOutFromBeforeTheDriveCameBackIsTakenDown)
+{
+    TestClock clock;
+    load_cdx(2, 787587);
+    {
+        std::lock_guard lk(sim.m);
+        sim.loader.enter_on_end = false;
+    }
+    start();
+    ASSERT_TRUE(wait_for([&] { return ends() == 1; }));
+    clock.advance(2001);
+    ASSERT_TRUE(wait_for([&] { return run.cdx_flags.load() & FWCDX_NO_LOADER; }));
+    server->set_present(false);
+    ASSERT_TRUE(wait_for([] { return !KX2usb_device_open(); }));
+    {
+        std::lock_guard lk(sim.m);
+        sim.set_boot(true);
+    }
+    server->set_present(true);
+    ASSERT_TRUE(wait_for([&] { return run.result.load() & FWRUN_WRITTEN; }));
+    EXPECT_FALSE(run.cdx_flags.load() & FWCDX_NO_LOADER);
+    expect_pages_written();
+}
+
 }  // namespace

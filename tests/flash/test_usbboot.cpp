@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "core/Globvar.h"
@@ -27,6 +28,7 @@ constexpr std::uint32_t B = 0xFFFFC000u;
 const std::vector<std::uint32_t> sparse = {B + 0x1000, B + 0x1300, B + 0x2200, B + 0x2300};
 
 struct UsbBoot : ::testing::Test {
+    TestClock clock;  // the run's time bound on restarts without progress
     ScratchDir dir;
     Kx2BootSim boot;
     std::unique_ptr<Kx2SimServer> server;
@@ -61,17 +63,31 @@ struct UsbBoot : ::testing::Test {
     }
     static _Kx2_Link& L() { return kx2::L(); }
     // Runs a whole boot-mode run as the flash window starts it; true when it ended.
+    // Restarts that get no further than before let the run's time bound pass.
     bool run_to_end()
     {
         KX2flash_reset_run();
         KX2link_connect(0);
+        return wait_for_end(true);
+    }
+    bool wait_for_end(bool let_time_pass)
+    {
+        const bool ended = wait_for([&] {
+            if (let_time_pass && run.boot_fruitless.load() > KX2BOOT_MAX_FRUITLESS)
+                clock.advance(KX2BOOT_FRUITLESS_MS);
+            return (run.boot_flags.load() & FWBOOT_RUN_FINISHED) != 0;
+        });
+        KX2link_stop();  // as the main window does when it sees the run finished
+        return ended;
+    }
+    static bool wait_for(const std::function<bool()>& done)
+    {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!(run.boot_flags.load() & FWBOOT_RUN_FINISHED)) {
+        while (!done()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        KX2link_stop();  // as the main window does when it sees the run finished
         return true;
     }
     // The frames of the run, up to the end of programming.
@@ -166,7 +182,8 @@ TEST_F(UsbBoot, DeviceSetUpAlreadySkipsTheSetUpCommands)
 }
 
 // A failed exchange restarts the run from the sync with the pipes reopened; the run
-// goes on while restarts get further, and ends as failed after three that do not.
+// goes on while restarts get further, and ends as failed once more than three in a row
+// got no further (and the time bound has passed), saying why.
 TEST_F(UsbBoot, FailuresRestartFromTheSyncUntilThreeRestartsGetNoFurther)
 {
     struct Case {
@@ -174,14 +191,15 @@ TEST_F(UsbBoot, FailuresRestartFromTheSyncUntilThreeRestartsGetNoFurther)
         Kx2BootSim::Fault fault;
         bool wrong_sum;
         bool written;
-        int syncs;
-        int erases;  // erase runs begun (block 0 erased)
+        int syncs;   // exactly for a run that was written, at least for one that failed
+        int erases;  // erase runs begun (block 0 erased), likewise
+        std::uint8_t why = KX2BOOT_FAULT_NO_ANSWER;
     } cases[] = {
         {"time-out in the middle of the writing", {0x50, 1, true, 1}, false, true, 2, 2},
         {"error reply to a block erase", {0x58, 20, false, 1}, false, true, 2, 2},
         {"error reply to the bit rate", {0x3F, 0, false, 1}, false, true, 2, 1},
         {"error reply to every second frame", {0x50, 1, false, -1}, false, false, 5, 5},
-        {"inquiry reply with a wrong sum", {}, true, false, 4, 0},
+        {"inquiry reply with a wrong sum", {}, true, false, 4, 0, KX2BOOT_FAULT_INQUIRY_SUM},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,24 +219,75 @@ TEST_F(UsbBoot, FailuresRestartFromTheSyncUntilThreeRestartsGetNoFurther)
         EXPECT_EQ(bool(run.result.load() & FWRUN_FAILED), !c.written);
         EXPECT_EQ(L().link_mode.load(), 1);
         std::lock_guard lk(boot.m);
-        EXPECT_EQ(boot.syncs, c.syncs);
-        EXPECT_EQ(std::count(boot.frames.begin(), boot.frames.end(), erase_frame(0)), c.erases);
+        const long erases = std::count(boot.frames.begin(), boot.frames.end(), erase_frame(0));
         if (c.written) {
+            EXPECT_EQ(boot.syncs, c.syncs);
+            EXPECT_EQ(erases, c.erases);
             EXPECT_EQ(boot.flash.size(), 3u);
             EXPECT_EQ(boot.ends, 1);
+        } else {
+            EXPECT_GE(boot.syncs, c.syncs);
+            EXPECT_GE(erases, c.erases);
+            EXPECT_EQ(run.boot_fault.load(), c.why);
         }
         if (c.wrong_sum) {
+            EXPECT_EQ(erases, 0);
             EXPECT_EQ(std::memcmp(run.devices[0].code, "PREV", 4), 0);
         }
     }
 }
 
-TEST_F(UsbBoot, MissingBootDeviceEndsTheRunAfterThreeReopens)
+// A boot device that is gone ends the run only once the restarts without it have gone
+// on for the time bound; one that comes back within it (being plugged in again) is
+// taken up and the run goes on to a whole image.
+TEST_F(UsbBoot, MissingBootDeviceEndsTheRunOnlyAfterTheTimeBound)
 {
     server->set_present(false);
-    ASSERT_TRUE(run_to_end());
+    KX2flash_reset_run();
+    KX2link_connect(0);
+    const auto restarts_past = [&](int n) { return wait_for([&] { return run.boot_fruitless.load() > n; }); };
+    ASSERT_TRUE(restarts_past(KX2BOOT_MAX_FRUITLESS + 1));
+    clock.advance(KX2BOOT_FRUITLESS_MS - 1);
+    ASSERT_TRUE(restarts_past(run.boot_fruitless.load() + 2));
+    EXPECT_FALSE(run.boot_flags.load() & FWBOOT_RUN_FINISHED);
+    clock.advance(1);
+    ASSERT_TRUE(wait_for_end(false));
     EXPECT_TRUE(run.result.load() & FWRUN_FAILED);
     EXPECT_FALSE(run.result.load() & FWRUN_WRITTEN);
+    EXPECT_EQ(run.boot_fault.load(), KX2BOOT_FAULT_NO_ANSWER);
+}
+
+TEST_F(UsbBoot, BootDeviceLostInTheWritingAndBackWithinSecondsGoesOn)
+{
+    {
+        std::lock_guard lk(boot.m);
+        boot.fault = {0x50, 1, true, -1};  // the device stops answering at the second kilobyte
+    }
+    KX2flash_reset_run();
+    KX2link_connect(0);
+    ASSERT_TRUE(wait_for([&] {
+        std::lock_guard lk(boot.m);
+        return boot.faults > 0;
+    }));
+    server->set_present(false);
+    {
+        std::lock_guard lk(boot.m);
+        boot.fault.times = 0;
+        boot.frames.clear();
+    }
+    ASSERT_TRUE(wait_for([&] { return run.boot_fruitless.load() > KX2BOOT_MAX_FRUITLESS + 1; }));
+    clock.advance(KX2BOOT_FRUITLESS_MS / 2);  // seconds without the device
+    const int before = run.boot_fruitless.load();
+    ASSERT_TRUE(wait_for([&] { return run.boot_fruitless.load() > before + 1; }));
+    EXPECT_FALSE(run.boot_flags.load() & FWBOOT_RUN_FINISHED);
+    server->set_present(true);
+    ASSERT_TRUE(wait_for_end(false));
+    EXPECT_TRUE(run.result.load() & FWRUN_WRITTEN);
+    EXPECT_FALSE(run.result.load() & FWRUN_FAILED);
+    expect_image_in_flash();
+    std::lock_guard lk(boot.m);
+    EXPECT_EQ(boot.ends, 1);
+    EXPECT_EQ(std::count(boot.frames.begin(), boot.frames.end(), erase_frame(0)), 1);  // erased again once back
 }
 
 // Device records are taken only from a whole inquiry reply and only while they lie

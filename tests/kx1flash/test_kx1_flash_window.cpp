@@ -307,20 +307,44 @@ TEST_F(Kx1FlashShown, RunMessages)
 
 TEST_F(Kx1FlashShown, DeviceSettingsForABootProgramImage)
 {
+    // Opened without a boot-program image: shorter by the group's height.
+    const int group = w->GroupBox_device_data_set->sizeHint().height();
+    ASSERT_GT(group, 0);
+    EXPECT_EQ(w->height(), w->full_height - group);
     SetDat.kx1_boot[0] = 0;
     SetDat.kx1_boot[2] = 1;
     KX1fw_kind() = KX1FLASH_BOOT_IMAGE;
     link(false, false);
     w->Timer_aggiornaTimer();
     ASSERT_TRUE(w->GroupBox_device_data_set->isVisibleTo(w.get()));
+    EXPECT_EQ(w->height(), w->full_height);
     EXPECT_EQ(w->ComboBox_index_taglia_volt->count(), 2);
     EXPECT_EQ(w->ComboBox_index_taglia_volt->itemText(1), "60 V");
-    EXPECT_FALSE(w->ComboBox_index_taglia_volt->isEnabled());
     EXPECT_EQ(SetDat.kx1_boot[2], 0);
     EXPECT_EQ(w->ComboBox_index_taglia_cor->count(), 6);
+    // The Kesta voltage combo stays disabled at item 0 through the ticks that follow;
+    // the Branol one is free while the link is in normal mode.
+    struct Case {
+        int device;
+        bool volt_enabled;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}, Case{0, false}}) {
+        SCOPED_TRACE(c.device);
+        w->ComboBox_index_dev->setCurrentIndex(c.device);
+        w->ComboBox_index_devChange();
+        for (int i = 0; i < 3; ++i)
+            w->Timer_aggiornaTimer();
+        EXPECT_TRUE(w->ComboBox_index_dev->isEnabled());
+        EXPECT_EQ(w->ComboBox_index_taglia_volt->isEnabled(), c.volt_enabled);
+    }
+    EXPECT_EQ(w->ComboBox_index_taglia_volt->currentIndex(), 0);
+    img.loaded = 0;
+    w->BitBtn_progClick();  // stores the setting (nothing to program without a file)
+    EXPECT_EQ(SetDat.kx1_boot[2], 0);
     KX1fw_kind() = 0;
     w->Timer_aggiornaTimer();
     EXPECT_FALSE(w->GroupBox_device_data_set->isVisibleTo(w.get()));
+    EXPECT_EQ(w->height(), w->full_height - group);
 }
 
 // ---- boot-mode runs through the window, against the simulated drive on a pty ----------------

@@ -187,11 +187,15 @@ TEST_F(FlashWindow, ProgramButtonRefusals)
 TEST_F(FlashWindow, DeviceSettingGroupFollowsABootProgramImage)
 {
     open();
-    const int reduced = w->height();
+    // Without the group the window is shorter by the group's height.
+    const int group = w->GroupBox_device_data_set->sizeHint().height();
+    ASSERT_GT(group, 0);
+    EXPECT_EQ(w->height(), w->full_height - group);
     write_text(dir.file("boot.mot"), boot_srec());
     load(dir.file("boot.mot"));
     tick();
     EXPECT_FALSE(w->GroupBox_device_data_set->isHidden());
+    EXPECT_EQ(w->height(), w->full_height);
     EXPECT_EQ(w->ComboBox_index_dev->count(), 3);
     // Device 0: the single voltage item "-----" and index 0.
     SetDat.kx2_boot[2] = 1;
@@ -214,7 +218,7 @@ TEST_F(FlashWindow, DeviceSettingGroupFollowsABootProgramImage)
     load(cdx_for(787556));
     tick();
     EXPECT_TRUE(w->GroupBox_device_data_set->isHidden());
-    (void)reduced;
+    EXPECT_EQ(w->height(), w->full_height - group);
 }
 
 TEST_F(FlashWindow, ProgrammingTheSimulatedDriveShowsProgressAndSuccess)
@@ -314,8 +318,28 @@ TEST_F(FlashWindow, PageTheLoaderAlwaysRefusesEndsTheRunWithTheErrorShown)
     tick();
     EXPECT_TRUE(w->BitBtn_prog->isEnabled());
     EXPECT_EQ(w->Panel_riga_2->text(), "-----");
+    {
+        std::lock_guard lk(sim->m);
+        EXPECT_EQ(sim->loader.writes, 9);
+        EXPECT_TRUE(sim->status[0] & DRV_BOOT);
+        EXPECT_TRUE(sim->loader.end_held.empty());
+        sim->loader.fail_page_always = -1;
+        sim->loader.pages.clear();
+    }
+    // The drive waits in its loader with a partial image: Program again erases and
+    // writes it whole, and only then tells the loader to start it.
+    ASSERT_TRUE(pump_until([] { return (L().flags.load() & LNK_CONNECTED) && L().link_mode.load() == 1; }));
+    w->BitBtn_prog->click();
+    ASSERT_TRUE(pump_until(
+        [&] {
+            tick();
+            return w->Panel_riga_2->text() == "Writing finishes successfully!";
+        },
+        30000));
     std::lock_guard lk(sim->m);
-    EXPECT_EQ(sim->loader.writes, 9);
+    EXPECT_EQ(sim->loader.pages.size(), 3u);
+    EXPECT_EQ(sim->loader.end_held, std::vector<std::size_t>{3});
+    EXPECT_FALSE(sim->status[0] & DRV_BOOT);
 }
 
 TEST_F(FlashWindow, LoaderTimeOutIsShownAndEndsTheRun)
@@ -510,6 +534,42 @@ TEST_F(FlashWindow, BootProgramImageGoesThroughTheBootDeviceAndTheDriveComesBack
     EXPECT_TRUE(pump_until([] { return L().image_flags.load() & IMG_READ_DONE; }, 20000));
 }
 
+// The success lines stay until the next run: the blink of a run still connected in
+// flash mode (a boot run's last moments) and a moment without connection leave them.
+TEST_F(FlashWindow, SuccessLinesStayUntilTheNextRun)
+{
+    TestClock clock;
+    open();
+    load(cdx_for(787587));
+    _Fw_Run& r = KX2fw_run();
+    KX2flash_reset_run();
+    w->run_seen = true;
+    L().link_state = 2;
+    L().link_mode = 0;
+    L().flags = LNK_CONNECTED;
+    clock.advance(1001);
+    tick();
+    EXPECT_EQ(w->Panel_riga_2->text(), "Not turn off or disconnect the device!");
+    r.result |= FWRUN_WRITTEN;
+    tick();
+    EXPECT_EQ(w->Panel_riga_1->text(), "Firmware download on flash!");
+    EXPECT_EQ(w->Panel_riga_2->text(), "Writing finishes successfully!");
+    for (std::uint8_t flags : {std::uint8_t(LNK_CONNECTED), std::uint8_t(0)}) {
+        L().flags = flags;
+        clock.advance(1001);
+        tick();
+        EXPECT_EQ(w->Panel_riga_1->text(), "Firmware download on flash!") << int(flags);
+        EXPECT_EQ(w->Panel_riga_2->text(), "Writing finishes successfully!") << int(flags);
+    }
+    // A new run starts the warning again.
+    KX2flash_reset_run();
+    L().flags = LNK_CONNECTED;
+    clock.advance(1001);
+    tick();
+    EXPECT_EQ(w->Panel_riga_2->text(), "Not turn off or disconnect the device!");
+    L().link_state = 0;
+}
+
 // A boot run can end, and the main window stop the link, before the window refreshes
 // once (a fast boot device, a busy machine). Its success is shown all the same.
 TEST_F(FlashWindow, BootRunOverBeforeAnyRefreshStillShowsItsSuccess)
@@ -530,6 +590,41 @@ TEST_F(FlashWindow, BootRunOverBeforeAnyRefreshStillShowsItsSuccess)
     tick();
     EXPECT_EQ(w->Panel_riga_1->text(), "Firmware download on flash!");
     EXPECT_EQ(w->Panel_riga_2->text(), "Writing finishes successfully!");
+}
+
+}  // namespace
+
+namespace {
+
+// A boot device whose inquiry replies never add up: the run ends, after its time bound,
+// with a box that says so (not that the device does not answer).
+TEST_F(FlashWindow, BootInquiryReplyWithAWrongSumIsNamedInTheBox)
+{
+    TestClock clock;
+    Kx2BootSim boot;
+    std::unique_ptr<Kx2SimServer> boot_server;
+    ready_boot_run(boot, boot_server);
+    if (HasFatalFailure())
+        return;
+    {
+        std::lock_guard lk(boot.m);
+        boot.wrong_inquiry_sum = true;
+    }
+    ExpectMessages box({"Flash write error!\nThe boot device answers with a wrong checksum."}, UI_ID_OK,
+                       ExpectMessages::Required);
+    w->BitBtn_prog->click();
+    ASSERT_TRUE(pump_until(
+        [&] {
+            if (KX2fw_run().boot_fruitless.load() > KX2BOOT_MAX_FRUITLESS)
+                clock.advance(KX2BOOT_FRUITLESS_MS);
+            tick();
+            main_tick();
+            return !box.seen().empty();
+        },
+        30000));
+    EXPECT_EQ(box.seen()[0].caption, "Error");
+    std::lock_guard lk(boot.m);
+    EXPECT_TRUE(boot.flash.empty());
 }
 
 }  // namespace

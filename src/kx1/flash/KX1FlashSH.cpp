@@ -320,10 +320,10 @@ void KX1flash_enable_device_set()
     if (!W())
         return;
     const bool on = L().link_mode.load() == 1;
-    for (QWidget* c :
-         {static_cast<QWidget*>(W()->ComboBox_index_dev), static_cast<QWidget*>(W()->ComboBox_index_taglia_cor),
-          static_cast<QWidget*>(W()->ComboBox_index_taglia_volt)})
-        fwform_set_enabled(c, on);
+    fwform_set_enabled(W()->ComboBox_index_dev, on);
+    fwform_set_enabled(W()->ComboBox_index_taglia_cor, on);
+    // A Kesta device has one voltage size: its combo stays disabled at item 0.
+    fwform_set_enabled(W()->ComboBox_index_taglia_volt, on && SetDat.kx1_boot[0] == 1);
 }
 
 void KX1flash_fill_current_sizes(int device)
@@ -420,7 +420,7 @@ TKX1Form_FlashSH::TKX1Form_FlashSH(QWidget* owner) : TFwFlashForm(owner, "KX1For
     stbar_delete_bar(&stb);
     stb = new Stbarx(PanelFlashStb, cells, 0);
     full_height = height();
-    GroupBox_device_data_set->hide();
+    show_device_set(false);
 
     KX1flash_hooks.file_loaded = [](bool loaded) { KX1flash_show_file_data(loaded); };
     KX1flash_hooks.redraw_file_lines = [] { KX1flash_redraw_file_line(); };
@@ -542,12 +542,10 @@ void TKX1Form_FlashSH::Timer_aggiornaTimer()
     KX1flash_enable_device_set();
     const bool boot = KX1fw_kind().load() & KX1FLASH_BOOT_IMAGE;
     if (GroupBox_device_data_set->isHidden() && boot) {
-        GroupBox_device_data_set->show();
-        resize(width(), full_height);
+        show_device_set(true);
         KX1flash_fill_device_set();
     } else if (!GroupBox_device_data_set->isHidden() && !boot) {
-        GroupBox_device_data_set->hide();
-        resize(width(), full_height - GroupBox_device_data_set->height());
+        show_device_set(false);
     }
 }
 

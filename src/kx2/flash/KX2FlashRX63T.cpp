@@ -207,6 +207,9 @@ void KX2flash_refresh_controls()
     const bool loaded = KX2fw_img().loaded.load();
     const std::uint8_t mode = L().link_mode.load();
     bool prog_on = true, load_on = true;
+    // The success lines of a run stay until the next reset of the run, also through the
+    // last moments of a boot run, which still waits connected in flash mode.
+    const bool success_shown = w->run_seen && (r.result_shown.load() & FWRUN_WRITTEN);
     if (!loaded) {
         w->run_seen = false;
         prog_on = false;
@@ -214,7 +217,7 @@ void KX2flash_refresh_controls()
     } else if (connected() && mode == 0) {
         prog_on = load_on = false;
         w->run_seen = true;
-        if (clock_now_ms() - w->blink_tick > 1000) {
+        if (!success_shown && clock_now_ms() - w->blink_tick > 1000) {
             w->blink_tick = clock_now_ms();
             w->blink_on = !w->blink_on;
             fwform_set_line(w->Panel_riga_2, msg3(fwm_no_turn_off), NAVY);
@@ -223,9 +226,10 @@ void KX2flash_refresh_controls()
     } else if (!connected() && mode == 0) {
         prog_on = load_on = false;
         w->run_seen = true;
-        for (QLabel* l : {w->Panel_riga_1, w->Panel_riga_2})
-            if (l->text() != dashes)
-                fwform_set_line(l, dashes, BLACK);
+        if (!success_shown)
+            for (QLabel* l : {w->Panel_riga_1, w->Panel_riga_2})
+                if (l->text() != dashes)
+                    fwform_set_line(l, dashes, BLACK);
     }
     if (!loaded)
         load_on = true;
@@ -330,7 +334,10 @@ void KX2flash_check_failed()
     fwform_set_line(W()->Panel_riga_1, dashes, BLACK);
     fwform_set_line(W()->Panel_riga_2, dashes, BLACK);
     const bool boot = L().flash_state.load() & FLASH_USB_BOOT;
-    ui_message_box(W(), msg3(boot ? fwm_boot_failed : fwm_run_failed), msg3(fwm_error), UI_ICON_WARNING, UI_OK);
+    QString text = msg3(fwm_run_failed);
+    if (boot)
+        text = msg3(r.boot_fault.load() == KX2BOOT_FAULT_INQUIRY_SUM ? fwm_boot_inquiry_sum : fwm_boot_failed);
+    ui_message_box(W(), text, msg3(fwm_error), UI_ICON_WARNING, UI_OK);
     r.result &= std::uint8_t(~FWRUN_FAILED);
     if (W())
         W()->Timer_aggiorna->start();
@@ -435,7 +442,7 @@ TKX2Form_FlashRX::TKX2Form_FlashRX(QWidget* owner) : TFwFlashForm(owner, "KX2For
     stbar_delete_bar(&bar());
     bar() = new Stbarx(PanelFlashStb, cells, 0);
     full_height = height();
-    GroupBox_device_data_set->hide();
+    show_device_set(false);
 
     KX2flash_hooks.file_loaded = [](bool loaded) { KX2flash_show_file_data(loaded); };
     KX2flash_hooks.redraw_file_lines = [] { KX2flash_redraw_file_line(); };
@@ -570,10 +577,10 @@ void TKX2Form_FlashRX::Timer_aggiornaTimer()
     KX2flash_enable_device_set();
     const bool boot = KX2fw_img().kind.load() & KX2FLASH_BOOT_IMAGE;
     if (GroupBox_device_data_set->isHidden() && boot) {
-        GroupBox_device_data_set->show();
+        show_device_set(true);
         KX2flash_fill_device_set();
     } else if (!GroupBox_device_data_set->isHidden() && !boot) {
-        GroupBox_device_data_set->hide();
+        show_device_set(false);
     }
 }
 
