@@ -5,6 +5,7 @@
 // 256-entry table of image 0; the acquisition window, its confirmation dialog and the
 // table viewer show what it reports. What differs between the families (link, status
 // record, image, the pages above) comes through a CogFamily record.
+#include <QSize>
 #include <QString>
 #include <cstdint>
 
@@ -47,6 +48,11 @@ struct CogFamily {
     std::uint8_t done_step;  // the first step that ends the run
     bool acq_legend_off;     // the acquisition chart hides the channel legend
     Msg3* before_start;      // third line of the confirmation
+    // Enter presses Start and Esc presses Stop in the acquisition window; Enter in the
+    // confirmation presses Close (no).
+    bool start_stop_keys;
+    // Client sizes of the acquisition window, the confirmation (fixed) and the viewer.
+    QSize acq_size, ck_size, dat_size;
     // What the windows above supply; each optional (null: nothing to do).
     StbDrawFn (*draw_com_cell)();
     StbDrawFn (*draw_alarm_cell)();

@@ -21,7 +21,7 @@ TForm_cog_dat::TForm_cog_dat(QWidget* owner, const CogFamily& fam) : QDialog(own
 {
     Form_cog_dat = this;
     setObjectName("Form_cog_dat");
-    resize(760, 520);
+    resize(family.dat_size);
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(4, 4, 4, 2);
     ToolBar_cog = new QWidget(this);
@@ -33,6 +33,8 @@ TForm_cog_dat::TForm_cog_dat(QWidget* owner, const CogFamily& fam) : QDialog(own
     BitBtn2_zoom_in->setObjectName("BitBtn2_zoom_in");
     BitBtn1 = new QPushButton(QStringLiteral("-"), ToolBar_cog);
     BitBtn1->setObjectName("BitBtn1");
+    BitBtn2_zoom_in->setToolTip(QStringLiteral("Zoom In"));
+    BitBtn1->setToolTip(QStringLiteral("Zoom Out"));
     BitBtn_close = new QPushButton(ToolBar_cog);
     BitBtn_close->setObjectName("BitBtn_close");
     for (QPushButton* b : {BitBtn_unzoom, BitBtn2_zoom_in, BitBtn1}) {
@@ -55,7 +57,7 @@ TForm_cog_dat::TForm_cog_dat(QWidget* owner, const CogFamily& fam) : QDialog(own
     body->addWidget(GroupBox_tabella);
     Panel_graph = new QWidget(this);
     Panel_graph->setObjectName("Panel_graph");
-    Panel_graph->setMinimumSize(400, 300);
+    Panel_graph->setMinimumSize(200, 150);
     body->addWidget(Panel_graph, 1);
     top->addLayout(body, 1);
     PanelCogDatStb = new QWidget(this);

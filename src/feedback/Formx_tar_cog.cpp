@@ -2,6 +2,7 @@
 #include "feedback/Formx_tar_cog.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "zeroing/Azzera_msg.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
+#include "platform/Ukeys.h"
 
 TForm_tar_cog* Form_tar_cog = nullptr;
 
@@ -32,17 +34,33 @@ TForm_tar_cog::TForm_tar_cog(QWidget* owner, const CogFamily& fam) : QDialog(own
 {
     Form_tar_cog = this;
     setObjectName("Form_tar_cog");
-    resize(860, 560);
+    resize(family.acq_size);
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(4, 4, 4, 2);
-    auto* body = new QHBoxLayout;
+    // The group holds the buttons' tool bar, the rotor with its position beside the
+    // table, the chart and the progress bar; the messages and the status bar lie below.
     GroupBox_cog = new QGroupBox(this);
-    GroupBox_cog->setFixedWidth(250);
     auto* gl = new QVBoxLayout(GroupBox_cog);
+    auto* buttons = new QHBoxLayout;
+    BitBtn_close = new QPushButton(GroupBox_cog);
+    BitBtn_close->setObjectName("BitBtn_close");
+    BitBtn_start = new QPushButton(QStringLiteral(" Start"), GroupBox_cog);
+    BitBtn_start->setObjectName("BitBtn_start");
+    BitBtn_stop = new QPushButton(QStringLiteral("Stop"), GroupBox_cog);
+    BitBtn_stop->setObjectName("BitBtn_stop");
+    for (QPushButton* b : {BitBtn_close, BitBtn_start, BitBtn_stop}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    BitBtn_start->setDefault(family.start_stop_keys);
+    buttons->addStretch(1);
+    gl->addLayout(buttons);
+    auto* middle = new QHBoxLayout;
+    auto* rotor = new QVBoxLayout;
     Image_rotor = new Uimage(GroupBox_cog);
     Image_rotor->setObjectName("Image_rotor");
-    Image_rotor->setFixedSize(220, 220);
-    gl->addWidget(Image_rotor);
+    Image_rotor->setFixedSize(180, 180);
+    rotor->addWidget(Image_rotor, 0, Qt::AlignHCenter);
     Panel_pos = new Upanel(GroupBox_cog);
     Panel_posizione = new QLabel(QStringLiteral("-----"), Panel_pos);
     Panel_posizione->setObjectName("Panel_posizione");
@@ -50,47 +68,38 @@ TForm_tar_cog::TForm_tar_cog(QWidget* owner, const CogFamily& fam) : QDialog(own
     Panel_posizione->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Panel_posizione->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel_pos->addRight(Panel_posizione);
-    gl->addWidget(Panel_pos);
-    auto* buttons = new QHBoxLayout;
-    BitBtn_start = new QPushButton(QStringLiteral(" Start"), GroupBox_cog);
-    BitBtn_start->setObjectName("BitBtn_start");
-    BitBtn_stop = new QPushButton(QStringLiteral("Stop"), GroupBox_cog);
-    BitBtn_stop->setObjectName("BitBtn_stop");
-    BitBtn_close = new QPushButton(GroupBox_cog);
-    BitBtn_close->setObjectName("BitBtn_close");
-    for (QPushButton* b : {BitBtn_start, BitBtn_stop, BitBtn_close}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    gl->addLayout(buttons);
+    rotor->addWidget(Panel_pos);
     Panel_debug = new QWidget(GroupBox_cog);
     Panel_debug->setObjectName("Panel_debug");
-    gl->addWidget(Panel_debug);
-    gl->addStretch(1);
-    body->addWidget(GroupBox_cog);
-    GroupBox_tabella = new QGroupBox(this);
-    GroupBox_tabella->setFixedWidth(150);
+    rotor->addWidget(Panel_debug);
+    rotor->addStretch(1);
+    middle->addLayout(rotor, 1);
+    GroupBox_tabella = new QGroupBox(GroupBox_cog);
+    GroupBox_tabella->setFixedWidth(146);
     auto* tl = new QVBoxLayout(GroupBox_tabella);
+    tl->setContentsMargins(2, 2, 2, 2);
     StringGrid_cog = new QTableWidget(GroupBox_tabella);
     StringGrid_cog->setObjectName("StringGrid_cog");
     cog_setup_grid(StringGrid_cog);
     tl->addWidget(StringGrid_cog);
-    body->addWidget(GroupBox_tabella);
-    Panel_graph = new QWidget(this);
+    middle->addWidget(GroupBox_tabella);
+    gl->addLayout(middle);
+    Panel_graph = new QWidget(GroupBox_cog);
     Panel_graph->setObjectName("Panel_graph");
-    Panel_graph->setMinimumSize(380, 300);
-    body->addWidget(Panel_graph, 1);
-    top->addLayout(body, 1);
-    ProgressBar_cog = new QProgressBar(this);
+    Panel_graph->setMinimumSize(200, 100);
+    gl->addWidget(Panel_graph, 1);
+    ProgressBar_cog = new QProgressBar(GroupBox_cog);
     ProgressBar_cog->setObjectName("ProgressBar_cog");
     ProgressBar_cog->setRange(0, 100);
     ProgressBar_cog->setValue(0);
     ProgressBar_cog->setTextVisible(false);
     ProgressBar_cog->setFixedHeight(16);
-    top->addWidget(ProgressBar_cog);
+    gl->addWidget(ProgressBar_cog);
+    top->addWidget(GroupBox_cog, 1);
     RichEdit_taratura = new QTextEdit(this);
     RichEdit_taratura->setObjectName("RichEdit_taratura");
     RichEdit_taratura->setReadOnly(true);
+    RichEdit_taratura->setFocusPolicy(Qt::NoFocus);  // a message area: the keys go to the buttons
     RichEdit_taratura->setFixedHeight(70);
     top->addWidget(RichEdit_taratura);
     PanelTarCogStb = new QWidget(this);
@@ -330,6 +339,13 @@ void TForm_tar_cog::Timer_monitor_serialeTimer()
         BitBtn_close->setEnabled(true);
     }
     monitor_ran = true;
+}
+
+void TForm_tar_cog::keyPressEvent(QKeyEvent* e)
+{
+    if (family.start_stop_keys && ui_escape_presses(e, BitBtn_stop))
+        return;
+    QDialog::keyPressEvent(e);
 }
 
 void TForm_tar_cog::done(int result)

@@ -65,6 +65,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void done(int result) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void FormClose();

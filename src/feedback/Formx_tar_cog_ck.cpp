@@ -17,7 +17,7 @@ TForm_tar_cog_ck::TForm_tar_cog_ck(QWidget* owner, const CogFamily& fam) : QDial
 {
     Form_tar_cog_ck = this;
     setObjectName("Form_tar_cog_ck");
-    setFixedWidth(360);
+    setFixedSize(family.ck_size);
     auto* top = new QVBoxLayout(this);
     GroupBox_attenzione = new QGroupBox(this);
     GroupBox_attenzione->setObjectName("GroupBox_attenzione");
@@ -32,7 +32,7 @@ TForm_tar_cog_ck::TForm_tar_cog_ck(QWidget* owner, const CogFamily& fam) : QDial
     QPalette pal = RichEdit_dialog->palette();
     pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
     RichEdit_dialog->setPalette(pal);
-    RichEdit_dialog->setFixedHeight(110);
+    RichEdit_dialog->setMinimumHeight(60);
     a->addWidget(RichEdit_dialog);
     top->addWidget(GroupBox_attenzione);
     auto* b = new QHBoxLayout;
@@ -44,6 +44,7 @@ TForm_tar_cog_ck::TForm_tar_cog_ck(QWidget* owner, const CogFamily& fam) : QDial
         x->setAutoDefault(false);
         x->setFixedSize(90, 26);
     }
+    BitBtn_close->setDefault(family.start_stop_keys);  // Enter answers no
     b->addWidget(BitBtn_close);
     b->addStretch(1);
     b->addWidget(BitBtn_continua);

@@ -68,6 +68,8 @@ struct AzzeraFamily {
     void (*show_motor_data)(int image);   // motor page's edits, while the page exists
     Stbarx** calib_bar;                   // status-bar slot the main window redraws (null: none)
     bool abs_debug_panel;                 // the absolute wizard shows its procedure code and phase
+    int enc_height;                       // incremental wizard's height with both offset rows
+    bool hall_ring_turned;                // halls only: the hall ring turns with the offset
 };
 
 // Degrees of a sensor offset: minus 360 above 32768 (32768 itself is 180.00).

@@ -128,7 +128,7 @@ bool prepare(QImage& img, QPainter& c, int min_r, int& R)
 }  // namespace
 
 void azzera_enc_draw_picture(QImage& img, unsigned hall, std::uint16_t A, std::uint16_t O, std::uint16_t type,
-                             bool highlight)
+                             bool highlight, bool halls_only_turned)
 {
     if (img.isNull())
         return;
@@ -208,7 +208,7 @@ void azzera_enc_draw_picture(QImage& img, unsigned hall, std::uint16_t A, std::u
     k.disc(r1 - 10, Qt::white, black);
 
     // Hall ring: six segments, gaps of 4 degrees on the outer circle.
-    const double Sr = type == 2 ? 0 : S;
+    const double Sr = type == 2 && !halls_only_turned ? 0 : S;
     const double ro = r1 - 15, ri = r1 - 43;
     const double half_out = 28 * DEG, half_in = (60 - 4 * ro / ri) / 2 * DEG;
     const std::uint8_t lit = azzera_hall_sector(hall);

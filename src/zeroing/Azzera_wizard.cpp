@@ -1,6 +1,7 @@
 #include "zeroing/Azzera_wizard.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -11,6 +12,7 @@
 #include "core/Stbarx.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
+#include "platform/Ukeys.h"
 #include "zeroing/Azzera_msg.h"
 
 namespace {
@@ -42,13 +44,17 @@ TForm_Azzera_Base::TForm_Azzera_Base(QWidget* owner, const AzzeraKind& k, const 
     : QDialog(owner), kind(k), family(f)
 {
     auto* top = new QVBoxLayout(this);
-    top->setContentsMargins(6, 6, 6, 4);
-    top->setSpacing(5);
+    // Tight margins: picture, current bar and button column fill the 441 pixels.
+    top->setContentsMargins(4, 4, 4, 4);
+    top->setSpacing(4);
 
     GroupBox_azzera = new QGroupBox(this);
     GroupBox_azzera->setObjectName("GroupBox_azzera");
     auto* g = new QVBoxLayout(GroupBox_azzera);
+    g->setContentsMargins(4, 4, 4, 4);
+    g->setSpacing(4);
     auto* row = new QHBoxLayout;
+    row->setSpacing(4);
     Image_encoder_and_hall = new Uimage(GroupBox_azzera);
     Image_encoder_and_hall->setObjectName("Image_encoder_and_hall");
     Image_encoder_and_hall->setFixedSize(269, 230);
@@ -101,6 +107,7 @@ TForm_Azzera_Base::TForm_Azzera_Base(QWidget* owner, const AzzeraKind& k, const 
     RichEdit_taratura = new QTextEdit(this);
     RichEdit_taratura->setObjectName("RichEdit_taratura");
     RichEdit_taratura->setReadOnly(true);
+    RichEdit_taratura->setFocusPolicy(Qt::NoFocus);  // a message area: the keys go to the buttons
     RichEdit_taratura->setMinimumHeight(70);
     top->addWidget(RichEdit_taratura, 1);
 
@@ -356,6 +363,12 @@ void TForm_Azzera_Base::monitor_step()
     if (!running && ProgressBar_tar_sensor->value() != 0)
         ProgressBar_tar_sensor->setValue(0);
     monitor_ran = true;
+}
+
+void TForm_Azzera_Base::keyPressEvent(QKeyEvent* e)
+{
+    if (!ui_escape_presses(e, BitBtn_stop))
+        QDialog::keyPressEvent(e);
 }
 
 void TForm_Azzera_Base::done(int result)

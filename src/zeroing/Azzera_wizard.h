@@ -99,6 +99,8 @@ protected:
     // Shared part of the close handler.
     void close_common();
     void done(int result) override;
+    // Enter presses Start (the default button), Esc presses Stop.
+    void keyPressEvent(QKeyEvent* e) override;
     Stbarx* bar_ = nullptr;
     bool closed_ = false;
 

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QShowEvent>
+#include <algorithm>
 
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
@@ -66,7 +67,7 @@ TForm_Azzera_Enc::TForm_Azzera_Enc(QWidget* owner, const AzzeraFamily& f) : TFor
     FlowPanel_encoder_offset_only_halls = new Upanel(GroupBox_azzera);
     FlowPanel_encoder_offset_only_halls->setObjectName("FlowPanel_encoder_offset_only_halls");
     GroupBox_azzera->layout()->addWidget(FlowPanel_encoder_offset_only_halls);
-    resize(441, 547);
+    setFixedSize(441, f.enc_height);
     FormCreate();
 }
 
@@ -94,7 +95,16 @@ void TForm_Azzera_Enc::FormShow()
     cached_hall = std::uint16_t(~family.drive().hall);
     azzera_enc_show_values();
     const AzzeraFields f = family.fields();
-    int height = 547;
+    if (!edit_hall_offset) {
+        edit_hall_offset = new MemoUpDwx<std::uint16_t>(FlowPanel_encoder_offset_only_halls, f.hall_offset, 0, 36000, 0,
+                                                        2, 70, 0, family.write_par);
+        edit_hall_offset->set_caption_par(0);
+    }
+    // The edit's row is as high as the edit (which the layout counts only once shown):
+    // without it the window is shorter by that height, without the offset row by its own.
+    const int flow_height =
+        std::max(FlowPanel_encoder_offset_only_halls->sizeHint().height(), edit_hall_offset->memo->height());
+    int height = family.enc_height;
     if (*f.feedback_type == 2) {
         FlowPanel_encoder_offset_only_halls->show();
         Panel_offset_sensor->hide();
@@ -102,14 +112,9 @@ void TForm_Azzera_Enc::FormShow()
     } else {
         FlowPanel_encoder_offset_only_halls->hide();
         Panel_offset_sensor->show();
-        height -= FlowPanel_encoder_offset_only_halls->sizeHint().height();
+        height -= flow_height;
     }
-    resize(441, height);
-    if (!edit_hall_offset) {
-        edit_hall_offset = new MemoUpDwx<std::uint16_t>(FlowPanel_encoder_offset_only_halls, f.hall_offset, 0, 36000, 0,
-                                                        2, 70, 0, family.write_par);
-        edit_hall_offset->set_caption_par(0);
-    }
+    setFixedSize(441, height);
     edit_state_shown = -1;
     offset_at_open = *f.hall_offset;
 }
@@ -199,7 +204,7 @@ void azzera_enc_paint(TForm_Azzera_Enc& w, unsigned hall_index, std::uint16_t an
                       bool highlight)
 {
     azzera_enc_draw_picture(w.Image_encoder_and_hall->picture(), hall_index, angle, offset,
-                            *w.family.fields().feedback_type, highlight);
+                            *w.family.fields().feedback_type, highlight, w.family.hall_ring_turned);
     w.Image_encoder_and_hall->update();
 }
 

@@ -20,7 +20,7 @@ TForm_Azzera_Enc_ABS::TForm_Azzera_Enc_ABS(QWidget* owner, const AzzeraFamily& f
 {
     Form_Azzera_Enc_ABS = this;
     setObjectName("Form_Azzera_Enc_ABS");
-    resize(441, 453);
+    setFixedSize(441, 453);
     FormCreate();
 }
 

@@ -9,7 +9,10 @@
 
 #include "charts/DiagramxLt.h"
 #include "core/Setdat.h"
+#include "feedback/Formx_cog_dat.h"
 #include "feedback/Formx_tar_cog.h"
+#include "feedback/Formx_tar_cog_ck.h"
+#include "press_key.h"
 #include "testutil.h"
 
 namespace {
@@ -49,6 +52,10 @@ const CogFamily family = {
     .done_step = 4,
     .acq_legend_off = true,
     .before_start = nullptr,
+    .start_stop_keys = true,
+    .acq_size = QSize(429, 556),
+    .ck_size = QSize(334, 205),
+    .dat_size = QSize(617, 305),
     .draw_com_cell = nullptr,
     .draw_alarm_cell = nullptr,
     .acq_bar = nullptr,
@@ -242,6 +249,62 @@ TEST_F(Step, TableMagnitudeWidensTheChartOnly)
     fake.reply = {2, 6, 0, 0, true, true};
     tick();
     EXPECT_NEAR(w->chart->layout.scales[0].fixed_max, 153.6, 1e-9);
+}
+
+// Keys as a user presses them: Enter presses Start, Esc presses Stop (its command and
+// the stopped message) while Close is locked, and does nothing when Stop is off.
+TEST_F(Step, EnterPressesStartAndEscPressesStop)
+{
+    open();
+    press_key(w.get(), Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    press_key(w.get(), Qt::Key_Return);
+    EXPECT_EQ(procedure_commands(), (std::vector<std::pair<int, int>>{{8, 1}}));
+    EXPECT_TRUE(w->running);
+    fake.enabled = true;  // the procedure powers the drive
+    give(1);
+    ASSERT_TRUE(w->BitBtn_stop->isEnabled());
+    ASSERT_FALSE(w->BitBtn_close->isEnabled());
+    fake.commands.clear();
+    press_key(w.get(), Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(procedure_commands(), (std::vector<std::pair<int, int>>{{8, 0}}));
+    EXPECT_EQ(w->prompt(), Prompt::stopped);
+    EXPECT_TRUE(w->RichEdit_taratura->toPlainText().contains("Procedure completed"));
+}
+
+// Enter in the confirmation is its Close button: the answer no.
+TEST_F(Step, EnterInTheConfirmationAnswersNo)
+{
+    Msg3 line = {"", "", ""};
+    CogFamily f = family;
+    f.before_start = &line;
+    TForm_tar_cog_ck ck(nullptr, f);
+    ck.show();
+    press_key(&ck, Qt::Key_Return);
+    EXPECT_FALSE(ck.isVisible());
+    EXPECT_EQ(ck.result(), 7);
+}
+
+// The three windows take their family's client sizes, with room for what they show.
+TEST_F(Step, WindowsTakeTheirFamilysSizes)
+{
+    open();
+    EXPECT_EQ(w->size(), QSize(429, 556));
+    EXPECT_GE(w->Panel_graph->height(), 100);
+    EXPECT_GE(w->StringGrid_cog->height(), 100);
+    Msg3 line = {"", "", ""};
+    CogFamily f = family;
+    f.before_start = &line;
+    TForm_tar_cog_ck ck(nullptr, f);
+    ck.show();
+    EXPECT_EQ(ck.size(), QSize(334, 205));
+    TForm_cog_dat dat(nullptr, family);
+    dat.show();
+    EXPECT_EQ(dat.size(), QSize(617, 305));
+    EXPECT_EQ(dat.BitBtn2_zoom_in->toolTip(), "Zoom In");
+    EXPECT_EQ(dat.BitBtn1->toolTip(), "Zoom Out");
+    dat.close();
 }
 
 TEST(CogAngle, HundredthsOfADegree)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
 
 #include "kx2/zeroing/KX2azzera.h"
 #include "zeroing/Azzera_picture.h"
@@ -61,7 +62,7 @@ QImage blank(int w, int h)
 TEST(AzzeraPicture, IncrementalShowsHallSegmentOffsetAndPoleBands)
 {
     QImage img = blank(269, 230);
-    azzera_enc_draw_picture(img, 4, 0, 8192, 1, true);
+    azzera_enc_draw_picture(img, 4, 0, 8192, 1, true, false);
     EXPECT_EQ(count(img, QColor(Qt::magenta)), 0);
     EXPECT_GT(count(img, ui_color(CL_RED)), 200);     // segment of hall 4 and the sector outline
     EXPECT_GT(count(img, ui_color(CL_YELLOW)), 200);  // offset sector of 45 degrees
@@ -69,12 +70,35 @@ TEST(AzzeraPicture, IncrementalShowsHallSegmentOffsetAndPoleBands)
     const int red_lit = count(img, ui_color(CL_RED));
 
     QImage none = blank(269, 230);
-    azzera_enc_draw_picture(none, 7, 0, 8192, 1, true);
+    azzera_enc_draw_picture(none, 7, 0, 8192, 1, true, false);
     EXPECT_LT(count(none, ui_color(CL_RED)), red_lit / 2);  // only the sector's outline
 
     QImage halls = blank(269, 230);
-    azzera_enc_draw_picture(halls, 4, 0, 0, 2, true);
+    azzera_enc_draw_picture(halls, 4, 0, 0, 2, true, false);
     EXPECT_EQ(count(halls, ui_color(0x000080)), 0);  // halls only: no pole bands
+}
+
+// With halls only the lit segment (hall 4: sector 0) lies on the offset angle of its
+// sector (60 degrees) where the family turns the ring, at 12 o'clock where it does not.
+TEST(AzzeraPicture, HallsOnlyRingTurnsWithTheOffsetWhereTheFamilyTurnsIt)
+{
+    // 269 x 230: R 113, ring radii 91 and 63, centre 5 pixels right of the middle.
+    const double rm = 77, cx = 134 + 5, cy = 115;
+    const auto at = [&](const QImage& img, double degrees) {
+        const double a = degrees * M_PI / 180;
+        return img.pixelColor(int(cx + rm * std::sin(a)), int(cy - rm * std::cos(a)));
+    };
+    struct Case {
+        bool turned;
+        double lit, unlit;  // 20 degrees into a segment, clear of its label
+    };
+    for (const Case c : {Case{true, 80, 20}, Case{false, 20, 80}}) {
+        SCOPED_TRACE(c.turned);
+        QImage img = blank(269, 230);
+        azzera_enc_draw_picture(img, 4, 49152, 0, 2, true, c.turned);
+        EXPECT_EQ(at(img, c.lit), ui_color(CL_RED));
+        EXPECT_EQ(at(img, c.unlit), QColor(Qt::white));
+    }
 }
 
 TEST(AzzeraPicture, AbsoluteShowsThePhaseAndSmallImagesStayUntouched)
@@ -90,7 +114,7 @@ TEST(AzzeraPicture, AbsoluteShowsThePhaseAndSmallImagesStayUntouched)
     for (QSize s : {QSize(150, 150), QSize(400, 2 * (AZZERA_ABS_MIN_R + 2) - 1)}) {
         QImage a = blank(s.width(), s.height()), b = a;
         azzera_abs_draw_picture(a, 2, 0, 100, true);
-        azzera_enc_draw_picture(b, 4, 0, 100, 1, true);
+        azzera_enc_draw_picture(b, 4, 0, 100, 1, true, false);
         EXPECT_EQ(count(a, QColor(Qt::magenta)), s.width() * s.height());
         if (s.height() < 2 * (AZZERA_ENC_MIN_R + 2)) {
             EXPECT_EQ(count(b, QColor(Qt::magenta)), s.width() * s.height());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Setdat.h"
+#include "press_key.h"
 #include "testutil.h"
 #include "zeroing/Azzera_msg.h"
 #include "zeroing/Formx_Azzera_Enc.h"
@@ -57,6 +58,8 @@ const AzzeraFamily fake_family = {
     .show_motor_data = nullptr,
     .calib_bar = nullptr,
     .abs_debug_panel = false,
+    .enc_height = 537,
+    .hall_ring_turned = true,
 };
 
 // One tick: `dt` ms later, with the link and the drive as given.
@@ -260,5 +263,71 @@ TEST(MonitorFrames, StartStopAndCloseOfBothWizards)
         w->reject();
         EXPECT_EQ(F.cmds, (std::vector<std::pair<int, int>>{r.start, r.stop, r.close}));
     }
+}
+
+// Keys as a user presses them: Enter presses Start, Esc presses Stop (its command and
+// the stopped prompt) and never closes the window, also not while Close is locked.
+TEST(MonitorKeys, EnterPressesStartAndEscPressesStop)
+{
+    struct Row {
+        bool absolute;
+        std::pair<int, int> start, stop;
+        std::uint8_t running;
+    };
+    for (const Row& r : {Row{false, {7, 1}, {0, 0}, 5}, Row{true, {9, 1}, {9, 0}, 7}}) {
+        SCOPED_TRACE(r.absolute ? "absolute" : "incremental");
+        TestClock clock;
+        SetDat.language = 1;
+        F = Fake{};
+        std::unique_ptr<TForm_Azzera_Base> w;
+        if (r.absolute)
+            w = std::make_unique<TForm_Azzera_Enc_ABS>(nullptr, fake_family);
+        else
+            w = std::make_unique<TForm_Azzera_Enc>(nullptr, fake_family);
+        w->Timer_monitor_seriale->stop();
+        w->show();
+        w->monitor_step();
+        press_key(w.get(), Qt::Key_Escape);  // idle: Stop is off, nothing happens
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(F.cmds.empty());
+        press_key(w.get(), Qt::Key_Return);
+        EXPECT_EQ(F.cmds, (std::vector<std::pair<int, int>>{r.start}));
+        // The drive runs the procedure: Stop on, Close locked.
+        F.mon.proc_code = r.running;
+        F.drive.powered = true;
+        F.new_data = true;
+        clock.advance(2);
+        w->monitor_step();
+        ASSERT_TRUE(w->BitBtn_stop->isEnabled());
+        ASSERT_FALSE(w->BitBtn_close->isEnabled());
+        F.cmds.clear();
+        press_key(w.get(), Qt::Key_Escape);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(F.cmds, (std::vector<std::pair<int, int>>{r.stop}));
+        EXPECT_EQ(w->prompt(), Prompt::stopped);
+        EXPECT_TRUE(w->RichEdit_taratura->toPlainText().contains("Procedure completed"));
+    }
+}
+
+// The incremental wizard is as high as its family gives it, less the offset row it
+// does not show; the absolute one 441 x 453.
+TEST(MonitorSizes, WindowsTakeTheirClientSizes)
+{
+    SetDat.language = 1;
+    for (std::uint16_t type : {1, 2}) {
+        F = Fake{};
+        F.type = type;
+        TForm_Azzera_Enc w(nullptr, fake_family);
+        w.Timer_monitor_seriale->stop();
+        w.show();
+        const int hidden = type == 2 ? w.Panel_offset_sensor->sizeHint().height() : w.edit_hall_offset->memo->height();
+        EXPECT_EQ(w.size(), QSize(441, 537 - hidden)) << type;
+        EXPECT_GT(hidden, 10) << type;
+    }
+    F = Fake{};
+    TForm_Azzera_Enc_ABS a(nullptr, fake_family);
+    a.Timer_monitor_seriale->stop();
+    a.show();
+    EXPECT_EQ(a.size(), QSize(441, 453));
 }
 }  // namespace

@@ -89,6 +89,8 @@ const AzzeraFamily KX1azzera_family = {
         },
     .calib_bar = &KX1azzera_calib_bar,
     .abs_debug_panel = false,
+    .enc_height = 537,
+    .hall_ring_turned = true,
 };
 
 void KX1azzera_open(QWidget* owner, bool absolute) { azzera_open(KX1azzera_family, owner, absolute); }

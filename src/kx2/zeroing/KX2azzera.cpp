@@ -95,6 +95,8 @@ const AzzeraFamily KX2azzera_family = {
         },
     .calib_bar = &Qx.kx2.stb[6],
     .abs_debug_panel = true,
+    .enc_height = 547,
+    .hall_ring_turned = false,
 };
 
 void KX2azzera_open(QWidget* owner)
