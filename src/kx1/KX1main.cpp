@@ -237,7 +237,6 @@ void TKX1Form_main::FormShow()
     if (familywin_service_switch()) {
         Qx.cm.access = familywin_switch_access();
         Menu_Monitor->menuAction()->setVisible(true);
-        Menu_Terminal->setVisible(Qx.cm.command_line == "-J");  // the debug service mode
     } else {
         Qx.cm.access = 0;
     }

@@ -363,10 +363,35 @@ TEST_F(Kx1FileWin, MotorTurnBitsUseTheWorkingCopy)
     type_into(w.edit_bit_single_turn, "15");
     EXPECT_EQ(KX1mot_work.bit_single_turn, 15);
     w.Timer_runTimer();
-    ExpectMessages cancel({"Do you want to save Data on File ?"}, UI_ID_CANCEL, ExpectMessages::Required);
+    // The save question offers Yes and No only; No closes the window without writing.
+    ExpectMessages no({"Do you want to save Data on File ?"}, UI_ID_NO, ExpectMessages::Required);
     w.close();
-    EXPECT_TRUE(w.isVisible());  // Cancel keeps the motor window open
+    ASSERT_EQ(no.seen().size(), 1u);
+    EXPECT_EQ(no.seen()[0].buttons, unsigned(UI_YES_NO));
+    EXPECT_FALSE(w.isVisible());
+}
+
+// Yes, then the save dialog cancelled: the question is answered, the window closes and
+// keeps nothing of the changes as unsaved.
+TEST_F(Kx1FileWin, MotorSaveQuestionYesWithTheDialogCancelledCloses)
+{
+    KX1lmot_default_data(KX1mot_work);
     KX1mot_ref = KX1mot_work;
-    w.modified = 0;
+    Qx.kx1.motor_file_name.clear();
+    TKX1Form_load_motor w(nullptr);
+    w.show();
+    QApplication::processEvents();
+    KX1mot_work.nominal_speed = std::uint16_t(KX1mot_work.nominal_speed + 100);
+    w.Timer_runTimer();
+    ASSERT_EQ(w.modified, 1);
+    int dialogs = 0;
+    FileHook hook([&](const UiFileRequest&) {
+        ++dialogs;
+        return QString();
+    });
+    ExpectMessages yes({"Do you want to save Data on File ?"}, UI_ID_YES, ExpectMessages::Required);
     w.close();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.modified, 0);
 }

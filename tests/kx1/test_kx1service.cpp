@@ -511,8 +511,10 @@ TEST_F(Kx1ServiceSim, TerminalAndMonitorOnTheDrive)
 {
     test_service_switch("-J");
     connect_drive();
-    ASSERT_TRUE(w->Menu_Terminal->isVisible());
-    w->Menu_Terminal->trigger();
+    // The menu item stays hidden, also in the debug service mode.
+    EXPECT_TRUE(w->Menu_Monitor->menuAction()->isVisible());
+    EXPECT_FALSE(w->Menu_Terminal->isVisible());
+    KX1term_show();
     ASSERT_TRUE(KX1Form_terminal && KX1Form_terminal->isVisible());
     {
         std::lock_guard<std::mutex> g(sim.m);

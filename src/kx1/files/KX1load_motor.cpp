@@ -408,15 +408,25 @@ int KX1lmot_ask_save()
     TKX1Form_load_motor* w = KX1Form_load_motor;
     if (!w || w->modified != 1)
         return UI_ID_NO;
+    // Yes or No only. Yes with the save dialog cancelled counts as answered (the changes
+    // are dropped); a write that failed keeps them and the caller does not go on.
+    bool no_name = false;
     const int answer = drvfile_ask_save(
-        w, Qx.kx1.motor_file_name, true, [w] { return ui_file_dialog(w, motor_dialog(msg3(msg_save))); },
+        w, Qx.kx1.motor_file_name, false,
+        [w, &no_name] {
+            const QString name = ui_file_dialog(w, motor_dialog(msg3(msg_save)));
+            no_name = name.isEmpty();
+            return name;
+        },
         [](const QString& name) {
             if (Qx.kx1.motor_file_name.empty())
                 return write_work_as(name);
             return KX1main_write_motor_file(name, KX1mot_work);
         });
-    if (answer == UI_ID_YES)
+    if (answer == UI_ID_YES || no_name) {
         KX1lmot_reset_modified();
+        return UI_ID_YES;
+    }
     return answer;
 }
 
