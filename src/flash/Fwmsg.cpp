@@ -59,10 +59,10 @@ Msg3 fwm_kx1_no_boot_data = {
 Msg3 fwm_boot_failed = {"Errore scrittura flash!\nIl dispositivo di boot non risponde.",
                         "Flash write error!\nThe boot device does not answer.",
                         "Erreur d'\u00e9criture flash!\nLe p\u00e9riph\u00e9rique de boot ne r\u00e9pond pas."};
-Msg3 fwm_boot_inquiry_sum = {"Errore scrittura flash!\nIl dispositivo di boot risponde con checksum errato.",
-                             "Flash write error!\nThe boot device answers with a wrong checksum.",
-                             "Erreur d'\u00e9criture flash!\nLe p\u00e9riph\u00e9rique de boot r\u00e9pond avec un "
-                             "checksum erron\u00e9."};
+Msg3 fwm_boot_inquiry_sum = {
+    "Errore scrittura flash!\nIl dispositivo di boot risponde con checksum errato.",
+    "Flash write error!\nThe boot device answers with a wrong checksum.",
+    "Erreur d'\u00e9criture flash!\nLe p\u00e9riph\u00e9rique de boot r\u00e9pond avec un checksum erron\u00e9."};
 Msg3 fwm_cdx_write_failed = {"Errore: file .cdx non scritto!", "Error: .cdx file not written!",
                              "Erreur: fichier .cdx non \u00e9crit!"};
 
