@@ -263,8 +263,10 @@ struct LoaderLeftBehind : Loader {
             return sim.loader.writes == 6;
         }));
         server->set_present(false);
-        ASSERT_TRUE(wait_for([] { return !KX2usb_device_open(); }));
+        ASSERT_TRUE(wait_for(device_dropped));
     }
+    // The link has given the device up (the handle is the link thread's: its flags tell).
+    static bool device_dropped() { return !(L().flags.load() & LNK_IDENTIFIED); }
     void forget_what_the_loader_got()
     {
         std::lock_guard lk(sim.m);
@@ -348,7 +350,7 @@ TEST_F(LoaderLeftBehind, TimeOutFromBeforeTheDriveCameBackIsTakenDown)
     clock.advance(2001);
     ASSERT_TRUE(wait_for([&] { return run.cdx_flags.load() & FWCDX_NO_LOADER; }));
     server->set_present(false);
-    ASSERT_TRUE(wait_for([] { return !KX2usb_device_open(); }));
+    ASSERT_TRUE(wait_for(LoaderLeftBehind::device_dropped));
     {
         std::lock_guard lk(sim.m);
         sim.set_boot(true);
