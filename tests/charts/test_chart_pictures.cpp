@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -256,6 +257,20 @@ void expect_picture(const QImage& drawn, const char* name)
                             << got.pixel(at) << ", expected " << want.pixel(at);
 }
 
+// The recordings with lost values: runs of NaN and single infinities in the noise and
+// the spiky sine, a whole pixel column's worth of NaN among them.
+std::vector<std::vector<double>> with_lost_values(std::vector<std::vector<double>> v)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < SAMPLES; i += 1013) {
+        v[1][std::size_t(i)] = nan;
+        v[3][std::size_t(i + 7 < SAMPLES ? i + 7 : i)] = i % 2 ? inf : -inf;
+    }
+    for (int i = 20000; i < 20200; ++i)
+        v[1][std::size_t(i)] = nan;
+    return v;
+}
+
 // Rolling scope state: cursors on, a trigger mark, names and units on the axes.
 void dress(Diagramx& d)
 {
@@ -280,17 +295,20 @@ TEST(ChartPictures, DiagramxAsDrawnBefore)
         const char* name;
         int width, height, samples;
         bool zoom;
+        std::uint32_t capacity;
     } cases[] = {
-        {"diagramx_follow_1100x680", 1100, 680, SAMPLES, false},
-        {"diagramx_zoom_1100x680", 1100, 680, SAMPLES, true},
-        {"diagramx_follow_600x400", 600, 400, 2000, false},
+        {"diagramx_follow_1100x680", 1100, 680, SAMPLES, false, SAMPLES + 2},
+        {"diagramx_zoom_1100x680", 1100, 680, SAMPLES, true, SAMPLES + 2},
+        {"diagramx_follow_600x400", 600, 400, 2000, false, SAMPLES + 2},
+        // the ring has wrapped, and some values are lost (not finite)
+        {"diagramx_wrapped_1100x680", 1100, 680, SAMPLES, false, 30002},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ChartRig<Diagramx> rig(c.width, c.height, 4, SAMPLES + 2);
+        ChartRig<Diagramx> rig(c.width, c.height, 4, c.capacity);
         Diagramx& d = *rig;
         dress(d);
-        fill(d, data, c.samples);
+        fill(d, c.capacity < SAMPLES ? with_lost_values(data) : data, c.samples);
         d.redraw();
         if (c.zoom) {
             _Dia_Time& t = d.scales.time;
@@ -316,18 +334,20 @@ TEST(ChartPictures, DiagramxLtAsDrawnBefore)
     struct Case {
         const char* name;
         int width, height, samples;
+        std::uint32_t capacity;
     } cases[] = {
-        {"diagramxlt_1100x600", 1100, 600, SAMPLES},
-        {"diagramxlt_600x400", 600, 400, 2000},
+        {"diagramxlt_1100x600", 1100, 600, SAMPLES, SAMPLES + 2},
+        {"diagramxlt_600x400", 600, 400, 2000, SAMPLES + 2},
+        {"diagramxlt_wrapped_1100x600", 1100, 600, SAMPLES, 30002},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ChartRig<DiagramxLt> rig(c.width, c.height, 4, SAMPLES + 2);
+        ChartRig<DiagramxLt> rig(c.width, c.height, 4, c.capacity);
         DiagramxLt& d = *rig;
         d.time_step = 0.0001;
         d.show_x_cursors = 1;
         d.show_y_cursors = 1;
-        fill(d, data, c.samples);
+        fill(d, c.capacity < SAMPLES ? with_lost_values(data) : data, c.samples);
         d.redraw();
         d.redraw();
         expect_picture(picture(d), c.name);
