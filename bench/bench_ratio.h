@@ -34,6 +34,29 @@ inline void print_conditions()
     std::printf("conditions: %d core(s) allowed, load average %.2f\n", cores, load[0]);
 }
 
+// Prints both medians, their ratio and the median of the rounds' own ratios.
+inline double report(const char* title, const char* unit, const std::string& figure, const std::string& anchor,
+                     const std::vector<double>& f, const std::vector<double>& a, const std::vector<double>& ratios,
+                     const char* goal)
+{
+    const double mf = median(f), ma = median(a), ratio = ma != 0 ? mf / ma : 0;
+    std::printf("%s: %s median %.4g %s, %s median %.4g %s, ratio %.3f (median of round ratios %.3f, %zu rounds; "
+                "goal %s)\n",
+                title, figure.c_str(), mf, unit, anchor.c_str(), ma, unit, ratio, median(ratios), f.size(), goal);
+    std::fflush(stdout);
+    return ratio;
+}
+
+// True when the command line asks for the ratios alone (--ratio-only), without the
+// Google Benchmark runs before them.
+inline bool ratio_only(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--ratio-only")
+            return true;
+    return false;
+}
+
 struct Side {
     std::string name;
     std::function<double()> measure;  // one measurement, in the figure's unit
@@ -60,13 +83,7 @@ inline double interleave(const char* title, const char* unit, int rounds, const 
         a.push_back(y);
         ratios.push_back(y != 0 ? x / y : 0);
     }
-    const double mf = median(f), ma = median(a), ratio = ma != 0 ? mf / ma : 0;
-    std::printf("%s: %s median %.4g %s, %s median %.4g %s, ratio %.3f (median of round ratios %.3f, %d rounds; "
-                "goal %s)\n",
-                title, figure.name.c_str(), mf, unit, anchor.name.c_str(), ma, unit, ratio, median(ratios), rounds,
-                goal);
-    std::fflush(stdout);
-    return ratio;
+    return report(title, unit, figure.name, anchor.name, f, a, ratios, goal);
 }
 
 // Rounds in which one measurement gives the figure and its anchor together (the
@@ -84,12 +101,7 @@ inline double paired(const char* title, const char* unit, int rounds, const std:
         a.push_back(y);
         ratios.push_back(y != 0 ? x / y : 0);
     }
-    const double mf = median(f), ma = median(a), ratio = ma != 0 ? mf / ma : 0;
-    std::printf("%s: %s median %.4g %s, %s median %.4g %s, ratio %.3f (median of round ratios %.3f, %d rounds; "
-                "goal %s)\n",
-                title, figure.c_str(), mf, unit, anchor.c_str(), ma, unit, ratio, median(ratios), rounds, goal);
-    std::fflush(stdout);
-    return ratio;
+    return report(title, unit, figure, anchor, f, a, ratios, goal);
 }
 
 }  // namespace bench

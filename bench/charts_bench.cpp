@@ -12,7 +12,6 @@
 #include <QWidget>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -179,11 +178,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    bool ratio_only = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--ratio-only") == 0)
-            ratio_only = true;
-    if (!ratio_only) {
+    if (!bench::ratio_only(argc, argv)) {
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();

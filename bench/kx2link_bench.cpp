@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <poll.h>
 #include <sys/socket.h>
@@ -236,11 +235,7 @@ void compare()
 
 int main(int argc, char** argv)
 {
-    bool ratio_only = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--ratio-only") == 0)
-            ratio_only = true;
-    if (!ratio_only) {
+    if (!bench::ratio_only(argc, argv)) {
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPoint>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -114,6 +115,25 @@ private:
     unsigned n_ = 0, lo_at_ = 0, hi_at_ = 0;
 };
 
+// The end of the pixel column that sample i starts: the first sample up to n placed in
+// another column (column(k) rises with k). The end is guessed from the samples per
+// column and then checked with the exact placement, so that a column costs a few
+// placements and not one per sample.
+template <class Column>
+std::uint32_t column_end(std::uint32_t i, std::uint32_t n, double per_column, Column column)
+{
+    const int cx = column(i);
+    std::uint32_t j = i + 1;
+    if (per_column > 2)
+        j = i + std::max<std::uint32_t>(1, std::uint32_t(std::min(per_column - 1, double(n))));
+    j = std::min(j, n);
+    while (j > i + 1 && column(j - 1) != cx)
+        --j;
+    while (j < n && column(j) == cx)
+        ++j;
+    return j;
+}
+
 // First, last, lowest and highest of the finite values of a run of samples.
 struct ValueSpan {
     double first = 0, last = 0, lo = 0, hi = 0;
@@ -130,6 +150,14 @@ struct SlotRuns {
     std::uint32_t b_count;
     std::uint32_t width;
 
+    // The slots of `count` samples from sample `first` of a ring of `capacity` slots at
+    // `base` (`first` below `capacity`).
+    static SlotRuns of_ring(const double* base, std::uint32_t capacity, std::uint32_t width, std::uint32_t first,
+                            std::uint32_t count)
+    {
+        const std::uint32_t a = std::min(count, capacity - first);
+        return SlotRuns{base + std::size_t(first) * width, a, base, count - a, width};
+    }
     // Extends span by the finite values of one channel.
     void scan(int channel, ValueSpan& span) const
     {

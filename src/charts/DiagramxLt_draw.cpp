@@ -219,20 +219,9 @@ void DiagramxLt::draw(_Dlt_Spot& T, _Dlt_Layout& l)
         const double per_column = pw * time_step / xr > 0 ? xr / (pw * time_step) : 0;
         for (std::uint32_t i = 0; i < n && lane_count;) {
             const int cx = column(i);
-            std::uint32_t j = i + 1;
-            if (per_column > 2)
-                j = i + std::max<std::uint32_t>(1, std::uint32_t(std::min(per_column - 1, double(n))));
-            j = std::min(j, n);
-            while (j > i + 1 && column(j - 1) != cx)
-                --j;
-            while (j < n && column(j) == cx)
-                ++j;
-            std::uint32_t k = view_start + i;
-            if (k >= capacity)
-                k -= capacity;
-            const std::uint32_t first_run = std::min(j - i, capacity - k);
-            const chartx::SlotRuns runs{rows.data() + std::size_t(k) * row_width, first_run, rows.data(),
-                                        j - i - first_run, row_width};
+            const std::uint32_t j = chartx::column_end(i, n, per_column, column);
+            const chartx::SlotRuns runs =
+                chartx::SlotRuns::of_ring(rows.data(), capacity, row_width, ring_add(view_start, i), j - i);
             for (int a = 0; a < lane_count; ++a) {
                 chartx::ValueSpan vs;
                 runs.scan(lanes[a], vs);

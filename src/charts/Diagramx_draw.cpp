@@ -225,24 +225,11 @@ void Diagramx::draw_traces(_Dia_Item& I, _Dia_Scales& S)
     bool by_value[MAX_CHANNELS];
     for (int a = 0; a < lane_count; ++a)
         by_value[a] = lane_ky[a] > 0 && std::isfinite(lane_ky[a]);
-    const double* base = samples.data();
     for (std::uint32_t i = 0; i < n && lane_count;) {
         const int cx = column(i);
-        // first sample of the next column: guessed, then checked with the exact placement
-        std::uint32_t j = i + 1;
-        if (per_column > 2)
-            j = i + std::max<std::uint32_t>(1, std::uint32_t(std::min(per_column - 1, double(n))));
-        j = std::min(j, n);
-        while (j > i + 1 && column(j - 1) != cx)
-            --j;
-        while (j < n && column(j) == cx)
-            ++j;
-        std::uint32_t k = window_first + i;
-        if (k >= capacity)
-            k -= capacity;
-        // the column as one or two runs of slots (the second after the ring's wrap)
-        const std::uint32_t first_run = std::min(j - i, capacity - k);
-        const chartx::SlotRuns runs{base + std::size_t(k) * slot_width, first_run, base, j - i - first_run, slot_width};
+        const std::uint32_t j = chartx::column_end(i, n, per_column, column);
+        const chartx::SlotRuns runs =
+            chartx::SlotRuns::of_ring(samples.data(), capacity, slot_width, ring_add(window_first, i), j - i);
         for (int a = 0; a < lane_count; ++a) {
             const int lane = lanes[a];
             if (by_value[a]) {
