@@ -266,57 +266,35 @@ void Diagramx::window_and_ranges(_Dia_Scales& s)
         window_first = first;
         window_end = span + 1 < count ? ring_add(first, span + 1) : end;
     }
-    // The free channels' extremes over the window, found in one pass over the slots.
-    int free_lanes[MAX_CHANNELS];
-    int free_count = 0;
+    // The free channels' extremes over the window's finite values (a lost or corrupt
+    // value does not take the range with it).
+    const std::uint32_t n = count != 0 ? window_size() : 0;
+    const chartx::SlotRuns runs = chartx::SlotRuns::of_ring(samples.data(), capacity, slot_width, window_first, n);
     for (int c = 0; c < channels; ++c) {
         _Dia_Chn& ch = s.channel[c];
-        if (!ch.fixed) {
-            free_lanes[free_count++] = c;
+        if (ch.fixed) {
+            ch.max = ch.set_max;
+            ch.min = ch.set_min;
+            if (ch.max == ch.min) {
+                ch.max += 1;
+                ch.min -= 1;
+            }
             continue;
         }
-        ch.max = ch.set_max;
-        ch.min = ch.set_min;
-        if (ch.max == ch.min) {
-            ch.max += 1;
-            ch.min -= 1;
-        }
-    }
-    bool any[MAX_CHANNELS] = {};
-    double hi[MAX_CHANNELS] = {}, lo[MAX_CHANNELS] = {};
-    const std::uint32_t n = count != 0 && free_count ? window_size() : 0;
-    for (std::uint32_t i = 0, k = window_first; i < n;) {
-        // the slots up to the window's end or the ring's wrap, whichever comes first
-        const std::uint32_t stop = std::min(n, i + (capacity - k));
-        const double* slot = samples.data() + std::size_t(k) * slot_width;
-        for (; i < stop; ++i, slot += slot_width)
-            for (int a = 0; a < free_count; ++a) {
-                const double v = slot[free_lanes[a]];
-                if (!std::isfinite(v))
-                    continue;  // a lost or corrupt value does not take the range with it
-                if (!any[a]) {
-                    hi[a] = lo[a] = v;
-                    any[a] = true;
-                }
-                hi[a] = std::max(hi[a], v);
-                lo[a] = std::min(lo[a], v);
-            }
-        k = 0;
-    }
-    for (int a = 0; a < free_count; ++a) {
-        _Dia_Chn& ch = s.channel[free_lanes[a]];
-        if (!any[a]) {
+        chartx::ValueSpan vs;
+        runs.scan(c, vs);
+        if (!vs.any) {
             ch.max = 1;
             ch.min = -1;
             continue;
         }
-        const double d = hi[a] - lo[a];
+        const double d = vs.hi - vs.lo;
         if (d != 0) {
-            ch.max = hi[a] + 0.05 * d;
-            ch.min = lo[a] - 0.05 * d;
+            ch.max = vs.hi + 0.05 * d;
+            ch.min = vs.lo - 0.05 * d;
         } else {
-            ch.max = std::clamp(hi[a], -2147483648.0, 2147483648.0) + 1;
-            ch.min = std::clamp(lo[a], -2147483648.0, 2147483648.0) - 1;
+            ch.max = std::clamp(vs.hi, -2147483648.0, 2147483648.0) + 1;
+            ch.min = std::clamp(vs.lo, -2147483648.0, 2147483648.0) - 1;
         }
     }
     if (count == 0) {
