@@ -2,12 +2,17 @@
 // 41,002 samples of noisy sine into an 1100 x 600 plot, Diagramx in follow mode and
 // zoomed to 10 % of the span, and DiagramxLt showing everything. Where Debian's Qt 6
 // build of QCustomPlot is installed (libqcustomplot-dev), the same data drawn by it at
-// the same size is measured in the same run as a yardstick.
+// the same size is measured in the same run as a yardstick, and after the benchmarks
+// both charts' full redraws are timed against it in turn and the ratios printed.
 #include <benchmark/benchmark.h>
+
+#include "bench_ratio.h"
 
 #include <QApplication>
 #include <QWidget>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -104,28 +109,68 @@ void BM_DiagramxLtRedraw(benchmark::State& state)
 BENCHMARK(BM_DiagramxLtRedraw)->Unit(benchmark::kMillisecond);
 
 #ifdef VANTREL_HAVE_QCUSTOMPLOT
+// The same four channels in a QCustomPlot of the same size, one graph each, the first
+// on the lower axis and the second on the right axis as the scope shows them.
+struct Yardstick {
+    QCustomPlot plot;
+    Yardstick()
+    {
+        plot.resize(WIDTH, HEIGHT);
+        plot.show();
+        QVector<double> t(SAMPLES);
+        for (int i = 0; i < SAMPLES; ++i)
+            t[i] = i * 0.0001;
+        const QColor colours[4] = {Qt::darkGreen, Qt::blue, Qt::darkRed, Qt::red};
+        for (int c = 0; c < 4; ++c) {
+            QCPGraph* g = c == 0 ? plot.addGraph() : plot.addGraph(plot.xAxis, c == 1 ? plot.yAxis2 : plot.yAxis);
+            g->setPen(QPen(colours[c], 1));
+            g->setData(t, QVector<double>(data(c).begin(), data(c).end()), true);
+            g->rescaleAxes(c != 0);
+        }
+        plot.yAxis2->setVisible(true);
+        plot.xAxis->setLabel(QStringLiteral("T [s]"));
+        plot.replot(QCustomPlot::rpQueuedRefresh);
+    }
+    void redraw() { plot.replot(QCustomPlot::rpQueuedRefresh); }
+};
+
 void BM_QCustomPlotReplot(benchmark::State& state)
 {
-    QCustomPlot plot;
-    plot.resize(WIDTH, HEIGHT);
-    plot.show();
-    QVector<double> t(SAMPLES);
-    for (int i = 0; i < SAMPLES; ++i)
-        t[i] = i * 0.0001;
-    const QColor colours[4] = {Qt::darkGreen, Qt::blue, Qt::darkRed, Qt::red};
-    for (int c = 0; c < 4; ++c) {
-        QCPGraph* g = c == 0 ? plot.addGraph() : plot.addGraph(plot.xAxis, c == 1 ? plot.yAxis2 : plot.yAxis);
-        g->setPen(QPen(colours[c], 1));
-        g->setData(t, QVector<double>(data(c).begin(), data(c).end()), true);
-        g->rescaleAxes(c != 0);
-    }
-    plot.yAxis2->setVisible(true);
-    plot.xAxis->setLabel(QStringLiteral("T [s]"));
-    plot.replot(QCustomPlot::rpQueuedRefresh);
+    Yardstick y;
     for (auto _ : state)
-        plot.replot(QCustomPlot::rpQueuedRefresh);
+        y.redraw();
 }
 BENCHMARK(BM_QCustomPlotReplot)->Unit(benchmark::kMillisecond);
+
+// Milliseconds per redraw over a batch.
+double per_redraw(const std::function<void()>& redraw)
+{
+    constexpr int BATCH = 40;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < BATCH; ++i)
+        redraw();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / BATCH;
+}
+
+void compare()
+{
+    bench::print_conditions();
+    Scope scope;
+    QWidget panel;
+    panel.resize(WIDTH, HEIGHT);
+    panel.show();
+    DiagramxLt light(&panel, 4, SAMPLES + 2);
+    light.time_step = 0.0001;
+    fill(light);
+    light.redraw();
+    Yardstick yard;
+    const bench::Side anchor{"QCustomPlot replot", [&] { return per_redraw([&] { yard.redraw(); }); }};
+    bench::interleave("Diagramx follow mode, 4 x 41,002 samples at 1100 x 600", "ms", 15,
+                      {"Diagramx redraw", [&] { return per_redraw([&] { scope.chart->redraw(); }); }}, anchor,
+                      "<= 0.5");
+    bench::interleave("DiagramxLt, 4 x 41,002 samples at 1100 x 600", "ms", 15,
+                      {"DiagramxLt redraw", [&] { return per_redraw([&] { light.redraw(); }); }}, anchor, "<= 0.5");
+}
 #endif
 }  // namespace
 
@@ -133,8 +178,15 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!bench::ratio_only(argc, argv)) {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+#ifdef VANTREL_HAVE_QCUSTOMPLOT
+    compare();
+#else
+    std::printf("QCustomPlot (libqcustomplot-dev) not installed: no ratios\n");
+#endif
     return 0;
 }

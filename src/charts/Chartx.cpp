@@ -188,18 +188,32 @@ void time_step(double t_min, double t_max, int plot_width, int gap, QPainter& fm
 
 int text_width(QPainter& p, const QString& text)
 {
-    // one table for the GUI thread, emptied when it grows past any screen's labels
-    static QHash<QString, int> widths;
-    const QString key =
-        p.font().key() + QChar(0x1f) + QString::number(p.device() ? p.device()->logicalDpiX() : 0) + QChar(0x1f) + text;
-    const auto it = widths.constFind(key);
-    if (it != widths.constEnd())
-        return *it;
-    if (widths.size() > 4096)
-        widths.clear();
-    const int w = p.fontMetrics().horizontalAdvance(text);
-    widths.insert(key, w);
-    return w;
+    // one table per font and resolution for the GUI thread; the charts use a handful
+    // of fonts, so they are told apart by comparing them, not by building their keys
+    struct Table {
+        QFont font;
+        int dpi;
+        QHash<QString, int> widths;
+    };
+    static std::vector<Table> tables;
+    const QFont& font = p.font();
+    const int dpi = p.device() ? p.device()->logicalDpiX() : 0;
+    auto it =
+        std::find_if(tables.begin(), tables.end(), [&](const Table& t) { return t.dpi == dpi && t.font == font; });
+    if (it == tables.end()) {
+        if (tables.size() >= 16)
+            tables.clear();
+        tables.push_back(Table{font, dpi, {}});
+        it = tables.end() - 1;
+    }
+    const auto w = it->widths.constFind(text);
+    if (w != it->widths.constEnd())
+        return *w;
+    if (it->widths.size() > 4096)
+        it->widths.clear();
+    const int width = p.fontMetrics().horizontalAdvance(text);
+    it->widths.insert(text, width);
+    return width;
 }
 
 PolyBuilder::PolyBuilder(std::vector<QPoint>& out) : out_(out) { out_.clear(); }
@@ -263,6 +277,16 @@ void draw_handle(QPainter& p, bool points_down, int left, int top, int number)
     const int y = (points_down ? top + 7 : top + 10) - fm.height() / 2;
     p.drawText(x, y + fm.ascent(), text);
     p.restore();
+}
+
+void keep_copy(QImage& copy, const QImage& picture)
+{
+    if (copy.size() != picture.size() || copy.format() != picture.format() ||
+        copy.bytesPerLine() != picture.bytesPerLine()) {
+        copy = picture.copy();
+        return;
+    }
+    std::memcpy(copy.bits(), picture.constBits(), std::size_t(picture.sizeInBytes()));
 }
 
 void restore_rect(QPainter& p, const QImage& backing, int left, int top, int right, int bottom)

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPoint>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -114,9 +115,111 @@ private:
     unsigned n_ = 0, lo_at_ = 0, hi_at_ = 0;
 };
 
+// The end of the pixel column that sample i starts: the first sample up to n placed in
+// another column (column(k) rises with k). The end is guessed from the samples per
+// column and then checked with the exact placement, so that a column costs a few
+// placements and not one per sample.
+template <class Column>
+std::uint32_t column_end(std::uint32_t i, std::uint32_t n, double per_column, Column column)
+{
+    const int cx = column(i);
+    std::uint32_t j = i + 1;
+    if (per_column > 2)
+        j = i + std::max<std::uint32_t>(1, std::uint32_t(std::min(per_column - 1, double(n))));
+    j = std::min(j, n);
+    while (j > i + 1 && column(j - 1) != cx)
+        --j;
+    while (j < n && column(j) == cx)
+        ++j;
+    return j;
+}
+
+// First, last, lowest and highest of the finite values of a run of samples.
+struct ValueSpan {
+    double first = 0, last = 0, lo = 0, hi = 0;
+    bool any = false;
+};
+
+// The slots of one pixel column in a sample ring: a run from `a` and, where the ring
+// wraps inside the column, a second run from `b`; each slot is `width` doubles, one
+// per channel.
+struct SlotRuns {
+    const double* a;
+    std::uint32_t a_count;
+    const double* b;
+    std::uint32_t b_count;
+    std::uint32_t width;
+
+    // The slots of `count` samples from sample `first` of a ring of `capacity` slots at
+    // `base` (`first` below `capacity`).
+    static SlotRuns of_ring(const double* base, std::uint32_t capacity, std::uint32_t width, std::uint32_t first,
+                            std::uint32_t count)
+    {
+        const std::uint32_t a = std::min(count, capacity - first);
+        return SlotRuns{base + std::size_t(first) * width, a, base, count - a, width};
+    }
+    // Extends span by the finite values of one channel.
+    void scan(int channel, ValueSpan& span) const
+    {
+        scan_run(a + channel, a_count, span);
+        scan_run(b + channel, b_count, span);
+    }
+    // Calls f(v) for each finite value of the channel, in order.
+    template <class F>
+    void each(int channel, F f) const
+    {
+        for (const double *p = a + channel, *e = p + std::size_t(a_count) * width; p != e; p += width)
+            if (*p - *p == 0)
+                f(*p);
+        for (const double *p = b + channel, *e = p + std::size_t(b_count) * width; p != e; p += width)
+            if (*p - *p == 0)
+                f(*p);
+    }
+    // Calls f(v) for the finite values of the channel in order until f returns true.
+    template <class F>
+    void find_first(int channel, F f) const
+    {
+        for (const double *p = a + channel, *e = p + std::size_t(a_count) * width; p != e; p += width)
+            if (*p - *p == 0 && f(*p))
+                return;
+        for (const double *p = b + channel, *e = p + std::size_t(b_count) * width; p != e; p += width)
+            if (*p - *p == 0 && f(*p))
+                return;
+    }
+
+private:
+    void scan_run(const double* p, std::uint32_t count, ValueSpan& span) const
+    {
+        const double* e = p + std::size_t(count) * width;
+        if (!span.any) {
+            for (; p != e && !(*p - *p == 0); p += width) {
+            }
+            if (p == e)
+                return;
+            span.first = span.last = span.lo = span.hi = *p;
+            span.any = true;
+        }
+        double lo = span.lo, hi = span.hi, last = span.last;
+        for (; p != e; p += width) {
+            const double v = *p;
+            const bool finite = v - v == 0;  // false for infinities and NaN
+            lo = finite && v < lo ? v : lo;
+            hi = finite && v > hi ? v : hi;
+            last = finite ? v : last;
+        }
+        span.lo = lo;
+        span.hi = hi;
+        span.last = last;
+    }
+};
+
 // A cursor handle: a 20 x 20 pentagon pointing down (time/x cursor) or left
 // (value/y cursor) at its line, yellow, grey shadow and white face, with the number.
 void draw_handle(QPainter& p, bool points_down, int left, int top, int number);
+
+// Makes copy a copy of picture, reusing its memory when the size and format match (a
+// chart keeps its finished picture at display rate).
+void keep_copy(QImage& copy, const QImage& picture);
 
 // Copies rectangle r (inclusive corners) from the finished picture onto the canvas.
 void restore_rect(QPainter& p, const QImage& backing, int left, int top, int right, int bottom);

@@ -157,6 +157,7 @@ void Diagramx::layout_children()
     scroll_panel->setGeometry(0, h - SCROLL_HEIGHT, w, SCROLL_HEIGHT);
     overview_image->setGeometry(0, h - SCROLL_HEIGHT - OVERVIEW_HEIGHT, w, OVERVIEW_HEIGHT);
     plot_image->setGeometry(0, 0, w, std::max(0, h - SCROLL_HEIGHT - OVERVIEW_HEIGHT));
+    overview_drawn_ = OverviewKey{};  // its picture may have been made anew
 }
 
 void Diagramx::show_channel(std::uint8_t flag, std::uint8_t channel)
@@ -265,6 +266,10 @@ void Diagramx::window_and_ranges(_Dia_Scales& s)
         window_first = first;
         window_end = span + 1 < count ? ring_add(first, span + 1) : end;
     }
+    // The free channels' extremes over the window's finite values (a lost or corrupt
+    // value does not take the range with it).
+    const std::uint32_t n = count != 0 ? window_size() : 0;
+    const chartx::SlotRuns runs = chartx::SlotRuns::of_ring(samples.data(), capacity, slot_width, window_first, n);
     for (int c = 0; c < channels; ++c) {
         _Dia_Chn& ch = s.channel[c];
         if (ch.fixed) {
@@ -276,38 +281,20 @@ void Diagramx::window_and_ranges(_Dia_Scales& s)
             }
             continue;
         }
-        bool any = false;
-        double hi = 0, lo = 0;
-        const std::uint32_t n = count != 0 ? window_size() : 0;
-        const double* row = samples.data() + std::size_t(window_first) * slot_width + std::size_t(c);
-        for (std::uint32_t i = 0, k = window_first; i < n; ++i) {
-            const double v = *row;
-            row += slot_width;
-            if (++k == capacity) {
-                k = 0;
-                row = samples.data() + std::size_t(c);
-            }
-            if (!std::isfinite(v))
-                continue;  // a lost or corrupt value does not take the range with it
-            if (!any) {
-                hi = lo = v;
-                any = true;
-            }
-            hi = std::max(hi, v);
-            lo = std::min(lo, v);
-        }
-        if (!any) {
+        chartx::ValueSpan vs;
+        runs.scan(c, vs);
+        if (!vs.any) {
             ch.max = 1;
             ch.min = -1;
             continue;
         }
-        const double d = hi - lo;
+        const double d = vs.hi - vs.lo;
         if (d != 0) {
-            ch.max = hi + 0.05 * d;
-            ch.min = lo - 0.05 * d;
+            ch.max = vs.hi + 0.05 * d;
+            ch.min = vs.lo - 0.05 * d;
         } else {
-            ch.max = std::clamp(hi, -2147483648.0, 2147483648.0) + 1;
-            ch.min = std::clamp(lo, -2147483648.0, 2147483648.0) - 1;
+            ch.max = std::clamp(vs.hi, -2147483648.0, 2147483648.0) + 1;
+            ch.min = std::clamp(vs.lo, -2147483648.0, 2147483648.0) - 1;
         }
     }
     if (count == 0) {

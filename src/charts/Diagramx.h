@@ -228,6 +228,17 @@ private:
     template <class F>
     void on_plot_canvas(F f);
 
+    // What the overview bar was last drawn from.
+    struct OverviewKey {
+        const uchar* bits = nullptr;
+        int width = 0, height = 0;
+        std::uint32_t stored = 0, span = 0;
+        double period = 0, t_min = 0, t_max = 0, newest = 0;
+        bool operator==(const OverviewKey&) const = default;
+    };
+    OverviewKey overview_drawn_;
+    // point buffers of the second and later shown channels (the first uses points)
+    std::vector<QPoint> lane_points_[MAX_CHANNELS];
     bool built_ = false;
     bool drawing_screen_ = false;
     std::unique_ptr<Events> events_;

@@ -191,22 +191,12 @@ void DiagramxLt::select_view()
             sc.max = sc.fixed_max;
             sc.min = sc.fixed_min;
         } else {
-            bool any = false;
-            double hi = 1, lo = -1;
-            for (std::uint32_t k = view_start, i = 0, n = view_count(); i < n; ++i, k = ring_add(k, 1)) {
-                const double v = value(k, c);
-                if (!std::isfinite(v))
-                    continue;  // a lost or corrupt value does not take the range with it
-                if (!any) {
-                    hi = lo = v;
-                    any = true;
-                }
-                hi = std::max(hi, v);
-                lo = std::min(lo, v);
-            }
-            const double d = hi - lo;
-            sc.max = any ? hi + 0.05 * d : 1.0;
-            sc.min = any ? lo - 0.05 * d : -1.0;
+            // the finite values only: a lost or corrupt value does not take the range with it
+            chartx::ValueSpan vs;
+            chartx::SlotRuns::of_ring(rows.data(), capacity, row_width, view_start, view_count()).scan(c, vs);
+            const double d = vs.hi - vs.lo;
+            sc.max = vs.any ? vs.hi + 0.05 * d : 1.0;
+            sc.min = vs.any ? vs.lo - 0.05 * d : -1.0;
         }
         if (sc.max == sc.min) {
             sc.max += 1;

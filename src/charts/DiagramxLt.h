@@ -175,6 +175,8 @@ private:
     template <class F>
     void on_canvas(F f);
 
+    // point buffers of the second and later shown channels (the first uses points)
+    std::vector<QPoint> lane_points_[MAX_CHANNELS];
     bool built_ = false;
     bool drawing_own_ = false;
     std::unique_ptr<Events> events_;

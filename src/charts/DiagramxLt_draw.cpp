@@ -2,6 +2,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "charts/Chartx.h"
 #include "charts/DiagramxLt.h"
@@ -118,7 +119,7 @@ void DiagramxLt::draw(_Dlt_Spot& T, _Dlt_Layout& l)
     auto finish = [&] {
         c.restore();
         if (own) {
-            back_buffer = image->picture().copy();
+            chartx::keep_copy(back_buffer, image->picture());
             if (l.plot_width > 0 && l.plot_height > 0) {
                 if (zoom_rect_shown)
                     draw_zoom_rect();
@@ -176,74 +177,76 @@ void DiagramxLt::draw(_Dlt_Spot& T, _Dlt_Layout& l)
     // traces
     c.save();
     c.setClipRect(QRect(pl, pb - ph, pw, ph), Qt::IntersectClip);
-    if (view_count() != 0 || stored_count() != 0)
-        for (int ch = 0; ch < channel_count; ++ch) {
-            if (!visible[ch])
-                continue;  // its points would not be drawn
-            const double mn = l.scales[ch].min, r = l.scales[ch].max - mn;
-            chartx::PolyBuilder poly(points);
-            // The samples drawn: from the view's first up to the first at or beyond the
-            // right edge, or to the ring's end. Each pixel column is placed once, and of
-            // its samples only the first, the highest, the lowest and the last become
-            // points (a row falls as the value rises, so the extremes of the values are
-            // the extremes of the rows).
-            const std::uint32_t d0 = ring_dist(view_start, first);
-            auto time = [&](std::uint32_t i) { return (d0 + i) * time_step; };
-            auto column = [&](std::uint32_t i) { return cut_px(pw * (time(i) - l.x_min) / xr + pl); };
-            auto row = [&](double v) { return cut_px(pb - ph * (v - mn) / r); };
-            std::uint32_t n = ring_dist(end, view_start);
-            for (std::uint32_t i = 0; i < n; ++i)
-                if (!(time(i) < l.x_max)) {
-                    n = i + 1;
-                    break;
-                }
-            const double per_column = pw * time_step / xr > 0 ? xr / (pw * time_step) : 0;
-            for (std::uint32_t i = 0; i < n;) {
-                const int cx = column(i);
-                std::uint32_t j = i + 1;
-                if (per_column > 2)
-                    j = i + std::max<std::uint32_t>(1, std::uint32_t(std::min(per_column - 1, double(n))));
-                j = std::min(j, n);
-                while (j > i + 1 && column(j - 1) != cx)
-                    --j;
-                while (j < n && column(j) == cx)
-                    ++j;
-                std::uint32_t k = view_start + i;
-                if (k >= capacity)
-                    k -= capacity;
-                double v_first = 0, v_low = 0, v_high = 0, v_last = 0;
-                std::uint32_t low_at = 0, high_at = 0;
-                bool any = false;
-                for (std::uint32_t q = i; q < j; ++q) {
-                    const double v = value(k, ch);
-                    if (std::isfinite(v)) {
-                        if (!any) {
-                            v_first = v_low = v_high = v;
-                            low_at = high_at = q;
-                            any = true;
-                        } else if (v < v_low) {
-                            v_low = v;
-                            low_at = q;
-                        } else if (v > v_high) {
-                            v_high = v;
-                            high_at = q;
-                        }
-                        v_last = v;
-                    }
-                    if (++k == capacity)
-                        k = 0;
-                }
-                // the highest value is the lowest row
-                if (any)
-                    poly.add_column(cx, row(v_first), row(v_high), row(v_low), high_at <= low_at, row(v_last));
-                i = j;
+    if (view_count() != 0 || stored_count() != 0) {
+        // The samples drawn: from the view's first up to the first at or beyond the right
+        // edge, or to the ring's end. Each pixel column is placed once, and of its
+        // samples only the first, the highest, the lowest and the last become points (a
+        // row falls as the value rises, so the extremes of the values are the extremes
+        // of the rows). The shown channels are reduced in one pass over the rows.
+        const std::uint32_t d0 = ring_dist(view_start, first);
+        auto time = [&](std::uint32_t i) { return (d0 + i) * time_step; };
+        auto column = [&](std::uint32_t i) { return cut_px(pw * (time(i) - l.x_min) / xr + pl); };
+        std::uint32_t n = ring_dist(end, view_start);
+        {
+            // the first sample at or beyond the edge (times rise with i)
+            std::uint32_t lo = 0, hi = n;
+            while (lo < hi) {
+                const std::uint32_t mid = lo + (hi - lo) / 2;
+                if (!(time(mid) < l.x_max))
+                    hi = mid;
+                else
+                    lo = mid + 1;
             }
-            poly.finish();
-            if (!points.empty()) {
-                c.setPen(QPen(ui_color(colours[ch]), int(trace_width)));
-                c.drawPolyline(points.data(), int(points.size()));
+            if (lo < n)
+                n = lo + 1;
+        }
+        int lanes[MAX_CHANNELS];
+        double lane_min[MAX_CHANNELS], lane_range[MAX_CHANNELS];
+        int lane_count = 0;
+        for (int ch = 0; ch < channel_count; ++ch)
+            if (visible[ch]) {  // its points would not be drawn
+                lane_min[lane_count] = l.scales[ch].min;
+                lane_range[lane_count] = l.scales[ch].max - l.scales[ch].min;
+                lanes[lane_count++] = ch;
+            }
+        std::vector<QPoint>* out[MAX_CHANNELS];
+        std::optional<chartx::PolyBuilder> poly[MAX_CHANNELS];
+        for (int a = 0; a < lane_count; ++a) {
+            out[a] = a == 0 ? &points : &lane_points_[a];
+            poly[a].emplace(*out[a]);
+        }
+        auto row = [&](int a, double v) { return cut_px(pb - ph * (v - lane_min[a]) / lane_range[a]); };
+        const double per_column = pw * time_step / xr > 0 ? xr / (pw * time_step) : 0;
+        for (std::uint32_t i = 0; i < n && lane_count;) {
+            const int cx = column(i);
+            const std::uint32_t j = chartx::column_end(i, n, per_column, column);
+            const chartx::SlotRuns runs =
+                chartx::SlotRuns::of_ring(rows.data(), capacity, row_width, ring_add(view_start, i), j - i);
+            for (int a = 0; a < lane_count; ++a) {
+                chartx::ValueSpan vs;
+                runs.scan(lanes[a], vs);
+                if (!vs.any)
+                    continue;
+                // whether the highest value comes before the lowest
+                bool high_first = true;
+                if (vs.hi != vs.lo)
+                    runs.find_first(lanes[a], [&](double v) {
+                        high_first = v == vs.hi;
+                        return v == vs.hi || v == vs.lo;
+                    });
+                // the highest value is the lowest row
+                poly[a]->add_column(cx, row(a, vs.first), row(a, vs.hi), row(a, vs.lo), high_first, row(a, vs.last));
+            }
+            i = j;
+        }
+        for (int a = 0; a < lane_count; ++a) {
+            poly[a]->finish();
+            if (!out[a]->empty()) {
+                c.setPen(QPen(ui_color(colours[lanes[a]]), int(trace_width)));
+                c.drawPolyline(out[a]->data(), int(out[a]->size()));
             }
         }
+    }
     c.restore();
 
     const QPen grey(ui_color(CL_GRAY), 1), black(Qt::black, 1);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "charts/Chartx.h"
 #include "charts/Diagramx.h"
@@ -49,14 +50,7 @@ void Diagramx::redraw()
     plot_image->update();
 }
 
-void Diagramx::save_backing()
-{
-    // reuses the copy's memory: the scope saves it at display rate
-    const QImage& pic = plot_image->picture();
-    if (backing.size() != pic.size() || backing.format() != pic.format())
-        backing = QImage(pic.size(), pic.format());
-    std::memcpy(backing.bits(), pic.constBits(), std::size_t(pic.sizeInBytes()));
-}
+void Diagramx::save_backing() { chartx::keep_copy(backing, plot_image->picture()); }
 
 void Diagramx::draw(_Dia_Item& I, _Dia_Scales& S)
 {
@@ -114,10 +108,8 @@ void Diagramx::draw(_Dia_Item& I, _Dia_Scales& S)
         if (zooming)
             draw_zoom_frame();
         draw_cursors(nullptr);
-        if (!overview_image.isNull()) {
-            overview_image->picture().fill(ui_color(0xDDDDDD));
+        if (!overview_image.isNull())
             draw_overview();
-        }
     }
 }
 
@@ -206,59 +198,82 @@ void Diagramx::draw_traces(_Dia_Item& I, _Dia_Scales& S)
     }
     // Samples per pixel column, to find where a column ends without placing every sample.
     const double per_column = kx * period > 0 ? 1 / (kx * period) : 0;
-    for (int ch = 0; ch < channels; ++ch) {
-        if (!shown[ch])
-            continue;  // a hidden channel's points would not be drawn
-        const double mn = S.channel[ch].min;
-        const double ky = t.plot_height / (S.channel[ch].max - mn);
-        chartx::PolyBuilder poly(points);
-        for (std::uint32_t i = 0; i < n;) {
-            const int cx = column(i);
-            // first sample of the next column: guessed, then checked with the exact placement
-            std::uint32_t j = i + 1;
-            if (per_column > 2)
-                j = i + std::max<std::uint32_t>(1, std::uint32_t(std::min(per_column - 1, double(n))));
-            j = std::min(j, n);
-            while (j > i + 1 && column(j - 1) != cx)
-                --j;
-            while (j < n && column(j) == cx)
-                ++j;
-            std::uint32_t k = window_first + i;
-            if (k >= capacity)
-                k -= capacity;
-            const double* row = samples.data() + std::size_t(k) * slot_width + std::size_t(ch);
-            // the column's first, lowest, highest and last point, kept in registers
-            int y_first = 0, lo = INT_MAX, hi = INT_MIN, y_last = 0;
-            std::uint32_t lo_at = 0, hi_at = 0;
-            bool any = false;
-            for (std::uint32_t q = i; q < j; ++q) {
-                const double v = *row;
-                if (std::isfinite(v)) {
-                    const int y = round_px(y0 - (v - mn) * ky);
-                    if (!any) {
-                        y_first = y;
-                        any = true;
-                    }
-                    lo_at = y < lo ? q : lo_at;
-                    lo = std::min(lo, y);
-                    hi_at = y > hi ? q : hi_at;
-                    hi = std::max(hi, y);
-                    y_last = y;
-                }
-                row += slot_width;
-                if (++k == capacity) {
-                    k = 0;
-                    row = samples.data() + std::size_t(ch);
-                }
-            }
-            if (any)
-                poly.add_column(cx, y_first, lo, hi, lo_at <= hi_at, y_last);
-            i = j;
+    // The shown channels are reduced in one pass over the samples: a slot holds the
+    // values of every channel side by side, so each slot is read from memory once.
+    int lanes[MAX_CHANNELS];
+    double lane_min[MAX_CHANNELS], lane_ky[MAX_CHANNELS];
+    int lane_count = 0;
+    for (int ch = 0; ch < channels; ++ch)
+        if (shown[ch]) {  // a hidden channel's points would not be drawn
+            lane_min[lane_count] = S.channel[ch].min;
+            lane_ky[lane_count] = t.plot_height / (S.channel[ch].max - S.channel[ch].min);
+            lanes[lane_count++] = ch;
         }
-        poly.finish();
-        if (!points.empty()) {
-            c.setPen(QPen(ui_color(colours[ch]), 1));
-            c.drawPolyline(points.data(), int(points.size()));
+    std::vector<QPoint>* out[MAX_CHANNELS];
+    std::optional<chartx::PolyBuilder> poly[MAX_CHANNELS];
+    for (int a = 0; a < lane_count; ++a) {
+        out[a] = a == 0 ? &points : &lane_points_[a];
+        poly[a].emplace(*out[a]);
+    }
+    // Rows fall as values rise (ky > 0), so a column's lowest and highest row come from
+    // its highest and lowest value: only the values are compared per sample, and rows
+    // are placed for the column's first, last and extreme values. Which extreme row
+    // comes first is found by placing samples from the column's start up to the first
+    // that lands on one of them. A channel with a range that is not positive has its
+    // every sample placed.
+    auto row_of = [&](int a, double v) { return round_px(y0 - (v - lane_min[a]) * lane_ky[a]); };
+    bool by_value[MAX_CHANNELS];
+    for (int a = 0; a < lane_count; ++a)
+        by_value[a] = lane_ky[a] > 0 && std::isfinite(lane_ky[a]);
+    for (std::uint32_t i = 0; i < n && lane_count;) {
+        const int cx = column(i);
+        const std::uint32_t j = chartx::column_end(i, n, per_column, column);
+        const chartx::SlotRuns runs =
+            chartx::SlotRuns::of_ring(samples.data(), capacity, slot_width, ring_add(window_first, i), j - i);
+        for (int a = 0; a < lane_count; ++a) {
+            const int lane = lanes[a];
+            if (by_value[a]) {
+                chartx::ValueSpan vs;
+                runs.scan(lane, vs);
+                if (!vs.any)
+                    continue;
+                const int lo = row_of(a, vs.hi), hi = row_of(a, vs.lo);
+                bool lo_first = true;
+                if (lo != hi)
+                    runs.find_first(lane, [&](double v) {
+                        const int y = row_of(a, v);
+                        lo_first = y == lo;
+                        return y == lo || y == hi;
+                    });
+                poly[a]->add_column(cx, row_of(a, vs.first), lo, hi, lo_first, row_of(a, vs.last));
+                continue;
+            }
+            int y_first = 0, lo = INT_MAX, hi = INT_MIN, y_last = 0;
+            std::uint32_t q = 0, lo_at = 0, hi_at = 0;
+            bool any = false;
+            runs.each(lane, [&](double v) {
+                const int y = row_of(a, v);
+                if (!any) {
+                    y_first = y;
+                    any = true;
+                }
+                lo_at = y < lo ? q : lo_at;
+                lo = std::min(lo, y);
+                hi_at = y > hi ? q : hi_at;
+                hi = std::max(hi, y);
+                y_last = y;
+                ++q;
+            });
+            if (any)
+                poly[a]->add_column(cx, y_first, lo, hi, lo_at <= hi_at, y_last);
+        }
+        i = j;
+    }
+    for (int a = 0; a < lane_count; ++a) {
+        poly[a]->finish();
+        if (!out[a]->empty()) {
+            c.setPen(QPen(ui_color(colours[lanes[a]]), 1));
+            c.drawPolyline(out[a]->data(), int(out[a]->size()));
         }
     }
     c.restore();
@@ -419,8 +434,24 @@ void Diagramx::draw_titles(_Dia_Item& I, _Dia_Scales& S)
 void Diagramx::draw_overview()
 {
     QImage& pic = overview_image->picture();
-    QPainter c(&pic);
     const int w = pic.width();
+    const std::uint32_t count = sample_count();
+    const _Dia_Time& t = scales.time;
+    const std::uint32_t span = std::min(t.span, capacity - 2);
+    // The bar shows the stored and the shown part: while neither changed since it was
+    // last drawn onto this picture, it is not drawn again.
+    const std::uint32_t stored = count > 1 ? std::min(count - 1, span) : 0;
+    const OverviewKey key{
+        pic.constBits(), pic.width(), pic.height(),
+        stored,          span,        period,
+        t.t_min,         t.t_max,     stored && stored < span ? time_of(end == 0 ? capacity - 1 : end - 1) : 0};
+    if (key == overview_drawn_) {
+        update_scrollbar();
+        return;
+    }
+    overview_drawn_ = key;
+    pic.fill(ui_color(0xDDDDDD));
+    QPainter c(&pic);
     _Bevel_Box box;
     box.canvas = &c;
     box.left = 10;
@@ -432,9 +463,6 @@ void Diagramx::draw_overview()
     box.raised = 0;
     box.outline = 1;
     graph_draw_bevel_box(box);
-    const std::uint32_t count = sample_count();
-    const _Dia_Time& t = scales.time;
-    const std::uint32_t span = std::min(t.span, capacity - 2);
     if (count > 1 && span > 0) {
         const std::uint32_t n = count - 1;
         const int il = 12, it = 12, ir = w - 12, ib = 20;

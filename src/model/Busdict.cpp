@@ -35,51 +35,15 @@ void busdict_clear_last_message(const _Bus_Family& f)
 
 // ---- sorting ----
 
-namespace {
-template <class Less>
-void merge_runs(_Obj_Rec* r, unsigned a, unsigned b, unsigned c, Less less)
-{
-    // Whenever the first row of the right run is strictly smaller than the
-    // current row of the left run, lift it out and put it in front.
-    while (a < b && b < c) {
-        if (less(r[b], r[a])) {
-            _Obj_Rec saved = r[b];
-            std::memmove(&r[a + 1], &r[a], (b - a) * sizeof(_Obj_Rec));
-            r[a] = saved;
-            ++b;
-        }
-        ++a;
-    }
-}
-
-template <class Less>
-void merge_sort(_Obj_Rec* r, unsigned n, Less less)
-{
-    for (unsigned w = 1; w < n; w *= 2) {
-        for (unsigned lo = 0; lo < n; lo += 2 * w) {
-            unsigned mid = lo + w;
-            if (mid >= n)
-                break;
-            unsigned hi = std::min(mid + w, n);
-            // A trailing run shorter than the width joins the last full pair.
-            if (hi < n && hi + w >= n) {
-                merge_runs(r, mid, hi, n, less);
-                hi = n;
-            }
-            merge_runs(r, lo, mid, hi, less);
-        }
-    }
-}
-}  // namespace
-
+// Stable sorts: rows with equal keys keep their template order.
 void busdict_sort_by_address(_Obj_Rec* rows, std::uint16_t n)
 {
-    merge_sort(rows, n, [](const _Obj_Rec& x, const _Obj_Rec& y) { return x.variable < y.variable; });
+    std::stable_sort(rows, rows + n, [](const _Obj_Rec& x, const _Obj_Rec& y) { return x.variable < y.variable; });
 }
 
 void busdict_sort_by_index(_Obj_Rec* rows, std::uint16_t n)
 {
-    merge_sort(rows, n, [](const _Obj_Rec& x, const _Obj_Rec& y) {
+    std::stable_sort(rows, rows + n, [](const _Obj_Rec& x, const _Obj_Rec& y) {
         return x.index != y.index ? x.index < y.index : std::uint8_t(x.subindex) < std::uint8_t(y.subindex);
     });
 }

@@ -2,7 +2,15 @@
 
 #include <QPainter>
 
-Uimage::Uimage(QWidget* parent) : QWidget(parent) {}
+Uimage::Uimage(QWidget* parent) : QWidget(parent) { setAutoSize(false); }
+
+void Uimage::setAutoSize(bool on)
+{
+    auto_size_ = on;
+    // Sized to the control, the bitmap covers it whole (it is opaque and drawn at the
+    // origin): what lies beneath need not be painted first at every update.
+    setAttribute(Qt::WA_OpaquePaintEvent, !on);
+}
 
 QImage& Uimage::picture()
 {

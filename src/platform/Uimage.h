@@ -18,7 +18,7 @@ public:
         update();
     }
     // Auto-size: the control takes the size of its bitmap, whose size the owner sets.
-    void setAutoSize(bool on) { auto_size_ = on; }
+    void setAutoSize(bool on);
     void setPictureSize(QSize size);
 
 protected:

@@ -54,7 +54,7 @@ void Utoolbar::addWidget(QWidget* w)
         b->setAutoRaise(true);
     items_.push_back(Item{w, false, true, false});
     updateGeometry();
-    relayout();
+    request_layout();
 }
 
 void Utoolbar::addSeparator()
@@ -65,7 +65,7 @@ void Utoolbar::addSeparator()
     line->setFixedWidth(std::max(2, style()->pixelMetric(QStyle::PM_ToolBarSeparatorExtent, nullptr, this)));
     items_.push_back(Item{line, true, true, false});
     updateGeometry();
-    relayout();
+    request_layout();
 }
 
 void Utoolbar::setItemVisible(QWidget* w, bool visible)
@@ -76,7 +76,7 @@ void Utoolbar::setItemVisible(QWidget* w, bool visible)
                 return;
             it.visible = visible;
             updateGeometry();
-            relayout();
+            request_layout();
             return;
         }
 }
@@ -91,6 +91,8 @@ bool Utoolbar::isItemVisible(QWidget* w) const
 
 std::vector<QWidget*> Utoolbar::overflowedItems() const
 {
+    if (layout_pending_)
+        const_cast<Utoolbar*>(this)->relayout();
     std::vector<QWidget*> out;
     for (const Item& it : items_)
         if (it.overflowed && it.visible && !it.separator && it.widget)
@@ -164,11 +166,29 @@ void Utoolbar::resizeEvent(QResizeEvent* e)
     relayout();
 }
 
+void Utoolbar::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (layout_pending_)
+        relayout();
+}
+
+// A bar that is not shown is laid out once when it is: a window that fills its bar
+// before showing it would otherwise lay the row out again for every control added.
+void Utoolbar::request_layout()
+{
+    if (isVisible())
+        relayout();
+    else
+        layout_pending_ = true;
+}
+
 void Utoolbar::relayout()
 {
     if (in_layout_)
         return;
     in_layout_ = true;
+    layout_pending_ = false;
     const std::vector<std::size_t> seq = shown_sequence();
     const QRect r = contentsRect();
     const int sp = spacing();

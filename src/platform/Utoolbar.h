@@ -36,6 +36,7 @@ public:
 protected:
     bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     struct Item {
@@ -48,6 +49,7 @@ private:
     int row_height() const;
     std::vector<std::size_t> shown_sequence() const;
     void relayout();
+    void request_layout();
     void fill_menu();
 
     std::vector<Item> items_;
@@ -55,4 +57,5 @@ private:
     QMenu* menu_;
     std::vector<QPointer<QMenu>> submenus_;
     bool in_layout_ = false;
+    bool layout_pending_ = false;  // controls came or went while the bar was not shown
 };

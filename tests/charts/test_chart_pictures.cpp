@@ -5,7 +5,11 @@
 
 #include <QPainter>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "chart_rig.h"
@@ -223,4 +227,129 @@ TEST(ChartTraces, DiagramxLtColumnsMatchALineThroughEverySample)
     EXPECT_EQ(differing, 0) << "first at " << first_difference.x() << ", " << first_difference.y() << ": drawn "
                             << std::hex << drawn.pixel(first_difference) << ", expected "
                             << expected.pixel(first_difference);
+}
+
+// Whole pictures of both charts, pixel for pixel, against the pictures they drew when
+// these tests were written (tests/charts/pictures, built into the test program). A
+// change to how the charts draw shows here as the first differing pixel; a picture
+// that is meant to change is written anew with VANTREL_WRITE_CHART_PICTURES=<folder>.
+namespace {
+void expect_picture(const QImage& drawn, const char* name)
+{
+    const QImage got = drawn.convertToFormat(QImage::Format_RGB32);
+    if (const char* dir = std::getenv("VANTREL_WRITE_CHART_PICTURES")) {
+        ASSERT_TRUE(got.save(QStringLiteral("%1/%2.png").arg(QString::fromLocal8Bit(dir), QLatin1String(name))));
+        return;
+    }
+    const QImage want = QImage(QStringLiteral(":/chart_pictures/%1.png").arg(QLatin1String(name)))
+                            .convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(want.isNull()) << name;
+    ASSERT_EQ(got.size(), want.size()) << name;
+    int differing = 0;
+    QPoint at(-1, -1);
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x)
+            if (got.pixel(x, y) != want.pixel(x, y) && !differing++)
+                at = QPoint(x, y);
+    if (differing)
+        save_shot(got, name);
+    EXPECT_EQ(differing, 0) << name << ": first at " << at.x() << ", " << at.y() << std::hex << ": drawn "
+                            << got.pixel(at) << ", expected " << want.pixel(at);
+}
+
+// The recordings with lost values: runs of NaN and single infinities in the noise and
+// the spiky sine, a whole pixel column's worth of NaN among them.
+std::vector<std::vector<double>> with_lost_values(std::vector<std::vector<double>> v)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < SAMPLES; i += 1013) {
+        v[1][std::size_t(i)] = nan;
+        v[3][std::size_t(i + 7 < SAMPLES ? i + 7 : i)] = i % 2 ? inf : -inf;
+    }
+    for (int i = 20000; i < 20200; ++i)
+        v[1][std::size_t(i)] = nan;
+    return v;
+}
+
+// Rolling scope state: cursors on, a trigger mark, names and units on the axes.
+void dress(Diagramx& d)
+{
+    d.time_cursors_on = 1;
+    d.value_cursors_on = 1;
+    d.trigger_mark_on = 1;
+    d.trigger_index = 12000;
+    d.trigger_level = 0.5;
+    d.trigger_channel = 3;
+    d.scales.time.right_channel = 1;
+    std::strcpy(d.scales.channel[0].name, "Speed");
+    std::strcpy(d.scales.channel[0].unit, "rpm");
+    std::strcpy(d.scales.channel[1].name, "Current");
+    std::strcpy(d.scales.channel[1].unit, "A");
+}
+}  // namespace
+
+TEST(ChartPictures, DiagramxAsDrawnBefore)
+{
+    const auto data = recordings();
+    struct Case {
+        const char* name;
+        int width, height, samples;
+        bool zoom;
+        std::uint32_t capacity;
+    } cases[] = {
+        {"diagramx_follow_1100x680", 1100, 680, SAMPLES, false, SAMPLES + 2},
+        {"diagramx_zoom_1100x680", 1100, 680, SAMPLES, true, SAMPLES + 2},
+        {"diagramx_follow_600x400", 600, 400, 2000, false, SAMPLES + 2},
+        // the ring has wrapped, and some values are lost (not finite)
+        {"diagramx_wrapped_1100x680", 1100, 680, SAMPLES, false, 30002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartRig<Diagramx> rig(c.width, c.height, 4, c.capacity);
+        Diagramx& d = *rig;
+        dress(d);
+        fill(d, c.capacity < SAMPLES ? with_lost_values(data) : data, c.samples);
+        d.redraw();
+        if (c.zoom) {
+            _Dia_Time& t = d.scales.time;
+            const double length = t.t_max - t.t_min;
+            t.zoom_start = 0.45 * length;
+            t.zoom_end = 0.55 * length;
+            for (_Dia_Chn& ch : d.scales.channel) {
+                ch.zoom_max = ch.max - 0.2 * (ch.max - ch.min);
+                ch.zoom_min = ch.min + 0.2 * (ch.max - ch.min);
+            }
+            d.window_from_zoom();
+        }
+        d.redraw();
+        d.redraw();  // a second draw over the first gives the same picture
+        expect_picture(picture(d), c.name);
+        expect_picture(d.overview_image->picture(), (std::string(c.name) + "_overview").c_str());
+    }
+}
+
+TEST(ChartPictures, DiagramxLtAsDrawnBefore)
+{
+    const auto data = recordings();
+    struct Case {
+        const char* name;
+        int width, height, samples;
+        std::uint32_t capacity;
+    } cases[] = {
+        {"diagramxlt_1100x600", 1100, 600, SAMPLES, SAMPLES + 2},
+        {"diagramxlt_600x400", 600, 400, 2000, SAMPLES + 2},
+        {"diagramxlt_wrapped_1100x600", 1100, 600, SAMPLES, 30002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartRig<DiagramxLt> rig(c.width, c.height, 4, c.capacity);
+        DiagramxLt& d = *rig;
+        d.time_step = 0.0001;
+        d.show_x_cursors = 1;
+        d.show_y_cursors = 1;
+        fill(d, c.capacity < SAMPLES ? with_lost_values(data) : data, c.samples);
+        d.redraw();
+        d.redraw();
+        expect_picture(picture(d), c.name);
+    }
 }
