@@ -5,7 +5,8 @@ set -euo pipefail
 # Xvfb, xdotool and openbox run the smoke walk with real X input.
 # clang and its sanitizer runtime (not pulled in without recommends) build the
 # second, sanitized test suite. poppler-utils' pdftotext reads back the printed PDF files.
-pkgs=(build-essential cmake ninja-build pkg-config ccache clang libclang-rt-dev clang-format
+# lld links the test programs faster than the default linker.
+pkgs=(build-essential cmake ninja-build pkg-config ccache clang libclang-rt-dev clang-format lld
       qt6-base-dev libusb-1.0-0-dev libjpeg62-turbo-dev libssl-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       fonts-dejavu-core fonts-liberation2

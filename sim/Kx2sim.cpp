@@ -610,6 +610,8 @@ std::vector<Kx2Frame> Kx2Sim::handle(const std::uint8_t* req, int len, int* dela
     const std::uint8_t cmd = std::uint8_t(req[1] >> 2);
     if (cmd == 10)
         ++ident_requests;
+    if (cmd == 30)
+        ++list_reads;
     if (fault_cmd >= 0 && cmd != fault_cmd) {
         Kx2Frame f = answer(req, len);
         return {f};

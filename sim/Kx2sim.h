@@ -101,6 +101,7 @@ public:
     bool keep_requests = true;
     std::atomic<std::uint64_t> served{0};          // requests received
     std::atomic<std::uint64_t> ident_requests{0};  // identification requests (command 10)
+    std::atomic<std::uint64_t> list_reads{0};      // object list reads (command 30), as pages poll
     std::vector<std::uint8_t> last_write;          // descriptor of the last parameter write
 
     // Replies the drive sends on its own, in place of the answer to the next polls.

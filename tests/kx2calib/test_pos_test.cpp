@@ -84,8 +84,10 @@ struct PosTest : ::testing::Test {
     {
         // The queue drains, then the last frame's reply comes (slow under a sanitizer on a
         // loaded machine).
-        pump_until([] { return KX2calib_queue_below(1); }, 30000);
-        pump_until([] { return false; }, 300);
+        ASSERT_TRUE(pump_until([] { return KX2calib_queue_below(1); }, 30000));
+        // The link has one request out at a time: two more served mean the last one answered.
+        const std::uint64_t served = d->sim.served.load();
+        ASSERT_TRUE(pump_until([&] { return d->sim.served.load() >= served + 2; }, 30000));
     }
     std::uint16_t sim16(std::size_t off)
     {

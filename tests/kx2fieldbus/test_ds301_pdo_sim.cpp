@@ -70,14 +70,14 @@ TEST_F(Kx2PdoSim, SyncManagerPagesFollowTheDrive)
 TEST_F(Kx2PdoSim, ScreenshotsCanopen)
 {
     connect_window(0, 2);
-    shoot_pages({{&KX2node_ds301_rpdo, "kx2fbpage_ds301_rpdo"}, {&KX2node_ds301_tpdo, "kx2fbpage_ds301_tpdo"}}, 120, 2);
+    shoot_pages({{&KX2node_ds301_rpdo, "kx2fbpage_ds301_rpdo"}, {&KX2node_ds301_tpdo, "kx2fbpage_ds301_tpdo"}}, 2);
 }
 
 TEST_F(Kx2PdoSim, ScreenshotsEthercat)
 {
     connect_window(0, 3);
     shoot_pages({{&KX2node_ecat_sm_pdo, "kx2fbpage_ecat_sm_pdo"}, {&KX2node_ecat_sm_sync, "kx2fbpage_ecat_sm_sync"}},
-                120, 3);
+                3);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST_F(Ds301Sim, Screenshots)
     shoot_pages({{&KX2node_can_ds301, "kx2fbpage_ds301_ident"},
                  {&KX2node_ds301_comm, "kx2fbpage_ds301_comm"},
                  {&KX2node_ds301_alarm, "kx2fbpage_ds301_alarm"}},
-                300, KX2_BUS_CANOPEN);
+                KX2_BUS_CANOPEN);
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST_F(Ds402PosSim, Screenshots)
                  {&KX2node_ds402_pos_inx, "kx2fbpage_ds402_pos_inx"},
                  {&KX2node_ds402_homing, "kx2fbpage_ds402_homing"},
                  {&KX2node_ds402_interp, "kx2fbpage_ds402_interp"}},
-                200, KX2_BUS_CANOPEN, [](QWidget* page, const char* file) { EXPECT_LE(page->width(), 660) << file; });
+                KX2_BUS_CANOPEN, [](QWidget* page, const char* file) { EXPECT_LE(page->width(), 660) << file; });
 }
 
 }  // namespace

@@ -107,8 +107,7 @@ TEST_F(Kx2EcatSim, Screenshots)
     shoot_pages({{&KX2node_ecat_stm, "ecat_bus"},
                  {&KX2node_ecat_dc, "ecat_dc_sync"},
                  {&KX2node_ecat_wdog, "ecat_watchdog"},
-                 {&KX2node_ecat_sm, "ecat_syncmanager"}},
-                150);
+                 {&KX2node_ecat_sm, "ecat_syncmanager"}});
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ protected:
                     (p.node == &KX2node_mdb_stm || p.node == &KX2node_mdb_ctrl || p.node == &KX2node_mdb_control))
                     continue;  // only in the Modbus tree
                 open_page(p.node);
-                pump_until([] { return false; }, 120);  // a few polls
+                await_polls();
                 QWidget* area = w->ScrollBox_Menu->widget();
                 QWidget* frame = area->findChild<TKX2Frame_fbus*>();
                 if (!frame)

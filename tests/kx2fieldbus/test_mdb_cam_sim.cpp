@@ -44,7 +44,7 @@ public:
                      {&KX2node_mdb_cam_set, b.c_str()},
                      {&KX2node_mdb_cam_agg, c.c_str()},
                      {&KX2node_mdb_cam_sga, d.c_str()}},
-                    200, 1, [](QWidget* page, const char* file) {
+                    1, [](QWidget* page, const char* file) {
                         auto* f = dynamic_cast<TKX2Frame_fbus*>(page);
                         ASSERT_TRUE(f) << file;
                         EXPECT_LE(f->Panel_frm->width(), 760) << file;

@@ -128,14 +128,14 @@ TEST_F(MdbInputSim, Screenshots)
     shoot_pages({{&KX2node_mdb_input, "kx2fbpage_mdb_input_line0"},
                  {&KX2node_mdb_pos_hp, "kx2fbpage_mdb_pos_hp"},
                  {&KX2node_mdb_jog_pos, "kx2fbpage_mdb_pos_jog"}},
-                300, KX2_BUS_MODBUS);
+                KX2_BUS_MODBUS);
 }
 
 TEST_F(MdbInputSim, ScreenshotsLine2)
 {
     SetDat.kx2_flags = std::uint8_t((SetDat.kx2_flags & ~0x18u) | (2u << 3));
     connect_window(2, KX2_BUS_MODBUS);
-    shoot_pages({{&KX2node_mdb_input, "kx2fbpage_mdb_input_line2"}}, 300, KX2_BUS_MODBUS);
+    shoot_pages({{&KX2node_mdb_input, "kx2fbpage_mdb_input_line2"}}, KX2_BUS_MODBUS);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(MdbMotionSim, Screenshots)
     pump_until([] { return rd_le16(Qx.kx2.par[0].raw + 1788) == 4; });
     shoot_pages(
         {{&KX2node_mdb_vel, "mdb_speed_main"}, {&KX2node_mdb_vel_aux, "mdb_speed_aux"}, {&KX2node_mdb_pos, "mdb_pos"}},
-        150, 1);
+        1);
 }
 
 }  // namespace
@@ -137,8 +137,7 @@ TEST_F(MdbMotionSim, ScreenshotsWithoutFieldbus)
     wr_le16(Qx.kx2.par[0].raw + 1788, 0);
     shoot_pages({{&KX2node_mdb_vel, "mdb_speed_main_nobus"},
                  {&KX2node_mdb_vel_aux, "mdb_speed_aux_nobus"},
-                 {&KX2node_mdb_pos, "mdb_pos_nobus"}},
-                120);
+                 {&KX2node_mdb_pos, "mdb_pos_nobus"}});
 }
 
 }  // namespace

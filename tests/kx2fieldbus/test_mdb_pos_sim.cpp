@@ -43,7 +43,7 @@ public:
     void shoot(int line, std::initializer_list<Shot> pages, const std::function<void(QWidget*, const char*)>& check)
     {
         connect_window(line, 1);
-        shoot_pages(pages, 200, 1, check);
+        shoot_pages(pages, 1, check);
     }
 };
 

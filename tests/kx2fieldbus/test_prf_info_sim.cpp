@@ -56,7 +56,7 @@ TEST_F(PrfInfoSim, ProfinetDriveInformation)
         std::memcpy(block.data() + 16, "renamed", 8);
     }
     const int shows = c->shows;
-    pump_until([] { return false; }, 400);
+    await_served(20);
     EXPECT_EQ(c->shows, shows);
     EXPECT_EQ(c->Panel_StationName_dat->text(), "kx2-axis-1");
     {
@@ -138,13 +138,13 @@ TEST_F(PrfInfoSim, Screenshots)
                  {&KX2node_prfnet_access, "kx2fbpage_prfnet_access"},
                  {&KX2node_prfdrv_alarm, "kx2fbpage_prfdrv_alarm"},
                  {&KX2node_prfnet_fault_buffer, "kx2fbpage_prfnet_fault_buffer"}},
-                300, KX2_BUS_PROFINET);
+                KX2_BUS_PROFINET);
 }
 
 TEST_F(PrfInfoSim, ScreenshotsProfibus)
 {
     connect_window(2, KX2_BUS_PROFIBUS);
-    shoot_pages({{&KX2node_prfbus_du_ident, "kx2fbpage_prfbus_du_ident"}}, 300, KX2_BUS_PROFIBUS);
+    shoot_pages({{&KX2node_prfbus_du_ident, "kx2fbpage_prfbus_du_ident"}}, KX2_BUS_PROFIBUS);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(PrfMotionSim, ScreenshotsProfinet)
     shoot_pages({{&KX2node_prfnet_input, "prf_net_input"},
                  {&KX2node_prfnet_touch, "prf_net_touch"},
                  {&KX2node_prfnet_vel, "prf_net_vel"}},
-                150, 4);
+                4);
 }
 
 TEST_F(PrfMotionSim, ScreenshotsProfibus)
@@ -89,7 +89,7 @@ TEST_F(PrfMotionSim, ScreenshotsProfibus)
                  {&KX2node_prfbus_vel_an, "prf_bus_vel_an"},
                  {&KX2node_prfbus_torque, "prf_bus_torque"},
                  {&KX2node_prfbus_avg, "prf_bus_avg"}},
-                150, 5);
+                5);
 }
 
 }  // namespace

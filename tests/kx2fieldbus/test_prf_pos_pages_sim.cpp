@@ -117,7 +117,7 @@ TEST_F(PrfPosSim, ScreenshotsProfinet)
     shoot_pages({{&KX2node_prfnet_pos_ctrl, "prf_net_pos_ctrl"},
                  {&KX2node_prfnet_pos_inx, "prf_net_pos_inx"},
                  {&KX2node_prfdrv_jog, "prf_net_jog"}},
-                150, 4);
+                4);
 }
 
 TEST_F(PrfPosSim, ScreenshotsProfibus)
@@ -127,7 +127,7 @@ TEST_F(PrfPosSim, ScreenshotsProfibus)
                  {&KX2node_prfbus_pos_ctrl, "prf_bus_pos_ctrl"},
                  {&KX2node_prfbus_pos_inx, "prf_bus_pos_inx"},
                  {&KX2node_prfdrv_jog, "prf_bus_jog"}},
-                150, 5);
+                5);
 }
 
 }  // namespace

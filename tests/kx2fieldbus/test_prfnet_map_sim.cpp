@@ -110,7 +110,7 @@ TEST_F(PrfnetMapSim, Screenshots)
     connect_window(0, 4);
     shoot_pages({{&KX2node_prfnet_map_active, "kx2fbpage_prfnet_map_active"},
                  {&KX2node_prfnet_map_custom, "kx2fbpage_prfnet_map_custom"}},
-                150, 4);
+                4);
     // The editor in the three languages.
     const QString out = QCoreApplication::applicationDirPath() + "/screenshots/";
     const char* names[3] = {"it", "en", "fr"};

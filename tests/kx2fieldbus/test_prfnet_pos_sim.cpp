@@ -121,11 +121,13 @@ TEST_F(PrfNetPosSim, Screenshots)
         wr_le16(sim->image + block_field(8, 18), 2u << 2);
         sim->prfnet_pos_run(4, false);
     }
-    shoot_pages({{&KX2node_prfnet_pos, "prfnet_pos"}}, 400, 4, [](QWidget* page, const char*) {
+    shoot_pages({{&KX2node_prfnet_pos, "prfnet_pos"}}, 4, [](QWidget* page, const char*) {
         auto* f = dynamic_cast<TKX2Frame_PrfNet_Pos*>(page);
         ASSERT_TRUE(f);
         EXPECT_TRUE(f->table->grid->isVisible());
-        EXPECT_EQ(rd_le32(Qx.kx2.par[0].raw + block_field(11, 0)), 8000u);
+        // The block table comes in by reads of its own.
+        EXPECT_TRUE(pump_until([] { return rd_le32(Qx.kx2.par[0].raw + block_field(11, 0)) == 8000u; }))
+            << rd_le32(Qx.kx2.par[0].raw + block_field(11, 0));
     });
     sim->prf_plc_write(SATZANW, 0x8000, 2);
     // The master's MDI selection reaches the page through its polls: once it is in, the
@@ -137,7 +139,7 @@ TEST_F(PrfNetPosSim, Screenshots)
             return f && f->Panel_TabSheet_one->isVisible();
         },
         30000));
-    shoot_pages({{&KX2node_prfnet_pos, "prfnet_pos_mdi"}}, 400, -1, [](QWidget* page, const char*) {
+    shoot_pages({{&KX2node_prfnet_pos, "prfnet_pos_mdi"}}, -1, [](QWidget* page, const char*) {
         auto* f = dynamic_cast<TKX2Frame_PrfNet_Pos*>(page);
         ASSERT_TRUE(f);
         EXPECT_TRUE(f->Panel_TabSheet_one->isVisible());

@@ -115,7 +115,7 @@ TEST_F(PrfSim, ScreenshotsProfinet)
     shoot_pages({{&KX2node_prfnet_stm, "kx2fbpage_prfnet_stm"},
                  {&KX2node_prfnet_ctrl, "kx2fbpage_prfnet_ctrl"},
                  {&KX2node_prfnet_ctrl_var, "kx2fbpage_prfnet_ctrl_var"}},
-                300, KX2_BUS_PROFINET, [](QWidget* page, const char* file) { EXPECT_LE(page->width(), 770) << file; });
+                KX2_BUS_PROFINET, [](QWidget* page, const char* file) { EXPECT_LE(page->width(), 770) << file; });
 }
 
 TEST_F(PrfSim, ScreenshotsProfibus)
@@ -124,7 +124,7 @@ TEST_F(PrfSim, ScreenshotsProfibus)
     shoot_pages({{&KX2node_prfbus_stm, "kx2fbpage_prfbus_stm"},
                  {&KX2node_prfbus_ctrl, "kx2fbpage_prfbus_ctrl"},
                  {&KX2node_prfbus_ctrl_var, "kx2fbpage_prfbus_ctrl_var"}},
-                300, KX2_BUS_PROFIBUS, [](QWidget* page, const char* file) { EXPECT_LE(page->width(), 770) << file; });
+                KX2_BUS_PROFIBUS, [](QWidget* page, const char* file) { EXPECT_LE(page->width(), 770) << file; });
 }
 
 }  // namespace

@@ -277,7 +277,8 @@ protected:
         ASSERT_TRUE(pump_until([this] { return w->ComboBox_usb_com->count() > 0; }));
         KX2main_BitBtn_connectClick(w);
         ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }, 30000));
-        pump_until([] { return false; }, 200);
+        const std::uint64_t served = sim->served.load();
+        ASSERT_TRUE(pump_until([&] { return sim->served.load() >= served + 6; }, 30000));  // a few status steps
     }
     void TearDown() override
     {

@@ -633,7 +633,8 @@ TEST_F(Kx2Main, Screenshots)
         ASSERT_TRUE(pump_until([this] { return w->ComboBox_usb_com->count() > 0; }));
         KX2main_BitBtn_connectClick(w);
         ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }, 30000));
-        pump_until([] { return false; }, 200);  // a few status steps
+        const std::uint64_t served = sim.served.load();
+        ASSERT_TRUE(pump_until([&] { return sim.served.load() >= served + 6; }, 30000));  // a few status steps
         EXPECT_EQ((SetDat.kx2_flags >> 3) & 3, 2) << "the window follows the drive's product line";
         const QString path = out + "/kx2main_" + names[language] + ".png";
         EXPECT_TRUE(w->grab().save(path)) << path.toStdString();

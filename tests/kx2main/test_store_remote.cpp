@@ -183,9 +183,14 @@ TEST_F(Store, DisconnectReleasesTheRemotePanel)
         ExpectMessages save({"Save the data?"}, UI_ID_NO);
         w->BitBtn_disconnect->click();
     }
-    pump_until([] { return false; }, 100);  // a few status steps of the window
-    for (QToolButton* b : {w->SpeedButton_bus_remote, w->SpeedButton_io[0], w->SpeedButton_io[1],
-                           w->SpeedButton_bus_power, w->SpeedButton_bus_operative}) {
+    const std::vector<QToolButton*> panel = {w->SpeedButton_bus_remote, w->SpeedButton_io[0], w->SpeedButton_io[1],
+                                             w->SpeedButton_bus_power, w->SpeedButton_bus_operative};
+    // The window's status steps release them.
+    pump_until([&] {
+        return std::none_of(panel.begin(), panel.end(),
+                            [](QToolButton* b) { return b->isChecked() || b->isEnabled(); });
+    });
+    for (QToolButton* b : panel) {
         SCOPED_TRACE(b->text().toStdString());
         EXPECT_FALSE(b->isChecked());
         EXPECT_FALSE(b->isEnabled());

@@ -133,9 +133,10 @@ TEST_F(Window, LinkStaysUpAfterTheImageWasRead)
     const std::uint64_t idents = sim.ident_requests.load();
     const std::uint64_t served = sim.served.load();
     ASSERT_GE(idents, 1u);
-    pump_until([] { return false; }, 2000);
+    // Many link rounds rather than a fixed time: a drop would show within them.
+    EXPECT_TRUE(pump_until([&] { return sim.served.load() >= served + 200; }, 30000))
+        << "the drive is no longer polled: " << sim.served.load() - served;
     EXPECT_EQ(sim.ident_requests.load(), idents);
-    EXPECT_GE(sim.served.load(), served + 20);  // the drive is still polled
     EXPECT_TRUE(Qx.kx2.link.flags.load() & LNK_CONNECTED);
     EXPECT_TRUE(Qx.kx2.link.image_flags.load() & IMG_READY);
     EXPECT_EQ(Qx.kx2.link.link_state.load(), 2);

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "core/Bytes.h"
 #include "core/Globvar.h"
 #include "core/Utx.h"
+#include "kx2/fieldbus/Kx2fbpage.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_menus.h"
 #include "kx2/main/Kx2treectrl.h"
@@ -74,7 +76,7 @@ protected:
         KX2main_BitBtn_connectClick(w);
         // The whole image takes a second or two; much longer on a loaded machine.
         ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }, 30000));
-        pump_until([] { return false; }, 200);  // a few status steps
+        await_served(6);  // a few status steps
     }
 
     // The PC takes the control of the drive from the fieldbus master: the remote-control
@@ -100,12 +102,50 @@ protected:
         ASSERT_EQ(Qx.kx2.cur_node[0], node);
     }
 
+    // Waits until the shown page has polled the drive and taken the answer in: `reads`
+    // object list reads served from now on. The link sends a page's next list read only
+    // once the last one is answered, and the page takes the answer in on the tick that
+    // asks for the next, so two reads mean one answer shown.
+    void await_polls(int reads = 2)
+    {
+        const std::uint64_t start = sim->list_reads.load();
+        ASSERT_TRUE(pump_until([&] { return sim->list_reads.load() >= start + std::uint64_t(reads); }, 30000))
+            << "list reads served: " << sim->list_reads.load() - start;
+    }
+
+    // Waits until the simulated drive has served `requests` more requests (polls of the
+    // window and of the shown page): the window has gone through that many link rounds.
+    void await_served(int requests)
+    {
+        const std::uint64_t start = sim->served.load();
+        ASSERT_TRUE(pump_until([&] { return sim->served.load() >= start + std::uint64_t(requests); }, 30000))
+            << "requests served: " << sim->served.load() - start;
+    }
+
+    // Waits until a fieldbus page shows the drive's values: a few rounds of the window
+    // (the status words some pages show), then, for a page that polls lists of its own,
+    // their answers. A page that has asked for no list in five of its ticks polls none.
+    void await_fbus_page(TKX2Frame_fbus* fb)
+    {
+        await_served(6);
+        if (!fb->Timer_com->isActive())
+            return;
+        auto ticks = std::make_shared<int>(0);
+        const QMetaObject::Connection counting =
+            QObject::connect(fb->Timer_com, &QTimer::timeout, fb, [ticks] { ++*ticks; });
+        const bool ticked = pump_until([&] { return *ticks >= 2 && (fb->last_request != 0 || *ticks >= 5); }, 30000);
+        QObject::disconnect(counting);
+        ASSERT_TRUE(ticked) << "page ticks: " << *ticks;
+        if (fb->last_request != 0)
+            await_polls();
+    }
+
     using Shot = std::pair<const _Page_Node*, const char*>;
-    // Each page opened from the tree in the three languages, left `wait_ms` for its polls
+    // Each page opened from the tree in the three languages, its polled values taken in,
     // and grabbed into the build folder's screenshots as <file>_<it|en|fr>.png, `check`
     // called on the shown page; with `file_bus`, then its drive-file copy (of a drive file
     // on that fieldbus) as <file>_file.png.
-    void shoot_pages(std::initializer_list<Shot> pages, int wait_ms, int file_bus = -1,
+    void shoot_pages(std::initializer_list<Shot> pages, int file_bus = -1,
                      const std::function<void(QWidget*, const char*)>& check = nullptr)
     {
         const QString out = QCoreApplication::applicationDirPath() + "/screenshots/";
@@ -116,9 +156,12 @@ protected:
             languages[lang]->trigger();
             for (const auto& [node, file] : pages) {
                 open_page(node);
-                pump_until([] { return false; }, wait_ms);
                 QWidget* page = page_of(node, 0);
                 ASSERT_TRUE(page) << file;
+                if (auto* fb = dynamic_cast<TKX2Frame_fbus*>(page))
+                    await_fbus_page(fb);
+                else
+                    await_polls();
                 if (check)
                     check(page, file);
                 const QString path = out + file + "_" + names[lang] + ".png";

@@ -91,7 +91,7 @@ TEST_F(Kx2PagesSim, Screenshots)
         ASSERT_EQ(SetDat.language, lang);
         for (const Page& p : pages) {
             open_page(p.node);
-            pump_until([] { return false; }, 120);  // a few polls
+            await_served(6);  // a few polls
             QWidget* frame = w->ScrollBox_Menu->widget()->findChild<Vpage*>();
             ASSERT_TRUE(frame) << p.file;
             const QString path = out + "/kx2page_" + p.file + "_" + names[lang] + ".png";
@@ -100,7 +100,7 @@ TEST_F(Kx2PagesSim, Screenshots)
         // The flux page is not in the tree: shown in the page area through its node.
         KX2main_destroy_current_page(0);
         page_create(&KX2node_pid_flux, 0, w->ScrollBox_Menu);
-        pump_until([] { return false; }, 120);
+        await_served(6);
         EXPECT_TRUE(page_of(&KX2node_pid_flux, 0)->grab().save(out + "/kx2page_pid_flux_" + names[lang] + ".png"));
         page_destroy(&KX2node_pid_flux, 0);
     }

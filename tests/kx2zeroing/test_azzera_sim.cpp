@@ -250,8 +250,8 @@ TEST(RunShots, BothWizardsMidProcedureInThreeLanguages)
             }
             w->BitBtn_start->click();
             ASSERT_TRUE(pump_until([&] { return w->prompt() == Prompt::in_position; }));
-            pump_until([] { return false; }, 100);
-            EXPECT_TRUE(w->RichEdit_taratura->toPlainText().contains(msg3(msgz_in_position, lang)));
+            EXPECT_TRUE(
+                pump_until([&] { return w->RichEdit_taratura->toPlainText().contains(msg3(msgz_in_position, lang)); }));
             if (shots)
                 w->grab().save(QDir(shots).filePath(
                     QStringLiteral("%1_%2.png").arg(absolute ? "absolute" : "incremental").arg(lang)));

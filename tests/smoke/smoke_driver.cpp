@@ -2692,6 +2692,49 @@ QWidget* shown_fbus_page()
     return area->findChild<TKX2Frame_mdb_control*>();
 }
 
+// The list reads the shown fieldbus page has had accepted since it was first seen here.
+// The link takes a page's next list read only once the last one has been answered, and
+// the page takes an answer in on the tick that asks for the next: two reads counted
+// mean an answer that came after the first one was asked shows on the page.
+class PagePolls {
+public:
+    int count()
+    {
+        QWidget* f = shown_fbus_page();
+        std::uint32_t mark = 0;
+        auto* fb = dynamic_cast<TKX2Frame_fbus*>(f);
+        // A page without its timer polls nothing: there is no answer to wait for.
+        if (fb && !fb->Timer_com->isActive())
+            return 1000;
+        if (fb)
+            mark = fb->last_request;
+        else if (auto* mc = dynamic_cast<TKX2Frame_mdb_control*>(f))
+            mark = mc->last_request();
+        if (f != page_) {
+            page_ = f;
+            mark_ = mark;
+            seen_ = 0;
+            ticks_ = std::make_shared<int>(0);
+            if (fb)
+                QObject::connect(fb->Timer_com, &QTimer::timeout, fb, [t = ticks_] { ++*t; });
+        } else if (mark != mark_) {
+            mark_ = mark;
+            ++seen_;
+        }
+        // A page that has asked for no list in five of its ticks polls none: its later
+        // ticks take in what the window's own rounds bring.
+        if (fb && fb->last_request == 0 && *ticks_ >= 5)
+            return *ticks_ - 4;
+        return f ? seen_ : 0;
+    }
+
+private:
+    QWidget* page_ = nullptr;
+    std::uint32_t mark_ = 0;
+    int seen_ = 0;
+    std::shared_ptr<int> ticks_ = std::make_shared<int>(0);
+};
+
 // A fieldbus page: opened from the tree, one of its choices changed (a combo box item,
 // else a check box) and still standing once the drive's value has been polled back,
 // then the page in each language.
@@ -2711,7 +2754,9 @@ std::vector<Step> use_fbus_page(const _Page_Node* node)
                          W()->TreeView_menu->scrollToItem(it);
                          W()->TreeView_menu->setCurrentItem(it);
                      },
-                     [node](qint64 t) { return Qx.kx2.cur_node[0] == node && shown_fbus_page() && t >= 100; }});
+                     [node, polls = std::make_shared<PagePolls>()](qint64) {
+                         return Qx.kx2.cur_node[0] == node && polls->count() >= 1;
+                     }});
     auto combo = std::make_shared<std::pair<QComboBox*, int>>(nullptr, -1);
     auto check = std::make_shared<std::pair<QCheckBox*, bool>>(nullptr, false);
     steps.push_back({"use a control on the page " + name, 5000,
@@ -2734,8 +2779,8 @@ std::vector<Step> use_fbus_page(const _Page_Node* node)
                                  return;
                              }
                      },
-                     [combo, check](qint64 t) {
-                         if (t < 600)
+                     [combo, check, polls = std::make_shared<PagePolls>()](qint64) {
+                         if (polls->count() < 2)
                              return false;
                          if (combo->first)
                              return combo->first->currentIndex() == combo->second;
@@ -2764,8 +2809,8 @@ std::vector<Step> use_fbus_page(const _Page_Node* node)
                          },
                          // The page's polls go on in every language; the last one
                          // gives them the longest time to go wrong.
-                         [lang](qint64 t) {
-                             return int(set_language()) == lang && shown_fbus_page() && t >= (lang == 1 ? 300 : 150);
+                         [lang, polls = std::make_shared<PagePolls>()](qint64) {
+                             return int(set_language()) == lang && polls->count() >= (lang == 1 ? 3 : 2);
                          }});
     return steps;
 }

@@ -46,6 +46,8 @@ public:
     void refresh_all() override;
     // One tick of Timer_com (public for tests, which drive time themselves).
     void tick();
+    // Time of the page's last accepted list read.
+    std::uint32_t last_request() const { return last_request_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
