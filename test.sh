@@ -6,10 +6,7 @@
 # racing its image read, and the link against the simulated drives) run once more under
 # ThreadSanitizer (build-tsan/, only those).
 #
-# Each build after the first is made while the suite before it runs, at the lowest CPU
-# priority: it takes the time the tests leave idle (they mostly wait for windows, links
-# and simulated drives), and the tests keep the cores whenever they need them. The time
-# of each stage is printed at the end.
+# The time of each stage is printed at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 build=${VANTREL_BUILD_DIR:-$root/build}
@@ -31,27 +28,11 @@ stage_done() {
   stage_start=$now
 }
 
-# A build made beside a suite, at the lowest priority and in a process group of its own
-# (ended with the script): its output is kept in a log that is shown when it fails.
-background_pid=
-background_log=
-background_build() {
-  background_log=$1
-  shift
-  mkdir -p "$(dirname "$background_log")"
-  setsid nice -n 19 env "$@" "$root/scripts/build.sh" "${build_args[@]}" >"$background_log" 2>&1 &
-  background_pid=$!
+# Builds one sanitizer tree (the settings in build_args, the folder and targets in the
+# environment given as arguments).
+sanitizer_build() {
+  env "$@" "$root/scripts/build.sh" "${build_args[@]}"
 }
-background_wait() {
-  local what=$1 pid=$background_pid
-  background_pid=
-  if ! wait "$pid"; then
-    tail -n 200 "$background_log"
-    echo "test.sh: FAIL: $what (log: $background_log)" >&2
-    exit 1
-  fi
-}
-trap '[ -n "$background_pid" ] && kill -- -"$background_pid" 2>/dev/null; true' EXIT
 
 "$root/scripts/deps.sh"
 
@@ -65,22 +46,20 @@ stage_done "install and format check"
 VANTREL_BUILD_DIR=$build "$root/scripts/build.sh" -DVANTREL_DEBUG_INFO=OFF
 stage_done "g++ build"
 
+run_suite "$build"
+stage_done "g++ suite"
 build_args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_ASAN=ON -DVANTREL_BENCH=OFF
             -DVANTREL_DEBUG_INFO=OFF -DVANTREL_SMOKE_TIMEOUT=1500)
-background_build "$asan_build/test-sh-build.log" VANTREL_BUILD_DIR="$asan_build"
-run_suite "$build"
-stage_done "g++ suite (the clang AddressSanitizer build beside it)"
-background_wait "clang AddressSanitizer build"
-stage_done "rest of the clang AddressSanitizer build"
+sanitizer_build VANTREL_BUILD_DIR="$asan_build"
+stage_done "clang AddressSanitizer build"
 
 echo "== clang, AddressSanitizer + UndefinedBehaviorSanitizer, leak detection =="
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 run_suite "$asan_build"
+stage_done "clang AddressSanitizer suite"
 build_args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_TSAN=ON -DVANTREL_BENCH=OFF
             -DVANTREL_DEBUG_INFO=OFF)
-background_build "$tsan_build/test-sh-build.log" VANTREL_BUILD_DIR="$tsan_build" VANTREL_BUILD_TARGETS="${tsan_tests[*]}"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 run_suite "$asan_build"
-stage_done "clang AddressSanitizer suite (the ThreadSanitizer build beside it)"
-background_wait "clang ThreadSanitizer build"
-stage_done "rest of the ThreadSanitizer build"
+sanitizer_build VANTREL_BUILD_DIR="$tsan_build" VANTREL_BUILD_TARGETS="${tsan_tests[*]}"
+stage_done "ThreadSanitizer build"
 
 echo "== clang, ThreadSanitizer: ${tsan_tests[*]} =="
 tsan_regex="^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
