@@ -1,6 +1,7 @@
 // Parameter pages of both families and the pages shown per node and image.
 #include "core/Vpage.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QScrollArea>
@@ -20,10 +21,34 @@ std::map<const _Page_Node*, Shown>& shown()
     static std::map<const _Page_Node*, Shown> s;
     return s;
 }
+
+// The widget the page that page_create is making goes into. The page is built inside it:
+// its controls then take their font, palette and style once, where a page built without
+// parent takes them all again when it moves in.
+QWidget* building_into = nullptr;
+
+QWidget* parent_for_new_page(QWidget* parent)
+{
+    if (parent)
+        return parent;
+    // Only the page itself goes there, not a page a page makes of its own.
+    QWidget* into = building_into;
+    building_into = nullptr;
+    return into;
+}
+
+// Where page_place puts a page: a scroll area's content, or the parent itself; null for a
+// scroll area without content (the page becomes its content).
+QWidget* page_holder(QWidget* parent)
+{
+    if (auto* area = qobject_cast<QScrollArea*>(parent))
+        return area->widget();
+    return parent;
+}
 }  // namespace
 
 Vpage::Vpage(int image, Family family, QWidget* parent)
-    : QFrame(parent), image_(std::uint8_t(image == 1 ? 1 : 0)), family_(family)
+    : QFrame(parent_for_new_page(parent)), image_(std::uint8_t(image == 1 ? 1 : 0)), family_(family)
 {}
 
 _Page_Size Vpage::page_size() const { return {height(), width(), 3}; }
@@ -81,7 +106,9 @@ void page_place(QWidget* page, QWidget* parent)
         return;
     }
     QWidget* content = area ? area->widget() : nullptr;
-    page->setParent(content ? content : parent);
+    QWidget* holder = content ? content : parent;
+    if (page->parentWidget() != holder)
+        page->setParent(holder);
     page->move(0, 0);
     page->show();
     if (content) {
@@ -106,7 +133,9 @@ Vpage* page_create(const _Page_Node* node, int image, QWidget* parent)
         return nullptr;
     Vpage* page = page_of(node, image);
     if (!page) {
+        building_into = page_holder(parent);
         page = node->make(node, image);
+        building_into = nullptr;
         if (!page)
             return nullptr;
         shown()[node].page[image] = page;
@@ -123,6 +152,12 @@ void page_destroy(const _Page_Node* node, int image)
         return;
     shown()[node].page[image] = nullptr;
     QWidget* holder = page->parentWidget();
+    // Hidden first: a tab control deleted while shown shows each of its next sheets in
+    // turn as the one before goes. Not with the focus inside: hiding would hand it on,
+    // where the page's deletion only takes it away.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !page->isAncestorOf(focus))
+        page->hide();
     delete page;
     if (holder && holder->property(FITS_PAGES).toBool())
         fit_content(holder);

@@ -347,11 +347,6 @@ bool KX1main_ask_save()
     return r == UI_ID_NO;
 }
 
-int KX1main_standin(QWidget* parent, const QString& title)
-{
-    return ui_message_box(parent, title, title, UI_ICON_INFO, UI_OK);
-}
-
 void KX1main_store_all()
 {
     if (!(L().flags.load() & KX1_LINK_CONNECTED))

@@ -182,8 +182,6 @@ bool KX1main_check_close_handshake();
 // Store all data in the drive (the "Yes" of the save question).
 void KX1main_store_all();
 void KX1main_language(unsigned language);
-// Stand-in of a command that later work builds: a box titled with the command.
-int KX1main_standin(QWidget* parent, const QString& title);
 
 // The flash part of the status refresh: programming time, progress bars, the periodic
 // file watch while its flag is set, and the communication check of the flash check.

@@ -1,10 +1,13 @@
 #include "platform/Uix.h"
+#include "platform/Uiicon.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHash>
 #include <QScreen>
 #include <QSpacerItem>
 #include <QFileInfo>
@@ -282,11 +285,31 @@ void ui_set_font_color(QWidget* w, std::uint32_t colour)
         return;
     if (auto* p = qobject_cast<Upanel*>(w))
         p->setCaptionColor(colour);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, ui_color(colour));
-    pal.setColor(QPalette::Text, ui_color(colour));
-    pal.setColor(QPalette::ButtonText, ui_color(colour));
+    const QColor c = ui_color(colour);
+    const QPalette old = w->palette();
+    QPalette pal = old;
+    pal.setColor(QPalette::WindowText, c);
+    pal.setColor(QPalette::Text, c);
+    pal.setColor(QPalette::ButtonText, c);
+    // A palette set again as it is still reaches every child of the widget: pages set
+    // the colours of all their controls each time they are shown.
+    if (w->testAttribute(Qt::WA_SetPalette) && pal == old && pal.resolveMask() == old.resolveMask())
+        return;
     w->setPalette(pal);
+}
+
+QIcon ui_standard_icon(QStyle::StandardPixmap icon)
+{
+    static QHash<int, QIcon> icons;
+    static const QStyle* style = nullptr;
+    if (style != QApplication::style()) {
+        icons.clear();
+        style = QApplication::style();
+    }
+    auto it = icons.find(int(icon));
+    if (it == icons.end())
+        it = icons.insert(int(icon), style->standardIcon(icon));
+    return *it;
 }
 
 std::uint32_t ui_font_color(const QWidget* w)

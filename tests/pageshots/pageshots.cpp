@@ -8,7 +8,7 @@
 // image slots, service access, no link thread, a clock that stands still) and shows
 // each page node of the KX2 and KX1 trees, for every fieldbus type whose subtree has
 // pages, in images 0 and 1, in the three languages and (image 0) in an editable and a
-// locked edit state. Stand-in pages are skipped. compare exits with 0 only when both
+// locked edit state. compare exits with 0 only when both
 // folders hold the same files with the same pixels and the same dumps.
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -49,7 +49,6 @@
 #include "core/Clock.h"
 #include "core/Globvar.h"
 #include "core/Pagenode.h"
-#include "core/Pagestandin.h"
 #include "core/Vpage.h"
 #include "kx1/KX1tree.h"
 #include "kx2/main/Kx2treelist.h"
@@ -593,7 +592,6 @@ void dump_tree(const QWidget* w, int depth, QTextStream& out)
 struct Counts {
     int pages = 0;
     int files = 0;
-    int standins = 0;
 };
 
 bool write_file(const QString& path, const QByteArray& data)
@@ -643,12 +641,6 @@ int shoot(const QString& outdir)
                         boxes.clear();
                         create_page(node, image, &host);
                         std::vector<QPointer<QTimer>> running = stop_timers(&host);
-                        if (pagestandin_frame(node, image)) {
-                            destroy_page(node, image);
-                            settle();
-                            ++counts.standins;
-                            goto next_node;
-                        }
                         settle_page(&host, std::move(running));
                         // The host covers the whole page, and is never smaller than its
                         // starting size, so that a page that grows or shrinks shows it.
@@ -688,13 +680,11 @@ int shoot(const QString& outdir)
             }
             if (counted)
                 ++counts.pages;
-        next_node:;
         }
     }
     KX2com_queue_clear();
     KX1ser_queue_clear();
-    std::printf("%d pages, %d files, %d stand-in pages skipped, %.1f s\n", counts.pages, counts.files, counts.standins,
-                double(timer.elapsed()) / 1000.0);
+    std::printf("%d pages, %d files, %.1f s\n", counts.pages, counts.files, double(timer.elapsed()) / 1000.0);
     return 0;
 }
 

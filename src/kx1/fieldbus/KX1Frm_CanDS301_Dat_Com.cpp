@@ -18,6 +18,7 @@
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "platform/Ucontrols.h"
+#include "platform/Uiicon.h"
 #include "platform/Uix.h"
 
 Ds301_store_entry KX1ds301_store[3];
@@ -100,7 +101,7 @@ TKX1Frame_CanDS301_Dat_Com::TKX1Frame_CanDS301_Dat_Com(int img)
     for (int i = 0; i < 3; ++i) {
         auto* b = new QPushButton(buttons);
         b->setObjectName(QStringLiteral("BitBtn_save%1").arg(i));
-        b->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+        b->setIcon(ui_standard_icon(QStyle::SP_DialogSaveButton));
         b->setFixedSize(30, 20);
         b->setEnabled(false);
         v->addWidget(b);

@@ -24,6 +24,7 @@
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "platform/Ucontrols.h"
+#include "platform/Uiicon.h"
 #include "platform/Uix.h"
 #include "zeroing/Azzera_msg.h"
 
@@ -351,7 +352,7 @@ QPushButton* tool_button(QWidget* parent, const char* name, QStyle::StandardPixm
 {
     auto* b = new QPushButton(parent);
     b->setObjectName(QString::fromUtf8(name));
-    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIcon(ui_standard_icon(icon));
     b->setFixedSize(32, 28);
     b->setAutoDefault(false);
     return b;

@@ -1,8 +1,7 @@
-// Nodes and node lists of the KX2 page tree. Until a page unit is there, its node
-// shows the stand-in page; a page unit takes over by giving its node its own factory.
+// Nodes and node lists of the KX2 page tree; each node makes its page through the
+// factory of its page unit.
 #include "kx2/main/Kx2treelist.h"
 
-#include "core/Pagestandin.h"
 #include "kx2/files/KX2send_drive.h"
 #include "kx2/pages/KX2Frm_FPB_iq.h"
 #include "kx2/pages/KX2Frm_ObserverPos.h"
@@ -281,10 +280,6 @@ _Page_Node* const prfbus_stm_children[] = {&KX2node_prfbus_ctrl,
                                            nullptr};
 }  // namespace
 
-// A node still shown by the stand-in page.
-#define KX2_STANDIN_NODE(var, title, children, icon, flags)                                                            \
-    constinit _Page_Node var = pagestandin_node<&var>(titles[T_##title], children, icon, flags)
-
 // A node whose page is its own Vpage, made by `make`.
 #define KX2_VPAGE_NODE(var, title, children, icon, flags, make)                                                        \
     constinit _Page_Node var = {titles[T_##title], children, icon, flags, &make}
@@ -414,8 +409,6 @@ KX2_VPAGE_NODE(KX2node_prfbus_pos, POSITION, prfbus_pos_children, 20, BUS, KX2pr
 KX2_VPAGE_NODE(KX2node_prfbus_pos_ctrl, POSITION_SETTING, nullptr, 35, BUS, KX2prfbus_pos_ctrl_make);
 KX2_VPAGE_NODE(KX2node_prfbus_pos_inx, POS_INPUT_X, nullptr, 62, BUS, KX2prfbus_pos_inx_make);
 KX2_VPAGE_NODE(KX2node_prfbus_torque, TORQUE, nullptr, 19, BUS, KX2prfbus_torque_make);
-
-#undef KX2_STANDIN_NODE
 
 // Root lists.
 _Page_Node* const KX2tree_root_list[] = {&KX2node_field_bus, &KX2node_motore, &KX2node_setup_avanzato,

@@ -98,38 +98,55 @@ QGroupBox* box_in(QLayout* into, QWidget* parent, const char* name)
     return box;
 }
 
-// A row of a caption panel and a control (or value panel) at its right.
-QLabel* row_in(QGroupBox* box, const char* name, QWidget* control)
+// A row of a caption panel with a control (or value panel) at its right. The row comes
+// first and its control is made inside it: a control made elsewhere and moved in takes
+// its font again, with all its parts.
+QFrame* row_in(QGroupBox* box, const char* name, QLabel*& caption)
 {
     auto* row = new QFrame(box);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    auto* caption = new QLabel(row);
+    caption = new QLabel(row);
     caption->setObjectName(QString::fromUtf8(name));
     line->addWidget(caption, 1);
-    control->setParent(row);
-    line->addWidget(control);
     box->layout()->addWidget(row);
-    return caption;
+    return row;
 }
 
-QComboBox* combo(const char* name, int width)
+// The control at the right of its row.
+template <class W>
+W* at_right(W* control)
 {
-    auto* c = new QComboBox;
+    control->parentWidget()->layout()->addWidget(control);
+    return control;
+}
+
+QComboBox* combo(QWidget* row, const char* name, int width)
+{
+    auto* c = new QComboBox(row);
     c->setObjectName(QString::fromUtf8(name));
     c->setMinimumWidth(width);
-    return c;
+    return at_right(c);
 }
 
-QPushButton* save_button(QWidget*& panel, const char* panel_name, const char* name)
+QLineEdit* line_edit(QWidget* row, const char* name, int width)
 {
-    panel = new QFrame;
+    auto* e = new QLineEdit(row);
+    e->setObjectName(QString::fromUtf8(name));
+    e->setMinimumWidth(width);
+    return e;
+}
+
+QPushButton* save_button(QGroupBox* box, QWidget*& panel, const char* panel_name, const char* name)
+{
+    panel = new QFrame(box);
     panel->setObjectName(QString::fromUtf8(panel_name));
     auto* line = new QHBoxLayout(panel);
     line->setContentsMargins(0, 0, 0, 0);
     auto* b = new QPushButton(panel);
     b->setObjectName(QString::fromUtf8(name));
     line->addWidget(b);
+    box->layout()->addWidget(panel);
     return b;
 }
 
@@ -396,10 +413,10 @@ TKX2Frame_field_bus::TKX2Frame_field_bus(int img) : TKX2Frame_page(img, 438, 448
     auto* top_rows = new QVBoxLayout(top);
     top_rows->setContentsMargins(0, 0, 0, 0);
     rows->addWidget(top);
-    ComboBox_bus_control_type = combo("ComboBox_bus_control_type", 230);
-    Panel_bus_control_type = row_in(top, "Panel_bus_control_type", ComboBox_bus_control_type);
-    ComboBox_mode_addr_bit_rate = combo("ComboBox_mode_addr_bit_rate", 150);
-    Panel_mode_addr_bit_rate = row_in(top, "Panel_mode_addr_bit_rate", ComboBox_mode_addr_bit_rate);
+    ComboBox_bus_control_type =
+        combo(row_in(top, "Panel_bus_control_type", Panel_bus_control_type), "ComboBox_bus_control_type", 230);
+    ComboBox_mode_addr_bit_rate =
+        combo(row_in(top, "Panel_mode_addr_bit_rate", Panel_mode_addr_bit_rate), "ComboBox_mode_addr_bit_rate", 150);
     Panel_mode_addr_bit_rate_row = Panel_mode_addr_bit_rate->parentWidget();
 
     PageControl_filed_bus = new QStackedWidget(group);
@@ -419,16 +436,17 @@ TKX2Frame_field_bus::TKX2Frame_field_bus(int img) : TKX2Frame_page(img, 438, 448
     TabSheet_ModBus = sheet("TabSheet_ModBus");
     memory[0] = box_in(TabSheet_ModBus->layout(), TabSheet_ModBus, "GroupBox_mdb_memoria");
     mdb_addr = add_edit(memory[0], def_mdb_addr, write_par);
-    ComboBox_modbus_bit_rate = combo("ComboBox_modbus_bit_rate", 90);
-    Panel_modbus_bit_rate = row_in(memory[0], "Panel_modbus_bit_rate", ComboBox_modbus_bit_rate);
+    ComboBox_modbus_bit_rate =
+        combo(row_in(memory[0], "Panel_modbus_bit_rate", Panel_modbus_bit_rate), "ComboBox_modbus_bit_rate", 90);
     selector[0] = box_in(TabSheet_ModBus->layout(), TabSheet_ModBus, "GroupBox_mdb_selettore");
-    Panel_mdb_addr_selector_dat = value_panel(nullptr, "Panel_mdb_addr_selector_dat", 70);
-    Panel_mdb_addr_selector = row_in(selector[0], "Panel_mdb_addr_selector", Panel_mdb_addr_selector_dat);
-    Panel_mdb_bit_rate_selector_dat = value_panel(nullptr, "Panel_mdb_bit_rate_selector_dat", 70);
-    Panel_mdb_bit_rate_selector = row_in(selector[0], "Panel_mdb_bit_rate_selector", Panel_mdb_bit_rate_selector_dat);
+    Panel_mdb_addr_selector_dat = at_right(value_panel(
+        row_in(selector[0], "Panel_mdb_addr_selector", Panel_mdb_addr_selector), "Panel_mdb_addr_selector_dat", 70));
+    Panel_mdb_bit_rate_selector_dat =
+        at_right(value_panel(row_in(selector[0], "Panel_mdb_bit_rate_selector", Panel_mdb_bit_rate_selector),
+                             "Panel_mdb_bit_rate_selector_dat", 70));
     auto* parity = box_in(TabSheet_ModBus->layout(), TabSheet_ModBus, "Panel_modbus_parity_row");
-    ComboBox_modbus_parity = combo("ComboBox_modbus_parity", 110);
-    Panel_modbus_parity = row_in(parity, "Panel_modbus_parity", ComboBox_modbus_parity);
+    ComboBox_modbus_parity =
+        combo(row_in(parity, "Panel_modbus_parity", Panel_modbus_parity), "ComboBox_modbus_parity", 110);
     GroupBox_mdb_timeout = box_in(TabSheet_ModBus->layout(), TabSheet_ModBus, "GroupBox_mdb_timeout");
     mdb_timeout = add_edit(GroupBox_mdb_timeout, def_mdb_timeout, write_par);
     mdb_timeout_enable = add_on_off(GroupBox_mdb_timeout, "Panel_mdb_timeout_enable", "CheckBox_mdb_timeout_enable",
@@ -439,13 +457,15 @@ TKX2Frame_field_bus::TKX2Frame_field_bus(int img) : TKX2Frame_page(img, 438, 448
     TabSheet_CanOpen = sheet("TabSheet_CanOpen");
     memory[1] = box_in(TabSheet_CanOpen->layout(), TabSheet_CanOpen, "GroupBox_can_memoria");
     node_id = add_edit(memory[1], def_node_id, write_par);
-    ComboBox_canopen_bit_rate = combo("ComboBox_canopen_bit_rate", 90);
-    Panel_canopen_bit_rate = row_in(memory[1], "Panel_canopen_bit_rate", ComboBox_canopen_bit_rate);
+    ComboBox_canopen_bit_rate =
+        combo(row_in(memory[1], "Panel_canopen_bit_rate", Panel_canopen_bit_rate), "ComboBox_canopen_bit_rate", 90);
     selector[1] = box_in(TabSheet_CanOpen->layout(), TabSheet_CanOpen, "GroupBox_can_selettore");
-    Panel_can_node_id_selector_dat = value_panel(nullptr, "Panel_can_node_id_selector_dat", 70);
-    Panel_can_node_id_selector = row_in(selector[1], "Panel_can_node_id_selector", Panel_can_node_id_selector_dat);
-    Panel_can_bit_rate_selector_dat = value_panel(nullptr, "Panel_can_bit_rate_selector_dat", 70);
-    Panel_can_bit_rate_selector = row_in(selector[1], "Panel_can_bit_rate_selector", Panel_can_bit_rate_selector_dat);
+    Panel_can_node_id_selector_dat =
+        at_right(value_panel(row_in(selector[1], "Panel_can_node_id_selector", Panel_can_node_id_selector),
+                             "Panel_can_node_id_selector_dat", 70));
+    Panel_can_bit_rate_selector_dat =
+        at_right(value_panel(row_in(selector[1], "Panel_can_bit_rate_selector", Panel_can_bit_rate_selector),
+                             "Panel_can_bit_rate_selector_dat", 70));
     GroupBox_can_timeout = box_in(TabSheet_CanOpen->layout(), TabSheet_CanOpen, "GroupBox_can_timeout");
     can_timeout = add_edit(GroupBox_can_timeout, def_can_timeout, write_par);
     can_timeout_enable = add_on_off(GroupBox_can_timeout, "Panel_can_timeout_enable", "CheckBox_can_timeout_enable",
@@ -457,29 +477,23 @@ TKX2Frame_field_bus::TKX2Frame_field_bus(int img) : TKX2Frame_page(img, 438, 448
     memory[2] = box_in(TabSheet_EtherCat->layout(), TabSheet_EtherCat, "GroupBox_ecat_memoria");
     station_alias = add_edit(memory[2], def_alias, write_par);
     selector[2] = box_in(TabSheet_EtherCat->layout(), TabSheet_EtherCat, "GroupBox_ecat_selettore");
-    Panel_ecat_addr_selector_dat = value_panel(nullptr, "Panel_ecat_addr_selector_dat", 70);
-    Panel_ecat_addr_selector = row_in(selector[2], "Panel_ecat_addr_selector", Panel_ecat_addr_selector_dat);
+    Panel_ecat_addr_selector_dat = at_right(value_panel(
+        row_in(selector[2], "Panel_ecat_addr_selector", Panel_ecat_addr_selector), "Panel_ecat_addr_selector_dat", 70));
     static_cast<QVBoxLayout*>(TabSheet_EtherCat->layout())->addStretch(1);
 
     // Profinet
     TabSheet_Profinet = sheet("TabSheet_Profinet");
     GroupBox_prf_namedev = box_in(TabSheet_Profinet->layout(), TabSheet_Profinet, "GroupBox_prf_namedev");
-    Edit_prf_namedev = new QLineEdit;
-    Edit_prf_namedev->setObjectName(QStringLiteral("Edit_prf_namedev"));
-    Edit_prf_namedev->setMinimumWidth(250);
-    Panel_prf_namedev = row_in(GroupBox_prf_namedev, "Panel_prf_namedev", Edit_prf_namedev);
-    BitBtn_Salva_prf_namedev =
-        save_button(Panel_salva_prf_namedev, "Panel_salva_prf_namedev", "BitBtn_Salva_prf_namedev");
-    GroupBox_prf_namedev->layout()->addWidget(Panel_salva_prf_namedev);
+    Edit_prf_namedev = at_right(
+        line_edit(row_in(GroupBox_prf_namedev, "Panel_prf_namedev", Panel_prf_namedev), "Edit_prf_namedev", 250));
+    BitBtn_Salva_prf_namedev = save_button(GroupBox_prf_namedev, Panel_salva_prf_namedev, "Panel_salva_prf_namedev",
+                                           "BitBtn_Salva_prf_namedev");
     auto* ip = box_in(TabSheet_Profinet->layout(), TabSheet_Profinet, "Panel_prf_ip_address_row");
-    MaskEditIp_Address = new QLineEdit;
-    MaskEditIp_Address->setObjectName(QStringLiteral("MaskEditIp_Address"));
+    MaskEditIp_Address = line_edit(row_in(ip, "Panel_prf_ip_address", Panel_prf_ip_address), "MaskEditIp_Address", 130);
     MaskEditIp_Address->setInputMask(QStringLiteral("000.000.000.000; "));
-    MaskEditIp_Address->setMinimumWidth(130);
-    Panel_prf_ip_address = row_in(ip, "Panel_prf_ip_address", MaskEditIp_Address);
+    at_right(MaskEditIp_Address);
     BitBtn_prf_ip_address =
-        save_button(Panel_salva_prf_ip_address, "Panel_salva_prf_ip_address", "BitBtn_prf_ip_address");
-    ip->layout()->addWidget(Panel_salva_prf_ip_address);
+        save_button(ip, Panel_salva_prf_ip_address, "Panel_salva_prf_ip_address", "BitBtn_prf_ip_address");
     static_cast<QVBoxLayout*>(TabSheet_Profinet->layout())->addStretch(1);
 
     // Profibus
@@ -487,18 +501,14 @@ TKX2Frame_field_bus::TKX2Frame_field_bus(int img) : TKX2Frame_page(img, 438, 448
     memory[3] = box_in(TabSheet_ProfiBus->layout(), TabSheet_ProfiBus, "GroupBox_prfb_memoria");
     profibus_addr = add_edit(memory[3], def_pb_addr, write_par);
     selector[3] = box_in(TabSheet_ProfiBus->layout(), TabSheet_ProfiBus, "GroupBox_prfb_selettore");
-    Panel_prfb_addr_selector_dat = value_panel(nullptr, "Panel_prfb_addr_selector_dat", 70);
-    Panel_prfb_addr_selector = row_in(selector[3], "Panel_prfb_addr_selector", Panel_prfb_addr_selector_dat);
+    Panel_prfb_addr_selector_dat = at_right(value_panel(
+        row_in(selector[3], "Panel_prfb_addr_selector", Panel_prfb_addr_selector), "Panel_prfb_addr_selector_dat", 70));
     static_cast<QVBoxLayout*>(TabSheet_ProfiBus->layout())->addStretch(1);
 
     // Device name
     GroupBox_device_name = add_frame_group("GroupBox_device_name");
-    Edit_name = new QLineEdit;
-    Edit_name->setObjectName(QStringLiteral("Edit_name"));
-    Edit_name->setMinimumWidth(150);
-    Panel_nome = row_in(GroupBox_device_name, "Panel_nome", Edit_name);
-    BitBtn_Salva = save_button(Panel_salva_nome, "Panel_salva_nome", "BitBtn_Salva");
-    GroupBox_device_name->layout()->addWidget(Panel_salva_nome);
+    Edit_name = at_right(line_edit(row_in(GroupBox_device_name, "Panel_nome", Panel_nome), "Edit_name", 150));
+    BitBtn_Salva = save_button(GroupBox_device_name, Panel_salva_nome, "Panel_salva_nome", "BitBtn_Salva");
     static_cast<QVBoxLayout*>(Panel_frm->layout())->addStretch(1);
     for (QWidget* w : {Edit_name, Edit_prf_namedev, MaskEditIp_Address})
         ui_set_font_color(w, CL_BLACK);

@@ -18,6 +18,7 @@
 #include "link/Busx.h"
 #include "link/Comx.h"
 #include "model/Kx2rt.h"
+#include "platform/Uiicon.h"
 #include "platform/Uix.h"
 
 using kx2::A;
@@ -304,7 +305,7 @@ QPushButton* tool_button(QWidget* parent, const char* name, QStyle::StandardPixm
 {
     auto* b = new QPushButton(parent);
     b->setObjectName(QString::fromUtf8(name));
-    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIcon(ui_standard_icon(icon));
     b->setFixedSize(32, 28);
     return b;
 }
