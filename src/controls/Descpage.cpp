@@ -574,6 +574,12 @@ void Descpage::resolve_list()
             copy[n].variable = control(i)->field();
             copy[n].landing = landing_of(i);
             ++n;
+            if (desc_.rows[i].flags & ROW_REG_PAIR) {
+                // KX2: each half of the field is a register of its own, landing in its half.
+                copy[n].variable = static_cast<std::uint8_t*>(control(i)->field()) + 2;
+                copy[n].landing = static_cast<std::uint8_t*>(landing_of(i)) + 2;
+                ++n;
+            }
         }
         for (std::size_t k = 0; k < rt_poll_.size(); ++k) {
             if (!bus_active() || !rt_polled(k))

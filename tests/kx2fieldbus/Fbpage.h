@@ -31,13 +31,16 @@ inline void fb_tick(Vpage* page)
         f->tick();
 }
 
-inline bool fb_timer_active(Vpage* page)
+// The page's tick timer (null when none).
+inline QTimer* fb_timer(Vpage* page)
 {
     if (auto* d = dynamic_cast<Descpage*>(page))
-        return d->tick_timer() && d->tick_timer()->isActive();
+        return d->tick_timer();
     auto* f = dynamic_cast<TKX2Frame_fbus*>(page);
-    return f && f->Timer_com->isActive();
+    return f ? f->Timer_com : nullptr;
 }
+
+inline bool fb_timer_active(Vpage* page) { return fb_timer(page) && fb_timer(page)->isActive(); }
 
 // A user's pick of a combo item.
 inline void pick(QComboBox* box, int index)
