@@ -62,13 +62,19 @@ Upanel* row_panel(QWidget* into, const Pagerow& row, Vpage::Family family)
     return panel;
 }
 
-QLabel* value_label(QWidget* parent, const Pagerow& row)
+QLabel* value_label(QWidget* parent, const Pagerow& row, int px)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromUtf8(row.ctl ? row.ctl : row.host));
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setMinimumWidth(row.width > 0 ? row.width : 90);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (px > 0) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setMinimumWidth(row.width > 0 ? row.width : 110);
+        l->setFont(ui_arial_px(px));
+    } else {
+        l->setMinimumWidth(row.width > 0 ? row.width : 90);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
     return l;
 }
 
@@ -83,7 +89,8 @@ std::unique_ptr<Parctl> make_edit(const Pagerow& row, int image, Vpage::Family f
                                   void (*write)(void*))
 {
     switch (row.type) {
-    case Valtype::U8: return new_edit<std::uint8_t>(row, image, family, panel, write);
+    case Valtype::U8:
+    case Valtype::I8: return new_edit<std::uint8_t>(row, image, family, panel, write);
     case Valtype::I16: return new_edit<std::int16_t>(row, image, family, panel, write);
     case Valtype::U16: return new_edit<std::uint16_t>(row, image, family, panel, write);
     case Valtype::I32: return new_edit<std::int32_t>(row, image, family, panel, write);
@@ -116,6 +123,7 @@ Descpage::Descpage(const Pagedesc& d, int image) : Vpage(image, d.family), desc_
     setObjectName(QString::fromUtf8(desc_.name));
     controls_.resize(desc_.row_count);
     hosts_.resize(desc_.row_count, nullptr);
+    sheet_of_.resize(desc_.row_count, -1);
     build();
 }
 
@@ -148,9 +156,10 @@ void Descpage::build()
     struct Open {
         QWidget* into;
         QLayout* rows;
-        QTabWidget* tabs;  // a sheet's tab control
+        QTabWidget* tabs;   // a sheet's tab control
+        std::int8_t sheet;  // the sheet of the first tab control the rows are on, -1 none
     };
-    std::vector<Open> stack{{group_, rows, nullptr}};
+    std::vector<Open> stack{{group_, rows, nullptr, -1}};
     QTabWidget* last_tabs = nullptr;  // consecutive sheets share one tab control
     for (int i = 0; i < desc_.row_count; ++i) {
         const Pagerow& row = desc_.rows[i];
@@ -173,7 +182,7 @@ void Descpage::build()
             }
             top.rows->addWidget(box);
             hosts_[i] = box;
-            stack.push_back({box, box->layout(), nullptr});
+            stack.push_back({box, box->layout(), nullptr, top.sheet});
             last_tabs = nullptr;
             continue;
         }
@@ -188,19 +197,29 @@ void Descpage::build()
             sheet->setObjectName(QString::fromUtf8(row.host));
             new QVBoxLayout(sheet);
             tabs->addTab(sheet, QString());
+            if (!tabs_)
+                tabs_ = tabs;
             hosts_[i] = sheet;
-            stack.push_back({sheet, sheet->layout(), tabs});
+            const std::int8_t index = tabs == tabs_ ? std::int8_t(tabs->indexOf(sheet)) : top.sheet;
+            stack.push_back({sheet, sheet->layout(), tabs, index});
             last_tabs = nullptr;
             continue;
         }
         last_tabs = nullptr;
+        sheet_of_[std::size_t(i)] = top.sheet;
         hosts_[i] = add_row(i, top.into, top.rows);
     }
+    if (desc_.sheet_groups && tabs_)
+        connect(tabs_, &QTabWidget::currentChanged, this, [this] { reselect_poll(); });
     if (family() == KX2)
         kx2style_finish(group_);
 
     // The object list: the description's order, or the polled rows in row order.
-    if (desc_.poll) {
+    if (desc_.poll_rows) {
+        for (int k = 0; k < desc_.poll_count; ++k)
+            if (controls_[desc_.poll_rows[k]])
+                poll_rows_.push_back(desc_.poll_rows[k]);
+    } else if (desc_.poll) {
         for (int k = 0; k < desc_.poll_count; ++k)
             for (int i = 0; i < desc_.row_count; ++i)
                 if (desc_.rows[i].offset == desc_.poll[k] && controls_[i]) {
@@ -212,6 +231,8 @@ void Descpage::build()
             if ((desc_.rows[i].flags & ROW_POLL) && controls_[i])
                 poll_rows_.push_back(i);
     }
+    for (int i : poll_rows_)
+        follows_ = follows_ || (desc_.rows[i].flags & ROW_FOLLOW);
     if (!poll_rows_.empty())
         use_timer();
 }
@@ -264,8 +285,13 @@ QWidget* Descpage::add_row(int i, QWidget* into, QLayout* rows)
         rows->addWidget(panel);
         auto* box = new QComboBox(panel);
         box->setObjectName(QString::fromUtf8(row.ctl ? row.ctl : row.host));
-        if (row.width > 0)
+        if (desc_.control_px > 0) {
+            box->setFont(ui_arial_px(desc_.control_px));
+            box->setFixedWidth(row.width);
+            ui_set_font_color(box, CL_BLACK);
+        } else if (row.width > 0) {
             box->setMinimumWidth(row.width);
+        }
         panel->addRight(box);
         auto combo = std::make_unique<Parcombo>(row, image(), family(), panel, box, write);
         Parcombo* c = combo.get();
@@ -278,39 +304,60 @@ QWidget* Descpage::add_row(int i, QWidget* into, QLayout* rows)
         break;
     }
     case Rowkind::Check: {
-        auto* frame = new QFrame(into);
-        frame->setObjectName(QString::fromUtf8(row.host));
-        auto* line = new QHBoxLayout(frame);
-        if (family() == KX2) {
-            frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            frame->setFont(ui_arial_px(15));
-            ui_set_font_color(frame, CL_BLACK);
-            line->setContentsMargins(6, 2, 6, 2);
-        } else {
-            line->setContentsMargins(0, 0, 0, 0);
-        }
-        auto* box = new QCheckBox(frame);
-        box->setObjectName(QString::fromUtf8(row.ctl ? row.ctl : row.host));
-        line->addWidget(box, 1);
-        auto* on_off = new QLabel(frame);
-        on_off->setObjectName(QString::fromUtf8(row.aux ? row.aux : "Panel_on_off"));
-        on_off->setMinimumWidth(34);
-        line->addWidget(on_off);
+        QWidget* frame = nullptr;
+        QCheckBox* box = nullptr;
+        QLabel* on_off = nullptr;
         QLabel* hex = nullptr;
-        if (row.flags & ROW_HEX) {
-            hex = new QLabel(frame);
-            hex->setObjectName(QString::fromUtf8(row.aux2 ? row.aux2 : "Panel_hex"));
-            hex->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            hex->setMinimumWidth(60);
-            hex->setAlignment(Qt::AlignCenter);
-            line->addWidget(hex);
+        if (desc_.control_px > 0) {
+            // The fieldbus look: the word in hex, the on/off panel and the box at the
+            // right of a caption panel.
+            Upanel* panel = row_panel(into, row, family());
+            if (row.flags & ROW_HEX) {
+                hex = pagestyle_value_panel(panel, row.aux2 ? row.aux2 : "Panel_hex", 50);
+                panel->addRight(hex);
+            }
+            on_off = pagestyle_value_panel(panel, row.aux ? row.aux : "Panel_on_off", 50);
+            panel->addRight(on_off);
+            box = new QCheckBox(panel);
+            panel->addRight(box);
+            frame = panel;
+        } else {
+            frame = new QFrame(into);
+            frame->setObjectName(QString::fromUtf8(row.host));
+            auto* line = new QHBoxLayout(frame);
+            if (family() == KX2) {
+                static_cast<QFrame*>(frame)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                frame->setFont(ui_arial_px(15));
+                ui_set_font_color(frame, CL_BLACK);
+                line->setContentsMargins(6, 2, 6, 2);
+            } else {
+                line->setContentsMargins(0, 0, 0, 0);
+            }
+            box = new QCheckBox(frame);
+            line->addWidget(box, 1);
+            on_off = new QLabel(frame);
+            on_off->setObjectName(QString::fromUtf8(row.aux ? row.aux : "Panel_on_off"));
+            on_off->setMinimumWidth(34);
+            line->addWidget(on_off);
+            if (row.flags & ROW_HEX) {
+                hex = new QLabel(frame);
+                hex->setObjectName(QString::fromUtf8(row.aux2 ? row.aux2 : "Panel_hex"));
+                hex->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                hex->setMinimumWidth(60);
+                hex->setAlignment(Qt::AlignCenter);
+                line->addWidget(hex);
+            }
         }
+        box->setObjectName(QString::fromUtf8(row.ctl ? row.ctl : row.host));
         rows->addWidget(frame);
         auto check = std::make_unique<Parcheck>(row, image(), family(), frame, box, on_off, hex, write);
+        check->caption_on_off = desc_.control_px > 0;
         Parcheck* c = check.get();
-        connect(box, &QCheckBox::clicked, this, [this, c] {
-            if (!filling())
+        connect(box, &QCheckBox::clicked, this, [this, c, i] {
+            if (!filling()) {
                 c->clicked();
+                show_same_field(i);
+            }
         });
         controls_[i] = std::move(check);
         host = frame;
@@ -320,7 +367,7 @@ QWidget* Descpage::add_row(int i, QWidget* into, QLayout* rows)
     case Rowkind::Live: {
         Upanel* panel = row_panel(into, row, family());
         rows->addWidget(panel);
-        QLabel* label = value_label(panel, row);
+        QLabel* label = value_label(panel, row, desc_.control_px);
         panel->addRight(label);
         controls_[i] = std::make_unique<Parvalue>(row, image(), family(), label);
         host = panel;
@@ -456,6 +503,48 @@ bool page_refresh_allowed(Vpage::Family family)
            (Qx.kx1.main.tree_bus_type[0] == 0xFFFF || Qx.kx1.par[0].bus_type == Qx.kx1.main.tree_bus_type[0]);
 }
 
+void Descpage::show_same_field(int row)
+{
+    // Check boxes of other bits of the same word show its new value (and hex) too.
+    const Pagerow& r = desc_.rows[row];
+    if (r.kind != Rowkind::Check)
+        return;
+    Filling guard(this);
+    for (int i = 0; i < desc_.row_count; ++i)
+        if (i != row && desc_.rows[i].kind == Rowkind::Check && desc_.rows[i].offset == r.offset && shown(i))
+            control(i)->show_value();
+}
+
+void* Descpage::landing_of(int row) const
+{
+    const Pagerow& r = desc_.rows[row];
+    if (r.rt_landing)
+        return r.rt_landing;
+    return (family() == KX2 ? Qx.kx2.par[4].raw : kx1par_bytes(Qx.kx1.par[4])) + r.offset;
+}
+
+std::uint32_t Descpage::spacing() const
+{
+    if (desc_.spacing > 0)
+        return desc_.spacing;
+    return family() == KX2 ? KX2_POLL_MS : KX1_POLL_MS;
+}
+
+int Descpage::poll_group() const { return desc_.sheet_groups && tabs_ ? tabs_->currentIndex() : 0; }
+
+bool Descpage::row_polled(int row) const
+{
+    const int sheet = sheet_of_[std::size_t(row)];
+    return !desc_.sheet_groups || sheet < 0 || sheet == poll_group();
+}
+
+void Descpage::refresh_all()
+{
+    Vpage::refresh_all();
+    if (desc_.first_read_waits)
+        last_request_ = std::uint32_t(clock_now_ms());
+}
+
 void Descpage::reselect_poll()
 {
     if (image() == 0 && timer_ && timer_->isActive())
@@ -482,9 +571,15 @@ void Descpage::resolve_list()
         for (int i : poll_rows_) {
             if (!shown(i) || !row_polled(i))
                 continue;
-            copy[n].variable = Qx.kx2.par[0].raw + desc_.rows[i].offset;
-            copy[n].landing = Qx.kx2.par[4].raw + desc_.rows[i].offset;
+            copy[n].variable = control(i)->field();
+            copy[n].landing = landing_of(i);
             ++n;
+            if (desc_.rows[i].flags & ROW_REG_PAIR) {
+                // KX2: each half of the field is a register of its own, landing in its half.
+                copy[n].variable = static_cast<std::uint8_t*>(control(i)->field()) + 2;
+                copy[n].landing = static_cast<std::uint8_t*>(landing_of(i)) + 2;
+                ++n;
+            }
         }
         for (std::size_t k = 0; k < rt_poll_.size(); ++k) {
             if (!bus_active() || !rt_polled(k))
@@ -540,18 +635,20 @@ void Descpage::poll()
     const std::uint32_t now = std::uint32_t(clock_now_ms());
     if (list_group_ < 0) {
         // No group: nothing to ask for, and the tick counts as a request.
-        if (std::uint32_t(now - last_request_) > (family() == KX2 ? KX2_POLL_MS : KX1_POLL_MS))
+        if (std::uint32_t(now - last_request_) > spacing())
             last_request_ = now;
         return;
     }
     Lists& l = lists()[{&desc_, list_group_}];
     if (family() == KX2) {
-        if (std::uint32_t(now - last_request_) <= KX2_POLL_MS)
+        if (std::uint32_t(now - last_request_) <= spacing())
             return;
-        if (KX2com_read_obj_list(l.kx2.data(), list_count_, KX2get_bus_dict(kx2::A().bus_type[0])))
+        const std::uint8_t cls =
+            desc_.list_class >= 0 ? std::uint8_t(desc_.list_class) : KX2get_bus_dict(kx2::A().bus_type[0]);
+        if (KX2com_read_obj_list(l.kx2.data(), list_count_, cls))
             last_request_ = now;
     } else {
-        if (std::uint32_t(now - last_request_) <= KX1_POLL_MS)
+        if (std::uint32_t(now - last_request_) <= spacing())
             return;
         if (KX1ser_read_obj_list(l.kx1.data(), std::uint8_t(list_count_)))
             last_request_ = now;
@@ -565,14 +662,17 @@ void Descpage::tick()
             on_tick();
         return;
     }
-    if (!poll_rows_.empty() && page_refresh_allowed(family())) {
-        const std::uint8_t* landing = family() == KX2 ? Qx.kx2.par[4].raw : kx1par_bytes(Qx.kx1.par[4]);
+    // Rows that follow the drive whoever controls it take their values once the image
+    // is read; the others only while the PC does not edit the drive.
+    const bool allowed = !poll_rows_.empty() && page_refresh_allowed(family());
+    if (allowed || (follows_ && family() == KX2 && (kx2::L().image_flags.load() & IMG_READY))) {
         std::unique_lock<std::mutex> g;
         if (family() == KX2)
             g = std::unique_lock<std::mutex>(kx2::L().data_lock);
         for (int i : poll_rows_)
-            if (shown(i) && row_polled(i))
-                control(i)->take_polled(landing + desc_.rows[i].offset);
+            if (shown(i) && row_polled(i) && (allowed || (desc_.rows[i].flags & ROW_FOLLOW)) &&
+                control(i)->take_polled(landing_of(i)))
+                show_same_field(i);
     }
     on_tick();
     poll();

@@ -41,6 +41,7 @@ public:
     void set_texts() override;
     void set_edit_state(std::uint8_t edit_state) override;
     _Page_Size page_size() const override;
+    void refresh_all() override;
 
     const Pagedesc& desc() const { return desc_; }
     // The control of row i (null for groups, sheets and ends).
@@ -80,12 +81,8 @@ protected:
     // group keeps an object list of its own; -1 none: nothing is asked for), and the rows
     // and run-time values (in the order they were added) in it. The page calls
     // reselect_poll() when the group changes.
-    virtual int poll_group() const { return 0; }
-    virtual bool row_polled(int row) const
-    {
-        (void)row;
-        return true;
-    }
+    virtual int poll_group() const;
+    virtual bool row_polled(int row) const;
     virtual bool rt_polled(std::size_t k) const
     {
         (void)k;
@@ -119,6 +116,11 @@ private:
     QWidget* add_row(int i, QWidget* into, QLayout* rows);
     void resolve_list();
     void poll();
+    // After row i's field changed: the other rows of the same field show it.
+    void show_same_field(int row);
+    // Where row i's polled value lands, and the spacing of the list reads.
+    void* landing_of(int row) const;
+    std::uint32_t spacing() const;
     void fit();
 
     const Pagedesc& desc_;
@@ -127,7 +129,9 @@ private:
     QTimer* timer_ = nullptr;
     std::vector<std::unique_ptr<Parctl>> controls_;
     std::vector<QWidget*> hosts_;
-    std::vector<int> poll_rows_;  // rows of the object list, in its order
+    std::vector<std::int8_t> sheet_of_;  // the tab sheet a row is on, -1 none
+    QTabWidget* tabs_ = nullptr;         // the first tab control
+    std::vector<int> poll_rows_;         // rows of the object list, in its order
     struct Rt_entry {
         void* variable;
         void* landing;
@@ -137,5 +141,6 @@ private:
     std::uint16_t list_count_ = 0;  // entries of the object list in use (rows shown)
     bool list_ready_ = false;
     bool file_ticks_ = false;
-    int list_group_ = 0;  // read group of the object list in use
+    bool follows_ = false;  // a polled row follows the drive whoever controls it
+    int list_group_ = 0;    // read group of the object list in use
 };

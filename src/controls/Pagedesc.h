@@ -35,7 +35,7 @@ enum class Rowkind : std::uint8_t {
 };
 
 // Type of the bound field.
-enum class Valtype : std::uint8_t { U8, I16, U16, I32, U32 };
+enum class Valtype : std::uint8_t { U8, I16, U16, I32, U32, I8 };
 
 // Row flags.
 enum : std::uint16_t {
@@ -46,8 +46,9 @@ enum : std::uint16_t {
     ROW_READONLY = 0x0010,  // shown, never written, never enabled
     // Check, Combo: the caption is the field's bracketed object index followed by `text`.
     ROW_INDEX_CAPTION = 0x0020,
-    // Check: the box's font takes the value colour of the field's access rule (the
-    // caption colour otherwise), as the KX2 pages colour their option boxes.
+    // Check, Combo: the box's font takes the value colour of the field's access rule (the
+    // caption colour otherwise), as the KX2 pages colour their option boxes; a combo's
+    // caption panel keeps the caption colour.
     ROW_VALUE_COLOUR = 0x0040,
     // Combo: the item index is the `bits` bits from `bit` of the field; a pick or a poll
     // changes those bits only.
@@ -56,12 +57,20 @@ enum : std::uint16_t {
     // address carrying the high word: polled as two entries whose values land in the
     // upper and the lower half of the field.
     ROW_REG_PAIR = 0x0100,
-    // Combo: the caption panel shows the field's parameter label.
+    // Combo, Live, Hex: the caption panel shows the field's parameter label.
     ROW_PAR_CAPTION = 0x0200,
     // Combo: picking the item already stored changes and writes nothing.
     ROW_PICK_CHANGE = 0x0400,
     // Edit: zero is refused.
     ROW_NONZERO = 0x0800,
+    // Live, Hex: the value follows the drive whoever controls it, once the image is read
+    // (other rows follow only while the PC does not edit the drive).
+    ROW_FOLLOW = 0x1000,
+    // Live: the drive-file page shows dashes (a value of the drive, not of the file).
+    ROW_FILE_DASH = 0x2000,
+    // Check: a poll takes the whole field (the other bits belong to no other row shown
+    // elsewhere: the drive's word is taken as it is).
+    ROW_WHOLE = 0x4000,
 };
 
 struct Pagerow {
@@ -89,6 +98,10 @@ struct Pagerow {
     int (*item_of)(int value) = nullptr;
     int (*value_of)(int item) = nullptr;
     std::uint16_t flags = 0;  // ROW_*
+    // Live: a run-time value of the drive in place of an image field, and the companion
+    // variable its polled value lands in.
+    void* rt = nullptr;
+    void* rt_landing = nullptr;
 };
 
 struct Pagedesc {
@@ -103,6 +116,21 @@ struct Pagedesc {
     // Order of the object list by image offset; null: the ROW_POLL rows in row order.
     const std::uint16_t* poll = nullptr;
     std::uint8_t poll_count = 0;
+    // Order of the object list by row index, run-time rows among the others (in place of
+    // `poll`, `poll_count` entries).
+    const std::uint8_t* poll_rows = nullptr;
+    // Shortest time between two list reads in ms (0: the family's) and the dictionary
+    // class the reads name (-1: the one of the drive's fieldbus).
+    std::uint8_t spacing = 0;
+    std::int8_t list_class = -1;
+    // KX2 fieldbus look: combo boxes and value panels in Arial of this pixel size, combo
+    // boxes black and fixed at their width, value panels centred (0: the plain look).
+    std::uint8_t control_px = 0;
+    // The first list read waits one spacing after the page is shown.
+    bool first_read_waits = false;
+    // Each tab sheet is a read group of its own: the rows of the sheet shown and the rows
+    // outside the sheets are polled.
+    bool sheet_groups = false;
     // Parameter write of a user's edit; null: the family's configuration write.
     void (*write)(void* field) = nullptr;
     // Whether the page's rows and values exist in the dictionary of the image's fieldbus

@@ -25,7 +25,8 @@ std::uint8_t* image_bytes(int image, Vpage::Family family)
 void write_field(void* field, std::int64_t value, Valtype type)
 {
     switch (type) {
-    case Valtype::U8: {
+    case Valtype::U8:
+    case Valtype::I8: {
         const auto v = std::uint8_t(value);
         link_commit_edit(field, &v, sizeof v);
         break;
@@ -62,7 +63,7 @@ QString parctl_hex_word(std::uint16_t word)
 
 QString parctl_hex(std::int64_t value, Valtype type)
 {
-    if (type == Valtype::U8)
+    if (type == Valtype::U8 || type == Valtype::I8)
         return QString::number(value & 0xFF, 16).toUpper().rightJustified(2, QChar('0')) + QStringLiteral("h");
     return parctl_hex_word(std::uint16_t(value));
 }
@@ -70,7 +71,8 @@ QString parctl_hex(std::int64_t value, Valtype type)
 std::size_t parctl_size(Valtype type)
 {
     switch (type) {
-    case Valtype::U8: return 1;
+    case Valtype::U8:
+    case Valtype::I8: return 1;
     case Valtype::I16:
     case Valtype::U16: return 2;
     case Valtype::I32:
@@ -83,6 +85,7 @@ std::int64_t parctl_read(const void* field, Valtype type)
 {
     switch (type) {
     case Valtype::U8: return *static_cast<const std::uint8_t*>(field);
+    case Valtype::I8: return *static_cast<const std::int8_t*>(field);
     case Valtype::I16: {
         std::int16_t v;
         std::memcpy(&v, field, 2);
@@ -107,7 +110,7 @@ std::int64_t parctl_read(const void* field, Valtype type)
     return 0;
 }
 
-void* Parctl::field() const { return image_bytes(image_, family_) + row_.offset; }
+void* Parctl::field() const { return row_.rt ? row_.rt : image_bytes(image_, family_) + row_.offset; }
 
 std::size_t Parctl::field_size() const { return parctl_size(row_.type); }
 
@@ -157,8 +160,31 @@ void Parcombo::set_texts()
     show_value();
 }
 
+namespace {
+// ROW_VALUE_COLOUR: the box's font in the value colour of the field's access rule, and
+// `captioned` (when given) in its caption colour.
+void value_colour_state(void* field, std::uint16_t flags, std::uint8_t edit_state, bool access, QWidget* box,
+                        QWidget* captioned)
+{
+    const memoupdwx::ParColorFn color = memoupdwx::par_color_lookup();
+    std::uint32_t caption = CL_BLACK, value = CL_BLACK;
+    bool enabled = true;
+    if (!color || !color(field, edit_state, caption, value, enabled))
+        return;
+    const bool allowed = access && !(flags & ROW_READONLY);
+    ui_set_font_color(box, allowed ? value : CL_GRAY);
+    if (captioned)
+        ui_set_font_color(captioned, caption);
+    box->setEnabled(enabled && allowed);
+}
+}  // namespace
+
 void Parcombo::set_state(std::uint8_t edit_state, bool access)
 {
+    if (row_.flags & ROW_VALUE_COLOUR) {
+        value_colour_state(field(), row_.flags, edit_state, access, box, host_);
+        return;
+    }
     std::uint32_t caption = CL_BLACK;
     bool enabled = true;
     if (!par_state(field(), edit_state, caption, enabled))
@@ -250,18 +276,17 @@ void Parcheck::set_state(std::uint8_t edit_state, bool access)
 
 void Parcheck::set_value_state(std::uint8_t edit_state, bool access)
 {
-    const memoupdwx::ParColorFn color = memoupdwx::par_color_lookup();
-    std::uint32_t caption = CL_BLACK, value = CL_BLACK;
-    bool enabled = true;
-    if (!color || !color(field(), edit_state, caption, value, enabled))
-        return;
-    const bool allowed = access && !(row_.flags & ROW_READONLY);
-    ui_set_font_color(box, allowed ? value : CL_GRAY);
-    box->setEnabled(enabled && allowed);
+    value_colour_state(field(), row_.flags, edit_state, access, box, caption_on_off ? on_off : nullptr);
 }
 
 bool Parcheck::take_polled(const void* landing)
 {
+    if (row_.flags & ROW_WHOLE) {
+        if (!link_take_value(field(), landing, field_size()))
+            return false;
+        show_value();
+        return true;
+    }
     // Only the row's bit is taken: the other bits of the word belong to other rows.
     std::int64_t now = parctl_read(field(), row_.type);
     const std::int64_t polled = parctl_read(landing, row_.type);
@@ -276,7 +301,8 @@ bool Parcheck::take_polled(const void* landing)
 
 void Parcheck::clicked()
 {
-    if (row_.flags & ROW_READONLY)
+    // A click that slipped through to a disabled box changes nothing.
+    if ((row_.flags & ROW_READONLY) || !box->isEnabled())
         return;
     const bool on = utx_check_on_off(box, on_off) != 0;
     std::int64_t v = parctl_read(field(), row_.type);
@@ -297,12 +323,25 @@ Parvalue::Parvalue(const Pagerow& row, int image, Vpage::Family family, QLabel* 
 
 void Parvalue::show_value()
 {
+    if (image_ == 1 && (row_.flags & ROW_FILE_DASH)) {
+        label->setText(QStringLiteral("-----"));
+        return;
+    }
     const std::int64_t v = parctl_read(field(), row_.type);
     if (row_.kind == Rowkind::Hex) {
         label->setText(parctl_hex(v, row_.type));
         return;
     }
     label->setText(memoupdwx::format_value(double(v) / std::pow(10.0, row_.decimals), row_.decimals));
+}
+
+void Parvalue::set_texts()
+{
+    QWidget* caption = label->parentWidget();
+    if (row_.flags & ROW_PAR_CAPTION)
+        utxgraph_set_par_label(field(), caption, image_);
+    else if (row_.text)
+        ui_set_caption(caption, QString::fromUtf8(row_.text[set_language()]));
 }
 
 bool Parvalue::take_polled(const void* landing)

@@ -113,6 +113,8 @@ public:
     QCheckBox* box;
     QLabel* on_off;
     QLabel* hex;
+    // With ROW_VALUE_COLOUR: the on/off panel takes the caption colour of the rule.
+    bool caption_on_off = false;
 
 private:
     // ROW_VALUE_COLOUR: font in the value colour of the access rule.
@@ -125,6 +127,7 @@ class Parvalue : public Parctl {
 public:
     Parvalue(const Pagerow& row, int image, Vpage::Family family, QLabel* label);
     void show_value() override;
+    void set_texts() override;
     bool take_polled(const void* landing) override;
     QLabel* label;
 };

@@ -252,6 +252,7 @@ protected:
     {
         switch (type) {
         case Valtype::U8: return sim_field<std::uint8_t>(offset);
+        case Valtype::I8: return sim_field<std::int8_t>(offset);
         case Valtype::I16: return sim_field<std::int16_t>(offset);
         case Valtype::U16: return sim_field<std::uint16_t>(offset);
         case Valtype::I32: return sim_field<std::int32_t>(offset);
@@ -273,7 +274,8 @@ protected:
             case Valtype::U16: type_enter(page->edit<std::uint16_t>(e.row), e.text); break;
             case Valtype::I32: type_enter(page->edit<std::int32_t>(e.row), e.text); break;
             case Valtype::U32: type_enter(page->edit<std::uint32_t>(e.row), e.text); break;
-            case Valtype::U8: break;
+            case Valtype::U8:
+            case Valtype::I8: break;
             }
             EXPECT_TRUE(run_until([&] { return sim_value(e.offset, e.type) == e.raw; })) << e.text;
         }

@@ -30,7 +30,8 @@ protected:
             case Valtype::U16: type_enter(page->edit<std::uint16_t>(row), text); break;
             case Valtype::I32: type_enter(page->edit<std::int32_t>(row), text); break;
             case Valtype::U32: type_enter(page->edit<std::uint32_t>(row), text); break;
-            case Valtype::U8: type_enter(page->edit<std::uint8_t>(row), text); break;
+            case Valtype::U8:
+            case Valtype::I8: type_enter(page->edit<std::uint8_t>(row), text); break;
             }
         }
         return !refused;

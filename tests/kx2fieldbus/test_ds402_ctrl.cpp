@@ -14,6 +14,7 @@
 #include "core/Vpage.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl_Var.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_stm.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2pages/Kx2fakelink.h"
@@ -63,11 +64,11 @@ protected:
         link.take();
         return dynamic_cast<P*>(page_of(node, image));
     }
-    void ticks(TKX2Frame_fbus* f, int n = 1)
+    void ticks(Vpage* f, int n = 1)
     {
         for (int i = 0; i < n; ++i) {
             link.tick(10);
-            f->tick();
+            fb_tick(f);
         }
     }
     Kx2FakeLink link;
@@ -236,19 +237,21 @@ TEST_F(Ds402Ctrl, OptionCombosSelectAndWrite)
 {
     kx2_set_image16(0, OFF_QUICK_STOP, 5);
     kx2_set_image16(0, OFF_HALT, 7);  // no item
-    auto* f = make<TKX2Frame_CanDS402_Ctrl_Var>(&KX2node_ds402_ctrl_var, 0);
+    auto* f = make<Descpage>(&KX2node_ds402_ctrl_var, 0);
     ASSERT_TRUE(f);
-    EXPECT_EQ(f->quick_stop->box->currentIndex(), 3);
-    EXPECT_EQ(f->halt->box->currentIndex(), -1);
-    EXPECT_EQ(f->quick_stop->box->itemText(4), "[6] Quick stop ramp(Q.S.)");
-    EXPECT_EQ(f->fault_reaction->box->itemText(3), "[3] Torque limit");
+    QComboBox* quick_stop = named<QComboBox>(f, "ComboBox_quick_stop_option_code");
+    QComboBox* halt = named<QComboBox>(f, "ComboBox_halt_option_code");
+    EXPECT_EQ(quick_stop->currentIndex(), 3);
+    EXPECT_EQ(halt->currentIndex(), -1);
+    EXPECT_EQ(quick_stop->itemText(4), "[6] Quick stop ramp(Q.S.)");
+    EXPECT_EQ(named<QComboBox>(f, "ComboBox_fault_reaction_option_code")->itemText(3), "[3] Torque limit");
 
-    f->quick_stop->box->setCurrentIndex(4);
+    pick(quick_stop, 4);
     auto sent = link.take(4);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].index, 0x605A);
     EXPECT_EQ(sent[0].value & 0xFFFF, 6u);
-    f->halt->box->setCurrentIndex(2);
+    pick(halt, 2);
     sent = link.take(4);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].index, 0x605D);
@@ -259,21 +262,21 @@ TEST_F(Ds402Ctrl, OptionCombosSelectAndWrite)
     link.set_polled16(OFF_QUICK_STOP, 3);
     link.set_polled16(OFF_HALT, 1);
     ticks(f);
-    EXPECT_EQ(f->quick_stop->box->currentIndex(), 4);
-    EXPECT_EQ(f->halt->box->currentIndex(), 2);
+    EXPECT_EQ(quick_stop->currentIndex(), 4);
+    EXPECT_EQ(halt->currentIndex(), 2);
     link.set_edit_state(0x01);
     ticks(f);
     EXPECT_EQ(kx2_image16(0, OFF_QUICK_STOP), 3);
-    EXPECT_EQ(f->quick_stop->box->currentIndex(), -1);
-    EXPECT_EQ(f->halt->box->currentIndex(), 1);
+    EXPECT_EQ(quick_stop->currentIndex(), -1);
+    EXPECT_EQ(halt->currentIndex(), 1);
     EXPECT_TRUE(link.take(4).empty());
 }
 
 TEST_F(Ds402Ctrl, FaultTorqueLimitInTenths)
 {
-    auto* f = make<TKX2Frame_CanDS402_Ctrl_Var>(&KX2node_ds402_ctrl_var, 1);
+    auto* f = make<Descpage>(&KX2node_ds402_ctrl_var, 1);
     ASSERT_TRUE(f);
-    QLineEdit* memo = f->emerg_lim_torque->memo();
+    QLineEdit* memo = memo_of(f, "FlowPanel_emerg_lim_torque");
     memo->setText(QStringLiteral("12.5").replace('.', memoupdwx::decimal_separator()));
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
     QApplication::sendEvent(memo, &press);
@@ -288,11 +291,11 @@ TEST_F(Ds402Ctrl, OtherFieldbusPagesStayStill)
     for (int image : {0, 1}) {
         auto* s = make<TKX2Frame_CanDS402_stm>(&KX2node_ds402_stm, image);
         auto* c = make<TKX2Frame_CanDS402_Ctrl>(&KX2node_ds402_ctrl, image);
-        auto* v = make<TKX2Frame_CanDS402_Ctrl_Var>(&KX2node_ds402_ctrl_var, image);
+        auto* v = make<Descpage>(&KX2node_ds402_ctrl_var, image);
         ASSERT_TRUE(s && c && v);
-        for (TKX2Frame_fbus* f : std::initializer_list<TKX2Frame_fbus*>{s, c, v}) {
+        for (Vpage* f : std::initializer_list<Vpage*>{s, c, v}) {
             link.tick(200);
-            f->tick();
+            fb_tick(f);
         }
         EXPECT_TRUE(link.take().empty()) << image;
         EXPECT_FALSE(c->Panel_DC_Bus_str->caption().startsWith("["));

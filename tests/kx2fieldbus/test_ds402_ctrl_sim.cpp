@@ -85,7 +85,7 @@ TEST_F(Ds402Sim, Screenshots)
                  {&KX2node_ds402_ctrl, "kx2fbpage_ds402_ctrl"},
                  {&KX2node_ds402_ctrl_var, "kx2fbpage_ds402_ctrl_var"}},
                 KX2_BUS_CANOPEN, [](QWidget* page, const char* file) {
-                    EXPECT_LE(static_cast<TKX2Frame_fbus*>(page)->Panel_frm->width(), 670) << file;
+                    EXPECT_LE(static_cast<Vpage*>(page)->page_size().width, 670) << file;
                 });
 }
 

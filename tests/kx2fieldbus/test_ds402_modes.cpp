@@ -16,9 +16,8 @@
 #include "core/Vpage.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_GearBox.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Profile_Vel.h"
-#include "kx2/fieldbus/KX2Frm_CanDS402_Torque.h"
-#include "kx2/fieldbus/KX2Frm_CanDS402_Velocity_Mode.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
 #include "testutil.h"
@@ -69,11 +68,11 @@ protected:
         return page_of(node, image);
     }
     // The list read the page queues after one spacing.
-    Entries polled(TKX2Frame_fbus* f)
+    Entries polled(Vpage* f)
     {
         link.answer_list();
         link.tick(200);
-        f->tick();
+        fb_tick(f);
         const auto reads = link.take(30);
         return reads.empty() ? Entries{} : reads.front().entries;
     }
@@ -141,7 +140,7 @@ TEST_F(Kx2Ds402Modes, PolledListsByPageAndTab)
         for (std::uint16_t bus : {KX2_BUS_CANOPEN, KX2_BUS_ETHERCAT, KX2_BUS_MODBUS}) {
             SCOPED_TRACE(bus);
             link.set_bus_type(bus);
-            auto* f = dynamic_cast<TKX2Frame_fbus*>(make(c.node, 0));
+            Vpage* f = make(c.node, 0);
             ASSERT_NE(f, nullptr);
             if (c.tab >= 0)
                 f->findChild<QTabWidget*>()->setCurrentIndex(c.tab);
@@ -151,8 +150,8 @@ TEST_F(Kx2Ds402Modes, PolledListsByPageAndTab)
         }
     }
     link.set_bus_type(KX2_BUS_MODBUS);
-    auto* t = static_cast<TKX2Frame_CanDS402_Torque*>(make(&KX2node_ds402_torque, 0));
-    EXPECT_FALSE(static_cast<Upanel*>(t->target_torque->host())->caption().startsWith("["));
+    Vpage* t = make(&KX2node_ds402_torque, 0);
+    EXPECT_FALSE(named<Upanel>(t, "FlowPanel_target_torque")->caption().startsWith("["));
 }
 
 // Torque profile type: 0 is "linear ramp", any other value (5 from a file too)
@@ -167,8 +166,8 @@ TEST_F(Kx2Ds402Modes, TorqueProfileTypeMapping)
         SCOPED_TRACE(c.value);
         for (int image : {0, 1}) {
             kx2_set_image16(image, 7144, std::uint16_t(c.value));
-            auto* f = static_cast<TKX2Frame_CanDS402_Torque*>(make(&KX2node_ds402_torque, image));
-            EXPECT_EQ(f->profile_type->box->currentIndex(), c.item);
+            Vpage* f = make(&KX2node_ds402_torque, image);
+            EXPECT_EQ(named<QComboBox>(f, "ComboBox_torque_profile_type")->currentIndex(), c.item);
             EXPECT_TRUE(link.take(4).empty()) << "showing a value sends nothing";
             page_destroy(&KX2node_ds402_torque, image);
         }
@@ -176,11 +175,11 @@ TEST_F(Kx2Ds402Modes, TorqueProfileTypeMapping)
     link.set_edit_state(0x09);
     for (int image : {0, 1}) {
         kx2_set_image16(image, 7144, 5);
-        auto* f = static_cast<TKX2Frame_CanDS402_Torque*>(make(&KX2node_ds402_torque, image));
-        ASSERT_EQ(f->profile_type->box->count(), 2);
-        f->profile_type->box->setCurrentIndex(1);
+        auto* box = named<QComboBox>(make(&KX2node_ds402_torque, image), "ComboBox_torque_profile_type");
+        ASSERT_EQ(box->count(), 2);
+        pick(box, 1);
         EXPECT_EQ(kx2_image16(image, 7144), 0);
-        f->profile_type->box->setCurrentIndex(0);
+        pick(box, 0);
         EXPECT_EQ(kx2_image16(image, 7144), 0xFFFF);
         EXPECT_EQ(writes(), image == 0 ? (Writes{{0x6088, 0}, {0x6088, 0xFFFF}}) : Writes{});
         page_destroy(&KX2node_ds402_torque, image);
@@ -228,7 +227,7 @@ TEST_F(Kx2Ds402Modes, EditorsFollowOnlyTheMasterLiveValuesAlways)
         KX2rt.meas_imp_encoder = KX2rt.can_6064 = KX2rt.position_error = 0;
         KX2rt.can_6077 = 0;
         auto* g = static_cast<TKX2Frame_CanDS402_GearBox*>(make(&KX2node_ds402_gearbox, 0));
-        auto* t = static_cast<TKX2Frame_CanDS402_Torque*>(make(&KX2node_ds402_torque, 0));
+        Vpage* t = make(&KX2node_ds402_torque, 0);
         link.set_polled16(1674, 2);
         link.set_polled16(1666, std::uint16_t(-7));
         link.set_polled16(7144, 0xFFFF);
@@ -238,14 +237,14 @@ TEST_F(Kx2Ds402Modes, EditorsFollowOnlyTheMasterLiveValuesAlways)
         KX2rt.can_6077_l = -250;
         link.tick(10);
         g->tick();
-        t->tick();
+        fb_tick(t);
         EXPECT_EQ(g->mode_enc->box->currentIndex(), master ? 2 : 0);
         EXPECT_EQ(g->ratio_num->memo()->text(), master ? "-7" : "3");
-        EXPECT_EQ(t->profile_type->box->currentIndex(), master ? 0 : 1);
+        EXPECT_EQ(named<QComboBox>(t, "ComboBox_torque_profile_type")->currentIndex(), master ? 0 : 1);
         EXPECT_EQ(g->Panel_grbx_enc_master_dat->text(), "-12");
         EXPECT_EQ(g->Panel_pos_mis_dat->text(), "345");
         EXPECT_EQ(g->Panel_pos_error_dat->text(), "-6");
-        EXPECT_EQ(t->Panel_prf_torque_actual_value_dat->text(), "-250");
+        EXPECT_EQ(named<QLabel>(t, "Panel_prf_torque_actual_value_dat")->text(), "-250");
         EXPECT_TRUE(link.take(4).empty()) << "a followed value is not sent back";
         page_destroy(&KX2node_ds402_gearbox, 0);
         page_destroy(&KX2node_ds402_torque, 0);
@@ -312,13 +311,14 @@ TEST_F(Kx2Ds402Modes, EditorRanges)
     link.set_edit_state(0x09);
     set_image32(0, 7172, 5);
     kx2_set_image16(0, 1668, 4);
-    auto* v = static_cast<TKX2Frame_CanDS402_Velocity_Mode*>(make(&KX2node_ds402_vel_mode, 0));
+    Vpage* v = make(&KX2node_ds402_vel_mode, 0);
     auto* g = static_cast<TKX2Frame_CanDS402_GearBox*>(make(&KX2node_ds402_gearbox, 0));
-    v->PageControl_prf_vel_control->setCurrentIndex(1);
+    named<QTabWidget>(v, "PageControl_prf_vel_control")->setCurrentIndex(1);
+    QLineEdit* dimension_num = memo_of(v, "FlowPanel_vl_dimension_factor_num");
     for (const char* text : {"0", "-2147483648"}) {
         SCOPED_TRACE(text);
         ExpectMessages refused([](const UiMessage&) { return true; }, UI_ID_OK, ExpectMessages::Required);
-        type_enter(v->set[2], QString::fromLatin1(text));
+        type_enter_line(dimension_num, QString::fromLatin1(text));
         EXPECT_EQ(image32(0, 7172), 5u);
     }
     {
@@ -327,7 +327,7 @@ TEST_F(Kx2Ds402Modes, EditorRanges)
         EXPECT_EQ(kx2_image16(0, 1668), 4);
     }
     link.take();
-    type_enter(v->set[2], "-2147483647");
+    type_enter_line(dimension_num, "-2147483647");
     EXPECT_EQ(image32(0, 7172), 0x80000001u);
     type_enter(g->ratio_num, "-32768");
     EXPECT_EQ(kx2_image16(0, 1666), 0x8000);
@@ -342,20 +342,20 @@ TEST_F(Kx2Ds402Modes, FileWindow)
 {
     KX2rt.can_6043 = -15;
     KX2rt.can_6044 = 8;
-    auto* v = static_cast<TKX2Frame_CanDS402_Velocity_Mode*>(make(&KX2node_ds402_vel_mode, 1));
+    Vpage* v = make(&KX2node_ds402_vel_mode, 1);
     auto* p = static_cast<TKX2Frame_CanDS402_Profile_Vel*>(make(&KX2node_ds402_profile_vel, 1));
-    auto* t = static_cast<TKX2Frame_CanDS402_Torque*>(make(&KX2node_ds402_torque, 1));
+    Vpage* t = make(&KX2node_ds402_torque, 1);
     auto* g = static_cast<TKX2Frame_CanDS402_GearBox*>(make(&KX2node_ds402_gearbox, 1));
-    EXPECT_EQ(v->Panel_vel_mode_velocity_demand_dat->text(), "-15");
-    EXPECT_EQ(v->Panel_vel_mode_control_effort_dat->text(), "8");
+    EXPECT_EQ(named<QLabel>(v, "Panel_vel_mode_velocity_demand_dat")->text(), "-15");
+    EXPECT_EQ(named<QLabel>(v, "Panel_vel_mode_control_effort_dat")->text(), "8");
     for (QLabel* l : {p->Panel_prf_vel_velocity_actual_value_dat, p->Panel_prf_vel_velocity_demand_value_dat,
-                      t->Panel_prf_torque_actual_value_dat, g->Panel_grbx_enc_master_dat, g->Panel_pos_mis_dat,
-                      g->Panel_pos_error_dat})
+                      named<QLabel>(t, "Panel_prf_torque_actual_value_dat"), g->Panel_grbx_enc_master_dat,
+                      g->Panel_pos_mis_dat, g->Panel_pos_error_dat})
         EXPECT_EQ(l->text(), "-----") << l->objectName().toStdString();
-    for (TKX2Frame_fbus* f : std::initializer_list<TKX2Frame_fbus*>{v, p, t, g}) {
-        EXPECT_FALSE(f->Timer_com->isActive());
+    for (Vpage* f : std::initializer_list<Vpage*>{v, p, t, g}) {
+        EXPECT_FALSE(fb_timer_active(f));
         link.tick(200);
-        f->tick();
+        fb_tick(f);
     }
     EXPECT_TRUE(link.take().empty());
 }

@@ -11,10 +11,7 @@
 
 #include "core/Globvar.h"
 #include "core/Vpage.h"
-#include "kx2/fieldbus/KX2Frm_CanDS402_Homing.h"
-#include "kx2/fieldbus/KX2Frm_CanDS402_Interp.h"
-#include "kx2/fieldbus/KX2Frm_CanDS402_Pos_Crtl.h"
-#include "kx2/fieldbus/KX2Frm_CanDS402_Pos_Inx_Tac.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Position.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2pages/Kx2fakelink.h"
@@ -105,8 +102,9 @@ TEST_F(Kx2Ds402Pos, CombosMapValuesAndItemsBothWays)
     }
     EXPECT_EQ(pos->pos_type_profilo->box->itemText(0), "[-1] Linear ramp(limit)");
 
-    auto* hom = make<TKX2Frame_CanDS402_Homing>(&KX2node_ds402_homing, 0);
-    ASSERT_EQ(hom->homing_method->box->count(), 36);
+    auto* hom = make<Descpage>(&KX2node_ds402_homing, 0);
+    QComboBox* method = named<QComboBox>(hom, "ComboBox_hp_homing_method");
+    ASSERT_EQ(method->count(), 36);
     struct Method {
         std::int8_t code;
         int item;
@@ -116,11 +114,11 @@ TEST_F(Kx2Ds402Pos, CombosMapValuesAndItemsBothWays)
         SCOPED_TRACE(int(c.code));
         put<std::int8_t>(img(0, 7152), c.code);
         hom->show_values();
-        EXPECT_EQ(hom->homing_method->box->currentIndex(), c.item);
+        EXPECT_EQ(method->currentIndex(), c.item);
     }
-    hom->homing_method->box->setCurrentIndex(19);
+    pick(method, 19);
     EXPECT_EQ(get<std::int8_t>(img(0, 7152)), 17);
-    hom->homing_method->box->setCurrentIndex(1);
+    pick(method, 1);
     EXPECT_EQ(get<std::int8_t>(img(0, 7152)), -3);
     const auto w = link.take(4);
     ASSERT_EQ(w.size(), 2u);
@@ -128,11 +126,9 @@ TEST_F(Kx2Ds402Pos, CombosMapValuesAndItemsBothWays)
     EXPECT_EQ(std::int8_t(w[0].value), 17);
     EXPECT_EQ(std::int8_t(w[1].value), -3);
     for (int i = 0; i < 36; ++i)
-        EXPECT_TRUE(
-            hom->homing_method->box->itemText(i).startsWith((i < 4 ? "[" : "") + QString::number(KX2homing_methods[i])))
-            << i;
-    EXPECT_EQ(hom->homing_method->box->itemText(7), "3-Home Switch (i.p.)");
-    EXPECT_EQ(hom->homing_method->box->itemText(21), "19-Home Switch");
+        EXPECT_TRUE(method->itemText(i).startsWith((i < 4 ? "[" : "") + QString::number(KX2homing_methods[i]))) << i;
+    EXPECT_EQ(method->itemText(7), "3-Home Switch (i.p.)");
+    EXPECT_EQ(method->itemText(21), "19-Home Switch");
 }
 
 // The three pages change only their own bit of the shared flag byte and send the whole
@@ -140,29 +136,29 @@ TEST_F(Kx2Ds402Pos, CombosMapValuesAndItemsBothWays)
 TEST_F(Kx2Ds402Pos, FlagBitsChangeAlone)
 {
     put<std::uint8_t>(img(0, 7185), 0xA2);
-    auto* ctrl = make<TKX2Frame_CanDS402_Pos_Crtl>(&KX2node_ds402_pos_ctrl, 0);
-    auto* inx = make<TKX2Frame_CanDS402_Pos_Inx_Tac>(&KX2node_ds402_pos_inx, 0);
+    auto* ctrl = make<Descpage>(&KX2node_ds402_pos_ctrl, 0);
+    auto* inx = make<Descpage>(&KX2node_ds402_pos_inx, 0);
     auto* pos = make<TKX2Frame_CanDS402_Position>(&KX2node_ds402_position, 0);
-    EXPECT_FALSE(ctrl->CheckBox_enable_pos_limit->isChecked());
-    EXPECT_TRUE(ctrl->CheckBox_pos_torque_limit->isChecked());
-    EXPECT_EQ(ctrl->Panel_posflg_lim_pos->text(), "A2h");
-    ASSERT_TRUE(ctrl->CheckBox_enable_pos_limit->isEnabled());
+    EXPECT_FALSE(named<QCheckBox>(ctrl, "CheckBox_enable_pos_limit")->isChecked());
+    EXPECT_TRUE(named<QCheckBox>(ctrl, "CheckBox_pos_torque_limit")->isChecked());
+    EXPECT_EQ(named<QLabel>(ctrl, "Panel_posflg_lim_pos")->text(), "A2h");
+    ASSERT_TRUE(named<QCheckBox>(ctrl, "CheckBox_enable_pos_limit")->isEnabled());
 
-    ctrl->CheckBox_enable_pos_limit->click();
+    named<QCheckBox>(ctrl, "CheckBox_enable_pos_limit")->click();
     EXPECT_EQ(writes(), (Writes{{0x201A, 0xA3}}));
-    EXPECT_EQ(ctrl->Panel_posflg_torque_lim->text(), "A3h");
-    ctrl->CheckBox_pos_torque_limit->click();
+    EXPECT_EQ(named<QLabel>(ctrl, "Panel_posflg_torque_lim")->text(), "A3h");
+    named<QCheckBox>(ctrl, "CheckBox_pos_torque_limit")->click();
     EXPECT_EQ(writes(), (Writes{{0x201A, 0xA1}}));
-    inx->CheckBox_enable_inx_tac->click();
+    named<QCheckBox>(inx, "CheckBox_enable_inx_tac")->click();
     EXPECT_EQ(writes(), (Writes{{0x201A, 0xA9}}));
-    EXPECT_EQ(inx->Panel_flgx_pos->text(), "A9h");
+    EXPECT_EQ(named<QLabel>(inx, "Panel_flgx_pos")->text(), "A9h");
     pos->pos_jerk_time->box->setCurrentIndex(1);
     EXPECT_EQ(writes(), (Writes{{0x201A, 0xAD}}));
     EXPECT_EQ(pos->Panel_flgx_pos_jerk_time->text(), "ADh");
 
     // A disabled check box ignores a click that slipped through.
-    ctrl->CheckBox_enable_pos_limit->setEnabled(false);
-    ctrl->CheckBox_enable_pos_limitClick();
+    named<QCheckBox>(ctrl, "CheckBox_enable_pos_limit")->setEnabled(false);
+    emit named<QCheckBox>(ctrl, "CheckBox_enable_pos_limit")->clicked(false);
     EXPECT_TRUE(writes().empty());
     EXPECT_EQ(*img(0, 7185), 0xAD);
 }
@@ -173,18 +169,18 @@ TEST_F(Kx2Ds402Pos, PolledFlagBitKeptByTheNextEdit)
 {
     put<std::uint8_t>(img(0, 7185), 0x00);
     link.set_edit_state(0x01);
-    auto* ctrl = make<TKX2Frame_CanDS402_Pos_Crtl>(&KX2node_ds402_pos_ctrl, 0);
+    auto* ctrl = make<Descpage>(&KX2node_ds402_pos_ctrl, 0);
     put<std::uint8_t>(img(4, 7185), 0x08);  // the master turns the input-x move on
     link.tick(10);
     ctrl->tick();
     ASSERT_EQ(*img(0, 7185), 0x08);
     link.set_edit_state(0x09);  // the PC in control: the page opened again edits
     page_destroy(&KX2node_ds402_pos_ctrl, 0);
-    ctrl = make<TKX2Frame_CanDS402_Pos_Crtl>(&KX2node_ds402_pos_ctrl, 0);
-    ASSERT_TRUE(ctrl->CheckBox_enable_pos_limit->isEnabled());
-    ctrl->CheckBox_enable_pos_limit->click();
+    ctrl = make<Descpage>(&KX2node_ds402_pos_ctrl, 0);
+    ASSERT_TRUE(named<QCheckBox>(ctrl, "CheckBox_enable_pos_limit")->isEnabled());
+    named<QCheckBox>(ctrl, "CheckBox_enable_pos_limit")->click();
     EXPECT_EQ(writes(), (Writes{{0x201A, 0x09}}));
-    EXPECT_EQ(ctrl->Panel_posflg_lim_pos->text(), "09h");
+    EXPECT_EQ(named<QLabel>(ctrl, "Panel_posflg_lim_pos")->text(), "09h");
 }
 
 // Edits and the flag byte follow the drive only while the master is in control; live
@@ -193,7 +189,7 @@ TEST_F(Kx2Ds402Pos, EditorsFollowTheDriveOnlyUnderTheMaster)
 {
     put<std::uint32_t>(img(0, 1344), 100);
     put<std::uint8_t>(img(0, 7185), 0x00);
-    auto* ctrl = make<TKX2Frame_CanDS402_Pos_Crtl>(&KX2node_ds402_pos_ctrl, 0);
+    auto* ctrl = make<Descpage>(&KX2node_ds402_pos_ctrl, 0);
     put<std::uint32_t>(img(4, 1344), 555);
     put<std::uint8_t>(img(4, 7185), 0x01);
     put<std::int32_t>(&KX2rt.can_6064_l, -123456);
@@ -202,25 +198,25 @@ TEST_F(Kx2Ds402Pos, EditorsFollowTheDriveOnlyUnderTheMaster)
     link.tick(10);
     ctrl->tick();
     EXPECT_EQ(get<std::uint32_t>(img(0, 1344)), 100u);
-    EXPECT_FALSE(ctrl->CheckBox_enable_pos_limit->isChecked());
-    EXPECT_EQ(ctrl->Panel_pos_mis_dat->text(), "-123456");
-    EXPECT_EQ(ctrl->Panel_pos_error_dat->text(), "7");
+    EXPECT_FALSE(named<QCheckBox>(ctrl, "CheckBox_enable_pos_limit")->isChecked());
+    EXPECT_EQ(named<QLabel>(ctrl, "Panel_pos_mis_dat")->text(), "-123456");
+    EXPECT_EQ(named<QLabel>(ctrl, "Panel_pos_error_dat")->text(), "7");
 
     link.set_edit_state(0x01);  // the fieldbus master takes over
     link.tick(10);
     ctrl->tick();
     EXPECT_EQ(get<std::uint32_t>(img(0, 1344)), 555u);
-    EXPECT_EQ(ctrl->pos_error_win->memo()->text(), "555");
-    EXPECT_TRUE(ctrl->CheckBox_enable_pos_limit->isChecked());
-    EXPECT_EQ(ctrl->Panel_posflg_lim_pos->text(), "01h");
+    EXPECT_EQ(memo_of(ctrl, "FlowPanel_pos_error_win")->text(), "555");
+    EXPECT_TRUE(named<QCheckBox>(ctrl, "CheckBox_enable_pos_limit")->isChecked());
+    EXPECT_EQ(named<QLabel>(ctrl, "Panel_posflg_lim_pos")->text(), "01h");
     EXPECT_TRUE(writes().empty());
 
     // The homing method follows the drive under the master too.
-    auto* hom = make<TKX2Frame_CanDS402_Homing>(&KX2node_ds402_homing, 0);
+    auto* hom = make<Descpage>(&KX2node_ds402_homing, 0);
     put<std::int8_t>(img(4, 7152), 35);
     link.tick(10);
     hom->tick();
-    EXPECT_EQ(hom->homing_method->box->currentIndex(), 35);
+    EXPECT_EQ(named<QComboBox>(hom, "ComboBox_hp_homing_method")->currentIndex(), 35);
     EXPECT_TRUE(writes().empty());
 }
 
@@ -259,31 +255,32 @@ TEST_F(Kx2Ds402Pos, OnlyTheShownTabIsPolled)
 TEST_F(Kx2Ds402Pos, EditorsRefuseOutOfRange)
 {
     auto* pos = make<TKX2Frame_CanDS402_Position>(&KX2node_ds402_position, 0);
-    auto* ctrl = make<TKX2Frame_CanDS402_Pos_Crtl>(&KX2node_ds402_pos_ctrl, 0);
-    auto* hom = make<TKX2Frame_CanDS402_Homing>(&KX2node_ds402_homing, 0);
+    auto* ctrl = make<Descpage>(&KX2node_ds402_pos_ctrl, 0);
+    auto* hom = make<Descpage>(&KX2node_ds402_homing, 0);
     struct Case {
-        Kx2fb_edit* edit;
+        Vpage* page;
+        QLineEdit* memo;
         const char* text;
         std::size_t offset;
-    } refused[] = {{pos->pos_rif, "-2147483648", 1728},
-                   {pos->pos_speed, "0", 1732},
-                   {ctrl->pos_error_time_out, "0", 1352},
-                   {hom->hp_speed_switch_search, "0", 1628},
-                   {hom->hp_time_bm, "9", 1644}};
+    } refused[] = {{pos, pos->pos_rif->memo(), "-2147483648", 1728},
+                   {pos, pos->pos_speed->memo(), "0", 1732},
+                   {ctrl, memo_of(ctrl, "FlowPanel_pos_error_time_out"), "0", 1352},
+                   {hom, memo_of(hom, "FlowPanel_hp_speed_switch_search"), "0", 1628},
+                   {hom, memo_of(hom, "FlowPanel_hp_time_bm"), "9", 1644}};
     for (const Case& c : refused) {
         SCOPED_TRACE(c.text);
         put<std::uint32_t>(img(0, c.offset), 0x0000002A);
-        c.edit->show_value();
+        c.page->show_values();
         {
             ExpectMessages range([](const UiMessage&) { return true; }, UI_ID_OK, ExpectMessages::Required);
-            type_enter(c.edit, c.text);
+            type_enter_line(c.memo, c.text);
         }
         EXPECT_EQ(get<std::uint32_t>(img(0, c.offset)) & (c.offset == 1352 || c.offset == 1644 ? 0xFFFFu : ~0u), 42u);
     }
     link.take();
     type_enter(pos->pos_rif, "-2147483647");
     EXPECT_EQ(get<std::int32_t>(img(0, 1728)), -2147483647);
-    type_enter(ctrl->pos_error_win, "0");
+    type_enter_line(memo_of(ctrl, "FlowPanel_pos_error_win"), "0");
     EXPECT_EQ(get<std::uint32_t>(img(0, 1344)), 0u);
     const auto w = writes();
     ASSERT_EQ(w.size(), 2u);
@@ -291,7 +288,7 @@ TEST_F(Kx2Ds402Pos, EditorsRefuseOutOfRange)
     EXPECT_EQ(w[1].first, 0x6065);
 
     // the home shift is a 32-bit object: a value beyond 16 bits reaches the drive whole
-    type_enter(hom->hp_pos, "-100000");
+    type_enter_line(memo_of(hom, "FlowPanel_hp_pos"), "-100000");
     EXPECT_EQ(get<std::int32_t>(img(0, 1624)), -100000);
     const auto shift = link.take(4);
     ASSERT_EQ(shift.size(), 1u);
@@ -306,17 +303,17 @@ TEST_F(Kx2Ds402Pos, InterpolationShowsDriveValues)
 {
     put<std::uint8_t>(img(0, 7168), 200);
     put<std::int8_t>(img(0, 7169), -3);
-    auto* ip = make<TKX2Frame_CanDS402_Interp>(&KX2node_ds402_interp, 0);
-    EXPECT_EQ(ip->Panel_ip_time_units_dat->text(), "200");
-    EXPECT_EQ(ip->Panel_ip_time_index_dat->text(), "-3");
+    auto* ip = make<Descpage>(&KX2node_ds402_interp, 0);
+    EXPECT_EQ(named<QLabel>(ip, "Panel_ip_time_units_dat")->text(), "200");
+    EXPECT_EQ(named<QLabel>(ip, "Panel_ip_time_index_dat")->text(), "-3");
     put<std::uint8_t>(img(4, 7168), 250);
     put<std::int16_t>(img(4, 7156), -1);
     put<std::int32_t>(&KX2rt.position_error_l, -9);
     link.tick(60);
     ip->tick();  // the PC is in control (0x09): the values are taken all the same
-    EXPECT_EQ(ip->Panel_ip_time_units_dat->text(), "250");
-    EXPECT_EQ(ip->Panel_ip_interpol_mode_select_dat->text(), "-1");
-    EXPECT_EQ(ip->Panel_pos_error_dat->text(), "-9");
+    EXPECT_EQ(named<QLabel>(ip, "Panel_ip_time_units_dat")->text(), "250");
+    EXPECT_EQ(named<QLabel>(ip, "Panel_ip_interpol_mode_select_dat")->text(), "-1");
+    EXPECT_EQ(named<QLabel>(ip, "Panel_pos_error_dat")->text(), "-9");
     const auto reads = link.take(30);
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0].entries.size(), 6u);
@@ -329,28 +326,29 @@ TEST_F(Kx2Ds402Pos, DriveFileSendsNothing)
     put<std::uint8_t>(img(1, 7185), 0x04);
     put<std::int8_t>(img(1, 7152), 17);
     auto* pos = make<TKX2Frame_CanDS402_Position>(&KX2node_ds402_position, 1);
-    auto* ctrl = make<TKX2Frame_CanDS402_Pos_Crtl>(&KX2node_ds402_pos_ctrl, 1);
-    auto* inx = make<TKX2Frame_CanDS402_Pos_Inx_Tac>(&KX2node_ds402_pos_inx, 1);
-    auto* hom = make<TKX2Frame_CanDS402_Homing>(&KX2node_ds402_homing, 1);
-    auto* ip = make<TKX2Frame_CanDS402_Interp>(&KX2node_ds402_interp, 1);
-    for (QLabel* l : {pos->live_dat[0], pos->live_dat[5], ctrl->Panel_pos_mis_dat, inx->Panel_pos_error_dat,
-                      hom->Panel_pos_mis_dat, ip->Panel_pos_mis_dat, ip->Panel_pos_error_dat})
+    auto* ctrl = make<Descpage>(&KX2node_ds402_pos_ctrl, 1);
+    auto* inx = make<Descpage>(&KX2node_ds402_pos_inx, 1);
+    auto* hom = make<Descpage>(&KX2node_ds402_homing, 1);
+    auto* ip = make<Descpage>(&KX2node_ds402_interp, 1);
+    for (QLabel* l : {pos->live_dat[0], pos->live_dat[5], named<QLabel>(ctrl, "Panel_pos_mis_dat"),
+                      named<QLabel>(inx, "Panel_pos_error_dat"), named<QLabel>(hom, "Panel_pos_mis_dat"),
+                      named<QLabel>(ip, "Panel_pos_mis_dat"), named<QLabel>(ip, "Panel_pos_error_dat")})
         EXPECT_EQ(l->text(), "-----");
     EXPECT_EQ(pos->pos_jerk_time->box->currentIndex(), 1);
-    EXPECT_EQ(hom->homing_method->box->currentIndex(), 19);
-    for (TKX2Frame_fbus* f : std::initializer_list<TKX2Frame_fbus*>{pos, ctrl, inx, hom, ip})
-        EXPECT_FALSE(f->Timer_com->isActive());
+    EXPECT_EQ(named<QComboBox>(hom, "ComboBox_hp_homing_method")->currentIndex(), 19);
+    for (Vpage* f : std::initializer_list<Vpage*>{pos, ctrl, inx, hom, ip})
+        EXPECT_FALSE(fb_timer_active(f));
 
-    ctrl->CheckBox_enable_pos_limit->click();
-    hom->homing_method->box->setCurrentIndex(0);
+    named<QCheckBox>(ctrl, "CheckBox_enable_pos_limit")->click();
+    pick(named<QComboBox>(hom, "ComboBox_hp_homing_method"), 0);
     pos->pos_jerk_time->box->setCurrentIndex(0);
-    type_enter(inx->pos_tac, "-5");
+    type_enter_line(memo_of(inx, "FlowPanel_pos_tac"), "-5");
     EXPECT_EQ(*img(1, 7185), 0x01);
     EXPECT_EQ(get<std::int8_t>(img(1, 7152)), -4);
     EXPECT_EQ(get<std::int32_t>(img(1, 1748)), -5);
     link.tick(200);
-    for (TKX2Frame_fbus* f : std::initializer_list<TKX2Frame_fbus*>{pos, ctrl, inx, hom, ip})
-        f->tick();
+    for (Vpage* f : std::initializer_list<Vpage*>{pos, ctrl, inx, hom, ip})
+        fb_tick(f);
     EXPECT_TRUE(link.take().empty());
 }
 

@@ -18,9 +18,7 @@
 #include "core/Vpage.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_GearBox.h"
-#include "kx2/fieldbus/KX2Frm_CanDS402_Homing.h"
-#include "kx2/fieldbus/KX2Frm_CanDS402_Interp.h"
-#include "kx2/fieldbus/KX2Frm_CanDS402_Pos_Crtl.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Position.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2pages/Kx2simwindow.h"
@@ -46,10 +44,11 @@ TEST_F(Ds402PosSim, LivePositionsMove)
 {
     connect_window(0, KX2_BUS_CANOPEN);
     open_page(&KX2node_ds402_interp);
-    auto* ip = shown<TKX2Frame_CanDS402_Interp>();
+    auto* ip = shown<Descpage>();
     ASSERT_TRUE(ip);
-    const QString mis = ip->Panel_pos_mis_dat->text();
-    EXPECT_TRUE(pump_until([&] { return ip->Panel_pos_mis_dat->text() != mis; }));
+    QLabel* mis_dat = named<QLabel>(ip, "Panel_pos_mis_dat");
+    const QString mis = mis_dat->text();
+    EXPECT_TRUE(pump_until([&] { return mis_dat->text() != mis; }));
 
     open_page(&KX2node_ds402_position);
     auto* pos = shown<TKX2Frame_CanDS402_Position>();
@@ -87,8 +86,8 @@ TEST_F(Ds402PosSim, WhatTheMasterRewritesShows)
          }},
         {&KX2node_ds402_pos_ctrl, 7185, 1,
          [](Vpage* p, int flags) {
-             auto* f = dynamic_cast<TKX2Frame_CanDS402_Pos_Crtl*>(p);
-             return f && f->CheckBox_enable_pos_limit->isChecked() == bool(flags & 0x01);
+             auto* box = p ? named<QCheckBox>(p, "CheckBox_enable_pos_limit") : nullptr;
+             return box && box->isChecked() == bool(flags & 0x01);
          }},
         {&KX2node_ds402_gearbox, 1666, 2,
          [](Vpage* p, int numerator) {
@@ -97,8 +96,8 @@ TEST_F(Ds402PosSim, WhatTheMasterRewritesShows)
          }},
         {&KX2node_ds402_homing, 7152, 1,
          [](Vpage* p, int method) {
-             auto* f = dynamic_cast<TKX2Frame_CanDS402_Homing*>(p);
-             const int item = f ? f->homing_method->box->currentIndex() : -1;
+             auto* box = p ? named<QComboBox>(p, "ComboBox_hp_homing_method") : nullptr;
+             const int item = box ? box->currentIndex() : -1;
              return item >= 0 && KX2homing_methods[item] == method;
          }},
     };

@@ -14,7 +14,7 @@
 #include "core/Vpage.h"
 #include "kx2/fieldbus/KX2Frm_mdb_input.h"
 #include "kx2/fieldbus/KX2Frm_mdb_pos_hp.h"
-#include "kx2/fieldbus/KX2Frm_mdb_pos_jog.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
@@ -494,21 +494,22 @@ TEST_F(Kx2MdbInput, HomingAndJogEditorsWrite)
     struct Case {
         const char* name;
         const _Page_Node* node;
-        std::function<Kx2fb_edit*()> edit;
+        std::function<QLineEdit*()> edit;
         const char* text;
         std::size_t offset;
         int width;
         std::uint32_t raw;
     } cases[] = {
         {"current limit", &KX2node_mdb_pos_hp,
-         [] { return page<TKX2Frame_mdb_pos_hp>(&KX2node_mdb_pos_hp, 0)->hp_cor_bm; }, "95.0", 1642, 2, 950},
-        {"home shift", &KX2node_mdb_pos_hp, [] { return page<TKX2Frame_mdb_pos_hp>(&KX2node_mdb_pos_hp, 0)->hp_pos; },
-         "-100000", 1624, 4, std::uint32_t(-100000)},
+         [] { return page<TKX2Frame_mdb_pos_hp>(&KX2node_mdb_pos_hp, 0)->hp_cor_bm->memo(); }, "95.0", 1642, 2, 950},
+        {"home shift", &KX2node_mdb_pos_hp,
+         [] { return page<TKX2Frame_mdb_pos_hp>(&KX2node_mdb_pos_hp, 0)->hp_pos->memo(); }, "-100000", 1624, 4,
+         std::uint32_t(-100000)},
         {"search speed", &KX2node_mdb_axis_hp,
-         [] { return page<TKX2Frame_mdb_pos_hp>(&KX2node_mdb_axis_hp, 0)->vel_search; }, "2147483647", 1628, 4,
+         [] { return page<TKX2Frame_mdb_pos_hp>(&KX2node_mdb_axis_hp, 0)->vel_search->memo(); }, "2147483647", 1628, 4,
          2147483647u},
         {"jog deceleration", &KX2node_mdb_jog_cam,
-         [] { return page<TKX2Frame_mdb_pos_jog>(&KX2node_mdb_jog_cam, 0)->pos_jog_dec; }, "70000", 1340, 4, 70000},
+         [] { return memo_of(page_of(&KX2node_mdb_jog_cam, 0), "FlowPanel_pos_jog_dec"); }, "70000", 1340, 4, 70000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -533,17 +534,17 @@ TEST_F(Kx2MdbInput, HomingAndJogEditorsWrite)
 TEST_F(Kx2MdbInput, JogNodesShareTheFields)
 {
     page_create(&KX2node_mdb_jog_cam, 0, &area);
-    type_enter(page<TKX2Frame_mdb_pos_jog>(&KX2node_mdb_jog_cam, 0)->pos_jog_rif, "4321");
+    type_enter(memo_of(page_of(&KX2node_mdb_jog_cam, 0), "FlowPanel_pos_jog_rif"), "4321");
     page_destroy(&KX2node_mdb_jog_cam, 0);
     for (const _Page_Node* node : {&KX2node_mdb_jog_pos, &KX2node_mdb_jog_gearbox}) {
         page_create(node, 0, &area);
-        auto* f = page<TKX2Frame_mdb_pos_jog>(node, 0);
+        Vpage* f = page_of(node, 0);
         ASSERT_TRUE(f);
-        EXPECT_EQ(f->pos_jog_rif->memo()->text(), "4321");
-        EXPECT_EQ(caption(f->pos_jog_acc->host()), "[0614h,0615h] Accel.");
+        EXPECT_EQ(memo_of(f, "FlowPanel_pos_jog_rif")->text(), "4321");
+        EXPECT_EQ(caption(named<QWidget>(f, "FlowPanel_pos_jog_acc")), "[0614h,0615h] Accel.");
         link.take();
         link.tick(51);
-        f->tick();
+        fb_tick(f);
         auto reads = link.take(30);
         ASSERT_EQ(reads.size(), 1u);
         EXPECT_EQ(reads[0].entries, (std::vector<std::pair<std::uint16_t, std::uint8_t>>{
@@ -552,7 +553,7 @@ TEST_F(Kx2MdbInput, JogNodesShareTheFields)
         page_destroy(node, 0);
     }
     page_create(&KX2node_mdb_jog_pos, 1, &area);
-    EXPECT_FALSE(page<TKX2Frame_mdb_pos_jog>(&KX2node_mdb_jog_pos, 1)->Timer_com->isActive());
+    EXPECT_FALSE(fb_timer_active(page_of(&KX2node_mdb_jog_pos, 1)));
 }
 
 }  // namespace

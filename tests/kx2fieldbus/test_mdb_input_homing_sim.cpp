@@ -10,7 +10,7 @@
 #include "core/Bytes.h"
 #include "kx2/fieldbus/KX2Frm_mdb_input.h"
 #include "kx2/fieldbus/KX2Frm_mdb_pos_hp.h"
-#include "kx2/fieldbus/KX2Frm_mdb_pos_jog.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2simwindow.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
@@ -85,11 +85,11 @@ TEST_F(MdbInputSim, HomingAndJogEditsReachTheDrive)
     f->hp_modo->box->setCurrentIndex(19);
     EXPECT_TRUE(pump_until([this] { return sim16(1640) == 17; }));
     open_page(&KX2node_mdb_jog_cam);
-    auto* j = dynamic_cast<TKX2Frame_mdb_pos_jog*>(page_of(&KX2node_mdb_jog_cam, 0));
-    ASSERT_TRUE(j);
-    j->pos_jog_acc->memo()->setText("123456");
+    QLineEdit* acc = memo_of(page_of(&KX2node_mdb_jog_cam, 0), "FlowPanel_pos_jog_acc");
+    ASSERT_TRUE(acc);
+    acc->setText("123456");
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(j->pos_jog_acc->memo(), &press);
+    QApplication::sendEvent(acc, &press);
     EXPECT_TRUE(pump_until([this] {
         std::lock_guard<std::mutex> g(sim->m);
         return rd_le32(sim->image + 1336) == 123456u;

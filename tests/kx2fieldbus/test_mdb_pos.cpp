@@ -13,7 +13,7 @@
 
 #include "core/Globvar.h"
 #include "core/Vpage.h"
-#include "kx2/fieldbus/KX2Frm_mdb_pos_ctrl.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2/fieldbus/KX2Frm_mdb_pos_par.h"
 #include "kx2/fieldbus/KX2Frm_mdb_pos_tac.h"
 #include "kx2/main/Kx2treelist.h"
@@ -29,7 +29,9 @@ constexpr std::size_t FLAGS = 1780;  // positioner input word 0600h
 using Entries = std::vector<std::pair<std::uint16_t, std::uint8_t>>;
 using Writes = std::vector<std::pair<std::uint16_t, std::uint32_t>>;
 
-TKX2Frame_mdb_pos_ctrl* ctrl(int i) { return dynamic_cast<TKX2Frame_mdb_pos_ctrl*>(page_of(&KX2node_mdb_pos_ctrl, i)); }
+Vpage* ctrl(int i) { return page_of(&KX2node_mdb_pos_ctrl, i); }
+QLineEdit* error_max(int i) { return memo_of(ctrl(i), "FlowPanel_error_max"); }
+QLineEdit* error_time(int i) { return memo_of(ctrl(i), "FlowPanel_error_time"); }
 TKX2Frame_mdb_pos_par* par(int i) { return dynamic_cast<TKX2Frame_mdb_pos_par*>(page_of(&KX2node_mdb_pos_par, i)); }
 TKX2Frame_mdb_pos_tac* tac(int i) { return dynamic_cast<TKX2Frame_mdb_pos_tac*>(page_of(&KX2node_mdb_pos_tac, i)); }
 
@@ -101,12 +103,12 @@ TEST_F(Kx2MdbPos, PagesPollTheirRegisters)
         for (int k = 0; k < 3; ++k) {
             SCOPED_TRACE(std::string(page_node_title(nodes[k], 1)) + " bus " + std::to_string(bus));
             page_create(nodes[k], 0, &area);
-            auto* f = dynamic_cast<TKX2Frame_fbus*>(page_of(nodes[k], 0));
-            ASSERT_TRUE(f);
-            EXPECT_EQ(f->Timer_com->interval(), 10);
+            Vpage* f = page_of(nodes[k], 0);
+            ASSERT_TRUE(f && fb_timer(f));
+            EXPECT_EQ(fb_timer(f)->interval(), 10);
             link.take();
             link.tick(51);
-            f->tick();
+            fb_tick(f);
             auto reads = link.take(30);
             ASSERT_EQ(reads.size(), 1u);
             EXPECT_EQ(reads[0].cls, KX2_DICT_MODBUS);
@@ -125,11 +127,11 @@ TEST_F(Kx2MdbPos, OtherFieldbusAsksForNothing)
     for (const _Page_Node* n : nodes) {
         SCOPED_TRACE(page_node_title(n, 1));
         page_create(n, 0, &area);
-        auto* f = dynamic_cast<TKX2Frame_fbus*>(page_of(n, 0));
+        Vpage* f = page_of(n, 0);
         ASSERT_TRUE(f);
         page_set_texts(n, 0);
         link.tick(100);
-        f->tick();
+        fb_tick(f);
         EXPECT_TRUE(link.take().empty());
         page_destroy(n, 0);
     }
@@ -252,23 +254,25 @@ TEST_F(Kx2MdbPos, EditsWriteAndRefuseOutOfRange)
     struct Case {
         const char* name;
         const _Page_Node* node;
-        std::function<Kx2fb_edit*()> edit;
+        std::function<QLineEdit*()> edit;
         const char* text;
         std::size_t offset;
         bool accepted;
         std::uint16_t reg;
     } cases[] = {
-        {"error max", &KX2node_mdb_pos_ctrl, [] { return ctrl(0)->error_max; }, "2147483647", 1344, true, 0x040E},
-        {"error max 0", &KX2node_mdb_pos_ctrl, [] { return ctrl(0)->error_max; }, "0", 1344, false, 0},
-        {"error time 9", &KX2node_mdb_pos_ctrl, [] { return ctrl(0)->error_time; }, "9", 1352, false, 0},
-        {"error time 10001", &KX2node_mdb_pos_ctrl, [] { return ctrl(0)->error_time; }, "10001", 1352, false, 0},
-        {"error time 10", &KX2node_mdb_pos_ctrl, [] { return ctrl(0)->error_time; }, "10", 1352, true, 0x0410},
-        {"time 0", &KX2node_mdb_pos_par, [] { return par(0)->pos_time_smooth; }, "0", 1786, false, 0},
-        {"time 65535", &KX2node_mdb_pos_par, [] { return par(0)->pos_time_smooth; }, "65535", 1786, true, 0x061E},
-        {"home offset", &KX2node_mdb_pos_par, [] { return par(0)->pos_home_offset; }, "-2147483648", 1752, true,
+        {"error max", &KX2node_mdb_pos_ctrl, [] { return error_max(0); }, "2147483647", 1344, true, 0x040E},
+        {"error max 0", &KX2node_mdb_pos_ctrl, [] { return error_max(0); }, "0", 1344, false, 0},
+        {"error time 9", &KX2node_mdb_pos_ctrl, [] { return error_time(0); }, "9", 1352, false, 0},
+        {"error time 10001", &KX2node_mdb_pos_ctrl, [] { return error_time(0); }, "10001", 1352, false, 0},
+        {"error time 10", &KX2node_mdb_pos_ctrl, [] { return error_time(0); }, "10", 1352, true, 0x0410},
+        {"time 0", &KX2node_mdb_pos_par, [] { return par(0)->pos_time_smooth->memo(); }, "0", 1786, false, 0},
+        {"time 65535", &KX2node_mdb_pos_par, [] { return par(0)->pos_time_smooth->memo(); }, "65535", 1786, true,
+         0x061E},
+        {"home offset", &KX2node_mdb_pos_par, [] { return par(0)->pos_home_offset->memo(); }, "-2147483648", 1752, true,
          0x060D},
-        {"threshold", &KX2node_mdb_pos_par, [] { return par(0)->delta_pos_reached; }, "123456", 1776, true, 0x062D},
-        {"input-x position", &KX2node_mdb_pos_tac, [] { return tac(0)->pos_tac; }, "-5", 1748, true, 0x061F},
+        {"threshold", &KX2node_mdb_pos_par, [] { return par(0)->delta_pos_reached->memo(); }, "123456", 1776, true,
+         0x062D},
+        {"input-x position", &KX2node_mdb_pos_tac, [] { return tac(0)->pos_tac->memo(); }, "-5", 1748, true, 0x061F},
     };
     link.set_edit_state(0x09);
     kx2_set_image16(0, FLAGS, 0x0008);  // rounding by time: the time edit is open
@@ -279,7 +283,7 @@ TEST_F(Kx2MdbPos, EditsWriteAndRefuseOutOfRange)
         link.take();
         if (c.accepted) {
             type_enter(c.edit(), c.text);
-            EXPECT_EQ(c.edit()->memo()->text(), c.text);
+            EXPECT_EQ(c.edit()->text(), c.text);
             const Writes w = writes();
             ASSERT_EQ(w.size(), 1u);
             EXPECT_EQ(w[0].first, c.reg);
@@ -332,7 +336,7 @@ TEST_F(Kx2MdbPos, RefreshOnlyUnderTheMaster)
         std::memcpy(&KX2rt.mdb_0305_l, &pos, 4);
         link.tick(10);
         for (const _Page_Node* n : nodes)
-            dynamic_cast<TKX2Frame_fbus*>(page_of(n, 0))->tick();
+            fb_tick(page_of(n, 0));
         EXPECT_EQ(kx2_image16(0, FLAGS), c.taken ? 0x003A : 0x0020) << "only bits 1, 3 and 4, never bit 5 or 15";
         EXPECT_EQ(par(0)->pos_jerk_time->box->currentIndex(), c.taken ? 1 : 0);
         EXPECT_EQ(par(0)->CheckBox_limit_pos->isChecked(), c.taken);
@@ -340,7 +344,7 @@ TEST_F(Kx2MdbPos, RefreshOnlyUnderTheMaster)
         EXPECT_EQ(tac(0)->Panel_flgx_pos->text(), c.taken ? "003Ah" : "0020h");
         EXPECT_EQ(par(0)->pos_profile_type->box->currentIndex(), c.taken ? 1 : 0);
         EXPECT_EQ(get32(Qx.kx2.par[0].raw + 1344), c.taken ? 777u : 100u);
-        EXPECT_EQ(ctrl(0)->error_max->memo()->text(), c.taken ? "777" : "100");
+        EXPECT_EQ(error_max(0)->text(), c.taken ? "777" : "100");
         EXPECT_EQ(tac(0)->Panel_mdb_pos_mis_dat->text(), c.image_read ? "-4321" : "0");
         EXPECT_TRUE(link.take(4).empty()) << "a polled change sends nothing";
         link.answer_list();
@@ -356,15 +360,15 @@ TEST_F(Kx2MdbPos, FileCopySendsNothing)
     for (const _Page_Node* n : nodes) {
         SCOPED_TRACE(page_node_title(n, 1));
         page_create(n, 1, &area);
-        auto* f = dynamic_cast<TKX2Frame_fbus*>(page_of(n, 1));
-        EXPECT_FALSE(f->Timer_com->isActive());
+        Vpage* f = page_of(n, 1);
+        EXPECT_FALSE(fb_timer_active(f));
         link.tick(100);
-        f->tick();
+        fb_tick(f);
     }
     EXPECT_TRUE(tac(1)->Panel_mdb_pos_mis_dat->text().isEmpty());
     EXPECT_TRUE(tac(1)->CheckBox_enable_inx_tac->isEnabled());
     EXPECT_TRUE(par(1)->pos_profile_type->box->isEnabled());
-    type_enter(ctrl(1)->error_max, "4242");
+    type_enter(error_max(1), "4242");
     EXPECT_EQ(get32(Qx.kx2.par[1].raw + 1344), 4242u);
     EXPECT_TRUE(link.take().empty());
 }

@@ -14,7 +14,7 @@
 
 #include "core/Bytes.h"
 #include "core/Globvar.h"
-#include "kx2/fieldbus/KX2Frm_mdb_pos_ctrl.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2/fieldbus/KX2Frm_mdb_pos_par.h"
 #include "kx2/fieldbus/KX2Frm_mdb_pos_tac.h"
 #include "kx2/main/Kx2treelist.h"
@@ -65,10 +65,11 @@ TEST_F(Kx2MdbPosSim, OneEditPerPageReachesTheDrive)
     wr_le16(Qx.kx2.par[0].raw + 1780, 0x0020);
 
     open_page(&KX2node_mdb_pos_ctrl);
-    auto* c = shown<TKX2Frame_mdb_pos_ctrl>(&KX2node_mdb_pos_ctrl);
+    auto* c = shown<Descpage>(&KX2node_mdb_pos_ctrl);
     ASSERT_TRUE(c && c->isVisible());
-    ASSERT_TRUE(c->error_max->memo()->isEnabled());
-    type_enter(c->error_max, "4321");
+    QLineEdit* error_max = memo_of(c, "FlowPanel_error_max");
+    ASSERT_TRUE(error_max->isEnabled());
+    type_enter(error_max, "4321");
     EXPECT_TRUE(pump_until([this] { return sim32(1344) == 4321; }));
 
     open_page(&KX2node_mdb_pos_par);
@@ -108,10 +109,11 @@ TEST_F(Kx2MdbPosSim, WhatTheMasterWritesShows)
     EXPECT_FALSE(p->pos_jerk_time->box->isEnabled()) << "locked while the master controls the drive";
 
     open_page(&KX2node_mdb_pos_ctrl);
-    auto* c = shown<TKX2Frame_mdb_pos_ctrl>(&KX2node_mdb_pos_ctrl);
-    EXPECT_TRUE(pump_until([this, c] {
+    QLineEdit* error_max = memo_of(shown<Descpage>(&KX2node_mdb_pos_ctrl), "FlowPanel_error_max");
+    ASSERT_TRUE(error_max);
+    EXPECT_TRUE(pump_until([this, error_max] {
         const std::uint32_t v = sim32(1344);
-        return v > 1000 && c->error_max->memo()->text() == QString::number(v);
+        return v > 1000 && error_max->text() == QString::number(v);
     }));
 
     open_page(&KX2node_mdb_pos_tac);
@@ -166,9 +168,9 @@ void look(Kx2MdbPosSim& t, int line)
     t.shoot(line,
             {{&KX2node_mdb_pos_ctrl, a.c_str()}, {&KX2node_mdb_pos_par, b.c_str()}, {&KX2node_mdb_pos_tac, c.c_str()}},
             [](QWidget* page, const char* file) {
-                auto* f = dynamic_cast<TKX2Frame_fbus*>(page);
+                auto* f = dynamic_cast<Vpage*>(page);
                 ASSERT_TRUE(f) << file;
-                EXPECT_LE(f->Panel_frm->width(), 760) << file;
+                EXPECT_LE(f->page_size().width, 760) << file;
                 const QString lang = QString::number(SetDat.language);
                 expect_nothing_clipped(page, QString::fromUtf8(file) + " " + lang);
                 if (auto* p = dynamic_cast<TKX2Frame_mdb_pos_par*>(page)) {

@@ -2689,6 +2689,8 @@ QWidget* shown_fbus_page()
         return nullptr;
     if (auto* f = area->findChild<TKX2Frame_fbus*>())
         return f;
+    if (auto* d = area->findChild<Descpage*>())
+        return d;
     return area->findChild<TKX2Frame_mdb_control*>();
 }
 

@@ -1,20 +1,9 @@
 #pragma once
 // Modbus position setting page: the following-error supervision (maximum position
 // error and the time it may last). Also the drive's own page without fieldbus.
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include <cstdint>
 
-class TKX2Frame_mdb_pos_ctrl : public TKX2Frame_fbus {
-public:
-    explicit TKX2Frame_mdb_pos_ctrl(int image);
-
-    QGroupBox* GroupBox_pos_set = nullptr;
-    Kx2fb_edit *error_max = nullptr, *error_time = nullptr;
-
-    void show_values() override;
-    void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
-    void tick() override;
-};
+#include "core/Vpage.h"
 
 // Sets or clears one bit of the positioner input word 0600h of an image, leaving the
 // others as they are; image 0 commits it under the link's lock and sends the word.

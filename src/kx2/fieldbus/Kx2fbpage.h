@@ -18,6 +18,7 @@
 
 #include "core/Messaggi.h"
 #include "core/Vpage.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/pages/Kx2page.h"
 
 class QTabWidget;
@@ -127,13 +128,6 @@ struct Kx2fb_combo {
     void set_state(std::uint8_t edit_state) const;
     void* field() const { return KX2page_image(image).raw + offset; }
 };
-
-// Whether the image's fieldbus has the CANopen objects (CANopen, or EtherCAT with
-// CANopen over EtherCAT). A page may outlive its fieldbus (the drive changed it): it
-// then names and polls nothing until the page tree follows the new fieldbus.
-bool KX2fb_coe_bus(int image);
-// Whether the image's fieldbus is served by the Modbus dictionary (Modbus, or none).
-bool KX2fb_mdb_bus(int image);
 
 // Base of the fieldbus pages.
 

@@ -1,0 +1,103 @@
+#pragma once
+// What the KX2 fieldbus pages' descriptions share: the look of their controls, the
+// dictionary class of the DS402 reads, the fieldbus each page serves and the rows of
+// values the drive shows beside the parameters.
+#include <cstdint>
+
+#include "controls/Descpage.h"
+#include "model/Kx2rt.h"
+
+// Combo boxes and value panels in Arial of 14 pixels.
+constexpr std::uint8_t KX2FB_CONTROL_PX = 14;
+// The CANopen and EtherCAT dictionary class.
+constexpr std::int8_t KX2FB_DICT_DS402 = 2;
+// Spacing of the list reads of the slower pages.
+constexpr std::uint8_t KX2FB_SPACING_SLOW_MS = 100;
+
+// Whether the image's fieldbus has the CANopen objects (CANopen, or EtherCAT with
+// CANopen over EtherCAT). A page may outlive its fieldbus (the drive changed it): it
+// then names and polls nothing until the page tree follows the new fieldbus.
+bool KX2fb_coe_bus(int image);
+// Whether the image's fieldbus is served by the Modbus dictionary (Modbus, or none).
+bool KX2fb_mdb_bus(int image);
+
+// A value of the drive beside the parameters, captioned with its label, polled and
+// following the drive whoever controls it: a field of the image, or a run-time value
+// (`var`, landing in `landing`).
+constexpr Pagerow KX2fb_value_row(const char* caption, const char* value, std::uint16_t offset, Valtype type,
+                                  std::uint16_t flags = 0)
+{
+    return {.kind = Rowkind::Live,
+            .host = caption,
+            .ctl = value,
+            .offset = offset,
+            .type = type,
+            .flags = std::uint16_t(ROW_POLL | ROW_FOLLOW | ROW_PAR_CAPTION | flags)};
+}
+constexpr Pagerow KX2fb_live_row(const char* caption, const char* value, void* var, void* landing, Valtype type,
+                                 std::uint16_t flags = 0)
+{
+    return {.kind = Rowkind::Live,
+            .host = caption,
+            .ctl = value,
+            .type = type,
+            .flags = std::uint16_t(ROW_POLL | ROW_FOLLOW | ROW_PAR_CAPTION | flags),
+            .rt = var,
+            .rt_landing = landing};
+}
+// The measured position (6064h) and the position error of the DS402 pages; the file
+// window shows dashes.
+constexpr Pagerow KX2fb_pos_mis_row = KX2fb_live_row("Panel_pos_mis_str", "Panel_pos_mis_dat", &KX2rt.can_6064,
+                                                     &KX2rt.can_6064_l, Valtype::I32, ROW_FILE_DASH);
+constexpr Pagerow KX2fb_pos_error_row =
+    KX2fb_live_row("Panel_pos_error_str", "Panel_pos_error_dat", &KX2rt.position_error, &KX2rt.position_error_l,
+                   Valtype::I32, ROW_FILE_DASH);
+// A check box of one bit of a flag word with its on/off panel and the word in hex, at
+// the right of its caption panel; its caption is the word's index and a text. Polls take
+// the drive's whole word.
+constexpr Pagerow KX2fb_flag_row(const char* host, const char* box, const char* on_off, const char* hex,
+                                 std::uint16_t offset, Valtype type, std::uint8_t bit, const char* const* text)
+{
+    return {.kind = Rowkind::Check,
+            .host = host,
+            .ctl = box,
+            .aux = on_off,
+            .aux2 = hex,
+            .offset = offset,
+            .type = type,
+            .bit = bit,
+            .text = text,
+            .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION | ROW_VALUE_COLOUR | ROW_WHOLE};
+}
+// A combo box of a field, polled, captioned with the field's label, its text in the value
+// colour of the access rule; without a mapping an item is the value itself.
+constexpr Pagerow KX2fb_combo_row(const char* host, const char* combo, std::uint16_t offset, Valtype type,
+                                  std::int16_t width, const char* const* items, std::uint8_t count,
+                                  int (*item_of)(int) = nullptr, int (*value_of)(int) = nullptr)
+{
+    return {.kind = Rowkind::Combo,
+            .host = host,
+            .ctl = combo,
+            .offset = offset,
+            .type = type,
+            .width = width,
+            .items = items,
+            .item_count = count,
+            .item_of = item_of,
+            .value_of = value_of,
+            .flags = ROW_POLL | ROW_PAR_CAPTION | ROW_VALUE_COLOUR};
+}
+// A numeric edit of a field, polled.
+constexpr Pagerow KX2fb_edit_row(const char* host, std::uint16_t offset, Valtype type, std::uint8_t decimals,
+                                 double min, double max, std::int16_t width)
+{
+    return {.kind = Rowkind::Edit,
+            .host = host,
+            .offset = offset,
+            .type = type,
+            .decimals = decimals,
+            .min = min,
+            .max = max,
+            .width = width,
+            .flags = ROW_POLL};
+}
