@@ -3,6 +3,7 @@
 // control timer; and end to end against the simulated drive.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTimer>
 
 #include <QDir>
@@ -251,6 +252,20 @@ TEST_F(Remote, ModbusPositionerArrangementByManagement)
         for (std::size_t i = 0; i < std::size(names); ++i)
             EXPECT_EQ(bar->isItemVisible(mode(names[i])), c.shown[i] == 'x') << names[i];
     }
+    // A hidden "A/R" keeps its room: "Jog+" starts where it starts with "A/R" shown.
+    Qx.kx2.par[0].f.pos_management = 0;
+    bar->resize(bar->sizeHint());
+    const auto jog_left = [&](bool no_abs_rel) {
+        Qx.kx2.par[0].raw[1782] = no_abs_rel ? 0x08 : 0x00;
+        KX2main_layout_remote_panel();
+        bar->resize(bar->sizeHint());
+        QApplication::processEvents();
+        return mode("SpeedButton_mdb_pos_jog_piu")->geometry().left();
+    };
+    const int with_ar = jog_left(false);
+    EXPECT_GT(with_ar, mode("SpeedButton_mdb_pos_ass_relativ")->geometry().right());
+    EXPECT_EQ(jog_left(true), with_ar);
+    EXPECT_FALSE(mode("SpeedButton_mdb_pos_ass_relativ")->isVisible());
 }
 
 TEST_F(Remote, ControlTypeLabel)
@@ -751,6 +766,31 @@ TEST_P(EndToEndInputs, ForcedInputsReachTheDrive)
     w->SpeedButton_bus_remote->click();
     ASSERT_TRUE(pump_until([] { return KX2com_get_status().forced_inputs == 0; }));
     EXPECT_FALSE(w->SpeedButton_io[0]->isChecked());
+}
+
+// A stopping alarm releases the forced input that powers the drive, and the drive is
+// told: the virtual-input word without that input reaches it.
+TEST_P(EndToEndInputs, StoppingAlarmReleasesTheForcedPowerInput)
+{
+    ASSERT_TRUE(pump_until([&] { return w->SpeedButton_bus_remote->isEnabled(); }));
+    w->SpeedButton_bus_remote->click();
+    ASSERT_TRUE(pump_until([&] { return w->SpeedButton_io[0]->isEnabled(); }));
+    w->SpeedButton_io[0]->click();
+    w->SpeedButton_io[4]->click();  // an input of no enabling function stays forced
+    ASSERT_TRUE(pump_until([] { return KX2com_get_status().forced_inputs == 0x0011; }));
+    ASSERT_TRUE(pump_until([] { return Qx.kx2.app.drive_state == 3; }));
+    {
+        std::lock_guard g(sim.m);
+        sim.forced.clear();
+        sim.raise_alarm(1u << 2);  // overcurrent
+    }
+    EXPECT_TRUE(pump_until([&] { return !w->SpeedButton_io[0]->isChecked(); }));
+    EXPECT_TRUE(w->SpeedButton_io[4]->isChecked());
+    EXPECT_TRUE(pump_until([&] {
+        std::lock_guard g(sim.m);
+        return !sim.forced.empty() && sim.forced.back() == 0x0010;
+    }));
+    EXPECT_TRUE(pump_until([] { return KX2com_get_status().forced_inputs == 0x0010; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(NoBus, EndToEndInputs, ::testing::Values(0));

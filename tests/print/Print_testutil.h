@@ -11,13 +11,14 @@
 #include "core/Globvar.h"
 #include "print/Fz_print.h"
 
-// Records every text drawn with its position and pen colour; draws nothing else.
+// Records every text drawn with its position, width and pen colour; draws nothing else.
 class RecordEngine : public QPaintEngine {
 public:
     struct Text {
         QPointF pos;
         QString text;
         QColor color;
+        qreal width;  // in the canvas's pixels
     };
     std::vector<Text> texts;
 
@@ -29,7 +30,10 @@ public:
         if (s.state() & QPaintEngine::DirtyPen)
             pen_ = s.pen();
     }
-    void drawTextItem(const QPointF& p, const QTextItem& ti) override { texts.push_back({p, ti.text(), pen_.color()}); }
+    void drawTextItem(const QPointF& p, const QTextItem& ti) override
+    {
+        texts.push_back({p, ti.text(), pen_.color(), ti.width()});
+    }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
     void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
     void drawRects(const QRectF*, int) override {}
