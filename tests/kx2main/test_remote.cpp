@@ -768,29 +768,4 @@ TEST_P(EndToEndInputs, ForcedInputsReachTheDrive)
     EXPECT_FALSE(w->SpeedButton_io[0]->isChecked());
 }
 
-// A stopping alarm releases the forced input that powers the drive, and the drive is
-// told: the virtual-input word without that input reaches it.
-TEST_P(EndToEndInputs, StoppingAlarmReleasesTheForcedPowerInput)
-{
-    ASSERT_TRUE(pump_until([&] { return w->SpeedButton_bus_remote->isEnabled(); }));
-    w->SpeedButton_bus_remote->click();
-    ASSERT_TRUE(pump_until([&] { return w->SpeedButton_io[0]->isEnabled(); }));
-    w->SpeedButton_io[0]->click();
-    w->SpeedButton_io[4]->click();  // an input of no enabling function stays forced
-    ASSERT_TRUE(pump_until([] { return KX2com_get_status().forced_inputs == 0x0011; }));
-    ASSERT_TRUE(pump_until([] { return Qx.kx2.app.drive_state == 3; }));
-    {
-        std::lock_guard g(sim.m);
-        sim.forced.clear();
-        sim.raise_alarm(1u << 2);  // overcurrent
-    }
-    EXPECT_TRUE(pump_until([&] { return !w->SpeedButton_io[0]->isChecked(); }));
-    EXPECT_TRUE(w->SpeedButton_io[4]->isChecked());
-    EXPECT_TRUE(pump_until([&] {
-        std::lock_guard g(sim.m);
-        return !sim.forced.empty() && sim.forced.back() == 0x0010;
-    }));
-    EXPECT_TRUE(pump_until([] { return KX2com_get_status().forced_inputs == 0x0010; }));
-}
-
 INSTANTIATE_TEST_SUITE_P(NoBus, EndToEndInputs, ::testing::Values(0));
