@@ -12,7 +12,7 @@ root=$(cd "$(dirname "$0")" && pwd)
 build=${VANTREL_BUILD_DIR:-$root/build}
 asan_build=${VANTREL_ASAN_BUILD_DIR:-$root/build-asan}
 tsan_build=${VANTREL_TSAN_BUILD_DIR:-$root/build-tsan}
-tsan_tests=(test_link test_sim)
+tsan_tests=(test_link test_sim test_kx1 test_kx1fieldbus test_kx2main)
 
 run_suite() {
   (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
@@ -67,7 +67,8 @@ tsan_regex="^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
 # randomise more address bits than this ThreadSanitizer knows make it stop at start.
 # The tests that time the start of the separate simulator program are left to the runs
 # above: the instrumented program starts too slowly for their waits.
-(cd "$tsan_build" && TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1" \
+# Qt's own libraries are not instrumented: the suppressions name only their frames.
+(cd "$tsan_build" && TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" \
   GTEST_FILTER='-DriveSimProcess.*' \
   QT_QPA_PLATFORM=offscreen setarch "$(uname -m)" -R \
   ctest -R "$tsan_regex" --output-on-failure --parallel "$(nproc)" --timeout 900)

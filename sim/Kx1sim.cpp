@@ -36,6 +36,7 @@ Kx1Sim::Kx1Sim()
     wr_be32(image + KX1_OFF(res_1536) + 4, KX1can_emcy_codes[3]);
     wr_be32(image + KX1_OFF(res_1536) + 8, 0x0000FF42);
     image[KX1_OFF(res_1536) + 36] = 2;  // number of errors
+    seal();
     std::memcpy(stored, image, sizeof stored);
     // A cogging table of two harmonics, as a motor with 8 poles shows it.
     for (int i = 0; i < 256; ++i)
@@ -96,6 +97,17 @@ void Kx1Sim::set_emcy(const std::vector<std::uint32_t>& codes)
     for (std::size_t k = 0; k < 8; ++k)
         wr_be32(image + base + 4 * k, k < n ? codes[k] : 0);
     image[KX1_OFF(res_1536) + 36] = std::uint8_t(n);
+    seal();
+}
+
+void Kx1Sim::seal()
+{
+    for (std::uint8_t* b : {image, stored}) {
+        std::uint8_t x = 0;
+        for (std::size_t i = 1; i < KX1_PAR_SIZE; ++i)
+            x ^= b[i];
+        b[0] = x;
+    }
 }
 
 void Kx1Sim::set_fieldbus(std::uint16_t bus)
@@ -758,6 +770,7 @@ std::vector<std::uint8_t> Kx1Sim::handle(const std::uint8_t* f, std::size_t len,
     }
     default: break;
     }
+    seal();
     std::vector<std::uint8_t> r = kx1sim_frame(rcmd, out);
     if (fault(bad_crc))
         r.back() ^= 0x5A;

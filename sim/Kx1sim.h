@@ -283,6 +283,9 @@ public:
     static void msg_str(std::vector<std::uint8_t>& m, const char* s);
 
 private:
+    // Byte 0 of the image and of the stored copy: the XOR of their bytes 1..2411, kept
+    // after every change as the drive keeps it.
+    void seal();
     void run_motor();
     void proc_command(std::uint8_t code, std::uint8_t value);
     void zeroing_reply(std::uint8_t sel, std::vector<std::uint8_t>& out);

@@ -194,11 +194,11 @@ void TForm_tar_pos_sensor::show_prompt(Prompt p)
     const QString mode_text = msg3(msgc_mode_text[mode ? 1 : 0]);
     switch (p) {
     case Prompt::started:
-        set_text_box(RichEdit_taratura, {msg3(msgc_tuning), " ", mode_text + "...."}, Qt::darkGreen, false, 15,
+        set_text_box(RichEdit_taratura, {msg3(msgc_tuning) + " " + mode_text + "...."}, Qt::darkGreen, false, 15,
                      QPalette::Window);
         break;
     case Prompt::done:
-        set_text_box(RichEdit_taratura, {msg3(msgc_tuning), " ", mode_text + " Ok!"}, Qt::darkGreen, false, 16,
+        set_text_box(RichEdit_taratura, {msg3(msgc_tuning) + " " + mode_text + " Ok!"}, Qt::darkGreen, false, 16,
                      QPalette::Window);
         break;
     case Prompt::stopped:

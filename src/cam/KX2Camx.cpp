@@ -751,8 +751,19 @@ void TKX2Form_Camx::refresh_after_load()
     refill_view();
     init_cursors();
     _AppCam& c = C();
-    if (c.graph && c.count > 0)
-        c.graph->UpdatePoint(c.points[c.selected], c.selected);
+    if (c.count > 0)
+        graph_point(c.selected);
+}
+
+void TKX2Form_Camx::graph_point(std::uint16_t i)
+{
+    _AppCam& c = C();
+    if (!c.graph)
+        return;
+    const bool automatic = c.graph->view.auto_view != 0;
+    c.graph->UpdatePoint(c.points[i], i);
+    if (automatic)
+        c.graph->Rescale();
 }
 
 void TKX2Form_Camx::show_free_points()
@@ -805,8 +816,7 @@ void TKX2Form_Camx::commit_cell(std::uint16_t i)
     }
     c.points[i] = std::uint16_t(v);
     set_cell(i, c.points[i]);
-    if (c.graph)
-        c.graph->UpdatePoint(c.points[i], i);
+    graph_point(i);
     if (i == c.start_index)
         show_cursor_value(0);
     else if (i == c.end_index)
@@ -878,8 +888,7 @@ void TKX2Form_Camx::write_selected_value(int k)
     if (s >= c.count)
         return;
     c.points[s] = *val[k];
-    if (c.graph)
-        c.graph->UpdatePoint(c.points[s], s);
+    graph_point(s);
     set_cell(s, c.points[s]);
 }
 

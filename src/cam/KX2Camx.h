@@ -140,6 +140,9 @@ public:
     void check_cursors();
     void enable_curves(std::uint8_t on);
     void commit_cell(std::uint16_t i);
+    // Point i of the working copy into the graph. A graph showing everything keeps doing
+    // so, its scale following the new value; a zoomed or moved view stays as it is.
+    void graph_point(std::uint16_t i);
     void select_cursor_point(int c);
     void show_cursor_value(int c);
     void write_selected_value(int c);

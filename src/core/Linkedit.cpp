@@ -74,5 +74,12 @@ bool link_take_value(void* dst, const void* src, std::size_t n)
     if (std::memcmp(dst, src, n) == 0)
         return false;
     std::memmove(dst, src, n);
+    // A value the KX1 drive reported is what it holds: the copy of what the drive holds
+    // (image 2, which the change detection compares image 0 with) takes it too, so that
+    // only the user's edits count as changed data.
+    auto* image0 = reinterpret_cast<std::uint8_t*>(&Qx.kx1.par[0]);
+    const auto* q = static_cast<const std::uint8_t*>(dst);
+    if (std::less_equal<>()(image0, q) && std::less_equal<>()(q + n, image0 + sizeof(Qx.kx1.par[0])))
+        std::memmove(reinterpret_cast<std::uint8_t*>(&Qx.kx1.par[2]) + (q - image0), dst, n);
     return true;
 }

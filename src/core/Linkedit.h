@@ -14,5 +14,7 @@
 void link_commit_edit(void* dst, const void* src, std::size_t n);
 
 // Compares n bytes of dst with src and copies src over dst when they differ, both
-// under the image lock as above. Returns true when dst changed.
+// under the image lock as above. Returns true when dst changed. For a value the drive
+// reported: a field of the KX1 drive's image 0 so changed is also changed in image 2,
+// the copy of what the drive holds.
 bool link_take_value(void* dst, const void* src, std::size_t n);

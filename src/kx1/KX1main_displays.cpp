@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Globvar.h"
+#include "core/Linkedit.h"
 #include "core/Vpage.h"
 #include "core/Graph_draw.h"
 #include "core/Messaggi.h"
@@ -27,7 +28,14 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 QString t3(const char* const* t) { return msg_qtext(t, 0); }
 unsigned drive_line() { return (SetDat.kx1_flags >> 3) & 3; }
 const _Kx1_Par& P0() { return Qx.kx1.par[0]; }
-bool linear() { return P0().type_motor == 1; }
+// The link copies a newly read image over image 0 under its image lock: the motor type is
+// read under it too.
+bool linear()
+{
+    std::uint16_t type;
+    link_commit_edit(&type, kx1par_bytes(P0()) + KX1_OFF(type_motor), sizeof type);
+    return type == 1;
+}
 
 std::uint8_t stat_byte(const _Ser_Stat& s, std::size_t n)
 {

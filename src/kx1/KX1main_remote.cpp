@@ -9,6 +9,7 @@
 #include "controls/Remotebar.h"
 #include "core/Clock.h"
 #include "core/Globvar.h"
+#include "core/Linkedit.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1tree.h"
 #include "kx1/commissioning/KX1commissioning.h"
@@ -139,7 +140,13 @@ std::uint8_t stat_byte(const _Ser_Stat& s, std::size_t n)
 }
 bool local_control(const _Ser_Stat& s) { return stat_byte(s, 9) & 0x02; }
 bool answering() { return L().flags.load() & KX1_LINK_CONNECTED; }
-std::uint16_t bus_type() { return Qx.kx1.par[0].bus_type; }
+// read under the lock the link holds while it copies a newly read image over image 0
+std::uint16_t bus_type()
+{
+    std::uint16_t type;
+    link_commit_edit(&type, kx1par_bytes(Qx.kx1.par[0]) + KX1_OFF(bus_type), sizeof type);
+    return type;
+}
 
 void set_requests(std::uint8_t bits, bool on)
 {

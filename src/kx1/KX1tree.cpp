@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "core/Globvar.h"
+#include "core/Linkedit.h"
 #include "core/Vpage.h"
 #include "core/Pagetree.h"
 #include "kx1/blocks/KX1Frm_blocks.h"
@@ -268,7 +269,9 @@ QTreeWidgetItem* update_bus_on(QTreeWidget* tree, int image)
 {
     if (!tree || !valid_image(image))
         return nullptr;
-    const std::uint16_t type = Qx.kx1.par[image].bus_type;
+    // read under the lock the link holds while it copies a newly read image over image 0
+    std::uint16_t type;
+    link_commit_edit(&type, kx1par_bytes(Qx.kx1.par[image]) + KX1_OFF(bus_type), sizeof type);
     if (type == Qx.kx1.main.tree_bus_type[image])
         return nullptr;
     const bool updates = tree->updatesEnabled();

@@ -20,14 +20,15 @@ std::atomic<std::uint32_t> KX2com_ident_count{0};
 
 namespace {
 
-// A drive text into a 32-byte identity field: at most 31 characters, always
-// terminated, the rest zero (so that two fields compare byte by byte).
+// A drive text into a 32-byte identity field: at most 32 characters, the rest zero (so
+// that two fields compare byte by byte). A text of 32 characters fills the field with no
+// terminator; its readers bound it by the field's size.
 void put_ident_text(char* field, const char* text, std::size_t n)
 {
     constexpr std::size_t size = sizeof KX2rt.can_device_name;
     static_assert(sizeof KX2rt.can_sw_version == size && sizeof KX2rt.can_device_name_l == size);
-    if (n > size - 1)
-        n = size - 1;
+    if (n > size)
+        n = size;
     std::memset(field, 0, size);
     std::memcpy(field, text, n);
 }
@@ -300,7 +301,10 @@ bool rx_ident(const std::uint8_t* r, std::uint32_t len)
         // the identity objects the DS301 page shows
         KX2rt.can_product_code = code;
         KX2rt.can_revision = second;
-        put_ident_text(KX2rt.can_device_name, k.type_text, n);
+        // The device name takes up to 32 characters of the type text (the window's
+        // type text keeps 31 and its terminator).
+        put_ident_text(KX2rt.can_device_name, reinterpret_cast<const char*>(type),
+                       strnlen(reinterpret_cast<const char*>(type), std::min<std::size_t>(idr.left(), 32)));
         put_ident_text(KX2rt.can_sw_version, k.version_text, std::strlen(k.version_text));
         k.stat.state = std::uint8_t((k.stat.state & ~DRV_BOOT) | (boot ? DRV_BOOT : 0));
         k.stat_flags = k.stat.state;

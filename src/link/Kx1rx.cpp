@@ -413,6 +413,9 @@ void rx_obj_list()
             // missing): the values cannot be placed, so none lands.
             Qx.cm.deb.kx1.note_list_mismatch(l.list_count, need, end);
         } else {
+            // The landing fields lie mostly in the polled image, which the window takes
+            // values from under the image lock.
+            std::lock_guard<std::mutex> p(l.par_lock);
             for (unsigned i = 0; i < l.list_count; ++i) {
                 if (!(mask & (1u << (i % 32))))
                     continue;

@@ -38,6 +38,26 @@ void text(QPainter* c, const GRect& r, int align, const QString& s)
     graph_draw_text_rect(*c, r, align, s);
 }
 
+// A text wider than its box is set in a smaller size of its font, down to half of it,
+// so that a long name or value stays inside its column; what is still wider is cut at
+// the box's edges like any text.
+void column_text(QPainter* c, const GRect& r, int align, const QString& s)
+{
+    const QFont keep = c->font();
+    const int room = r.width() - 2;
+    int px = keep.pixelSize();
+    if (room > 0 && px > 1 && QFontMetrics(keep).horizontalAdvance(s) > room) {
+        QFont f = keep;
+        const int least = std::max(1, px / 2);
+        do {
+            f.setPixelSize(--px);
+        } while (px > least && QFontMetrics(f).horizontalAdvance(s) > room);
+        c->setFont(f);
+    }
+    text(c, r, align, s);
+    c->setFont(keep);
+}
+
 // A 1-pixel black frame along the box's edges.
 void frame(QPainter* c, const GRect& r) { fz_print_frame(c, r.left, r.top, r.right, r.bottom); }
 
@@ -72,11 +92,11 @@ void draw_row(QPainter* c, const _Prn_Line* l, const _Prw_Dat& d, float x, float
     frame(c, r);
     x += d.col_code + d.col_gap;
     set_style(c, 3);
-    text(c, box(x + d.text_inset, x + d.col_desc, y, h), 0, QString::fromUtf8(l->desc));
+    column_text(c, box(x + d.text_inset, x + d.col_desc, y, h), 0, QString::fromUtf8(l->desc));
     frame(c, box(x, x + d.col_desc, y, h));
     x += d.col_desc + d.col_gap;
     c->setPen(ui_color(l->value_color));
-    text(c, box(x, x + d.col_value - d.text_inset, y, h), 1, QString::fromUtf8(l->value));
+    column_text(c, box(x, x + d.col_value - d.text_inset, y, h), 1, QString::fromUtf8(l->value));
     c->setPen(ui_color(F[3].color));
     frame(c, box(x, x + d.col_value, y, h));
     x += d.col_value + d.col_gap;

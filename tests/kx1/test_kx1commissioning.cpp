@@ -401,6 +401,9 @@ TEST_F(Kx1CalibRun, StepsStoreTheResultByModeAndEndOnFaults)
         open(c.mode);
         w->BitBtn_start->click();
         EXPECT_EQ(drain(), std::vector<std::string>{c.mode ? "8:5:1" : "8:0:1"});
+        // one line: the word, the mode and the dots
+        EXPECT_EQ(w->RichEdit_taratura->toPlainText(),
+                  c.mode ? "Tuning Motor Poles...." : "Tuning Motor Poles + Offset....");
         tick();
         EXPECT_EQ(drain(), std::vector<std::string>{"cmd7"});
         reply(2, 5, 0x1000, 3);
@@ -412,6 +415,10 @@ TEST_F(Kx1CalibRun, StepsStoreTheResultByModeAndEndOnFaults)
             reply(6, 5, 16384, 3);
         tick();
         EXPECT_EQ(w->prompt(), c.prompt);
+        if (c.prompt == P::done) {
+            EXPECT_EQ(w->RichEdit_taratura->toPlainText(),
+                      c.mode ? "Tuning Motor Poles Ok!" : "Tuning Motor Poles + Offset Ok!");
+        }
         EXPECT_FALSE(w->running);
         EXPECT_EQ(Qx.kx1.par[0].motor_poles, c.poles);
         EXPECT_EQ(Qx.kx1.par[0].motor_128, c.offset_field);

@@ -155,7 +155,10 @@ TEST_F(Kx1Ds301Sim, EditStoreAndClearReachTheDrive)
     EXPECT_EQ(c->store_cell(1, 3).text, "65766173h");  // as the drive reports it
     EXPECT_EQ(c->store_cell(1, 1).text, "00000001h");
 
-    sim.set_emcy({0x2340, 0xFF05, 0x0001FF05});
+    {
+        std::lock_guard<std::mutex> g(sim.m);  // the drive's thread reads its image
+        sim.set_emcy({0x2340, 0xFF05, 0x0001FF05});
+    }
     auto* a = show<TKX1Frame_CanDS301_Emerg_Store>(&KX1node_ds301_emerg_store);
     ASSERT_TRUE(a);
     EXPECT_TRUE(run_until([a] { return a->alarm_cell(2, 2).text == "Overspeed"; }));
@@ -173,7 +176,10 @@ TEST_F(Kx1Ds301Sim, Screenshots)
     const char* shots = std::getenv("VANTREL_SCREENSHOT_DIR");
     if (!shots)
         GTEST_SKIP() << "VANTREL_SCREENSHOT_DIR not set";
-    sim.set_emcy({0x2340, 0xFF05});
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.set_emcy({0x2340, 0xFF05});
+    }
     w->resize(1250, 820);
     struct Page {
         _Page_Node* node;

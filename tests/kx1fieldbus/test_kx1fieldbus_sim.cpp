@@ -66,6 +66,14 @@ protected:
         std::memcpy(&v, kx1par_bytes(p) + offset, sizeof v);
         return v;
     }
+    template <class T>
+    static T get_image0(std::size_t offset)
+    {
+        std::lock_guard<std::mutex> g(Qx.kx1.link.par_lock);
+        T v;
+        std::memcpy(&v, kx1par_bytes(Qx.kx1.par[0]) + offset, sizeof v);
+        return v;
+    }
     void connect(std::uint16_t bus)
     {
         {
@@ -205,6 +213,61 @@ TEST_F(Kx1FieldbusSim, Ds402PagesShowTheDriveAndReachIt)
     EXPECT_TRUE(run_until([&] { return sim_field<std::int8_t>(2052) == 4; }));
     // The drive runs the mode: the display follows.
     EXPECT_TRUE(run_until([&] { return label(ctrl, "Panel_modes_of_operation_display") == "4"; }));
+}
+
+// The Modbus factors are 32-bit values in register pairs: while the master controls the
+// drive the factor page takes what the master wrote, both halves, into image 0.
+TEST_F(Kx1FieldbusSim, ModbusFactorsPolledUnderTheMasterAreWhole)
+{
+    connect(1);
+    ASSERT_EQ(Qx.kx1.link.main_state.load() & 0x08, 0);  // the master controls the drive
+    ASSERT_NE(show(&KX1node_mdb_factor), nullptr);
+    struct Factor {
+        std::size_t offset;
+        std::uint32_t value;
+    };
+    const Factor written[] = {{632, 0x00012345}, {636, 0x00020003}, {476, 0x00030000},
+                              {480, 61},         {484, 0x7FFF0001}, {488, 0x00010000}};
+    edit_sim_image([&](_Kx1_Par& p) {
+        for (const Factor& f : written)
+            std::memcpy(kx1par_bytes(p) + f.offset, &f.value, 4);
+    });
+    const auto image0_holds_them = [&] {
+        for (const Factor& f : written)
+            if (get_image0<std::uint32_t>(f.offset) != f.value)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(run_until(image0_holds_them));
+    // and keeps them over further polls
+    const int polls = sim.seen[30].load();
+    ASSERT_TRUE(run_until([&] { return sim.seen[30].load() > polls + 3; }));
+    EXPECT_TRUE(image0_holds_them());
+}
+
+// Values the master rewrites reach image 0 through the page's polling, but the data are
+// not the user's changes: closing asks nothing. The user's own edit still counts.
+TEST_F(Kx1FieldbusSim, ValuesTheMasterWritesAreNoChangedData)
+{
+    SetDat.kx1_flags &= std::uint8_t(~0x02);  // no automatic store
+    connect(1);
+    Descpage* var = show(&KX1node_mdb_ctrl_var);
+    ASSERT_NE(var, nullptr);
+    edit_sim_image([](_Kx1_Par& p) {
+        const std::uint32_t decel = 4321;
+        std::memcpy(kx1par_bytes(p) + 468, &decel, 4);
+    });
+    ASSERT_TRUE(run_until([] { return get_image0<std::uint32_t>(468) == 4321u; }));
+    const int polls = sim.seen[30].load();
+    ASSERT_TRUE(run_until([&] { return sim.seen[30].load() > polls + 3; }));
+    EXPECT_EQ(Qx.kx1.link.main_state.load() & 0x20, 0);
+    EXPECT_TRUE(KX1main_ask_save());  // no question
+
+    ASSERT_TRUE(run_until([&] { return w->SpeedButton_bus_remote->isEnabled(); }));
+    w->SpeedButton_bus_remote->click();
+    ASSERT_TRUE(run_until([] { return (Qx.kx1.link.main_state.load() & 0x08) != 0; }));
+    type_enter(var->edit<std::uint32_t>(0), "777");
+    EXPECT_TRUE(run_until([] { return (Qx.kx1.link.main_state.load() & 0x20) != 0; }));
 }
 
 // A drive on another fieldbus connected while a fieldbus page is shown: the page of the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "Kx1prn_testutil.h"
 #include "kx2/print/KX2prn.h"
@@ -315,9 +316,26 @@ TEST_F(Kx1PrnSets, CanopenRows)
     img(0)[1596 + 4] = 255;
     img(0)[2052] = 0xFF;  // modes of operation -1
     set16(0, 2048, 6);
-    KX1can_emcy_to_alarm(0);               // builds the code table
-    set32(0, 1540, KX1can_emcy_codes[3]);  // the emergency code of alarm number 2, code 3
-    set32(0, 1544, 0x0000ABCD);            // one the tables do not know
+    KX1can_emcy_to_alarm(0);  // builds the code table
+    // The error history: a known emergency code names its alarm in red; anything else
+    // (a code no alarm has, a value whose low word is 0 like the table's empty slots,
+    // a known code with a high word) prints "-----" in black.
+    struct Entry {
+        std::uint32_t value;
+        const char* desc;
+        const char* hex;
+        std::uint32_t colour;
+    };
+    const Entry history[] = {
+        {KX1can_emcy_codes[3], "MEM 1: Overcurrent", "00002340h", KX2PRN_RED},  // alarm number 2, code 3
+        {0x0000ABCD, "MEM 2: -----", "0000ABCDh", KX2PRN_BLACK},
+        {0x00002310, "MEM 3: -----", "00002310h", KX2PRN_BLACK},
+        {0x10230000, "MEM 4: -----", "10230000h", KX2PRN_BLACK},
+        {0x00012340, "MEM 5: -----", "00012340h", KX2PRN_BLACK},
+        {0, "MEM 6: -----", "00000000h", KX2PRN_BLACK},
+    };
+    for (unsigned k = 0; k < std::size(history); ++k)
+        set32(0, 1540 + 4 * k, history[k].value);
     build(0, 2);
     const auto tpdo = section_rows("DS301 TPDO2");
     ASSERT_GE(tpdo.size(), 3u);
@@ -330,11 +348,12 @@ TEST_F(Kx1PrnSets, CanopenRows)
     EXPECT_EQ(row("Quick stop option code").value, "[6] Quick stop ramp(Q.S.)");
     const auto alarms = section_rows("DS301 Alarms");
     ASSERT_EQ(alarms.size(), 10u);
-    EXPECT_EQ(alarms[2].colour, KX2PRN_RED);
-    EXPECT_EQ(alarms[2].desc, "MEM 1: Overcurrent");
-    EXPECT_EQ(alarms[3].desc, "MEM 2: -----");
-    EXPECT_EQ(alarms[3].value, "0000ABCDh");
-    EXPECT_EQ(alarms[3].colour, KX2PRN_BLACK);
+    for (unsigned k = 0; k < std::size(history); ++k) {
+        SCOPED_TRACE(history[k].hex);
+        EXPECT_EQ(alarms[2 + k].desc, history[k].desc);
+        EXPECT_EQ(alarms[2 + k].value, history[k].hex);
+        EXPECT_EQ(alarms[2 + k].colour, history[k].colour);
+    }
 
     img(0)[2052] = 5;
     set16(0, 2048, 3);

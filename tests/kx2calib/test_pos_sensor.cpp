@@ -114,6 +114,7 @@ TEST_F(Wizard, PolesAndOffsetStoreTheMeasuredValues)
     open(0, [](Kx2Sim& s) { s.calib.offset = 65535; });
     w->BitBtn_start->click();
     EXPECT_EQ(w->prompt(), Prompt::started);
+    EXPECT_EQ(w->RichEdit_taratura->toPlainText(), "Tuning Motor Poles + Offset....");
     ASSERT_TRUE(wait_ticking([&] { return w->prompt() == Prompt::done; }));
     EXPECT_EQ(Qx.kx2.par[0].f.encoder_offset, 35999);  // 65535 x 36000 / 65536, rounded down
     EXPECT_EQ(Qx.kx2.par[0].f.motor_poles, 4);
@@ -121,7 +122,7 @@ TEST_F(Wizard, PolesAndOffsetStoreTheMeasuredValues)
     EXPECT_EQ(w->Panel_offset_pos_sensor_grad->text(), QString::fromUtf8("359.99 \u00b0"));
     EXPECT_EQ(w->Panel_offset_pos_sensor->text(), "65535");
     EXPECT_EQ(w->ProgressBar_tar_resolv->value(), 100);
-    EXPECT_TRUE(w->RichEdit_taratura->toPlainText().contains("Motor Poles + Offset Ok!"));
+    EXPECT_EQ(w->RichEdit_taratura->toPlainText(), "Tuning Motor Poles + Offset Ok!");
     EXPECT_EQ(d->commands(), (std::vector<std::pair<int, int>>{{0, 1}}));
     EXPECT_FALSE(w->running);
 }

@@ -41,7 +41,8 @@ TEST(CalibShots, ThreeWindowsMidProcedureInThreeLanguages)
             ASSERT_TRUE(pump_until([&] { return w.BitBtn_start->isEnabled(); }));
             w.BitBtn_start->click();
             ASSERT_TRUE(pump_until([&] { return w.Panel_poli_motore->text() == "8  "; }));
-            EXPECT_TRUE(w.RichEdit_taratura->toPlainText().contains(msg3(msgc_tuning, lang)));
+            EXPECT_EQ(w.RichEdit_taratura->toPlainText(),
+                      msg3(msgc_tuning, lang) + " " + msg3(msgc_mode_text[0], lang) + "....");
             save(&w, QStringLiteral("pos_sensor_%1").arg(lang));
             w.BitBtn_stop->click();
             ASSERT_TRUE(pump_until([&] { return !d.in_sim([&] { return d.sim.calib.running; }); }));

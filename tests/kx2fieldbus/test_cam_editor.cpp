@@ -311,6 +311,44 @@ TEST_F(CamEditor, CellValues)
     }
 }
 
+// A graph that shows the whole cam follows its points: after points typed into the grid
+// or set through a cursor value the scale holds the new values; a zoomed graph keeps
+// its view.
+TEST_F(CamEditor, AutomaticScaleFollowsChangedPoints)
+{
+    _Cam_Blk flat = make_block({10});
+    std::fill(std::begin(flat.point), std::end(flat.point), std::uint16_t(0));
+    open(flat, 0);
+    const _Cmx_View& v = c.graph->view;
+    EXPECT_DOUBLE_EQ(v.scales[0].max, 10.0);  // all points equal: value +- 10
+    edit_cell(f, 1, "500");
+    edit_cell(f, 2, "1000");
+    EXPECT_EQ(v.auto_view, 1);
+    EXPECT_GE(v.scales[0].max, 1000.0);
+    EXPECT_LE(v.scales[0].min, 0.0);
+    EXPECT_DOUBLE_EQ(v.scales[0].max, v.scales[1].max);
+    // the end cursor's value written into its point
+    c.selected = 9;
+    c.end_value = 3000;
+    f->write_selected_value(2);
+    EXPECT_EQ(c.graph->GetPoint(9), 3000);
+    EXPECT_GE(v.scales[0].max, 3000.0);
+
+    // zoomed in: the view and its scale stay
+    const int l = v.plot_left + v.plot_width / 4, r = v.plot_left + v.plot_width / 2;
+    const int t = v.plot_bottom - v.plot_height + 5, b = v.plot_bottom - 5;
+    c.graph->on_image_mouse_down(Qt::LeftButton, Qt::LeftButton, l, t);
+    c.graph->on_image_mouse_move(Qt::LeftButton, r, b);
+    c.graph->on_image_mouse_up(Qt::LeftButton, Qt::NoButton, r, b);
+    ASSERT_EQ(v.auto_view, 0);
+    const double max = v.scales[0].max, x0 = v.x_min, x1 = v.x_max;
+    edit_cell(f, 3, "60000");
+    EXPECT_EQ(v.auto_view, 0);
+    EXPECT_DOUBLE_EQ(v.scales[0].max, max);
+    EXPECT_DOUBLE_EQ(v.x_min, x0);
+    EXPECT_DOUBLE_EQ(v.x_max, x1);
+}
+
 // KX2cam_set_enable as a decision table over image, edit state and fieldbus.
 TEST_F(CamEditor, SetEnable)
 {

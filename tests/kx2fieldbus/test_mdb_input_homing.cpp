@@ -115,33 +115,55 @@ TEST_F(Kx2MdbInput, FunctionAssignmentRule)
         unsigned input;
         std::uint16_t code;
         std::vector<std::uint16_t> after;
+        std::vector<unsigned> cleared;  // the inputs set to 0, in the order they are written
     } cases[] = {
-        {"4 clears 1, 2, 5 and another 4", 0, {1, 2, 5, 4, 3, 6, 0, 0}, 5, 4, {0, 0, 0, 0, 3, 4, 0, 0}},
-        {"3 clears 3 and 5 only", 0, {1, 2, 5, 4, 3, 6, 0, 0}, 7, 3, {1, 2, 0, 4, 0, 6, 0, 3}},
-        {"5 clears 1, 2, 3, 4", 0, {1, 2, 3, 4, 5, 6, 0, 0}, 7, 5, {0, 0, 0, 0, 0, 6, 0, 5}},
-        {"1 clears 1, 5, 4, not 2", 0, {1, 2, 5, 4, 0, 0, 0, 0}, 6, 1, {0, 2, 0, 0, 0, 0, 1, 0}},
-        {"2 clears 2, 5, 4, not 1", 0, {1, 2, 5, 4, 0, 0, 0, 0}, 6, 2, {1, 0, 0, 0, 0, 0, 2, 0}},
-        {"another function clears only its own code", 0, {7, 8, 7, 1, 0, 0, 0, 0}, 4, 7, {0, 8, 0, 1, 7, 0, 0, 0}},
+        {"4 clears 4, then 1, 2, 5", 0, {1, 2, 5, 4, 3, 6, 0, 0}, 5, 4, {0, 0, 0, 0, 3, 4, 0, 0}, {3, 0, 1, 2}},
+        {"3 clears 3, then 5", 0, {1, 2, 5, 4, 3, 6, 0, 0}, 7, 3, {1, 2, 0, 4, 0, 6, 0, 3}, {4, 2}},
+        {"5 clears 5, then 1, 2, 4, 3", 0, {1, 2, 3, 4, 5, 6, 0, 0}, 7, 5, {0, 0, 0, 0, 0, 6, 0, 5}, {4, 0, 1, 3, 2}},
+        {"1 clears 1, 5, 4, not 2", 0, {1, 2, 5, 4, 0, 0, 0, 0}, 6, 1, {0, 2, 0, 0, 0, 0, 1, 0}, {0, 2, 3}},
+        {"2 clears 2, 5, 4, not 1", 0, {1, 2, 4, 5, 0, 0, 0, 0}, 6, 2, {1, 0, 0, 0, 0, 0, 2, 0}, {1, 3, 2}},
+        {"another function clears only its own code",
+         0,
+         {7, 8, 7, 1, 0, 0, 0, 0},
+         4,
+         7,
+         {0, 8, 0, 1, 7, 0, 0, 0},
+         {0, 2}},
         {"32 on a seventh input: the first five keep it",
          0,
          {32, 32, 32, 32, 32, 32, 0, 0},
          7,
          32,
-         {32, 32, 32, 32, 32, 0, 0, 32}},
-        {"32 with five holders clears none", 0, {32, 32, 0, 32, 32, 32, 0, 0}, 2, 32, {32, 32, 32, 32, 32, 32, 0, 0}},
+         {32, 32, 32, 32, 32, 0, 0, 32},
+         {5}},
+        {"32 with five holders clears none",
+         0,
+         {32, 32, 0, 32, 32, 32, 0, 0},
+         2,
+         32,
+         {32, 32, 32, 32, 32, 32, 0, 0},
+         {}},
         {"line 0 leaves I.8 .. I.10 alone",
          0,
          {0, 0, 0, 0, 0, 0, 0, 0, 4, 1, 5},
          0,
          4,
-         {4, 0, 0, 0, 0, 0, 0, 0, 4, 1, 5}},
-        {"line 2 clears I.8 .. I.10", 2, {0, 0, 0, 0, 0, 0, 0, 0, 4, 1, 5}, 0, 4, {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+         {4, 0, 0, 0, 0, 0, 0, 0, 4, 1, 5},
+         {}},
+        {"line 2 clears I.8 .. I.10",
+         2,
+         {0, 0, 0, 0, 0, 0, 0, 0, 5, 1, 4},
+         0,
+         4,
+         {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {10, 9, 8}},
         {"line 2: 32 walks all eleven inputs",
          2,
          {32, 0, 32, 0, 32, 0, 0, 0, 32, 32, 32},
          1,
          32,
-         {32, 32, 32, 0, 32, 0, 0, 0, 32, 32, 0}},
+         {32, 32, 32, 0, 32, 0, 0, 0, 32, 32, 0},
+         {10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,9 +179,8 @@ TEST_F(Kx2MdbInput, FunctionAssignmentRule)
             after.resize(KX2MDB_INPUTS, 0);
             EXPECT_EQ(funcs(image), after);
             Writes expected;
-            for (unsigned n = 0; n < c.before.size(); ++n)
-                if (n != c.input && c.before[n] != 0 && after[n] == 0)
-                    expected.emplace_back(FUNC_REG[n], 0);
+            for (unsigned n : c.cleared)
+                expected.emplace_back(FUNC_REG[n], 0);
             expected.emplace_back(FUNC_REG[c.input], c.code);
             EXPECT_EQ(writes(), (image == 0 ? expected : Writes{}));
             for (unsigned n = 0; n < KX2io_tables[c.line][1]; ++n)
@@ -183,7 +204,7 @@ TEST_F(Kx2MdbInput, NullOffRewritesFreeInputsAndSameCodeSendsNothing)
     page_set_texts(&KX2node_mdb_input, 0);
     page_show_values(&KX2node_mdb_input, 0);
     EXPECT_TRUE(writes().empty());
-    EXPECT_EQ(KX2mdb_input_assign(Qx.kx2.par[0], 0, 0, 1), 0u);
+    EXPECT_TRUE(KX2mdb_input_assign(Qx.kx2.par[0], 0, 0, 1).empty());
     EXPECT_EQ(kx2_image16(0, KX2mdb_input_func_offset(0)), 1);
 }
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "core/Bytes.h"
@@ -88,15 +89,25 @@ TEST(PrfnetMapModel, MapAsItOpens)
         {"only the invalid side replaced", make_map({802, 80}, {968, 88}), default_set, {968, 88}, 8, 2},
         {"counts from the entries, not from the record",
          [] {
-             _Tlg_Map m = make_map({967, 80}, {968, 12, 0, 230});
+             _Tlg_Map m = make_map({967, 80}, {968, 12, 230});
              m.setpoint_count = 9;
              m.actual_count = 0xFFFF;
              return m;
          }(),
          {967, 80},
-         {968, 12, 0, 230},
+         {968, 12, 230},
          2,
-         2},
+         3},
+        {"entries after a gap move up to close it",
+         [] {
+             _Tlg_Map m = make_map({967, 0, 5}, {968, 0, 0, 12, 0, 230});
+             m.setpoint[23] = 804;
+             return m;
+         }(),
+         {967, 5, 804},
+         {968, 12, 230},
+         3,
+         3},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,6 +236,69 @@ TEST(PrfnetMapModel, MovesAndDelete)
     ASSERT_TRUE(KX2prfnet_map_delete(s, 1));
     EXPECT_EQ(entries(m.setpoint), (List{967, 80}));
     EXPECT_EQ(s.length, 6);
+}
+
+// Whatever record a drive or a file holds and whatever the user does with it, each side
+// stays a list of occupied entries from entry 0, its count their number and its length
+// the sum of their byte counts; an object is marked exactly when its PNU is listed.
+TEST(PrfnetMapModel, AnyRecordAnyEditsKeepTheListConsistent)
+{
+    std::mt19937 rng(65);
+    const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        KX2prfnet_map_side s[2];
+        std::uint8_t bytes[sizeof(_Tlg_Map)];
+        for (std::uint8_t& b : bytes)
+            b = std::uint8_t(rng());
+        _Tlg_Map m;
+        std::memcpy(&m, bytes, sizeof m);
+        // Mostly valid lists with gaps, known and unknown PNUs and repeats.
+        const std::vector<_Map_Obj> objs[2] = {KX2prfnet_map_objects(true), KX2prfnet_map_objects(false)};
+        for (int side = 0; side < 2; ++side) {
+            std::uint16_t* list = side == 0 ? m.setpoint : m.actual;
+            KX2prfnet_map_side probe;
+            probe.objs = objs[side];
+            for (int k = 0; k < KX2PRF_MAP_ENTRIES && round % 4 != 0; ++k)
+                switch (pick(4)) {
+                case 0: list[k] = 0; break;
+                case 1: list[k] = probe.obj_pnu(pick(int(objs[side].size()))); break;
+                case 2: break;  // the random value
+                default: list[k] = k ? list[pick(k)] : 0; break;
+                }
+            if (round % 3 != 0)
+                list[0] = side == 0 ? 967 : 968;
+        }
+        KX2prfnet_map_open(m);
+        KX2prfnet_map_bind(s[0], m, true);
+        KX2prfnet_map_bind(s[1], m, false);
+        for (int step = 0; step < 60; ++step) {
+            KX2prfnet_map_side& side = s[pick(2)];
+            const int p = pick(KX2PRF_MAP_ENTRIES + 2) - 1;
+            int row = -1;
+            switch (pick(5)) {
+            case 0: KX2prfnet_map_insert(side, pick(int(side.objs.size()) + 1) - 1, p, &row); break;
+            case 1: KX2prfnet_map_up(side, p, &row); break;
+            case 2: KX2prfnet_map_down(side, p, &row); break;
+            case 3: KX2prfnet_map_delete(side, p); break;
+            default:
+                if (pick(4) == 0)
+                    KX2prfnet_map_load_default(side);
+                break;
+            }
+            for (const KX2prfnet_map_side& x : s) {
+                SCOPED_TRACE(x.setpoint ? "setpoint" : "actual value");
+                const std::uint16_t* list = x.list();
+                const List e = entries(list);
+                ASSERT_TRUE(std::find(e.begin(), e.end(), 0) == e.end()) << "a gap at step " << step;
+                ASSERT_EQ(x.count(), e.size()) << "step " << step;
+                ASSERT_EQ(x.length, KX2prfnet_map_length(list, KX2PRF_MAP_ENTRIES)) << "step " << step;
+                for (std::size_t o = 0; o < x.objs.size(); ++o)
+                    ASSERT_EQ(x.objs[o].mapped != 0, KX2prfnet_map_contains(x.obj_pnu(int(o)), list, 24))
+                        << "object " << o << " step " << step;
+            }
+        }
+    }
 }
 
 TEST(PrfnetMapModel, MapCellTexts)

@@ -3,6 +3,7 @@
 // control timer; and end to end against the simulated drive.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTimer>
 
 #include <QDir>
@@ -251,6 +252,20 @@ TEST_F(Remote, ModbusPositionerArrangementByManagement)
         for (std::size_t i = 0; i < std::size(names); ++i)
             EXPECT_EQ(bar->isItemVisible(mode(names[i])), c.shown[i] == 'x') << names[i];
     }
+    // A hidden "A/R" keeps its room: "Jog+" starts where it starts with "A/R" shown.
+    Qx.kx2.par[0].f.pos_management = 0;
+    bar->resize(bar->sizeHint());
+    const auto jog_left = [&](bool no_abs_rel) {
+        Qx.kx2.par[0].raw[1782] = no_abs_rel ? 0x08 : 0x00;
+        KX2main_layout_remote_panel();
+        bar->resize(bar->sizeHint());
+        QApplication::processEvents();
+        return mode("SpeedButton_mdb_pos_jog_piu")->geometry().left();
+    };
+    const int with_ar = jog_left(false);
+    EXPECT_GT(with_ar, mode("SpeedButton_mdb_pos_ass_relativ")->geometry().right());
+    EXPECT_EQ(jog_left(true), with_ar);
+    EXPECT_FALSE(mode("SpeedButton_mdb_pos_ass_relativ")->isVisible());
 }
 
 TEST_F(Remote, ControlTypeLabel)

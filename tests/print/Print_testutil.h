@@ -4,20 +4,26 @@
 #include <QFile>
 #include <QPaintDevice>
 #include <QPaintEngine>
-#include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <vector>
+
+#include <cerrno>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/Globvar.h"
 #include "print/Fz_print.h"
 
-// Records every text drawn with its position and pen colour; draws nothing else.
+// Records every text drawn with its position, width and pen colour; draws nothing else.
 class RecordEngine : public QPaintEngine {
 public:
     struct Text {
         QPointF pos;
         QString text;
         QColor color;
+        qreal width;  // in the canvas's pixels
     };
     std::vector<Text> texts;
 
@@ -29,7 +35,10 @@ public:
         if (s.state() & QPaintEngine::DirtyPen)
             pen_ = s.pen();
     }
-    void drawTextItem(const QPointF& p, const QTextItem& ti) override { texts.push_back({p, ti.text(), pen_.color()}); }
+    void drawTextItem(const QPointF& p, const QTextItem& ti) override
+    {
+        texts.push_back({p, ti.text(), pen_.color(), ti.width()});
+    }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
     void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
     void drawRects(const QRectF*, int) override {}
@@ -180,15 +189,28 @@ inline void fixture_list(_Prw_Dat& c, int pages)
 }
 
 // The text of a PDF file as pdftotext (poppler-utils) extracts it, in reading layout;
-// empty when the file is missing or the tool failed.
+// empty when the file is missing or the tool failed. The tool is started with
+// posix_spawn rather than QProcess: QProcess forks the multi-threaded test program, which
+// ThreadSanitizer does not survive.
 inline QString pdf_text(const QString& path)
 {
     if (!QFile::exists(path))
         return {};
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"),
-            {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    QTemporaryDir dir;
+    const QByteArray in = QFile::encodeName(path);
+    const QByteArray out = QFile::encodeName(dir.filePath(QStringLiteral("pdf.txt")));
+    const char* argv[] = {"pdftotext", "-layout", "-enc", "UTF-8", in.constData(), out.constData(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
         return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return {};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    QFile f(QString::fromLocal8Bit(out));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
 }

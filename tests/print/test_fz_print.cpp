@@ -313,6 +313,49 @@ TEST(FzPrint, OverTallLineEndsPagination)
     EXPECT_EQ(fz_print_render(c, 1, FZ_RENDER_PAGE), 2);
 }
 
+// A name or a value longer than its column is set smaller and stays inside the column.
+TEST(FzPrint, LongTextsStayInsideTheirColumns)
+{
+    print_list_clear_lines();
+    for (unsigned ppi : {96u, 600u}) {
+        SCOPED_TRACE(ppi);
+        _Prw_Dat c = list_context(ppi);
+        fz_print_set_render_ppi(ppi);
+        struct Row {
+            const char *desc, *value;
+        } rows[] = {
+            {"Feedback type", "0 - Incr. Encoder without Halls - J4"},
+            {"Position disengagement data - Accel./Decel. of the slave axis - very long", "1.00"},
+            {"Nominal current", "1.00"},
+        };
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.desc);
+            print_list_clear_lines();
+            print_list_add_line("[2040h,0]", r.desc, r.value, "A", 1, 0x008000, 0, 0, 0, PRN_ROW);
+            RecordDevice dev;
+            QPainter p(&dev);
+            _Prn_Line* last = nullptr;
+            float x = 0, y = 0;
+            ASSERT_TRUE(fz_print_draw_line(&p, print_list_head, last, c, x, y, 1e6f, 1));
+            p.end();
+            const float desc_left = c.col_code + c.col_gap, value_left = desc_left + c.col_desc + c.col_gap;
+            const struct {
+                const char* text;
+                float left, right;
+            } columns[] = {{r.desc, desc_left + c.text_inset, desc_left + c.col_desc},
+                           {r.value, value_left, value_left + c.col_value - c.text_inset}};
+            for (const auto& col : columns) {
+                const auto drawn = dev.engine.find(QString::fromUtf8(col.text));
+                ASSERT_EQ(drawn.size(), 1u) << col.text;
+                EXPECT_GE(drawn[0].pos.x(), int(col.left)) << col.text;
+                EXPECT_LE(drawn[0].pos.x() + drawn[0].width, int(col.right) + 0.5) << col.text;
+            }
+        }
+    }
+    fz_print_set_render_ppi(96);
+    print_list_clear_lines();
+}
+
 // Header, footer and title texts; a table header's unit in its colours.
 TEST(FzPrint, PageTexts)
 {

@@ -73,6 +73,10 @@ protected:
 TEST_F(Kx1OverPty, IdentifiesAndReadsWholeImageSwapped)
 {
     sim.clock.hold();  // the drive's coasting motor keeps the speed it starts with
+    {
+        std::lock_guard<std::mutex> g(sim.m);
+        sim.set_emcy({0x00002310, 0x00002340});  // a code no alarm has, then an overcurrent
+    }
     connect();
     EXPECT_TRUE(Qx.kx1.link.flags & KX1_LINK_IDENTIFIED);
     EXPECT_TRUE(Qx.kx1.link.flags & KX1_LINK_COMPATIBLE);
@@ -92,6 +96,18 @@ TEST_F(Kx1OverPty, IdentifiesAndReadsWholeImageSwapped)
     EXPECT_EQ(std::memcmp(&Qx.kx1.par[0], &want, sizeof want), 0);
     EXPECT_EQ(Qx.kx1.par[0].high_current, 1000);
     EXPECT_EQ(Qx.kx1.par[0].marker_a5a5, 0xA5A5);
+    // The drive's image passes its own check byte, and its error history (32-bit entries,
+    // high byte first in the drive) reads in the PC's order like every other field.
+    EXPECT_EQ(Qx.kx1.par[0].check, kx1par_check(Qx.kx1.par[0]));
+    const auto u32_at = [](std::size_t off) {
+        std::uint32_t v;
+        std::memcpy(&v, kx1par_bytes(Qx.kx1.par[0]) + off, 4);
+        return v;
+    };
+    EXPECT_EQ(u32_at(1540), 0x00002310u);
+    EXPECT_EQ(u32_at(1544), 0x00002340u);
+    EXPECT_EQ(u32_at(1548), 0u);
+    EXPECT_EQ(kx1par_bytes(Qx.kx1.par[0])[1572], 2);
     // Idle link: polls bring the status.
     EXPECT_TRUE(wait_for([] { return KX1ser_stat().word8 == 0x1234; }));
     EXPECT_EQ(KX1ser_stat().speed, -1000);

@@ -47,7 +47,8 @@ const char* const t_can_rows[6][3] = {
 
 _Fct_Res results_{};
 
-constexpr Pagerow factor_edit(const char* host, std::uint16_t offset, bool divisor)
+// A Modbus factor spans a register pair: the list read asks for both halves.
+constexpr Pagerow factor_edit(const char* host, std::uint16_t offset, bool divisor, bool modbus)
 {
     return {.kind = Rowkind::Edit,
             .host = host,
@@ -56,7 +57,7 @@ constexpr Pagerow factor_edit(const char* host, std::uint16_t offset, bool divis
             .min = divisor ? 1.0 : 0.0,
             .max = 4294967295.0,
             .width = 120,
-            .flags = ROW_POLL};
+            .flags = std::uint16_t(ROW_POLL | (modbus ? ROW_REG_PAIR : 0))};
 }
 
 constexpr Pagerow check(const char* host, const char* box, const char* on_off, const char* hex, std::uint16_t offset,
@@ -76,12 +77,12 @@ constexpr Pagerow check(const char* host, const char* box, const char* on_off, c
 
 constexpr Pagerow mdb_rows[] = {
     {.kind = Rowkind::Group, .host = "GroupBox_mdb_factor", .text = t_factors},
-    factor_edit("FlowPanel_pos_factor_num", 632, false),
-    factor_edit("FlowPanel_pos_factor_den", 636, true),
-    factor_edit("FlowPanel_vel_factor_num", 476, false),
-    factor_edit("FlowPanel_vel_factor_den", 480, true),
-    factor_edit("FlowPanel_acc_factor_num", 484, false),
-    factor_edit("FlowPanel_acc_factor_den", 488, true),
+    factor_edit("FlowPanel_pos_factor_num", 632, false, true),
+    factor_edit("FlowPanel_pos_factor_den", 636, true, true),
+    factor_edit("FlowPanel_vel_factor_num", 476, false, true),
+    factor_edit("FlowPanel_vel_factor_den", 480, true, true),
+    factor_edit("FlowPanel_acc_factor_num", 484, false, true),
+    factor_edit("FlowPanel_acc_factor_den", 488, true, true),
     {.kind = Rowkind::Group, .host = "GroupBox_polarity", .text = t_polarity},
     check("Panel_vel_polarity", "CheckBox_vel_polarity", "Panel_vel_polarity_on_off",
           "Panel_par_set_flg_dat_vel_polarity", 464, Valtype::U16, 0, t_reverse_vel, ROW_INDEX_CAPTION),
@@ -90,17 +91,18 @@ constexpr Pagerow mdb_rows[] = {
     {.kind = Rowkind::End},
     {.kind = Rowkind::End},
 };
-// The object list: the velocity flag word, the factors, the positioner flag word.
+// The object list: the velocity flag word, the factors (each a register pair), the positioner
+// flag word.
 constexpr std::uint16_t mdb_poll[] = {464, 632, 636, 476, 480, 484, 488, 670};
 
 constexpr Pagerow can_rows[] = {
     {.kind = Rowkind::Group, .host = "GroupBox_DS402_Factor", .text = t_ds402_factors},
-    factor_edit("FlowPanel_position_factor_num", 2144, false),
-    factor_edit("FlowPanel_position_factor_feed", 2148, true),
-    factor_edit("FlowPanel_vel_enc_factor_num", 2156, false),
-    factor_edit("FlowPanel_vel_enc_factor_div", 2160, true),
-    factor_edit("FlowPanel_accel_factor_num", 2168, false),
-    factor_edit("FlowPanel_accel_factor_div", 2172, true),
+    factor_edit("FlowPanel_position_factor_num", 2144, false, false),
+    factor_edit("FlowPanel_position_factor_feed", 2148, true, false),
+    factor_edit("FlowPanel_vel_enc_factor_num", 2156, false, false),
+    factor_edit("FlowPanel_vel_enc_factor_div", 2160, true, false),
+    factor_edit("FlowPanel_accel_factor_num", 2168, false, false),
+    factor_edit("FlowPanel_accel_factor_div", 2172, true, false),
     {.kind = Rowkind::Group, .host = "GroupBox_polarity", .text = t_polarity},
     check("Panel_polarity_vel_row", "CheckBox_polarity_vel", "Panel_polarity_vel", "Panel_polarity_dat", 2185,
           Valtype::U8, 6, t_velocity, 0),

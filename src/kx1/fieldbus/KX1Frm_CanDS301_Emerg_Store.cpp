@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "controls/Utxgraph.h"
+#include "core/Linkedit.h"
 #include "core/Globvar.h"
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
@@ -90,11 +91,7 @@ void TKX1Frame_CanDS301_Emerg_Store::tick()
             std::uint8_t* field = img() + OFF_ERROR_FIELD;
             const std::uint8_t* landed = polled() + OFF_ERROR_FIELD;
             // A change in any entry (the last one too) takes the whole list.
-            for (int k = 0; k < ENTRIES && !redraw; ++k)
-                if (std::memcmp(field + 4 * k, landed + 4 * k, 4) != 0)
-                    redraw = true;
-            if (redraw)
-                std::memcpy(field, landed, 4 * ENTRIES);
+            redraw = link_take_value(field, landed, 4 * ENTRIES);
             utxgraph_update_value_num(img() + OFF_NUMBER_ERRORS, polled() + OFF_NUMBER_ERRORS,
                                       Panel_can_number_errors_dat, 1);
             utxgraph_update_value_hex(img() + OFF_ERROR_REGISTER, polled() + OFF_ERROR_REGISTER,

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "controls/Utxgraph.h"
+#include "core/Linkedit.h"
 #include "core/Globvar.h"
 #include "link/Sercom.h"
 #include "platform/Ucontrols.h"
@@ -175,8 +176,7 @@ void KX1pdo_map_page::tick()
                 utxgraph_update_value_hex(p + t.cob_id, q + t.cob_id, t.cob_id_dat, 4);
                 utxgraph_update_pdo_type(p + t.type, q + t.type, t.transmission_type_dat);
                 utxgraph_update_value_num(p + t.count, q + t.count, t.number_dat, 1);
-                if (t.inhibit_time_dat && std::memcmp(p + t.inhibit, q + t.inhibit, 2) != 0) {
-                    std::memcpy(p + t.inhibit, q + t.inhibit, 2);
+                if (t.inhibit_time_dat && link_take_value(p + t.inhibit, q + t.inhibit, 2)) {
                     ui_set_caption(t.inhibit_time_dat, inhibit_text(u16_at(p + t.inhibit)));
                 }
                 for (int e = 0; e < ENTRIES && !redraw; ++e)

@@ -14,6 +14,7 @@
 #include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
+#include "core/Linkedit.h"
 #include "core/Messaggi.h"
 #include "core/Utx.h"
 #include "kx1/KX1Allarmi.h"
@@ -104,7 +105,10 @@ unsigned KX1mem_alarm_entry_of_row(unsigned newest, unsigned row)
 void KX1mem_alarm_page::repaint_grid()
 {
     QTableWidget* g = StringGrid_alarm;
-    const std::uint8_t* p = kx1pg::img(image());
+    // The newest position (byte 3) and the 16-byte ring (4..19), copied under the lock
+    // the link holds while it writes them (the drive's head after a send).
+    std::uint8_t p[20];
+    link_commit_edit(p + 3, kx1pg::img(image()) + 3, 17);
     const bool connected = kx1pg::drive_connected();
     for (int r = 0; r < 16; ++r) {
         if (!connected) {
@@ -176,10 +180,14 @@ void KX1mem_alarm_page::refresh()
 {
     if (!kx1page_live_values())
         return;
-    std::uint16_t& w = *kx1pg::u16(0, OPT);
-    const std::uint16_t landed = *kx1pg::polled16(OPT);
+    // The link writes the landing field and image 0 under its image lock: both are read,
+    // and the option word written back, under it.
+    std::uint16_t w, landed;
+    link_commit_edit(&w, kx1pg::u16(0, OPT), sizeof w);
+    link_commit_edit(&landed, kx1pg::polled16(OPT), sizeof landed);
     if ((w ^ landed) & BIT_SAVE) {
         w = std::uint16_t((w & ~BIT_SAVE) | (landed & BIT_SAVE));
+        link_commit_edit(kx1pg::u16(0, OPT), &w, sizeof w);
         Filling guard(this);
         utx_set_on_off(CheckBox_enable_alarm_save, Panel_enable_alarm_save_on_off, (w & BIT_SAVE) != 0);
     }

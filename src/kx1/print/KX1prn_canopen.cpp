@@ -80,9 +80,10 @@ void ds301(const Builder& b, bool image0)
     for (unsigned n = 1; n <= 8; ++n) {
         const unsigned off = 1540 + 4 * (n - 1);
         const std::uint32_t e = b.u32(off);
-        // The emergency code is the entry's low word; the alarm's name is that of
-        // alarm code (alarm number + 1).
-        const int a = e != 0 ? KX1can_emcy_to_alarm(std::uint16_t(e & 0xFFFF)) : -1;
+        // An entry names an alarm when its whole value is a known emergency code (the
+        // table's empty slots match nothing); the name is that of alarm code (alarm
+        // number + 1).
+        const int a = KX1can_emcy_value_to_alarm(e);
         const char* name = a >= 0 ? alarm_name(unsigned(a) + 1) : nullptr;
         std::string desc = T(kx2prn::txt_mem) + num(n) + ": ";
         desc += name ? name : dashes;

@@ -186,10 +186,14 @@ void TKX2Frame_CanDS301_Dat_Com::tick()
 {
     if (image != 0 || !KX2fb_coe_bus(0))
         return;
-    if (KX2page_refresh_allowed()) {
+    if (L().image_flags.load() & IMG_READY) {
         std::lock_guard<std::mutex> g(L().data_lock);
-        FlowPanel_com_guard_time->update_from_drive();
-        FlowPanel_com_life_time_factor->update_from_drive();
+        // The two edits take the drive's values only while the fieldbus master controls
+        // it; the COB-IDs are shown as the drive holds them whoever controls it.
+        if (KX2page_refresh_allowed()) {
+            FlowPanel_com_guard_time->update_from_drive();
+            FlowPanel_com_life_time_factor->update_from_drive();
+        }
         utxgraph_update_value_hex(&KX2rt.can_cob_sync, &KX2rt.can_cob_sync_l, Panel_can_cob_id_sync_dat, 4);
         std::uint8_t* img = KX2page_image(0).raw;
         utxgraph_update_value_hex(img + OFF_EMCY, KX2page_landing(OFF_EMCY), Panel_can_COB_ID_emergency_dat, 4);

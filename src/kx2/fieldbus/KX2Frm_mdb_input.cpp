@@ -159,18 +159,18 @@ std::size_t KX2mdb_input_func_offset(unsigned n)
     return n < 8 ? KX2_OFF(mdb_input_func) + 2 * n : KX2_OFF(mdb_input_func_hi) + 2 * (n - 8);
 }
 
-unsigned KX2mdb_input_assign(_Kx2_Par& p, unsigned line_no, unsigned n, std::uint16_t v)
+std::vector<unsigned> KX2mdb_input_assign(_Kx2_Par& p, unsigned line_no, unsigned n, std::uint16_t v)
 {
     const unsigned count = KX2io_tables[KX2io_line(line_no)][1];
+    std::vector<unsigned> cleared;
     if (n >= count || func(p, n) == v)
-        return 0;
-    unsigned cleared = 0;
+        return cleared;
     auto clear = [&](std::uint16_t code) {
         for (unsigned i = 0; i < count; ++i) {
             if (i == n || func(p, i) != code)
                 continue;
             set_func(p, i, 0);
-            cleared |= 1u << i;
+            cleared.push_back(i);
         }
     };
     switch (v) {
@@ -201,7 +201,7 @@ unsigned KX2mdb_input_assign(_Kx2_Par& p, unsigned line_no, unsigned n, std::uin
                 ++kept;
             } else {
                 set_func(p, i, 0);
-                cleared |= 1u << i;
+                cleared.push_back(i);
             }
         }
         break;
@@ -574,10 +574,7 @@ void TKX2Frame_mdb_input::ComboBox_inputChange(unsigned n)
     _Kx2_Par& p = KX2page_image(image);
     if (func(p, n) == unsigned(v))
         return;
-    const unsigned cleared = KX2mdb_input_assign(p, line(), n, std::uint16_t(v));
-    for (unsigned i = 0; i < KX2MDB_INPUTS; ++i) {
-        if (!(cleared & (1u << i)))
-            continue;
+    for (unsigned i : KX2mdb_input_assign(p, line(), n, std::uint16_t(v))) {
         select_function(i);
         if (image == 0)
             KX2com_write_par_cfg(p.raw + KX2mdb_input_func_offset(i));

@@ -4,6 +4,7 @@
 // line 1), the position-measure set-up, and the live input word, ADC values and measured
 // positions.
 #include <QCheckBox>
+#include <vector>
 
 #include "kx2/fieldbus/Kx2fbpage.h"
 
@@ -14,9 +15,10 @@ std::size_t KX2mdb_input_func_offset(unsigned n);
 
 // Gives input n of an image the function code v (0..32) on a product line, first
 // setting to 0 the other inputs of the line that may not hold v at the same time (at
-// most six inputs hold code 32: the first five others keep it). Returns the inputs so
-// set to 0, bit i for input i; nothing changes when input n already holds v.
-unsigned KX2mdb_input_assign(_Kx2_Par& p, unsigned line, unsigned n, std::uint16_t v);
+// most six inputs hold code 32: the first five others keep it). The codes are cleared
+// one after the other (for 4: 4, then 1, 2 and 5), each in input order. Returns the
+// inputs so set to 0 in that order; nothing changes when input n already holds v.
+std::vector<unsigned> KX2mdb_input_assign(_Kx2_Par& p, unsigned line, unsigned n, std::uint16_t v);
 
 // Colour of item `code` of a function list: grey when the list is disabled, white when
 // selected; otherwise black when the function acts in the image's control mode and the

@@ -28,13 +28,13 @@ void mark_pnu(KX2prfnet_map_side& s, std::uint16_t pnu, bool on)
             o.mapped = on ? 1 : 0;
 }
 
-// Contiguous non-zero entries from entry 0.
-std::uint16_t leading_entries(const std::uint16_t* list)
+// Closes the gaps of a list: the occupied entries move up in their order, the empty
+// ones gather at the end. Returns the number of occupied entries.
+std::uint16_t close_gaps(std::uint16_t* list)
 {
-    std::uint16_t n = 0;
-    while (n < KX2PRF_MAP_ENTRIES && list[n] != 0)
-        ++n;
-    return n;
+    std::uint16_t* end = std::remove(list, list + KX2PRF_MAP_ENTRIES, std::uint16_t(0));
+    std::fill(end, list + KX2PRF_MAP_ENTRIES, std::uint16_t(0));
+    return std::uint16_t(end - list);
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ void KX2prfnet_map_open(_Tlg_Map& map)
         side.map = &map;
         if (side.list()[0] != side.first())
             KX2prfnet_map_load_default(side);
-        side.count() = leading_entries(side.list());
+        side.count() = close_gaps(side.list());
     }
 }
 

@@ -83,8 +83,9 @@ void KX2prfnet_map_bind(KX2prfnet_map_side& s, _Tlg_Map& map, bool setpoint);
 // Every object's mark from the list: mapped exactly when its PNU stands in the list.
 void KX2prfnet_map_mark(KX2prfnet_map_side& s);
 // A map as it opens for editing: a list whose entry 0 is not its fixed PNU is replaced
-// by the default list; each count is the number of contiguous non-zero entries from
-// entry 0 (a stored count is not trusted).
+// by the default list; the entries after an empty one (a map from a drive or a file
+// may have gaps) move up to close it, in their order, and each count is the number of
+// occupied entries (a stored count is not trusted).
 void KX2prfnet_map_open(_Tlg_Map& map);
 // The default list of a side with its count (zeros after it).
 void KX2prfnet_map_load_default(KX2prfnet_map_side& s);

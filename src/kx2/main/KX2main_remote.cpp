@@ -177,6 +177,9 @@ struct Panel {
     std::array<Utoolbar*, KX2BAR_COUNT> bars{};
     std::array<QToolButton*, BUTTON_COUNT> buttons{};
     QToolButton* coast = nullptr;
+    // Holds the room of the positioner's "A/R" while that button is hidden by the
+    // positioning options (management 0), so that the buttons after it stay in place.
+    QWidget* abs_rel_room = nullptr;
     QLabel* bus_label = nullptr;
     bool active = false;  // remote control is with the PC's panel
 };
@@ -318,6 +321,12 @@ void KX2main_create_remote_panel(TKX2Form_main* w)
         panel.buttons[i] = b;
         const char* name = buttons[i].name;
         QObject::connect(b, &QToolButton::clicked, w, [w, name] { KX2main_mode_buttonClick(w, name); });
+        if (std::strcmp(name, "SpeedButton_mdb_pos_ass_relativ") == 0) {
+            panel.abs_rel_room = new QWidget;
+            panel.abs_rel_room->setObjectName("Panel_mdb_pos_ass_relativ_room");
+            panel.bars[buttons[i].bar]->addWidget(panel.abs_rel_room);
+            panel.bars[buttons[i].bar]->setItemVisible(panel.abs_rel_room, false);
+        }
     }
     panel.bus_label = new QLabel(w->GroupBoxmonitor_dati);
     panel.bus_label->setObjectName("Panel_bus_type");
@@ -399,12 +408,16 @@ void KX2main_update_bus_buttons()
                 "SpeedButton_mdb_pos_BitSel3",     "SpeedButton_mdb_pos_BitSel4",     "SpeedButton_mdb_pos_BitSel5"};
             // Which of them each positioning management shows (bits in the order above).
             static constexpr std::uint16_t shown[5] = {0x003B, 0x0039, 0x0FF9, 0x003D, 0x0038};
+            const bool keep_room = management == 0 && no_abs_rel;
             for (unsigned i = 0; i < std::size(names); ++i) {
                 bool on = shown[management] & (1u << i);
-                if (i == 1 && management == 0 && no_abs_rel)
+                if (i == 1 && keep_room)
                     on = false;
                 t->setItemVisible(btn(names[i]), on);
             }
+            QToolButton* abs_rel = btn("SpeedButton_mdb_pos_ass_relativ");
+            panel.abs_rel_room->setFixedSize(abs_rel->sizeHint());
+            t->setItemVisible(panel.abs_rel_room, keep_room);
         }
         show_bar(KX2BAR_MDB_POS);
         break;

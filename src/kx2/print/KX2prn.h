@@ -35,8 +35,10 @@ std::int64_t KX2prn_read_value(const _Obj_Rec& row, const void* variable, std::u
 
 // ---- line makers ----
 // Each looks the variable up under the bus type and adds nothing when it has no row
-// (the lookup reports it). `image` is the image whose motor type decides the unit.
-void KX2prn_add_par(const void* variable, std::uint16_t bus, const _Kx2_Par* image, unsigned decimals);
+// (the lookup reports it). `image` is the image whose motor type decides the unit;
+// `unit` stands in for a row that has none.
+void KX2prn_add_par(const void* variable, std::uint16_t bus, const _Kx2_Par* image, unsigned decimals,
+                    const char* unit = nullptr);
 void KX2prn_add_par_named(const void* variable, std::uint16_t bus, const _Kx2_Par* image, unsigned decimals,
                           const char* desc, const char* unit);
 void KX2prn_add_par_hex(const void* variable, std::uint16_t bus, const _Kx2_Par* image, unsigned digits);

@@ -55,7 +55,7 @@ void ds301(const Builder& b, bool image0)
     live_hex(RT(can_device_type));
     for (const std::uint8_t* field : {RT(can_device_name), RT(can_sw_version)}) {
         const char* text = reinterpret_cast<const char*>(field);
-        const std::string s = image0 ? std::string(text, strnlen(text, 31)) : std::string();
+        const std::string s = image0 ? std::string(text, strnlen(text, 32)) : std::string();
         KX2prn_add_value_text(text, 2, s.empty() ? KX2PRN_BLACK : KX2PRN_GREEN, s.empty() ? dashes : s.c_str());
     }
     live_hex(RT(can_vendor_id));

@@ -109,9 +109,11 @@ void KX2prn_add_drive_setup(const _Kx2_Par* image, std::uint16_t bus)
     b.section_hdr(T(msg_motor_data));
     b.text(218, pick(txt_motor_types, b.u16(218)));
     b.named(220, 0, T(txt_nominal_speed), linear ? "mm/s" : "rpm");
-    b.par(222, 2);
-    b.par(224, 2);
-    b.par(228);
+    // Currents in hundredths of an ampere, the voltage in volts (the dictionary rows
+    // carry no unit).
+    b.par(222, 2, "A");
+    b.par(224, 2, "A");
+    b.par(228, 0, "V");
     b.par(230, 2);
     b.par(232, 2);
     b.par(234);

@@ -41,7 +41,10 @@ struct Builder {
     void section(const std::string& title) const;
     // Section title with the column header of the builder's bus type (or an empty one).
     void section_hdr(const std::string& title, bool empty_code = false) const;
-    void par(unsigned off, unsigned dec = 0) const { KX2prn_add_par(at(off), bus, P, dec); }
+    void par(unsigned off, unsigned dec = 0, const char* unit = nullptr) const
+    {
+        KX2prn_add_par(at(off), bus, P, dec, unit);
+    }
     void named(unsigned off, unsigned dec, const std::string& desc, const char* unit = nullptr) const
     {
         KX2prn_add_par_named(at(off), bus, P, dec, desc.c_str(), unit);

@@ -121,12 +121,13 @@ void KX2prn_format_hex(const _Obj_Rec& r, const void* variable, std::uint16_t bu
     put(buf, size, kx2prn::hex_text(std::uint64_t(KX2prn_read_value(r, variable, bus)), digits));
 }
 
-void KX2prn_add_par(const void* variable, std::uint16_t bus, const _Kx2_Par* image, unsigned decimals)
+void KX2prn_add_par(const void* variable, std::uint16_t bus, const _Kx2_Par* image, unsigned decimals, const char* unit)
 {
     if (const _Obj_Rec* r = row_of(variable, bus)) {
         char value[70];
         KX2prn_format_value(*r, variable, bus, decimals, value, sizeof value);
-        add_row(*r, bus, row_name(*r), value, row_unit(*r, image), KX2PRN_BLACK);
+        const char* row = row_unit(*r, image);
+        add_row(*r, bus, row_name(*r), value, *row || !unit ? row : unit, KX2PRN_BLACK);
     }
 }
 
