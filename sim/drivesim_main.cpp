@@ -17,6 +17,11 @@
 // --kx1: simulated KX1 drives, each on a pseudo terminal that the program's serial
 // port list shows (default 1).
 //
+// --bus: the fieldbus of the drives. Only product line 2 has Profibus: --bus 5 alone
+// serves drives of line 2, and refuses a --line or --lines that names another.
+// --demo: the drives without fieldbus (KX2 and KX1) run on their own inputs, their
+// speed reference stepping, so that a newcomer's monitor and scope move.
+//
 // --reply-us: time each reply takes (default 1000 us, about one USB frame), so that
 // a connected program polls at the pace of a real drive.
 // --unpowered: the KX2 drives start with the power stage off (status bit 5 clear), so
@@ -31,6 +36,7 @@
 // with the boot device's vendor and product), for programming a boot-program image.
 // --if-no-drive: serve only when no real KX2 drive is on USB (for run scripts);
 // the program also leaves at once when the folder is already served.
+// --help: this text on standard output.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -53,10 +59,10 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void on_signal(int) { g_stop = 1; }
 
-int usage()
+int usage(FILE* stream = stderr)
 {
     std::fprintf(
-        stderr,
+        stream,
         "usage: vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]\n"
         "                        [--reply-us N] [--bus N] [--if-no-drive] [--unpowered] [--demo] [--feedback N]\n"
         "                        [--alarms WORD] [--text] [--ecat-script] [--boot]\n"
@@ -66,18 +72,24 @@ int usage()
         "  --dir FOLDER  folder of the drive sockets\n"
         "  --reply-us N  time each KX2 reply takes (default 1000)\n"
         "  --bus N       fieldbus of the KX2 drives: 0 none, 1 Modbus, 2 CANopen, 3 EtherCAT,\n"
-        "                4 Profinet, 5 Profibus (a QEM drive); KX1 drives take 1 and 2\n"
+        "                4 Profinet, 5 Profibus; KX1 drives take 1 and 2. Only line 2 (QEM)\n"
+        "                has Profibus: --bus 5 serves line 2 unless --line or --lines say\n"
+        "                otherwise, and refuses another line\n"
         "  --if-no-drive serve only when no real KX2 drive is attached\n"
         "  --unpowered   KX2 drives start with the power stage off\n"
-        "  --demo        KX2 drives without fieldbus start running, their speed reference\n"
-        "                stepping between 1500 and 500 rpm every 2 s\n"
+        "  --demo        KX2 and KX1 drives without fieldbus start running on their own\n"
+        "                inputs, their speed reference stepping between 1500 and 500 rpm\n"
+        "                every 2 s\n"
         "  --feedback N  feedback type of the KX2 drives' images\n"
         "  --alarms WORD alarm word of the drives at start (0x1 EEPROM checksum error)\n"
         "  --text        the KX2 drives write a console line every second\n"
         "  --ecat-script EtherCAT KX2 drives step their AL state every 2 s (one error 001Bh)\n"
         "  --boot        also a KX2 microcontroller in its USB boot mode (socket boot-1)\n");
-    return 2;
+    return stream == stderr ? 2 : 0;
 }
+
+// The product line that has Profibus.
+constexpr int PROFIBUS_LINE = 2;
 
 // "0,1,2" -> {0, 1, 2}; false for anything but 1..16 lines of 0, 1 or 2.
 bool parse_lines(const std::string& text, std::vector<int>& lines)
@@ -117,7 +129,9 @@ int main(int argc, char** argv)
     std::vector<int> lines;  // product line of each KX2 drive (--lines)
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--if-no-drive") {
+        if (a == "--help" || a == "-h") {
+            return usage(stdout);
+        } else if (a == "--if-no-drive") {
             if_no_drive = true;
         } else if (a == "--demo") {
             demo = true;
@@ -167,8 +181,19 @@ int main(int argc, char** argv)
         return usage();
     if (!lines.empty() && (kx2_given || line_given))
         return usage();
+    if (bus == 5 && lines.empty() && !line_given)
+        line = PROFIBUS_LINE;
     if (lines.empty())
         lines.assign(std::size_t(kx2), line);
+    if (bus == 5)
+        for (int l : lines)
+            if (l != PROFIBUS_LINE) {
+                std::fprintf(stderr,
+                             "vantrel-drivesim: a drive of product line %d has no Profibus; --bus 5 serves line %d "
+                             "(QEM)\n",
+                             l, PROFIBUS_LINE);
+                return 2;
+            }
     if (!dir.empty())
         setenv("VANTREL_DRIVESIM_DIR", dir.c_str(), 1);
     dir = usb_sim_socket_dir();
@@ -245,6 +270,8 @@ int main(int argc, char** argv)
         kx1sims.back()->alarm = std::uint32_t(alarms);
         if (bus == 1 || bus == 2)
             kx1sims.back()->set_fieldbus(std::uint16_t(bus));
+        else if (demo && bus == 0)
+            kx1sims.back()->start_demo(4);
         const std::string port = kx1sim_serve_pty(*kx1sims.back(), "kx1-" + std::to_string(i + 1));
         if (port.empty()) {
             std::fprintf(stderr, "vantrel-drivesim: cannot open a pty\n");
