@@ -257,6 +257,9 @@ TForm_Oscx_PID::TForm_Oscx_PID(QWidget* owner) : QDialog(owner)
     Label_waveg_type->setObjectName("Label_waveg_type");
     ComboBox_waveg_type = new QComboBox(GroupBox_waveg);
     ComboBox_waveg_type->setObjectName("ComboBox_waveg_type");
+    // Filled after it is first shown, and again for each language: as wide as the
+    // longest item each time.
+    ComboBox_waveg_type->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     Panel_waveg_ampl = new QFrame(GroupBox_waveg);
     Panel_waveg_ampl->setObjectName("Panel_waveg_ampl");
     auto* al = new QVBoxLayout(Panel_waveg_ampl);
