@@ -4551,6 +4551,38 @@ Step x_click_until(
             [window] { return window_text(window()); }};
 }
 
+// The combos shown in a widget that are narrower than their longest item.
+QStringList cut_combos(QWidget* root)
+{
+    QStringList cut;
+    if (!root)
+        return cut;
+    for (QComboBox* c : root->findChildren<QComboBox*>()) {
+        if (!c->isVisible() || c->count() == 0)
+            continue;
+        int text = 0, longest = 0;
+        for (int i = 0; i < c->count(); ++i) {
+            const int w = c->fontMetrics().horizontalAdvance(c->itemText(i));
+            if (w > text) {
+                text = w;
+                longest = i;
+            }
+        }
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        const int need =
+            c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, c->fontMetrics().height()), c).width();
+        if (c->width() < need)
+            cut << QStringLiteral("%1 (%2 of %3 wide: \"%4\")")
+                       .arg(c->objectName())
+                       .arg(c->width())
+                       .arg(need)
+                       .arg(c->itemText(longest));
+    }
+    return cut;
+}
+
 // A secondary window: opened (by `open`, or by clicking `opener` for real), a click
 // inside it that a widget of it receives, closed with its own button.
 std::vector<Step> x_window(const QString& name, std::function<QWidget*()> opener, std::function<void()> open,
@@ -4615,38 +4647,6 @@ std::vector<Step> x_message_box(const QString& name, std::function<QWidget*()> o
     return s;
 }
 
-// The combos shown in a widget that are narrower than their longest item.
-QStringList cut_combos(QWidget* root)
-{
-    QStringList cut;
-    if (!root)
-        return cut;
-    for (QComboBox* c : root->findChildren<QComboBox*>()) {
-        if (!c->isVisible() || c->count() == 0)
-            continue;
-        int text = 0, longest = 0;
-        for (int i = 0; i < c->count(); ++i) {
-            const int w = c->fontMetrics().horizontalAdvance(c->itemText(i));
-            if (w > text) {
-                text = w;
-                longest = i;
-            }
-        }
-        QStyleOptionComboBox opt;
-        opt.initFrom(c);
-        opt.editable = c->isEditable();
-        const int need =
-            c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, c->fontMetrics().height()), c).width();
-        if (c->width() < need)
-            cut << QStringLiteral("%1 (%2 of %3 wide: \"%4\")")
-                       .arg(c->objectName())
-                       .arg(c->width())
-                       .arg(need)
-                       .arg(c->itemText(longest));
-    }
-    return cut;
-}
-
 // A key through the X server to the window that has the keyboard.
 void x_key(const QString& key) { QProcess::startDetached(QStringLiteral("xdotool"), {"key", key}); }
 
@@ -4662,7 +4662,11 @@ QString page_area_trouble(QScrollArea* area)
     for (QWidget* w : view->findChildren<QWidget*>()) {
         auto* edit = qobject_cast<QLineEdit*>(w);
         auto* combo = qobject_cast<QComboBox*>(w);
-        if ((!edit && !combo) || !w->isVisibleTo(view))
+        // A value shown read-only: a sunken label.
+        auto* shown = qobject_cast<QLabel*>(w);
+        if (shown && shown->frameShadow() != QFrame::Sunken)
+            shown = nullptr;
+        if ((!edit && !combo && !shown) || !w->isVisibleTo(view))
             continue;
         const QRect r(w->mapTo(view, QPoint(0, 0)), w->size());
         if (r.right() >= view->width())
@@ -4670,12 +4674,18 @@ QString page_area_trouble(QScrollArea* area)
                 .arg(w->objectName())
                 .arg(r.right())
                 .arg(view->width());
-        const QString text = edit ? edit->text() : combo->currentText();
+        const QString text = edit ? edit->text() : combo ? combo->currentText() : shown->text();
         if (text.isEmpty() || text == "-----")
             return QStringLiteral("%1 shows no value (\"%2\")").arg(w->objectName(), text);
         ++values;
     }
-    return values ? QString() : QStringLiteral("the page shows no value");
+    if (values)
+        return QString();
+    QStringList seen;
+    for (QWidget* w : view->findChildren<QWidget*>())
+        if (w->isVisibleTo(view))
+            seen << QStringLiteral("%1 %2").arg(w->metaObject()->className(), w->objectName());
+    return QStringLiteral("the page shows no value (%1)").arg(seen.join(", "));
 }
 
 // The first start with no place kept in the settings: the main window opens whole on
@@ -4794,29 +4804,44 @@ std::vector<Step> x_type_over()
         return page ? page->kp() : nullptr;
     };
     // The value in the drive's image, read under the link's lock.
-    auto stored = [kp] {
-        std::uint16_t v = 0;
-        if (!kp())
-            return QString();
-        link_commit_edit(&v, kp()->bound, sizeof v);
-        return QString::number(v);
+    auto stored = [] {
+        std::uint8_t v[2] = {};
+        link_commit_edit(v, Qx.kx2.par[0].raw + 1364, sizeof v);  // Speed Kp
+        return QString::number(v[0] | v[1] << 8);
     };
     auto old = std::make_shared<QString>();
     std::vector<Step> s;
-    s.push_back(x_click_until(
-        "Speed Regulator: a click on its item",
-        [item]() -> QWidget* {
-            QTreeWidget* t = W()->TreeView_menu;
-            t->scrollToItem(item());
-            return t->viewport();
-        },
-        [] { return Qx.kx2.cur_node[0] == &KX2node_pid_vel; }, [] { return static_cast<QWidget*>(W()); }));
-    // x_click_until clicks the centre of the target: the item's own place instead.
-    s.back().action = [item] {
+    // A click on the item's own place, again every 3 s until its page shows.
+    auto click_item = [item] {
         QTreeWidget* t = W()->TreeView_menu;
         t->scrollToItem(item());
+        t->doItemsLayout();
         x_click(t->viewport(), t->visualItemRect(item()).center());
     };
+    auto last = std::make_shared<qint64>(0);
+    s.push_back({"Speed Regulator: a click on its item", 20000,
+                 [click_item, last] {
+                     *last = QDateTime::currentMSecsSinceEpoch();
+                     click_item();
+                 },
+                 [click_item, last](qint64) {
+                     if (Qx.kx2.cur_node[0] == &KX2node_pid_vel)
+                         return true;
+                     const qint64 t = QDateTime::currentMSecsSinceEpoch();
+                     if (t - *last >= 3000) {
+                         *last = t;
+                         click_item();
+                     }
+                     return false;
+                 },
+                 [item] {
+                     QTreeWidget* t = W()->TreeView_menu;
+                     return QStringLiteral("item %1 at %2,%3; current \"%4\"")
+                         .arg(item() ? item()->text(0) : QStringLiteral("not found"))
+                         .arg(t->visualItemRect(item()).center().x())
+                         .arg(t->visualItemRect(item()).center().y())
+                         .arg(t->currentItem() ? t->currentItem()->text(0) : QString());
+                 }});
     for (int round : {0, 1}) {
         const QString what = round == 0 ? "type over Speed Kp" : "type the old Speed Kp back";
         s.push_back({what + ": a click into the left of the edit selects the value", 10000,
@@ -4824,7 +4849,9 @@ std::vector<Step> x_type_over()
                          if (round == 0)
                              *old = kp()->memo->text();
                          W()->TreeView_menu->setFocus();
-                         x_click(kp()->memo, QPoint(3, kp()->memo->height() / 2));
+                         // Not where the pointer already is: xdotool's mousemove --sync
+                         // waits for a move that would never come.
+                         x_click(kp()->memo, QPoint(3 + 2 * round, kp()->memo->height() / 2));
                      },
                      [kp](qint64) {
                          return kp()->memo->hasFocus() && kp()->memo->selectedText() == kp()->memo->text() &&
@@ -4836,19 +4863,21 @@ std::vector<Step> x_type_over()
                              .arg(kp()->memo->selectedText(), kp()->memo->text());
                      }});
         auto typed = std::make_shared<QString>();
-        s.push_back(
-            {what + ": typed, Enter commits it", 10000,
-             [kp, old, typed, round] {
-                 *typed = round == 1 ? *old : *old == "1234" ? QStringLiteral("4321") : QStringLiteral("1234");
-                 QProcess::startDetached(QStringLiteral("xdotool"), {"type", "--delay", "40", *typed, "key", "Return"});
-             },
-             [kp, stored, typed](qint64) {
-                 return kp()->memo->text() == *typed && stored() == *typed && !kp()->memo->isModified();
-             },
-             [kp, stored, typed] {
-                 return QStringLiteral("typed %1: the edit shows %2, the image holds %3")
-                     .arg(*typed, kp()->memo->text(), stored());
-             }});
+        s.push_back({what + ": typed, Enter commits it", 10000,
+                     [kp, old, typed, round] {
+                         *typed = round == 1 ? *old : *old == "1234" ? QStringLiteral("4321") : QStringLiteral("1234");
+                         // Two runs: "type" takes every word after it as text to type.
+                         QProcess::startDetached(
+                             QStringLiteral("sh"),
+                             {"-c", "xdotool type --delay 40 \"$0\" && xdotool key Return", *typed});
+                     },
+                     [kp, stored, typed](qint64) {
+                         return kp()->memo->text() == *typed && stored() == *typed && !kp()->memo->isModified();
+                     },
+                     [kp, stored, typed] {
+                         return QStringLiteral("typed %1: the edit shows %2, the image holds %3")
+                             .arg(*typed, kp()->memo->text(), stored());
+                     }});
     }
     return s;
 }
