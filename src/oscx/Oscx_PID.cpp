@@ -507,6 +507,8 @@ void oscx_pid_set_texts()
         for (const char* n : oscx_pid_wave_names[set_language() <= 2 ? set_language() : 1])
             w->ComboBox_waveg_type->addItem(QString::fromUtf8(n));
         w->ComboBox_waveg_type->setCurrentIndex(SetDat.gen_type <= 5 ? SetDat.gen_type : 0);
+        // The window is already shown: only a larger minimum widens it for the longest item.
+        w->ComboBox_waveg_type->setMinimumWidth(w->ComboBox_waveg_type->sizeHint().width());
     }
     ui_set_caption(w->FlowPanel_speed_ampl, msg3(msg_speed) + " [rpm]");
     ui_set_caption(w->FlowPanel_current_ampl, msg3(msg_current) + " [%]");
