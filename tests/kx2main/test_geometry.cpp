@@ -181,7 +181,12 @@ TEST_F(Geometry, DriveFileWindowComesBackWhereItWasAndWhollyOnTheScreen)
         d->show();
         QApplication::processEvents();
         EXPECT_TRUE(on_screen(d));
-        EXPECT_EQ(d->isMaximized(), c.maximised);
+        // Never placed: at least as large as the widest page needs, maximised on a
+        // screen smaller than that.
+        const QSize first = familywin_size_for_page(d, d->ScrollBox_Menu, KX2tree_widest_page);
+        const bool maximised =
+            c.maximised || (!c.has_pos && (first.width() > area.width() || first.height() > area.height()));
+        EXPECT_EQ(d->isMaximized(), maximised);
         if (c.same) {
             EXPECT_EQ(d->geometry(), kept);
         }
@@ -190,7 +195,7 @@ TEST_F(Geometry, DriveFileWindowComesBackWhereItWasAndWhollyOnTheScreen)
         delete d;
         Qx.kx2.cur_image = 0;
         const FamilyWinPlace k = familywin_kept(FAMILYWIN_FILE);
-        EXPECT_EQ(k.maximised, c.maximised);
+        EXPECT_EQ(k.maximised, maximised);
         EXPECT_EQ(QRect(k.x, k.y, k.width, k.height), normal);
     }
     delete w;
