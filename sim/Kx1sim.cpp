@@ -135,15 +135,35 @@ double Kx1Sim::amps_per_raw() const
     return double(num) / 6553600.0;
 }
 
+void Kx1Sim::start_demo(double period_s)
+{
+    std::lock_guard<std::mutex> g(m);
+    io[0] = 0x03;  // I.0 power, I.1 operation
+    demo_period_s = period_s;
+}
+
 void Kx1Sim::run_motor()
 {
-    motor.enabled = (stat_flags & 0x61) == 0x60 && alarm == 0;
     const double now = clock.now();
+    const bool demo = demo_period_s > 0 && proc == 0 && !calibrating && !pos_test;
+    if (demo) {
+        // On show, the drive follows its own inputs while the PC forces none.
+        if (pc_inputs == 0 && alarm == 0 && !(stat_flags & 1))
+            stat_flags =
+                std::uint16_t((stat_flags & ~0x60) | ((io[0] & 0x01) ? 0x20 : 0) | ((io[0] & 0x03) == 0x03 ? 0x40 : 0));
+        motor.reference = std::fmod(now, demo_period_s) < demo_period_s / 2 ? 1500 : 500;
+    }
+    motor.enabled = (stat_flags & 0x61) == 0x60 && alarm == 0;
     scope.kx1_collect();  // the samples due by now, each from the motor at its time
     motor.advance_to(now);
     speed = std::int32_t(std::lround(motor.speed));
     current = std::int16_t(std::clamp(std::lround(motor.current * 100), -32768L, 32767L));
     motor.heat_sink = heatsink / 10.0;
+    if (demo) {
+        const auto counts = std::uint32_t(std::int64_t(std::llround(motor.position)));
+        turns = std::int16_t(std::uint16_t(counts >> 16));
+        turn_pos = std::uint16_t(counts);
+    }
 }
 
 namespace {

@@ -60,6 +60,12 @@ public:
     // Channels without a test waveform stream its variables.
     SimClock clock;
     MotorModel motor;
+    // A drive on show: its own inputs I.0 (power) and I.1 (operation) are on and, while
+    // the PC forces no input and no procedure runs, power the drive; the speed reference
+    // steps between 1500 and 500 rpm, each held for half this many seconds, and the
+    // position follows the motor (0: none of this).
+    double demo_period_s = 0;
+    void start_demo(double period_s);
     // Raw steps of the current variables as the scope start reply's scale sets them.
     double amps_per_raw() const;
     std::deque<std::vector<std::uint8_t>> texts;  // drive messages answered to polls

@@ -17,6 +17,11 @@
 // --kx1: simulated KX1 drives, each on a pseudo terminal that the program's serial
 // port list shows (default 1).
 //
+// --bus: the fieldbus of the drives. Only product line 2 has Profibus: --bus 5 alone
+// serves drives of line 2, and refuses a --line or --lines that names another.
+// --demo: the drives without fieldbus (KX2 and KX1) run on their own inputs, their
+// speed reference stepping, so that a newcomer's monitor and scope move.
+//
 // --reply-us: time each reply takes (default 1000 us, about one USB frame), so that
 // a connected program polls at the pace of a real drive.
 // --unpowered: the KX2 drives start with the power stage off (status bit 5 clear), so
@@ -35,6 +40,7 @@
 // SIGUSR1 unplugs every KX2 drive and the boot device, the next one plugs them back in.
 // --if-no-drive: serve only when no real KX2 drive is on USB (for run scripts);
 // the program also leaves at once when the folder is already served.
+// --help: this text on standard output.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -59,24 +65,28 @@ volatile std::sig_atomic_t g_unplug = 0;
 void on_signal(int) { g_stop = 1; }
 void on_unplug(int) { g_unplug = 1; }
 
-int usage()
+int usage(FILE* stream = stderr)
 {
     std::fprintf(
-        stderr,
+        stream,
         "usage: vantrel-drivesim [--kx2 N] [--line 0|1|2 | --lines L,L,...] [--kx1 N] [--dir FOLDER]\n"
         "                        [--reply-us N] [--bus N] [--if-no-drive] [--unpowered] [--demo] [--feedback N]\n"
         "                        [--alarms WORD] [--text] [--ecat-script] [--boot]\n"
+        "                        [--loader-refuse ADDR[:N]] [--boot-wrong-sum]\n"
         "  --kx2 N       KX2 drives kx2-1..kx2-N (default 1) of the line of --line (default 0)\n"
         "  --lines L,..  one KX2 drive per listed line (0 KESTA, 1 BRANOL, 2 QEM), e.g. 0,1,2\n"
         "  --kx1 N       KX1 drives on pseudo terminals (default 1)\n"
         "  --dir FOLDER  folder of the drive sockets\n"
         "  --reply-us N  time each KX2 reply takes (default 1000)\n"
         "  --bus N       fieldbus of the KX2 drives: 0 none, 1 Modbus, 2 CANopen, 3 EtherCAT,\n"
-        "                4 Profinet, 5 Profibus (a QEM drive); KX1 drives take 1 and 2\n"
+        "                4 Profinet, 5 Profibus; KX1 drives take 1 and 2. Only line 2 (QEM)\n"
+        "                has Profibus: --bus 5 serves line 2 unless --line or --lines say\n"
+        "                otherwise, and refuses another line\n"
         "  --if-no-drive serve only when no real KX2 drive is attached\n"
         "  --unpowered   KX2 drives start with the power stage off\n"
-        "  --demo        KX2 drives without fieldbus start running, their speed reference\n"
-        "                stepping between 1500 and 500 rpm every 2 s\n"
+        "  --demo        KX2 and KX1 drives without fieldbus start running on their own\n"
+        "                inputs, their speed reference stepping between 1500 and 500 rpm\n"
+        "                every 2 s\n"
         "  --feedback N  feedback type of the KX2 drives' images\n"
         "  --alarms WORD alarm word of the drives at start (0x1 EEPROM checksum error)\n"
         "  --text        the KX2 drives write a console line every second\n"
@@ -86,8 +96,11 @@ int usage()
         "                (default 3), then take it\n"
         "  --boot-wrong-sum  the boot device's inquiry replies carry a wrong sum\n"
         "  (SIGUSR1 unplugs the KX2 drives and the boot device; the next plugs them back in)\n");
-    return 2;
+    return stream == stderr ? 2 : 0;
 }
+
+// The product line that has Profibus.
+constexpr int PROFIBUS_LINE = 2;
 
 // "0,1,2" -> {0, 1, 2}; false for anything but 1..16 lines of 0, 1 or 2.
 bool parse_lines(const std::string& text, std::vector<int>& lines)
@@ -129,7 +142,9 @@ int main(int argc, char** argv)
     std::vector<int> lines;  // product line of each KX2 drive (--lines)
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--if-no-drive") {
+        if (a == "--help" || a == "-h") {
+            return usage(stdout);
+        } else if (a == "--if-no-drive") {
             if_no_drive = true;
         } else if (a == "--demo") {
             demo = true;
@@ -188,8 +203,19 @@ int main(int argc, char** argv)
         return usage();
     if (!lines.empty() && (kx2_given || line_given))
         return usage();
+    if (bus == 5 && lines.empty() && !line_given)
+        line = PROFIBUS_LINE;
     if (lines.empty())
         lines.assign(std::size_t(kx2), line);
+    if (bus == 5)
+        for (int l : lines)
+            if (l != PROFIBUS_LINE) {
+                std::fprintf(stderr,
+                             "vantrel-drivesim: a drive of product line %d has no Profibus; --bus 5 serves line %d "
+                             "(QEM)\n",
+                             l, PROFIBUS_LINE);
+                return 2;
+            }
     if (!dir.empty())
         setenv("VANTREL_DRIVESIM_DIR", dir.c_str(), 1);
     dir = usb_sim_socket_dir();
@@ -270,6 +296,8 @@ int main(int argc, char** argv)
         kx1sims.back()->alarm = std::uint32_t(alarms);
         if (bus == 1 || bus == 2)
             kx1sims.back()->set_fieldbus(std::uint16_t(bus));
+        else if (demo && bus == 0)
+            kx1sims.back()->start_demo(4);
         const std::string port = kx1sim_serve_pty(*kx1sims.back(), "kx1-" + std::to_string(i + 1));
         if (port.empty()) {
             std::fprintf(stderr, "vantrel-drivesim: cannot open a pty\n");

@@ -114,6 +114,7 @@ bool formxmain_load_settings(const QString& working_folder)
     Qx.cm.motor_folder = (wf + "/Motor").toStdString();
     QDir().mkpath(QString::fromStdString(Qx.cm.drive_folder));
     QDir().mkpath(QString::fromStdString(Qx.cm.motor_folder));
+    prn_set_file_folder(wf);
 
     const std::string& path = Qx.cm.settings_path;
     struct stat st {};

@@ -2,7 +2,9 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QTableWidget>
 
 #include "link/Busx.h"
@@ -79,15 +81,37 @@ bool MemoUpDwxEvents::eventFilter(QObject* o, QEvent* e)
     // Only focus moves between controls count: a message box or another window taking
     // the focus is not a change of control.
     case QEvent::FocusIn:
+        // The window gives the focus before it hands the press to the memo.
+        clicked_in_ = static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason;
         if (on_enter && static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason &&
             static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
             on_enter();
         break;
     case QEvent::FocusOut:
+        clicked_in_ = selecting_ = false;
         if (on_exit && static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason &&
             static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
             on_exit();
         break;
+    case QEvent::MouseButtonPress:
+        // The first click into the memo selects the whole value instead of placing the
+        // caret; later clicks place it as usual.
+        if (clicked_in_) {
+            clicked_in_ = false;
+            auto* memo = qobject_cast<QLineEdit*>(o);
+            if (memo && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+                memo->selectAll();
+                selecting_ = true;
+                return true;
+            }
+        }
+        break;
+    case QEvent::MouseMove:
+        // A hand that moves a little while it clicks does not narrow the selection.
+        if (selecting_)
+            return true;
+        break;
+    case QEvent::MouseButtonRelease: selecting_ = false; break;
     case QEvent::KeyPress:
         if (on_key && on_key(static_cast<QKeyEvent*>(e)))
             return true;

@@ -26,13 +26,18 @@
 
 class QTableWidget;
 
-// Event plumbing of the memo (templates cannot be Qt objects).
+// Event plumbing of the memo (templates cannot be Qt objects). The click that brings
+// the focus into the memo selects its whole text, so that typing replaces the value.
 class MemoUpDwxEvents : public QObject {
 public:
     std::function<void()> on_enter, on_exit;
     std::function<bool(QKeyEvent*)> on_key;  // true: the key is consumed
     std::function<void(QKeyEvent*)> on_key_up;
     bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    bool clicked_in_ = false;  // the focus came with a mouse press not yet seen
+    bool selecting_ = false;   // that press selected the text; its button is still down
 };
 
 // Texts shared by every instance.
@@ -508,6 +513,10 @@ bool MemoUpDwx<T>::on_memo_key_press(QKeyEvent* e)
     }
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
         on_updown_changing(key == Qt::Key_Up);
+        return true;
+    }
+    if (e->matches(QKeySequence::SelectAll)) {
+        memo->selectAll();
         return true;
     }
     const QString text = e->text();

@@ -1,8 +1,11 @@
 #include "core/Familywin.h"
 
 #include <QCloseEvent>
+#include <QAbstractScrollArea>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstddef>
@@ -43,7 +46,7 @@ TFamilyForm::TFamilyForm(QWidget* owner, int family) : QDialog(owner), family_(f
     // Access granted with a password lasts until the family changes; the service switch
     // with its code grants it all.
     Qx.cm.access = familywin_switch_access();
-    familywin_restore(this, FAMILYWIN_MAIN, 800, 560);
+    familywin_restore(this, FAMILYWIN_MAIN);
 }
 
 QRect familywin_fit(const QRect& area, const QMargins& frame, const QRect& want, const QSize& minimum)
@@ -133,12 +136,50 @@ QMargins frame_of(const QWidget* window)
 }
 }  // namespace
 
-void familywin_restore(QWidget* window, FamilyWinKind kind, int default_width, int default_height)
+namespace {
+// Invalidates a layout and every layout inside it, so that the next size hint is
+// computed afresh from its widgets.
+void invalidate_layouts(QLayout* layout)
+{
+    if (!layout)
+        return;
+    for (int i = 0; QLayoutItem* item = layout->itemAt(i); ++i)
+        invalidate_layouts(item->layout());
+    layout->invalidate();
+}
+
+// The window's wanted size while the page area asks for at least `width`.
+QSize size_hint_with_area_width(QWidget* window, QAbstractScrollArea* area, int width)
+{
+    area->setMinimumWidth(width);
+    for (QWidget* w = area; w && w != window; w = w->parentWidget())
+        w->updateGeometry();
+    invalidate_layouts(window->layout());
+    return window->sizeHint();
+}
+}  // namespace
+
+QSize familywin_size_for_page(QWidget* window, QAbstractScrollArea* page_area, int page_width)
+{
+    if (!window || !page_area)
+        return QSize();
+    // The page beside a vertical scroll bar, inside the area's frame.
+    const int bar = page_area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, page_area);
+    const int wanted = page_width + bar + 2 * page_area->frameWidth();
+    const int before = page_area->minimumWidth();
+    const QSize size = size_hint_with_area_width(window, page_area, std::max(before, wanted));
+    size_hint_with_area_width(window, page_area, before);
+    return size;
+}
+
+void familywin_restore(QWidget* window, FamilyWinKind kind, QSize first)
 {
     const FamilyWinPlace k = familywin_kept(kind);
     // No smaller than the window's layout allows, so that it is centred at its real size.
-    const QSize size = QSize(k.width ? k.width : default_width, k.height ? k.height : default_height)
-                           .expandedTo(window->minimumSize());
+    QSize size = QSize(k.width ? k.width : window->width(), k.height ? k.height : window->height());
+    if (!k.has_pos)
+        size = size.expandedTo(first);
+    size = size.expandedTo(window->minimumSize());
     QScreen* screen = k.has_pos ? QGuiApplication::screenAt(QPoint(k.x + size.width() / 2, k.y + 8)) : nullptr;
     if (!screen)
         screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -157,11 +198,15 @@ void familywin_restore(QWidget* window, FamilyWinKind kind, int default_width, i
         want.moveTopLeft(area.topLeft() + QPoint((area.width() - outer.width()) / 2 + frame.left(),
                                                  (area.height() - outer.height()) / 2 + frame.top()));
     }
+    // A first start on a screen smaller than the window needs: all of the screen.
+    const QSize room = area.size().shrunkBy(frame);
+    const bool maximise =
+        k.maximised || (!k.has_pos && (first.width() > room.width() || first.height() > room.height()));
     Qt::WindowStates state = window->windowState();
     if (state.testFlag(Qt::WindowMaximized))
         window->setWindowState(state.setFlag(Qt::WindowMaximized, false));
     window->setGeometry(familywin_fit(area, frame, want, window->minimumSize()));
-    if (k.maximised)
+    if (maximise)
         window->setWindowState(state.setFlag(Qt::WindowMaximized, true));
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstdint>
 
+class QAbstractScrollArea;
+
 class TFamilyForm : public QDialog {
     Q_OBJECT
 public:
@@ -54,10 +56,16 @@ QRect familywin_fit(const QRect& area, const QMargins& frame, const QRect& want,
 
 // Gives the window the size, position and maximised state kept in the settings, fully
 // inside the available area of the screen it was on (the primary screen when that one
-// is gone). Without a kept size it takes the default one; without a kept position a
-// main window is centred on the screen and a drive-file window stays where it was put
-// (over its owner), moved inside the screen.
-void familywin_restore(QWidget* window, FamilyWinKind kind, int default_width, int default_height);
+// is gone). Without a kept position (the first start) a main window is centred on the
+// screen and a drive-file window stays where it was put (over its owner), moved inside
+// the screen; the window then opens at least `first` large (what it needs for its
+// widest page and its whole tool bar, familywin_size_for_page), maximised where the
+// screen is smaller than that. An empty `first` keeps the kept size alone.
+void familywin_restore(QWidget* window, FamilyWinKind kind, QSize first = QSize());
+// The size a window with a scrolling page area needs to show a page `page_width` wide
+// without a horizontal scroll bar (beside a vertical one) while every other part of its
+// layout, tool bars included, has the size it asks for.
+QSize familywin_size_for_page(QWidget* window, QAbstractScrollArea* page_area, int page_width);
 // Keeps the window's size and position while not maximised, and the maximised state.
 void familywin_save(QWidget* window, FamilyWinKind kind);
 

@@ -165,7 +165,12 @@ void pagetree_switch_page(QTreeWidget* tree, int image, QWidget* parent, _Page_N
     clear_current_mark(tree);
     selected->setData(0, ROLE_CURRENT, true);
     current = node;
+    // The page shown leaves the keyboard with the tree (Down, Up and * go on walking it)
+    // until the user clicks into the page.
+    const bool tree_focused = tree->hasFocus();
     page_create(node, image, parent);
+    if (tree_focused && !tree->hasFocus())
+        tree->setFocus(Qt::OtherFocusReason);
 }
 
 void pagetree_destroy_current(QTreeWidget* tree, int image, _Page_Node*& current)

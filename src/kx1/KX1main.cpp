@@ -218,7 +218,6 @@ void TKX1Form_main::showEvent(QShowEvent* e)
 void TKX1Form_main::FormShow()
 {
     KX1fw_img().watch_flag = 0;
-    familywin_restore(this, FAMILYWIN_MAIN, 996, 713);
     {
         const QSignalBlocker block(ComboBox_DevType);
         ComboBox_DevType->clear();
@@ -259,6 +258,8 @@ void TKX1Form_main::FormShow()
     KX1main_set_texts(set_language());
     KX1main_update_drive_buttons(0);
     M().stb = new Stbarx(PanelMainStb, KX1main_stb_cells, 1);
+    // The place kept in the settings, once the texts give the tool bars their widths.
+    familywin_restore(this, FAMILYWIN_MAIN, familywin_size_for_page(this, ScrollBox_Menu, KX1tree_widest_page));
     Timer_com->start();
     Timer_ctrl->start();
 }

@@ -11,6 +11,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
+// Width of the widest page of every list (the factor pages); a window opens wide enough
+// for it at its first start.
+constexpr int KX1tree_widest_page = 706;
+
 // General pages.
 extern _Page_Node KX1node_field_bus, KX1node_motore, KX1node_mot_feedback, KX1node_setup_avanzato, KX1node_pid_vel,
     KX1node_pid_cor, KX1node_pid_pos, KX1node_mem_alarm, KX1node_modo_allarmi, KX1node_limiti, KX1node_filtro_notch,

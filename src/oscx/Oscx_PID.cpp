@@ -257,6 +257,9 @@ TForm_Oscx_PID::TForm_Oscx_PID(QWidget* owner) : QDialog(owner)
     Label_waveg_type->setObjectName("Label_waveg_type");
     ComboBox_waveg_type = new QComboBox(GroupBox_waveg);
     ComboBox_waveg_type->setObjectName("ComboBox_waveg_type");
+    // Filled after it is first shown, and again for each language: as wide as the
+    // longest item each time.
+    ComboBox_waveg_type->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     Panel_waveg_ampl = new QFrame(GroupBox_waveg);
     Panel_waveg_ampl->setObjectName("Panel_waveg_ampl");
     auto* al = new QVBoxLayout(Panel_waveg_ampl);
@@ -504,6 +507,8 @@ void oscx_pid_set_texts()
         for (const char* n : oscx_pid_wave_names[set_language() <= 2 ? set_language() : 1])
             w->ComboBox_waveg_type->addItem(QString::fromUtf8(n));
         w->ComboBox_waveg_type->setCurrentIndex(SetDat.gen_type <= 5 ? SetDat.gen_type : 0);
+        // The window is already shown: only a larger minimum widens it for the longest item.
+        w->ComboBox_waveg_type->setMinimumWidth(w->ComboBox_waveg_type->sizeHint().width());
     }
     ui_set_caption(w->FlowPanel_speed_ampl, msg3(msg_speed) + " [rpm]");
     ui_set_caption(w->FlowPanel_current_ampl, msg3(msg_current) + " [%]");

@@ -34,7 +34,7 @@ Job job;
 // The PDF file printer: its file is chosen at print time.
 const QString file_printer_name = QStringLiteral("PDF file");
 QString file_printer_output;  // file of the next job on it; empty: not chosen
-QString file_printer_folder;  // folder of the last file written, proposed next time
+QString file_printer_folder;  // where its dialog starts: the working folder, then that of the last file
 bool begin_cancelled = false;
 bool file_printer_dropped = false;  // tests: as if Qt could not write PDF
 
@@ -281,7 +281,7 @@ bool prn_choose_output(QWidget* parent, int index, const QString& document_name,
     UiFileRequest r;
     r.save = true;
     r.caption = caption;
-    r.folder = file_printer_folder.isEmpty() ? QDir::homePath() : file_printer_folder;
+    r.folder = file_printer_folder.isEmpty() ? QDir::currentPath() : file_printer_folder;
     r.filter = QStringLiteral("PDF (*.pdf)");
     r.file_name = proposed;
     QString file = ui_file_dialog(parent, r);
@@ -293,6 +293,8 @@ bool prn_choose_output(QWidget* parent, int index, const QString& document_name,
     file_printer_folder = QFileInfo(file).absolutePath();
     return true;
 }
+
+void prn_set_file_folder(const QString& folder) { file_printer_folder = folder; }
 
 bool prn_begin_cancelled() { return begin_cancelled; }
 

@@ -60,6 +60,9 @@ bool prn_is_file_printer(int index);
 // document name with ".pdf" (added to a name typed without it), and keeps it for the
 // next job on that printer. Other printers need nothing. False when the user cancelled.
 bool prn_choose_output(QWidget* parent, int index, const QString& document_name, const QString& caption);
+// The folder that dialog starts in (the program's working folder, set at start); after a
+// file was written, its folder.
+void prn_set_file_folder(const QString& folder);
 // True when the last prn_begin_doc ended because the user cancelled the file dialog
 // (nothing failed, nothing to report).
 bool prn_begin_cancelled();

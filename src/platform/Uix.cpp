@@ -325,4 +325,10 @@ void ui_repaint_now(QWidget* w)
         w->repaint();
 }
 
+bool ui_has_focus_within(const QWidget* w)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return w && focus && (focus == w || w->isAncestorOf(focus));
+}
+
 void ui_sleep_ms(int ms) { QThread::msleep(ms); }

@@ -120,5 +120,8 @@ QFont ui_arial_px(int pixels, bool bold = false);
 std::uint32_t ui_font_color(const QWidget* w);
 // Paints a widget at once (the class library's Repaint).
 void ui_repaint_now(QWidget* w);
+// True when the keyboard focus is on the widget or on one of its children: an in-cell
+// editor takes the focus only from its own grid, never from the rest of the window.
+bool ui_has_focus_within(const QWidget* w);
 // Sleeps the calling thread (GUI flashes).
 void ui_sleep_ms(int ms);

@@ -8,6 +8,7 @@
 #include "core/Bytes.h"
 #include "core/Globvar.h"
 #include "core/Utx.h"
+#include "platform/Printerx.h"
 #include "platform/Uix.h"
 #include "oscx/Oscxset.h"
 #include "testutil.h"
@@ -254,6 +255,27 @@ TEST_F(Settings, FoldersAreCreatedAgain)
     EXPECT_TRUE(QDir(QString::fromStdString(dir.file("Motor"))).exists());
     EXPECT_EQ(Qx.cm.drive_folder, dir.file("Inverter"));
     EXPECT_EQ(Qx.cm.settings_path, dir.file("set_dat.dat"));
+}
+
+// The PDF printer's save dialog starts in the working folder, as the drive, motor and
+// cam dialogs do; once a file was written, in that file's folder.
+TEST_F(Settings, PdfPrinterDialogStartsInTheWorkingFolder)
+{
+    ASSERT_TRUE(formxmain_load_settings(QString::fromStdString(dir.path())));
+    const int pdf = prn_printer_count() - 1;
+    ASSERT_TRUE(prn_is_file_printer(pdf));
+    std::vector<UiFileRequest> asked;
+    ui_set_file_hook([&](const UiFileRequest& r) {
+        asked.push_back(r);
+        return asked.size() == 1 ? QString::fromStdString(dir.file("Motor/list.pdf")) : QString();
+    });
+    EXPECT_TRUE(prn_choose_output(nullptr, pdf, "Vantrel Data Print", "Print to PDF file"));
+    EXPECT_FALSE(prn_choose_output(nullptr, pdf, "Vantrel Data Print", "Print to PDF file"));
+    ui_set_file_hook(nullptr);
+    prn_use_pdf_printers({});
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].folder, QString::fromStdString(dir.path()));
+    EXPECT_EQ(asked[1].folder, QString::fromStdString(dir.file("Motor")));
 }
 
 TEST_F(Settings, UnreadableFileStopsTheStart)

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QTableWidget>
 #include <QTest>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <vector>
 
@@ -378,4 +379,60 @@ TEST_F(MemoTest, FlashEndsOnATimerWithTheSettledColour)
     EXPECT_EQ(colour(), std::uint32_t(CL_RED));
     e.disable();
     EXPECT_TRUE(settles_to(CL_GRAY));
+}
+
+// Typing over a value as in any numeric field: the click that brings the focus into the
+// edit selects the whole value wherever it lands, Ctrl+A selects it again after the
+// caret was placed, and a later click places the caret as usual. Enter then commits
+// the typed value, never the typed digits merged into the old ones.
+TEST_F(MemoTest, ClickAndCtrlASelectTheValueSoTypingReplacesIt)
+{
+    QWidget window;
+    auto* box = new QVBoxLayout(&window);
+    auto* other = new QLineEdit(&window);
+    auto* host = new Upanel(&window);
+    host->setCaption("Speed Kp");
+    host->setFixedSize(300, 30);
+    box->addWidget(other);
+    box->addWidget(host);
+    std::uint16_t v = 1000;
+    MemoUpDwx<std::uint16_t> e(host, &v, 0, 65535, 0, 0, 0, 0, on_change);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(pump_until([&] { return window.isActiveWindow(); }, 5000));
+
+    const QPoint left(3, e.memo->height() / 2), right(e.memo->width() - 3, e.memo->height() / 2);
+    enum Click { none, at_left, at_right };
+    struct Case {
+        const char* what;
+        Click first, second;
+        bool ctrl_a;
+        const char* typed;
+        std::uint16_t stored;
+    };
+    const Case cases[] = {
+        {"first click at the left edge", at_left, none, false, "1234", 1234},
+        {"first click at the right edge", at_right, none, false, "77", 77},
+        {"caret placed again, then Ctrl+A", at_left, at_left, true, "1234", 1234},
+        {"a later click places the caret", at_left, at_right, false, "\b5", 1005},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        other->setFocus();
+        ASSERT_TRUE(pump_until([&] { return other->hasFocus(); }, 2000));
+        v = 1000;
+        e.show_value();
+        QTest::mouseClick(e.memo, Qt::LeftButton, {}, c.first == at_left ? left : right);
+        ASSERT_TRUE(e.memo->hasFocus());
+        if (c.second != none)
+            QTest::mouseClick(e.memo, Qt::LeftButton, {}, c.second == at_left ? left : right);
+        if (c.ctrl_a)
+            QTest::keyClick(e.memo, Qt::Key_A, Qt::ControlModifier);
+        for (const char* k = c.typed; *k; ++k)
+            QTest::keyClick(e.memo, *k == '\b' ? Qt::Key_Backspace : Qt::Key(*k));
+        QTest::keyClick(e.memo, Qt::Key_Return);
+        EXPECT_EQ(v, c.stored);
+        EXPECT_EQ(e.memo->text(), QString::number(c.stored));
+    }
+    EXPECT_TRUE(ui_messages().empty());
 }

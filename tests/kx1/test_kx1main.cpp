@@ -11,9 +11,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <cstring>
 #include <mutex>
 
@@ -39,6 +43,7 @@
 #include "model/Kx1init.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
+#include "platform/Utoolbar.h"
 #include "sim/Kx1sim.h"
 #include "testutil.h"
 
@@ -464,7 +469,12 @@ TEST_F(Kx1Main, WindowComesBackWhereItWasAndWhollyOnTheScreen)
         EXPECT_TRUE(area.contains(w->frameGeometry()))
             << w->frameGeometry().width() << "x" << w->frameGeometry().height() << " on " << area.width() << "x"
             << area.height();
-        EXPECT_EQ(w->isMaximized(), c.maximised);
+        // The first start: at least as large as the widest page needs, maximised on a
+        // screen smaller than that.
+        const QSize first = familywin_size_for_page(w, w->ScrollBox_Menu, KX1tree_widest_page);
+        const bool maximised =
+            c.maximised || (!c.has_pos && (first.width() > area.width() || first.height() > area.height()));
+        EXPECT_EQ(w->isMaximized(), maximised);
         if (c.has_pos) {
             // the kept place, no smaller than the window's layout allows
             EXPECT_EQ(w->isMaximized() ? w->normalGeometry() : w->geometry(),
@@ -472,10 +482,45 @@ TEST_F(Kx1Main, WindowComesBackWhereItWasAndWhollyOnTheScreen)
         }
         EXPECT_TRUE(w->close());
         const FamilyWinPlace k = familywin_kept(FAMILYWIN_MAIN);
-        EXPECT_EQ(k.maximised, c.maximised);
+        EXPECT_EQ(k.maximised, maximised);
         delete w;
         w = nullptr;
     }
+}
+
+// At the size it opens with when no place is kept, the main window shows every page of
+// every fieldbus, the reserved and the second line's pages included, whole across: the
+// page area never scrolls sideways. The size also holds the whole tool bar.
+TEST_F(Kx1Main, FirstSizeShowsEveryPageWithoutScrollingSideways)
+{
+    open(1);
+    const QSize first = familywin_size_for_page(w, w->ScrollBox_Menu, KX1tree_widest_page);
+    w->showNormal();
+    w->resize(first);
+    QApplication::processEvents();
+    ASSERT_EQ(w->size(), first);
+    EXPECT_TRUE(w->ToolBar_uno->overflowedItems().empty());
+
+    Qx.cm.access = ACCESS_RESERVED;
+    QStringList scrolled;
+    int pages = 0;
+    for (std::uint16_t bus = 0; bus <= 2; ++bus) {
+        Qx.kx1.par[0].bus_type = bus;
+        KX1tree_rebuild(w->TreeView_menu, KX1tree_root_list, nullptr, 0);
+        w->TreeView_menu->expandAll();
+        for (QTreeWidgetItemIterator it(w->TreeView_menu); *it; ++it) {
+            w->TreeView_menu->setCurrentItem(*it);
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QApplication::processEvents();
+            }
+            ++pages;
+            if (w->ScrollBox_Menu->horizontalScrollBar()->isVisible())
+                scrolled << QStringLiteral("fieldbus %1: %2").arg(bus).arg((*it)->text(0));
+        }
+    }
+    EXPECT_GT(pages, 50);
+    EXPECT_TRUE(scrolled.isEmpty()) << scrolled.join(", ").toStdString();
 }
 
 TEST_F(Kx1Main, NoQuestionWithStorePermanentlyOrNothingChanged)

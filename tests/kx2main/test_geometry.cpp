@@ -7,14 +7,23 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/Bytes.h"
 #include "core/Familywin.h"
 #include "core/Globvar.h"
 #include "core/Utx.h"
 #include "kx2/main/KX2drvwin.h"
 #include "kx2/main/KX2main.h"
+#include "kx2/main/Kx2treectrl.h"
+#include "kx2/main/Kx2treelist.h"
+#include "model/Kx2busx.h"
+#include "platform/Utoolbar.h"
 #include "model/Kx2init.h"
 #include "testutil.h"
 
@@ -94,7 +103,11 @@ TEST_F(Geometry, MainWindowComesBackWhereItWasAndWhollyOnTheScreen)
         w->show();
         QApplication::processEvents();
         EXPECT_TRUE(on_screen(w));
-        EXPECT_EQ(w->isMaximized(), c.maximised);
+        // Never placed: at least as large as the first page needs, maximised on a
+        // screen smaller than that.
+        const QSize first = familywin_size_for_page(w, w->ScrollBox_Menu, KX2tree_widest_page);
+        const bool first_too_large = first.width() > area.width() || first.height() > area.height();
+        EXPECT_EQ(w->isMaximized(), c.maximised || (!c.has_pos && first_too_large));
         QApplication::processEvents();
         const QSize minimum = w->minimumSize();
         if (c.same) {  // no smaller than the window's layout allows
@@ -113,7 +126,7 @@ TEST_F(Geometry, MainWindowComesBackWhereItWasAndWhollyOnTheScreen)
         delete w;
         const FamilyWinPlace k = familywin_kept(FAMILYWIN_MAIN);
         EXPECT_TRUE(k.has_pos);
-        EXPECT_EQ(k.maximised, c.maximised);
+        EXPECT_EQ(k.maximised, c.maximised || (!c.has_pos && first_too_large));
         EXPECT_EQ(QRect(k.x, k.y, k.width, k.height), normal);
         if (c.maximised) {
             EXPECT_TRUE(k.width >= kept.width() && k.height >= kept.height());
@@ -122,7 +135,7 @@ TEST_F(Geometry, MainWindowComesBackWhereItWasAndWhollyOnTheScreen)
         w = new TKX2Form_main(nullptr);
         w->show();
         QApplication::processEvents();
-        EXPECT_EQ(w->isMaximized(), c.maximised);
+        EXPECT_EQ(w->isMaximized(), c.maximised || (!c.has_pos && first_too_large));
         EXPECT_EQ(w->isMaximized() ? w->normalGeometry() : w->geometry(), normal);
         EXPECT_TRUE(on_screen(w));
         delete w;
@@ -168,7 +181,12 @@ TEST_F(Geometry, DriveFileWindowComesBackWhereItWasAndWhollyOnTheScreen)
         d->show();
         QApplication::processEvents();
         EXPECT_TRUE(on_screen(d));
-        EXPECT_EQ(d->isMaximized(), c.maximised);
+        // Never placed: at least as large as the widest page needs, maximised on a
+        // screen smaller than that.
+        const QSize first = familywin_size_for_page(d, d->ScrollBox_Menu, KX2tree_widest_page);
+        const bool maximised =
+            c.maximised || (!c.has_pos && (first.width() > area.width() || first.height() > area.height()));
+        EXPECT_EQ(d->isMaximized(), maximised);
         if (c.same) {
             EXPECT_EQ(d->geometry(), kept);
         }
@@ -177,8 +195,60 @@ TEST_F(Geometry, DriveFileWindowComesBackWhereItWasAndWhollyOnTheScreen)
         delete d;
         Qx.kx2.cur_image = 0;
         const FamilyWinPlace k = familywin_kept(FAMILYWIN_FILE);
-        EXPECT_EQ(k.maximised, c.maximised);
+        EXPECT_EQ(k.maximised, maximised);
         EXPECT_EQ(QRect(k.x, k.y, k.width, k.height), normal);
     }
+    delete w;
+}
+
+// At the size it opens with when no place is kept, the main window shows every page of
+// every fieldbus, the reserved and the product-line pages included, whole across: the
+// page area never scrolls sideways, so no value hides behind a scroll bar. The size
+// also holds the whole tool bar.
+TEST_F(Geometry, FirstSizeShowsEveryPageWithoutScrollingSideways)
+{
+    SetDat.kx2_flags = 2 << 3;  // product line 2 adds its pages
+    auto* w = new TKX2Form_main(nullptr);
+    w->show();
+    w->Timer_com->stop();
+    w->Timer_ctrl->stop();
+    QApplication::processEvents();
+    const QSize first = familywin_size_for_page(w, w->ScrollBox_Menu, KX2tree_widest_page);
+    w->showNormal();
+    w->resize(first);
+    QApplication::processEvents();
+    ASSERT_EQ(w->size(), first);
+    EXPECT_TRUE(w->ToolBar_uno->overflowedItems().empty());
+
+    Qx.cm.access = ACCESS_RESERVED;
+    QStringList scrolled;
+    int pages = 0;
+    for (std::uint16_t bus = 0; bus <= 5; ++bus) {
+        // The connected drive's fieldbus, as the link reports it.
+        static const std::uint8_t boards[] = {0, 1, 1, 3, 4, 2};
+        std::uint16_t flags = std::uint16_t(rd_le16(Qx.kx2.par[0].raw + 88) & ~0x18u);
+        flags = std::uint16_t(flags | (bus ? 0x08 : 0) | (bus == 2 ? 0x10 : 0));
+        wr_le16(Qx.kx2.par[0].raw + 88, flags);
+        wr_le16(Qx.kx2.par[0].raw + 90, bus);
+        Qx.kx2.link.option_board = boards[bus];
+        KX2bus_product_id = bus == 5 ? 787600 : 787556;
+        KX2bus_set_current_type(bus);
+        Qx.kx2.app.bus_type[0] = bus;
+        KX2tree_rebuild(w->TreeView_menu, KX2tree_root_list, nullptr, 0);
+        w->TreeView_menu->expandAll();
+        for (QTreeWidgetItemIterator it(w->TreeView_menu); *it; ++it) {
+            w->TreeView_menu->setCurrentItem(*it);
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QApplication::processEvents();
+            }
+            ++pages;
+            if (w->ScrollBox_Menu->horizontalScrollBar()->isVisible())
+                scrolled << QStringLiteral("fieldbus %1: %2").arg(bus).arg((*it)->text(0));
+        }
+    }
+    EXPECT_GT(pages, 100);
+    EXPECT_TRUE(scrolled.isEmpty()) << scrolled.join(", ").toStdString();
+    KX2main_destroy_current_page(0);
     delete w;
 }

@@ -3,6 +3,9 @@
 // the KX2 simulator over the simulated USB device.
 #include <gtest/gtest.h>
 
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -544,6 +547,17 @@ TEST_F(PidKx2, TextsInTheThreeLanguages)
         EXPECT_EQ(ui_caption(pid->FlowPanel_gain[2]), QString::fromUtf8(kd[l]));
         ASSERT_EQ(pid->ComboBox_waveg_type->count(), 6);
         EXPECT_EQ(pid->ComboBox_waveg_type->itemText(3), QString::fromUtf8(oscx_pid_wave_names[l][3]));
+        // the signal combo as wide as its longest item in each language
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+        QComboBox* c = pid->ComboBox_waveg_type;
+        int text = 0;
+        for (int i = 0; i < c->count(); ++i)
+            text = std::max(text, c->fontMetrics().horizontalAdvance(c->itemText(i)));
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        const int need = c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, c->height()), c).width();
+        EXPECT_GE(c->width(), need) << "language " << int(l);
     }
     EXPECT_EQ(pid->PageControl_pid->tabText(1), QStringLiteral("Vitesse"));
     EXPECT_EQ(pid->BitBtn_Close->text(), QStringLiteral("Fermer"));

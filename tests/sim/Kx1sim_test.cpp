@@ -378,3 +378,33 @@ TEST_F(Kx1OverPty, QueryRepliesReachDriveRecords)
     ASSERT_TRUE(wait_for([] { return !KX1ser_queue_has_cmd(9) && KX1ser_drv_data().proc_code == 0; }));
     EXPECT_EQ(KX1ser_drv_data().cog_phase, 4);
 }
+
+// A KX1 drive of the demo, as the run command serves it: powered and operational on its
+// own inputs (I.0, I.1), its speed following the reference as it steps between 1500 and
+// 500 rpm, its position turning. Without the demo the same drive stands still.
+TEST(Kx1SimDemo, RunsOnItsOwnInputsWithTheReferenceStepping)
+{
+    for (bool demo : {true, false}) {
+        SCOPED_TRACE(demo ? "demo" : "no demo");
+        Kx1Sim s;
+        s.clock.hold();
+        if (demo)
+            s.start_demo(4);
+        const std::vector<std::uint8_t> status = kx1sim_frame(0, {});
+        auto at = [&](double t) {
+            s.clock.advance(t - s.clock.now());
+            EXPECT_FALSE(s.handle(status.data(), status.size()).empty());
+        };
+        at(0.5);
+        EXPECT_EQ((s.stat_flags & 0x60) == 0x60, demo);
+        EXPECT_EQ(s.io[0] & 0x03, demo ? 0x03 : s.io[0] & 0x03);
+        at(1.5);
+        const std::int64_t position = s.position();
+        EXPECT_NEAR(s.speed, demo ? 1500 : 0, 30);
+        at(3.5);
+        EXPECT_NEAR(s.speed, demo ? 500 : 0, 30);
+        EXPECT_EQ(s.position() != position, demo);
+        at(5.5);
+        EXPECT_NEAR(s.speed, demo ? 1500 : 0, 30);
+    }
+}

@@ -240,7 +240,25 @@ TEST_F(DriveSimProcess, RefusesBadLineLists)
                                                            {"--lines", "0,,1"},
                                                            {"--lines", "0,1", "--kx2", "2"},
                                                            {"--lines", "1", "--line", "1"},
-                                                           {"--line", "3"}})
+                                                           {"--line", "3"},
+                                                           // only line 2 has Profibus
+                                                           {"--bus", "5", "--line", "0"},
+                                                           {"--bus", "5", "--lines", "2,1"}})
         EXPECT_EQ(start(args, 0), 2) << testing::PrintToString(args);
+    EXPECT_EQ(start({"--help"}, 0), 0);
+}
+
+// --bus 5 alone serves a Profibus drive: one of line 2, the line that has Profibus,
+// with its fieldbus flags and type set.
+TEST_F(DriveSimProcess, ProfibusAloneServesTheLineThatHasIt)
+{
+    ASSERT_EQ(start({"--bus", "5"}, 1), -1);
+    const std::vector<std::string> got = probed_items(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].substr(3), std::string(kTag[2]) + "SIM-1");
+    const std::vector<std::uint8_t> bus = read_image(0, 88, 4);
+    ASSERT_EQ(bus.size(), 4u) << last_err;
+    EXPECT_TRUE(bus[0] & 0x08) << "fieldbus present";
+    EXPECT_EQ(bus[2] | bus[3] << 8, 5);
 }
 #endif

@@ -63,7 +63,7 @@ platform=offscreen
 walk=${VANTREL_SMOKE_WALK:-full}  # kx1: the KX1 part of the walk alone
 if [ "$mode" != offscreen ]; then
     # A server of our own on the first free display; it writes the number once it listens.
-    Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp -noreset 5>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp -noreset 5>"$work/display" 2>"$work/xvfb.log" &
     helpers+=($!)
     if ! wait_for_file "$work/display" 30; then
         echo "smoke: FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1

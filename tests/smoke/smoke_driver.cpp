@@ -30,11 +30,15 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -83,6 +87,7 @@
 #include "kx1/blocks/Kx1blocks.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "platform/Uimage.h"
+#include "platform/Utoolbar.h"
 #include "kx1/KX1main_remote.h"
 #include "kx1/fieldbus/KX1Frm_CanDS301.h"
 #include "kx1/fieldbus/KX1Frm_CanDS301_Dat_Com.h"
@@ -116,6 +121,7 @@
 #include "kx2/pages/KX2Frm_limiti.h"
 #include "kx2/pages/KX2Form_resolv_ext_setx.h"
 #include "kx2/pages/KX2Frm_pid_pos.h"
+#include "kx2/pages/KX2Frm_pid_vel.h"
 #include "kx2/pages/KX2Frm_mot_feedback.h"
 #include "kx2/pages/Kx2page.h"
 #include "kx2/print/KX2Set_Print.h"
@@ -4592,6 +4598,38 @@ Step x_click_until(
             [window] { return window_text(window()); }};
 }
 
+// The combos shown in a widget that are narrower than their longest item.
+QStringList cut_combos(QWidget* root)
+{
+    QStringList cut;
+    if (!root)
+        return cut;
+    for (QComboBox* c : root->findChildren<QComboBox*>()) {
+        if (!c->isVisible() || c->count() == 0)
+            continue;
+        int text = 0, longest = 0;
+        for (int i = 0; i < c->count(); ++i) {
+            const int w = c->fontMetrics().horizontalAdvance(c->itemText(i));
+            if (w > text) {
+                text = w;
+                longest = i;
+            }
+        }
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        const int need =
+            c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, c->fontMetrics().height()), c).width();
+        if (c->width() < need)
+            cut << QStringLiteral("%1 (%2 of %3 wide: \"%4\")")
+                       .arg(c->objectName())
+                       .arg(c->width())
+                       .arg(need)
+                       .arg(c->itemText(longest));
+    }
+    return cut;
+}
+
 // A secondary window: opened (by `open`, or by clicking `opener` for real), a click
 // inside it that a widget of it receives, closed with its own button.
 std::vector<Step> x_window(const QString& name, std::function<QWidget*()> opener, std::function<void()> open,
@@ -4608,6 +4646,11 @@ std::vector<Step> x_window(const QString& name, std::function<QWidget*()> opener
         s.push_back({name + ": open", 15000, open, [window, settled](qint64) { return (*settled)(window()); },
                      [window] { return window_text(window()); }});
     }
+    s.push_back({name + ": combos wide enough", 1000, nullptr, [window, name](qint64) {
+                     if (const QStringList cut = cut_combos(window()); !cut.isEmpty())
+                         say(QStringLiteral("      CUT %1: %2").arg(name, cut.join("; ")));
+                     return true;
+                 }});
     auto before = std::make_shared<int>(0);
     Step click = x_click_until(
         name + ": a click inside reaches it", inside,
@@ -4651,12 +4694,282 @@ std::vector<Step> x_message_box(const QString& name, std::function<QWidget*()> o
     return s;
 }
 
+// A key through the X server to the window that has the keyboard.
+void x_key(const QString& key) { QProcess::startDetached(QStringLiteral("xdotool"), {"key", key}); }
+
+// What keeps the values of the page shown from a user at the window's first size: a
+// horizontal scroll bar, a control cut at the page area's right edge, a value not
+// shown. Empty when nothing does.
+QString page_area_trouble(QScrollArea* area)
+{
+    QWidget* view = area->viewport();
+    if (area->horizontalScrollBar()->isVisible())
+        return QStringLiteral("the page area shows a horizontal scroll bar (view %1 wide)").arg(view->width());
+    int values = 0;
+    for (QWidget* w : view->findChildren<QWidget*>()) {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        auto* combo = qobject_cast<QComboBox*>(w);
+        // A value shown read-only: a sunken label.
+        auto* shown = qobject_cast<QLabel*>(w);
+        if (shown && shown->frameShadow() != QFrame::Sunken)
+            shown = nullptr;
+        if ((!edit && !combo && !shown) || !w->isVisibleTo(view))
+            continue;
+        const QRect r(w->mapTo(view, QPoint(0, 0)), w->size());
+        if (r.right() >= view->width())
+            return QStringLiteral("%1 ends at %2, beyond the page area's %3")
+                .arg(w->objectName())
+                .arg(r.right())
+                .arg(view->width());
+        const QString text = edit ? edit->text() : combo ? combo->currentText() : shown->text();
+        if (text.isEmpty() || text == "-----")
+            return QStringLiteral("%1 shows no value (\"%2\")").arg(w->objectName(), text);
+        ++values;
+    }
+    if (values)
+        return QString();
+    QStringList seen;
+    for (QWidget* w : view->findChildren<QWidget*>())
+        if (w->isVisibleTo(view))
+            seen << QStringLiteral("%1 %2").arg(w->metaObject()->className(), w->objectName());
+    return QStringLiteral("the page shows no value (%1)").arg(seen.join(", "));
+}
+
+// The first start with no place kept in the settings: the main window opens whole on
+// the screen, not maximised where the screen is large enough, with its whole tool bar
+// and the first page's values in view.
+Step x_first_start()
+{
+    auto settled = std::make_shared<Settled>();
+    auto trouble = [] {
+        TKX2Form_main* w = W();
+        QStringList t;
+        if (w->isMaximized())
+            t << "the window is maximised";
+        const QRect screen = w->screen()->availableGeometry();
+        if (!screen.contains(w->frameGeometry()))
+            t << QStringLiteral("the window (%1x%2 at %3,%4) is not wholly on the %5x%6 screen")
+                     .arg(w->frameGeometry().width())
+                     .arg(w->frameGeometry().height())
+                     .arg(w->frameGeometry().x())
+                     .arg(w->frameGeometry().y())
+                     .arg(screen.width())
+                     .arg(screen.height());
+        QStringList hidden;
+        for (QWidget* b : w->ToolBar_uno->overflowedItems())
+            hidden << b->objectName();
+        if (!hidden.isEmpty())
+            t << "the tool bar hides " + hidden.join(", ");
+        const QString page = page_area_trouble(w->ScrollBox_Menu);
+        if (!page.isEmpty())
+            t << page;
+        return t.join("; ");
+    };
+    return {"first start: the whole tool bar and the first page's values in view", 20000, nullptr,
+            [settled, trouble](qint64) { return (*settled)(W()) && trouble().isEmpty(); }, trouble};
+}
+
+// The page tree walked with the keyboard alone, as a user reads through it: a click on
+// the first item, then Down through every item, * opening each branch on the way. Each
+// item shows its page, and the keyboard stays with the tree (also once the page's own
+// timers ran for a while).
+Step x_keyboard_tree(const QString& family, std::function<QTreeWidget*()> tree,
+                     std::function<const _Page_Node*()> shown)
+{
+    struct State {
+        QTreeWidgetItem* expect = nullptr;
+        qint64 since = 0;
+        bool expanding = false;
+        int pages = 0;
+        QString at;
+    };
+    auto s = std::make_shared<State>();
+    return {family + ": every page of the tree with the keyboard alone", 240000,
+            [tree, s] {
+                QTreeWidget* t = tree();
+                s->expect = t->topLevelItem(0);
+                t->scrollToItem(s->expect);
+                x_click(t->viewport(), t->visualItemRect(s->expect).center());
+            },
+            [tree, shown, s, family](qint64) {
+                QTreeWidget* t = tree();
+                QTreeWidgetItem* cur = t ? t->currentItem() : nullptr;
+                if (!cur || cur != s->expect || shown() != pagetree_item_node(cur)) {
+                    s->since = 0;
+                    return false;
+                }
+                const qint64 now = QDateTime::currentMSecsSinceEpoch();
+                if (!s->since)
+                    s->since = now;
+                if (now - s->since < 250)
+                    return false;
+                s->at = cur->text(0);
+                if (const QStringList cut = cut_combos(t->window()); !cut.isEmpty())
+                    say(QStringLiteral("      CUT %1: %2").arg(s->at, cut.join("; ")));
+                if (QApplication::focusWidget() != t) {
+                    QWidget* f = QApplication::focusWidget();
+                    problem(QStringLiteral("%1: the page \"%2\" took the keyboard from the tree (to %3 %4)")
+                                .arg(family, s->at, f ? f->metaObject()->className() : "nothing",
+                                     f ? f->objectName() : QString()));
+                    return true;
+                }
+                if (cur->childCount() && !cur->isExpanded()) {
+                    if (!s->expanding)
+                        x_key("KP_Multiply");
+                    s->expanding = true;
+                    return false;
+                }
+                s->expanding = false;
+                ++s->pages;
+                QTreeWidgetItem* next = t->itemBelow(cur);
+                if (!next) {
+                    say(QStringLiteral("      %1 pages").arg(s->pages));
+                    return true;
+                }
+                s->expect = next;
+                s->since = 0;
+                x_key("Down");
+                return false;
+            },
+            [tree, s] {
+                QWidget* f = QApplication::focusWidget();
+                return QStringLiteral("at \"%1\", waiting for \"%2\" (current \"%3\"); the keyboard on %4 %5")
+                    .arg(s->at, s->expect ? s->expect->text(0) : QString(),
+                         tree() && tree()->currentItem() ? tree()->currentItem()->text(0) : QString(),
+                         f ? f->metaObject()->className() : "nothing", f ? f->objectName() : QString());
+            }};
+}
+
+// Typing over a value as a user does: a click into the left part of the speed gain's
+// edit, the new value typed, Enter. The edit commits the typed value, never the typed
+// digits merged into the old ones; a second round puts the old value back.
+std::vector<Step> x_type_over()
+{
+    auto item = [] { return KX2tree_find_node(W()->TreeView_menu, &KX2node_pid_vel); };
+    auto kp = []() -> MemoUpDwx<std::uint16_t>* {
+        auto* page = dynamic_cast<KX2pid_vel_page*>(page_of(&KX2node_pid_vel, 0));
+        return page ? page->kp() : nullptr;
+    };
+    // The value in the drive's image, read under the link's lock.
+    auto stored = [] {
+        std::uint8_t v[2] = {};
+        link_commit_edit(v, Qx.kx2.par[0].raw + 1364, sizeof v);  // Speed Kp
+        return QString::number(v[0] | v[1] << 8);
+    };
+    auto old = std::make_shared<QString>();
+    std::vector<Step> s;
+    // A click on the item's own place, again every 3 s until its page shows.
+    auto click_item = [item] {
+        QTreeWidget* t = W()->TreeView_menu;
+        t->scrollToItem(item());
+        t->doItemsLayout();
+        x_click(t->viewport(), t->visualItemRect(item()).center());
+    };
+    auto last = std::make_shared<qint64>(0);
+    s.push_back({"Speed Regulator: a click on its item", 20000,
+                 [click_item, last] {
+                     *last = QDateTime::currentMSecsSinceEpoch();
+                     click_item();
+                 },
+                 [click_item, last](qint64) {
+                     if (Qx.kx2.cur_node[0] == &KX2node_pid_vel)
+                         return true;
+                     const qint64 t = QDateTime::currentMSecsSinceEpoch();
+                     if (t - *last >= 3000) {
+                         *last = t;
+                         click_item();
+                     }
+                     return false;
+                 },
+                 [item] {
+                     QTreeWidget* t = W()->TreeView_menu;
+                     return QStringLiteral("item %1 at %2,%3; current \"%4\"")
+                         .arg(item() ? item()->text(0) : QStringLiteral("not found"))
+                         .arg(t->visualItemRect(item()).center().x())
+                         .arg(t->visualItemRect(item()).center().y())
+                         .arg(t->currentItem() ? t->currentItem()->text(0) : QString());
+                 }});
+    for (int round : {0, 1}) {
+        const QString what = round == 0 ? "type over Speed Kp" : "type the old Speed Kp back";
+        s.push_back({what + ": a click into the left of the edit selects the value", 10000,
+                     [kp, old, round] {
+                         if (round == 0)
+                             *old = kp()->memo->text();
+                         W()->TreeView_menu->setFocus();
+                         // Not where the pointer already is: xdotool's mousemove --sync
+                         // waits for a move that would never come.
+                         x_click(kp()->memo, QPoint(3 + 2 * round, kp()->memo->height() / 2));
+                     },
+                     [kp](qint64) {
+                         return kp()->memo->hasFocus() && kp()->memo->selectedText() == kp()->memo->text() &&
+                                !kp()->memo->text().isEmpty();
+                     },
+                     [kp] {
+                         return QStringLiteral("focus %1, selected \"%2\" of \"%3\"")
+                             .arg(kp()->memo->hasFocus())
+                             .arg(kp()->memo->selectedText(), kp()->memo->text());
+                     }});
+        auto typed = std::make_shared<QString>();
+        s.push_back({what + ": typed, Enter commits it", 10000,
+                     [kp, old, typed, round] {
+                         *typed = round == 1 ? *old : *old == "1234" ? QStringLiteral("4321") : QStringLiteral("1234");
+                         // Two runs: "type" takes every word after it as text to type.
+                         QProcess::startDetached(
+                             QStringLiteral("sh"),
+                             {"-c", "xdotool type --delay 40 \"$0\" && xdotool key Return", *typed});
+                     },
+                     [kp, stored, typed](qint64) {
+                         return kp()->memo->text() == *typed && stored() == *typed && !kp()->memo->isModified();
+                     },
+                     [kp, stored, typed] {
+                         return QStringLiteral("typed %1: the edit shows %2, the image holds %3")
+                             .arg(*typed, kp()->memo->text(), stored());
+                     }});
+    }
+    return s;
+}
+
+// The traces of a drive of the demo roll in and move: started with a click, some trace
+// spans a good part of the speed steps within a few seconds.
+std::vector<Step> x_scope_moves(const QString& family)
+{
+    auto span = [] {
+        Diagramx* p = oscx_plot();
+        double best = 0;
+        if (!p || p->sample_count() < 2)
+            return best;
+        for (int c = 0; c < 4; ++c) {
+            double lo = 1e300, hi = -1e300;
+            for (std::uint32_t k = p->first; k != p->end; k = p->ring_add(k, 1)) {
+                lo = std::min(lo, p->sample(k, c));
+                hi = std::max(hi, p->sample(k, c));
+            }
+            best = std::max(best, hi - lo);
+        }
+        return best;
+    };
+    std::vector<Step> s;
+    s.push_back({family + " oscilloscope: a click on Start, the traces move", 20000,
+                 [] { x_click(Form_Oscx->BitBtn_cmp_start); },
+                 [span](qint64) { return Form_Oscx && Qx.osc.stream.capturing.load() && span() >= 100; },
+                 [span] {
+                     return QStringLiteral("capturing %1, %2 samples, widest trace span %3")
+                         .arg(int(Qx.osc.stream.capturing.load()))
+                         .arg(oscx_plot() ? oscx_plot()->sample_count() : 0)
+                         .arg(span());
+                 }});
+    s.push_back({family + " oscilloscope: a click on Stop", 10000, [] { x_click(Form_Oscx->BitBtn_cmp_stop); },
+                 [](qint64) { return Form_Oscx && !Qx.osc.stream.capturing.load(); }});
+    return s;
+}
+
 std::vector<Step> x_kx2_windows()
 {
     std::vector<Step> w;
-    // Large enough for its whole tool bar to show, so that the buttons clicked are there.
-    w.push_back({"the main window is ready for clicks", 20000, [] { W()->resize(1400, 1000); },
-                 [settled = std::make_shared<Settled>()](qint64) { return (*settled)(W()); }});
+    w.push_back(x_first_start());
+    w.push_back(x_keyboard_tree(
+        "KX2", [] { return W() ? W()->TreeView_menu : nullptr; }, [] { return Qx.kx2.cur_node[0]; }));
+    append(w, x_type_over());
     append(w, x_window(
                   "System state", [] { return static_cast<QWidget*>(W()->BitBtn_stato); }, nullptr,
                   [] { return static_cast<QWidget*>(KX2Form_allarmi); },
@@ -4710,8 +5023,13 @@ std::vector<Step> x_kx2_windows()
 std::vector<Step> x_kx1_windows()
 {
     std::vector<Step> w;
-    w.push_back({"KX1: the main window is ready for clicks", 20000, [] { K()->resize(1400, 1000); },
-                 [settled = std::make_shared<Settled>()](qint64) { return (*settled)(K()); }});
+    w.push_back({"KX1: the main window is ready for clicks", 20000, nullptr,
+                 [settled = std::make_shared<Settled>()](qint64) {
+                     return (*settled)(K()) && K()->ToolBar_uno->overflowedItems().empty();
+                 },
+                 [] { return QStringLiteral("the window is %1 wide").arg(K() ? K()->width() : 0); }});
+    w.push_back(x_keyboard_tree(
+        "KX1", [] { return K() ? K()->TreeView_menu : nullptr; }, [] { return Qx.kx1.main.cur_node[0]; }));
     append(w, x_window(
                   "KX1 system state", [] { return static_cast<QWidget*>(K()->BitBtn_stato); }, nullptr,
                   [] { return static_cast<QWidget*>(KX1Form_allarmi); },
@@ -4722,6 +5040,7 @@ std::vector<Step> x_kx1_windows()
         "KX1 oscilloscope: open", [] { return static_cast<QWidget*>(K()->BitBtn_oscx); },
         [scope, settled = std::make_shared<Settled>()] { return (*settled)(scope()); }, scope,
         [scope] { return !scope(); }));
+    append(w, x_scope_moves("KX1"));
     append(w, x_window(
                   "KX1 PID window", [] { return static_cast<QWidget*>(Form_Oscx->BitBtn_PID); }, nullptr,
                   [] { return static_cast<QWidget*>(Form_Oscx_PID); },
@@ -4748,6 +5067,9 @@ std::vector<Step> build_windows_walk()
     w.push_back(steady(1000));
     append(w, x_kx2_windows());
     w.push_back(steady(500));
+    // The KX1 drive as the run command serves it: running on its own inputs.
+    w.push_back(
+        {"the simulated KX1 drive of the demo", 100, [] { sim.extra = {"--demo"}; }, [](qint64) { return true; }});
     append(w, switch_to_kx1());
     w.push_back(kx1_drive_listed());
     w.push_back(kx1_connect());

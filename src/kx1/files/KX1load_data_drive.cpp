@@ -301,8 +301,8 @@ void TKX1Form_load_data_drive::FormShow()
     if (TreeView_menu->topLevelItemCount() > 0)
         TreeView_menu->setCurrentItem(TreeView_menu->topLevelItem(0));
     KX1main_show_page(1, ScrollBox_Menu);
-    familywin_restore(this, FAMILYWIN_FILE, width(), height());
     KX1ldd_set_texts();
+    familywin_restore(this, FAMILYWIN_FILE, familywin_size_for_page(this, ScrollBox_Menu, KX1tree_widest_page));
     Qx.kx1.par[3] = Qx.kx1.par[1];
     set_save_enabled(false);
     Timer_run->start();

@@ -372,7 +372,7 @@ void Kx2fb_table::place()
     }
     host->show();
     host->raise();
-    if (focus->isEnabled() && focus->focusPolicy() != Qt::NoFocus && grid->isVisible())
+    if (focus->isEnabled() && focus->focusPolicy() != Qt::NoFocus && grid->isVisible() && ui_has_focus_within(grid))
         focus->setFocus();
     placing_ = false;
 }

@@ -324,8 +324,8 @@ void TKX2Form_load_data_drive::FormShow()
         TreeView_menu->setCurrentItem(TreeView_menu->topLevelItem(0));
     if (KX2Form_main)
         KX2main_switch_page(Qx.kx2.cur_image, ScrollBox_Menu);
-    familywin_restore(this, FAMILYWIN_FILE, width(), height());
     KX2drvwin_set_texts();
+    familywin_restore(this, FAMILYWIN_FILE, familywin_size_for_page(this, ScrollBox_Menu, KX2tree_widest_page));
     Qx.kx2.par[3] = Qx.kx2.par[1];
     set_save_enabled(false);
     Timer_run->start();

@@ -126,7 +126,6 @@ void TKX2Form_main::showEvent(QShowEvent* e)
 
 void TKX2Form_main::FormShow()
 {
-    familywin_restore(this, FAMILYWIN_MAIN, 800, 560);
     {
         const QSignalBlocker block(ComboBox_DevType);
         ComboBox_DevType->clear();
@@ -172,6 +171,8 @@ void TKX2Form_main::FormShow()
     KX2main_show_control_type();
     KX2main_apply_texts(set_language());
     Qx.kx2.stb[0] = new Stbarx(PanelMainStb, KX2main_stb_cells, 1);
+    // The place kept in the settings, once the texts give the tool bars their widths.
+    familywin_restore(this, FAMILYWIN_MAIN, familywin_size_for_page(this, ScrollBox_Menu, KX2tree_widest_page));
 
     {
         // The last drive used, so that the device list selects it again.

@@ -7,6 +7,10 @@
 
 #include "core/Pagenode.h"
 
+// Width of the widest page of every list (the Profinet positioner); a window opens wide
+// enough for it at its first start.
+constexpr int KX2tree_widest_page = 871;
+
 // General pages.
 extern _Page_Node KX2node_field_bus, KX2node_motore, KX2node_mot_feedback, KX2node_observerpos, KX2node_setup_avanzato,
     KX2node_pid_vel, KX2node_pid_cor, KX2node_pid_pos, KX2node_mem_alarm, KX2node_modo_allarmi, KX2node_limiti,

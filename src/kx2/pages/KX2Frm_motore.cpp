@@ -913,6 +913,6 @@ void KX2motore_place_grid_edit(int image)
         }
     }
     p->show();
-    if (e->memo->isEnabled() && e->memo->focusPolicy() != Qt::NoFocus && f->isVisible())
+    if (e->memo->isEnabled() && e->memo->focusPolicy() != Qt::NoFocus && f->isVisible() && ui_has_focus_within(g))
         e->memo->setFocus();
 }
