@@ -548,7 +548,9 @@ void Descpage::poll()
     if (family() == KX2) {
         if (std::uint32_t(now - last_request_) <= KX2_POLL_MS)
             return;
-        if (KX2com_read_obj_list(l.kx2.data(), list_count_, KX2get_bus_dict(kx2::A().bus_type[0])))
+        const std::uint8_t selector =
+            desc_.row_selector >= 0 ? std::uint8_t(desc_.row_selector) : KX2get_bus_dict(kx2::A().bus_type[0]);
+        if (KX2com_read_obj_list(l.kx2.data(), list_count_, selector))
             last_request_ = now;
     } else {
         if (std::uint32_t(now - last_request_) <= KX1_POLL_MS)

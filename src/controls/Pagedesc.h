@@ -109,6 +109,9 @@ struct Pagedesc {
     // now (a page of one fieldbus may still be shown while the drive changes to another);
     // while not, nothing is shown, captioned or polled. Null: always.
     bool (*active)(int image) = nullptr;
+    // KX2: the row selector of the page's list read (the dictionary the drive answers
+    // from) when the page names one; -1: the dictionary of the drive's fieldbus.
+    std::int8_t row_selector = -1;
 };
 
 template <std::size_t N>
