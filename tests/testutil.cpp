@@ -1,6 +1,7 @@
 #include "testutil.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QThread>
@@ -32,6 +33,12 @@ void type_enter_line(QLineEdit* memo, const QString& text)
     memo->setText(text);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
     QApplication::sendEvent(memo, &press);
+}
+
+void pick_item(QComboBox* box, int index)
+{
+    box->setCurrentIndex(index);
+    emit box->activated(index);
 }
 
 bool pump_until(const std::function<bool()>& done, int ms)

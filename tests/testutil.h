@@ -36,6 +36,11 @@ void type_enter(E* e, const QString& text)
         type_enter_line(e, text);
 }
 
+// Picks an item of a combo box as a user does in its list: the index is set (reported as a
+// change when it differs) and the pick is reported, also when it is the item shown.
+class QComboBox;
+void pick_item(QComboBox* box, int index);
+
 // Returns the global records (Qx and SetDat) to their state at program start. The
 // harness does it before every test, so that no test finds what another left behind;
 // a test sets up from there what it needs.

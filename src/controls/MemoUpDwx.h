@@ -133,6 +133,7 @@ public:
     RangeFn on_range_check = nullptr;
     Hook on_text_hook, on_enter_hook, on_exit_hook, on_return_hook, on_step_hook;
     std::uint32_t scale = 1;
+    int max_length = 0;  // characters the memo holds (the longer limit text)
     std::uint8_t change_armed = 1;
     std::uint8_t decimals = 0;
     QString format_mask;
@@ -173,7 +174,10 @@ public:
     void update_hint()
     {
         const QString min_text = limit_text(raw_min), max_text = limit_text(raw_max);
-        memo->setMaxLength(int(std::max(min_text.size(), max_text.size())));
+        // The memo holds as many characters as the longer limit. Typing stops there; a
+        // longer text (pasted or dropped) stays whole and is refused with the range
+        // message, never cut to a number that was not meant.
+        max_length = int(std::max(min_text.size(), max_text.size()));
         memo->setToolTip("Range: [" + min_text + QString::fromUtf8(" \u00f7 ") + max_text + "]");
         show_value();
     }
@@ -183,6 +187,9 @@ public:
         if (on_par_change && image_index == 0)
             on_par_change(bound);
     }
+
+    // The memo's text is longer than it holds.
+    bool too_long() const { return memo->text().size() > max_length; }
 
     bool out_of_range(double x) const
     {
@@ -219,6 +226,10 @@ public:
     // Enter: store the typed value, or warn and keep the text.
     void commit_text(const QString& caption)
     {
+        if (too_long()) {
+            warn(caption + msg_text(memoupdwx::msg_enter_range, 0) + range_text());
+            return;
+        }
         const double x = typed_value();
         if (out_of_range(x)) {
             if (zero_refused(x))
@@ -295,7 +306,10 @@ public:
     void on_memo_exit()
     {
         double x = typed_value();
-        if (out_of_range(x)) {
+        if (too_long()) {
+            warn(msg_text(memoupdwx::msg_exit_range, 0) + range_text());
+            x = value();
+        } else if (out_of_range(x)) {
             if (zero_refused(x))
                 warn(msg_text(memoupdwx::msg_zero_excluded, 0));
             else if (x < raw_min || x > raw_max)
@@ -317,6 +331,12 @@ public:
 
     void on_updown_changing(bool up)
     {
+        if (too_long()) {
+            // Not a number the memo can hold: refused, the stored value shown again.
+            warn(msg_text(memoupdwx::msg_exit_range, 0) + range_text());
+            set_text(value());
+            return;
+        }
         change_armed = 0;
         if (memo->isEnabled() && memo->isVisible())
             memo->setFocus();
@@ -525,9 +545,12 @@ bool MemoUpDwx<T>::on_memo_key_press(QKeyEvent* e)
     if (e->modifiers() & Qt::ControlModifier)
         return !(key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_Z);
     const QChar c = text.at(0);
+    // A typed character beyond what the memo holds is dropped (a selection it replaces
+    // makes room).
+    const bool full = memo->text().size() - memo->selectedText().size() >= max_length;
     if (c == ',' || c == '.') {
         const QChar sep = memoupdwx::decimal_separator();
-        if (scale != 1 && !memo->text().contains(sep))
+        if (scale != 1 && !memo->text().contains(sep) && !full)
             memo->insert(sep);
         return true;
     }
@@ -547,7 +570,9 @@ bool MemoUpDwx<T>::on_memo_key_press(QKeyEvent* e)
         }
         return true;
     }
-    if ((c >= '0' && c <= '9') || c == QChar(8))
+    if (c >= '0' && c <= '9')
+        return full;
+    if (c == QChar(8))
         return false;
     return true;
 }

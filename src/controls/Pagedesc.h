@@ -120,7 +120,7 @@ struct Pagedesc {
     // `poll`, `poll_count` entries).
     const std::uint8_t* poll_rows = nullptr;
     // Shortest time between two list reads in ms (0: the family's) and the dictionary
-    // class the reads name (-1: the one of the drive's fieldbus).
+    // class (KX2: the row selector) the reads name (-1: the one of the drive's fieldbus).
     std::uint8_t spacing = 0;
     std::int8_t list_class = -1;
     // KX2 fieldbus look: combo boxes and value panels in Arial of this pixel size, combo

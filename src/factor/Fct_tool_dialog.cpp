@@ -1,6 +1,7 @@
 // Shared part of the factor result dialogs.
 #include "factor/Fct_tool_dialog.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <cmath>
 
@@ -23,6 +24,20 @@ Msg3 txt_not_sent = {"Fattori non inviati: collegamento interrotto !", "Factors 
 // The low 32 bits of a result cut towards zero.
 std::uint32_t low32(double v) { return std::uint32_t(std::int64_t(std::trunc(v))); }
 
+QLabel* value_panel(QWidget* parent, const QString& name)
+{
+    auto* v = new QLabel(parent);
+    v->setObjectName(name);
+    v->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    v->setAutoFillBackground(true);
+    QPalette pal = v->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    v->setPalette(pal);
+    v->setMinimumWidth(135);
+    return v;
+}
+
 }  // namespace
 
 Fct_tool_dialog::Fct_tool_dialog(QWidget* owner) : QDialog(owner)
@@ -42,6 +57,52 @@ Fct_tool_dialog::Fct_tool_dialog(QWidget* owner) : QDialog(owner)
     connect(Timer_monitor_seriale, &QTimer::timeout, this, [this] { Timer_monitor_serialeTimer(); });
     connect(BitBtn_aggiorna, &QPushButton::clicked, this, [this] { BitBtn_aggiornaClick(); });
     connect(BitBtn_close, &QPushButton::clicked, this, [this] { BitBtn_closeClick(); });
+}
+
+void Fct_tool_dialog::add_six_rows(QGroupBox* box, Upanel* (&captions)[6])
+{
+    auto* g = new QVBoxLayout(box);
+    static const char* const names[6] = {"pos_factor_num", "pos_factor_den", "vel_factor_num",
+                                         "vel_factor_den", "acc_factor_num", "acc_factor_den"};
+    for (int k = 0; k < 6; ++k) {
+        auto* p = new Upanel(box);
+        p->setObjectName(QStringLiteral("Panel_%1_str").arg(QLatin1String(names[k])));
+        p->setMinimumHeight(30);
+        values[k] = value_panel(p, QStringLiteral("Panel_%1").arg(QLatin1String(names[k])));
+        p->addRight(values[k]);
+        g->addWidget(p);
+        captions[k] = p;
+    }
+}
+
+void Fct_tool_dialog::add_ds402_rows(QGroupBox* box, Upanel* (&captions)[3])
+{
+    auto* g = new QVBoxLayout(box);
+    struct Row {
+        const char *caption, *num, *second, *second_caption;
+    } const rows_of[3] = {
+        {"Panel_position_factor", "Panel_position_factor_num", "Panel_position_factor_feed", "Feed"},
+        {"Panel_vel_enc_factor", "Panel_vel_enc_factor_num", "Panel_vel_enc_factor_div", "Div"},
+        {"Panel_accel_factor", "Panel_accel_factor_num", "Panel_accel_factor_div", "Div"},
+    };
+    for (int q = 0; q < 3; ++q) {
+        const Row& r = rows_of[q];
+        auto* p = new Upanel(box);
+        p->setObjectName(QString::fromLatin1(r.caption));
+        p->setMinimumHeight(30);
+        g->addWidget(p);
+        captions[q] = p;
+        auto* pair = new QWidget(box);
+        auto* grid = new QGridLayout(pair);
+        const char* const sub[2] = {"Num", r.second_caption};
+        const char* const value_names[2] = {r.num, r.second};
+        for (int k = 0; k < 2; ++k) {
+            grid->addWidget(new QLabel(QString::fromLatin1(sub[k]), pair), 0, k);
+            values[2 * q + k] = value_panel(pair, QString::fromLatin1(value_names[k]));
+            grid->addWidget(values[2 * q + k], 1, k);
+        }
+        g->addWidget(pair);
+    }
 }
 
 void Fct_tool_dialog::showEvent(QShowEvent* e)
@@ -81,14 +142,7 @@ bool Fct_tool_dialog::update_allowed() const
 {
     if (!formed[0] || !formed[1] || !formed[2])
         return false;
-    if (current_image() != 0)
-        return true;
-    if (!image_read())
-        return false;
-    for (int k = 0; k < 6; ++k)
-        if (!factor_writable(k))
-            return false;
-    return true;
+    return current_image() != 0 || image_read();
 }
 
 void Fct_tool_dialog::Timer_monitor_serialeTimer()
@@ -100,7 +154,8 @@ void Fct_tool_dialog::Timer_monitor_serialeTimer()
 
 void Fct_tool_dialog::BitBtn_aggiornaClick()
 {
-    if (!update_allowed())
+    // A factor that could not be formed is never stored (the button stays disabled).
+    if (!formed[0] || !formed[1] || !formed[2])
         return;
     const int i = current_image();
     const _Fct_Res& res = results();
@@ -111,7 +166,7 @@ void Fct_tool_dialog::BitBtn_aggiornaClick()
         store(i, v);
         redraw_page(i);
         updated = true;
-    } else if (drive_connected()) {
+    } else if (drive_connected() && image_read()) {
         if (drive_enabled()) {
             ui_message_box(this, msg3(txt_disable), msg3(msg_caption_attention), UI_ICON_WARNING);
             return;
@@ -119,13 +174,11 @@ void Fct_tool_dialog::BitBtn_aggiornaClick()
         const int answer =
             ui_message_box(this, msg3(txt_overwrite), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK_CANCEL);
         // The box is modal: the link and the master may have changed meanwhile.
-        if (answer == UI_ID_OK && drive_connected()) {
+        if (answer == UI_ID_OK && drive_connected() && image_read()) {
             if (drive_enabled()) {
                 ui_message_box(this, msg3(txt_disable), msg3(msg_caption_attention), UI_ICON_WARNING);
                 return;
             }
-            if (!update_allowed())
-                return;
             store(0, v);
             for (int k = 0; k < 6; ++k)
                 send(k);

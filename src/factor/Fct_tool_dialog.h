@@ -4,6 +4,7 @@
 // image and, for the connected drive, into the drive (six writes, then a wait for the
 // queue). A family's dialog answers the questions about its link and image.
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include <cstdint>
 
 #include "factor/Factor_tool.h"
+#include "platform/Ucontrols.h"
 
 class Fct_tool_dialog : public QDialog {
 public:
@@ -22,7 +24,8 @@ public:
     void BitBtn_closeClick() { reject(); }
 
     // Whether the update may run now: every factor formed and, for the connected
-    // drive, its image read and the six factor fields writable under the edit state.
+    // drive, its image read (also while the fieldbus master controls the drive: the
+    // six writes go out, and the page shows them through its refresh).
     bool update_allowed() const;
 
     QLabel* values[6] = {};  // numerator and divisor of position, velocity, acceleration
@@ -49,8 +52,6 @@ protected:
     virtual bool drive_connected() const = 0;
     virtual bool drive_enabled() const = 0;
     virtual bool image_read() const = 0;
-    // Factor k (0..5) of image 0 may be written under the window's edit state.
-    virtual bool factor_writable(int k) const = 0;
     // The six values into the image (image 0 under the link's lock).
     virtual void store(int image, const std::uint32_t (&v)[6]) = 0;
     // Queues the write of factor k of image 0.
@@ -60,6 +61,14 @@ protected:
     virtual bool wait_send(int frames) = 0;
 
     QVBoxLayout* rows = nullptr;
+
+    // The rows of the value panels in the dialog's group box `box`, each value right-aligned
+    // in its sunken panel: six caption panels "Panel_<name>_str" (pos_factor_num ..
+    // acc_factor_den) holding their value panel "Panel_<name>"; or the three DS402 rows,
+    // a caption panel per factor (Panel_position_factor, Panel_vel_enc_factor,
+    // Panel_accel_factor) over its numerator and "Feed" / "Div" value panels.
+    void add_six_rows(QGroupBox* box, Upanel* (&captions)[6]);
+    void add_ds402_rows(QGroupBox* box, Upanel* (&captions)[3]);
 
 private:
     bool shown_ = false;

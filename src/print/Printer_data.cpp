@@ -20,11 +20,17 @@
 namespace {
 constexpr int row_height = 28;
 
-// A page number as typed: empty is 0, anything but digits is no number (-1).
+// Digits a page field holds.
+constexpr int PAGE_DIGITS = 6;
+
+// A page number as typed: empty is 0, anything but digits, or more digits than the
+// field holds (a pasted text is kept whole, not cut), is no number (-1).
 int page_number(const QString& s)
 {
     if (s.isEmpty())
         return 0;
+    if (s.size() > PAGE_DIGITS)
+        return -1;
     for (QChar ch : s)
         if (ch < '0' || ch > '9')
             return -1;
@@ -69,7 +75,6 @@ TForm_printer_data::TForm_printer_data(QWidget* owner, _Prw_Dat& context)
     auto page_field = [&] {
         auto* e = new QLineEdit(Panel_page_interval);
         e->setAlignment(Qt::AlignRight);
-        e->setMaxLength(6);
         e->setFixedWidth(60);
         e->installEventFilter(this);
         return e;
@@ -179,18 +184,21 @@ void TForm_printer_data::RadioButtonl_page_intervalClick()
 }
 
 namespace {
-bool swallow(QChar key)
+// Digits only, and none beyond what the field holds (a selection they replace makes room).
+bool swallow(const QLineEdit* field, QChar key)
 {
     if (key.unicode() > 0x7F)
         return true;
     char k = char(key.unicode());
     utx_filter_key_digits(k);
+    if (k >= '0' && k <= '9' && field->text().size() - field->selectedText().size() >= PAGE_DIGITS)
+        return true;
     return k == 0;
 }
 }  // namespace
 
-bool TForm_printer_data::Memo_page_startKeyPress(QChar key) { return swallow(key); }
-bool TForm_printer_data::Memo_page_endKeyPress(QChar key) { return swallow(key); }
+bool TForm_printer_data::Memo_page_startKeyPress(QChar key) { return swallow(Memo_page_start, key); }
+bool TForm_printer_data::Memo_page_endKeyPress(QChar key) { return swallow(Memo_page_end, key); }
 
 bool TForm_printer_data::eventFilter(QObject* watched, QEvent* e)
 {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLocale>
 #include <QTableWidget>
 #include <QTest>
@@ -214,13 +215,55 @@ TEST_F(MemoTest, WideTextNeverWrapsIntoRange)
 {
     std::uint32_t v = 1;
     MemoUpDwx<std::uint32_t> e(&panel, &v, 0, 2147483647.0, 0, 0, 0, 0, on_change);
-    e.memo->setMaxLength(32767);
     ExpectMessages warning({"Value must be between : [0  and  2147483647] !"}, UI_ID_OK, ExpectMessages::Required);
     e.memo->setText("9999999999");
     e.on_memo_exit();
     EXPECT_EQ(v, 1u);
     ASSERT_EQ(ui_messages().size(), 1u);
     EXPECT_EQ(ui_messages()[0].text, "Value must be between : [0  and  2147483647] !");
+}
+
+// The memo holds as many characters as its longer limit: typing stops there, and a
+// longer text (pasted) is refused with the range message, never cut into another number.
+TEST_F(MemoTest, LongerTextIsRefusedNeverCut)
+{
+    std::uint32_t v = 500;
+    MemoUpDwx<std::uint32_t> e(&panel, &v, 0, 6000000, 1, 0, 0, 0, on_change);
+    e.memo->clear();
+    QTest::keyClicks(e.memo, "12345678");
+    EXPECT_EQ(e.memo->text(), "1234567") << "an eighth typed digit is dropped";
+    e.memo->selectAll();
+    QTest::keyClicks(e.memo, "9");
+    EXPECT_EQ(e.memo->text(), "9") << "typing over a selection";
+
+    QApplication::clipboard()->setText("2147483647");
+    e.memo->selectAll();
+    QTest::keyClick(e.memo, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(e.memo->text(), "2147483647") << "the pasted text stays whole";
+    {
+        ExpectMessages range({"Speed must be between : [1  and  6000000] !"}, UI_ID_OK, ExpectMessages::Required);
+        QTest::keyClick(e.memo, Qt::Key_Return);
+    }
+    EXPECT_EQ(v, 500u);
+    // A longer text of a number in range is refused too (it is not what the memo holds).
+    for (const char* text : {"00000123", "2147483647"}) {
+        SCOPED_TRACE(text);
+        e.memo->setText(text);
+        ExpectMessages range({"Value must be between : [1  and  6000000] !"}, UI_ID_OK, ExpectMessages::Required);
+        e.on_memo_exit();
+        EXPECT_EQ(v, 500u);
+        EXPECT_EQ(e.memo->text(), "500");
+    }
+    // A step from such a text is refused as well, the stored value shown again.
+    e.memo->setText("99999999");
+    {
+        ExpectMessages range({"Value must be between : [1  and  6000000] !"}, UI_ID_OK, ExpectMessages::Required);
+        e.on_updown_changing(true);
+    }
+    EXPECT_EQ(v, 500u);
+    EXPECT_EQ(e.memo->text(), "500");
+    for (void* p : changes)
+        EXPECT_EQ(p, &v);  // the stored value may be sent again, never a cut one
 }
 
 TEST_F(MemoTest, KeysFilterAndMinusToggles)

@@ -14,6 +14,8 @@
 #include "core/Globvar.h"
 #include "factor/Factor_tool.h"
 #include "kx1/factor/KX1Frm_factor.h"
+#include "kx2/fieldbus/KX2Form_Can_Factor_Toolx.h"
+#include "kx2/fieldbus/KX2Form_Mdb_Factor_Toolx.h"
 #include "kx2/fieldbus/KX2Frm_PrfDrv_factor.h"
 #include "kx2/pages/Kx2page.h"
 #include "kx2pages/Kx2fakelink.h"
@@ -118,10 +120,13 @@ protected:
     }
     void set_connected(Vpage::Family f, bool on)
     {
-        if (f == Vpage::KX2)
+        if (f == Vpage::KX2) {
+            // The link drops the image-loaded bit with the connection.
             link.set_connected(on);
-        else
+            link.set_image_read(on);
+        } else {
             kx1_link(on);
+        }
     }
     void set_enabled(Vpage::Family f, bool on)
     {
@@ -238,6 +243,141 @@ TEST_F(FactorPages, ResultDialogsOverTheThreeTargets)
             }
             page_destroy(t.node, image);
         }
+    }
+}
+
+// While the fieldbus master controls the drive (the PC does not edit it) the update is
+// still offered on a drive whose image was read: the six factors go out in their order
+// on every fieldbus the dialogs serve.
+TEST_F(FactorPages, UpdateUnderTheMasterSendsTheSixFactors)
+{
+    struct Case {
+        const char* name;
+        Vpage::Family family;
+        std::uint16_t bus;      // KX2 fieldbus type, KX1 fieldbus type
+        std::uint16_t vel_num;  // image offset of the velocity numerator
+        std::vector<std::uint16_t> indices;
+        std::function<Fct_tool_dialog*(QWidget*)> make;
+    } cases[] = {
+        {"Modbus",
+         Vpage::KX2,
+         KX2_BUS_MODBUS,
+         1312,
+         {0x0609, 0x060B, 0x0406, 0x0408, 0x040A, 0x040C},
+         [](QWidget* o) -> Fct_tool_dialog* { return new TKX2Form_mdb_factor_tool(o); }},
+        {"CANopen",
+         Vpage::KX2,
+         KX2_BUS_CANOPEN,
+         1312,
+         {0x6093, 0x6093, 0x6094, 0x6094, 0x6097, 0x6097},
+         [](QWidget* o) -> Fct_tool_dialog* { return new TKX2Form_can_factor_tool(o); }},
+        {"Profinet",
+         Vpage::KX2,
+         KX2_BUS_PROFINET,
+         1312,
+         {430, 431, 432, 433, 434, 435},
+         [](QWidget* o) -> Fct_tool_dialog* { return new TKX2Form_PrfDrv_factor_tool(o); }},
+        {"KX1 Modbus",
+         Vpage::KX1,
+         1,
+         476,
+         {0x0609, 0x060B, 0x0406, 0x0408, 0x040A, 0x040C},
+         [](QWidget* o) -> Fct_tool_dialog* { return new TKX1Form_fct_tool(o, KX1mdb_factor_dialog); }},
+        {"KX1 CANopen",
+         Vpage::KX1,
+         2,
+         2156,
+         {0x6093, 0x6093, 0x6094, 0x6094, 0x6097, 0x6097},
+         [](QWidget* o) -> Fct_tool_dialog* { return new TKX1Form_fct_tool(o, KX1can_factor_dialog); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        use_family(c.family);
+        link.set_bus_type(c.family == Vpage::KX2 ? c.bus : 0);
+        link.set_edit_state(0x01);  // the master controls the drive
+        Qx.kx1.par[0].bus_type = c.family == Vpage::KX1 ? c.bus : 0;
+        Qx.kx1.main.edit_state = 0x01;
+        Qx.kx1.link.main_state = 0;
+        std::unique_ptr<Fct_tool_dialog> d(c.make(&area));
+        d->Timer_monitor_serialeTimer();
+        ASSERT_TRUE(d->BitBtn_aggiorna->isEnabled());
+        {
+            ExpectMessages m({"Factors data will be overwritten !", "Factors updated !"}, UI_ID_OK,
+                             ExpectMessages::Required);
+            d->BitBtn_aggiorna->click();
+        }
+        EXPECT_EQ(writes(c.family), c.indices);
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+        EXPECT_EQ(get32(c.family, 0, c.vel_num), expected[2]);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_TRUE(d->values[k]->alignment() & Qt::AlignRight) << "value panel " << k;
+    }
+}
+
+// With the link down the button is disabled; a click that still arrives only closes the
+// dialog: nothing is asked, stored or sent.
+TEST_F(FactorPages, ClickWithTheLinkDownCloses)
+{
+    for (const Target& t : targets()) {
+        SCOPED_TRACE(t.name);
+        prepare(t);
+        std::unique_ptr<Fct_tool_dialog> d(t.make(&area));
+        set_connected(t.family, false);
+        d->Timer_monitor_serialeTimer();
+        EXPECT_FALSE(d->BitBtn_aggiorna->isEnabled());
+        d->BitBtn_aggiornaClick();
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+        EXPECT_EQ(get32(t.family, 0, t.offsets[0]), 7u);
+        EXPECT_TRUE(writes(t.family).empty());
+        set_connected(t.family, true);
+    }
+}
+
+// The KX1 DS402 dialog names its three factors, each over its two value panels.
+TEST_F(FactorPages, Kx1Ds402DialogShowsThreeFactors)
+{
+    use_family(Vpage::KX1);
+    Qx.kx1.par[0].bus_type = 2;
+    SetDat.language = 0;
+    TKX1Form_fct_tool d(&area, KX1can_factor_dialog);
+    const char* const rows[3][2] = {{"Panel_position_factor", "Fattore pos"},
+                                    {"Panel_vel_enc_factor", "Fattore vel enc"},
+                                    {"Panel_accel_factor", "Fattore accel"}};
+    for (const auto& r : rows) {
+        auto* caption = d.findChild<Upanel*>(r[0]);
+        ASSERT_TRUE(caption) << r[0];
+        EXPECT_TRUE(caption->caption().endsWith(r[1])) << caption->caption().toStdString();
+    }
+    EXPECT_EQ(d.findChild<Upanel*>("Panel_pos_factor_num_str"), nullptr);
+    const char* const values[6] = {"Panel_position_factor_num", "Panel_position_factor_feed",
+                                   "Panel_vel_enc_factor_num",  "Panel_vel_enc_factor_div",
+                                   "Panel_accel_factor_num",    "Panel_accel_factor_div"};
+    for (int k = 0; k < 6; ++k) {
+        auto* v = d.findChild<QLabel*>(values[k]);
+        ASSERT_TRUE(v) << values[k];
+        EXPECT_EQ(v, d.values[k]);
+        EXPECT_EQ(v->text(), QString::number(expected[k]));
+    }
+}
+
+// The Profidrive factors are read with row selector 3 on both buses.
+TEST_F(FactorPages, ProfidriveFactorsReadWithRowSelector3)
+{
+    use_family(Vpage::KX2);
+    for (std::uint16_t bus : {KX2_BUS_PROFINET, KX2_BUS_PROFIBUS}) {
+        SCOPED_TRACE(bus);
+        link.set_bus_type(bus);
+        set16(Vpage::KX2, 1, 90, bus);
+        Fct_page* p = page(&KX2node_prfdrv_factor, 0);
+        ASSERT_NE(p, nullptr);
+        link.tick(60);
+        p->tick();
+        const auto reads = link.take(30);
+        ASSERT_EQ(reads.size(), 1u);
+        EXPECT_EQ(reads[0].cls, 3);
+        EXPECT_EQ(reads[0].entries.size(), bus == KX2_BUS_PROFINET ? 8u : 6u);
+        link.answer_list();
+        page_destroy(&KX2node_prfdrv_factor, 0);
     }
 }
 

@@ -159,12 +159,17 @@ TEST_F(Ds402Ctrl, ChosenModeIsWrittenAndSelectsTheBitNames)
     ASSERT_EQ(f->ComboBox_modes_of_operation->count(), 10);
     EXPECT_EQ(f->ComboBox_modes_of_operation->currentIndex(), 0);
     EXPECT_TRUE(f->ComboBox_modes_of_operation->isEnabled());
-    f->ComboBox_modes_of_operation->setCurrentIndex(9);  // "[-1]GearBox Mode"
+    pick_item(f->ComboBox_modes_of_operation, 9);  // "[-1]GearBox Mode"
     auto sent = link.take(4);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].index, 0x6060);
     EXPECT_EQ(std::int8_t(sent[0].value), -1);
     EXPECT_EQ(std::int8_t(Qx.kx2.par[0].raw[OFF_MODE]), -1);
+    // The mode shown picked again is written again.
+    pick_item(f->ComboBox_modes_of_operation, 9);
+    sent = link.take(4);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].index, 0x6060);
     // the PC keeps control: the drive's mode byte does not move the combo
     set_words(0x0627, 0x000F, 1);
     ticks(f, 2);
@@ -225,7 +230,7 @@ TEST_F(Ds402Ctrl, FileWindowModeChangeRedrawsAndSendsNothing)
     ASSERT_TRUE(f);
     EXPECT_EQ(f->Panel_DC_Bus_dat->text(), "-----");
     EXPECT_EQ(f->drawn_mode_index(), 0);
-    f->ComboBox_modes_of_operation->setCurrentIndex(4);
+    pick_item(f->ComboBox_modes_of_operation, 4);
     EXPECT_EQ(Qx.kx2.par[1].raw[OFF_MODE], 6);
     EXPECT_EQ(f->drawn_mode_index(), 4);
     f->tick();

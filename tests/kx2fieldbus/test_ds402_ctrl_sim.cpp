@@ -68,7 +68,7 @@ TEST_F(Ds402Sim, ModeFollowsTheMasterAndTheUsersChoiceReachesTheDrive)
     ASSERT_TRUE(
         pump_until([] { return !(KX2com_get_status().master & 0x02) && (Qx.kx2.app.edit_state & 0x09) == 0x09; }));
     ASSERT_TRUE(pump_until([f] { return f->ComboBox_modes_of_operation->isEnabled(); }));
-    f->ComboBox_modes_of_operation->setCurrentIndex(3);
+    pick_item(f->ComboBox_modes_of_operation, 3);
     EXPECT_TRUE(pump_until([this] {
         std::lock_guard<std::mutex> g(sim->m);
         return sim->image[7128] == 4 && sim->status[3] == 4;

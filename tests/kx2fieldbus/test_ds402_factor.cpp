@@ -99,8 +99,7 @@ TEST_F(Kx2Factor, UpdateWritesTheSixFactorsInOrderThenWaits)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
-// Nothing is stored or sent while the drive is enabled, on Cancel, or while the
-// fieldbus master holds the drive (the button is locked and a click is re-checked).
+// Nothing is stored or sent while the drive is enabled or on Cancel.
 TEST_F(Kx2Factor, UpdateRefusals)
 {
     make(0);
@@ -119,17 +118,6 @@ TEST_F(Kx2Factor, UpdateRefusals)
         TKX2Form_can_factor_tool dialog(&area);
         ExpectMessages confirm({"Factors data will be overwritten !"}, UI_ID_CANCEL, ExpectMessages::Required);
         dialog.BitBtn_aggiorna->click();
-    }
-    {
-        SCOPED_TRACE("master in control");
-        link.set_edit_state(0x01);
-        TKX2Form_can_factor_tool dialog(&area);
-        dialog.Timer_monitor_serialeTimer();
-        EXPECT_FALSE(dialog.BitBtn_aggiorna->isEnabled());
-        dialog.BitBtn_aggiornaClick();  // a click that slipped through
-        link.set_edit_state(0x09);
-        dialog.Timer_monitor_serialeTimer();
-        EXPECT_TRUE(dialog.BitBtn_aggiorna->isEnabled());
     }
     {
         SCOPED_TRACE("image not read");

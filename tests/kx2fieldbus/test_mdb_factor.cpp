@@ -110,8 +110,7 @@ TEST_F(Kx2MdbFactor, UpdateWritesTheSixFactorsInOrderThenWaits)
     }
 }
 
-// Nothing is stored or sent while the drive is enabled, on Cancel, or while the
-// Modbus master holds the drive (the button is locked and a click is re-checked).
+// Nothing is stored or sent while the drive is enabled or on Cancel.
 TEST_F(Kx2MdbFactor, UpdateRefusals)
 {
     make(0);
@@ -129,14 +128,6 @@ TEST_F(Kx2MdbFactor, UpdateRefusals)
         TKX2Form_mdb_factor_tool dialog(&area);
         ExpectMessages confirm({"Factors data will be overwritten !"}, UI_ID_CANCEL, ExpectMessages::Required);
         dialog.BitBtn_aggiorna->click();
-    }
-    {
-        SCOPED_TRACE("master in control");
-        link.set_edit_state(0x01);
-        TKX2Form_mdb_factor_tool dialog(&area);
-        dialog.Timer_monitor_serialeTimer();
-        EXPECT_FALSE(dialog.BitBtn_aggiorna->isEnabled());
-        dialog.BitBtn_aggiornaClick();  // a click that slipped through
     }
     EXPECT_TRUE(link.take(4).empty());
     EXPECT_EQ(image32(0, OFF_FACTORS), 7u);

@@ -141,6 +141,10 @@ TEST_F(MdbSpeed, KindChoosesTheLayout)
     EXPECT_EQ(f->PageControl_rif_main_vel->currentIndex(), 2);
     EXPECT_EQ(f->page_size().style, 3);
     EXPECT_EQ(f->page_size().height, 400);
+    // The tab layout: the kind panel 370 wide, the page 34 wider.
+    EXPECT_EQ(f->rif_main_vel->panel->width(), 370);
+    EXPECT_EQ(f->page_size().width, 404);
+    EXPECT_EQ(f->width(), 404);
 }
 
 // The "Setting speed" combo of a row sets bit 1 of that row's flags word alone and
@@ -317,7 +321,10 @@ TEST_F(MdbSpeed, PollRotationAndSpacing)
         a->tick();
         for (const Kx2Request& r : link.take(30)) {
             at.push_back(link.now());
-            EXPECT_EQ(r.entries.size(), 7u);
+            // Each 32-bit value by its low word's register first.
+            EXPECT_EQ(r.entries,
+                      (std::vector<std::pair<std::uint16_t, std::uint8_t>>{
+                          {0x0502, 0}, {0x0200, 0}, {0x050C, 0}, {0x050B, 0}, {0x050E, 0}, {0x050D, 0}, {0x0500, 0}}));
         }
         link.answer_list();
         link.tick(1);

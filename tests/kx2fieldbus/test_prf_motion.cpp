@@ -126,6 +126,33 @@ TEST_F(Kx2PrfPages, InputRowsAndListByProductLine)
     }
 }
 
+// Every level combo of the Profinet input page names its input and the parameter it
+// sets: the level word's (I.0, I.1) and the setting byte's (I.2 .. I.5), in each language.
+TEST_F(Kx2PrfPages, InputLevelHints)
+{
+    set_line(0);
+    const char* const words[3][2] = {
+        {"Polarit\u00e0", "Indirizzo"}, {"Polarity", "Address"}, {"Polarit\u00e9", "Adresse"}};
+    for (unsigned lang = 0; lang < 3; ++lang) {
+        SCOPED_TRACE(lang);
+        SetDat.language = std::uint8_t(lang);
+        auto* p = make<TKX2Frame_PrfNet_input>(&KX2node_prfnet_input, 0);
+        ASSERT_NE(p, nullptr);
+        const std::pair<Kx2fb_combo*, const char*> hints[6] = {{p->polarity[0], " I.0 - "}, {p->polarity[1], " I.1 - "},
+                                                               {p->cw_volt, " I.2 - "},     {p->ccw_volt, " I.3 - "},
+                                                               {p->home_volt, " I.4 - "},   {p->in5_volt, " I.5 - "}};
+        for (const auto& [c, input] : hints) {
+            const QString prefix =
+                QString::fromUtf8(words[lang][0]) + input + QString::fromUtf8(words[lang][1]) + ": [";
+            EXPECT_TRUE(c->box->toolTip().startsWith(prefix)) << c->box->toolTip().toStdString();
+            EXPECT_TRUE(c->box->toolTip().contains(c == p->polarity[0] || c == p->polarity[1] ? "437" : "203"))
+                << c->box->toolTip().toStdString();
+        }
+        page_destroy(&KX2node_prfnet_input, 0);
+    }
+    SetDat.language = 1;
+}
+
 // A function other than "Null-Off" belongs to one input: the input that gives it up is
 // written before the one that takes it; "Null-Off" never changes another input.
 TEST_F(Kx2PrfPages, InputFunctionExclusivity)

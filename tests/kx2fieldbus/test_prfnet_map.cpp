@@ -598,17 +598,19 @@ TEST_F(PrfnetMap, PagesReadAndTakeTheMap)
     EXPECT_EQ(rd_le16(sent[0].frame.data() + 7), 100);
     end_obj_read();
     link.answer_list();
-    const _Tlg_Map drive = make_map({967, 81}, {968, 230});
-    put_map(KX2page_landing(KX2PRF_MAP_OFFSET), drive);
-    // While the PC edits the drive the map is not taken.
-    link.tick(10);
-    custom->tick();
-    EXPECT_EQ(rd_le16(image_map(0) + 2), 802);
-    link.set_edit_state(0x01);
-    link.tick(10);
-    custom->tick();
-    EXPECT_EQ(std::memcmp(image_map(0), &drive, sizeof drive), 0);
-    EXPECT_EQ(custom->Panel_NumSet_dat->text(), "2");
+    // Also while the PC holds control, the drive's map is what image 0 keeps (a drive
+    // file saved then carries it), and under the master the same.
+    for (std::uint8_t e : {0x09, 0x01}) {
+        SCOPED_TRACE(int(e));
+        link.set_edit_state(e);
+        const _Tlg_Map drive = e == 0x09 ? make_map({967, 81}, {968, 230}) : make_map({967}, {968, 230, 231});
+        put_map(KX2page_landing(KX2PRF_MAP_OFFSET), drive);
+        link.tick(10);
+        custom->tick();
+        EXPECT_EQ(std::memcmp(image_map(0), &drive, sizeof drive), 0);
+        EXPECT_EQ(custom->Panel_NumSet_dat->text(), e == 0x09 ? "2" : "1");
+        EXPECT_EQ(custom->Panel_NumMis_dat->text(), e == 0x09 ? "2" : "3");
+    }
     for (const Kx2Request& r : link.take())
         EXPECT_NE(r.cmd, 4);
 }

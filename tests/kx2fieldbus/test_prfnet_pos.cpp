@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QTest>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
@@ -184,6 +186,23 @@ TEST_F(PrfNetPos, GridModeColumnsAndBlendRefusal)
     type_enter(t->edit_u32->memo, "7000");
     EXPECT_EQ(get32(0, KX2mdb_table_offset(1, 4)), 7000u);
     EXPECT_EQ(writes(), (Writes{{106, 1, 7000}}));
+
+    // A number pasted into the acceleration cell that is longer than the cell holds is
+    // refused whole with the range message, never cut to seven digits and written.
+    t->set_current(2, 3);
+    QApplication::clipboard()->setText("2147483647");
+    t->edit_u32->memo->selectAll();
+    QTest::keyClick(t->edit_u32->memo, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(t->edit_u32->memo->text(), "2147483647");
+    {
+        ExpectMessages range(
+            [](const UiMessage& m) { return m.text.endsWith("must be between : [1  and  6000000] !"); }, UI_ID_OK,
+            ExpectMessages::Required);
+        QTest::keyClick(t->edit_u32->memo, Qt::Key_Return);
+    }
+    EXPECT_EQ(get32(0, KX2mdb_table_offset(1, 8)), 1u);
+    for (const auto& [index, sub, value] : writes())
+        EXPECT_EQ(value, 1u) << index;  // the stored value may go again, never a cut one
 }
 
 // The mode and the block number change only their bits of SATZANW; the first refresh

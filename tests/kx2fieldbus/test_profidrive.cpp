@@ -218,22 +218,28 @@ TEST_F(PrfPages, ModeChangeClearsTheControlWordFirst)
         auto* f = make<TKX2Frame_Prf_Ctrl>(node, 0);
         ASSERT_TRUE(f);
         clears = 0;
-        f->ComboBox_modes_of_operation->setCurrentIndex(1);  // the positioner
+        pick_item(f->ComboBox_modes_of_operation, 1);  // the positioner
         EXPECT_EQ(clears, 1);
         EXPECT_EQ(queued_at_clear, 0u);  // before the mode is written
         auto sent = link.take(4);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].index, 930);
         EXPECT_EQ(sent[0].value & 0xFFFF, 2u);
-        // The same mode again: written, the control word left alone.
-        f->ComboBox_modes_of_operationChange();
+        // The same mode picked again: written again, the control word left alone.
+        pick_item(f->ComboBox_modes_of_operation, 1);
         EXPECT_EQ(clears, 1);
-        EXPECT_EQ(link.take(4).size(), 1u);
+        sent = link.take(4);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].index, 930);
+        EXPECT_EQ(sent[0].value & 0xFFFF, 2u);
+        // A mode set by the program (the drive's own, a refill) writes nothing.
+        f->ComboBox_modes_of_operation->setCurrentIndex(0);
+        EXPECT_TRUE(link.take(4).empty());
         page_destroy(node, 0);
     }
     // Profibus torque: the code and the bit names of the mode.
     auto* f = make<TKX2Frame_Prf_Ctrl>(&KX2node_prfbus_ctrl, 0);
-    f->ComboBox_modes_of_operation->setCurrentIndex(3);
+    pick_item(f->ComboBox_modes_of_operation, 3);
     auto sent = link.take(4);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].value & 0xFFFF, 0xFFFEu);
@@ -295,7 +301,7 @@ TEST_F(PrfPages, FileImagePagesNeitherWriteNorPoll)
         auto* c = make<TKX2Frame_Prf_Ctrl>(net ? &KX2node_prfnet_ctrl : &KX2node_prfbus_ctrl, 1);
         ASSERT_TRUE(c);
         EXPECT_EQ(c->Panel_control_word_dat->text(), "---");
-        c->ComboBox_modes_of_operation->setCurrentIndex(1);
+        pick_item(c->ComboBox_modes_of_operation, 1);
         EXPECT_EQ(kx2_image16(1, OFF_MODE), 2);
         EXPECT_EQ(clears, 0);
         EXPECT_FALSE(c->Timer_com->isActive());
@@ -382,6 +388,33 @@ TEST_F(PrfPages, SettingsTakeOverOnlyThroughTheGate)
     EXPECT_EQ(sent.front().cmd, 30);
     EXPECT_EQ(sent.front().entries.size(), 9u);
     EXPECT_EQ(sent.front().entries.back(), (std::pair<std::uint16_t, std::uint8_t>{202, 0}));
+}
+
+// The operating mode's label on both control pages, in the three languages.
+TEST_F(PrfPages, ModeLabelInEveryLanguage)
+{
+    struct Case {
+        std::uint16_t bus;
+        const _Page_Node* node;
+        const char* names[3];
+    } cases[] = {
+        {KX2_BUS_PROFIBUS, &KX2node_prfbus_ctrl, {"Modo Operativo", "Operating mode", "Operating mode"}},
+        {KX2_BUS_PROFINET, &KX2node_prfnet_ctrl, {"Operating mode", "Operating mode", "Operating mode"}},
+    };
+    for (const Case& c : cases) {
+        use_bus(c.bus);
+        auto* f = make<TKX2Frame_Prf_Ctrl>(c.node, 0);
+        ASSERT_TRUE(f);
+        for (unsigned lang = 0; lang < 3; ++lang) {
+            SCOPED_TRACE(std::to_string(c.bus) + " language " + std::to_string(lang));
+            SetDat.language = std::uint8_t(lang);
+            page_set_texts(c.node, 0);
+            EXPECT_TRUE(f->Panel_modes_of_operation->caption().endsWith(QStringLiteral("]") + c.names[lang]))
+                << f->Panel_modes_of_operation->caption().toStdString();
+        }
+        SetDat.language = 1;
+        page_destroy(c.node, 0);
+    }
 }
 
 TEST_F(PrfPages, SettingsWriteTheChosenValue)

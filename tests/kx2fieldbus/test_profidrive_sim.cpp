@@ -88,7 +88,7 @@ TEST_F(PrfSim, ModeReachesTheDriveAndLinkLossGreys)
     auto* c = shown<TKX2Frame_Prf_Ctrl>();
     ASSERT_TRUE(c);
     ASSERT_TRUE(pump_until([c] { return c->ComboBox_modes_of_operation->isEnabled(); }));
-    c->ComboBox_modes_of_operation->setCurrentIndex(1);
+    pick_item(c->ComboBox_modes_of_operation, 1);
     EXPECT_TRUE(pump_until([this] {
         std::lock_guard<std::mutex> g(sim->m);
         return sim->status[3] == 2;

@@ -79,8 +79,17 @@ TEST_F(DataPage, TypedWordsGoIntoTheFileImageAsHex)
     EXPECT_EQ(f->StringGrid_data_var->item(1, 1)->text(), "1A2B");
     type(f, 2, 3, "1z2x3");  // not hex: swallowed
     EXPECT_EQ(word(1, 6), 0x0123);
-    type(f, 4, 4, "123456");
-    EXPECT_EQ(word(1, 15), 0x3456);
+    type(f, 4, 4, "123456");  // typing stops at the four digits a word holds
+    EXPECT_EQ(word(1, 15), 0x1234);
+    EXPECT_EQ(f->StringGrid_data_var->item(4, 4)->text(), "1234");
+    // a pasted text with more digits than a word holds is refused, never cut to its low digits
+    f->StringGrid_data_var->item(4, 4)->setText("12345");
+    {
+        ExpectMessages range({"Value must be between : [0000  and  FFFF] !"}, UI_ID_OK, ExpectMessages::Required);
+        KX2datavar_commit_cell(f, 4, 4);
+    }
+    EXPECT_EQ(word(1, 15), 0x1234);
+    EXPECT_EQ(f->StringGrid_data_var->item(4, 4)->text(), "1234");
     // a pasted text reaches the cell whole: the hex digits in it count
     f->StringGrid_data_var->item(3, 2)->setText("ab:cd");
     KX2datavar_commit_cell(f, 3, 2);

@@ -53,8 +53,17 @@ TEST_F(PrinterDialog, IntervalRules)
         const char* end;
         bool ok;
     };
-    const Case cases[] = {{"2", "4", true}, {"5", "5", true}, {"0", "3", false},  {"4", "2", false}, {"3", "6", false},
-                          {"", "3", false}, {"1", "", false}, {"2a", "4", false}, {" 2", "4", false}};
+    const Case cases[] = {{"2", "4", true},
+                          {"5", "5", true},
+                          {"0", "3", false},
+                          {"4", "2", false},
+                          {"3", "6", false},
+                          {"", "3", false},
+                          {"1", "", false},
+                          {"2a", "4", false},
+                          {" 2", "4", false},
+                          // longer than a field holds: refused whole, never cut to "000001"
+                          {"0000012", "4", false}};
     for (const Case& k : cases) {
         TForm_printer_data d(nullptr, c);
         d.show();
@@ -98,6 +107,9 @@ TEST_F(PrinterDialog, KeysAllCurrentAndCancel)
         EXPECT_EQ(d.Memo_page_start->text(), "123");
         QTest::keyClick(d.Memo_page_start, Qt::Key_Backspace);
         EXPECT_EQ(d.Memo_page_start->text(), "12");
+        QTest::keyClicks(d.Memo_page_start, "34567");
+        EXPECT_EQ(d.Memo_page_start->text(), "123456") << "typing stops at six digits";
+        d.Memo_page_start->setText("12");
         // Clicking a selected button keeps it selected.
         d.RadioButtonl_page_interval->click();
         EXPECT_TRUE(d.RadioButtonl_page_interval->isChecked());

@@ -1088,14 +1088,18 @@ std::vector<Step> profidrive_walk(int bus)
     append(w, use_fbus_page(net ? &KX2node_prfnet_ctrl : &KX2node_prfbus_ctrl));
     w.push_back({"Profidrive Control: the positioner mode, as the drive reports it", 5000,
                  [] {
-                     if (auto* f = dynamic_cast<TKX2Frame_Prf_Ctrl*>(shown_fbus_page()))
+                     if (auto* f = dynamic_cast<TKX2Frame_Prf_Ctrl*>(shown_fbus_page())) {
                          f->ComboBox_modes_of_operation->setCurrentIndex(1);
+                         emit f->ComboBox_modes_of_operation->activated(1);
+                     }
                  },
                  [](qint64) { return KX2com_get_status().ctrl_type == 2; }});
     w.push_back({"Profidrive Control: back to the speed mode", 5000,
                  [] {
-                     if (auto* f = dynamic_cast<TKX2Frame_Prf_Ctrl*>(shown_fbus_page()))
+                     if (auto* f = dynamic_cast<TKX2Frame_Prf_Ctrl*>(shown_fbus_page())) {
                          f->ComboBox_modes_of_operation->setCurrentIndex(0);
+                         emit f->ComboBox_modes_of_operation->activated(0);
+                     }
                  },
                  [](qint64) { return KX2com_get_status().ctrl_type == 1; }});
     append(w, prf_ctrl_var_page(net ? &KX2node_prfnet_ctrl_var : &KX2node_prfbus_ctrl_var));
@@ -2909,8 +2913,10 @@ std::vector<Step> ds402_ctrl_pages()
     append(w, use_fbus_page(&KX2node_ds402_ctrl));
     w.push_back({"DS402 Control: choose the torque mode", 5000,
                  [] {
-                     if (auto* f = dynamic_cast<TKX2Frame_CanDS402_Ctrl*>(shown_fbus_page()))
+                     if (auto* f = dynamic_cast<TKX2Frame_CanDS402_Ctrl*>(shown_fbus_page())) {
                          f->ComboBox_modes_of_operation->setCurrentIndex(3);
+                         emit f->ComboBox_modes_of_operation->activated(3);
+                     }
                  },
                  [](qint64) {
                      auto* f = dynamic_cast<TKX2Frame_CanDS402_Ctrl*>(shown_fbus_page());
@@ -2918,8 +2924,10 @@ std::vector<Step> ds402_ctrl_pages()
                  }});
     w.push_back({"DS402 Control: back to the position mode", 5000,
                  [] {
-                     if (auto* f = dynamic_cast<TKX2Frame_CanDS402_Ctrl*>(shown_fbus_page()))
+                     if (auto* f = dynamic_cast<TKX2Frame_CanDS402_Ctrl*>(shown_fbus_page())) {
                          f->ComboBox_modes_of_operation->setCurrentIndex(0);
+                         emit f->ComboBox_modes_of_operation->activated(0);
+                     }
                  },
                  [](qint64) {
                      auto* f = dynamic_cast<TKX2Frame_CanDS402_Ctrl*>(shown_fbus_page());

@@ -2,6 +2,7 @@
 #include "kx1/factor/KX1Frm_factor.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -36,13 +37,10 @@ const char* const t_mdb_rows[6][3] = {
     {"Fattore acc. - num", "Acc. factor - num", "Facteur de acc. - num"},
     {"Fattore acc. - den", "Acc. factor - den", "Facteur de acc. - den"},
 };
-const char* const t_can_rows[6][3] = {
-    {"Fattore pos - num", "Pos factor - num", "Facteur de pos - num"},
-    {"Fattore pos - feed", "Pos factor - feed", "Facteur de pos - feed"},
-    {"Fattore vel enc - num", "Vel enc factor - num", "Facteur codeur vit. - num"},
-    {"Fattore vel enc - div", "Vel enc factor - div", "Facteur codeur vit. - div"},
-    {"Fattore accel - num", "Accel factor - num", "Facteur d'acc\u00e9l - num"},
-    {"Fattore accel - div", "Accel factor - div", "Facteur d'acc\u00e9l - div"},
+const char* const t_can_rows[3][3] = {
+    {"Fattore pos", "Pos factor", "Facteur de pos"},
+    {"Fattore vel enc", "Vel enc factor", "Facteur codeur vit."},
+    {"Fattore accel", "Accel factor", "Facteur d'acc\u00e9l"},
 };
 
 _Fct_Res results_{};
@@ -156,14 +154,10 @@ const Pagedesc KX1can_factor_desc = {.family = Vpage::KX1,
 
 const KX1fct_dialog_def KX1mdb_factor_dialog = {
     "TKX1Form_mdb_factor_tool",     "GroupBox_Mdb_Factor", t_mdb_group, t_mdb_rows,
-    {632, 636, 476, 480, 484, 488}, &KX1mdb_factor_desc,   true};
-const KX1fct_dialog_def KX1can_factor_dialog = {"TKX1Form_can_factor_tool",
-                                                "GroupBox_DS402_Factor",
-                                                t_ds402_factors,
-                                                t_can_rows,
-                                                {2144, 2148, 2156, 2160, 2168, 2172},
-                                                &KX1can_factor_desc,
-                                                false};
+    {632, 636, 476, 480, 484, 488}, &KX1mdb_factor_desc,   true,        false};
+const KX1fct_dialog_def KX1can_factor_dialog = {
+    "TKX1Form_can_factor_tool",           "GroupBox_DS402_Factor", t_ds402_factors, t_can_rows,
+    {2144, 2148, 2156, 2160, 2168, 2172}, &KX1can_factor_desc,     false,           true};
 
 _Fct_Res& KX1fct_results() { return results_; }
 
@@ -174,22 +168,12 @@ TKX1Form_fct_tool::TKX1Form_fct_tool(QWidget* owner, const KX1fct_dialog_def& de
     setObjectName(QString::fromUtf8(def.name));
     group_box = new QGroupBox(this);
     group_box->setObjectName(QString::fromUtf8(def.group));
-    auto* g = new QVBoxLayout(group_box);
-    static const char* const names[6] = {"pos_factor_num", "pos_factor_den", "vel_factor_num",
-                                         "vel_factor_den", "acc_factor_num", "acc_factor_den"};
-    for (int k = 0; k < 6; ++k) {
-        auto* p = new Upanel(group_box);
-        p->setObjectName(QStringLiteral("Panel_%1_str").arg(QLatin1String(names[k])));
-        p->setMinimumHeight(30);
-        auto* v = new QLabel(p);
-        v->setObjectName(QStringLiteral("Panel_%1").arg(QLatin1String(names[k])));
-        v->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        v->setMinimumWidth(135);
-        p->addRight(v);
-        g->addWidget(p);
-        captions[k] = p;
-        values[k] = v;
+    if (def.ds402) {
+        Upanel* three[3] = {};
+        add_ds402_rows(group_box, three);
+        std::copy(std::begin(three), std::end(three), captions);
+    } else {
+        add_six_rows(group_box, captions);
     }
     rows->insertWidget(0, group_box);
     FormShow();
@@ -202,11 +186,17 @@ void TKX1Form_fct_tool::set_captions(int i)
     const int l = set_language() <= 2 ? set_language() : 1;
     setWindowTitle(QString::fromUtf8(t_caption[l]));
     group_box->setTitle(QString::fromUtf8(def_.group_title[l]));
-    for (int k = 0; k < 6; ++k) {
-        utxgraph_set_par_index_text(field(i, k), captions[k], def_.row_text[k][l], nullptr, i);
-        // The caption is painted, not laid out: keep room for it left of the value.
-        captions[k]->setMinimumWidth(captions[k]->fontMetrics().horizontalAdvance(captions[k]->caption()) + 24 +
-                                     values[k]->minimumWidth());
+    if (def_.ds402) {
+        // Each factor's caption names the object of its numerator.
+        for (int q = 0; q < 3; ++q)
+            utxgraph_set_par_index_text(field(i, 2 * q), captions[q], def_.row_text[q][l], nullptr, i);
+    } else {
+        for (int k = 0; k < 6; ++k) {
+            utxgraph_set_par_index_text(field(i, k), captions[k], def_.row_text[k][l], nullptr, i);
+            // The caption is painted, not laid out: keep room for it left of the value.
+            captions[k]->setMinimumWidth(captions[k]->fontMetrics().horizontalAdvance(captions[k]->caption()) + 24 +
+                                         values[k]->minimumWidth());
+        }
     }
     adjustSize();
 }
@@ -239,11 +229,6 @@ bool TKX1Form_fct_tool::drive_connected() const
 
 bool TKX1Form_fct_tool::drive_enabled() const { return (Qx.kx1.link.stat_flags.load() & 0x20) != 0; }
 bool TKX1Form_fct_tool::image_read() const { return (Qx.kx1.link.image_flags.load() & KX1_IMG_READY) != 0; }
-
-bool TKX1Form_fct_tool::factor_writable(int k) const
-{
-    return utxgraph_par_writable(field(0, k), Qx.kx1.main.edit_state);
-}
 
 void TKX1Form_fct_tool::store(int image, const std::uint32_t (&v)[6])
 {

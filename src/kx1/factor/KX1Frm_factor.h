@@ -11,11 +11,13 @@ struct KX1fct_dialog_def {
     const char* name;
     const char* group;
     const char* const* group_title;
-    const char* const (*row_text)[3];  // six rows
+    const char* const (*row_text)[3];  // a caption per value panel (six), or per factor (three, DS402)
     std::uint16_t offsets[6];          // image fields in write order
     const Pagedesc* page;              // the page redrawn after an update
     // Image 0's page is redrawn after the writes also without a fieldbus (Modbus page).
     bool redraw_without_bus;
+    // The DS402 layout: a caption per factor over its two value panels.
+    bool ds402;
 };
 
 class TKX1Form_fct_tool : public Fct_tool_dialog {
@@ -23,6 +25,7 @@ public:
     TKX1Form_fct_tool(QWidget* owner, const KX1fct_dialog_def& def);
 
     QGroupBox* group_box = nullptr;
+    // The caption panels: six, or three on the DS402 dialog.
     Upanel* captions[6] = {};
 
 protected:
@@ -36,7 +39,6 @@ protected:
     bool drive_connected() const override;
     bool drive_enabled() const override;
     bool image_read() const override;
-    bool factor_writable(int k) const override;
     void store(int image, const std::uint32_t (&v)[6]) override;
     void send(int k) override;
     bool wait_send(int frames) override;

@@ -1,8 +1,6 @@
 // Result dialog of the Modbus factor page.
 #include "kx2/fieldbus/KX2Form_Mdb_Factor_Toolx.h"
 
-#include <QVBoxLayout>
-
 #include "controls/Utxgraph.h"
 #include "kx2/fieldbus/KX2Frm_mdb_factor.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
@@ -29,23 +27,7 @@ TKX2Form_mdb_factor_tool::TKX2Form_mdb_factor_tool(QWidget* owner) : TKX2Form_fc
     setObjectName(QStringLiteral("TKX2Form_mdb_factor_tool"));
     GroupBox_Mdb_Factor = new QGroupBox(this);
     GroupBox_Mdb_Factor->setObjectName(QStringLiteral("GroupBox_Mdb_Factor"));
-    auto* g = new QVBoxLayout(GroupBox_Mdb_Factor);
-    static const char* const names[6] = {"pos_factor_num", "pos_factor_den", "vel_factor_num",
-                                         "vel_factor_den", "acc_factor_num", "acc_factor_den"};
-    for (int k = 0; k < 6; ++k) {
-        auto* p = new Upanel(GroupBox_Mdb_Factor);
-        p->setObjectName(QStringLiteral("Panel_%1_str").arg(QLatin1String(names[k])));
-        p->setMinimumHeight(30);
-        auto* v = new QLabel(p);
-        v->setObjectName(QStringLiteral("Panel_%1").arg(QLatin1String(names[k])));
-        v->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        v->setAlignment(Qt::AlignCenter);
-        v->setMinimumWidth(140);
-        p->addRight(v);
-        g->addWidget(p);
-        captions[k] = p;
-        values[k] = v;
-    }
+    add_six_rows(GroupBox_Mdb_Factor, captions);
     rows->insertWidget(0, GroupBox_Mdb_Factor);
     FormShow();
 }

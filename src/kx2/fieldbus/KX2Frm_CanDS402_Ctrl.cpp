@@ -179,7 +179,8 @@ TKX2Frame_CanDS402_Ctrl::TKX2Frame_CanDS402_Ctrl(int img) : TKX2Frame_fbus(img, 
     Image_status_word = KX2fb_add_bit_image(GroupBox10, "Image_status_word", 300);
 
     ComboBox_modes_of_operation = add_mode_combo(group, Panel_modes_of_operation);
-    connect(ComboBox_modes_of_operation, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    // Every pick of the user, also of the mode shown, writes the mode again.
+    connect(ComboBox_modes_of_operation, qOverload<int>(&QComboBox::activated), this,
             [this](int) { ComboBox_modes_of_operationChange(); });
 
     Panel_modes_of_operation_display =

@@ -137,6 +137,7 @@ const Kx2input_layout KX2ds402_input_layout = {
     &KX2rt.can_60fd_l,
     4,
     &KX2fb_coe_bus,
+    false,
 };
 
 namespace {
@@ -399,11 +400,19 @@ void TKX2Frame_CanDS402_input::set_texts()
         utxgraph_set_par_label(&KX2rt.adc3, Panel_adc_str[2], image);
         utxgraph_set_par_label(L.inputs, Panel_digital_inputs_str, image);
         // Hint of each level combo: "Polarity I.0 - Address: [2076h...]".
-        char buf[64] = {};
-        const QString address = QString::fromUtf8(busx_get_bus_ob_str_buf(raw + L.level, image, "", buf, sizeof buf));
+        auto hint = [this](std::uint8_t* field, Kx2fb_combo* c, const char* input) {
+            char buf[84] = {};
+            const QString address = QString::fromUtf8(busx_get_bus_ob_str_buf(field, image, "", buf, sizeof buf));
+            c->box->setToolTip(msg3(txt_polarity) + " " + input + " - " + msg3(txt_address) + ": " + address);
+        };
         for (unsigned l = 0; l < 4; ++l)
-            polarity[l]->box->setToolTip(msg3(txt_polarity) + " " + input_names[level_input[l]] + " - " +
-                                         msg3(txt_address) + ": " + address);
+            hint(raw + L.level, polarity[l], input_names[level_input[l]]);
+        if (L.role_level_hints) {
+            const std::pair<Kx2fb_combo*, const char*> roles[4] = {
+                {cw_volt, "I.2"}, {ccw_volt, "I.3"}, {home_volt, "I.4"}, {in5_volt, "I.5"}};
+            for (const auto& [c, input] : roles)
+                hint(raw + L.roles, c, input);
+        }
     } else {
         for (unsigned k = 0; k < KX2DS402_INPUTS; ++k)
             ui_set_caption(Panel_input_set[k], QString::fromLatin1(input_names[k]));

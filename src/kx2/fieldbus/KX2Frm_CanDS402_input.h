@@ -26,7 +26,8 @@ unsigned KX2input_set_func(_Kx2_Par& p, const std::size_t (&func)[KX2DS402_INPUT
 // bytes of I.0, I.1, I.5, I.6, I.7, the level word, the role byte (limit switches, home,
 // position measure), the shared word of output 2, the static object lists of lines 0/1
 // (12 entries) and line 2 (15 entries), the live input word (runtime value, landing,
-// width in bytes) and the fieldbus types served.
+// width in bytes), the fieldbus types served, and whether the level combos of the role
+// byte (I.2 .. I.5) carry the address hint the level word's combos carry.
 struct Kx2input_layout {
     const char* name;
     std::size_t func[KX2DS402_INPUTS];
@@ -37,6 +38,7 @@ struct Kx2input_layout {
     void* inputs_l;
     int inputs_width;
     bool (*bus)(int);
+    bool role_level_hints;
 };
 
 class TKX2Frame_CanDS402_input : public TKX2Frame_fbus {

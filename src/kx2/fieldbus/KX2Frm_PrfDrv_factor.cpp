@@ -91,7 +91,9 @@ const Pagedesc KX2prfdrv_factor_desc = {.family = Vpage::KX2,
                                         .panel_width = 657,
                                         .panel_height = 1497,
                                         .rows = rows,
-                                        .row_count = pagedesc_count(rows)};
+                                        .row_count = pagedesc_count(rows),
+                                        // Both buses read the factors from the same rows.
+                                        .list_class = KX2_DICT_PROFINET};
 
 TKX2Form_PrfDrv_factor_tool::TKX2Form_PrfDrv_factor_tool(QWidget* owner) : TKX2Form_mdb_factor_tool(owner)
 {

@@ -73,6 +73,7 @@ const Kx2input_layout net_layout = {
     &KX2rt.prf_200_l,
     2,
     &KX2prf_bus,
+    true,
 };
 
 Msg3 txt_title = {"Ingressi Digitali", "Digital Input", "Entr\u00e9es Num\u00e9riques"};

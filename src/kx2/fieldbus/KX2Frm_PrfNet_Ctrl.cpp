@@ -35,7 +35,8 @@ TKX2Frame_Prf_Ctrl::TKX2Frame_Prf_Ctrl(int img, std::uint16_t b, const char* nam
     setObjectName(QString::fromLatin1(name));
     GroupBox_control = group;
     ComboBox_modes_of_operation = add_mode_combo(group, Panel_modes_of_operation);
-    connect(ComboBox_modes_of_operation, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    // Every pick of the user, also of the mode shown, writes the mode again.
+    connect(ComboBox_modes_of_operation, qOverload<int>(&QComboBox::activated), this,
             [this](int) { ComboBox_modes_of_operationChange(); });
     if (profinet())
         Panel_telegram_dat = add_value(group, "Panel_telegram_str", "Panel_telegram_dat", &Panel_telegram_str);

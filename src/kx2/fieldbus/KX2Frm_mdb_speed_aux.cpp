@@ -20,8 +20,9 @@ constexpr std::size_t OFF_INPUT_SET = 1360, OFF_FS = 1556, OFF_OFFSET = 1560, OF
 constexpr unsigned BIT_AUX = 2, BIT_INPUT = 3;
 constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0;
 
-_Obj_Item list0[7] = {KX2page_item(OFF_KIND), KX2page_item(OFF_INPUT_SET),  KX2page_item(OFF_FS + 2),
-                      KX2page_item(OFF_FS),   KX2page_item(OFF_OFFSET + 2), KX2page_item(OFF_OFFSET),
+// Each 32-bit value by its low word (050Ch, 050Eh), then its high word.
+_Obj_Item list0[7] = {KX2page_item(OFF_KIND),   KX2page_item(OFF_INPUT_SET), KX2page_item(OFF_FS),
+                      KX2page_item(OFF_FS + 2), KX2page_item(OFF_OFFSET),    KX2page_item(OFF_OFFSET + 2),
                       KX2page_item(OFF_FLAGS)};
 _Obj_Item list1[5] = {KX2page_item(OFF_KIND), KX2page_item(OFF_INPUT_SET), KX2page_item(OFF_INTERNAL),
                       KX2page_item(OFF_INTERNAL + 2), KX2page_item(OFF_FLAGS)};

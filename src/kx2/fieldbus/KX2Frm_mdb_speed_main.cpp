@@ -161,12 +161,12 @@ void KX2mdb_redraw_io_images()
     kx2::A().stat_copy[2] = std::uint8_t(~now);
 }
 
-TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : TKX2Frame_fbus(img, 454, 400, "GroupBox_rif_speed")
+TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : TKX2Frame_fbus(img, 404, 400, "GroupBox_rif_speed")
 {
     setObjectName(QStringLiteral("TKX2Frame_mdb_speed_main"));
     GroupBox_rif_speed = group;
     rif_main_vel = add_combo(group, "Panel_tipo_main_speed", "ComboBox_rif_main_vel", OFF_KIND, -1, items_kind, 4, 150);
-    rif_main_vel->panel->setFixedWidth(420);  // room for the input caption, its word and combo
+    rif_main_vel->panel->setFixedWidth(370);
 
     Panel_TabSheet_velx = plain(group, "Panel_TabSheet_velx");
     PageControl_rif_main_vel = new QTabWidget(Panel_TabSheet_velx);

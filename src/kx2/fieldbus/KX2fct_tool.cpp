@@ -28,11 +28,6 @@ bool TKX2Form_fct_tool::drive_connected() const { return KX2fb_live(); }
 bool TKX2Form_fct_tool::drive_enabled() const { return (kx2::L().stat_flags.load() & DRV_ENABLED) != 0; }
 bool TKX2Form_fct_tool::image_read() const { return (kx2::L().image_flags.load() & IMG_READY) != 0; }
 
-bool TKX2Form_fct_tool::factor_writable(int k) const
-{
-    return utxgraph_par_writable(factor_field(0, k), Qx.kx2.app.edit_state);
-}
-
 void TKX2Form_fct_tool::store(int image, const std::uint32_t (&v)[6])
 {
     if (image == 0)

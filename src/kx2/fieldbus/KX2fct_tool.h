@@ -13,7 +13,6 @@ protected:
     bool drive_connected() const override;
     bool drive_enabled() const override;
     bool image_read() const override;
-    bool factor_writable(int k) const override;
     void store(int image, const std::uint32_t (&v)[6]) override;
     void send(int k) override;
     bool wait_send(int frames) override;

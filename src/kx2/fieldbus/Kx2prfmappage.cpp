@@ -229,14 +229,12 @@ void TKX2Frame_prfnet_map::tick()
         bool changed = false;
         {
             std::lock_guard<std::mutex> g(kx2::L().data_lock);
-            // The custom map is a setting of the drive: taken into image 0 only while the
-            // PC does not edit the drive; the active telegram is a live value.
-            if (!custom || KX2page_refresh_allowed()) {
-                if (std::memcmp(shown(), landing(), MAP_BYTES) != 0) {
-                    std::memcpy(shown(), landing(), MAP_BYTES);
-                    show_counts();
-                    changed = true;
-                }
+            // The drive's map is what the page and image 0 show, also while the PC holds
+            // control: a drive file saved then carries the map the drive has.
+            if (std::memcmp(shown(), landing(), MAP_BYTES) != 0) {
+                std::memcpy(shown(), landing(), MAP_BYTES);
+                show_counts();
+                changed = true;
             }
             utxgraph_update_value_num(KX2page_image(0).raw + KX2PRF_ACTIVE_TELEGRAM,
                                       KX2page_landing(KX2PRF_ACTIVE_TELEGRAM), Panel_telegram_dat, 2);

@@ -16,9 +16,11 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 
+#include "controls/MemoUpDwx.h"
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
 #include "core/Globvar.h"
@@ -285,6 +287,11 @@ bool TKX2Frame_data_var::eventFilter(QObject* watched, QEvent* e)
             utx_filter_key_hex(c);
             if (c == 0)
                 return true;  // not a hex digit: swallowed
+            // A cell holds the four digits of a word: a fifth typed digit is dropped.
+            auto* editor = qobject_cast<QLineEdit*>(watched);
+            if (editor && std::isxdigit(static_cast<unsigned char>(c)) &&
+                editor->text().size() - editor->selectedText().size() >= 4)
+                return true;
         }
     }
     return Vpage::eventFilter(watched, e);
@@ -365,6 +372,18 @@ void KX2datavar_commit_cell(TKX2Frame_data_var* f, int row, int col)
     if (!f || row < 1 || col < 1 || row > 4 || col > 4)
         return;
     QTableWidgetItem* it = f->StringGrid_data_var->item(row, col);
+    int digits = 0;
+    for (QChar ch : it->text())
+        digits += std::isxdigit(ch.unicode() < 128 ? ch.toLatin1() : 0) ? 1 : 0;
+    if (digits > 4) {
+        // More hex digits than a word holds (a pasted text): refused with the range
+        // message, the cell shows the stored word again, never its low digits.
+        ui_message_box(f, msg_qtext(memoupdwx::msg_exit_range, 0) + "[0000" + msg_qtext(msg_and, 0) + "FFFF] !",
+                       msg_qtext(msg_caption_attention, 0), UI_ICON_WARNING, UI_OK);
+        TKX2Frame_data_var::Filling guard(f);
+        it->setText(QStringLiteral("%1").arg(word(f->image, 4 * (row - 1) + (col - 1)), 4, 16, QChar('0')).toUpper());
+        return;
+    }
     const std::uint16_t v = KX2datavar_parse_hex(it->text());
     set_word(f->image, 4 * (row - 1) + (col - 1), v);
     {
