@@ -301,8 +301,8 @@ TEST_F(Kx2MdbPos, EditsWriteAndRefuseOutOfRange)
 }
 
 // Polled values reach the pages only while the image was read, the fieldbus master
-// controls the drive and the drive has a fieldbus; of the shared word only each page's
-// bits are taken (two bits of one poll together); the actual position follows always.
+// controls the drive and the drive has a fieldbus; the shared word is taken whole, every
+// page's controls of it following; the actual position follows always.
 TEST_F(Kx2MdbPos, RefreshOnlyUnderTheMaster)
 {
     struct Case {
@@ -337,11 +337,11 @@ TEST_F(Kx2MdbPos, RefreshOnlyUnderTheMaster)
         link.tick(10);
         for (const _Page_Node* n : nodes)
             fb_tick(page_of(n, 0));
-        EXPECT_EQ(kx2_image16(0, FLAGS), c.taken ? 0x003A : 0x0020) << "only bits 1, 3 and 4, never bit 5 or 15";
+        EXPECT_EQ(kx2_image16(0, FLAGS), c.taken ? 0x801A : 0x0020) << "the whole word, bit 15 too";
         EXPECT_EQ(par(0)->pos_jerk_time->box->currentIndex(), c.taken ? 1 : 0);
         EXPECT_EQ(par(0)->CheckBox_limit_pos->isChecked(), c.taken);
         EXPECT_EQ(tac(0)->CheckBox_enable_inx_tac->isChecked(), c.taken);
-        EXPECT_EQ(tac(0)->Panel_flgx_pos->text(), c.taken ? "003Ah" : "0020h");
+        EXPECT_EQ(tac(0)->Panel_flgx_pos->text(), c.taken ? "801Ah" : "0020h");
         EXPECT_EQ(par(0)->pos_profile_type->box->currentIndex(), c.taken ? 1 : 0);
         EXPECT_EQ(get32(Qx.kx2.par[0].raw + 1344), c.taken ? 777u : 100u);
         EXPECT_EQ(error_max(0)->text(), c.taken ? "777" : "100");

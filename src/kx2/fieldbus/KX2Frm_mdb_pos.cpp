@@ -608,7 +608,11 @@ void TKX2Frame_mdb_pos::tick()
                 std::memcpy(KX2page_image(0).raw + OFF_FLAGS, &flags, 2);
                 flags_changed = true;
             }
-            if (KX2page_take_bit(OFF_INPUT_WORD, 5))
+            // The input word is shared with the position parameter and input-x pages:
+            // taken whole, whichever of its bits changed, and shown again when one of
+            // those pages took it first.
+            if (KX2page_take_field(OFF_INPUT_WORD) ||
+                Panel_flgx_pos_single_assol_relativ->text() != KX2page_hex_word(w16(0, OFF_INPUT_WORD)))
                 flags_changed = true;
             if (w16(0, OFF_INPUT_SET) != KX2fb_polled_word(OFF_INPUT_SET)) {
                 std::memcpy(KX2page_image(0).raw + OFF_INPUT_SET, KX2page_landing(OFF_INPUT_SET), 2);

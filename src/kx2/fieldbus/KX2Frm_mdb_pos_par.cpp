@@ -315,16 +315,15 @@ void TKX2Frame_mdb_pos_par::tick()
         pos_profile_type->take_polled();
         mode_restart_quota->take_polled();
         mode_end_quota->take_polled();
-        // Only this page's bits of the shared word are taken, each on its own.
-        bool flags_changed = false;
-        for (unsigned bit : {BIT_LIMITS, BIT_TORQUE_LIMIT})
-            flags_changed |= KX2page_take_bit(OFF_FLAGS, bit);
-        if (pos_jerk_time->take_polled()) {
-            flags_changed = true;
+        // The word shared with the positioner and input-x pages is taken whole: a later
+        // write of this page's bits carries what the drive has in the others. Shown again
+        // too when one of those pages took it first.
+        const bool shown = Panel_flgx_pos_jerk_time->text() == KX2page_hex_word(KX2fb_word(0, OFF_FLAGS));
+        if (take_shared(OFF_FLAGS) || !shown) {
+            pos_jerk_time->select();
             rounding_rule();
-        }
-        if (flags_changed)
             show_flags();
+        }
     }
     KX2fb_poll(obj_list, 16, last_request, KX2FB_SPACING);
 }

@@ -123,8 +123,9 @@ void TKX2Frame_mdb_pos_tac::tick()
     {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         if (KX2page_refresh_allowed()) {
-            // Only this page's bit of the shared word is taken.
-            if (KX2page_take_bit(OFF_FLAGS, BIT_INPUT_X)) {
+            // The word shared with the positioner pages is taken whole, and shown again
+            // when one of those pages took it first.
+            if (take_shared(OFF_FLAGS) || Panel_flgx_pos->text() != KX2page_hex_word(KX2fb_word(0, OFF_FLAGS))) {
                 Filling guard(this);
                 show_flags();
             }

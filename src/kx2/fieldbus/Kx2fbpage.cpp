@@ -297,6 +297,16 @@ QGroupBox* TKX2Frame_fbus::add_box(QWidget* into, const char* name)
     return box;
 }
 
+bool TKX2Frame_fbus::take_shared(std::size_t offset, std::size_t size)
+{
+    if (image != 0 || !KX2page_take_field(offset, size))
+        return false;
+    for (const auto& c : combos)
+        if (c->offset == offset)
+            c->select();
+    return true;
+}
+
 Kx2fb_combo* TKX2Frame_fbus::add_combo(QWidget* into, const char* panel, const char* box, std::size_t offset, int bit,
                                        const Msg3* items, int count, int box_width)
 {

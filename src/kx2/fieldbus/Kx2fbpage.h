@@ -191,6 +191,10 @@ public:
                            QLabel*& status_word, const char* status_name);
     // Timer_com for image 0 at `ms`, stopped for image 1.
     void start_timer(int ms);
+    // Image 0: a polled word (or byte) shared by several controls taken whole when it
+    // differs, and every combo of the page bound to it selected again; true when it
+    // changed (the page then shows its check boxes and hex panels of the word again).
+    bool take_shared(std::size_t offset, std::size_t size = 2);
 
     static void write_field(void* field);
     // The page's image has the CANopen objects.

@@ -12,6 +12,7 @@
 #include "controls/Descpage.h"
 #include "controls/Pagestyle.h"
 #include "core/Clock.h"
+#include "core/Linkedit.h"
 #include "link/Comx.h"
 #include "model/Kx2size.h"
 #include "platform/Uix.h"
@@ -92,6 +93,11 @@ bool KX2page_take_bit(std::size_t offset, unsigned bit)
         return false;
     *w = std::uint16_t((*w & ~mask) | (polled & mask));
     return true;
+}
+
+bool KX2page_take_field(std::size_t offset, std::size_t size)
+{
+    return link_take_value(KX2page_image(0).raw + offset, KX2page_landing(offset), size == 1 ? 1 : 2);
 }
 
 void KX2main_get_edit_state3(std::uint8_t e, std::uint8_t& a, std::uint8_t& b, std::uint8_t& c, std::uint32_t& ca,

@@ -94,6 +94,11 @@ std::uint16_t KX2page_set_bit(int image, std::size_t offset, unsigned bit, bool 
 
 // Takes bit `bit` of a polled word into image 0 when it differs; true when it did.
 bool KX2page_take_bit(std::size_t offset, unsigned bit);
+// Takes a polled field of image 0 (a 16-bit word, or a byte with size 1) whole when any
+// of its bits differs; true when it did. A word that several controls, pages or a
+// fieldbus master share is taken whole, so that a later write of it never carries a
+// bit the drive no longer has.
+bool KX2page_take_field(std::size_t offset, std::size_t size = 2);
 
 // The service access that the reserved pages need.
 inline bool KX2page_service_access() { return (Qx.cm.access & ACCESS_RESERVED) != 0; }

@@ -1,0 +1,129 @@
+// Words a page shares with other pages and with the fieldbus master, on the fake link:
+// while the master controls the drive it sets a bit the page does not show; after the
+// master hands the drive back to the PC, the user changes the page's own bit, and the
+// word written carries the master's bit too (the page took the word whole).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <cstring>
+#include <string>
+
+#include "controls/Descpage.h"
+#include "core/Globvar.h"
+#include "core/Vpage.h"
+#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/main/Kx2treelist.h"
+#include "kx2pages/Kx2fakelink.h"
+#include "model/Kx2busx.h"
+#include "testutil.h"
+
+namespace {
+
+void tick_page(Vpage* p)
+{
+    if (auto* f = dynamic_cast<TKX2Frame_fbus*>(p))
+        f->tick();
+    else if (auto* d = dynamic_cast<Descpage*>(p))
+        d->tick();
+}
+
+// A field of image 0 / its landing copy, a byte or a little-endian word.
+void set_field(int image, std::size_t offset, int size, std::uint16_t v)
+{
+    Qx.kx2.par[image].raw[offset] = std::uint8_t(v);
+    if (size == 2)
+        Qx.kx2.par[image].raw[offset + 1] = std::uint8_t(v >> 8);
+}
+
+struct Case {
+    const char* name;
+    std::uint16_t bus;
+    const _Page_Node* shown;   // the page shown while the master acts
+    const _Page_Node* edited;  // the page the user changes afterwards
+    std::size_t offset;
+    int size;
+    std::uint16_t index;   // object written (register or PNU)
+    std::uint16_t master;  // the bits the master set
+    const char* control;   // check box clicked, or combo box picked
+    int item;              // the item picked (-1: a check box)
+    std::uint16_t written;
+};
+
+class Kx2SharedWords : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetDat.language = 1;
+        area.resize(1200, 1000);
+        area.show();
+    }
+    Kx2FakeLink link;
+    QWidget area;
+};
+
+TEST_F(Kx2SharedWords, AWriteKeepsTheBitsTheMasterSet)
+{
+    const Case cases[] = {
+        // positioner input word 0600h, shared by the positioner, position parameter and input-x pages
+        {"position parameters", KX2_BUS_MODBUS, &KX2node_mdb_pos_par, &KX2node_mdb_pos_par, 1780, 2, 0x0600, 0x0010,
+         "CheckBox_limit_pos", -1, 0x0012},
+        {"input x", KX2_BUS_MODBUS, &KX2node_mdb_pos_tac, &KX2node_mdb_pos_tac, 1780, 2, 0x0600, 0x0002,
+         "CheckBox_enable_inx_tac", -1, 0x0012},
+        {"positioner", KX2_BUS_MODBUS, &KX2node_mdb_pos, &KX2node_mdb_pos, 1780, 2, 0x0600, 0x0010,
+         "ComboBox_pos_single_assol_relativ", 1, 0x0030},
+        {"positioner, then parameters", KX2_BUS_MODBUS, &KX2node_mdb_pos, &KX2node_mdb_pos_par, 1780, 2, 0x0600, 0x0010,
+         "CheckBox_limit_pos", -1, 0x0012},
+        {"position parameters, then input x", KX2_BUS_MODBUS, &KX2node_mdb_pos_par, &KX2node_mdb_pos_tac, 1780, 2,
+         0x0600, 0x0008, "CheckBox_enable_inx_tac", -1, 0x0018},
+        // Profidrive position settings: the flag word (the same image word) is taken whole too
+        {"Profinet position settings", KX2_BUS_PROFINET, &KX2node_prfnet_pos_ctrl, &KX2node_prfnet_pos_ctrl, 1780, 2,
+         103, 0x0008, "CheckBox_enable_limit_pos", -1, 0x000A},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t offset = c.offset;
+        link.set_bus_type(c.bus);
+        for (int image : {0, 4})
+            set_field(image, offset, c.size, 0);
+        link.set_edit_state(0x01);  // the master controls the drive
+        Vpage* page = page_create(c.shown, 0, &area);
+        ASSERT_TRUE(page);
+        link.take();
+        set_field(4, offset, c.size, c.master);
+        link.tick(10);
+        tick_page(page);
+        EXPECT_TRUE(link.take(4).empty()) << "a polled change sends nothing";
+
+        link.set_edit_state(0x09);  // handed back to the PC
+        if (c.edited != c.shown) {
+            page_destroy(c.shown, 0);
+            page = page_create(c.edited, 0, &area);
+            ASSERT_TRUE(page);
+        } else {
+            page_set_edit_state(c.edited, 0x09);
+        }
+        link.take();
+        if (c.item < 0) {
+            auto* box = page->findChild<QCheckBox*>(c.control);
+            ASSERT_TRUE(box);
+            ASSERT_TRUE(box->isEnabled());
+            box->setFocus();
+            box->click();
+        } else {
+            auto* box = page->findChild<QComboBox*>(c.control);
+            ASSERT_TRUE(box);
+            box->setCurrentIndex(c.item);
+            emit box->activated(c.item);
+        }
+        const auto sent = link.take(4);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].index, c.index);
+        EXPECT_EQ(sent[0].value & (c.size == 1 ? 0xFFu : 0xFFFFu), c.written);
+        page_destroy(c.edited, 0);
+        link.answer_list();
+    }
+}
+
+}  // namespace
