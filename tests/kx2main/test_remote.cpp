@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -436,11 +437,18 @@ TEST_F(Remote, StoppingAlarmReleasesTheRequests)
     }
 }
 
+// Without a fieldbus the drive runs on the I/O-control functions of its inputs: those
+// count, not the Modbus ones.
 TEST_F(Remote, StoppingAlarmReleasesForcedEnableInputs)
 {
     bus(0);
-    Qx.kx2.par[0].f.mdb_input_func[1] = 1;  // I.1 "Switch On"
-    Qx.kx2.par[0].f.mdb_input_func[3] = 3;  // I.3 "Fault reset"
+    auto& f = Qx.kx2.par[0].f;
+    const auto saved = f;
+    std::fill(std::begin(f.input_func), std::end(f.input_func), 0);
+    std::fill(std::begin(f.input_func_hi), std::end(f.input_func_hi), 0);
+    f.input_func[1] = 1;      // I.1 "Power on"
+    f.input_func[3] = 3;      // I.3 "Enable Ref."
+    f.mdb_input_func[4] = 1;  // I.4: "Switch On" only under Modbus
     take_control();
     for (int n : {1, 3, 4})
         w->SpeedButton_io[n]->click();
@@ -451,6 +459,7 @@ TEST_F(Remote, StoppingAlarmReleasesForcedEnableInputs)
     EXPECT_FALSE(w->SpeedButton_io[3]->isChecked());
     EXPECT_TRUE(w->SpeedButton_io[4]->isChecked());
     EXPECT_EQ(take().inputs, (Words{0x0018, 0x0010}));
+    f = saved;
 }
 
 TEST_F(Remote, InputButtonsSendTheWholeWord)
@@ -749,15 +758,24 @@ INSTANTIATE_TEST_SUITE_P(Buses, EndToEnd, ::testing::Values(1, 2, 3, 4, 5),
 
 // Without a fieldbus the virtual-input bar forces the drive's inputs; I.0 carries
 // "Power on" in the drive's defaults, so the drive powers up.
-struct EndToEndInputs : EndToEnd {};
+struct EndToEndInputs : EndToEnd {
+    // Remote control taken and the drive reporting it: until then each supervision step
+    // hands over again and zeroes the forced inputs.
+    void take_control()
+    {
+        ASSERT_TRUE(pump_until([&] { return w->SpeedButton_bus_remote->isEnabled(); }));
+        w->SpeedButton_bus_remote->click();
+        ASSERT_TRUE(pump_until([&] { return w->SpeedButton_io[0]->isEnabled(); }));
+        ASSERT_TRUE(pump_until([] { return !(KX2com_get_status().master & 0x02); }));
+    }
+};
 
 TEST_P(EndToEndInputs, ForcedInputsReachTheDrive)
 {
     ASSERT_EQ(A().bus_type[0], 0);
     ASSERT_TRUE(pump_until([&] { return w->SpeedButton_bus_remote->isEnabled(); }));
     EXPECT_FALSE(w->SpeedButton_io[0]->isEnabled());
-    w->SpeedButton_bus_remote->click();
-    ASSERT_TRUE(pump_until([&] { return w->SpeedButton_io[0]->isEnabled(); }));
+    take_control();
     w->SpeedButton_io[0]->click();
     w->SpeedButton_io[3]->click();
     ASSERT_TRUE(pump_until([] { return KX2com_get_status().forced_inputs == 0x0009; }));
@@ -766,6 +784,31 @@ TEST_P(EndToEndInputs, ForcedInputsReachTheDrive)
     w->SpeedButton_bus_remote->click();
     ASSERT_TRUE(pump_until([] { return KX2com_get_status().forced_inputs == 0; }));
     EXPECT_FALSE(w->SpeedButton_io[0]->isChecked());
+}
+
+// A stopping alarm releases the forced inputs that power and enable the drive ("Power
+// on" on I.0 and "Enable Ref." on I.1 in its defaults), and the drive is told: the
+// virtual-input word without them reaches it.
+TEST_P(EndToEndInputs, StoppingAlarmReleasesTheForcedPowerInputs)
+{
+    take_control();
+    w->SpeedButton_io[0]->click();
+    w->SpeedButton_io[1]->click();
+    w->SpeedButton_io[4]->click();  // an input of no enabling function stays forced
+    ASSERT_TRUE(pump_until([] { return KX2com_get_status().forced_inputs == 0x0013; }));
+    ASSERT_TRUE(pump_until([] { return Qx.kx2.app.drive_state == 4; }));
+    {
+        std::lock_guard g(sim.m);
+        sim.forced.clear();
+        sim.raise_alarm(1u << 2);  // overcurrent
+    }
+    EXPECT_TRUE(pump_until([&] { return !w->SpeedButton_io[0]->isChecked() && !w->SpeedButton_io[1]->isChecked(); }));
+    EXPECT_TRUE(w->SpeedButton_io[4]->isChecked());
+    EXPECT_TRUE(pump_until([&] {
+        std::lock_guard g(sim.m);
+        return !sim.forced.empty() && sim.forced.back() == 0x0010;
+    }));
+    EXPECT_TRUE(pump_until([] { return KX2com_get_status().forced_inputs == 0x0010; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(NoBus, EndToEndInputs, ::testing::Values(0));

@@ -113,11 +113,12 @@ unsigned KX2main_count_function_inputs(unsigned last, unsigned function)
     return n;
 }
 
-bool KX2main_find_input_function(unsigned& input, unsigned function)
+bool KX2main_find_input_function(unsigned& input, unsigned function,
+                                 std::uint16_t (*function_of)(const _Kx2_Par&, unsigned))
 {
     const unsigned line = line_now();
     for (unsigned n = 0; n < KX2io_tables[line][1]; ++n)
-        if (KX2io_input_exists(P0(), line, n) && KX2io_input_func_mdb(P0(), n) == function) {
+        if (KX2io_input_exists(P0(), line, n) && function_of(P0(), n) == function) {
             input = n;
             return true;
         }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "model/Kx2iofunc.h"
+
 class QToolButton;
 class QGroupBox;
 class Uimage;
@@ -39,8 +41,11 @@ void KX2main_show_input_button(QToolButton* button, unsigned n, unsigned functio
 void KX2main_caption_button(QToolButton* button, const _In_Func_Tab& table, bool found, unsigned n, unsigned count,
                             unsigned code);
 unsigned KX2main_count_function_inputs(unsigned last, unsigned function);
-// First standard or present optional input whose Modbus function is the code.
-bool KX2main_find_input_function(unsigned& input, unsigned function);
+// First standard or present optional input whose function is the code, read with
+// `function_of`: the Modbus assignments (KX2io_input_func_mdb) or the I/O-control ones
+// (KX2io_input_func).
+bool KX2main_find_input_function(unsigned& input, unsigned function,
+                                 std::uint16_t (*function_of)(const _Kx2_Par&, unsigned) = KX2io_input_func_mdb);
 void KX2main_caption_remote_button(QToolButton* button, unsigned function);
 void KX2main_show_remote_buttons();
 

@@ -635,9 +635,11 @@ void KX2main_supervise_remote(bool compatible)
             w->SpeedButton_bus_operative->setChecked(false);
             set_flags(0x02, false);
         } else {
+            // Without a fieldbus the drive acts on the inputs' I/O-control functions:
+            // 1 "Power on", 2 "Power on / Reset" and 3 "Enable Ref." keep it powered.
             for (unsigned f : {1u, 2u, 3u}) {
                 unsigned n = 0;
-                if (KX2main_find_input_function(n, f) && (L().virtual_inputs.load() & (1u << n))) {
+                if (KX2main_find_input_function(n, f, KX2io_input_func) && (L().virtual_inputs.load() & (1u << n))) {
                     w->SpeedButton_io[n]->setChecked(false);
                     KX2bus_send_virtual_inputs(std::uint16_t(L().virtual_inputs.load() & ~(1u << n)));
                 }
