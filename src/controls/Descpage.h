@@ -59,6 +59,8 @@ public:
     QGroupBox* title_group() const { return group_; }
     QWidget* panel() const { return panel_; }
     QTimer* tick_timer() const { return timer_; }
+    // Time of the last list read the link took (0: none yet).
+    std::uint32_t last_request() const { return last_request_; }
 
     // One tick of the page timer (public for tests, which drive time themselves).
     void tick();

@@ -45,13 +45,19 @@ void column_text(QPainter* c, const GRect& r, int align, const QString& s)
 {
     const QFont keep = c->font();
     const int room = r.width() - 2;
-    int px = keep.pixelSize();
-    if (room > 0 && px > 1 && QFontMetrics(keep).horizontalAdvance(s) > room) {
+    // The print fonts are set in pixels or in points, by the device.
+    const bool in_px = keep.pixelSize() > 0;
+    const double full = in_px ? keep.pixelSize() : keep.pointSizeF();
+    if (room > 0 && full > 1 && QFontMetrics(keep, c->device()).horizontalAdvance(s) > room) {
         QFont f = keep;
-        const int least = std::max(1, px / 2);
+        double size = full;
         do {
-            f.setPixelSize(--px);
-        } while (px > least && QFontMetrics(f).horizontalAdvance(s) > room);
+            size -= in_px ? 1.0 : 0.5;
+            if (in_px)
+                f.setPixelSize(int(size));
+            else
+                f.setPointSizeF(size);
+        } while (size > full / 2 && QFontMetrics(f, c->device()).horizontalAdvance(s) > room);
         c->setFont(f);
     }
     text(c, r, align, s);

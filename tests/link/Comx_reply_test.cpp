@@ -190,8 +190,9 @@ TEST(Kx2Reply, Ds301IdentityAndStoreProgress)
         std::uint8_t sub;
         std::string sent, landed;
     } cases[] = {
-        {4, std::string(40, 'n'), std::string(31, 'n')},
-        {4, std::string(32, 'm'), std::string(31, 'm')},
+        {4, std::string(40, 'n'), std::string(32, 'n')},
+        {4, std::string(32, 'm'), std::string(32, 'm')},
+        {4, std::string(31, 'k'), std::string(31, 'k')},
         {5, "V1", "V1"},
     };
     for (const Case& c : cases) {

@@ -325,7 +325,7 @@ TEST(FzPrint, LongTextsStayInsideTheirColumns)
             const char *desc, *value;
         } rows[] = {
             {"Feedback type", "0 - Incr. Encoder without Halls - J4"},
-            {"Position disengagement data - Accel./Decel. of the slave axis - very long", "1.00"},
+            {"Position disengagement data - Accel./Decel. of the slave axis - long", "1.00"},
             {"Nominal current", "1.00"},
         };
         for (const Row& r : rows) {

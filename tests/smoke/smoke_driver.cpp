@@ -2718,8 +2718,13 @@ public:
         // A page without its timer polls nothing: there is no answer to wait for.
         if (fb && !fb->Timer_com->isActive())
             return 1000;
+        auto* dp = dynamic_cast<Descpage*>(f);
+        if (dp && !(dp->tick_timer() && dp->tick_timer()->isActive()))
+            return 1000;
         if (fb)
             mark = fb->last_request;
+        else if (dp)
+            mark = dp->last_request();
         else if (auto* mc = dynamic_cast<TKX2Frame_mdb_control*>(f))
             mark = mc->last_request();
         if (f != page_) {
@@ -2729,13 +2734,15 @@ public:
             ticks_ = std::make_shared<int>(0);
             if (fb)
                 QObject::connect(fb->Timer_com, &QTimer::timeout, fb, [t = ticks_] { ++*t; });
+            else if (dp && dp->tick_timer())
+                QObject::connect(dp->tick_timer(), &QTimer::timeout, dp, [t = ticks_] { ++*t; });
         } else if (mark != mark_) {
             mark_ = mark;
             ++seen_;
         }
         // A page that has asked for no list in five of its ticks polls none: its later
         // ticks take in what the window's own rounds bring.
-        if (fb && fb->last_request == 0 && *ticks_ >= 5)
+        if ((fb || dp) && mark == 0 && *ticks_ >= 5)
             return *ticks_ - 4;
         return f ? seen_ : 0;
     }
