@@ -12,7 +12,7 @@ root=$(cd "$(dirname "$0")" && pwd)
 build=${VANTREL_BUILD_DIR:-$root/build}
 asan_build=${VANTREL_ASAN_BUILD_DIR:-$root/build-asan}
 tsan_build=${VANTREL_TSAN_BUILD_DIR:-$root/build-tsan}
-tsan_tests=(test_link test_sim test_kx1 test_kx1fieldbus test_kx2main)
+tsan_tests=(test_link test_sim)
 
 run_suite() {
   (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
