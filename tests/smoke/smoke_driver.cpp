@@ -4926,7 +4926,7 @@ std::vector<Step> x_type_over()
                      }});
         auto typed = std::make_shared<QString>();
         s.push_back({what + ": typed, Enter commits it", 10000,
-                     [kp, old, typed, round] {
+                     [old, typed, round] {
                          *typed = round == 1 ? *old : *old == "1234" ? QStringLiteral("4321") : QStringLiteral("1234");
                          // Two runs: "type" takes every word after it as text to type.
                          QProcess::startDetached(
