@@ -2699,8 +2699,10 @@ QWidget* shown_fbus_page()
         return nullptr;
     if (auto* f = area->findChild<TKX2Frame_fbus*>())
         return f;
-    if (auto* d = area->findChild<Descpage*>())
-        return d;
+    // Descpage has no meta-object of its own: findChild would match any page.
+    for (QWidget* w : area->findChildren<QWidget*>())
+        if (auto* d = dynamic_cast<Descpage*>(w))
+            return d;
     return area->findChild<TKX2Frame_mdb_control*>();
 }
 
