@@ -60,9 +60,7 @@ TEST(Serial, OpenConfigureReadWriteOnPty)
     EXPECT_EQ(ser_wait_event(h, nullptr, 10000, &mask), 1);
     EXPECT_TRUE(mask & SER_EV_RXCHAR);
     // The event may come with the first byte in: the others follow.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ser_bytes_waiting(h) < 3 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pump_until([&] { return ser_bytes_waiting(h) >= 3; });
     EXPECT_EQ(ser_bytes_waiting(h), 3);
     std::size_t got = 0;
     EXPECT_EQ(ser_read(h, in, sizeof in, &got, nullptr, 100), 1);
