@@ -4,6 +4,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -219,4 +223,21 @@ void test_install_message_guard()
     ui_set_message_hook(nullptr);
     KX2bus_set_message_handler(dictionary_message);
     KX1bus_set_message_handler(dictionary_message);
+}
+
+int show_tree_pages(QTreeWidget* tree, QScrollArea* area, int bus, QStringList& scrolled)
+{
+    int pages = 0;
+    tree->expandAll();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        tree->setCurrentItem(*it);
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+        }
+        ++pages;
+        if (area->horizontalScrollBar()->isVisible())
+            scrolled << QStringLiteral("fieldbus %1: %2").arg(bus).arg((*it)->text(0));
+    }
+    return pages;
 }

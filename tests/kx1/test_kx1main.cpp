@@ -507,17 +507,7 @@ TEST_F(Kx1Main, FirstSizeShowsEveryPageWithoutScrollingSideways)
     for (std::uint16_t bus = 0; bus <= 2; ++bus) {
         Qx.kx1.par[0].bus_type = bus;
         KX1tree_rebuild(w->TreeView_menu, KX1tree_root_list, nullptr, 0);
-        w->TreeView_menu->expandAll();
-        for (QTreeWidgetItemIterator it(w->TreeView_menu); *it; ++it) {
-            w->TreeView_menu->setCurrentItem(*it);
-            for (int i = 0; i < 3; ++i) {
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                QApplication::processEvents();
-            }
-            ++pages;
-            if (w->ScrollBox_Menu->horizontalScrollBar()->isVisible())
-                scrolled << QStringLiteral("fieldbus %1: %2").arg(bus).arg((*it)->text(0));
-        }
+        pages += show_tree_pages(w->TreeView_menu, w->ScrollBox_Menu, bus, scrolled);
     }
     EXPECT_GT(pages, 50);
     EXPECT_TRUE(scrolled.isEmpty()) << scrolled.join(", ").toStdString();

@@ -235,17 +235,7 @@ TEST_F(Geometry, FirstSizeShowsEveryPageWithoutScrollingSideways)
         KX2bus_set_current_type(bus);
         Qx.kx2.app.bus_type[0] = bus;
         KX2tree_rebuild(w->TreeView_menu, KX2tree_root_list, nullptr, 0);
-        w->TreeView_menu->expandAll();
-        for (QTreeWidgetItemIterator it(w->TreeView_menu); *it; ++it) {
-            w->TreeView_menu->setCurrentItem(*it);
-            for (int i = 0; i < 3; ++i) {
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                QApplication::processEvents();
-            }
-            ++pages;
-            if (w->ScrollBox_Menu->horizontalScrollBar()->isVisible())
-                scrolled << QStringLiteral("fieldbus %1: %2").arg(bus).arg((*it)->text(0));
-        }
+        pages += show_tree_pages(w->TreeView_menu, w->ScrollBox_Menu, bus, scrolled);
     }
     EXPECT_GT(pages, 100);
     EXPECT_TRUE(scrolled.isEmpty()) << scrolled.join(", ").toStdString();
