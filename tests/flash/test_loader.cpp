@@ -76,6 +76,16 @@ struct Loader : ::testing::Test {
         KX2flash_reset_run();
         L().req_mode = 0;
     }
+    // A run on a drive that does not go into its loader when told to end its firmware.
+    void start_with_a_drive_that_stays_out_of_its_loader()
+    {
+        load_cdx(2, 787587);
+        {
+            std::lock_guard lk(sim.m);
+            sim.loader.enter_on_end = false;
+        }
+        start();
+    }
     bool run_over() const { return L().link_mode.load() == 1 && run.phase.load() == 0; }
     int ends()
     {
@@ -205,12 +215,7 @@ TEST_F(Loader, LeaveLoaderRequestSendsOnlyTheEndMessage)
 TEST_F(Loader, DriveThatNeverShowsItsLoaderRaisesTheTimeOutAndIsAskedAgain)
 {
     TestClock clock;
-    load_cdx(2, 787587);
-    {
-        std::lock_guard lk(sim.m);
-        sim.loader.enter_on_end = false;
-    }
-    start();
+    start_with_a_drive_that_stays_out_of_its_loader();
     ASSERT_TRUE(wait_for([&] { return ends() == 1; }));
     EXPECT_FALSE(run.cdx_flags.load() & FWCDX_NO_LOADER);
     clock.advance(2001);
@@ -340,12 +345,7 @@ TEST_F(LoaderLeftBehind, DeviceLostInTheWritingAndBackGoesOnFromTheErase)
 TEST_F(LoaderLeftBehind, TimeOutFromBeforeTheDriveCameBackIsTakenDown)
 {
     TestClock clock;
-    load_cdx(2, 787587);
-    {
-        std::lock_guard lk(sim.m);
-        sim.loader.enter_on_end = false;
-    }
-    start();
+    start_with_a_drive_that_stays_out_of_its_loader();
     ASSERT_TRUE(wait_for([&] { return ends() == 1; }));
     clock.advance(2001);
     ASSERT_TRUE(wait_for([&] { return run.cdx_flags.load() & FWCDX_NO_LOADER; }));
