@@ -310,8 +310,14 @@ TEST_F(Kx2MotorSend, SendReachesTheDrive)
     std::memcpy(Qx.kx2.motor_block + (220 - 196), &speed, 2);
     std::memcpy(Qx.kx2.motor_block + (218 - 196), &type, 2);
     TKX2Form_load_motor* f = open_editor();
-    f->Timer_runTimer();
-    ASSERT_TRUE(f->BitBtn_invia->isEnabled());
+    // A loaded machine can make the link miss replies and read the image again: Send
+    // comes on once the drive answers, so wait for that rather than look once.
+    ASSERT_TRUE(pump_until(
+        [f] {
+            f->Timer_runTimer();
+            return f->BitBtn_invia->isEnabled();
+        },
+        30000));
 
     bool checked = false;
     QTimer::singleShot(0, [&] {
