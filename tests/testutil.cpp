@@ -21,6 +21,7 @@
 #include "core/Globvar.h"
 #include "core/Maker.h"
 #include "core/Password.h"
+#include "core/Vpage.h"
 #include "flash/Fwfile.h"
 #include "flash/Fwimg.h"
 #include "flash/Fwwatch.h"
@@ -225,7 +226,38 @@ void test_install_message_guard()
     KX1bus_set_message_handler(dictionary_message);
 }
 
-int show_tree_pages(QTreeWidget* tree, QScrollArea* area, int bus, QStringList& scrolled)
+namespace {
+// The page the area shows: its content, or the page inside the content.
+Vpage* shown_page(QScrollArea* area)
+{
+    QWidget* content = area->widget();
+    if (auto* page = dynamic_cast<Vpage*>(content))
+        return page;
+    for (QObject* o : content ? content->children() : QObjectList{})
+        if (auto* page = dynamic_cast<Vpage*>(o); page && page->isVisible())
+            return page;
+    return nullptr;
+}
+
+// A control of the page that the page's own size cuts off (scrolled contents of a list
+// or grid inside the page do not count).
+bool page_cuts_a_control(QWidget* page)
+{
+    const QRect inside = page->rect();
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(page) || w->isWindow())
+            continue;
+        bool scrolled = false;
+        for (QWidget* p = w->parentWidget(); p && p != page && !scrolled; p = p->parentWidget())
+            scrolled = qobject_cast<QAbstractScrollArea*>(p) != nullptr;
+        if (!scrolled && !inside.contains(QRect(w->mapTo(page, QPoint(0, 0)), w->size())))
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+int show_tree_pages(QTreeWidget* tree, QScrollArea* area, int bus, QStringList& faults)
 {
     int pages = 0;
     tree->expandAll();
@@ -236,8 +268,11 @@ int show_tree_pages(QTreeWidget* tree, QScrollArea* area, int bus, QStringList& 
             QApplication::processEvents();
         }
         ++pages;
+        const QString name = QStringLiteral("fieldbus %1: %2").arg(bus).arg((*it)->text(0));
         if (area->horizontalScrollBar()->isVisible())
-            scrolled << QStringLiteral("fieldbus %1: %2").arg(bus).arg((*it)->text(0));
+            faults << name + QStringLiteral(" (scrolls sideways)");
+        if (Vpage* page = shown_page(area); page && page_cuts_a_control(page))
+            faults << name + QStringLiteral(" (cut off)");
     }
     return pages;
 }

@@ -22,11 +22,11 @@ struct ScratchDir {
 bool pump_until(const std::function<bool()>& done, int ms = 10000);
 
 // Shows every page of an expanded page tree in turn, its layout settled, and adds to
-// `scrolled` each page that needs the area's horizontal scroll bar (named with `bus`).
-// Returns the number of pages shown.
+// `faults` each page that needs the area's horizontal scroll bar or is smaller than its
+// own controls (named with `bus`). Returns the number of pages shown.
 class QTreeWidget;
 class QScrollArea;
-int show_tree_pages(QTreeWidget* tree, QScrollArea* area, int bus, QStringList& scrolled);
+int show_tree_pages(QTreeWidget* tree, QScrollArea* area, int bus, QStringList& faults);
 
 // Types a text into an edit and presses Enter, as a user confirms a value. The edit may
 // be the line edit itself or a control that holds one as `memo` or `memo()`.

@@ -49,7 +49,15 @@ QWidget* page_holder(QWidget* parent)
 
 Vpage::Vpage(int image, Family family, QWidget* parent)
     : QFrame(parent_for_new_page(parent)), image_(std::uint8_t(image == 1 ? 1 : 0)), family_(family)
-{}
+{
+    if (!parent && parentWidget()) {
+        // Built inside its holder, a page would start at a child's 100 x 30, and showing it
+        // in a holder with a layout does not size it: start where a page made on its own
+        // starts, which the pages' layouts fill, still unsized for a holder that sizes it.
+        resize(640, 480);
+        setAttribute(Qt::WA_Resized, false);
+    }
+}
 
 _Page_Size Vpage::page_size() const { return {height(), width(), 3}; }
 

@@ -220,7 +220,8 @@ TEST_F(Kx1FieldbusSim, Ds402PagesShowTheDriveAndReachIt)
 TEST_F(Kx1FieldbusSim, ModbusFactorsPolledUnderTheMasterAreWhole)
 {
     connect(1);
-    ASSERT_EQ(Qx.kx1.link.main_state.load() & 0x08, 0);  // the master controls the drive
+    // The master controls the drive (seen with the next state the link reads).
+    ASSERT_TRUE(run_until([] { return (Qx.kx1.link.main_state.load() & 0x08) == 0; }));
     ASSERT_NE(show(&KX1node_mdb_factor), nullptr);
     struct Factor {
         std::size_t offset;
