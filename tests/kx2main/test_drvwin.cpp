@@ -38,6 +38,7 @@
 #include "platform/Uix.h"
 #include "sim/Kx2sim.h"
 #include "testutil.h"
+#include "usb_listed.h"
 
 namespace {
 
@@ -388,8 +389,7 @@ TEST(DrvWinSim, DefaultSendReachesTheDriveAndTheTreeFollows)
     server->attach(USB_VID_KX2, USB_PID_KX2);
     std::unique_ptr<TKX2Form_main> w(new TKX2Form_main(nullptr));
     w->show();
-    ASSERT_TRUE(pump_until(
-        [&] { return w->ComboBox_usb_com->count() > 0 && w->ComboBox_usb_com->itemText(0).startsWith("01-"); }));
+    ASSERT_TRUE(pump_until([&] { return usb_drive_listed(w->ComboBox_usb_com); }));
     KX2main_BitBtn_connectClick(w.get());
     ASSERT_TRUE(pump_until([&] {
         return (Qx.kx2.link.image_flags.load() & IMG_READY) && Qx.kx2.app.tree_bus_type[0] == KX2_BUS_MODBUS &&

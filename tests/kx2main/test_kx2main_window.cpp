@@ -39,6 +39,7 @@
 #include "platform/Uix.h"
 #include "sim/Kx2sim.h"
 #include "testutil.h"
+#include "usb_listed.h"
 
 namespace {
 
@@ -630,7 +631,7 @@ TEST_F(Kx2Main, Screenshots)
         w = new TKX2Form_main(nullptr);
         KX2main_connect_commands(w);
         w->show();
-        ASSERT_TRUE(pump_until([this] { return w->ComboBox_usb_com->count() > 0; }));
+        ASSERT_TRUE(pump_until([&] { return usb_drive_listed(w->ComboBox_usb_com); }));
         KX2main_BitBtn_connectClick(w);
         ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }, 30000));
         const std::uint64_t served = sim.served.load();

@@ -31,6 +31,7 @@
 #include "platform/Utoolbar.h"
 #include "sim/Kx2sim.h"
 #include "testutil.h"
+#include "usb_listed.h"
 
 namespace {
 using Words = std::vector<std::uint16_t>;
@@ -660,7 +661,7 @@ struct EndToEnd : ::testing::TestWithParam<int> {
         server->attach(USB_VID_KX2, USB_PID_KX2);
         w = new TKX2Form_main(nullptr);
         w->show();
-        ASSERT_TRUE(pump_until([&] { return w->ComboBox_usb_com->count() > 0; }));
+        ASSERT_TRUE(pump_until([&] { return usb_drive_listed(w->ComboBox_usb_com); }));
         KX2main_BitBtn_connectClick(w);
         // A whole fieldbus image: on a loaded machine its read takes longer than most waits.
         ASSERT_TRUE(pump_until([] { return (L().image_flags.load() & IMG_READY) != 0; }, 30000));

@@ -26,6 +26,7 @@
 #include "platform/Uix.h"
 #include "sim/Kx2sim.h"
 #include "testutil.h"
+#include "usb_listed.h"
 
 namespace {
 
@@ -61,8 +62,7 @@ struct Window : ::testing::Test {
     // The drive is listed once it was probed: "01-[KST]" and its name.
     bool listed()
     {
-        const bool ok = pump_until(
-            [&] { return w->ComboBox_usb_com->count() > 0 && w->ComboBox_usb_com->itemText(0).startsWith("01-"); });
+        const bool ok = pump_until([&] { return usb_drive_listed(w->ComboBox_usb_com); });
         return ok;
     }
     void connect_and_load()

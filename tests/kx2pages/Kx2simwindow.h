@@ -24,6 +24,7 @@
 #include "platform/Usb.h"
 #include "sim/Kx2sim.h"
 #include "testutil.h"
+#include "usb_listed.h"
 
 class Kx2SimWindow : public ::testing::Test {
 protected:
@@ -72,7 +73,7 @@ protected:
         w = new TKX2Form_main(nullptr);
         KX2main_connect_commands(w);
         w->show();
-        ASSERT_TRUE(pump_until([this] { return w->ComboBox_usb_com->count() > 0; }));
+        ASSERT_TRUE(pump_until([&] { return usb_drive_listed(w->ComboBox_usb_com); }));
         KX2main_BitBtn_connectClick(w);
         // The whole image takes a second or two; much longer on a loaded machine.
         ASSERT_TRUE(pump_until([] { return (Qx.kx2.link.image_flags.load() & IMG_READY) != 0; }, 30000));

@@ -31,6 +31,7 @@
 #include "platform/Usb.h"
 #include "sim/Kx2sim.h"
 #include "testutil.h"
+#include "usb_listed.h"
 
 namespace {
 // The transfer the EEPROM dialog set up, run as the send dialog runs it on Send All,
@@ -83,8 +84,7 @@ struct Eeprom : ::testing::Test {
         w = new TKX2Form_main(nullptr);
         w->show();
         KX2svc_hooks.send_dialog = run_send;
-        ASSERT_TRUE(pump_until(
-            [&] { return w->ComboBox_usb_com->count() > 0 && w->ComboBox_usb_com->itemText(0).startsWith("01-"); }));
+        ASSERT_TRUE(pump_until([&] { return usb_drive_listed(w->ComboBox_usb_com); }));
         KX2main_BitBtn_connectClick(w);
     }
     bool answering() const { return Qx.kx2.link.flags.load() & LNK_CONNECTED; }

@@ -591,6 +591,10 @@ TEST_F(Link, EveryQuerySubCodeAndTheDriveTextsArrive)
         return std::string((std::istreambuf_iterator<char>(f)), {});
     };
     ASSERT_TRUE(wait_for([&] { return KX2com_queue_count() == 0 && file_text() == "dbg ok;"; }));
+    // The drive's last frame (sub-code 1 closes the file) may still sit in a reply the
+    // link has not handled: it handles each reply before it sends its next request.
+    const std::size_t sent = requests().size();
+    ASSERT_TRUE(wait_for([&] { return requests().size() > sent; }));
     EXPECT_EQ(Qx.kx2.link.fail_count.load(), 0u);
     {
         std::lock_guard lk(Qx.kx2.link.data_lock);

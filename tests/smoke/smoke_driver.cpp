@@ -4789,33 +4789,49 @@ Step x_first_start()
 // The page tree walked with the keyboard alone, as a user reads through it: a click on
 // the first item, then Down through every item, * opening each branch on the way. Each
 // item shows its page, and the keyboard stays with the tree (also once the page's own
-// timers ran for a while).
+// timers ran for a while). An item that stays without its page names itself well
+// before the whole walk's time limit runs out.
 Step x_keyboard_tree(const QString& family, std::function<QTreeWidget*()> tree,
                      std::function<const _Page_Node*()> shown)
 {
     struct State {
         QTreeWidgetItem* expect = nullptr;
         qint64 since = 0;
+        qint64 moved = 0;  // when the walk last went on to the next item
         bool expanding = false;
         int pages = 0;
         QString at;
     };
+    constexpr qint64 item_guard_ms = 30000;
     auto s = std::make_shared<State>();
-    return {family + ": every page of the tree with the keyboard alone", 240000,
+    auto where = [tree, s] {
+        QWidget* f = QApplication::focusWidget();
+        return QStringLiteral("at \"%1\", waiting for \"%2\" (current \"%3\"); the keyboard on %4 %5")
+            .arg(s->at, s->expect ? s->expect->text(0) : QString(),
+                 tree() && tree()->currentItem() ? tree()->currentItem()->text(0) : QString(),
+                 f ? f->metaObject()->className() : "nothing", f ? f->objectName() : QString());
+    };
+    return {family + ": every page of the tree with the keyboard alone", 180000,
             [tree, s] {
                 QTreeWidget* t = tree();
                 s->expect = t->topLevelItem(0);
+                s->moved = QDateTime::currentMSecsSinceEpoch();
                 t->scrollToItem(s->expect);
                 x_click(t->viewport(), t->visualItemRect(s->expect).center());
             },
-            [tree, shown, s, family](qint64) {
+            [tree, shown, s, family, where](qint64) {
                 QTreeWidget* t = tree();
                 QTreeWidgetItem* cur = t ? t->currentItem() : nullptr;
+                const qint64 now = QDateTime::currentMSecsSinceEpoch();
+                if (now - s->moved > item_guard_ms)
+                    walk->abort_walk(QStringLiteral("%1: the tree walk stood still for %2 ms, %3")
+                                         .arg(family)
+                                         .arg(now - s->moved)
+                                         .arg(where()));
                 if (!cur || cur != s->expect || shown() != pagetree_item_node(cur)) {
                     s->since = 0;
                     return false;
                 }
-                const qint64 now = QDateTime::currentMSecsSinceEpoch();
                 if (!s->since)
                     s->since = now;
                 if (now - s->since < 250)
@@ -4845,16 +4861,11 @@ Step x_keyboard_tree(const QString& family, std::function<QTreeWidget*()> tree,
                 }
                 s->expect = next;
                 s->since = 0;
+                s->moved = now;
                 x_key("Down");
                 return false;
             },
-            [tree, s] {
-                QWidget* f = QApplication::focusWidget();
-                return QStringLiteral("at \"%1\", waiting for \"%2\" (current \"%3\"); the keyboard on %4 %5")
-                    .arg(s->at, s->expect ? s->expect->text(0) : QString(),
-                         tree() && tree()->currentItem() ? tree()->currentItem()->text(0) : QString(),
-                         f ? f->metaObject()->className() : "nothing", f ? f->objectName() : QString());
-            }};
+            where};
 }
 
 // Typing over a value as a user does: a click into the left part of the speed gain's
