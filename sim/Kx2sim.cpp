@@ -1412,6 +1412,10 @@ bool Kx2Sim::loader_message(const std::uint8_t* req, int len, Kx2Frame& reply)
     const bool in_loader = state & DRV_BOOT;
     auto result = [&](int r) { state = std::uint8_t((state & ~0x30) | (r << 4)); };
     if (sub == 2) {  // end: no reply
+        if (in_loader && loader.lose_ends > 0) {
+            --loader.lose_ends;
+            return false;
+        }
         ++loader.ends;
         if (in_loader) {
             loader.end_held.push_back(loader.held.size());

@@ -380,6 +380,7 @@ public:
         int lose_write_count = -1;    // the reply of this write is lost once (the page is kept)
         int hold_write_count = -1;    // from this write on the loader stays busy (result 1) until released
         int writes = 0;               // write messages received
+        int lose_ends = 0;            // this many end messages to the loader are lost on the way
         std::uint8_t new_minor = 12;  // firmware version minor after the end message
 
         std::int64_t fail_page_always = -1;  // every write of the page at this address reports failure

@@ -14,7 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
+#include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -138,15 +138,36 @@ QToolButton* tool(QWidget* parent, const char* name, const QString& text, bool c
     return b;
 }
 
-// Cells of the grid take digits only, at most nine of them.
+// A cell's editor: keys type digits only, at most nine of them. A pasted text is taken
+// whole, whatever it holds, so that the commit refuses a number the cell cannot hold
+// with the range message instead of the paste being cut or dropped without a word.
+class DigitCellEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const QString t = e->text();
+        const bool typed = !t.isEmpty() && t.at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier);
+        if (typed) {
+            const bool digit = t.size() == 1 && t.at(0) >= '0' && t.at(0) <= '9';
+            if (!digit || text().size() - selectedText().size() >= 9) {
+                e->accept();
+                return;
+            }
+        }
+        QLineEdit::keyPressEvent(e);
+    }
+};
+
 class DigitDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        auto* e = new QLineEdit(parent);
+        auto* e = new DigitCellEdit(parent);
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), e));
         return e;
     }
 };

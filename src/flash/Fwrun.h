@@ -11,7 +11,15 @@ enum : std::uint8_t { FWRUN_MISFIT = 0x02, FWRUN_FAILED = 0x04, FWRUN_WRITTEN = 
 // cdx_flags bits. FWCDX_NO_LOADER stays set until the flash window has handled it, a
 // new run starts or the drive has to be identified again (it may come back in its
 // loader): the link thread's next restart request must not take it back unseen.
-enum : std::uint8_t { FWCDX_END_DUE = 0x02, FWCDX_NO_LOADER = 0x04, FWCDX_LEAVE = 0x08 };
+// FWCDX_IMAGE_DONE: the loader confirmed the last page; FWCDX_END_GONE: the end message
+// after it has gone out (a drive still in its loader afterwards did not take it).
+enum : std::uint8_t {
+    FWCDX_END_DUE = 0x02,
+    FWCDX_NO_LOADER = 0x04,
+    FWCDX_LEAVE = 0x08,
+    FWCDX_IMAGE_DONE = 0x10,
+    FWCDX_END_GONE = 0x20
+};
 
 // Tries of one erase block or page before a run gives up.
 constexpr std::uint8_t FW_STEP_TRIES = 3;

@@ -131,6 +131,7 @@ void KX2usb_cdx_advance()
     const std::uint32_t pages = KX2fw_img().page_count;
     switch (r.cdx_state.load()) {
     case 0:
+        r.cdx_flags &= std::uint8_t(~(FWCDX_IMAGE_DONE | FWCDX_END_GONE));
         if (!loader) {
             if (!fits) {
                 KX2usb_flash_end_run();
@@ -200,6 +201,7 @@ void KX2usb_cdx_advance()
                 KX2usb_cdx_send_page(i);
                 r.bar_done = i;
             } else {
+                r.cdx_flags |= FWCDX_IMAGE_DONE;
                 KX2usb_cdx_send_end();
                 r.cdx_state = 3;
             }
@@ -210,6 +212,11 @@ void KX2usb_cdx_advance()
             KX2usb_flash_end_run();
             L().mode_changed = 1;
             r.result |= FWRUN_WRITTEN;
+        } else if (r.cdx_flags.load() & FWCDX_END_GONE) {
+            // The drive answers from its loader after the end message: the message was
+            // lost on the way. What the loader holds is not started on a guess: the
+            // image is erased and written again (the end of the run after three such).
+            step_failed(r, 3);
         }
         return;
     }
@@ -264,6 +271,8 @@ void KX2usb_cdx_step()
     bool unanswered_end = false;
     if (is_end_message(node)) {
         if (r.cdx_state.load() == 3) {
+            if (r.cdx_flags.load() & FWCDX_IMAGE_DONE)
+                r.cdx_flags |= FWCDX_END_GONE;
             usb_abort_pipe(u.dev, u.pipe_out);
             k.flags &= std::uint8_t(~LNK_CONNECTED);
             k.fail_count = 0;
@@ -335,7 +344,8 @@ void KX2flash_reset_run()
     r.failed_index = 0;
     r.failed_tries = 0;
     r.cdx_state = 0;
-    r.cdx_flags = std::uint8_t((r.cdx_flags.load() & ~FWCDX_NO_LOADER) | FWCDX_END_DUE);
+    r.cdx_flags =
+        std::uint8_t((r.cdx_flags.load() & ~(FWCDX_NO_LOADER | FWCDX_IMAGE_DONE | FWCDX_END_GONE)) | FWCDX_END_DUE);
     r.boot_flags = 0;
     r.boot_reach = 0;
     r.boot_best = 0;

@@ -339,6 +339,38 @@ TEST_F(LoaderLeftBehind, DeviceLostInTheWritingAndBackGoesOnFromTheErase)
     EXPECT_EQ(sim.loader.erased, blocks(4, 37));
 }
 
+// The end message after the whole image lost on the way: the drive is found in its
+// loader again when the link opens it once more, and the run erases and writes the
+// image again instead of waiting for a firmware that does not come; an end message
+// that never arrives ends the run as failed after three whole runs.
+TEST_F(LoaderLeftBehind, EndMessageLostAfterTheWritingErasesAndWritesAgain)
+{
+    load_cdx(6, 787587);
+    {
+        std::lock_guard lk(sim.m);
+        sim.loader.lose_ends = 1;
+    }
+    start();
+    ASSERT_TRUE(wait_for([&] { return run.result.load() & (FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT); }));
+    EXPECT_EQ(run.result.load() & (FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT), FWRUN_WRITTEN);
+    expect_pages_written();
+    {
+        std::lock_guard lk(sim.m);
+        EXPECT_FALSE(sim.status[0] & DRV_BOOT);
+        EXPECT_EQ(sim.loader.end_held, std::vector<std::size_t>{img.page_count});
+        EXPECT_EQ(sim.loader.erased.size(), 2 * blocks(4, 37).size());
+        sim.loader.lose_ends = 100;
+    }
+    forget_what_the_loader_got();
+    run.result = 0;
+    start();
+    ASSERT_TRUE(wait_for([&] { return run.result.load() & (FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT); }));
+    EXPECT_EQ(run.result.load() & (FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT), FWRUN_FAILED);
+    std::lock_guard lk(sim.m);
+    EXPECT_TRUE(sim.loader.end_held.empty());
+    EXPECT_EQ(sim.loader.erased.size(), 3 * blocks(4, 37).size());
+}
+
 // The loader time-out raised while a slow drive was still on its way into its loader
 // is taken down when the link has to identify the drive again: it comes back in its
 // loader and the run goes on.

@@ -8,13 +8,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -306,6 +309,57 @@ TEST_F(CamEditor, CellValues)
         EXPECT_EQ(c.points[2], k.value) << k.text;
         EXPECT_EQ(cell(f, 2), QString::number(k.value)) << k.text;
         EXPECT_EQ(c.graph->GetPoint(2), k.value) << k.text;
+        delete f;
+        f = nullptr;
+    }
+}
+
+// The cell editor as a user works it: keys type digits only and stop at nine; a pasted
+// text is taken whole, so a number longer than the cell holds is refused with the range
+// message on Enter and the cell keeps its value, instead of the paste being cut or dropped.
+TEST_F(CamEditor, CellEditorTypingAndPasting)
+{
+    struct Case {
+        const char* paste;  // nullptr: typed
+        const char* typed;
+        const char* shown;  // the editor's text before Enter
+        bool warn;
+        std::uint16_t value;
+    } cases[] = {
+        {"1234567890", "", "1234567890", true, 1002},
+        {"2147483647", "", "2147483647", true, 1002},
+        {"4x2", "", "4x2", true, 1002},
+        {"777", "", "777", false, 777},
+        {nullptr, "1x2-3.", "123", false, 123},
+        {nullptr, "0000123456", "000012345", false, 12345},
+    };
+    for (const Case& k : cases) {
+        const QString what = k.paste ? k.paste : k.typed;
+        open(make_block({10}), 0);
+        QTableWidget* g = f->StringGrid_cam;
+        g->setCurrentCell(2, 1);
+        g->editItem(g->item(2, 1));
+        auto* editor = g->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor) << what.toStdString();
+        editor->selectAll();
+        if (k.paste) {
+            QApplication::clipboard()->setText(k.paste);
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(editor, Qt::Key_Backspace);
+            QTest::keyClicks(editor, k.typed);
+        }
+        EXPECT_EQ(editor->text(), k.shown) << what.toStdString();
+        {
+            ExpectMessages range(
+                [](const UiMessage& m) { return m.text == "Value must be between : [0  and  65535] !"; }, UI_ID_OK,
+                k.warn ? ExpectMessages::Required : ExpectMessages::Optional);
+            const QPointer<QLineEdit> open_editor(editor);
+            QTest::keyClick(editor, Qt::Key_Return);
+            EXPECT_TRUE(pump_until([&] { return !open_editor; })) << what.toStdString();
+        }
+        EXPECT_EQ(c.points[2], k.value) << what.toStdString();
+        EXPECT_EQ(cell(f, 2), QString::number(k.value)) << what.toStdString();
         delete f;
         f = nullptr;
     }

@@ -249,6 +249,34 @@ TEST_F(PrfNetPos, SatzanwKeepsItsOtherBits)
     EXPECT_TRUE(writes().empty());
 }
 
+// Pos-MDI is a 440 x 490 frame with every row of its set-point panel inside it, on the
+// connected drive and on the file, opened in the mode or switched to it.
+TEST_F(PrfNetPos, MdiFrameSizeHoldsItsRows)
+{
+    for (int image : {0, 1}) {
+        set16(image, SATZANW, 0x8000);
+        TKX2Frame_PrfNet_Pos* f = open(image);
+        ASSERT_TRUE(f);
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(testing::Message() << "image " << image << " pass " << pass);
+            EXPECT_EQ(f->size(), QSize(440, 490));
+            const QRect inside = f->Panel_frm->rect();
+            for (QWidget* row : f->Panel_TabSheet_one->findChildren<Upanel*>()) {
+                if (!row->isVisibleTo(f))
+                    continue;
+                const QRect r(row->mapTo(f->Panel_frm, QPoint(0, 0)), row->size());
+                EXPECT_TRUE(inside.contains(r)) << row->objectName().toStdString();
+                EXPECT_GE(r.height(), row->minimumSizeHint().height()) << row->objectName().toStdString();
+            }
+            // To Pos-Prog and back.
+            f->pos_mode->box->setCurrentIndex(0);
+            EXPECT_GT(f->height(), 490);
+            f->pos_mode->box->setCurrentIndex(1);
+        }
+        page_destroy(&KX2node_prfnet_pos, image);
+    }
+}
+
 // Pos-Prog turns through the program list (10 entries, Pos number last), the first and
 // the second half of the table (PNU 105 subindex 0 and 32, 640 bytes), more than 25 ms
 // apart; a refused request still moves the turn on. Pos-MDI reads its 14-entry list only.

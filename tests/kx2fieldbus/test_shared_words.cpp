@@ -77,6 +77,14 @@ TEST_F(Kx2SharedWords, AWriteKeepsTheBitsTheMasterSet)
          "CheckBox_limit_pos", -1, 0x0012},
         {"position parameters, then input x", KX2_BUS_MODBUS, &KX2node_mdb_pos_par, &KX2node_mdb_pos_tac, 1780, 2,
          0x0600, 0x0008, "CheckBox_enable_inx_tac", -1, 0x0018},
+        // digital-input page: level word 0433h (bits 11-15 belong to no input), measure word
+        // 0414h, analog-use word 0200h
+        {"input levels", KX2_BUS_MODBUS, &KX2node_mdb_input, &KX2node_mdb_input, 6430, 2, 0x0433, 0x1002,
+         "ComboBox_input0_polarity", 1, 0x1003},
+        {"position measure", KX2_BUS_MODBUS, &KX2node_mdb_input, &KX2node_mdb_input, 6408, 2, 0x0414, 0x0201,
+         "CheckBox_inx_pos_mis_enable", -1, 0x0281},
+        {"analog inputs as digital", KX2_BUS_MODBUS, &KX2node_mdb_input, &KX2node_mdb_input, 1360, 2, 0x0200, 0x0021,
+         "ComboBox_set_input_an0", 1, 0x0025},
         // Profidrive position settings: the flag word (the same image word) is taken whole too
         {"Profinet position settings", KX2_BUS_PROFINET, &KX2node_prfnet_pos_ctrl, &KX2node_prfnet_pos_ctrl, 1780, 2,
          103, 0x0008, "CheckBox_enable_limit_pos", -1, 0x000A},

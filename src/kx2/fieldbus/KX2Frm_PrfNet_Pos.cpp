@@ -29,6 +29,7 @@ constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0;
 constexpr std::uint32_t POLL_SPACING = 25;
 constexpr std::uint32_t LIGHT_YELLOW = 0xCBFEFD;  // red 253, green 254, blue 203
 constexpr int ROW_HEIGHT = 26, DESIGN_ROWS = 10;
+constexpr int COMPACT_ROW = 26;  // rows of the set-point panel
 const std::vector<int> design_widths = {59, 105, 104, 104, 106, 80, 80, 157};
 enum Col { C_INDEX, C_POS, C_SPEED, C_ACC, C_DEC, C_TIME, C_ABS, C_SETTING };
 
@@ -173,6 +174,18 @@ TKX2Frame_PrfNet_Pos::TKX2Frame_PrfNet_Pos(int img) : TKX2Frame_fbus(img, 440, 4
     Panel_velocity_actual_value_one_dat =
         add_value(GroupBox_singola_quota, "Panel_velocity_actual_value_one_str", "Panel_velocity_actual_value_one_dat",
                   &Panel_velocity_actual_value_one_str);
+
+    // The set-point panel holds fourteen rows in a 490-pixel frame: its rows and the rows
+    // above it sit closer than on the other pages.
+    for (QGroupBox* box : {GroupBox_singola_quota, GroupBox_rounding_one}) {
+        box->layout()->setContentsMargins(8, 4, 8, 2);
+        box->layout()->setSpacing(2);
+        for (Upanel* row : box->findChildren<Upanel*>(QString(), Qt::FindDirectChildrenOnly))
+            row->setMinimumHeight(COMPACT_ROW);
+    }
+    group->layout()->setSpacing(2);
+    for (Upanel* row : {pos_mode->panel, Panel_pos_mode_fb})
+        row->setMinimumHeight(COMPACT_ROW);
 
     // Pos-Prog: settings and live values side by side above the table.
     Panel_TabSheet_tab = plain(group, "Panel_TabSheet_tab");

@@ -646,10 +646,13 @@ void TKX2Frame_mdb_input::tick()
                     show_ctrl();
                     io_changed = true;
                 }
+                // The analog-use, level and measure words are taken whole, every control of
+                // them following: a later write of one bit then carries the drive's other bits
+                // (set by the fieldbus master or another page), never the page's stale ones.
                 bool words = false;
+                if (take_shared(OFF_AN))
+                    words = io_changed = true;
                 for (Kx2fb_combo* c : set_input_an) {
-                    if (c->take_polled())
-                        words = io_changed = true;
                     if (c->box->currentIndex() != c->value()) {  // taken by the main window first
                         c->select();
                         words = io_changed = true;
@@ -670,17 +673,14 @@ void TKX2Frame_mdb_input::tick()
                 }
                 if (out2->take_polled())
                     words = io_changed = true;
-                for (unsigned n = 0; n < KX2MDB_INPUTS; ++n)
-                    if (polarity[n]->take_polled())
-                        io_changed = true;
-                if (KX2page_take_bit(OFF_MIS, BIT_MIS_ON)) {
+                if (take_shared(OFF_LEVEL))
+                    io_changed = true;
+                if (take_shared(OFF_MIS)) {
                     const QSignalBlocker block(CheckBox_inx_pos_mis_enable);
                     utx_set_on_off(CheckBox_inx_pos_mis_enable, Panel_inx_pos_mis_enable_on_off,
                                    (KX2fb_word(0, OFF_MIS) >> BIT_MIS_ON) & 1);
                     words = true;
                 }
-                if (mis_mode->take_polled())
-                    words = true;
                 if (words)
                     show_words();
             }
