@@ -66,80 +66,68 @@ bool drive_editable(const std::uint8_t* field)
 }
 void write(void* field) { KX1ser_write_par_cfg(field); }
 
+// What every block of the diagrams sets: kind, texts, font, size, the family.
+_Blk_Rec block(std::uint16_t kind, const char* const* t1, const char* const* t2, std::uint16_t font_size,
+               std::int16_t w, std::int16_t h)
+{
+    _Blk_Rec b;
+    b.kind = kind;
+    b.text1 = t1;
+    b.text2 = t2;
+    b.font_size = font_size;
+    b.width = w;
+    b.height = h;
+    b.family = &KX1blk_family;
+    return b;
+}
+
 _Blk_Rec selector(std::uint16_t redraw, T3& title, const char* const* items, std::uint16_t n, std::int32_t bound,
                   blk_value_fn value, blk_action_fn change, std::int16_t w, std::int16_t h)
 {
-    _Blk_Rec b;
-    b.kind = BLK_SELECTOR;
+    _Blk_Rec b = block(BLK_SELECTOR, title, nullptr, 8, w, h);
     b.number = redraw;
-    b.text1 = title;
     b.items = items;
     b.item_length = 15;
     b.item_count = n;
     b.position_count = n;
     b.tracked = 0;
-    b.font_size = 8;
     b.bound = bound;
     b.value_type = 2;
     b.interactive = 1;
     b.value = value;
     b.change = change;
-    b.width = w;
-    b.height = h;
-    b.family = &KX1blk_family;
     return b;
 }
 
 _Blk_Rec picture(const char* const* t1, const char* const* t2, const QImage* (*pic)(), std::int16_t w, std::int16_t h,
                  bool hover = true)
 {
-    _Blk_Rec b;
-    b.kind = BLK_PICTURE;
-    b.text1 = t1;
-    b.text2 = t2;
+    _Blk_Rec b = block(BLK_PICTURE, t1, t2, 9, w, h);
     b.picture = pic;
     b.outer = PIC_OUTER;
     b.inner = PIC_INNER;
-    b.font_size = 9;
     b.interactive = hover ? 1 : 0;
-    b.width = w;
-    b.height = h;
-    b.family = &KX1blk_family;
     return b;
 }
 
 _Blk_Rec regulator(T3& t1, const char* const* t2, const double* x, const double* red, const double* blue)
 {
-    _Blk_Rec b;
-    b.kind = BLK_CHART;
-    b.text1 = t1;
-    b.text2 = t2;
+    _Blk_Rec b = block(BLK_CHART, t1, t2, 10, 90, 70);
     b.data1 = x;
     b.data2 = red;
     b.data3 = blue;
     b.position_count = 24;
-    b.font_size = 10;
     b.interactive = 1;
-    b.width = 90;
-    b.height = 70;
-    b.family = &KX1blk_family;
     return b;
 }
 
 _Blk_Rec sum(const char* const* upper_left, const char* const* upper_right, const char* const* lower_right)
 {
-    _Blk_Rec b;
-    b.kind = BLK_JUNCTION;
-    b.text1 = upper_left;
-    b.text2 = upper_right;
+    _Blk_Rec b = block(BLK_JUNCTION, upper_left, upper_right, 14, 18, 18);
     b.sign3 = lower_right;
     b.outer = 0x000000;
     b.inner = 0xFFFFFF;
     b.text_colour = 0x000000;
-    b.font_size = 14;
-    b.width = 18;
-    b.height = 18;
-    b.family = &KX1blk_family;
     return b;
 }
 

@@ -2,25 +2,14 @@
 #include "kx1/pages/KX1Frm_fan_ctrl.h"
 
 #include "controls/Descpage.h"
+#include "controls/Pagerows.h"
 #include "core/Globvar.h"
 
 namespace {
 const char* const t_group[3] = {"Ventola radiatore", "Radiator fan", "Ventilateur du radiateur"};
 constexpr Pagerow rows[] = {
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_fan_temp_max",
-     .offset = KX1_OFF(temp_fan_on),
-     .decimals = 1,
-     .min = 0,
-     .max = 2000,
-     .width = 60},
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_fan_temp_ist",
-     .offset = KX1_OFF(temp_fan_hyst),
-     .decimals = 1,
-     .min = 10,
-     .max = 2000,
-     .width = 60},
+    pagerow_edit("FlowPanel_fan_temp_max", KX1_OFF(temp_fan_on), 0, 2000, 1, 60, 0),
+    pagerow_edit("FlowPanel_fan_temp_ist", KX1_OFF(temp_fan_hyst), 10, 2000, 1, 60, 0),
 };
 constexpr Pagedesc desc = {.family = Vpage::KX1,
                            .name = "KX1Frame_fan_ctrl",

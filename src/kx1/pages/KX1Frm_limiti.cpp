@@ -2,26 +2,14 @@
 #include "kx1/pages/KX1Frm_limiti.h"
 
 #include "controls/Descpage.h"
+#include "controls/Pagerows.h"
 #include "core/Globvar.h"
 
 namespace {
 const char* const t_group[3] = {"Limiti", "Limit", "Limites"};
 constexpr Pagerow rows[] = {
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_limite_corrente",
-     .offset = KX1_OFF(current_limit),
-     .decimals = 1,
-     .min = 0,
-     .max = 3000,
-     .width = 70,
-     .flags = ROW_POLL},
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_limite_vel",
-     .offset = KX1_OFF(speed_limit),
-     .min = 0,
-     .max = 20000,
-     .width = 70,
-     .flags = ROW_POLL},
+    pagerow_edit("FlowPanel_limite_corrente", KX1_OFF(current_limit), 0, 3000, 1, 70),
+    pagerow_edit("FlowPanel_limite_vel", KX1_OFF(speed_limit), 0, 20000, 0, 70),
 };
 // The list reads the speed limit first, then the current limit.
 constexpr std::uint16_t poll_order[] = {KX1_OFF(speed_limit), KX1_OFF(current_limit)};

@@ -2,6 +2,7 @@
 #include "kx1/pages/KX1Frm_pid.h"
 
 #include "controls/Descpage.h"
+#include "controls/Pagerows.h"
 #include "core/Globvar.h"
 
 namespace {
@@ -9,23 +10,18 @@ const char* const t_current[3] = {"Regolatore Corrente", "Current Regulator", "R
 const char* const t_speed[3] = {"Regolatore Velocit\u00e0", "Speed Regulator", "R\u00e9gulateur de Vitesse"};
 const char* const t_position[3] = {"Regolatore Posizione", "Position Regulator", "R\u00e9gulateur de Position"};
 
-constexpr Pagerow gain(const char* host, std::uint16_t offset, double min, double max)
-{
-    return {.kind = Rowkind::Edit, .host = host, .offset = offset, .min = min, .max = max, .flags = ROW_POLL};
-}
-
 constexpr Pagerow current_rows[] = {
-    gain("FlowPanel_PID_corr_kp", KX1_OFF(current_kp), 1, 2000),
-    gain("FlowPanel_PID_corr_ki", KX1_OFF(current_ki), 0, 2000),
-    gain("FlowPanel_PID_corr_kd", KX1_OFF(current_kd), 0, 1000),
+    pagerow_edit("FlowPanel_PID_corr_kp", KX1_OFF(current_kp), 1, 2000),
+    pagerow_edit("FlowPanel_PID_corr_ki", KX1_OFF(current_ki), 0, 2000),
+    pagerow_edit("FlowPanel_PID_corr_kd", KX1_OFF(current_kd), 0, 1000),
 };
 constexpr Pagerow speed_rows[] = {
-    gain("FlowPanel_PID_speed_kp", KX1_OFF(speed_kp), 1, 3000),
-    gain("FlowPanel_PID_speed_ki", KX1_OFF(speed_ki), 0, 3000),
-    gain("FlowPanel_PID_speed_kd", KX1_OFF(speed_kd), 0, 1000),
+    pagerow_edit("FlowPanel_PID_speed_kp", KX1_OFF(speed_kp), 1, 3000),
+    pagerow_edit("FlowPanel_PID_speed_ki", KX1_OFF(speed_ki), 0, 3000),
+    pagerow_edit("FlowPanel_PID_speed_kd", KX1_OFF(speed_kd), 0, 1000),
 };
 constexpr Pagerow position_rows[] = {
-    gain("FlowPanel_PID_kp_pos", KX1_OFF(position_kp), 0, 4000),
+    pagerow_edit("FlowPanel_PID_kp_pos", KX1_OFF(position_kp), 0, 4000),
 };
 
 constexpr Pagedesc current_desc = {.family = Vpage::KX1,

@@ -2,32 +2,15 @@
 #include "kx1/pages/KX1Frm_resistenza_fren.h"
 
 #include "controls/Descpage.h"
+#include "controls/Pagerows.h"
 #include "core/Globvar.h"
 
 namespace {
 const char* const t_group[3] = {"Resist. frenatura", "Braking resistor", "R\u00e9sisatnce freinage"};
 constexpr Pagerow rows[] = {
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_resistenza",
-     .offset = KX1_OFF(braking_resistor),
-     .min = 10,
-     .max = 10000,
-     .width = 60,
-     .flags = ROW_POLL},
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_power_nom",
-     .offset = KX1_OFF(nominal_power),
-     .min = 30,
-     .max = 10000,
-     .width = 60,
-     .flags = ROW_POLL},
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_time_overload",
-     .offset = KX1_OFF(overload_time),
-     .min = 1,
-     .max = 255,
-     .width = 60,
-     .flags = ROW_POLL},
+    pagerow_edit("FlowPanel_resistenza", KX1_OFF(braking_resistor), 10, 10000, 0, 60),
+    pagerow_edit("FlowPanel_power_nom", KX1_OFF(nominal_power), 30, 10000, 0, 60),
+    pagerow_edit("FlowPanel_time_overload", KX1_OFF(overload_time), 1, 255, 0, 60),
 };
 constexpr Pagedesc desc = {.family = Vpage::KX1,
                            .name = "KX1Frame_resistenza_fren",

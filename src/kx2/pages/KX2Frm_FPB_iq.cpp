@@ -5,6 +5,7 @@
 
 #include "kx2/blocks/Kx2blocks_view.h"
 #include "model/Kx2busx.h"
+#include "controls/Pagerows.h"
 
 namespace {
 const char* const title[3] = {"Filtro Iq", "Iq Filter", "Filtre Iq"};
@@ -12,22 +13,9 @@ const char* const enable_text[3] = {"Abilita Filtro Iq", "Enable Filter Iq", "Ac
 
 enum { ROW_TIME, ROW_ENABLE };
 constexpr Pagerow rows[] = {
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_time_FPB_iq",
-     .offset = KX2_OFF(time_filter_iq),
-     .decimals = 2,
-     .min = 1,
-     .max = 3000,
-     .flags = ROW_POLL},
-    {.kind = Rowkind::Check,
-     .host = "Panelx1",
-     .ctl = "CheckBox_enable_FPB_iq",
-     .aux = "Panel_FPB_iq_off",
-     .aux2 = "Panel_par_cm_var_flg_dat",
-     .offset = KX2_OFF(io_options),
-     .bit = 1,
-     .text = enable_text,
-     .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION | ROW_VALUE_COLOUR},
+    pagerow_edit("FlowPanel_time_FPB_iq", KX2_OFF(time_filter_iq), 1, 3000, 2),
+    pagerow_switch("Panelx1", "CheckBox_enable_FPB_iq", "Panel_FPB_iq_off", "Panel_par_cm_var_flg_dat",
+                   KX2_OFF(io_options), 1, enable_text),
 };
 
 constexpr Pagedesc page_desc = {.family = Vpage::KX2,

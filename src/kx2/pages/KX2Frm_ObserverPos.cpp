@@ -2,34 +2,17 @@
 #include "kx2/pages/KX2Frm_ObserverPos.h"
 
 #include "model/Kx2busx.h"
+#include "controls/Pagerows.h"
 
 namespace {
 const char* const title[3] = {"Observer posizione", "Position observer", "Observateur position"};
 const char* const enable_text[3] = {"Abilita", "Enable", "Activer"};
 
 constexpr Pagerow rows[] = {
-    {.kind = Rowkind::Check,
-     .host = "Panelx1",
-     .ctl = "CheckBox_enable_ObserverPos",
-     .aux = "Panel_ObserverPos_off",
-     .aux2 = "Panel_par_cm_var_flg_dat",
-     .offset = KX2_OFF(axis_1504),
-     .bit = 0,
-     .text = enable_text,
-     .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION | ROW_VALUE_COLOUR},
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_observ_pos_gain",
-     .offset = KX2_OFF(gain),
-     .min = 1,
-     .max = 65535,
-     .flags = ROW_POLL},
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_observ_pos_bpHz",
-     .offset = KX2_OFF(bandwith),
-     .decimals = 1,
-     .min = 1,
-     .max = 60000,
-     .flags = ROW_POLL},
+    pagerow_switch("Panelx1", "CheckBox_enable_ObserverPos", "Panel_ObserverPos_off", "Panel_par_cm_var_flg_dat",
+                   KX2_OFF(axis_1504), 0, enable_text),
+    pagerow_edit("FlowPanel_observ_pos_gain", KX2_OFF(gain), 1, 65535),
+    pagerow_edit("FlowPanel_observ_pos_bpHz", KX2_OFF(bandwith), 1, 60000, 1),
 };
 
 // The object list: gain, bandwidth, then the flags word.

@@ -3,27 +3,14 @@
 #include "kx2/pages/KX2Frm_fan_ctrl.h"
 
 #include "model/Kx2busx.h"
+#include "controls/Pagerows.h"
 
 namespace {
 const char* const title[3] = {"Ventola radiatore", "Radiator fan", "Ventilateur du radiateur"};
 
 constexpr Pagerow rows[] = {
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_fan_temp_max",
-     .offset = KX2_OFF(temp_fan_on),
-     .decimals = 1,
-     .min = 0,
-     .max = 2000,
-     .width = 60,
-     .flags = ROW_RESERVED},
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_fan_temp_ist",
-     .offset = KX2_OFF(temp_fan_hyst),
-     .decimals = 1,
-     .min = 10,
-     .max = 2000,
-     .width = 60,
-     .flags = ROW_RESERVED},
+    pagerow_edit("FlowPanel_fan_temp_max", KX2_OFF(temp_fan_on), 0, 2000, 1, 60, ROW_RESERVED),
+    pagerow_edit("FlowPanel_fan_temp_ist", KX2_OFF(temp_fan_hyst), 10, 2000, 1, 60, ROW_RESERVED),
 };
 
 constexpr Pagedesc desc = {.family = Vpage::KX2,

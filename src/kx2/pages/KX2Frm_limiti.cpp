@@ -2,34 +2,16 @@
 #include "kx2/pages/KX2Frm_limiti.h"
 
 #include "kx2/pages/Kx2page.h"
+#include "controls/Pagerows.h"
 
 namespace {
 const char* const title[3] = {"Limiti", "Limit", "Limites"};
 
 enum { ROW_CURRENT, ROW_CURRENT_PBUS, ROW_SPEED };
 constexpr Pagerow rows[] = {
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_limite_corrente",
-     .offset = KX2_OFF(current_limit),
-     .decimals = 1,
-     .min = 0,
-     .max = 10000,
-     .width = 70,
-     .flags = ROW_POLL},
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_limite_corrente_pbus",
-     .offset = KX2_OFF(pb_current_limit),
-     .min = 0,
-     .max = 250,
-     .width = 70,
-     .flags = ROW_POLL},
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_limite_vel",
-     .offset = KX2_OFF(speed_limit),
-     .min = 0,
-     .max = 20000,
-     .width = 70,
-     .flags = ROW_POLL},
+    pagerow_edit("FlowPanel_limite_corrente", KX2_OFF(current_limit), 0, 10000, 1, 70),
+    pagerow_edit("FlowPanel_limite_corrente_pbus", KX2_OFF(pb_current_limit), 0, 250, 0, 70),
+    pagerow_edit("FlowPanel_limite_vel", KX2_OFF(speed_limit), 0, 20000, 0, 70),
 };
 
 // The object list: the speed limit, then the current limit of the drive's fieldbus.

@@ -12,6 +12,7 @@
 
 #include "charts/DiagramxLt.h"
 #include "controls/Utxgraph.h"
+#include "kx2/pages/Kx2build.h"
 #include "core/Clock.h"
 #include "core/Messaggi.h"
 #include "link/Comx.h"
@@ -139,26 +140,11 @@ bool type_offered(std::uint16_t type) { return type < 3 || (KX2page_line() == 2 
 
 QFont arial(int pixels, bool bold = false) { return ui_arial_px(pixels, bold); }
 
-QBoxLayout* rows_of(QWidget* w) { return qobject_cast<QBoxLayout*>(w->layout()); }
-
-QVBoxLayout* stack(QWidget* w, int top = 4)
-{
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(4, top, 4, 4);
-    l->setSpacing(4);
-    return l;
-}
-
-QGroupBox* inner_group(QWidget* into, const char* name)
-{
-    auto* box = new QGroupBox(into);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setFont(arial(15, true));
-    ui_set_font_color(box, CL_NAVY);
-    stack(box, 14);
-    rows_of(into)->addWidget(box);
-    return box;
-}
+using kx2build::inner_group;
+using kx2build::rows_of;
+using kx2build::set_combo;
+using kx2build::sheet;
+using kx2build::stack;
 
 QTabWidget* hidden_tabs(QWidget* into, const char* name)
 {
@@ -167,21 +153,6 @@ QTabWidget* hidden_tabs(QWidget* into, const char* name)
     tabs->setFont(arial(13));
     rows_of(into)->addWidget(tabs, 1);
     return tabs;
-}
-
-QWidget* sheet(QTabWidget* tabs, const char* name, const char* caption)
-{
-    auto* w = new QWidget;
-    w->setObjectName(QString::fromUtf8(name));
-    stack(w);
-    tabs->addTab(w, QString::fromUtf8(caption));
-    return w;
-}
-
-void set_combo(QComboBox* c, int index)
-{
-    const QSignalBlocker b(c);
-    c->setCurrentIndex(index < c->count() ? index : -1);
 }
 
 // The type combo: its index for a type the line offers; otherwise no item, with the

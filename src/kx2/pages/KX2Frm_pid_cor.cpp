@@ -2,29 +2,15 @@
 #include "kx2/pages/KX2Frm_pid_cor.h"
 
 #include "model/Kx2busx.h"
+#include "controls/Pagerows.h"
 
 namespace {
 const char* const title[3] = {"Regolatore Corrente", "Current Regulator", "R\xC3\xA9gulateur de Courant"};
 
 constexpr Pagerow rows[] = {
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_PID_corr_kp",
-     .offset = KX2_OFF(current_kp),
-     .min = 1,
-     .max = 65535,
-     .flags = ROW_POLL},
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_PID_corr_ki",
-     .offset = KX2_OFF(current_ki),
-     .min = 0,
-     .max = 65535,
-     .flags = ROW_POLL},
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_PID_corr_kd",
-     .offset = KX2_OFF(current_kd),
-     .min = 0,
-     .max = 65535,
-     .flags = ROW_POLL},
+    pagerow_edit("FlowPanel_PID_corr_kp", KX2_OFF(current_kp), 1, 65535),
+    pagerow_edit("FlowPanel_PID_corr_ki", KX2_OFF(current_ki), 0, 65535),
+    pagerow_edit("FlowPanel_PID_corr_kd", KX2_OFF(current_kd), 0, 65535),
 };
 
 constexpr Pagedesc desc = {.family = Vpage::KX2,

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "controls/Utxgraph.h"
+#include "kx2/pages/Kx2build.h"
 #include "kx2/pages/KX2Form_resolv_ext_setx.h"
 #include "core/Messaggi.h"
 #include "kx2/blocks/Kx2blocks_posctrl.h"
@@ -158,25 +159,11 @@ unsigned line_of_texts() { return KX2page_line() >= 2 ? 2 : KX2page_line(); }
 
 QFont arial(int pixels, bool bold = false) { return ui_arial_px(pixels, bold); }
 
-QVBoxLayout* stack(QWidget* w, int top = 4)
-{
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(4, top, 4, 4);
-    l->setSpacing(4);
-    return l;
-}
-QBoxLayout* rows_of(QWidget* w) { return qobject_cast<QBoxLayout*>(w->layout()); }
-
-QGroupBox* inner_group(QWidget* into, const char* name)
-{
-    auto* box = new QGroupBox(into);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setFont(arial(15, true));
-    ui_set_font_color(box, CL_NAVY);
-    stack(box, 14);
-    rows_of(into)->addWidget(box);
-    return box;
-}
+using kx2build::inner_group;
+using kx2build::rows_of;
+using kx2build::set_combo;
+using kx2build::sheet;
+using kx2build::stack;
 
 Upanel* new_row(QWidget* into, const char* name)
 {
@@ -209,21 +196,6 @@ QComboBox* combo(Upanel* row, const char* name, int width)
     c->setFont(arial(15));
     row->addRight(c);
     return c;
-}
-
-QWidget* sheet(QTabWidget* tabs, const char* name)
-{
-    auto* w = new QWidget;
-    w->setObjectName(QString::fromUtf8(name));
-    stack(w);
-    tabs->addTab(w, QString::fromUtf8(name));
-    return w;
-}
-
-void set_combo(QComboBox* c, int index)
-{
-    const QSignalBlocker b(c);
-    c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
 }
 
 // Refills a combo with texts and selects an index (none when the image holds a value
@@ -272,6 +244,22 @@ void show_combos(TKX2Frame_pid_pos* f)
     set_combo(f->ComboBox_enc_type_input_hall, (word(image, OFF_MOTOR_FLAGS) & HALL_BIT) ? 1 : 0);
     show_hex_flags(f);
     show_hex_motor(f);
+}
+
+// A flag combo's choice into bits of a flags word: the word's hex panels follow and image
+// 0's word goes to the drive. False (nothing done) while the page fills or without a choice.
+bool put_choice(TKX2Frame_pid_pos* f, int index, std::size_t off, std::uint16_t mask, std::uint16_t bits)
+{
+    if (f->busy() || index < 0)
+        return false;
+    put_bits(f->image, off, mask, bits);
+    if (off == OFF_FLAGS)
+        show_hex_flags(f);
+    else
+        show_hex_motor(f);
+    if (f->image == 0)
+        KX2com_write_par_cfg(KX2page_field16(0, off));
+    return true;
 }
 
 void invalidate_live_values()
@@ -622,42 +610,21 @@ void TKX2Frame_pid_pos::ComboBox_type_feedback_posChange()
 
 void TKX2Frame_pid_pos::ComboBox_enc_retroaz_freq_modeChange()
 {
-    if (busy())
-        return;
     const int i = ComboBox_encder_freq_mode->currentIndex();
-    if (i < 0)
-        return;
-    put_bits(image, OFF_FLAGS, FREQ_MASK, std::uint16_t(i));
-    show_hex_flags(this);
-    invalidate_live_values();
-    if (image == 0)
-        KX2com_write_par_cfg(KX2page_field16(0, OFF_FLAGS));
+    if (put_choice(this, i, OFF_FLAGS, FREQ_MASK, std::uint16_t(i)))
+        invalidate_live_values();
 }
 
 void TKX2Frame_pid_pos::ComboBox_mode_end_quotaChange()
 {
-    if (busy())
-        return;
     const int i = ComboBox_mode_end_quota->currentIndex();
-    if (i < 0)
-        return;
-    put_bits(image, OFF_FLAGS, END_BIT, i ? END_BIT : 0);
-    show_hex_flags(this);
-    if (image == 0)
-        KX2com_write_par_cfg(KX2page_field16(0, OFF_FLAGS));
+    put_choice(this, i, OFF_FLAGS, END_BIT, i ? END_BIT : 0);
 }
 
 void TKX2Frame_pid_pos::ComboBox_enc_type_input_hallChange()
 {
-    if (busy())
-        return;
     const int i = ComboBox_enc_type_input_hall->currentIndex();
-    if (i < 0)
-        return;
-    put_bits(image, OFF_MOTOR_FLAGS, HALL_BIT, i ? HALL_BIT : 0);
-    show_hex_motor(this);
-    if (image == 0)
-        KX2com_write_par_cfg(KX2page_field16(0, OFF_MOTOR_FLAGS));
+    put_choice(this, i, OFF_MOTOR_FLAGS, HALL_BIT, i ? HALL_BIT : 0);
 }
 
 void TKX2Frame_pid_pos::ComboBox_resolver_cpChange()
@@ -674,15 +641,8 @@ void TKX2Frame_pid_pos::ComboBox_resolver_cpChange()
 
 void TKX2Frame_pid_pos::ComboBox_resolv_pos_resolutionChange()
 {
-    if (busy())
-        return;
     const int i = ComboBox_resolv_pos_resolution->currentIndex();
-    if (i < 0)
-        return;
-    put_bits(image, OFF_MOTOR_FLAGS, RESOLUTION_MASK, std::uint16_t(i << 6));
-    show_hex_motor(this);
-    if (image == 0)
-        KX2com_write_par_cfg(KX2page_field16(0, OFF_MOTOR_FLAGS));
+    put_choice(this, i, OFF_MOTOR_FLAGS, RESOLUTION_MASK, std::uint16_t(i << 6));
 }
 
 void TKX2Frame_pid_pos::TabSheet_pos_ext_encoderShow() { pulses->show_value(); }

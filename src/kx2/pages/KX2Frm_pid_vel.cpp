@@ -5,6 +5,7 @@
 
 #include "controls/Utxgraph.h"
 #include "kx2/pages/Kx2page.h"
+#include "controls/Pagerows.h"
 
 namespace {
 const char* const title[3] = {"Regolatore Velocit\xC3\xA0", "Speed Regulator", "R\xC3\xA9gulateur de Vitesse"};
@@ -16,32 +17,11 @@ const char* const compat_text[2][3] = {
 
 enum { ROW_KP, ROW_KI, ROW_KD, ROW_COMPAT };
 constexpr Pagerow rows[] = {
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_PID_speed_kp",
-     .offset = KX2_OFF(speed_kp),
-     .min = 1,
-     .max = 65535,
-     .flags = ROW_POLL},
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_PID_speed_ki",
-     .offset = KX2_OFF(speed_ki),
-     .min = 0,
-     .max = 65535,
-     .flags = ROW_POLL},
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_PID_speed_kd",
-     .offset = KX2_OFF(speed_kd),
-     .min = 0,
-     .max = 65535,
-     .flags = ROW_POLL},
-    {.kind = Rowkind::Check,
-     .host = "Panel_compatibility_pid",
-     .ctl = "CheckBox_compatibility_pid",
-     .aux = "Panel_compatibility_pid_on_off",
-     .aux2 = "Panel_flg_compatibility_pid",
-     .offset = KX2_OFF(input_options),
-     .bit = 3,
-     .flags = ROW_POLL | ROW_HEX | ROW_VALUE_COLOUR},
+    pagerow_edit("FlowPanel_PID_speed_kp", KX2_OFF(speed_kp), 1, 65535),
+    pagerow_edit("FlowPanel_PID_speed_ki", KX2_OFF(speed_ki), 0, 65535),
+    pagerow_edit("FlowPanel_PID_speed_kd", KX2_OFF(speed_kd), 0, 65535),
+    pagerow_switch("Panel_compatibility_pid", "CheckBox_compatibility_pid", "Panel_compatibility_pid_on_off",
+                   "Panel_flg_compatibility_pid", KX2_OFF(input_options), 3),
 };
 
 constexpr Pagedesc page_desc = {.family = Vpage::KX2,

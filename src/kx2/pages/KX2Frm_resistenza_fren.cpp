@@ -2,33 +2,16 @@
 #include "kx2/pages/KX2Frm_resistenza_fren.h"
 
 #include "model/Kx2busx.h"
+#include "controls/Pagerows.h"
 
 namespace {
 const char* const title[3] = {"Resist. frenatura", "Braking resistor", "R\xC3\xA9sisatnce freinage"};
 
 // In the order of the rows from the top.
 constexpr Pagerow rows[] = {
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_time_overload",
-     .offset = KX2_OFF(overload_time),
-     .min = 1,
-     .max = 255,
-     .width = 60,
-     .flags = ROW_POLL},
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_power_nom",
-     .offset = KX2_OFF(braking_nominal_power),
-     .min = 30,
-     .max = 10000,
-     .width = 60,
-     .flags = ROW_POLL},
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_resistenza",
-     .offset = KX2_OFF(braking_resistor),
-     .min = 10,
-     .max = 10000,
-     .width = 60,
-     .flags = ROW_POLL},
+    pagerow_edit("FlowPanel_time_overload", KX2_OFF(overload_time), 1, 255, 0, 60),
+    pagerow_edit("FlowPanel_power_nom", KX2_OFF(braking_nominal_power), 30, 10000, 0, 60),
+    pagerow_edit("FlowPanel_resistenza", KX2_OFF(braking_resistor), 10, 10000, 0, 60),
 };
 
 // The object list: resistance, nominal power, overload time.

@@ -9,6 +9,7 @@
 #include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
 #include "platform/Uix.h"
+#include "controls/Pagerows.h"
 
 namespace {
 const char* const title[3] = {"Test I2t", "I2t Test", "I2t Test"};
@@ -20,34 +21,12 @@ const char* const low_text[3] = {"Corrente Bassa", "Corrente Bassa", "Corrente B
 constexpr int EDIT_ROWS[4] = {1, 2, 5, 6};
 constexpr Pagerow rows[] = {
     {.kind = Rowkind::Group, .host = "GroupBox_corrente_alta", .text = high_text},
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_I2t_corr_high",
-     .offset = KX2_OFF(high_current),
-     .decimals = 2,
-     .min = 1,
-     .max = 60000,
-     .flags = ROW_RESERVED},
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_I2t_time_corr_high",
-     .offset = KX2_OFF(high_current_time),
-     .min = 1,
-     .max = 1000,
-     .flags = ROW_RESERVED},
+    pagerow_edit("FlowPanel_I2t_corr_high", KX2_OFF(high_current), 1, 60000, 2, 0, ROW_RESERVED),
+    pagerow_edit("FlowPanel_I2t_time_corr_high", KX2_OFF(high_current_time), 1, 1000, 0, 0, ROW_RESERVED),
     {.kind = Rowkind::End},
     {.kind = Rowkind::Group, .host = "GroupBox_corrente_bassa", .text = low_text},
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_I2t_corr_low",
-     .offset = KX2_OFF(low_current),
-     .decimals = 2,
-     .min = 1,
-     .max = 60000,
-     .flags = ROW_RESERVED},
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_I2t_time_corr_low",
-     .offset = KX2_OFF(low_current_time),
-     .min = 1,
-     .max = 1000,
-     .flags = ROW_RESERVED},
+    pagerow_edit("FlowPanel_I2t_corr_low", KX2_OFF(low_current), 1, 60000, 2, 0, ROW_RESERVED),
+    pagerow_edit("FlowPanel_I2t_time_corr_low", KX2_OFF(low_current_time), 1, 1000, 0, 0, ROW_RESERVED),
     {.kind = Rowkind::End},
 };
 

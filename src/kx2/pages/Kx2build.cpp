@@ -1,0 +1,48 @@
+// Widget builders shared by the hand-built KX2 pages.
+#include "kx2/pages/Kx2build.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "platform/Uix.h"
+
+namespace kx2build {
+QBoxLayout* rows_of(QWidget* w) { return qobject_cast<QBoxLayout*>(w->layout()); }
+
+QVBoxLayout* stack(QWidget* w, int top)
+{
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(4, top, 4, 4);
+    l->setSpacing(4);
+    return l;
+}
+
+QGroupBox* inner_group(QWidget* into, const char* name)
+{
+    auto* box = new QGroupBox(into);
+    box->setObjectName(QString::fromUtf8(name));
+    box->setFont(ui_arial_px(15, true));
+    ui_set_font_color(box, CL_NAVY);
+    stack(box, 14);
+    rows_of(into)->addWidget(box);
+    return box;
+}
+
+QWidget* sheet(QTabWidget* tabs, const char* name, const char* caption)
+{
+    auto* w = new QWidget;
+    w->setObjectName(QString::fromUtf8(name));
+    stack(w);
+    tabs->addTab(w, QString::fromUtf8(caption ? caption : name));
+    return w;
+}
+
+void set_combo(QComboBox* c, int index)
+{
+    const QSignalBlocker b(c);
+    c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
+}
+}  // namespace kx2build

@@ -1,0 +1,23 @@
+#pragma once
+// Widget builders shared by the hand-built KX2 pages (motor data, position regulator):
+// the column layout, a titled group inside a group, a tab sheet and a silent combo
+// selection.
+class QBoxLayout;
+class QComboBox;
+class QGroupBox;
+class QTabWidget;
+class QVBoxLayout;
+class QWidget;
+
+namespace kx2build {
+// The box layout of a widget that has one.
+QBoxLayout* rows_of(QWidget* w);
+// A column layout on w: 4 pixels around (top as given), 4 between rows.
+QVBoxLayout* stack(QWidget* w, int top = 4);
+// A bold navy group box at the end of a column, with a column of its own.
+QGroupBox* inner_group(QWidget* into, const char* name);
+// A tab sheet with a column, captioned `caption` (its name without one).
+QWidget* sheet(QTabWidget* tabs, const char* name, const char* caption = nullptr);
+// Selects an item without its change signal; none for an index that is no item.
+void set_combo(QComboBox* c, int index);
+}  // namespace kx2build
