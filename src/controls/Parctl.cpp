@@ -196,7 +196,8 @@ void Parcombo::set_state(std::uint8_t edit_state, bool access)
 
 bool Parcombo::take_polled(const void* landing)
 {
-    if (row_.flags & ROW_BIT) {
+    // With ROW_WHOLE the drive's whole word is taken, as a check box of it does.
+    if ((row_.flags & ROW_BIT) && !(row_.flags & ROW_WHOLE)) {
         // Only the row's bit: the other bits of the word belong to other rows.
         const std::int64_t now = parctl_read(field(), row_.type);
         const std::int64_t mask = ((std::int64_t(1) << row_.bits) - 1) << row_.bit;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -260,15 +262,16 @@ TEST_F(Kx2Ds402Modes, BitOnlyEditsKeepTheOtherBits)
     kx2_set_image16(0, 1664, 0x8000);
     kx2_set_image16(0, 7192, 0x00F0);
     auto* s = static_cast<TKX2Frame_CanDS402_GearBox_sgnc*>(make(&KX2node_ds402_gearbox_sgnc, 0));
-    auto* p = static_cast<TKX2Frame_CanDS402_Profile_Vel*>(make(&KX2node_ds402_profile_vel, 0));
+    Vpage* p = make(&KX2node_ds402_profile_vel, 0);
+    auto* enable_error = named<QCheckBox>(p, "CheckBox_enable_error_vel");
     EXPECT_EQ(s->pos_sgnc_as_rel->box->currentIndex(), 0);
     s->pos_sgnc_as_rel->box->setCurrentIndex(1);
     EXPECT_EQ(kx2_image16(0, 1664), 0x8001);
     EXPECT_EQ(writes(), (Writes{{0x2205, 0x8001}}));
-    EXPECT_FALSE(p->CheckBox_enable_error_vel->isChecked());
-    p->CheckBox_enable_error_vel->click();
+    EXPECT_FALSE(enable_error->isChecked());
+    enable_error->click();
     EXPECT_EQ(kx2_image16(0, 7192), 0x00F1);
-    EXPECT_EQ(p->Panel_varflg->text(), "00F1h");
+    EXPECT_EQ(named<QLabel>(p, "Panel_varflg")->text(), "00F1h");
     EXPECT_EQ(writes(), (Writes{{0x204C, 0x00F1}}));
 
     link.set_edit_state(0x01);
@@ -343,12 +346,13 @@ TEST_F(Kx2Ds402Modes, FileWindow)
     KX2rt.can_6043 = -15;
     KX2rt.can_6044 = 8;
     Vpage* v = make(&KX2node_ds402_vel_mode, 1);
-    auto* p = static_cast<TKX2Frame_CanDS402_Profile_Vel*>(make(&KX2node_ds402_profile_vel, 1));
+    Vpage* p = make(&KX2node_ds402_profile_vel, 1);
     Vpage* t = make(&KX2node_ds402_torque, 1);
     auto* g = static_cast<TKX2Frame_CanDS402_GearBox*>(make(&KX2node_ds402_gearbox, 1));
     EXPECT_EQ(named<QLabel>(v, "Panel_vel_mode_velocity_demand_dat")->text(), "-15");
     EXPECT_EQ(named<QLabel>(v, "Panel_vel_mode_control_effort_dat")->text(), "8");
-    for (QLabel* l : {p->Panel_prf_vel_velocity_actual_value_dat, p->Panel_prf_vel_velocity_demand_value_dat,
+    for (QLabel* l : {named<QLabel>(p, "Panel_prf_vel_velocity_actual_value_dat"),
+                      named<QLabel>(p, "Panel_prf_vel_velocity_demand_value_dat"),
                       named<QLabel>(t, "Panel_prf_torque_actual_value_dat"), g->Panel_grbx_enc_master_dat,
                       g->Panel_pos_mis_dat, g->Panel_pos_error_dat})
         EXPECT_EQ(l->text(), "-----") << l->objectName().toStdString();

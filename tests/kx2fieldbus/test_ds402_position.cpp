@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QTabWidget>
 #include <cstring>
 
 #include "core/Globvar.h"
@@ -83,7 +87,8 @@ protected:
 // the combo unselected) and chosen items to the values written.
 TEST_F(Kx2Ds402Pos, CombosMapValuesAndItemsBothWays)
 {
-    auto* pos = make<TKX2Frame_CanDS402_Position>(&KX2node_ds402_position, 0);
+    auto* pos = make<Vpage>(&KX2node_ds402_position, 0);
+    auto* profile = named<QComboBox>(pos, "ComboBox_pos_type_profilo");
     struct Profile {
         std::int16_t value;
         int item;
@@ -92,15 +97,15 @@ TEST_F(Kx2Ds402Pos, CombosMapValuesAndItemsBothWays)
         SCOPED_TRACE(c.value);
         put<std::int16_t>(img(0, 7138), c.value);
         pos->show_values();
-        EXPECT_EQ(pos->pos_type_profilo->box->currentIndex(), c.item);
+        EXPECT_EQ(profile->currentIndex(), c.item);
     }
     EXPECT_TRUE(writes().empty());
     for (int item : {0, 1, 2}) {
-        pos->pos_type_profilo->box->setCurrentIndex(item);
+        pick(profile, item);
         EXPECT_EQ(get<std::int16_t>(img(0, 7138)), KX2pos_profile_value(item));
         EXPECT_EQ(writes(), (Writes{{0x6086, std::uint16_t(KX2pos_profile_value(item))}}));
     }
-    EXPECT_EQ(pos->pos_type_profilo->box->itemText(0), "[-1] Linear ramp(limit)");
+    EXPECT_EQ(profile->itemText(0), "[-1] Linear ramp(limit)");
 
     auto* hom = make<Descpage>(&KX2node_ds402_homing, 0);
     QComboBox* method = named<QComboBox>(hom, "ComboBox_hp_homing_method");
@@ -138,7 +143,7 @@ TEST_F(Kx2Ds402Pos, FlagBitsChangeAlone)
     put<std::uint8_t>(img(0, 7185), 0xA2);
     auto* ctrl = make<Descpage>(&KX2node_ds402_pos_ctrl, 0);
     auto* inx = make<Descpage>(&KX2node_ds402_pos_inx, 0);
-    auto* pos = make<TKX2Frame_CanDS402_Position>(&KX2node_ds402_position, 0);
+    auto* pos = make<Vpage>(&KX2node_ds402_position, 0);
     EXPECT_FALSE(named<QCheckBox>(ctrl, "CheckBox_enable_pos_limit")->isChecked());
     EXPECT_TRUE(named<QCheckBox>(ctrl, "CheckBox_pos_torque_limit")->isChecked());
     EXPECT_EQ(named<QLabel>(ctrl, "Panel_posflg_lim_pos")->text(), "A2h");
@@ -152,9 +157,9 @@ TEST_F(Kx2Ds402Pos, FlagBitsChangeAlone)
     named<QCheckBox>(inx, "CheckBox_enable_inx_tac")->click();
     EXPECT_EQ(writes(), (Writes{{0x201A, 0xA9}}));
     EXPECT_EQ(named<QLabel>(inx, "Panel_flgx_pos")->text(), "A9h");
-    pos->pos_jerk_time->box->setCurrentIndex(1);
+    pick(named<QComboBox>(pos, "ComboBox_pos_jerk_time"), 1);
     EXPECT_EQ(writes(), (Writes{{0x201A, 0xAD}}));
-    EXPECT_EQ(pos->Panel_flgx_pos_jerk_time->text(), "ADh");
+    EXPECT_EQ(named<QLabel>(pos, "Panel_flgx_pos_jerk_time")->text(), "ADh");
 
     // A disabled check box ignores a click that slipped through.
     named<QCheckBox>(ctrl, "CheckBox_enable_pos_limit")->setEnabled(false);
@@ -226,9 +231,9 @@ TEST_F(Kx2Ds402Pos, OnlyTheShownTabIsPolled)
 {
     link.set_edit_state(0x01);
     put<std::int32_t>(img(0, 1728), 10);
-    auto* pos = make<TKX2Frame_CanDS402_Position>(&KX2node_ds402_position, 0);
+    auto* pos = make<Vpage>(&KX2node_ds402_position, 0);
     link.tick(60);
-    pos->tick();
+    fb_tick(pos);
     auto reads = link.take(30);
     ASSERT_EQ(reads.size(), 1u);
     ASSERT_EQ(reads[0].entries.size(), 11u);
@@ -236,9 +241,9 @@ TEST_F(Kx2Ds402Pos, OnlyTheShownTabIsPolled)
     EXPECT_EQ(reads[0].entries.back(), (std::pair<std::uint16_t, std::uint8_t>{0x60B1, 0}));
     link.answer_list();
 
-    pos->PageControl_pos->setCurrentIndex(1);
+    named<QTabWidget>(pos, "PageControl_pos")->setCurrentIndex(1);
     link.tick(60);
-    pos->tick();
+    fb_tick(pos);
     reads = link.take(30);
     ASSERT_EQ(reads.size(), 1u);
     ASSERT_EQ(reads[0].entries.size(), 6u);
@@ -246,15 +251,15 @@ TEST_F(Kx2Ds402Pos, OnlyTheShownTabIsPolled)
     link.answer_list();
     put<std::int32_t>(&KX2rt.can_60fc_l, 4242);
     link.tick(10);
-    pos->tick();
-    EXPECT_EQ(pos->live_dat[1]->text(), "4242");
+    fb_tick(pos);
+    EXPECT_EQ(named<QLabel>(pos, "Panel_pos_deman_value_inc_dat")->text(), "4242");
 }
 
 // Out-of-range input is refused and the stored value stays: the most negative target
 // position, an error time-out and mechanical stop values of 0.
 TEST_F(Kx2Ds402Pos, EditorsRefuseOutOfRange)
 {
-    auto* pos = make<TKX2Frame_CanDS402_Position>(&KX2node_ds402_position, 0);
+    auto* pos = make<Vpage>(&KX2node_ds402_position, 0);
     auto* ctrl = make<Descpage>(&KX2node_ds402_pos_ctrl, 0);
     auto* hom = make<Descpage>(&KX2node_ds402_homing, 0);
     struct Case {
@@ -262,8 +267,8 @@ TEST_F(Kx2Ds402Pos, EditorsRefuseOutOfRange)
         QLineEdit* memo;
         const char* text;
         std::size_t offset;
-    } refused[] = {{pos, pos->pos_rif->memo(), "-2147483648", 1728},
-                   {pos, pos->pos_speed->memo(), "0", 1732},
+    } refused[] = {{pos, memo_of(pos, "FlowPanel_pos_rif"), "-2147483648", 1728},
+                   {pos, memo_of(pos, "FlowPanel_pos_speed"), "0", 1732},
                    {ctrl, memo_of(ctrl, "FlowPanel_pos_error_time_out"), "0", 1352},
                    {hom, memo_of(hom, "FlowPanel_hp_speed_switch_search"), "0", 1628},
                    {hom, memo_of(hom, "FlowPanel_hp_time_bm"), "9", 1644}};
@@ -278,7 +283,7 @@ TEST_F(Kx2Ds402Pos, EditorsRefuseOutOfRange)
         EXPECT_EQ(get<std::uint32_t>(img(0, c.offset)) & (c.offset == 1352 || c.offset == 1644 ? 0xFFFFu : ~0u), 42u);
     }
     link.take();
-    type_enter(pos->pos_rif, "-2147483647");
+    type_enter_line(memo_of(pos, "FlowPanel_pos_rif"), "-2147483647");
     EXPECT_EQ(get<std::int32_t>(img(0, 1728)), -2147483647);
     type_enter_line(memo_of(ctrl, "FlowPanel_pos_error_win"), "0");
     EXPECT_EQ(get<std::uint32_t>(img(0, 1344)), 0u);
@@ -325,23 +330,24 @@ TEST_F(Kx2Ds402Pos, DriveFileSendsNothing)
 {
     put<std::uint8_t>(img(1, 7185), 0x04);
     put<std::int8_t>(img(1, 7152), 17);
-    auto* pos = make<TKX2Frame_CanDS402_Position>(&KX2node_ds402_position, 1);
+    auto* pos = make<Vpage>(&KX2node_ds402_position, 1);
     auto* ctrl = make<Descpage>(&KX2node_ds402_pos_ctrl, 1);
     auto* inx = make<Descpage>(&KX2node_ds402_pos_inx, 1);
     auto* hom = make<Descpage>(&KX2node_ds402_homing, 1);
     auto* ip = make<Descpage>(&KX2node_ds402_interp, 1);
-    for (QLabel* l : {pos->live_dat[0], pos->live_dat[5], named<QLabel>(ctrl, "Panel_pos_mis_dat"),
-                      named<QLabel>(inx, "Panel_pos_error_dat"), named<QLabel>(hom, "Panel_pos_mis_dat"),
-                      named<QLabel>(ip, "Panel_pos_mis_dat"), named<QLabel>(ip, "Panel_pos_error_dat")})
+    for (QLabel* l : {named<QLabel>(pos, "Panel_pos_deman_value_dat"), named<QLabel>(pos, "Panel_velocity_offset_dat"),
+                      named<QLabel>(ctrl, "Panel_pos_mis_dat"), named<QLabel>(inx, "Panel_pos_error_dat"),
+                      named<QLabel>(hom, "Panel_pos_mis_dat"), named<QLabel>(ip, "Panel_pos_mis_dat"),
+                      named<QLabel>(ip, "Panel_pos_error_dat")})
         EXPECT_EQ(l->text(), "-----");
-    EXPECT_EQ(pos->pos_jerk_time->box->currentIndex(), 1);
+    EXPECT_EQ(named<QComboBox>(pos, "ComboBox_pos_jerk_time")->currentIndex(), 1);
     EXPECT_EQ(named<QComboBox>(hom, "ComboBox_hp_homing_method")->currentIndex(), 19);
     for (Vpage* f : std::initializer_list<Vpage*>{pos, ctrl, inx, hom, ip})
         EXPECT_FALSE(fb_timer_active(f));
 
     named<QCheckBox>(ctrl, "CheckBox_enable_pos_limit")->click();
     pick(named<QComboBox>(hom, "ComboBox_hp_homing_method"), 0);
-    pos->pos_jerk_time->box->setCurrentIndex(0);
+    pick(named<QComboBox>(pos, "ComboBox_pos_jerk_time"), 0);
     type_enter_line(memo_of(inx, "FlowPanel_pos_tac"), "-5");
     EXPECT_EQ(*img(1, 7185), 0x01);
     EXPECT_EQ(get<std::int8_t>(img(1, 7152)), -4);

@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <functional>
 #include <mutex>
 
@@ -51,14 +53,17 @@ TEST_F(Ds402PosSim, LivePositionsMove)
     EXPECT_TRUE(pump_until([&] { return mis_dat->text() != mis; }));
 
     open_page(&KX2node_ds402_position);
-    auto* pos = shown<TKX2Frame_CanDS402_Position>();
+    auto* pos = shown<Vpage>();
     ASSERT_TRUE(pos);
-    pos->PageControl_pos->setCurrentIndex(1);
-    for (int i : {0, 1, 2, 5}) {  // 6062h, 60FCh, 6063h, 60B1h
-        SCOPED_TRACE(i);
-        const QString first = pos->live_dat[i]->text();
-        EXPECT_TRUE(pump_until([&] { return pos->live_dat[i]->text() != first; }));
-        EXPECT_NE(pos->live_dat[i]->text(), "-----");
+    named<QTabWidget>(pos, "PageControl_pos")->setCurrentIndex(1);
+    for (const char* name : {"Panel_pos_deman_value_dat", "Panel_pos_deman_value_inc_dat", "Panel_pos_mis_inc_dat",
+                             "Panel_velocity_offset_dat"}) {  // 6062h, 60FCh, 6063h, 60B1h
+        SCOPED_TRACE(name);
+        QLabel* value = named<QLabel>(pos, name);
+        ASSERT_TRUE(value);
+        const QString first = value->text();
+        EXPECT_TRUE(pump_until([&] { return value->text() != first; }));
+        EXPECT_NE(value->text(), "-----");
     }
 }
 
