@@ -259,10 +259,11 @@ TEST_F(Kx2Ds402Modes, BitOnlyEditsKeepTheOtherBits)
     link.set_edit_state(0x09);
     kx2_set_image16(0, 1664, 0x8000);
     kx2_set_image16(0, 7192, 0x00F0);
-    auto* s = static_cast<TKX2Frame_CanDS402_GearBox_sgnc*>(make(&KX2node_ds402_gearbox_sgnc, 0));
+    Vpage* s = make(&KX2node_ds402_gearbox_sgnc, 0);
+    auto* pos_type = named<QComboBox>(s, "ComboBox_grbx_pos_sgnc_as_rel");
     auto* p = static_cast<TKX2Frame_CanDS402_Profile_Vel*>(make(&KX2node_ds402_profile_vel, 0));
-    EXPECT_EQ(s->pos_sgnc_as_rel->box->currentIndex(), 0);
-    s->pos_sgnc_as_rel->box->setCurrentIndex(1);
+    EXPECT_EQ(pos_type->currentIndex(), 0);
+    pick(pos_type, 1);
     EXPECT_EQ(kx2_image16(0, 1664), 0x8001);
     EXPECT_EQ(writes(), (Writes{{0x2205, 0x8001}}));
     EXPECT_FALSE(p->CheckBox_enable_error_vel->isChecked());
@@ -274,9 +275,9 @@ TEST_F(Kx2Ds402Modes, BitOnlyEditsKeepTheOtherBits)
     link.set_edit_state(0x01);
     link.set_polled16(1664, 0x0F00);  // bit 0 cleared by the drive, other bits its own
     link.tick(10);
-    s->tick();
+    fb_tick(s);
     EXPECT_EQ(kx2_image16(0, 1664), 0x8000);
-    EXPECT_EQ(s->pos_sgnc_as_rel->box->currentIndex(), 0);
+    EXPECT_EQ(pos_type->currentIndex(), 0);
     EXPECT_TRUE(link.take(4).empty());
 }
 

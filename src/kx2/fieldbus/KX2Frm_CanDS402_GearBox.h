@@ -13,11 +13,6 @@ public:
     explicit TKX2Frame_CanDS402_GearBox(int image);
 };
 
-class TKX2Frame_CanDS402_GearBox_aggc : public TKX2Frame_mdb_gearbox_aggc {
-public:
-    explicit TKX2Frame_CanDS402_GearBox_aggc(int image);
-};
-
 class TKX2Frame_CanDS402_GearBox_sgnc : public TKX2Frame_mdb_gearbox_sgnc {
 public:
     explicit TKX2Frame_CanDS402_GearBox_sgnc(int image);
