@@ -6,10 +6,4 @@ TKX2Frame_CanDS402_GearBox::TKX2Frame_CanDS402_GearBox(int img) : TKX2Frame_mdb_
     setObjectName(QStringLiteral("TKX2Frame_CanDS402_GearBox"));
 }
 
-TKX2Frame_CanDS402_GearBox_sgnc::TKX2Frame_CanDS402_GearBox_sgnc(int img) : TKX2Frame_mdb_gearbox_sgnc(img, true)
-{
-    setObjectName(QStringLiteral("TKX2Frame_CanDS402_GearBox_sgnc"));
-}
-
 Vpage* KX2can_gearbox_make(const _Page_Node*, int image) { return new TKX2Frame_CanDS402_GearBox(image); }
-Vpage* KX2can_gearbox_sgnc_make(const _Page_Node*, int image) { return new TKX2Frame_CanDS402_GearBox_sgnc(image); }

@@ -13,11 +13,6 @@ public:
     explicit TKX2Frame_CanDS402_GearBox(int image);
 };
 
-class TKX2Frame_CanDS402_GearBox_sgnc : public TKX2Frame_mdb_gearbox_sgnc {
-public:
-    explicit TKX2Frame_CanDS402_GearBox_sgnc(int image);
-};
-
 // Factories of the pages' tree nodes.
 Vpage* KX2can_gearbox_make(const _Page_Node* node, int image);
 Vpage* KX2can_gearbox_aggc_make(const _Page_Node* node, int image);
