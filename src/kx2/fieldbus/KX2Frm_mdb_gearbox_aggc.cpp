@@ -44,28 +44,11 @@ struct Rows {
 // Mode, acceleration, jerk, position.
 constexpr std::uint16_t poll[] = {1670, 1680, 1684, 1688};
 
-constexpr Pagedesc desc(const char* name, const char* group, const Pagerow* rows, std::uint16_t count,
-                        bool (*active)(int))
-{
-    return {.name = name,
-            .group = group,
-            .title = title,
-            .width = 470,
-            .height = 330,
-            .panel_width = 467,
-            .panel_height = 327,
-            .rows = rows,
-            .row_count = count,
-            .poll = poll,
-            .poll_count = 4,
-            .control_px = KX2FB_CONTROL_PX,
-            .first_read_waits = true,
-            .active = active};
-}
-constexpr Pagedesc mdb_desc = desc("TKX2Frame_mdb_gearbox_aggc", "GroupBox_mdb_gearbox_aggc", Rows<MDB>::rows,
-                                   pagedesc_count(Rows<MDB>::rows), nullptr);
-constexpr Pagedesc can_desc = desc("TKX2Frame_CanDS402_GearBox_aggc", "GroupBox_DS402_GearBox_aggc", Rows<CAN>::rows,
-                                   pagedesc_count(Rows<CAN>::rows), &KX2fb_coe_bus);
+constexpr Pagedesc mdb_desc = KX2gearbox_desc("TKX2Frame_mdb_gearbox_aggc", "GroupBox_mdb_gearbox_aggc", title, 330,
+                                              Rows<MDB>::rows, pagedesc_count(Rows<MDB>::rows), poll, 4, nullptr);
+constexpr Pagedesc can_desc =
+    KX2gearbox_desc("TKX2Frame_CanDS402_GearBox_aggc", "GroupBox_DS402_GearBox_aggc", title, 330, Rows<CAN>::rows,
+                    pagedesc_count(Rows<CAN>::rows), poll, 4, &KX2fb_coe_bus);
 
 }  // namespace
 

@@ -71,28 +71,11 @@ constexpr int ROW_POS_TYPE = 9;
 constexpr std::uint16_t mdb_poll[] = {OFF_POS_TYPE, OFF_MODE, OFF_DECEL, OFF_JERK, OFF_VEL, OFF_ACC, OFF_POS};
 constexpr std::uint16_t can_poll[] = {OFF_MODE, OFF_DECEL, OFF_POS_TYPE, OFF_JERK, OFF_VEL, OFF_ACC, OFF_POS};
 
-constexpr Pagedesc desc(const char* name, const char* group, const Pagerow* rows, std::uint16_t count,
-                        const std::uint16_t* poll, bool (*active)(int))
-{
-    return {.name = name,
-            .group = group,
-            .title = title,
-            .width = 470,
-            .height = 480,
-            .panel_width = 467,
-            .panel_height = 477,
-            .rows = rows,
-            .row_count = count,
-            .poll = poll,
-            .poll_count = 7,
-            .control_px = KX2FB_CONTROL_PX,
-            .first_read_waits = true,
-            .active = active};
-}
-constexpr Pagedesc mdb_desc = desc("TKX2Frame_mdb_gearbox_sgnc", "GroupBox_mdb_gearbox_sgnc", Rows<MDB>::rows,
-                                   pagedesc_count(Rows<MDB>::rows), mdb_poll, nullptr);
-constexpr Pagedesc can_desc = desc("TKX2Frame_CanDS402_GearBox_sgnc", "GroupBox_DS402_GearBox_sgnc", Rows<CAN>::rows,
-                                   pagedesc_count(Rows<CAN>::rows), can_poll, &KX2fb_coe_bus);
+constexpr Pagedesc mdb_desc = KX2gearbox_desc("TKX2Frame_mdb_gearbox_sgnc", "GroupBox_mdb_gearbox_sgnc", title, 480,
+                                              Rows<MDB>::rows, pagedesc_count(Rows<MDB>::rows), mdb_poll, 7, nullptr);
+constexpr Pagedesc can_desc =
+    KX2gearbox_desc("TKX2Frame_CanDS402_GearBox_sgnc", "GroupBox_DS402_GearBox_sgnc", title, 480, Rows<CAN>::rows,
+                    pagedesc_count(Rows<CAN>::rows), can_poll, 7, &KX2fb_coe_bus);
 
 // The Modbus page shows the whole position type word beside its combo box, at each show
 // and when the drive's bit 0 came in; a pick shows it at the next show.
