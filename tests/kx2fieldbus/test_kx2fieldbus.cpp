@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <functional>
 #include <string>
 
@@ -15,7 +16,6 @@
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/KX2Frm_mdb_ctrl.h"
 #include "kx2/fieldbus/KX2Frm_mdb_ctrl_var.h"
-#include "kx2/fieldbus/KX2Frm_mdb_gearbox.h"
 #include "kx2/fieldbus/KX2Frm_mdb_speed_rampe.h"
 #include "kx2/fieldbus/KX2Frm_mdb_stm.h"
 #include "kx2/fieldbus/KX2Frm_mdb_torque.h"
@@ -371,10 +371,10 @@ TEST_F(Kx2Mdb, EditorsWriteTheirRegisters)
          [] { return page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0)->emerg_lim_torque->memo(); }, "12.5", 6400,
          2, 125, 0x0418},
         {"ratio numerator", &KX2node_mdb_gearbox,
-         [] { return page<TKX2Frame_mdb_gearbox>(&KX2node_mdb_gearbox, 0)->ratio_num->memo(); }, "-32768", 1666, 2,
+         [] { return memo_of(page_of(&KX2node_mdb_gearbox, 0), "FlowPanel_grbx_ratio_num"); }, "-32768", 1666, 2,
          0x8000, 0x0701},
         {"encoder impulses", &KX2node_mdb_gearbox,
-         [] { return page<TKX2Frame_mdb_gearbox>(&KX2node_mdb_gearbox, 0)->enc_imp->memo(); }, "268435456", 1676, 4,
+         [] { return memo_of(page_of(&KX2node_mdb_gearbox, 0), "FlowPanel_grbx_enc_imp"); }, "268435456", 1676, 4,
          268435456, 0x0706},
         {"engaging jerk", &KX2node_mdb_gearbox_aggc,
          [] { return memo_of(page_of(&KX2node_mdb_gearbox_aggc, 0), "FlowPanel_grbx_vel_aggc_jerk"); }, "2147483647",
@@ -440,7 +440,8 @@ TEST_F(Kx2Mdb, CombosWriteTheirValue)
          [](int i) { return page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, i)->modo_fault_reaction->box; }, 1,
          6402, 0x0415},
         {&KX2node_mdb_gearbox,
-         [](int i) { return page<TKX2Frame_mdb_gearbox>(&KX2node_mdb_gearbox, i)->mode_enc->box; }, 2, 1674, 0x0705},
+         [](int i) { return named<QComboBox>(page_of(&KX2node_mdb_gearbox, i), "ComboBox_grbx_mode_enc"); }, 2, 1674,
+         0x0705},
         {&KX2node_mdb_gearbox_aggc,
          [](int i) { return named<QComboBox>(page_of(&KX2node_mdb_gearbox_aggc, i), "ComboBox_grbx_mode_aggc"); }, 1,
          1670, 0x0703},
@@ -471,7 +472,7 @@ TEST_F(Kx2Mdb, PhaseShiftButtonSendsAgain)
     page_create(&KX2node_mdb_gearbox, 0, &area);
     link.take();
     for (int i = 0; i < 2; ++i) {
-        page<TKX2Frame_mdb_gearbox>(&KX2node_mdb_gearbox, 0)->BitBtn_invia_sfasamento->click();
+        named<QPushButton>(page_of(&KX2node_mdb_gearbox, 0), "BitBtn_invia_sfasamento")->click();
         EXPECT_EQ(writes(), (Writes{{0x0444, 1234}}));
     }
 }
@@ -501,12 +502,12 @@ TEST_F(Kx2Mdb, VisibilityRules)
                     !f->GroupBox_fault_reaction->isHidden();
          }},
         {"gear box in the drive window", KX2_BUS_MODBUS, 0, &KX2node_mdb_gearbox,
-         [] { return !page<TKX2Frame_mdb_gearbox>(&KX2node_mdb_gearbox, 0)->Panel_invia_sfasa->isHidden(); }},
+         [] { return !named<QWidget>(page_of(&KX2node_mdb_gearbox, 0), "Panel_invia_sfasa")->isHidden(); }},
         {"gear box in the file window", KX2_BUS_MODBUS, 1, &KX2node_mdb_gearbox,
          [] {
-             auto* f = page<TKX2Frame_mdb_gearbox>(&KX2node_mdb_gearbox, 1);
-             return f->Panel_invia_sfasa->isHidden() && f->Panel_grbx_enc_master_dat->text() == "-----" &&
-                    !f->Timer_com->isActive();
+             Vpage* f = page_of(&KX2node_mdb_gearbox, 1);
+             return named<QWidget>(f, "Panel_invia_sfasa")->isHidden() &&
+                    named<QLabel>(f, "Panel_grbx_enc_master_dat")->text() == "-----" && !fb_timer_active(f);
          }},
         {"state page in the file window", KX2_BUS_MODBUS, 1, &KX2node_mdb_stm,
          [] {
