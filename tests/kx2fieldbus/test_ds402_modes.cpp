@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -200,16 +201,15 @@ TEST_F(Kx2Ds402Modes, EncoderTypeMapping)
         SCOPED_TRACE(c.value);
         for (int image : {0, 1}) {
             kx2_set_image16(image, 1674, c.value);
-            auto* g = static_cast<TKX2Frame_CanDS402_GearBox*>(make(&KX2node_ds402_gearbox, image));
-            EXPECT_EQ(g->mode_enc->box->currentIndex(), c.item);
+            Vpage* g = make(&KX2node_ds402_gearbox, image);
+            EXPECT_EQ(named<QComboBox>(g, "ComboBox_grbx_mode_enc")->currentIndex(), c.item);
             EXPECT_TRUE(link.take(4).empty()) << "showing a value sends nothing";
             page_destroy(&KX2node_ds402_gearbox, image);
         }
     }
     link.set_edit_state(0x09);
     kx2_set_image16(0, 1674, 7);
-    auto* g = static_cast<TKX2Frame_CanDS402_GearBox*>(make(&KX2node_ds402_gearbox, 0));
-    g->mode_enc->box->setCurrentIndex(1);
+    pick(named<QComboBox>(make(&KX2node_ds402_gearbox, 0), "ComboBox_grbx_mode_enc"), 1);
     EXPECT_EQ(kx2_image16(0, 1674), 1);
     EXPECT_EQ(writes(), (Writes{{0x2204, 1}}));
     page_destroy(&KX2node_ds402_gearbox, 0);
@@ -228,7 +228,7 @@ TEST_F(Kx2Ds402Modes, EditorsFollowOnlyTheMasterLiveValuesAlways)
         kx2_set_image16(0, 7144, 0);
         KX2rt.meas_imp_encoder = KX2rt.can_6064 = KX2rt.position_error = 0;
         KX2rt.can_6077 = 0;
-        auto* g = static_cast<TKX2Frame_CanDS402_GearBox*>(make(&KX2node_ds402_gearbox, 0));
+        Vpage* g = make(&KX2node_ds402_gearbox, 0);
         Vpage* t = make(&KX2node_ds402_torque, 0);
         link.set_polled16(1674, 2);
         link.set_polled16(1666, std::uint16_t(-7));
@@ -238,14 +238,14 @@ TEST_F(Kx2Ds402Modes, EditorsFollowOnlyTheMasterLiveValuesAlways)
         KX2rt.position_error_l = -6;
         KX2rt.can_6077_l = -250;
         link.tick(10);
-        g->tick();
+        fb_tick(g);
         fb_tick(t);
-        EXPECT_EQ(g->mode_enc->box->currentIndex(), master ? 2 : 0);
-        EXPECT_EQ(g->ratio_num->memo()->text(), master ? "-7" : "3");
+        EXPECT_EQ(named<QComboBox>(g, "ComboBox_grbx_mode_enc")->currentIndex(), master ? 2 : 0);
+        EXPECT_EQ(memo_of(g, "FlowPanel_grbx_ratio_num")->text(), master ? "-7" : "3");
         EXPECT_EQ(named<QComboBox>(t, "ComboBox_torque_profile_type")->currentIndex(), master ? 0 : 1);
-        EXPECT_EQ(g->Panel_grbx_enc_master_dat->text(), "-12");
-        EXPECT_EQ(g->Panel_pos_mis_dat->text(), "345");
-        EXPECT_EQ(g->Panel_pos_error_dat->text(), "-6");
+        EXPECT_EQ(named<QLabel>(g, "Panel_grbx_enc_master_dat")->text(), "-12");
+        EXPECT_EQ(named<QLabel>(g, "Panel_pos_mis_dat")->text(), "345");
+        EXPECT_EQ(named<QLabel>(g, "Panel_pos_error_dat")->text(), "-6");
         EXPECT_EQ(named<QLabel>(t, "Panel_prf_torque_actual_value_dat")->text(), "-250");
         EXPECT_TRUE(link.take(4).empty()) << "a followed value is not sent back";
         page_destroy(&KX2node_ds402_gearbox, 0);
@@ -261,11 +261,12 @@ TEST_F(Kx2Ds402Modes, BitOnlyEditsKeepTheOtherBits)
     link.set_edit_state(0x09);
     kx2_set_image16(0, 1664, 0x8000);
     kx2_set_image16(0, 7192, 0x00F0);
-    auto* s = static_cast<TKX2Frame_CanDS402_GearBox_sgnc*>(make(&KX2node_ds402_gearbox_sgnc, 0));
+    Vpage* s = make(&KX2node_ds402_gearbox_sgnc, 0);
+    auto* pos_type = named<QComboBox>(s, "ComboBox_grbx_pos_sgnc_as_rel");
     Vpage* p = make(&KX2node_ds402_profile_vel, 0);
     auto* enable_error = named<QCheckBox>(p, "CheckBox_enable_error_vel");
-    EXPECT_EQ(s->pos_sgnc_as_rel->box->currentIndex(), 0);
-    s->pos_sgnc_as_rel->box->setCurrentIndex(1);
+    EXPECT_EQ(pos_type->currentIndex(), 0);
+    pick(pos_type, 1);
     EXPECT_EQ(kx2_image16(0, 1664), 0x8001);
     EXPECT_EQ(writes(), (Writes{{0x2205, 0x8001}}));
     EXPECT_FALSE(enable_error->isChecked());
@@ -277,9 +278,9 @@ TEST_F(Kx2Ds402Modes, BitOnlyEditsKeepTheOtherBits)
     link.set_edit_state(0x01);
     link.set_polled16(1664, 0x0F00);  // bit 0 cleared by the drive, other bits its own
     link.tick(10);
-    s->tick();
+    fb_tick(s);
     EXPECT_EQ(kx2_image16(0, 1664), 0x8000);
-    EXPECT_EQ(s->pos_sgnc_as_rel->box->currentIndex(), 0);
+    EXPECT_EQ(pos_type->currentIndex(), 0);
     EXPECT_TRUE(link.take(4).empty());
 }
 
@@ -298,9 +299,9 @@ TEST_F(Kx2Ds402Modes, PhaseShiftButtonObeysTheColourRule)
         set_image32(0, 1456, 1234);
         for (std::uint8_t e : {std::uint8_t(0x09), std::uint8_t(0x01)}) {
             link.set_edit_state(e);
-            auto* f = static_cast<TKX2Frame_mdb_gearbox*>(make(c.node, 0));
-            EXPECT_EQ(f->BitBtn_invia_sfasamento->isEnabled(), e == 0x09);
-            f->BitBtn_invia_sfasamentoClick();
+            auto* send = named<QPushButton>(make(c.node, 0), "BitBtn_invia_sfasamento");
+            EXPECT_EQ(send->isEnabled(), e == 0x09);
+            emit send->clicked();  // also a click that reaches the locked button
             EXPECT_EQ(writes(), e == 0x09 ? (Writes{{c.index, 1234}}) : Writes{});
             page_destroy(c.node, 0);
         }
@@ -315,7 +316,7 @@ TEST_F(Kx2Ds402Modes, EditorRanges)
     set_image32(0, 7172, 5);
     kx2_set_image16(0, 1668, 4);
     Vpage* v = make(&KX2node_ds402_vel_mode, 0);
-    auto* g = static_cast<TKX2Frame_CanDS402_GearBox*>(make(&KX2node_ds402_gearbox, 0));
+    Vpage* g = make(&KX2node_ds402_gearbox, 0);
     named<QTabWidget>(v, "PageControl_prf_vel_control")->setCurrentIndex(1);
     QLineEdit* dimension_num = memo_of(v, "FlowPanel_vl_dimension_factor_num");
     for (const char* text : {"0", "-2147483648"}) {
@@ -326,13 +327,13 @@ TEST_F(Kx2Ds402Modes, EditorRanges)
     }
     {
         ExpectMessages refused([](const UiMessage&) { return true; }, UI_ID_OK, ExpectMessages::Required);
-        type_enter(g->ratio_den, "0");
+        type_enter(memo_of(g, "FlowPanel_grbx_ratio_den"), "0");
         EXPECT_EQ(kx2_image16(0, 1668), 4);
     }
     link.take();
     type_enter_line(dimension_num, "-2147483647");
     EXPECT_EQ(image32(0, 7172), 0x80000001u);
-    type_enter(g->ratio_num, "-32768");
+    type_enter(memo_of(g, "FlowPanel_grbx_ratio_num"), "-32768");
     EXPECT_EQ(kx2_image16(0, 1666), 0x8000);
     const Writes w = writes();
     EXPECT_NE(std::find(w.begin(), w.end(), std::pair<std::uint16_t, std::uint32_t>{0x604C, 0x80000001u}), w.end());
@@ -348,13 +349,14 @@ TEST_F(Kx2Ds402Modes, FileWindow)
     Vpage* v = make(&KX2node_ds402_vel_mode, 1);
     Vpage* p = make(&KX2node_ds402_profile_vel, 1);
     Vpage* t = make(&KX2node_ds402_torque, 1);
-    auto* g = static_cast<TKX2Frame_CanDS402_GearBox*>(make(&KX2node_ds402_gearbox, 1));
+    Vpage* g = make(&KX2node_ds402_gearbox, 1);
     EXPECT_EQ(named<QLabel>(v, "Panel_vel_mode_velocity_demand_dat")->text(), "-15");
     EXPECT_EQ(named<QLabel>(v, "Panel_vel_mode_control_effort_dat")->text(), "8");
-    for (QLabel* l : {named<QLabel>(p, "Panel_prf_vel_velocity_actual_value_dat"),
-                      named<QLabel>(p, "Panel_prf_vel_velocity_demand_value_dat"),
-                      named<QLabel>(t, "Panel_prf_torque_actual_value_dat"), g->Panel_grbx_enc_master_dat,
-                      g->Panel_pos_mis_dat, g->Panel_pos_error_dat})
+    for (QLabel* l :
+         {named<QLabel>(p, "Panel_prf_vel_velocity_actual_value_dat"),
+          named<QLabel>(p, "Panel_prf_vel_velocity_demand_value_dat"),
+          named<QLabel>(t, "Panel_prf_torque_actual_value_dat"), named<QLabel>(g, "Panel_grbx_enc_master_dat"),
+          named<QLabel>(g, "Panel_pos_mis_dat"), named<QLabel>(g, "Panel_pos_error_dat")})
         EXPECT_EQ(l->text(), "-----") << l->objectName().toStdString();
     for (Vpage* f : std::initializer_list<Vpage*>{v, p, t, g}) {
         EXPECT_FALSE(fb_timer_active(f));

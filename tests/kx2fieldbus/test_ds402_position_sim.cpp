@@ -96,8 +96,8 @@ TEST_F(Ds402PosSim, WhatTheMasterRewritesShows)
          }},
         {&KX2node_ds402_gearbox, 1666, 2,
          [](Vpage* p, int numerator) {
-             auto* f = dynamic_cast<TKX2Frame_CanDS402_GearBox*>(p);
-             return f && f->ratio_num->memo()->text() == QString::number(numerator);
+             QLineEdit* num = p ? memo_of(p, "FlowPanel_grbx_ratio_num") : nullptr;
+             return num && num->text() == QString::number(numerator);
          }},
         {&KX2node_ds402_homing, 7152, 1,
          [](Vpage* p, int method) {

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <functional>
 #include <string>
 
@@ -14,13 +16,11 @@
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/KX2Frm_mdb_ctrl.h"
 #include "kx2/fieldbus/KX2Frm_mdb_ctrl_var.h"
-#include "kx2/fieldbus/KX2Frm_mdb_gearbox.h"
-#include "kx2/fieldbus/KX2Frm_mdb_gearbox_aggc.h"
-#include "kx2/fieldbus/KX2Frm_mdb_gearbox_sgnc.h"
 #include "kx2/fieldbus/KX2Frm_mdb_speed_rampe.h"
 #include "kx2/fieldbus/KX2Frm_mdb_stm.h"
 #include "kx2/fieldbus/KX2Frm_mdb_torque.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
 #include "testutil.h"
@@ -297,7 +297,7 @@ TEST_F(Kx2Mdb, SharedWordBits)
          [](int i) { page<TKX2Frame_mdb_speed_rampe>(&KX2node_mdb_rampe, i)->CheckBox_enable_rampe_S->click(); }},
         {"position type", &KX2node_mdb_gearbox_sgnc, 1664, 0x0700, 0x8000, 0x8001,
          [](int i) {
-             page<TKX2Frame_mdb_gearbox_sgnc>(&KX2node_mdb_gearbox_sgnc, i)->pos_sgnc_as_rel->box->setCurrentIndex(1);
+             pick(named<QComboBox>(page_of(&KX2node_mdb_gearbox_sgnc, i), "ComboBox_grbx_pos_sgnc_as_rel"), 1);
          }},
     };
     link.set_edit_state(0x09);
@@ -315,6 +315,39 @@ TEST_F(Kx2Mdb, SharedWordBits)
     }
 }
 
+// The Disengaging page shows the whole position type word beside its combo box: at each
+// show (either image), and again when the drive's bit 0 comes in; after a pick the panel
+// keeps the word it showed until the next show.
+TEST_F(Kx2Mdb, PositionTypeWordPanel)
+{
+    kx2_set_image16(0, 1664, 0x8000);
+    kx2_set_image16(1, 1664, 0x1234);
+    page_create(&KX2node_mdb_gearbox_sgnc, 0, &area);
+    page_create(&KX2node_mdb_gearbox_sgnc, 1, &area);
+    Vpage* f = page_of(&KX2node_mdb_gearbox_sgnc, 0);
+    auto* word = named<QLabel>(f, "Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel");
+    ASSERT_TRUE(word);
+    EXPECT_EQ(word->text(), "8000h");
+    EXPECT_EQ(named<QLabel>(page_of(&KX2node_mdb_gearbox_sgnc, 1), "Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel")->text(),
+              "1234h");
+
+    link.set_edit_state(0x09);
+    pick(named<QComboBox>(f, "ComboBox_grbx_pos_sgnc_as_rel"), 1);
+    EXPECT_EQ(kx2_image16(0, 1664), 0x8001);
+    link.tick(10);
+    fb_tick(f);
+    EXPECT_EQ(word->text(), "8000h");
+    page_show_values(&KX2node_mdb_gearbox_sgnc, 0);
+    EXPECT_EQ(word->text(), "8001h");
+
+    link.set_edit_state(0x01);
+    link.set_polled16(1664, 0x0F00);  // bit 0 cleared by the drive, other bits its own
+    link.tick(10);
+    fb_tick(f);
+    EXPECT_EQ(kx2_image16(0, 1664), 0x8000);
+    EXPECT_EQ(word->text(), "8000h");
+}
+
 // ---- pages: what edits write ------------------------------------------------------------
 
 // A typed value lands in its field and goes out as one write (a 32-bit value from the
@@ -324,7 +357,7 @@ TEST_F(Kx2Mdb, EditorsWriteTheirRegisters)
     struct Case {
         const char* name;
         const _Page_Node* node;
-        std::function<Kx2fb_edit*()> edit;
+        std::function<QLineEdit*()> edit;
         const char* text;
         std::size_t offset;
         int width;
@@ -332,28 +365,29 @@ TEST_F(Kx2Mdb, EditorsWriteTheirRegisters)
         std::uint16_t reg;
     } cases[] = {
         {"halt deceleration", &KX2node_mdb_ctrl_var,
-         [] { return page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0)->decel_halt; }, "250000", 6388, 4, 250000,
-         0x0404},
+         [] { return page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0)->decel_halt->memo(); }, "250000", 6388, 4,
+         250000, 0x0404},
         {"fault torque limit", &KX2node_mdb_ctrl_var,
-         [] { return page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0)->emerg_lim_torque; }, "12.5", 6400, 2, 125,
-         0x0418},
+         [] { return page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0)->emerg_lim_torque->memo(); }, "12.5", 6400,
+         2, 125, 0x0418},
         {"ratio numerator", &KX2node_mdb_gearbox,
-         [] { return page<TKX2Frame_mdb_gearbox>(&KX2node_mdb_gearbox, 0)->ratio_num; }, "-32768", 1666, 2, 0x8000,
-         0x0701},
+         [] { return memo_of(page_of(&KX2node_mdb_gearbox, 0), "FlowPanel_grbx_ratio_num"); }, "-32768", 1666, 2,
+         0x8000, 0x0701},
         {"encoder impulses", &KX2node_mdb_gearbox,
-         [] { return page<TKX2Frame_mdb_gearbox>(&KX2node_mdb_gearbox, 0)->enc_imp; }, "268435456", 1676, 4, 268435456,
-         0x0706},
+         [] { return memo_of(page_of(&KX2node_mdb_gearbox, 0), "FlowPanel_grbx_enc_imp"); }, "268435456", 1676, 4,
+         268435456, 0x0706},
         {"engaging jerk", &KX2node_mdb_gearbox_aggc,
-         [] { return page<TKX2Frame_mdb_gearbox_aggc>(&KX2node_mdb_gearbox_aggc, 0)->vel_aggc_jerk; }, "2147483647",
+         [] { return memo_of(page_of(&KX2node_mdb_gearbox_aggc, 0), "FlowPanel_grbx_vel_aggc_jerk"); }, "2147483647",
          1684, 4, 2147483647u, 0x070A},
         {"disengaging position", &KX2node_mdb_gearbox_sgnc,
-         [] { return page<TKX2Frame_mdb_gearbox_sgnc>(&KX2node_mdb_gearbox_sgnc, 0)->pos_sgnc_quota; }, "-5", 1704, 4,
+         [] { return memo_of(page_of(&KX2node_mdb_gearbox_sgnc, 0), "FlowPanel_grbx_pos_sgnc_quota"); }, "-5", 1704, 4,
          0xFFFFFFFBu, 0x0712},
         {"CCW deceleration", &KX2node_mdb_rampe,
-         [] { return page<TKX2Frame_mdb_speed_rampe>(&KX2node_mdb_rampe, 0)->decel_ccw; }, "777", 1580, 4, 777, 0x0519},
+         [] { return page<TKX2Frame_mdb_speed_rampe>(&KX2node_mdb_rampe, 0)->decel_ccw->memo(); }, "777", 1580, 4, 777,
+         0x0519},
         {"internal torque", &KX2node_mdb_torque,
-         [] { return page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 0)->coppia_interna; }, "-250.0", 5370, 2, 0xF63C,
-         0x0803},
+         [] { return page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 0)->coppia_interna->memo(); }, "-250.0", 5370, 2,
+         0xF63C, 0x0803},
     };
     link.set_edit_state(0x09);
     for (const Case& c : cases) {
@@ -406,13 +440,14 @@ TEST_F(Kx2Mdb, CombosWriteTheirValue)
          [](int i) { return page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, i)->modo_fault_reaction->box; }, 1,
          6402, 0x0415},
         {&KX2node_mdb_gearbox,
-         [](int i) { return page<TKX2Frame_mdb_gearbox>(&KX2node_mdb_gearbox, i)->mode_enc->box; }, 2, 1674, 0x0705},
+         [](int i) { return named<QComboBox>(page_of(&KX2node_mdb_gearbox, i), "ComboBox_grbx_mode_enc"); }, 2, 1674,
+         0x0705},
         {&KX2node_mdb_gearbox_aggc,
-         [](int i) { return page<TKX2Frame_mdb_gearbox_aggc>(&KX2node_mdb_gearbox_aggc, i)->mode_aggc->box; }, 1, 1670,
-         0x0703},
+         [](int i) { return named<QComboBox>(page_of(&KX2node_mdb_gearbox_aggc, i), "ComboBox_grbx_mode_aggc"); }, 1,
+         1670, 0x0703},
         {&KX2node_mdb_gearbox_sgnc,
-         [](int i) { return page<TKX2Frame_mdb_gearbox_sgnc>(&KX2node_mdb_gearbox_sgnc, i)->mode_sgnc->box; }, 2, 1672,
-         0x0704},
+         [](int i) { return named<QComboBox>(page_of(&KX2node_mdb_gearbox_sgnc, i), "ComboBox_grbx_mode_sgnc"); }, 2,
+         1672, 0x0704},
     };
     link.set_edit_state(0x09);
     for (const Case& c : cases) {
@@ -421,7 +456,7 @@ TEST_F(Kx2Mdb, CombosWriteTheirValue)
             kx2_set_image16(image, c.offset, 0);
             page_create(c.node, image, &area);
             link.take();
-            c.box(image)->setCurrentIndex(c.item);
+            pick(c.box(image), c.item);
             EXPECT_EQ(kx2_image16(image, c.offset), c.item);
             EXPECT_EQ(writes(), (image == 0 ? Writes{{c.reg, std::uint32_t(c.item)}} : Writes{}));
             page_destroy(c.node, image);
@@ -437,7 +472,7 @@ TEST_F(Kx2Mdb, PhaseShiftButtonSendsAgain)
     page_create(&KX2node_mdb_gearbox, 0, &area);
     link.take();
     for (int i = 0; i < 2; ++i) {
-        page<TKX2Frame_mdb_gearbox>(&KX2node_mdb_gearbox, 0)->BitBtn_invia_sfasamento->click();
+        named<QPushButton>(page_of(&KX2node_mdb_gearbox, 0), "BitBtn_invia_sfasamento")->click();
         EXPECT_EQ(writes(), (Writes{{0x0444, 1234}}));
     }
 }
@@ -467,12 +502,12 @@ TEST_F(Kx2Mdb, VisibilityRules)
                     !f->GroupBox_fault_reaction->isHidden();
          }},
         {"gear box in the drive window", KX2_BUS_MODBUS, 0, &KX2node_mdb_gearbox,
-         [] { return !page<TKX2Frame_mdb_gearbox>(&KX2node_mdb_gearbox, 0)->Panel_invia_sfasa->isHidden(); }},
+         [] { return !named<QWidget>(page_of(&KX2node_mdb_gearbox, 0), "Panel_invia_sfasa")->isHidden(); }},
         {"gear box in the file window", KX2_BUS_MODBUS, 1, &KX2node_mdb_gearbox,
          [] {
-             auto* f = page<TKX2Frame_mdb_gearbox>(&KX2node_mdb_gearbox, 1);
-             return f->Panel_invia_sfasa->isHidden() && f->Panel_grbx_enc_master_dat->text() == "-----" &&
-                    !f->Timer_com->isActive();
+             Vpage* f = page_of(&KX2node_mdb_gearbox, 1);
+             return named<QWidget>(f, "Panel_invia_sfasa")->isHidden() &&
+                    named<QLabel>(f, "Panel_grbx_enc_master_dat")->text() == "-----" && !fb_timer_active(f);
          }},
         {"state page in the file window", KX2_BUS_MODBUS, 1, &KX2node_mdb_stm,
          [] {

@@ -69,11 +69,8 @@ protected:
                     continue;  // only in the Modbus tree
                 open_page(p.node);
                 await_polls();
-                QWidget* area = w->ScrollBox_Menu->widget();
-                QWidget* frame = area->findChild<TKX2Frame_fbus*>();
-                if (!frame)
-                    frame = area->findChild<TKX2Frame_mdb_control*>();
-                ASSERT_TRUE(frame) << p.file;
+                QWidget* frame = page_of(p.node, 0);
+                ASSERT_TRUE(frame && frame->isVisible()) << p.file;
                 const QString path =
                     out + "/kx2fbpage_" + p.file + (bus ? "_modbus_" : "_nobus_") + names[lang] + ".png";
                 EXPECT_TRUE(frame->grab().save(path)) << path.toStdString();

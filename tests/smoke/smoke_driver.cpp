@@ -2946,6 +2946,15 @@ std::vector<Step> ds402_ctrl_pages()
     return w;
 }
 
+// The master encoder count of the DS402 gear box page when that page is shown.
+QLabel* gearbox_encoder_count()
+{
+    QWidget* page = shown_fbus_page();
+    if (!page || page->objectName() != QLatin1String("TKX2Frame_CanDS402_GearBox"))
+        return nullptr;
+    return page->findChild<QLabel*>(QStringLiteral("Panel_grbx_enc_master_dat"));
+}
+
 // The DS402 gear box, velocity and torque pages; the gear box page's master encoder
 // count follows the turning axis of the simulated drive.
 std::vector<Step> ds402_mode_pages()
@@ -2957,12 +2966,12 @@ std::vector<Step> ds402_mode_pages()
     auto first = std::make_shared<QString>();
     w.push_back({"DS402 gear box: the master encoder count moves", 5000,
                  [first] {
-                     if (auto* f = dynamic_cast<TKX2Frame_CanDS402_GearBox*>(shown_fbus_page()))
-                         *first = f->Panel_grbx_enc_master_dat->text();
+                     if (QLabel* count = gearbox_encoder_count())
+                         *first = count->text();
                  },
                  [first](qint64) {
-                     auto* f = dynamic_cast<TKX2Frame_CanDS402_GearBox*>(shown_fbus_page());
-                     return f && f->Panel_grbx_enc_master_dat->text() != *first;
+                     QLabel* count = gearbox_encoder_count();
+                     return count && count->text() != *first;
                  }});
     return w;
 }

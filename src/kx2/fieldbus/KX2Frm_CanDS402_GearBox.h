@@ -3,25 +3,9 @@
 // They are the Modbus gear box pages built for the DS402 dictionary (one object per
 // list entry, the DS402 ranges, the measured position and position error shown live on
 // the GearBox Mode page); on a drive whose fieldbus is neither CANopen nor EtherCAT
-// they show their values but name, resolve and poll nothing.
-#include "kx2/fieldbus/KX2Frm_mdb_gearbox.h"
-#include "kx2/fieldbus/KX2Frm_mdb_gearbox_aggc.h"
-#include "kx2/fieldbus/KX2Frm_mdb_gearbox_sgnc.h"
-
-class TKX2Frame_CanDS402_GearBox : public TKX2Frame_mdb_gearbox {
-public:
-    explicit TKX2Frame_CanDS402_GearBox(int image);
-};
-
-class TKX2Frame_CanDS402_GearBox_aggc : public TKX2Frame_mdb_gearbox_aggc {
-public:
-    explicit TKX2Frame_CanDS402_GearBox_aggc(int image);
-};
-
-class TKX2Frame_CanDS402_GearBox_sgnc : public TKX2Frame_mdb_gearbox_sgnc {
-public:
-    explicit TKX2Frame_CanDS402_GearBox_sgnc(int image);
-};
+// they show, name and poll nothing. They are built with the Modbus pages
+// (KX2Frm_mdb_gearbox*.cpp).
+#include "core/Vpage.h"
 
 // Factories of the pages' tree nodes.
 Vpage* KX2can_gearbox_make(const _Page_Node* node, int image);
