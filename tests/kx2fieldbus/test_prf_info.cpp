@@ -17,6 +17,7 @@
 #include "kx2/fieldbus/Kx2prfinfo.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/service/Kx2grid.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "model/Kx2rt.h"
 
@@ -171,6 +172,16 @@ P* page(const _Page_Node* node, int image)
     return dynamic_cast<P*>(page_of(node, image));
 }
 
+// The value panels of an identification page.
+QList<QLabel*> ident_values(const Vpage* page)
+{
+    QList<QLabel*> values;
+    for (QLabel* l : page->findChildren<QLabel*>())
+        if (l->objectName().endsWith(QLatin1String("_dat")))
+            values.push_back(l);
+    return values;
+}
+
 std::pair<std::uint16_t, std::uint16_t> obj_read(const Kx2Request& r)
 {
     return {std::uint16_t(r.frame[4] | (r.frame[5] << 8)), std::uint16_t(r.frame[7] | (r.frame[8] << 8))};
@@ -242,10 +253,10 @@ TEST_F(PrfInfo, DriveFileShowsPlaceholdersAndSendsNothing)
         ASSERT_TRUE(page_create(n, 1, &area)) << page_node_title(n, 1);
     link.tick(500);
     for (const _Page_Node* n : net_nodes) {
-        auto* f = dynamic_cast<TKX2Frame_fbus*>(page_of(n, 1));
+        Vpage* f = page_of(n, 1);
         ASSERT_TRUE(f);
-        EXPECT_FALSE(f->Timer_com->isActive());
-        f->tick();
+        EXPECT_FALSE(fb_timer_active(f));
+        fb_tick(f);
     }
     auto* c = page<TKX2Frame_PrfNet_ComDat>(&KX2node_prfnet_com, 1);
     EXPECT_EQ(c->Panel_StationName_dat->text(), "-----");
@@ -253,7 +264,7 @@ TEST_F(PrfInfo, DriveFileShowsPlaceholdersAndSendsNothing)
     EXPECT_EQ(c->Panel_Port2Mac_dat->text(), "00.00.00.00.00.00");
     EXPECT_EQ(c->MaskEditGateway->text(), "  0.  0.  0.  0");
     for (const _Page_Node* n : {&KX2node_prfnet_du_ident, &KX2node_prfnet_do_ident, &KX2node_prfnet_access})
-        for (QLabel* v : page<TKX2Frame_PrfIdent>(n, 1)->values)
+        for (QLabel* v : ident_values(page_of(n, 1)))
             EXPECT_EQ(v->text(), "-----") << v->objectName().toStdString();
     auto* a = page<TKX2Frame_PrfDrv_Alarm>(&KX2node_prfdrv_alarm, 1);
     EXPECT_EQ(a->Panel_alarm_dat->text(), "-----");
@@ -265,7 +276,7 @@ TEST_F(PrfInfo, DriveFileShowsPlaceholdersAndSendsNothing)
 
     kx2_set_image16(1, 90, KX2_BUS_PROFIBUS);
     ASSERT_TRUE(page_create(&KX2node_prfbus_du_ident, 1, &area));
-    for (QLabel* v : page<TKX2Frame_PrfIdent>(&KX2node_prfbus_du_ident, 1)->values)
+    for (QLabel* v : ident_values(page_of(&KX2node_prfbus_du_ident, 1)))
         EXPECT_EQ(v->text(), "-----");
     EXPECT_TRUE(link.take().empty());
 }
@@ -333,11 +344,11 @@ TEST_F(PrfInfo, IdentificationFillAndRefresh)
     std::memcpy(rt_at(&KX2rt.prf_ident_964, 6), &year, 2);
     std::memcpy(rt_at(&KX2rt.prf_ident_964_l, 6), &year, 2);
     ASSERT_TRUE(page_create(&KX2node_prfnet_du_ident, 0, &area));
-    auto* p = page<TKX2Frame_PrfIdent>(&KX2node_prfnet_du_ident, 0);
+    auto* p = page<Descpage>(&KX2node_prfnet_du_ident, 0);
     ASSERT_TRUE(p);
-    EXPECT_EQ(p->value("Panel_Firmware_date_yyyy_dat")->text(), "7E8h");
-    EXPECT_EQ(p->value("Panel_Manufacturer_dat")->text(), "0000h");
-    EXPECT_EQ(p->captions[0]->caption(), "[964,0]Manufacturer");
+    EXPECT_EQ(named<QLabel>(p, "Panel_Firmware_date_yyyy_dat")->text(), "7E8h");
+    EXPECT_EQ(named<QLabel>(p, "Panel_Manufacturer_dat")->text(), "0000h");
+    EXPECT_EQ(named<Upanel>(p, "Panel_Manufacturer")->caption(), "[964,0]Manufacturer");
     link.take();
     link.tick(51);
     p->tick();
@@ -350,19 +361,19 @@ TEST_F(PrfInfo, IdentificationFillAndRefresh)
     const std::uint16_t maker = 42;
     land(&KX2rt.prf_ident_964_l, &maker, 2);
     p->tick();
-    EXPECT_EQ(p->value("Panel_Manufacturer_dat")->text(), "002Ah");
-    EXPECT_EQ(p->value("Panel_Firmware_date_yyyy_dat")->text(), "7E8h");
+    EXPECT_EQ(named<QLabel>(p, "Panel_Manufacturer_dat")->text(), "002Ah");
+    EXPECT_EQ(named<QLabel>(p, "Panel_Firmware_date_yyyy_dat")->text(), "7E8h");
     const std::uint16_t next = 2025;
     land(rt_at(&KX2rt.prf_ident_964_l, 6), &next, 2);
     p->tick();
-    EXPECT_EQ(p->value("Panel_Firmware_date_yyyy_dat")->text(), "07E9h");
+    EXPECT_EQ(named<QLabel>(p, "Panel_Firmware_date_yyyy_dat")->text(), "07E9h");
 
     link.set_connected(false);
     const std::uint16_t other = 7;
     land(&KX2rt.prf_ident_964_l, &other, 2);
     link.tick(100);
     p->tick();
-    EXPECT_EQ(p->value("Panel_Manufacturer_dat")->text(), "002Ah");
+    EXPECT_EQ(named<QLabel>(p, "Panel_Manufacturer_dat")->text(), "002Ah");
     EXPECT_TRUE(link.take().empty());
 }
 
@@ -373,14 +384,14 @@ TEST_F(PrfInfo, AccessServiceAndProfibusFormats)
     KX2rt.prf_ident_965[0] = 3;
     KX2rt.prf_ident_965[1] = 10;
     ASSERT_TRUE(page_create(&KX2node_prfnet_access, 0, &area));
-    auto* a = page<TKX2Frame_PrfIdent>(&KX2node_prfnet_access, 0);
-    EXPECT_EQ(a->value("Panel_max_block_length_dat")->text(), "240");
-    EXPECT_EQ(a->value("Panel_ProfileIdentNumber_0_dat")->text(), "03h");
-    EXPECT_EQ(a->value("Panel_ProfileIdentNumber_1_dat")->text(), "0Ah");
-    EXPECT_EQ(a->captions[4]->caption(), "[965,1]Profile ident. num.[1]");
-    EXPECT_EQ(a->group->title(), "Par Access Service");
-    ASSERT_TRUE(a->group2);
-    EXPECT_EQ(a->group2->title(), "Profile Ident Number");
+    auto* a = page<Descpage>(&KX2node_prfnet_access, 0);
+    EXPECT_EQ(named<QLabel>(a, "Panel_max_block_length_dat")->text(), "240");
+    EXPECT_EQ(named<QLabel>(a, "Panel_ProfileIdentNumber_0_dat")->text(), "03h");
+    EXPECT_EQ(named<QLabel>(a, "Panel_ProfileIdentNumber_1_dat")->text(), "0Ah");
+    EXPECT_EQ(named<Upanel>(a, "Panel_ProfileIdentNumber_1")->caption(), "[965,1]Profile ident. num.[1]");
+    EXPECT_EQ(a->title_group()->title(), "Par Access Service");
+    ASSERT_TRUE(named<QGroupBox>(a, "GroupBox_ProfileIdentNumber"));
+    EXPECT_EQ(named<QGroupBox>(a, "GroupBox_ProfileIdentNumber")->title(), "Profile Ident Number");
     page_destroy(&KX2node_prfnet_access, 0);
 
     link.set_bus_type(KX2_BUS_PROFIBUS);
@@ -388,15 +399,15 @@ TEST_F(PrfInfo, AccessServiceAndProfibusFormats)
     std::memcpy(&KX2rt.prf_ident_964, values, sizeof values);
     std::memcpy(&KX2rt.prf_ident_964_l, values, sizeof values);
     ASSERT_TRUE(page_create(&KX2node_prfbus_du_ident, 0, &area));
-    auto* b = page<TKX2Frame_PrfIdent>(&KX2node_prfbus_du_ident, 0);
-    EXPECT_EQ(b->value("Panel_Manufacturer_dat")->text(), "002Ah");
-    EXPECT_EQ(b->value("Panel_Firmware_version_dat")->text(), "1.00");
-    EXPECT_EQ(b->value("Panel_Firmware_date_yyyy_dat")->text(), "2024");
-    EXPECT_EQ(b->value("Panel_Firmware_date_ddmm_dat")->text(), "1-01");
+    auto* b = page<Descpage>(&KX2node_prfbus_du_ident, 0);
+    EXPECT_EQ(named<QLabel>(b, "Panel_Manufacturer_dat")->text(), "002Ah");
+    EXPECT_EQ(named<QLabel>(b, "Panel_Firmware_version_dat")->text(), "1.00");
+    EXPECT_EQ(named<QLabel>(b, "Panel_Firmware_date_yyyy_dat")->text(), "2024");
+    EXPECT_EQ(named<QLabel>(b, "Panel_Firmware_date_ddmm_dat")->text(), "1-01");
     const std::uint16_t version = 215;
     land(rt_at(&KX2rt.prf_ident_964_l, 4), &version, 2);
     b->tick();
-    EXPECT_EQ(b->value("Panel_Firmware_version_dat")->text(), "2.15");  // the same format on refresh
+    EXPECT_EQ(named<QLabel>(b, "Panel_Firmware_version_dat")->text(), "2.15");  // the same format on refresh
 }
 
 // The alarm word: shown and listed when it changes, an identical reply repaints nothing,
@@ -476,9 +487,10 @@ TEST_F(PrfInfo, PagesKeepStillUnderAnotherFieldbus)
     link.set_bus_type(KX2_BUS_CANOPEN);
     for (const _Page_Node* n : net_nodes) {
         ASSERT_TRUE(page_create(n, 0, &area));
-        auto* f = dynamic_cast<TKX2Frame_fbus*>(page_of(n, 0));
+        Vpage* f = page_of(n, 0);
+        ASSERT_TRUE(f);
         link.tick(100);
-        f->tick();
+        fb_tick(f);
     }
     EXPECT_TRUE(link.take().empty());
 }

@@ -15,6 +15,7 @@
 #include "kx2/fieldbus/KX2Frm_PrfNet_ComDat.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/service/Kx2grid.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2simwindow.h"
 #include "model/Kx2busx.h"
 #include "testutil.h"
@@ -29,6 +30,11 @@ protected:
     P* shown()
     {
         return w->ScrollBox_Menu->widget()->findChild<P*>();
+    }
+    // The page shown, found by its object name.
+    QWidget* shown(const char* name)
+    {
+        return w->ScrollBox_Menu->widget()->findChild<QWidget*>(QString::fromLatin1(name));
     }
 };
 
@@ -66,23 +72,23 @@ TEST_F(PrfInfoSim, ProfinetDriveInformation)
     EXPECT_TRUE(pump_until([c] { return c->Panel_StationName_dat->text() == "renamed"; }));
 
     open_page(&KX2node_prfnet_du_ident);
-    auto* du = shown<TKX2Frame_PrfNet_DU_Ident>();
+    auto* du = shown("TKX2Frame_PrfNet_DU_Ident");
     ASSERT_TRUE(du);
-    EXPECT_TRUE(pump_until([du] { return du->value("Panel_Manufacturer_dat")->text() == "002Ah"; }));
-    EXPECT_TRUE(pump_until([du] { return du->value("Panel_Firmware_date_yyyy_dat")->text() == "07E8h"; }));
-    EXPECT_EQ(du->value("Panel_Firmware_version_dat")->text(), "0066h");
+    EXPECT_TRUE(pump_until([du] { return named<QLabel>(du, "Panel_Manufacturer_dat")->text() == "002Ah"; }));
+    EXPECT_TRUE(pump_until([du] { return named<QLabel>(du, "Panel_Firmware_date_yyyy_dat")->text() == "07E8h"; }));
+    EXPECT_EQ(named<QLabel>(du, "Panel_Firmware_version_dat")->text(), "0066h");
 
     open_page(&KX2node_prfnet_do_ident);
-    auto* dobj = shown<TKX2Frame_PrfNet_DO_Ident>();
+    auto* dobj = shown("TKX2Frame_PrfNet_DO_Ident");
     ASSERT_TRUE(dobj);
-    EXPECT_TRUE(pump_until([dobj] { return dobj->value("Panel_DO_ID_dat")->text() == "0007h"; }));
-    EXPECT_EQ(dobj->value("Panel_Drive_unit_type_dat")->text(), "0201h");
+    EXPECT_TRUE(pump_until([dobj] { return named<QLabel>(dobj, "Panel_DO_ID_dat")->text() == "0007h"; }));
+    EXPECT_EQ(named<QLabel>(dobj, "Panel_Drive_unit_type_dat")->text(), "0201h");
 
     open_page(&KX2node_prfnet_access);
-    auto* acc = shown<TKX2Frame_PrfNet_AccServ>();
+    auto* acc = shown("TKX2Frame_PrfNet_AccServ");
     ASSERT_TRUE(acc);
-    EXPECT_TRUE(pump_until([acc] { return acc->value("Panel_max_block_length_dat")->text() == "240"; }));
-    EXPECT_TRUE(pump_until([acc] { return acc->value("Panel_ProfileIdentNumber_1_dat")->text() == "0Ah"; }));
+    EXPECT_TRUE(pump_until([acc] { return named<QLabel>(acc, "Panel_max_block_length_dat")->text() == "240"; }));
+    EXPECT_TRUE(pump_until([acc] { return named<QLabel>(acc, "Panel_ProfileIdentNumber_1_dat")->text() == "0Ah"; }));
 
     {
         std::lock_guard<std::mutex> g(sim->m);
@@ -108,12 +114,12 @@ TEST_F(PrfInfoSim, ProfibusDriveInformation)
 {
     connect_window(2, KX2_BUS_PROFIBUS);
     open_page(&KX2node_prfbus_du_ident);
-    auto* du = shown<TKX2Frame_PrfBus_DU_Ident>();
+    auto* du = shown("TKX2Frame_PrfBus_DU_Ident");
     ASSERT_TRUE(du);
-    EXPECT_TRUE(pump_until([du] { return du->value("Panel_Firmware_version_dat")->text() == "1.02"; }));
-    EXPECT_TRUE(pump_until([du] { return du->value("Panel_Firmware_date_ddmm_dat")->text() == "15-03"; }));
-    EXPECT_EQ(du->value("Panel_Firmware_date_yyyy_dat")->text(), "2024");
-    EXPECT_EQ(du->value("Panel_ProfileIdentNumber_0_dat")->text(), "03h");
+    EXPECT_TRUE(pump_until([du] { return named<QLabel>(du, "Panel_Firmware_version_dat")->text() == "1.02"; }));
+    EXPECT_TRUE(pump_until([du] { return named<QLabel>(du, "Panel_Firmware_date_ddmm_dat")->text() == "15-03"; }));
+    EXPECT_EQ(named<QLabel>(du, "Panel_Firmware_date_yyyy_dat")->text(), "2024");
+    EXPECT_EQ(named<QLabel>(du, "Panel_ProfileIdentNumber_0_dat")->text(), "03h");
     {
         std::lock_guard<std::mutex> g(sim->m);
         sim->set_prf_alarms(1u << 23);

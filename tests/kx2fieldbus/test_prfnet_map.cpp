@@ -623,7 +623,7 @@ TEST_F(PrfnetMap, DriveFilePages)
     auto* custom = open<TKX2Frame_PrfNet_MapCustom>(&KX2node_prfnet_map_custom, 1);
     ASSERT_TRUE(active && custom);
     for (auto* page : {static_cast<TKX2Frame_prfnet_map*>(active), static_cast<TKX2Frame_prfnet_map*>(custom)}) {
-        EXPECT_FALSE(page->Timer_com->isActive());
+        EXPECT_FALSE(page->tick_timer()->isActive());
         for (QLabel* l : {page->Panel_NumSet_dat, page->Panel_NumMis_dat, page->Panel_telegram_dat})
             EXPECT_EQ(l->text(), "---");
         link.tick(100);

@@ -19,6 +19,7 @@
 #include "kx2/fieldbus/Kx2prfdrv.h"
 #include "kx2/main/KX2main_remote.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
 #include "model/Busstm.h"
@@ -124,11 +125,11 @@ protected:
         link.take();
         return dynamic_cast<P*>(page_of(node, image));
     }
-    void ticks(TKX2Frame_fbus* f, int n = 1)
+    void ticks(Vpage* f, int n = 1)
     {
         for (int i = 0; i < n; ++i) {
             link.tick(10);
-            f->tick();
+            fb_tick(f);
         }
     }
     Kx2FakeLink link;
@@ -190,7 +191,7 @@ TEST_F(PrfPages, StatePagesOfTheFileAndOfAnotherBus)
         ASSERT_TRUE(f);
         for (QLabel* l : {f->Panel_prf_control_word, f->Panel_prf_status_word, f->Panel_state_machine_dat})
             EXPECT_EQ(l->text(), "-----");
-        EXPECT_FALSE(f->Timer_com->isActive());
+        EXPECT_FALSE(fb_timer_active(f));
         page_destroy(node, 1);
     }
     // A Profinet page while the drive reports Profibus: no labels, nothing asked.

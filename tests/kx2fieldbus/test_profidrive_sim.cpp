@@ -27,10 +27,15 @@ protected:
     PrfSim() : Kx2SimWindow("profidrive_sim") {}
     ~PrfSim() override { Qx.cm.access = saved_access; }
 
+    // The page of that class shown (found by type: a page on the description page has no
+    // meta-object of its own).
     template <class P>
     P* shown()
     {
-        return w->ScrollBox_Menu->widget()->findChild<P*>();
+        for (QWidget* c : w->ScrollBox_Menu->widget()->findChildren<QWidget*>())
+            if (auto* p = dynamic_cast<P*>(c))
+                return p;
+        return nullptr;
     }
     std::uint16_t sim_zsw1()
     {

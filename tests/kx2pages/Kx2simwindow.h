@@ -126,19 +126,22 @@ protected:
     // Waits until a fieldbus page shows the drive's values: a few rounds of the window
     // (the status words some pages show), then, for a page that polls lists of its own,
     // their answers. A page that has asked for no list in five of its ticks polls none.
-    void await_fbus_page(TKX2Frame_fbus* fb)
+    void await_fbus_page(QObject* page, QTimer* timer, const std::function<std::uint32_t()>& last_request)
     {
         await_served(6);
-        if (!fb->Timer_com->isActive())
+        if (!timer || !timer->isActive())
             return;
         auto ticks = std::make_shared<int>(0);
-        const QMetaObject::Connection counting =
-            QObject::connect(fb->Timer_com, &QTimer::timeout, fb, [ticks] { ++*ticks; });
-        const bool ticked = pump_until([&] { return *ticks >= 2 && (fb->last_request != 0 || *ticks >= 5); }, 30000);
+        const QMetaObject::Connection counting = QObject::connect(timer, &QTimer::timeout, page, [ticks] { ++*ticks; });
+        const bool ticked = pump_until([&] { return *ticks >= 2 && (last_request() != 0 || *ticks >= 5); }, 30000);
         QObject::disconnect(counting);
         ASSERT_TRUE(ticked) << "page ticks: " << *ticks;
-        if (fb->last_request != 0)
+        if (last_request() != 0)
             await_polls();
+    }
+    void await_fbus_page(TKX2Frame_fbus* fb)
+    {
+        await_fbus_page(fb, fb->Timer_com, [fb] { return fb->last_request; });
     }
 
     using Shot = std::pair<const _Page_Node*, const char*>;
@@ -161,6 +164,8 @@ protected:
                 ASSERT_TRUE(page) << file;
                 if (auto* fb = dynamic_cast<TKX2Frame_fbus*>(page))
                     await_fbus_page(fb);
+                else if (auto* d = dynamic_cast<Descpage*>(page))
+                    await_fbus_page(d, d->tick_timer(), [d] { return d->last_request(); });
                 else
                     await_polls();
                 if (check)

@@ -1,226 +1,178 @@
 // Profidrive identification and access-service pages.
 #include "kx2/fieldbus/KX2Frm_PrfIdent.h"
 
-#include <QGroupBox>
-#include <cstring>
+#include <QLabel>
 #include <mutex>
 
-#include "controls/Utxgraph.h"
+#include "core/Linkedit.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/fieldbus/Kx2prfdrv.h"
+#include "kx2/fieldbus/Kx2prfinfo.h"
+#include "core/Globvar.h"
+#include "core/Setdat.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2rt.h"
+#include "platform/Ucontrols.h"
 #include "platform/Uix.h"
-
-using kx2::L;
 
 namespace {
 
 using F = Kx2prf_fmt;
 
-std::uint8_t* rt(void* field, std::size_t byte) { return static_cast<std::uint8_t*>(field) + byte; }
-
-#define IDENT_ROW(caption, array, k, fill, refresh)                                                                    \
-    Kx2prf_ident_row                                                                                                   \
-    {                                                                                                                  \
-        caption, caption "_dat", rt(&KX2rt.array, 2 * (k)), rt(&KX2rt.array##_l, 2 * (k)), 2, fill, refresh, nullptr   \
-    }
-#define PROFILE_ROW(k)                                                                                                 \
-    Kx2prf_ident_row                                                                                                   \
-    {                                                                                                                  \
-        "Panel_ProfileIdentNumber_" #k, "Panel_ProfileIdentNumber_" #k "_dat", rt(&KX2rt.prf_ident_965, k),            \
-            rt(&KX2rt.prf_ident_965_l, k), 1, F::Hex2, F::Hex2, "[" #k "]"                                             \
-    }
-
-// The firmware rows of 964 and 975 as the Profinet pages write them: hexadecimal, the
-// year with at least three digits when the page fills.
-#define NET_FIRMWARE_ROWS(array)                                                                                       \
-    IDENT_ROW("Panel_Manufacturer", array, 0, F::Hex4, F::Hex4),                                                       \
-        IDENT_ROW("Panel_Drive_unit_type", array, 1, F::Hex4, F::Hex4),                                                \
-        IDENT_ROW("Panel_Firmware_version", array, 2, F::Hex4, F::Hex4),                                               \
-        IDENT_ROW("Panel_Firmware_date_yyyy", array, 3, F::Hex3, F::Hex4),                                             \
-        IDENT_ROW("Panel_Firmware_date_ddmm", array, 4, F::Hex4, F::Hex4)
-
-const Kx2prf_ident_row net_du_rows[] = {
-    NET_FIRMWARE_ROWS(prf_ident_964),
-    IDENT_ROW("Panel_Do_num", prf_ident_964, 5, F::Hex4, F::Hex4),
-};
-const Kx2prf_ident_row net_do_rows[] = {
-    NET_FIRMWARE_ROWS(prf_ident_975),
-    IDENT_ROW("Panel_DO_type_class", prf_ident_975, 5, F::Hex4, F::Hex4),
-    IDENT_ROW("Panel_DO_sub_class", prf_ident_975, 6, F::Hex4, F::Hex4),
-    IDENT_ROW("Panel_DO_ID", prf_ident_975, 7, F::Hex4, F::Hex4),
-};
-const Kx2prf_ident_row access_rows[] = {
-    IDENT_ROW("Panel_max_block_length", prf_ident_974, 0, F::Dec, F::Dec),
-    IDENT_ROW("Panel_max_parameter_number", prf_ident_974, 1, F::Dec, F::Dec),
-    IDENT_ROW("Panel_max_request_latency", prf_ident_974, 2, F::Dec, F::Dec),
-    PROFILE_ROW(0),
-    PROFILE_ROW(1),
-};
-const Kx2prf_ident_row bus_du_rows[] = {
-    IDENT_ROW("Panel_Manufacturer", prf_ident_964, 0, F::Hex4, F::Hex4),
-    IDENT_ROW("Panel_Drive_unit_type", prf_ident_964, 1, F::Hex4, F::Hex4),
-    IDENT_ROW("Panel_Firmware_version", prf_ident_964, 2, F::Version, F::Version),
-    IDENT_ROW("Panel_Firmware_date_yyyy", prf_ident_964, 3, F::Dec, F::Dec),
-    IDENT_ROW("Panel_Firmware_date_ddmm", prf_ident_964, 4, F::DayMonth, F::DayMonth),
-    PROFILE_ROW(0),
-    PROFILE_ROW(1),
-};
-
-template <std::size_t N>
-struct List {
-    _Obj_Item items[N];
-    explicit List(const Kx2prf_ident_row (&rows)[N])
-    {
-        for (std::size_t i = 0; i < N; ++i)
-            items[i] = KX2fb_rt_item(rows[i].variable, rows[i].landing);
-    }
-};
-List net_du_list(net_du_rows);
-List net_do_list(net_do_rows);
-List access_list(access_rows);
-List bus_du_list(bus_du_rows);
-
-const Kx2prf_ident_desc net_du = {"TKX2Frame_PrfNet_DU_Ident",
-                                  KX2_BUS_PROFINET,
-                                  "GroupBox_Du_Ident",
-                                  "DU Ident",
-                                  nullptr,
-                                  nullptr,
-                                  -1,
-                                  net_du_rows,
-                                  6,
-                                  net_du_list.items};
-const Kx2prf_ident_desc net_do = {"TKX2Frame_PrfNet_DO_Ident",
-                                  KX2_BUS_PROFINET,
-                                  "GroupBox_DO_Ident",
-                                  "DO Ident",
-                                  nullptr,
-                                  nullptr,
-                                  -1,
-                                  net_do_rows,
-                                  8,
-                                  net_do_list.items};
-const Kx2prf_ident_desc access_desc = {"TKX2Frame_PrfNet_AccServ",
-                                       KX2_BUS_PROFINET,
-                                       "GroupBox_AccServ",
-                                       "Par Access Service",
-                                       "GroupBox_ProfileIdentNumber",
-                                       "Profile Ident Number",
-                                       3,
-                                       access_rows,
-                                       5,
-                                       access_list.items};
-const Kx2prf_ident_desc bus_du = {"TKX2Frame_PrfBus_DU_Ident",
-                                  KX2_BUS_PROFIBUS,
-                                  "GroupBox_Du_Ident",
-                                  "DU Ident",
-                                  "GroupBox_ProfileIdentNumber",
-                                  "Profile Ident Number",
-                                  5,
-                                  bus_du_rows,
-                                  7,
-                                  bus_du_list.items};
-
-std::uint16_t value_of(const Kx2prf_ident_row& r, const void* from)
+// A value of the drive record, captioned with its label, `suffix` after the label; the
+// drive-file page shows dashes. The page polls and writes the values itself, each in its
+// own format.
+constexpr Pagerow ident_row(const char* caption, const char* value, void* var, void* landing, Valtype type,
+                            const char* const* suffix = nullptr)
 {
-    return r.width == 1 ? *static_cast<const std::uint8_t*>(from) : KX2rt_get<std::uint16_t>(from);
+    return {.kind = Rowkind::Live,
+            .host = caption,
+            .ctl = value,
+            .type = type,
+            .text = suffix,
+            .flags = ROW_PAR_CAPTION | ROW_FILE_DASH,
+            .rt = var,
+            .rt_landing = landing};
 }
+#define WORD_ROW(caption, array, k)                                                                                    \
+    ident_row(caption, caption "_dat", &KX2rt.array[k], &KX2rt.array##_l[k], Valtype::U16)
+const char* const suffix0[3] = {"[0]", "[0]", "[0]"};
+const char* const suffix1[3] = {"[1]", "[1]", "[1]"};
+const char* const title_profile[3] = {"Profile Ident Number", "Profile Ident Number", "Profile Ident Number"};
+#define PROFILE_ROWS                                                                                                   \
+    {.kind = Rowkind::Group, .host = "GroupBox_ProfileIdentNumber", .text = title_profile},                            \
+        ident_row("Panel_ProfileIdentNumber_0", "Panel_ProfileIdentNumber_0_dat", &KX2rt.prf_ident_965[0],             \
+                  &KX2rt.prf_ident_965_l[0], Valtype::U8, suffix0),                                                    \
+        ident_row("Panel_ProfileIdentNumber_1", "Panel_ProfileIdentNumber_1_dat", &KX2rt.prf_ident_965[1],             \
+                  &KX2rt.prf_ident_965_l[1], Valtype::U8, suffix1),                                                    \
+    {                                                                                                                  \
+        .kind = Rowkind::End                                                                                           \
+    }
+#define FIRMWARE_ROWS(array)                                                                                           \
+    WORD_ROW("Panel_Manufacturer", array, 0), WORD_ROW("Panel_Drive_unit_type", array, 1),                             \
+        WORD_ROW("Panel_Firmware_version", array, 2), WORD_ROW("Panel_Firmware_date_yyyy", array, 3),                  \
+        WORD_ROW("Panel_Firmware_date_ddmm", array, 4)
+
+constexpr Pagerow net_du_rows[] = {FIRMWARE_ROWS(prf_ident_964), WORD_ROW("Panel_Do_num", prf_ident_964, 5)};
+constexpr Pagerow net_do_rows[] = {
+    FIRMWARE_ROWS(prf_ident_975),
+    WORD_ROW("Panel_DO_type_class", prf_ident_975, 5),
+    WORD_ROW("Panel_DO_sub_class", prf_ident_975, 6),
+    WORD_ROW("Panel_DO_ID", prf_ident_975, 7),
+};
+constexpr Pagerow access_rows[] = {
+    WORD_ROW("Panel_max_block_length", prf_ident_974, 0),
+    WORD_ROW("Panel_max_parameter_number", prf_ident_974, 1),
+    WORD_ROW("Panel_max_request_latency", prf_ident_974, 2),
+    PROFILE_ROWS,
+};
+constexpr Pagerow bus_du_rows[] = {FIRMWARE_ROWS(prf_ident_964), PROFILE_ROWS};
+
+// How each row's value is written when the page fills and when a changed value arrives
+// (rows that are no value: unused). The Profinet pages fill the firmware year with at
+// least three hexadecimal digits.
+struct Formats {
+    F fill, refresh;
+};
+constexpr Formats H4{F::Hex4, F::Hex4}, YEAR{F::Hex3, F::Hex4}, DEC{F::Dec, F::Dec}, H2{F::Hex2, F::Hex2},
+    VER{F::Version, F::Version}, DM{F::DayMonth, F::DayMonth}, NONE{};
+constexpr Formats net_du_fmt[] = {H4, H4, H4, YEAR, H4, H4};
+constexpr Formats net_do_fmt[] = {H4, H4, H4, YEAR, H4, H4, H4, H4};
+constexpr Formats access_fmt[] = {DEC, DEC, DEC, NONE, H2, H2, NONE};
+constexpr Formats bus_du_fmt[] = {H4, H4, VER, DEC, DM, NONE, H2, H2, NONE};
+
+bool profinet(int image) { return KX2fb_prf_bus(image, KX2_BUS_PROFINET); }
+bool profibus(int image) { return KX2fb_prf_bus(image, KX2_BUS_PROFIBUS); }
+
+const char* const title_du[3] = {"DU Ident", "DU Ident", "DU Ident"};
+const char* const title_do[3] = {"DO Ident", "DO Ident", "DO Ident"};
+const char* const title_access[3] = {"Par Access Service", "Par Access Service", "Par Access Service"};
+
+constexpr Pagedesc ident_desc(const char* name, const char* group, const char* const* title, const Pagerow* rows,
+                              std::uint16_t count, bool (*bus)(int))
+{
+    return {.name = name,
+            .group = group,
+            .title = title,
+            .width = 560,
+            .height = 330,
+            .panel_width = 557,
+            .panel_height = 327,
+            .rows = rows,
+            .row_count = count,
+            .control_px = KX2FB_CONTROL_PX,
+            .active = bus};
+}
+constexpr Pagedesc net_du = ident_desc("TKX2Frame_PrfNet_DU_Ident", "GroupBox_Du_Ident", title_du, net_du_rows,
+                                       pagedesc_count(net_du_rows), &profinet);
+constexpr Pagedesc net_do = ident_desc("TKX2Frame_PrfNet_DO_Ident", "GroupBox_DO_Ident", title_do, net_do_rows,
+                                       pagedesc_count(net_do_rows), &profinet);
+constexpr Pagedesc access_desc = ident_desc("TKX2Frame_PrfNet_AccServ", "GroupBox_AccServ", title_access, access_rows,
+                                            pagedesc_count(access_rows), &profinet);
+constexpr Pagedesc bus_du = ident_desc("TKX2Frame_PrfBus_DU_Ident", "GroupBox_Du_Ident", title_du, bus_du_rows,
+                                       pagedesc_count(bus_du_rows), &profibus);
+
+// Right-aligned white value panels of a fixed width, each value written in its format;
+// a changed value is taken only while the link is up and the drive connected.
+class Ident_page : public Descpage {
+public:
+    Ident_page(const Pagedesc& d, const Formats* formats, int image) : Descpage(d, image), formats_(formats)
+    {
+        for (int i = 0; i < d.row_count; ++i)
+            if (Parvalue* v = value(i)) {
+                v->label->setFixedWidth(120);
+                v->label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                v->label->setIndent(6);
+                v->label->setStyleSheet(QStringLiteral("background-color: white;"));
+                add_rt_poll(d.rows[i].rt, d.rows[i].rt_landing);
+            }
+    }
+
+protected:
+    void on_show() override
+    {
+        if (image() != 0 || !bus_active())
+            return;
+        std::lock_guard<std::mutex> g(kx2::L().data_lock);
+        for (int i = 0; i < desc().row_count; ++i)
+            if (Parvalue* v = value(i))
+                show(v, formats_[i].fill);
+    }
+    void on_texts() override
+    {
+        if (!bus_active())
+            return;
+        for (int i = 0; i < desc().row_count; ++i)
+            if (Parvalue* v = value(i); v && desc().rows[i].text) {
+                auto* caption = static_cast<Upanel*>(v->label->parentWidget());
+                caption->setCaption(caption->caption() + QString::fromLatin1(desc().rows[i].text[set_language()]));
+            }
+    }
+    void on_tick() override
+    {
+        if (!bus_active() || !KX2fb_live())
+            return;
+        std::lock_guard<std::mutex> g(kx2::L().data_lock);
+        for (int i = 0; i < desc().row_count; ++i)
+            if (Parvalue* v = value(i); v && link_take_value(v->field(), desc().rows[i].rt_landing, v->field_size()))
+                show(v, formats_[i].refresh);
+    }
+
+private:
+    Parvalue* value(int row) const { return dynamic_cast<Parvalue*>(control(row)); }
+    static void show(Parvalue* v, F format)
+    {
+        const std::uint16_t value =
+            v->field_size() == 1 ? *static_cast<const std::uint8_t*>(v->field()) : KX2rt_get<std::uint16_t>(v->field());
+        ui_set_caption(v->label, KX2prf_ident_text(format, value));
+    }
+    const Formats* formats_;
+};
 
 }  // namespace
 
-TKX2Frame_PrfIdent::TKX2Frame_PrfIdent(int img, const Kx2prf_ident_desc& d)
-    : TKX2Frame_fbus(img, 560, 330, d.group), desc(d)
-{
-    setObjectName(QString::fromLatin1(d.class_name));
-    QWidget* into = group;
-    for (int i = 0; i < d.count; ++i) {
-        if (i == d.split) {
-            group2 = add_box(group, d.group2);
-            into = group2;
-        }
-        Upanel* caption = nullptr;
-        QLabel* v = add_value(into, d.rows[i].caption, d.rows[i].value, &caption);
-        v->setFixedWidth(120);
-        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        v->setIndent(6);
-        v->setStyleSheet(QStringLiteral("background-color: white;"));
-        captions.push_back(caption);
-        values.push_back(v);
-    }
-    finish_layout();
-    fit_height();
-}
-
-bool TKX2Frame_PrfIdent::on_bus() const { return KX2page_bus_type(image) == desc.bus; }
-
-QLabel* TKX2Frame_PrfIdent::value(const char* name) const
-{
-    for (QLabel* v : values)
-        if (v->objectName() == QLatin1String(name))
-            return v;
-    return nullptr;
-}
-
-void TKX2Frame_PrfIdent::show_values()
-{
-    Filling guard(this);
-    if (!on_bus()) {
-        Timer_com->stop();
-        return;
-    }
-    if (image == 0) {
-        KX2page_resolve(desc.list, std::uint16_t(desc.count));
-        std::lock_guard<std::mutex> g(L().data_lock);
-        for (int i = 0; i < desc.count; ++i) {
-            const Kx2prf_ident_row& r = desc.rows[i];
-            ui_set_caption(values[std::size_t(i)], KX2prf_ident_text(r.fill, value_of(r, r.variable)));
-        }
-    } else {
-        for (QLabel* v : values)
-            ui_set_caption(v, QString::fromLatin1(KX2FB_DASH5));
-    }
-    start_timer(KX2PAGE_TIMER_MS);
-}
-
-void TKX2Frame_PrfIdent::set_texts()
-{
-    group->setTitle(QString::fromLatin1(desc.group_title));
-    if (group2)
-        group2->setTitle(QString::fromLatin1(desc.group2_title));
-    if (!on_bus())
-        return;
-    for (int i = 0; i < desc.count; ++i) {
-        const Kx2prf_ident_row& r = desc.rows[i];
-        Upanel* c = captions[std::size_t(i)];
-        utxgraph_set_par_label(r.variable, c, image);
-        if (r.label_suffix)
-            c->setCaption(c->caption() + QString::fromLatin1(r.label_suffix));
-    }
-}
-
-void TKX2Frame_PrfIdent::tick()
-{
-    if (image != 0 || !on_bus())
-        return;
-    if (KX2fb_live()) {
-        std::lock_guard<std::mutex> g(L().data_lock);
-        for (int i = 0; i < desc.count; ++i) {
-            const Kx2prf_ident_row& r = desc.rows[i];
-            if (std::memcmp(r.variable, r.landing, std::size_t(r.width)) == 0)
-                continue;
-            std::memcpy(r.variable, r.landing, std::size_t(r.width));
-            ui_set_caption(values[std::size_t(i)], KX2prf_ident_text(r.refresh, value_of(r, r.variable)));
-        }
-    }
-    KX2fb_poll(desc.list, std::uint16_t(desc.count), last_request, KX2FB_SPACING);
-}
-
-TKX2Frame_PrfNet_DU_Ident::TKX2Frame_PrfNet_DU_Ident(int img) : TKX2Frame_PrfIdent(img, net_du) {}
-TKX2Frame_PrfNet_DO_Ident::TKX2Frame_PrfNet_DO_Ident(int img) : TKX2Frame_PrfIdent(img, net_do) {}
-TKX2Frame_PrfNet_AccServ::TKX2Frame_PrfNet_AccServ(int img) : TKX2Frame_PrfIdent(img, access_desc) {}
-TKX2Frame_PrfBus_DU_Ident::TKX2Frame_PrfBus_DU_Ident(int img) : TKX2Frame_PrfIdent(img, bus_du) {}
-
-Vpage* KX2prfnet_du_ident_make(const _Page_Node*, int image) { return new TKX2Frame_PrfNet_DU_Ident(image); }
-Vpage* KX2prfnet_do_ident_make(const _Page_Node*, int image) { return new TKX2Frame_PrfNet_DO_Ident(image); }
-Vpage* KX2prfnet_access_make(const _Page_Node*, int image) { return new TKX2Frame_PrfNet_AccServ(image); }
-Vpage* KX2prfbus_du_ident_make(const _Page_Node*, int image) { return new TKX2Frame_PrfBus_DU_Ident(image); }
+Vpage* KX2prfnet_du_ident_make(const _Page_Node*, int image) { return new Ident_page(net_du, net_du_fmt, image); }
+Vpage* KX2prfnet_do_ident_make(const _Page_Node*, int image) { return new Ident_page(net_do, net_do_fmt, image); }
+Vpage* KX2prfnet_access_make(const _Page_Node*, int image) { return new Ident_page(access_desc, access_fmt, image); }
+Vpage* KX2prfbus_du_ident_make(const _Page_Node*, int image) { return new Ident_page(bus_du, bus_du_fmt, image); }

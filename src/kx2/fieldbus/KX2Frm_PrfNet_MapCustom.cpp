@@ -15,7 +15,7 @@ void TKX2Frame_PrfNet_MapCustom::BitBtn_map_setClick()
 {
     if (filling() || !KX2prfnet_map_editor)
         return;
-    KX2prfnet_map_editor(window(), image);
+    KX2prfnet_map_editor(window(), image());
     // The editor may have stored a new map into the image.
     show_values();
 }

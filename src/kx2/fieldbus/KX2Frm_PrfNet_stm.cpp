@@ -3,33 +3,50 @@
 
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Globvar.h"
 #include "model/Kx2busx.h"
 #include "kx2/blocks/Kx2blocks_stm.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/fieldbus/Kx2prfdrv.h"
+#include "kx2/pages/Kx2page.h"
 #include "model/Busstm.h"
 #include "model/Kx2rt.h"
 #include "platform/Uix.h"
 
 namespace {
 Msg3 txt_state_machine = {"Macchina Stati", "State Machine", "State Machine"};
+const char* const DASH5 = "-----";
+
+constexpr Pagedesc state_desc(const char* name)
+{
+    return {.name = name,
+            .group = "GroupBox_state_machine",
+            .title = txt_state_machine,
+            .width = 420,
+            .height = 560,
+            .panel_width = 417,
+            .panel_height = 557};
+}
+constexpr Pagedesc net_desc = state_desc("TKX2Frame_PrfNet_stm");
+constexpr Pagedesc bus_desc = state_desc("TKX2Frame_PrfBus_stm");
 
 bool connected() { return (kx2::L().flags.load() & LNK_CONNECTED) != 0; }
 }  // namespace
 
-TKX2Frame_Prf_stm::TKX2Frame_Prf_stm(int img, std::uint16_t b, const char* name)
-    : TKX2Frame_fbus(img, 420, 560, "GroupBox_state_machine"), bus(b)
+TKX2Frame_Prf_stm::TKX2Frame_Prf_stm(int img, std::uint16_t b)
+    : Descpage(b == KX2_BUS_PROFIBUS ? bus_desc : net_desc, img), bus(b)
 {
-    setObjectName(QString::fromLatin1(name));
-    GroupBox_state_machine = group;
-    Panel_state_machine_dat = add_state_rows(Image_block_control, Panel_state_machine_str, Panel_prf_control_word,
-                                             "Panel_prf_control_word", Panel_prf_status_word, "Panel_prf_status_word");
-    finish_layout();
-    fit_height();
+    Panel_state_machine_dat =
+        KX2fb_add_state_rows(title_group(), Image_block_control, Panel_state_machine_str, Panel_prf_control_word,
+                             "Panel_prf_control_word", Panel_prf_status_word, "Panel_prf_status_word");
+    kx2style_fit(this, panel());
+    use_timer();
 }
 
-bool TKX2Frame_Prf_stm::own_bus() const { return KX2fb_prf_bus(image, bus); }
+bool TKX2Frame_Prf_stm::own_bus() const { return KX2fb_prf_bus(image(), bus); }
 
 void TKX2Frame_Prf_stm::draw(int state, std::uint16_t status, bool online)
 {
@@ -45,12 +62,12 @@ void TKX2Frame_Prf_stm::offline()
 {
     draw(0, 0, false);
     for (QLabel* l : {Panel_prf_control_word, Panel_prf_status_word, Panel_state_machine_dat})
-        ui_set_caption(l, QString::fromLatin1(KX2FB_DASH5));
+        ui_set_caption(l, QString::fromLatin1(DASH5));
 }
 
-void TKX2Frame_Prf_stm::tick()
+void TKX2Frame_Prf_stm::on_tick()
 {
-    if (image != 0 || !own_bus())
+    if (!own_bus())
         return;
     if (!KX2fb_live()) {
         if (live) {
@@ -98,10 +115,9 @@ void TKX2Frame_Prf_stm::tick()
     utxgraph_update_value_hex(&shadow_control, &cw, Panel_prf_control_word, 2);
 }
 
-void TKX2Frame_Prf_stm::show_values()
+void TKX2Frame_Prf_stm::on_show()
 {
-    Filling guard(this);
-    if (image == 0 && own_bus()) {
+    if (image() == 0 && own_bus()) {
         const std::uint16_t zsw1 = KX2fb_status_word(), stw1 = KX2fb_control_word();
         {
             std::lock_guard<std::mutex> g(kx2::L().data_lock);
@@ -114,23 +130,19 @@ void TKX2Frame_Prf_stm::show_values()
         if (!connected())
             draw(0, 0, false);
         live = 1;
-        start_timer(KX2PAGE_TIMER_MS);
     } else {
         offline();
-        Timer_com->stop();
     }
 }
 
-void TKX2Frame_Prf_stm::set_texts()
+void TKX2Frame_Prf_stm::on_texts()
 {
-    GroupBox_state_machine->setTitle(msg3(txt_state_machine));
     Panel_state_machine_str->setCaption(msg3(txt_state_machine));
     // A redrawn name in the new language.
-    if (image == 0 && live && own_bus() && KX2fb_live())
+    if (image() == 0 && live && own_bus() && KX2fb_live())
         ui_set_caption(Panel_state_machine_dat, KX2prf_state_name(shown_state));
 }
 
-TKX2Frame_PrfNet_stm::TKX2Frame_PrfNet_stm(int img) : TKX2Frame_Prf_stm(img, KX2_BUS_PROFINET, "TKX2Frame_PrfNet_stm")
-{}
+TKX2Frame_PrfNet_stm::TKX2Frame_PrfNet_stm(int img) : TKX2Frame_Prf_stm(img, KX2_BUS_PROFINET) {}
 
 Vpage* KX2prfnet_stm_make(const _Page_Node*, int image) { return new TKX2Frame_PrfNet_stm(image); }

@@ -3,25 +3,27 @@
 // Profibus drive): the state diagram with the live STW1 and ZSW1 of the drive status
 // record and the state's name. Profinet takes the state from ZSW1 alone and redraws it
 // when ZSW1 changes; Profibus also from STW1 and redraws on a change of either.
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "controls/Descpage.h"
+#include "platform/Ucontrols.h"
 #include "platform/Uimage.h"
 
-class TKX2Frame_Prf_stm : public TKX2Frame_fbus {
+class TKX2Frame_Prf_stm : public Descpage {
 public:
-    TKX2Frame_Prf_stm(int image, std::uint16_t bus, const char* name);
-    QGroupBox* GroupBox_state_machine = nullptr;
+    TKX2Frame_Prf_stm(int image, std::uint16_t bus);
     Uimage* Image_block_control = nullptr;
     Upanel* Panel_state_machine_str = nullptr;
     QLabel* Panel_state_machine_dat = nullptr;
     QLabel* Panel_prf_control_word = nullptr;
     QLabel* Panel_prf_status_word = nullptr;
-    void show_values() override;
-    void set_texts() override;
-    void tick() override;
     // The state drawn last (0..8).
     int state() const { return shown_state; }
     // Times the diagram was drawn (tests: an unchanged word redraws nothing).
     unsigned draws() const { return draw_count; }
+
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_tick() override;
 
 private:
     bool own_bus() const;

@@ -2,6 +2,7 @@
 #include "kx2/fieldbus/Kx2prfmappage.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <cstring>
 #include <mutex>
 
@@ -12,11 +13,16 @@
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2rt.h"
+#include "controls/Pagestyle.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
+#include "platform/Ucontrols.h"
 #include "platform/Uix.h"
 
 namespace {
 
 constexpr std::uint16_t MAP_BYTES = sizeof(_Tlg_Map);
+// Shortest time between two reads of the map and the telegram.
+constexpr std::uint8_t SPACING_MS = 50;
 
 Msg3 txt_set = {"Riferimenti", "References", "R\u00e9f\u00e9rences"};
 Msg3 txt_act = {"Valori misurati", "Actual value", "Valeur r\u00e9elle"};
@@ -25,11 +31,7 @@ Msg3 txt_act_count = {"Numero valori misurati", "Number actual value", "Nombre v
 Msg3 txt_map_change = {"Modifica Map", "Map Change", "Changer Map"};
 
 // The reads live as long as the program: the link may answer one after the page is gone.
-struct Reads {
-    _Obj_Req map;
-    _Obj_Item list[1];
-};
-Reads reads[2];  // active page, custom page
+_Obj_Req map_reads[2];  // active page, custom page
 
 std::uint8_t* active_record() { return reinterpret_cast<std::uint8_t*>(&KX2rt.prf_tlg); }
 std::uint8_t* active_landing() { return reinterpret_cast<std::uint8_t*>(&KX2rt.prf_tlg_l); }
@@ -43,6 +45,31 @@ std::uint16_t word_at(const std::uint8_t* p)
 
 QString dashes() { return QStringLiteral("---"); }
 
+bool profinet(int image) { return KX2page_bus_type(image) == KX2_BUS_PROFINET; }
+
+const char* const title_active[3] = {"Mappatura Attiva", "Mappatura Attiva", "Mappatura Attiva"};
+const char* const title_custom[3] = {"Mappatura Custom", "Mappatura Custom", "Mappatura Custom"};
+// The active telegram number (PNU 922), whoever controls the drive.
+constexpr Pagerow telegram_row[] = {
+    KX2fb_value_row("Panel_telegram_str", "Panel_telegram_dat", KX2PRF_ACTIVE_TELEGRAM, Valtype::U16)};
+constexpr Pagedesc map_desc(const char* name, const char* const* title)
+{
+    return {.name = name,
+            .group = "GroupBox_ActiveMap",
+            .title = title,
+            .width = 720,
+            .height = 680,
+            .panel_width = 717,
+            .panel_height = 677,
+            .rows = telegram_row,
+            .row_count = 1,
+            .spacing = SPACING_MS,
+            .control_px = KX2FB_CONTROL_PX,
+            .active = &profinet};
+}
+constexpr Pagedesc active_desc = map_desc("TKX2Frame_PrfNet_MapActive", title_active);
+constexpr Pagedesc custom_desc = map_desc("TKX2Frame_PrfNet_MapCustom", title_custom);
+
 // The PNU of the dictionary row of a runtime value, as text.
 QString pnu_of(const void* variable)
 {
@@ -54,19 +81,17 @@ QString pnu_of(const void* variable)
 }  // namespace
 
 TKX2Frame_prfnet_map::TKX2Frame_prfnet_map(int img, bool is_custom)
-    : TKX2Frame_fbus(img, 720, 680, "GroupBox_ActiveMap"), custom(is_custom)
+    : Descpage(is_custom ? custom_desc : active_desc, img), custom(is_custom)
 {
-    GroupBox_ActiveMap = group;
-    GroupBox_ActiveMap->setTitle(QString::fromLatin1(custom ? "Mappatura Custom" : "Mappatura Attiva"));
-    Panel_telegram_dat = add_value(group, "Panel_telegram_str", "Panel_telegram_dat", &Panel_telegram_str);
-    Panel_telegram_str->setVisible(!custom);
+    Panel_telegram_str = static_cast<Upanel*>(host("Panel_telegram_str"));
+    Panel_telegram_dat = static_cast<Parvalue*>(control(0))->label;
 
-    auto* sides = new QWidget(group);
+    auto* sides = new QWidget(title_group());
     sides->setObjectName(QStringLiteral("Panel_maps"));
     auto* cols = new QHBoxLayout(sides);
     cols->setContentsMargins(0, 0, 0, 0);
     cols->setSpacing(8);
-    KX2fb_add_row(group, sides);
+    KX2fb_add_widget_row(title_group(), sides);
     struct Side {
         const char *box, *grid, *str, *dat;
         QGroupBox** group;
@@ -81,7 +106,9 @@ TKX2Frame_prfnet_map::TKX2Frame_prfnet_map(int img, bool is_custom)
          &StringGrid_MapParMis, &Panel_NumMis_str, &Panel_NumMis_dat, false},
     };
     for (Side& s : made) {
-        *s.group = add_box(sides, s.box);
+        *s.group = kx2style_group(sides, s.box, 15);
+        cols->addWidget(*s.group);
+        auto* rows = static_cast<QVBoxLayout*>((*s.group)->layout());
         auto* g = new TKX2Grid(*s.group);
         g->setObjectName(QString::fromLatin1(s.grid));
         g->setRowSelect(false);
@@ -90,7 +117,7 @@ TKX2Frame_prfnet_map::TKX2Frame_prfnet_map(int img, bool is_custom)
         g->setRowCount(KX2PRF_MAP_ROWS);
         g->setFont(ui_arial_px(13));
         g->setFixedSize(g->sizeHint());
-        KX2fb_add_row(*s.group, g);
+        rows->addWidget(g);
         const bool setpoint = s.setpoint;
         g->setDrawCell([this, setpoint](QPainter& p, int col, int row, const GRect& r, bool selected) {
             // Nothing while the page is being filled.
@@ -102,37 +129,34 @@ TKX2Frame_prfnet_map::TKX2Frame_prfnet_map(int img, bool is_custom)
                                     false);
         });
         *s.table = g;
-        *s.value = add_value(*s.group, s.str, s.dat, s.caption);
+        *s.value = KX2fb_add_value_row(*s.group, s.str, s.dat, s.caption);
         (*s.value)->setMinimumWidth(70);
     }
     if (custom) {
-        BitBtn_map_set = new QPushButton(group);
+        BitBtn_map_set = new QPushButton(title_group());
         BitBtn_map_set->setObjectName(QStringLiteral("BitBtn_map_set"));
         BitBtn_map_set->setFont(ui_arial_px(14, true));
         BitBtn_map_set->setMinimumSize(140, 30);
-        auto* row = new QWidget(group);
+        auto* row = new QWidget(title_group());
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(BitBtn_map_set);
         h->addStretch(1);
-        KX2fb_add_row(group, row);
+        KX2fb_add_widget_row(title_group(), row);
     }
-    finish_layout();
-    fit_height();
+    kx2style_fit(this, panel());
 }
-
-bool TKX2Frame_prfnet_map::on_bus() const { return KX2page_bus_type(image) == KX2_BUS_PROFINET; }
 
 std::uint8_t* TKX2Frame_prfnet_map::shown() const
 {
     if (custom)
-        return KX2page_image(image).raw + KX2PRF_MAP_OFFSET;
-    return image == 0 ? active_record() : nullptr;
+        return KX2page_image(image()).raw + KX2PRF_MAP_OFFSET;
+    return image() == 0 ? active_record() : nullptr;
 }
 
 std::uint8_t* TKX2Frame_prfnet_map::landing() const
 {
-    if (image != 0)
+    if (image() != 0)
         return nullptr;
     return custom ? KX2page_landing(KX2PRF_MAP_OFFSET) : active_landing();
 }
@@ -160,38 +184,30 @@ void TKX2Frame_prfnet_map::show_counts()
     ui_set_caption(Panel_NumMis_dat, QString::number(word_at(rec + offsetof(_Tlg_Map, actual_count))));
 }
 
-void TKX2Frame_prfnet_map::show_values()
+void TKX2Frame_prfnet_map::on_show()
 {
-    {
-        Filling guard(this);
-        StringGrid_MapParSet->setRowCount(KX2PRF_MAP_ROWS);
-        StringGrid_MapParMis->setRowCount(KX2PRF_MAP_ROWS);
-        if (image == 0) {
-            if (on_bus()) {
-                Reads& r = reads[custom ? 1 : 0];
-                r.map.variable = shown();
-                r.map.landing = landing();
-                r.map.length = MAP_BYTES;
-                r.list[0] = KX2page_item(KX2PRF_ACTIVE_TELEGRAM);
-                KX2get_bus_ob(&r.map);
-                KX2page_resolve(r.list, 1);
-            }
-            {
-                std::lock_guard<std::mutex> g(kx2::L().data_lock);
-                show_counts();
-                ui_set_caption(Panel_telegram_dat, QString::number(KX2fb_word(0, KX2PRF_ACTIVE_TELEGRAM)));
-            }
-            start_timer(KX2PAGE_TIMER_MS);
-        } else {
-            start_timer(KX2PAGE_TIMER_MS);
-            for (QLabel* l : {Panel_telegram_dat, Panel_NumSet_dat, Panel_NumMis_dat})
-                ui_set_caption(l, dashes());
+    // The custom page polls the active telegram without showing it.
+    Panel_telegram_str->setVisible(!custom);
+    StringGrid_MapParSet->setRowCount(KX2PRF_MAP_ROWS);
+    StringGrid_MapParMis->setRowCount(KX2PRF_MAP_ROWS);
+    if (image() == 0) {
+        if (bus_active()) {
+            _Obj_Req& r = map_reads[custom ? 1 : 0];
+            r.variable = shown();
+            r.landing = landing();
+            r.length = MAP_BYTES;
+            KX2get_bus_ob(&r);
         }
+        std::lock_guard<std::mutex> g(kx2::L().data_lock);
+        show_counts();
+    } else {
+        for (QLabel* l : {Panel_telegram_dat, Panel_NumSet_dat, Panel_NumMis_dat})
+            ui_set_caption(l, dashes());
     }
     redraw_grids();
 }
 
-void TKX2Frame_prfnet_map::set_texts()
+void TKX2Frame_prfnet_map::on_texts()
 {
     if (custom) {
         GroupBox_MapSet->setTitle(msg3(txt_set));
@@ -201,29 +217,28 @@ void TKX2Frame_prfnet_map::set_texts()
         BitBtn_map_set->setText(msg3(txt_map_change));
     }
     redraw_grids();
-    if (!on_bus())
+    if (!bus_active())
         return;
-    utxgraph_set_par_label(KX2page_image(image).raw + KX2PRF_ACTIVE_TELEGRAM, Panel_telegram_str, image);
     if (!custom) {
         std::uint8_t* rec = active_record();
         GroupBox_MapSet->setTitle("[" + pnu_of(rec + offsetof(_Tlg_Map, setpoint)) + ",0..23]" + msg3(txt_set));
         GroupBox_MapMis->setTitle("[" + pnu_of(rec + offsetof(_Tlg_Map, actual)) + ",0..23]" + msg3(txt_act));
-        utxgraph_set_par_label(rec + offsetof(_Tlg_Map, setpoint_count), Panel_NumSet_str, image);
-        utxgraph_set_par_label(rec + offsetof(_Tlg_Map, actual_count), Panel_NumMis_str, image);
+        utxgraph_set_par_label(rec + offsetof(_Tlg_Map, setpoint_count), Panel_NumSet_str, image());
+        utxgraph_set_par_label(rec + offsetof(_Tlg_Map, actual_count), Panel_NumMis_str, image());
     }
-    fit_height();
+    kx2style_fit(this, panel());
 }
 
-void TKX2Frame_prfnet_map::set_edit_state(std::uint8_t)
+void TKX2Frame_prfnet_map::on_edit_state(std::uint8_t)
 {
-    if (!custom || image != 0 || !on_bus())
+    if (!custom || !bus_active())
         return;
     utxgraph_set_par_state(KX2page_image(0).raw + KX2PRF_MAP_SET_COUNT, BitBtn_map_set, Qx.kx2.app.edit_state);
 }
 
-void TKX2Frame_prfnet_map::tick()
+void TKX2Frame_prfnet_map::on_tick()
 {
-    if (image != 0 || !on_bus())
+    if (!bus_active())
         return;
     if (kx2::L().image_flags.load() & IMG_READY) {
         bool changed = false;
@@ -236,17 +251,14 @@ void TKX2Frame_prfnet_map::tick()
                 show_counts();
                 changed = true;
             }
-            utxgraph_update_value_num(KX2page_image(0).raw + KX2PRF_ACTIVE_TELEGRAM,
-                                      KX2page_landing(KX2PRF_ACTIVE_TELEGRAM), Panel_telegram_dat, 2);
         }
         if (changed)
             redraw_grids();
     }
-    const std::uint32_t now = std::uint32_t(clock_now_ms());
-    if (std::uint32_t(now - last_request) <= KX2FB_SPACING)
-        return;
-    Reads& r = reads[custom ? 1 : 0];
-    KX2com_read_obj(&r.map, r.map.cls);
-    if (KX2com_read_obj_list(r.list, 1, r.list[0].cls))
-        last_request = now;
+    // The map is read with the list read of the telegram that follows, both once a
+    // spacing passed since the last accepted list read.
+    if (std::uint32_t(std::uint32_t(clock_now_ms()) - last_request()) > SPACING_MS) {
+        _Obj_Req& r = map_reads[custom ? 1 : 0];
+        KX2com_read_obj(&r, r.cls);
+    }
 }

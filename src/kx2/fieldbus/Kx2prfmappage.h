@@ -6,18 +6,19 @@
 // from the shown one byte for byte is taken over and drawn.
 #include <QPushButton>
 
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2prfmap.h"
+#include "kx2/pages/Kx2page.h"
 #include "kx2/service/Kx2grid.h"
 
-class TKX2Frame_prfnet_map : public TKX2Frame_fbus {
+class TKX2Frame_prfnet_map : public Descpage {
 public:
     // custom: the image's own map with the editor button; otherwise the drive's active
     // telegram.
     TKX2Frame_prfnet_map(int image, bool custom);
 
     const bool custom;
-    QGroupBox *GroupBox_ActiveMap = nullptr, *GroupBox_MapSet = nullptr, *GroupBox_MapMis = nullptr;
+    QGroupBox *GroupBox_MapSet = nullptr, *GroupBox_MapMis = nullptr;
     TKX2Grid *StringGrid_MapParSet = nullptr, *StringGrid_MapParMis = nullptr;
     Upanel *Panel_NumSet_str = nullptr, *Panel_NumMis_str = nullptr, *Panel_telegram_str = nullptr;
     QLabel *Panel_NumSet_dat = nullptr, *Panel_NumMis_dat = nullptr, *Panel_telegram_dat = nullptr;
@@ -25,8 +26,6 @@ public:
     // Both grids drawn again (counted, so that a test sees an identical reply draw nothing).
     std::uint32_t redraws = 0;
 
-    // The image's fieldbus is Profinet (the page names and polls nothing otherwise).
-    bool on_bus() const;
     // The record shown (image map area, or the drive's active telegram), and the landing
     // copy of its single-object read; null when the page shows no map (active map of the
     // drive file).
@@ -35,10 +34,11 @@ public:
     // A copy of the shown record; false when there is none.
     bool shown_map(_Tlg_Map& out) const;
 
-    void show_values() override;
-    void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
-    void tick() override;
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_edit_state(std::uint8_t edit_state) override;
+    void on_tick() override;
 
 private:
     void show_counts();

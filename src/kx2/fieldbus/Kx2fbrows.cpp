@@ -1,0 +1,58 @@
+// Hand-built rows of the KX2 fieldbus pages.
+#include "kx2/fieldbus/Kx2fbrows.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "controls/Pagestyle.h"
+#include "platform/Ucontrols.h"
+#include "platform/Uimage.h"
+#include "platform/Uix.h"
+
+void KX2fb_add_widget_row(QWidget* box, QWidget* row)
+{
+    auto* rows = static_cast<QVBoxLayout*>(box->layout());
+    const int n = rows->count();
+    if (n > 0 && rows->itemAt(n - 1)->spacerItem())
+        rows->insertWidget(n - 1, row);
+    else
+        rows->addWidget(row);
+}
+
+QLabel* KX2fb_add_value_row(QWidget* box, const char* caption, const char* value, Upanel** host)
+{
+    auto* panel = new Upanel(box);
+    panel->setObjectName(QString::fromUtf8(caption));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setFont(ui_arial_px(15));
+    panel->setMinimumHeight(30);
+    ui_set_font_color(panel, CL_BLACK);
+    KX2fb_add_widget_row(box, panel);
+    QLabel* label = pagestyle_value_panel(panel, value, 110);
+    label->setFont(ui_arial_px(14));
+    panel->addRight(label);
+    if (host)
+        *host = panel;
+    return label;
+}
+
+QLabel* KX2fb_add_state_rows(QGroupBox* group, Uimage*& diagram, Upanel*& state_caption, QLabel*& control_word,
+                             const char* control_name, QLabel*& status_word, const char* status_name)
+{
+    diagram = new Uimage(group);
+    diagram->setObjectName(QStringLiteral("Image_block_control"));
+    diagram->setMinimumSize(380, 330);
+    diagram->setCenter(true);
+    KX2fb_add_widget_row(group, diagram);
+    QLabel* state = KX2fb_add_value_row(group, "Panel_state_machine_str", "Panel_state_machine_dat", &state_caption);
+    state->setMinimumWidth(200);
+    QGroupBox* words = kx2style_group(group, "Panel_CW_SW", 15);
+    static_cast<QVBoxLayout*>(words->layout())->addStretch(1);
+    KX2fb_add_widget_row(group, words);
+    control_word = KX2fb_add_value_row(words, "Panel_prf_nome_control_word", control_name);
+    status_word = KX2fb_add_value_row(words, "Panel_prf_nome_status_word", status_name);
+    ui_set_caption(control_word->parentWidget(), QStringLiteral("Control Word[Hex]"));
+    ui_set_caption(status_word->parentWidget(), QStringLiteral("Status Word[Hex]"));
+    return state;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Rows that the KX2 fieldbus pages with behaviour of their own (drawings, grids, state
+// pages) build by hand on the description page, in the look of the described rows.
+#include <cstdint>
+
+class QGroupBox;
+class QLabel;
+class QWidget;
+class Uimage;
+class Upanel;
+
+// The drive's status record and the link, as the pages with behaviour of their own read
+// them (also declared for the old fieldbus frame's pages, which define them).
+// The link thread runs and a drive is connected (first-kind refresh runs live).
+bool KX2fb_live();
+// Status record words: status word (bytes 8-9), control word (bytes 10-11).
+std::uint16_t KX2fb_status_word();
+std::uint16_t KX2fb_control_word();
+
+// A widget as a row of a box's vertical layout, above the stretch that closes its rows
+// when it has one.
+void KX2fb_add_widget_row(QWidget* box, QWidget* row);
+// A caption panel `caption` with a sunken value panel `value` at its right, as a row of
+// `box`; the caption panel in *host when asked for.
+QLabel* KX2fb_add_value_row(QWidget* box, const char* caption, const char* value, Upanel** host = nullptr);
+// The rows of a drive-profile state page in its title group: the state diagram, the
+// state's name (returned) and, in a box, the control and status words in hexadecimal.
+QLabel* KX2fb_add_state_rows(QGroupBox* group, Uimage*& diagram, Upanel*& state_caption, QLabel*& control_word,
+                             const char* control_name, QLabel*& status_word, const char* status_name);
