@@ -6,6 +6,7 @@
 
 #include "charts/Chartx.h"
 #include "charts/DiagramxLt.h"
+#include "charts/Tracelines.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
 
@@ -241,10 +242,14 @@ void DiagramxLt::draw(_Dlt_Spot& T, _Dlt_Layout& l)
         }
         for (int a = 0; a < lane_count; ++a) {
             poly[a]->finish();
-            if (!out[a]->empty()) {
-                c.setPen(QPen(ui_color(colours[lanes[a]]), int(trace_width)));
-                c.drawPolyline(out[a]->data(), int(out[a]->size()));
+            if (out[a]->empty())
+                continue;
+            if (trace_width == 1) {
+                chartx::trace_polyline(c, ui_color(colours[lanes[a]]).rgb(), out[a]->data(), int(out[a]->size()));
+                continue;
             }
+            c.setPen(QPen(ui_color(colours[lanes[a]]), int(trace_width)));
+            c.drawPolyline(out[a]->data(), int(out[a]->size()));
         }
     }
     c.restore();

@@ -9,6 +9,7 @@
 
 #include "charts/Chartx.h"
 #include "charts/Diagramx.h"
+#include "charts/Tracelines.h"
 #include "core/Graph_draw.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
@@ -271,10 +272,8 @@ void Diagramx::draw_traces(_Dia_Item& I, _Dia_Scales& S)
     }
     for (int a = 0; a < lane_count; ++a) {
         poly[a]->finish();
-        if (!out[a]->empty()) {
-            c.setPen(QPen(ui_color(colours[lanes[a]]), 1));
-            c.drawPolyline(out[a]->data(), int(out[a]->size()));
-        }
+        if (!out[a]->empty())
+            chartx::trace_polyline(c, ui_color(colours[lanes[a]]).rgb(), out[a]->data(), int(out[a]->size()));
     }
     c.restore();
 }
