@@ -3,8 +3,9 @@
 # build (g++, build/), then a clang build under AddressSanitizer and
 # UndefinedBehaviorSanitizer with leak detection (build-asan/, no benchmarks). Last, the
 # test programs whose threads share state with the link (the link, with window edits
-# racing its image read, and the link against the simulated drives) run once more under
-# ThreadSanitizer (build-tsan/, only those).
+# racing its image read, the link against the simulated drives, and the KX1 and KX2 main
+# windows with their pages over the simulated drives) run once more under ThreadSanitizer
+# (build-tsan/, only those).
 #
 # The time of each stage is printed at the end.
 set -euo pipefail
@@ -12,7 +13,7 @@ root=$(cd "$(dirname "$0")" && pwd)
 build=${VANTREL_BUILD_DIR:-$root/build}
 asan_build=${VANTREL_ASAN_BUILD_DIR:-$root/build-asan}
 tsan_build=${VANTREL_TSAN_BUILD_DIR:-$root/build-tsan}
-tsan_tests=(test_link test_sim)
+tsan_tests=(test_link test_sim test_kx1 test_kx1fieldbus test_kx2main)
 
 run_suite() {
   (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600)

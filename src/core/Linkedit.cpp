@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <mutex>
 
 #include <pthread.h>
@@ -21,6 +22,15 @@ bool inside(const void* p, std::size_t n, const Image (&images)[N])
     return std::less_equal<>()(b, q) && std::less_equal<>()(q + n, e);
 }
 
+// Further records the link writes under an image lock, named while the program starts.
+struct Guarded {
+    const std::uint8_t* begin;
+    std::size_t size;
+    std::mutex* lock;
+};
+Guarded guarded[4];
+std::size_t guarded_count;
+
 // The lock that guards an image range, or none.
 std::mutex* lock_of(const void* p, std::size_t n)
 {
@@ -28,6 +38,12 @@ std::mutex* lock_of(const void* p, std::size_t n)
         return &Qx.kx2.link.data_lock;
     if (inside(p, n, Qx.kx1.par))
         return &Qx.kx1.link.par_lock;
+    const auto* q = static_cast<const std::uint8_t*>(p);
+    for (std::size_t i = 0; i < guarded_count; ++i) {
+        const Guarded& g = guarded[i];
+        if (std::less_equal<>()(g.begin, q) && std::less_equal<>()(q + n, g.begin + g.size))
+            return g.lock;
+    }
     return nullptr;
 }
 
@@ -82,4 +98,10 @@ bool link_take_value(void* dst, const void* src, std::size_t n)
     if (std::less_equal<>()(image0, q) && std::less_equal<>()(q + n, image0 + sizeof(Qx.kx1.par[0])))
         std::memmove(reinterpret_cast<std::uint8_t*>(&Qx.kx1.par[2]) + (q - image0), dst, n);
     return true;
+}
+
+void link_guard_record(const void* begin, std::size_t n, std::mutex& lock)
+{
+    if (guarded_count < std::size(guarded))
+        guarded[guarded_count++] = {static_cast<const std::uint8_t*>(begin), n, &lock};
 }

@@ -4,6 +4,7 @@
 // and the like into it) under its image lock; an edit committed without that lock
 // could be lost or land torn. Every edit of an image field goes through here.
 #include <cstddef>
+#include <mutex>
 
 // Copies n bytes from src to dst. When dst (or else src) lies in a parameter image
 // of either family the copy runs under the lock the link takes for that image (for
@@ -18,3 +19,8 @@ void link_commit_edit(void* dst, const void* src, std::size_t n);
 // reported: a field of the KX1 drive's image 0 so changed is also changed in image 2,
 // the copy of what the drive holds.
 bool link_take_value(void* dst, const void* src, std::size_t n);
+
+// Names one more record that the link writes under an image lock (a family's polled
+// run-time values): edits and reads through the calls above then take that lock for it
+// too. Called once per record while the program starts, before any link thread runs.
+void link_guard_record(const void* begin, std::size_t n, std::mutex& lock);

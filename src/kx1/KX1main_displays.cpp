@@ -2,6 +2,7 @@
 // output images, the window texts and the title.
 #include <QFontMetrics>
 #include <QPainter>
+#include <array>
 #include <cstring>
 
 #include "core/Globvar.h"
@@ -28,14 +29,18 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 QString t3(const char* const* t) { return msg_qtext(t, 0); }
 unsigned drive_line() { return (SetDat.kx1_flags >> 3) & 3; }
 const _Kx1_Par& P0() { return Qx.kx1.par[0]; }
-// The link copies a newly read image over image 0 under its image lock: the motor type is
-// read under it too.
-bool linear()
+// The link copies a newly read image over image 0 under its image lock: the fields the
+// window shows are read under it too, from their byte offset.
+template <class T>
+T p0_at(std::size_t offset)
 {
-    std::uint16_t type;
-    link_commit_edit(&type, kx1par_bytes(P0()) + KX1_OFF(type_motor), sizeof type);
-    return type == 1;
+    T v;
+    link_commit_edit(&v, kx1par_bytes(P0()) + offset, sizeof v);
+    return v;
 }
+std::uint16_t p0_u16(std::size_t offset) { return p0_at<std::uint16_t>(offset); }
+std::uint16_t bus_type() { return p0_u16(KX1_OFF(bus_type)); }
+bool linear() { return p0_u16(KX1_OFF(type_motor)) == 1; }
 
 std::uint8_t stat_byte(const _Ser_Stat& s, std::size_t n)
 {
@@ -182,9 +187,9 @@ void draw_io(bool valid)
 
 std::uint16_t input_set_index()
 {
-    switch (P0().bus_type) {
-    case 0: return P0().ctrl_mode;
-    case 1: return P0().mdb_464[1];
+    switch (bus_type()) {
+    case 0: return p0_u16(KX1_OFF(ctrl_mode));
+    case 1: return p0_u16(KX1_OFF(mdb_464) + sizeof(std::uint16_t));
     default: return 0;
     }
 }
@@ -324,7 +329,8 @@ void KX1main_show_live(int mode)
         M().sh_temp = std::int16_t(~st.heatsink);
         return;
     }
-    const std::uint8_t size = P0().drive_size, vclass = std::uint8_t(P0().drive_options & 3);
+    const std::uint8_t size = p0_at<std::uint8_t>(KX1_OFF(drive_size)),
+                       vclass = std::uint8_t(p0_u16(KX1_OFF(drive_options)) & 3);
     if (mode == 1) {
         M().sh_size = std::uint8_t(~size);
         M().sh_class = std::uint8_t(~vclass);
@@ -413,7 +419,7 @@ void KX1main_show_control_type()
     const std::uint32_t colour = drive_answers() ? CL_BLUE : CL_GRAY;
     ui_set_font_color(w->Panel_bus_control_type, colour);
     ui_set_font_color(w->Panel_crtl_type_dat, colour);
-    const std::uint16_t bus = P0().bus_type;
+    const std::uint16_t bus = bus_type();
     w->Panel_bus_control_type->setText(KX1main_bus_type_name(bus));
     w->Panel_crtl_type_dat->setText(KX1main_ctrl_mode_name(bus, std::int8_t(stat_byte(KX1ser_stat(), 3))));
 }
@@ -427,21 +433,23 @@ KX1IoCell KX1main_input_cell(unsigned n)
     if (n >= 6)
         return invalid_cell();
     const std::uint16_t set = input_set_index();
-    const Func* f = &KX1input_function(P0().bus_type, set, n);
+    const Func* f = &KX1input_function(bus_type(), set, n);
     return cell_of(f, INPUT_ON, INPUT_OFF);
 }
 
 KX1IoCell KX1main_output_cell(unsigned n)
 {
-    const std::uint8_t* img = kx1par_bytes(Qx.kx1.par[0]);
-    auto word = [img](std::size_t at) { return std::uint16_t(img[at] | img[at + 1] << 8); };
+    auto word = [](std::size_t at) {
+        const auto b = p0_at<std::array<std::uint8_t, 2>>(at);
+        return std::uint16_t(b[0] | b[1] << 8);
+    };
     switch (n) {
     case 0: return list_cell(out0_list, word(262));
     case 1: return drive_line() == 0 ? list_cell(out1_first, word(216)) : list_cell(out1_second, word(216));
     case 2:
         if (drive_line() == 0)
             return invalid_cell();
-        if (img[594] & 0x04)
+        if (p0_at<std::uint8_t>(594) & 0x04)
             return KX1IoCell{u(msg_analog_aux), true, false, CL_BTNFACE, CL_BTNFACE};
         return list_cell(out2_list, word(218));
     default: return invalid_cell();
@@ -455,7 +463,7 @@ void KX1main_show_io(int mode)
         return;
     }
     const _Ser_Stat st = KX1ser_stat();
-    const std::uint16_t bus = P0().bus_type, set = input_set_index();
+    const std::uint16_t bus = bus_type(), set = input_set_index();
     if (mode == 2 && bus == M().sh_bus && set == M().sh_set && st.state[0] == M().sh_out && st.io[0] == M().sh_in &&
         st.io[1] == M().sh_mark)
         return;

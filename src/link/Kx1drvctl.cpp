@@ -2,6 +2,7 @@
 #include "link/Kx1drvctl.h"
 
 #include "core/Globvar.h"
+#include "core/Linkedit.h"
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 
@@ -12,7 +13,13 @@ namespace {
 std::uint16_t status_word() { return KX1ser_stat().word8; }
 std::uint8_t requests() { return L().remote_flags.load(); }
 void clear_requests() { L().remote_flags.fetch_and(std::uint8_t(~0x07)); }
-std::uint16_t bus_type() { return Qx.kx1.par[0].bus_type; }
+// read under the lock the link holds while it copies a newly read image over image 0
+std::uint16_t bus_type()
+{
+    std::uint16_t type;
+    link_commit_edit(&type, kx1par_bytes(Qx.kx1.par[0]) + KX1_OFF(bus_type), sizeof type);
+    return type;
+}
 
 // The bit of a command on the image's fieldbus type: Modbus bit, CANopen bit; 0 none.
 std::uint16_t bit_of(std::uint16_t modbus, std::uint16_t canopen)

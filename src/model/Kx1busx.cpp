@@ -7,10 +7,15 @@
 #include <mutex>
 
 #include "core/Globvar.h"
+#include "core/Linkedit.h"
 #include "core/Messaggi.h"
 #include "model/Kx2tables.h"
 
 _Kx1_Rt KX1rt = {};
+// The link lands polled run-time values here under the image lock, as it does in image 0;
+// the window's reads and edits of them take that lock too.
+[[maybe_unused]] static const bool kx1rt_guarded =
+    (link_guard_record(&KX1rt, sizeof KX1rt, Qx.kx1.link.par_lock), true);
 std::uint16_t KX1can_emcy_codes[27] = {};
 
 namespace {
