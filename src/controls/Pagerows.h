@@ -6,11 +6,13 @@
 
 // A numeric edit in its panel; polled by default, ROW_RESERVED for the service rows.
 constexpr Pagerow pagerow_edit(const char* host, std::uint16_t offset, double min, double max,
-                               std::uint8_t decimals = 0, std::int16_t width = 0, std::uint16_t flags = ROW_POLL)
+                               std::uint8_t decimals = 0, std::int16_t width = 0, std::uint16_t flags = ROW_POLL,
+                               Valtype type = Valtype::U16)
 {
     return {.kind = Rowkind::Edit,
             .host = host,
             .offset = offset,
+            .type = type,
             .decimals = decimals,
             .min = min,
             .max = max,
@@ -18,10 +20,11 @@ constexpr Pagerow pagerow_edit(const char* host, std::uint16_t offset, double mi
             .flags = flags};
 }
 
-// A polled switch: check box `box` of bit `bit` in panel `host`, with the on/off panel
-// and the word in hex; captioned from `text` when there is one, coloured by its value.
-constexpr Pagerow pagerow_switch(const char* host, const char* box, const char* on_off, const char* hex,
-                                 std::uint16_t offset, std::uint8_t bit, const char* const* text = nullptr)
+// A check box `box` of bit `bit` of the field at `offset` in panel `host`, with its on/off
+// panel and the word in hex (polled), captioned from `text` when there is one.
+constexpr Pagerow pagerow_check(const char* host, const char* box, const char* on_off, const char* hex,
+                                std::uint16_t offset, std::uint8_t bit, const char* const* text, std::uint16_t flags,
+                                Valtype type = Valtype::U16)
 {
     return {.kind = Rowkind::Check,
             .host = host,
@@ -29,7 +32,17 @@ constexpr Pagerow pagerow_switch(const char* host, const char* box, const char* 
             .aux = on_off,
             .aux2 = hex,
             .offset = offset,
+            .type = type,
             .bit = bit,
             .text = text,
-            .flags = std::uint16_t(ROW_POLL | ROW_HEX | ROW_VALUE_COLOUR | (text ? ROW_INDEX_CAPTION : 0))};
+            .flags = std::uint16_t(ROW_POLL | ROW_HEX | flags)};
+}
+
+// A polled switch: check box `box` of bit `bit` in panel `host`, with the on/off panel
+// and the word in hex; captioned from `text` when there is one, coloured by its value.
+constexpr Pagerow pagerow_switch(const char* host, const char* box, const char* on_off, const char* hex,
+                                 std::uint16_t offset, std::uint8_t bit, const char* const* text = nullptr)
+{
+    return pagerow_check(host, box, on_off, hex, offset, bit, text,
+                         std::uint16_t(ROW_VALUE_COLOUR | (text ? ROW_INDEX_CAPTION : 0)));
 }

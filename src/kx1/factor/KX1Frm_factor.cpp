@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "controls/Pagerows.h"
 #include "controls/Utxgraph.h"
 #include "core/Globvar.h"
 #include "core/Linkedit.h"
@@ -61,16 +62,7 @@ constexpr Pagerow factor_edit(const char* host, std::uint16_t offset, bool divis
 constexpr Pagerow check(const char* host, const char* box, const char* on_off, const char* hex, std::uint16_t offset,
                         Valtype type, std::uint8_t bit, const char* const* text, std::uint16_t flags)
 {
-    return {.kind = Rowkind::Check,
-            .host = host,
-            .ctl = box,
-            .aux = on_off,
-            .aux2 = hex,
-            .offset = offset,
-            .type = type,
-            .bit = bit,
-            .text = text,
-            .flags = std::uint16_t(ROW_POLL | ROW_HEX | flags)};
+    return pagerow_check(host, box, on_off, hex, offset, bit, text, flags, type);
 }
 
 constexpr Pagerow mdb_rows[] = {

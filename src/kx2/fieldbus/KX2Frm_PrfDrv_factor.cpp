@@ -1,6 +1,7 @@
 // Profidrive factor page and its result dialog.
 #include "kx2/fieldbus/KX2Frm_PrfDrv_factor.h"
 
+#include "controls/Pagerows.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
 #include "kx2/pages/Kx2page.h"
 #include "model/Kx2busx.h"
@@ -28,15 +29,7 @@ constexpr Pagerow factor_edit(const char* host, int k)
 constexpr Pagerow polarity(const char* host, const char* box, const char* on_off, const char* hex, std::uint16_t offset,
                            const char* const* text)
 {
-    return {.kind = Rowkind::Check,
-            .host = host,
-            .ctl = box,
-            .aux = on_off,
-            .aux2 = hex,
-            .offset = offset,
-            .bit = 0,
-            .text = text,
-            .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION};
+    return pagerow_check(host, box, on_off, hex, offset, 0, text, ROW_INDEX_CAPTION);
 }
 
 constexpr Pagerow rows[] = {

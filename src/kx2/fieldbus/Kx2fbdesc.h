@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "controls/Descpage.h"
+#include "controls/Pagerows.h"
 #include "model/Kx2rt.h"
 
 // Combo boxes and value panels in Arial of 14 pixels.
@@ -91,13 +92,5 @@ constexpr Pagerow KX2fb_combo_row(const char* host, const char* combo, std::uint
 constexpr Pagerow KX2fb_edit_row(const char* host, std::uint16_t offset, Valtype type, std::uint8_t decimals,
                                  double min, double max, std::int16_t width)
 {
-    return {.kind = Rowkind::Edit,
-            .host = host,
-            .offset = offset,
-            .type = type,
-            .decimals = decimals,
-            .min = min,
-            .max = max,
-            .width = width,
-            .flags = ROW_POLL};
+    return pagerow_edit(host, offset, min, max, decimals, width, ROW_POLL, type);
 }
