@@ -49,15 +49,7 @@ QWidget* page_holder(QWidget* parent)
 
 Vpage::Vpage(int image, Family family, QWidget* parent)
     : QFrame(parent_for_new_page(parent)), image_(std::uint8_t(image == 1 ? 1 : 0)), family_(family)
-{
-    if (!parent && parentWidget()) {
-        // Built inside its holder, a page would start at a child's 100 x 30, and showing it
-        // in a holder with a layout does not size it: start where a page made on its own
-        // starts, which the pages' layouts fill, still unsized for a holder that sizes it.
-        resize(640, 480);
-        setAttribute(Qt::WA_Resized, false);
-    }
-}
+{}
 
 _Page_Size Vpage::page_size() const { return {height(), width(), 3}; }
 
@@ -117,6 +109,14 @@ void page_place(QWidget* page, QWidget* parent)
     QWidget* holder = content ? content : parent;
     if (page->parentWidget() != holder)
         page->setParent(holder);
+    // A page not sized by itself starts at a page's first size (the room its rows were laid
+    // out for), or larger where its rows or placed controls ask for more: in a holder with a
+    // layout it would keep a child's first 100 x 30 and cut them.
+    if (!page->testAttribute(Qt::WA_Resized)) {
+        const QRect r = page->childrenRect();
+        page->resize(QSize(640, 480).expandedTo(page->sizeHint()).expandedTo(QSize(r.right() + 1, r.bottom() + 1)));
+        page->setAttribute(Qt::WA_Resized, false);
+    }
     page->move(0, 0);
     page->show();
     if (content) {
