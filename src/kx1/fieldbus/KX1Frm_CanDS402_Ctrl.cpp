@@ -93,7 +93,7 @@ protected:
         }
         shadow_status_ = std::uint16_t(~kx1fb::stat_status_word());
         shadow_control_ = std::uint16_t(~kx1fb::stat_control_word());
-        shadow_display_ = std::int8_t(~KX1rt.modes_display_l);
+        shadow_display_ = std::int8_t(~kx1fb::landed(KX1rt.modes_display_l));
         Panel_modes_of_operation_display->setText(QString::number(KX1rt.modes_display));
         if (!kx1fb::link_up())
             draw_all_zero();
@@ -117,7 +117,7 @@ protected:
         live_ = true;
         const auto running = std::int8_t(kx1fb::stat_type());
         kx1fb::polled()[OFF_MODES] = std::uint8_t(running);
-        const std::int8_t display = KX1rt.modes_display_l;
+        const std::int8_t display = kx1fb::landed(KX1rt.modes_display_l);
         if (display != shadow_display_) {
             shadow_display_ = display;
             KX1rt.modes_display = display;

@@ -77,7 +77,7 @@ protected:
         shadow_type_ = std::uint8_t(~kx1fb::stat_type());
         shadow_status_ = std::uint16_t(~kx1fb::stat_status_word());
         shadow_control_ = std::uint16_t(~kx1fb::stat_control_word());
-        shadow_aux_ = std::uint16_t(~KX1rt.status_word_aux_l);
+        shadow_aux_ = std::uint16_t(~kx1fb::landed(KX1rt.status_word_aux_l));
         if (!kx1fb::link_up())
             draw_all_zero(kx1fb::rd16(0, OFF_MDB_CONTROL));
         live_ = true;
@@ -110,7 +110,7 @@ protected:
             KX1rt.status_word = sw;
             draw(1, t, Image_status_word, Panel_status_word_dat, sw, true);
         }
-        const std::uint16_t aux = KX1rt.status_word_aux_l;
+        const std::uint16_t aux = kx1fb::landed(KX1rt.status_word_aux_l);
         if (aux != shadow_aux_ || redraw_) {
             shadow_aux_ = aux;
             KX1rt.status_word_aux = aux;

@@ -11,6 +11,7 @@
 #include "controls/Descpage.h"
 #include "controls/Utxgraph.h"
 #include "core/Globvar.h"
+#include "core/Linkedit.h"
 
 class Uimage;
 class QGroupBox;
@@ -29,6 +30,15 @@ inline std::uint16_t rd16(const std::uint8_t* p)
     return v;
 }
 inline std::uint16_t rd16(int image, std::size_t offset) { return rd16(img(image) + offset); }
+// A value the link lands polled values in (a landing field of KX1rt), read under the lock
+// the link writes it under.
+template <class T>
+T landed(const T& field)
+{
+    T v;
+    link_commit_edit(&v, &field, sizeof v);
+    return v;
+}
 // The index of the page image being shown (0 drive, 1 file).
 inline int current_image() { return Qx.kx1.cur_image == 1 ? 1 : 0; }
 // A motion page of the image's fieldbus: the Modbus pages serve Modbus and the drive

@@ -772,7 +772,7 @@ void TKX1Frame_mot_feedback::on_show()
         live.hall_offset = std::uint16_t(~p.motor_128);
         live.autophase_shown = (status_flags() & 0x80) ? 1 : 0;
         Panel_encoder_autofasa_dat->setText(live.autophase_shown ? QStringLiteral("1") : QStringLiteral("0"));
-        KX1rt.encoder_position = KX1rt.encoder_position_l;
+        link_commit_edit(&KX1rt.encoder_position, &KX1rt.encoder_position_l, sizeof KX1rt.encoder_position);
         Panel_pos_encoder_mis_dat->setText(QString::number(KX1rt.encoder_position));
     }
     for (QWidget* b : {static_cast<QWidget*>(cog1.zero), static_cast<QWidget*>(cog3.zero), ToolBar_azzera_only_hall})
@@ -945,7 +945,8 @@ void TKX1Frame_mot_feedback::home_click()
 {
     if (image() != 0)
         return;
-    const std::int32_t pos = KX1rt.encoder_position_l;
+    std::int32_t pos;
+    link_commit_edit(&pos, &KX1rt.encoder_position_l, sizeof pos);
     const std::uint32_t v = std::uint32_t(pos);
     link_commit_edit(&P(0).app_offset, &v, sizeof v);
     {
