@@ -81,8 +81,12 @@ std::size_t parctl_size(Valtype type)
     return 2;
 }
 
-std::int64_t parctl_read(const void* field, Valtype type)
+std::int64_t parctl_read(const void* at, Valtype type)
 {
+    // Image 0's fields are read under the lock the link copies a new image under.
+    std::uint8_t copy[4] = {};
+    link_commit_edit(copy, at, parctl_size(type));
+    const void* field = copy;
     switch (type) {
     case Valtype::U8: return *static_cast<const std::uint8_t*>(field);
     case Valtype::I8: return *static_cast<const std::int8_t*>(field);
