@@ -1,5 +1,6 @@
 // DS402 control-setting page ("Control Setting"): the CiA 402 stop and fault reactions,
 // the velocity-mode reference and ramps, the fault torque limit and the zero-speed signal.
+#include "controls/Pagerows.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 
@@ -41,15 +42,7 @@ constexpr Pagerow combo(const char* host, const char* ctl, std::uint16_t offset,
 constexpr Pagerow edit(const char* host, std::uint16_t offset, Valtype type, double min, double max,
                        std::uint8_t decimals, std::int16_t width)
 {
-    return {.kind = Rowkind::Edit,
-            .host = host,
-            .offset = offset,
-            .type = type,
-            .decimals = decimals,
-            .min = min,
-            .max = max,
-            .width = width,
-            .flags = ROW_POLL};
+    return pagerow_edit(host, offset, min, max, decimals, width, ROW_POLL, type);
 }
 constexpr Pagerow rows[] = {
     combo("Panel_abort_connection_option_code", "ComboBox_abort_connection_option_code", 2000, items_abort, 4),

@@ -59,16 +59,8 @@ constexpr Pagerow KX2fb_pos_error_row =
 constexpr Pagerow KX2fb_flag_row(const char* host, const char* box, const char* on_off, const char* hex,
                                  std::uint16_t offset, Valtype type, std::uint8_t bit, const char* const* text)
 {
-    return {.kind = Rowkind::Check,
-            .host = host,
-            .ctl = box,
-            .aux = on_off,
-            .aux2 = hex,
-            .offset = offset,
-            .type = type,
-            .bit = bit,
-            .text = text,
-            .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION | ROW_VALUE_COLOUR | ROW_WHOLE};
+    return pagerow_check(host, box, on_off, hex, offset, bit, text, ROW_INDEX_CAPTION | ROW_VALUE_COLOUR | ROW_WHOLE,
+                         type);
 }
 // A combo box of a field, polled, captioned with the field's label, its text in the value
 // colour of the access rule; without a mapping an item is the value itself.
