@@ -1424,6 +1424,8 @@ bool Kx2Sim::loader_message(const std::uint8_t* req, int len, Kx2Frame& reply)
             set_boot(false);
             ident[17] = loader.new_minor;
             std::memcpy(vendor + 4, ident, 56);
+            for (int i = 0; i < loader.banner_lines; ++i)
+                unsolicited.push_back(frame(1, message("firmware started\r\n")));
         } else if (loader.enter_on_end) {
             set_boot(true);
             result(0);

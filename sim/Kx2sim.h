@@ -3,6 +3,7 @@
 // vendor and identification records, drive status, and the answers to the
 // requests of the command layer, with faults that the tests switch on.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
@@ -382,6 +383,7 @@ public:
         int writes = 0;               // write messages received
         int lose_ends = 0;            // this many end messages to the loader are lost on the way
         std::uint8_t new_minor = 12;  // firmware version minor after the end message
+        int banner_lines = 0;         // console lines the firmware sends first when the loader starts it
 
         std::int64_t fail_page_always = -1;  // every write of the page at this address reports failure
         int fail_page_times = -1;            // ... only this many times (-1: always)
@@ -445,9 +447,17 @@ public:
 
 private:
     int connect_in_process();
+    void start_serving(int fd);
     void serve(int fd);
+    bool older_drained(int fd);
     void accept_loop();
     void stop_all();
+
+    // One connection: `busy` while a message read from it is being handled.
+    struct Conn {
+        int fd;
+        bool busy;
+    };
 
     UsbSimDevice& sim_;
     std::string name_;
@@ -460,8 +470,8 @@ private:
     int wake_write_ = -1;
     std::thread accept_thread_;
     std::mutex lock_;
-    std::vector<int> fds_;
-    std::vector<std::thread> threads_;
+    std::condition_variable changed_;  // a connection handled a message or ended
+    std::vector<Conn> conns_;          // in the order they were opened
     std::atomic<int> active_{0};
     std::atomic<bool> stopping_{false};
 };

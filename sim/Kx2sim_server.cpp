@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -62,8 +63,10 @@ Kx2SimServer::~Kx2SimServer()
     set_present(false);
     stopping_ = true;
     stop_all();
-    for (int i = 0; i < 2000 && active_.load(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The connection threads use this server to their end: wait until every one has
+    // left (a shut-down socket ends its reads, sends and waits).
+    std::unique_lock lk(lock_);
+    changed_.wait(lk, [this] { return active_.load() == 0; });
 }
 
 void Kx2SimServer::attach(std::uint16_t vid, std::uint16_t pid)
@@ -89,23 +92,66 @@ int Kx2SimServer::connect_in_process()
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
         return -1;
+    start_serving(sv[1]);
+    return sv[0];
+}
+
+void Kx2SimServer::start_serving(int fd)
+{
     {
         std::lock_guard lk(lock_);
-        fds_.push_back(sv[1]);
+        conns_.push_back({fd, false});
+        ++active_;
     }
-    ++active_;
-    std::thread([this, fd = sv[1]] { serve(fd); }).detach();
-    return sv[0];
+    std::thread([this, fd] { serve(fd); }).detach();
+}
+
+// A device handles what reaches it in the order it was sent, also across a close and
+// an open: what an older connection had sent before it closed (the end message that
+// restarts the drive, say) is handled before the first message of a newer one.
+bool Kx2SimServer::older_drained(int fd)
+{
+    for (const Conn& c : conns_) {
+        if (c.fd == fd)
+            return true;
+        int unread = 0;
+        if (c.busy || (ioctl(c.fd, FIONREAD, &unread) == 0 && unread > 0))
+            return false;
+    }
+    return true;
 }
 
 void Kx2SimServer::serve(int fd)
 {
+    auto set_busy = [this, fd](bool busy) {
+        std::lock_guard lk(lock_);
+        for (Conn& c : conns_)
+            if (c.fd == fd)
+                c.busy = busy;
+        changed_.notify_all();
+    };
+    bool first = true;
     std::uint8_t head[USBSIM_HEADER];
-    while (!stopping_.load() && recv_all(fd, head, USBSIM_HEADER)) {
+    for (;;) {
+        // Busy from the moment a message is there, so that a newer connection waits
+        // until this one has handled it.
+        pollfd ready{fd, POLLIN, 0};
+        if (stopping_.load() || (poll(&ready, 1, -1) < 0 && errno != EINTR))
+            break;
+        if (!ready.revents)
+            continue;
+        set_busy(true);
+        if (stopping_.load() || !recv_all(fd, head, USBSIM_HEADER))
+            break;
         std::size_t n = head[1] | (head[2] << 8);
         std::vector<std::uint8_t> data(n);
         if (n && !recv_all(fd, data.data(), n))
             break;
+        if (first) {
+            first = false;
+            std::unique_lock lk(lock_);
+            changed_.wait_for(lk, std::chrono::seconds(5), [&] { return stopping_.load() || older_drained(fd); });
+        }
         if (head[0] == USBSIM_CONTROL_IN && n >= 8) {
             if (!send_msg(fd, USBSIM_CONTROL_REPLY, sim_.control_in(data.data())))
                 break;
@@ -124,13 +170,14 @@ void Kx2SimServer::serve(int fd)
             if (!ok)
                 break;
         }
+        set_busy(false);
     }
-    {
-        std::lock_guard lk(lock_);
-        fds_.erase(std::remove(fds_.begin(), fds_.end(), fd), fds_.end());
-        close(fd);
-    }
+    std::lock_guard lk(lock_);
+    conns_.erase(std::remove_if(conns_.begin(), conns_.end(), [fd](const Conn& c) { return c.fd == fd; }),
+                 conns_.end());
+    close(fd);
     active_.fetch_sub(1);
+    changed_.notify_all();
 }
 
 void Kx2SimServer::accept_loop()
@@ -146,20 +193,16 @@ void Kx2SimServer::accept_loop()
         int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        {
-            std::lock_guard lk(lock_);
-            fds_.push_back(fd);
-        }
-        ++active_;
-        std::thread([this, fd] { serve(fd); }).detach();
+        start_serving(fd);
     }
 }
 
 void Kx2SimServer::stop_all()
 {
     std::lock_guard lk(lock_);
-    for (int fd : fds_)
-        shutdown(fd, SHUT_RDWR);
+    for (const Conn& c : conns_)
+        shutdown(c.fd, SHUT_RDWR);
+    changed_.notify_all();
 }
 
 void Kx2SimServer::set_present(bool present)

@@ -62,6 +62,8 @@ struct _Fw_Run {
     std::atomic<std::uint8_t> cdx_state{0};  // 0 start, 1 erase, 2 write, 3 end
     std::atomic<std::uint8_t> cdx_flags{0};  // FWCDX_*
     std::atomic<std::int64_t> end_tick{0};
+    // the drive's state replies counted when the end message after the image went out
+    std::atomic<std::uint32_t> end_state_mark{0};
     // The step the loader last refused (state 1 erase or 2 write, and its index) and
     // how many times in a row; reset by a new run.
     std::atomic<std::uint8_t> failed_state{0};

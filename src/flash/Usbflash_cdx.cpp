@@ -10,6 +10,7 @@
 #include "flash/Fwfile.h"
 #include "flash/Fwrun.h"
 #include "link/Comx.h"
+#include "link/Kx2ident.h"
 #include "link/Usbtx.h"
 
 using kx2::L;
@@ -208,6 +209,11 @@ void KX2usb_cdx_advance()
         }
         return;
     default:
+        // Only a state reply that came after the end message tells whether the loader
+        // left: the drive may answer a poll with console text, which leaves the status
+        // from before (the loader still running) standing.
+        if (KX2com_state_count.load() == r.end_state_mark.load())
+            return;
         if (!loader) {
             KX2usb_flash_end_run();
             L().mode_changed = 1;
@@ -273,6 +279,7 @@ void KX2usb_cdx_step()
         if (r.cdx_state.load() == 3) {
             if (r.cdx_flags.load() & FWCDX_IMAGE_DONE)
                 r.cdx_flags |= FWCDX_END_GONE;
+            r.end_state_mark = KX2com_state_count.load();
             usb_abort_pipe(u.dev, u.pipe_out);
             k.flags &= std::uint8_t(~LNK_CONNECTED);
             k.fail_count = 0;

@@ -17,6 +17,7 @@
 using kx2::L;
 
 std::atomic<std::uint32_t> KX2com_ident_count{0};
+std::atomic<std::uint32_t> KX2com_state_count{0};
 
 namespace {
 
@@ -311,6 +312,7 @@ bool rx_ident(const std::uint8_t* r, std::uint32_t len)
     }
     k.option_board = option_board;
     ++KX2com_ident_count;
+    ++KX2com_state_count;
     k.size_list = code == 787587 ? 1 : code == 787600 ? 2 : 0;
     // The status layout follows the connected drive at once: with another line chosen
     // in the settings every status reply would fail its length check and the drive
@@ -552,6 +554,7 @@ void KX2com_store_status(const _Drv_Stat& in)
     std::lock_guard lk(k.data_lock);
     k.stat = st;
     k.stat_flags = st.state;
+    ++KX2com_state_count;
 }
 
 double KX2com_convert_sample(std::uint32_t raw, std::uint16_t format, double previous)

@@ -6,3 +6,6 @@
 #include <cstdint>
 
 extern std::atomic<std::uint32_t> KX2com_ident_count;
+// Replies that told the drive's state byte (a status record or an identification): one
+// that comes later than a message tells what the drive did with it.
+extern std::atomic<std::uint32_t> KX2com_state_count;

@@ -138,6 +138,25 @@ TEST_F(Loader, RunRestartsIntoTheLoaderErasesWritesAndComesBackWithTheNewFirmwar
     EXPECT_EQ(run.bar_done.load(), 2u);
 }
 
+// The firmware the loader starts answers its first polls with console text: the status
+// from before the end message (loader running) is no answer, the run ends written once.
+TEST_F(Loader, FirmwareThatGreetsWithTextAfterTheEndMessageEndsTheRunWritten)
+{
+    load_cdx(3, 787587);
+    {
+        std::lock_guard lk(sim.m);
+        sim.loader.banner_lines = 3;
+    }
+    start();
+    ASSERT_TRUE(wait_for([&] { return run.result.load() & (FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT); }));
+    EXPECT_EQ(run.result.load() & (FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT), FWRUN_WRITTEN);
+    EXPECT_FALSE(run.cdx_flags.load() & FWCDX_NO_LOADER);
+    std::lock_guard lk(sim.m);
+    EXPECT_EQ(sim.loader.erased, blocks(4, 37));
+    EXPECT_EQ(sim.loader.writes, 3);
+    EXPECT_EQ(sim.loader.ends, 2);
+}
+
 TEST_F(Loader, LostReplyAndFailedEraseAndWriteAreRecovered)
 {
     load_cdx(4, 787587);
