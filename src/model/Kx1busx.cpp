@@ -48,8 +48,19 @@ void ensure_init()
 }
 
 const _Kx1_Par& image(std::uint16_t image_index) { return Qx.kx1.par[image_index < 7 ? image_index : 0]; }
-std::uint16_t bus_of_image(std::uint16_t image_index) { return image(image_index).bus_type; }
-std::uint16_t current_bus() { return Qx.kx1.par[0].bus_type; }
+// The windows look the drive's objects up in the dictionary of the fieldbus their tree
+// was built for: the link can land a newly read image that names another fieldbus at
+// any moment, and the pages of the old one stay until the tree follows. Without a tree
+// the image's own fieldbus counts.
+std::uint16_t current_bus()
+{
+    const std::uint16_t tree = Qx.kx1.main.tree_bus_type[0];
+    return tree != 0xFFFF ? tree : Qx.kx1.par[0].bus_type;
+}
+std::uint16_t bus_of_image(std::uint16_t image_index)
+{
+    return image_index == 0 || image_index >= 7 ? current_bus() : image(image_index).bus_type;
+}
 bool linear_motor(std::uint16_t image_index) { return image(image_index).type_motor == 1; }
 // The main window's request byte carries the fieldbus-active flag in bit 4.
 bool bus_active() { return (Qx.kx1.link.remote_flags & 0x10) != 0; }

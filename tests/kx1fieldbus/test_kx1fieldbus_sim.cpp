@@ -278,7 +278,6 @@ TEST_F(Kx1FieldbusSim, ADriveOnAnotherFieldbusWhileAPageIsShown)
 {
     connect(1);
     ASSERT_NE(show(&KX1node_mdb_torque), nullptr);
-    run_until([] { return false; }, 300);
     KX1main_disconnect();
     {
         std::lock_guard<std::mutex> g(sim.m);
@@ -289,12 +288,31 @@ TEST_F(Kx1FieldbusSim, ADriveOnAnotherFieldbusWhileAPageIsShown)
         return (Qx.kx1.link.image_flags & KX1_IMG_READY) && KX1tree_find_node(w->TreeView_menu, &KX1node_ds402_stm) &&
                !KX1tree_find_node(w->TreeView_menu, &KX1node_mdb_stm);
     }));
-    run_until([] { return false; }, 1000);
     EXPECT_EQ(KX1bus_last_message(), "");
     // The old bus's page went; a page of the tree as it is now is shown.
     EXPECT_EQ(page_of(&KX1node_mdb_torque, 0), nullptr);
     ASSERT_NE(Qx.kx1.main.cur_node[0], nullptr);
     EXPECT_NE(KX1tree_find_node(w->TreeView_menu, Qx.kx1.main.cur_node[0]), nullptr);
+}
+
+// The link lands the image of a drive on another fieldbus right after the window has
+// checked its tree: the page of the old fieldbus still shown finds its objects in the
+// dictionary of the tree it belongs to, with no "INDEX NOT EXIST" box.
+TEST_F(Kx1FieldbusSim, ImageOfAnotherFieldbusLandingBetweenTheTreeCheckAndThePagePass)
+{
+    connect(1);
+    ASSERT_NE(show(&KX1node_mdb_torque), nullptr);
+    KX1main_disconnect();
+    KX1bus_clear_last_message();
+    Qx.kx1.par[0].bus_type = 2;  // as the link thread writes it
+    for (std::uint8_t state : {0, 1})
+        page_set_edit_state(&KX1node_mdb_torque, state);
+    EXPECT_EQ(KX1bus_last_message(), "");
+    // The next pass of the window follows the image: the tree and its page go to CANopen.
+    KX1main_update_edit_state(0);
+    EXPECT_NE(KX1tree_find_node(w->TreeView_menu, &KX1node_ds402_stm), nullptr);
+    EXPECT_EQ(page_of(&KX1node_mdb_torque, 0), nullptr);
+    EXPECT_EQ(KX1bus_last_message(), "");
 }
 
 // ---- motion pages ----------------------------------------------------------------------------
