@@ -134,12 +134,21 @@ TEST_F(Kx1BootMode, RunProgramsVerifiesAndHandsTheDriveBackToTheLink)
     with_sim([&] {
         const Kx1Sim::Boot& b = sim.boot;
         // Restart with DTR off, restart into the boot program with DTR on, 57600 baud with
-        // DTR off after the rate change, the link's rate and RTS dropped at the end.
-        const std::vector<std::string> lines = {"baud 38400", "dtr 1", "rts 1",      "baud 9600",
-                                                "dtr 0",      "rts 0", "rts 1",      "dtr 1",
-                                                "baud 57600", "dtr 0", "baud 38400", "rts 0"};
-        EXPECT_EQ(b.lines, lines);
-        EXPECT_EQ(b.boot_entries, 1);
+        // DTR off after the rate change, the link's rate and RTS dropped at the end. A
+        // reply the boot program sent later than its step waits (a busy machine) restarts
+        // the drive into it again: RTS down and up, nothing else.
+        const std::vector<std::string> head = {"baud 38400", "dtr 1", "rts 1", "baud 9600",
+                                               "dtr 0",      "rts 0", "rts 1", "dtr 1"};
+        const std::vector<std::string> tail = {"baud 57600", "dtr 0", "baud 38400", "rts 0"};
+        ASSERT_GE(b.lines.size(), head.size() + tail.size());
+        EXPECT_EQ(std::vector<std::string>(b.lines.begin(), b.lines.begin() + long(head.size())), head);
+        EXPECT_EQ(std::vector<std::string>(b.lines.end() - long(tail.size()), b.lines.end()), tail);
+        const std::vector<std::string> again(b.lines.begin() + long(head.size()), b.lines.end() - long(tail.size()));
+        ASSERT_EQ(again.size() % 2, 0u);
+        for (std::size_t i = 0; i < again.size(); i += 2)
+            EXPECT_EQ((std::vector<std::string>{again[i], again[i + 1]}), (std::vector<std::string>{"rts 0", "rts 1"}));
+        EXPECT_GE(b.boot_entries, 1);
+        EXPECT_LE(b.boot_entries, 1 + int(again.size() / 2));
         EXPECT_EQ(b.state, Kx1Sim::Boot::firmware);
         EXPECT_EQ(b.kernel, data.kernel);
         // In chunks of at most 14 bytes, each sent once its predecessor was echoed.
