@@ -160,14 +160,14 @@ void Diagramx::draw_grid(_Dia_Item& I, _Dia_Scales& S)
         for (double v = left_axis.first; v <= ch.max && value_tick_count < VALUE_TICKS; v = snap(v + left_axis.step)) {
             const int y = yb - round_px(t.plot_height * (v - ch.min) / (ch.max - ch.min));
             value_ticks[value_tick_count++] = _Dia_Tick{v, chartx::px16(y)};
-            c.drawLine(x0, y, x0 + t.plot_width, y);
+            chartx::pattern_line(c, x0, y, x0 + t.plot_width, y);
         }
     time_tick_count = 0;
     if (time_axis.format[0])
         for (double v = time_axis.first; v <= t.t_max && time_tick_count < TIME_TICKS; v = snap(v + time_axis.step)) {
             const int x = x0 + round_px(t.plot_width * (v - t.t_min) / (t.t_max - t.t_min));
             time_ticks[time_tick_count++] = _Dia_Tick{v, chartx::px16(x)};
-            c.drawLine(x, yb, x, yb - t.plot_height);
+            chartx::pattern_line(c, x, yb, x, yb - t.plot_height);
         }
     c.setPen(QPen(ui_color(CL_GRAY), 1, Qt::SolidLine));
 }
