@@ -164,6 +164,19 @@ struct SlotRuns {
         scan_run(a + channel, a_count, span);
         scan_run(b + channel, b_count, span);
     }
+    // Extends spans[c] by the finite values of channel c for the first `count` channels,
+    // as scan does, in one pass: each slot is read once and the channels' comparisons
+    // do not wait on each other.
+    void scan_all(int count, ValueSpan* spans) const
+    {
+        if (count > LANES) {
+            for (int c = 0; c < count; ++c)
+                scan(c, spans[c]);
+            return;
+        }
+        scan_all_run(a, a_count, count, spans);
+        scan_all_run(b, b_count, count, spans);
+    }
     // Calls f(v) for each finite value of the channel, in order.
     template <class F>
     void each(int channel, F f) const
@@ -188,6 +201,39 @@ struct SlotRuns {
     }
 
 private:
+    static constexpr int LANES = 16;
+    void scan_all_run(const double* p, std::uint32_t n, int count, ValueSpan* spans) const
+    {
+        const double* e = p + std::size_t(n) * width;
+        double lo[LANES], hi[LANES], last[LANES];
+        for (int c = 0; c < count; ++c) {
+            ValueSpan& s = spans[c];
+            if (!s.any)  // the first finite value starts the span
+                for (const double* q = p + c; q < e; q += width)
+                    if (*q - *q == 0) {
+                        s.first = s.last = s.lo = s.hi = *q;
+                        s.any = true;
+                        break;
+                    }
+            lo[c] = s.lo;
+            hi[c] = s.hi;
+            last[c] = s.last;
+        }
+        for (; p != e; p += width)
+            for (int c = 0; c < count; ++c) {
+                const double v = p[c];
+                const bool finite = v - v == 0;  // false for infinities and NaN
+                lo[c] = finite && v < lo[c] ? v : lo[c];
+                hi[c] = finite && v > hi[c] ? v : hi[c];
+                last[c] = finite ? v : last[c];
+            }
+        for (int c = 0; c < count; ++c)
+            if (spans[c].any) {
+                spans[c].lo = lo[c];
+                spans[c].hi = hi[c];
+                spans[c].last = last[c];
+            }
+    }
     void scan_run(const double* p, std::uint32_t count, ValueSpan& span) const
     {
         const double* e = p + std::size_t(count) * width;
