@@ -223,9 +223,10 @@ void DiagramxLt::draw(_Dlt_Spot& T, _Dlt_Layout& l)
             const std::uint32_t j = chartx::column_end(i, n, per_column, column);
             const chartx::SlotRuns runs =
                 chartx::SlotRuns::of_ring(rows.data(), capacity, row_width, ring_add(view_start, i), j - i);
+            chartx::ValueSpan spans[MAX_CHANNELS];
+            runs.scan_all(lanes[lane_count - 1] + 1, spans);
             for (int a = 0; a < lane_count; ++a) {
-                chartx::ValueSpan vs;
-                runs.scan(lanes[a], vs);
+                const chartx::ValueSpan& vs = spans[lanes[a]];
                 if (!vs.any)
                     continue;
                 // whether the highest value comes before the lowest

@@ -224,18 +224,23 @@ void Diagramx::draw_traces(_Dia_Item& I, _Dia_Scales& S)
     // every sample placed.
     auto row_of = [&](int a, double v) { return round_px(y0 - (v - lane_min[a]) * lane_ky[a]); };
     bool by_value[MAX_CHANNELS];
-    for (int a = 0; a < lane_count; ++a)
+    bool any_by_value = false;
+    for (int a = 0; a < lane_count; ++a) {
         by_value[a] = lane_ky[a] > 0 && std::isfinite(lane_ky[a]);
+        any_by_value = any_by_value || by_value[a];
+    }
     for (std::uint32_t i = 0; i < n && lane_count;) {
         const int cx = column(i);
         const std::uint32_t j = chartx::column_end(i, n, per_column, column);
         const chartx::SlotRuns runs =
             chartx::SlotRuns::of_ring(samples.data(), capacity, slot_width, ring_add(window_first, i), j - i);
+        chartx::ValueSpan spans[MAX_CHANNELS];
+        if (any_by_value)
+            runs.scan_all(lanes[lane_count - 1] + 1, spans);
         for (int a = 0; a < lane_count; ++a) {
             const int lane = lanes[a];
             if (by_value[a]) {
-                chartx::ValueSpan vs;
-                runs.scan(lane, vs);
+                const chartx::ValueSpan& vs = spans[lane];
                 if (!vs.any)
                     continue;
                 const int lo = row_of(a, vs.hi), hi = row_of(a, vs.lo);
