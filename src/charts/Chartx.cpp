@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "charts/Tracelines.h"
 #include "platform/Uix.h"
 
 namespace chartx {
@@ -330,7 +331,7 @@ void text_box(QPainter& p, int left, int top, int width, int height, int align, 
     const int tw = text_width(p, text);
     const int x = align == 1 ? left + width - tw : align == 2 ? left + (width - tw) / 2 : left;
     const int y = top + (height - fm.height()) / 2 + fm.ascent();
-    p.drawText(x, y, text);
+    stamp_text(p, x, y, text);
 }
 
 bool Events::eventFilter(QObject* o, QEvent* e)

@@ -164,6 +164,19 @@ struct SlotRuns {
         scan_run(a + channel, a_count, span);
         scan_run(b + channel, b_count, span);
     }
+    // Extends spans[c] by the finite values of channel c for the first `count` channels,
+    // as scan does, in one pass: each slot is read once and the channels' comparisons
+    // do not wait on each other.
+    void scan_all(int count, ValueSpan* spans) const
+    {
+        if (count > LANES) {
+            for (int c = 0; c < count; ++c)
+                scan(c, spans[c]);
+            return;
+        }
+        scan_all_run(a, a_count, count, spans);
+        scan_all_run(b, b_count, count, spans);
+    }
     // Calls f(v) for each finite value of the channel, in order.
     template <class F>
     void each(int channel, F f) const
@@ -188,6 +201,83 @@ struct SlotRuns {
     }
 
 private:
+    static constexpr int LANES = 16;
+    void scan_all_run(const double* p, std::uint32_t n, int count, ValueSpan* spans) const
+    {
+        if (n == 0)
+            return;
+        const double* e = p + std::size_t(n) * width;
+        double lo[LANES], hi[LANES];
+        for (int c = 0; c < count; ++c) {
+            ValueSpan& s = spans[c];
+            if (!s.any)  // the first finite value starts the span
+                for (const double* q = p + c; q < e; q += width)
+                    if (*q - *q == 0) {
+                        s.first = s.last = s.lo = s.hi = *q;
+                        s.any = true;
+                        break;
+                    }
+            lo[c] = s.lo;
+            hi[c] = s.hi;
+        }
+        // the channel count fixed at compile time keeps every extreme in a register
+        switch (count) {
+        case 1: scan_lanes<1>(p, e, lo, hi); break;
+        case 2: scan_lanes<2>(p, e, lo, hi); break;
+        case 3: scan_lanes<3>(p, e, lo, hi); break;
+        case 4: scan_lanes<4>(p, e, lo, hi); break;
+        case 5: scan_lanes<5>(p, e, lo, hi); break;
+        case 6: scan_lanes<6>(p, e, lo, hi); break;
+        case 7: scan_lanes<7>(p, e, lo, hi); break;
+        case 8: scan_lanes<8>(p, e, lo, hi); break;
+        default:
+            for (; p != e; p += width)
+                for (int c = 0; c < count; ++c)
+                    step(p[c], lo[c], hi[c]);
+            p = e - std::size_t(n) * width;
+        }
+        for (int c = 0; c < count; ++c) {
+            ValueSpan& s = spans[c];
+            if (!s.any)
+                continue;
+            s.lo = lo[c];
+            s.hi = hi[c];
+            // the last finite value, looked for from the end
+            for (const double* q = e - width + c; q >= p; q -= width)
+                if (*q - *q == 0) {
+                    s.last = *q;
+                    break;
+                }
+        }
+    }
+    // A value that is not finite becomes NaN (infinity times zero), which neither
+    // comparison takes: the extremes follow without a branch per value.
+    static void step(double v, double& lo, double& hi)
+    {
+        const double w = v + v * 0.0;
+        lo = w < lo ? w : lo;
+        hi = w > hi ? w : hi;
+    }
+    template <int N>
+    void scan_lanes(const double* p, const double* e, double* lo, double* hi) const
+    {
+        double l[N], h[N];
+#pragma GCC unroll 8
+        for (int c = 0; c < N; ++c) {
+            l[c] = lo[c];
+            h[c] = hi[c];
+        }
+        for (; p != e; p += width) {
+#pragma GCC unroll 8
+            for (int c = 0; c < N; ++c)
+                step(p[c], l[c], h[c]);
+        }
+#pragma GCC unroll 8
+        for (int c = 0; c < N; ++c) {
+            lo[c] = l[c];
+            hi[c] = h[c];
+        }
+    }
     void scan_run(const double* p, std::uint32_t count, ValueSpan& span) const
     {
         const double* e = p + std::size_t(count) * width;

@@ -269,7 +269,8 @@ void Diagramx::window_and_ranges(_Dia_Scales& s)
     // The free channels' extremes over the window's finite values (a lost or corrupt
     // value does not take the range with it).
     const std::uint32_t n = count != 0 ? window_size() : 0;
-    const chartx::SlotRuns runs = chartx::SlotRuns::of_ring(samples.data(), capacity, slot_width, window_first, n);
+    chartx::ValueSpan spans[MAX_CHANNELS];
+    chartx::SlotRuns::of_ring(samples.data(), capacity, slot_width, window_first, n).scan_all(channels, spans);
     for (int c = 0; c < channels; ++c) {
         _Dia_Chn& ch = s.channel[c];
         if (ch.fixed) {
@@ -281,8 +282,7 @@ void Diagramx::window_and_ranges(_Dia_Scales& s)
             }
             continue;
         }
-        chartx::ValueSpan vs;
-        runs.scan(c, vs);
+        const chartx::ValueSpan& vs = spans[c];
         if (!vs.any) {
             ch.max = 1;
             ch.min = -1;

@@ -185,6 +185,9 @@ void DiagramxLt::select_view()
         view_start = first;
         view_end = l.max_span + 1 < count ? ring_add(view_start, l.max_span + 1) : end;
     }
+    chartx::ValueSpan spans[MAX_CHANNELS];
+    chartx::SlotRuns::of_ring(rows.data(), capacity, row_width, view_start, view_count())
+        .scan_all(channel_count, spans);
     for (int c = 0; c < channel_count; ++c) {
         _Dlt_Scale& sc = l.scales[c];
         if (sc.fixed) {
@@ -192,8 +195,7 @@ void DiagramxLt::select_view()
             sc.min = sc.fixed_min;
         } else {
             // the finite values only: a lost or corrupt value does not take the range with it
-            chartx::ValueSpan vs;
-            chartx::SlotRuns::of_ring(rows.data(), capacity, row_width, view_start, view_count()).scan(c, vs);
+            const chartx::ValueSpan& vs = spans[c];
             const double d = vs.hi - vs.lo;
             sc.max = vs.any ? vs.hi + 0.05 * d : 1.0;
             sc.min = vs.any ? vs.lo - 0.05 * d : -1.0;

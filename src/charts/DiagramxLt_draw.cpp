@@ -165,14 +165,14 @@ void DiagramxLt::draw(_Dlt_Spot& T, _Dlt_Layout& l)
         for (double v = left_axis.first_tick; v <= lc.max && left_tick_count < 100; v = snap(v + left_axis.tick_step)) {
             const int y = pb - round_px((v - lc.min) * ph / lr);
             left_ticks[left_tick_count++] = _Dlt_Tick{v, chartx::px16(y)};
-            c.drawLine(pl, y, pl + pw, y);
+            chartx::pattern_line(c, pl, y, pl + pw, y);
         }
     x_tick_count = 0;
     if (x_axis.label_format[0])
         for (double v = x_axis.first_tick; v <= l.x_max && x_tick_count < 200; v = snap(v + x_axis.tick_step)) {
             const int x = pl + round_px((v - l.x_min) * pw / xr);
             x_ticks[x_tick_count++] = _Dlt_Tick{v, chartx::px16(x)};
-            c.drawLine(x, pb, x, pb - ph);
+            chartx::pattern_line(c, x, pb, x, pb - ph);
         }
 
     // traces
@@ -223,9 +223,10 @@ void DiagramxLt::draw(_Dlt_Spot& T, _Dlt_Layout& l)
             const std::uint32_t j = chartx::column_end(i, n, per_column, column);
             const chartx::SlotRuns runs =
                 chartx::SlotRuns::of_ring(rows.data(), capacity, row_width, ring_add(view_start, i), j - i);
+            chartx::ValueSpan spans[MAX_CHANNELS];
+            runs.scan_all(lanes[lane_count - 1] + 1, spans);
             for (int a = 0; a < lane_count; ++a) {
-                chartx::ValueSpan vs;
-                runs.scan(lanes[a], vs);
+                const chartx::ValueSpan& vs = spans[lanes[a]];
                 if (!vs.any)
                     continue;
                 // whether the highest value comes before the lowest

@@ -160,14 +160,14 @@ void Diagramx::draw_grid(_Dia_Item& I, _Dia_Scales& S)
         for (double v = left_axis.first; v <= ch.max && value_tick_count < VALUE_TICKS; v = snap(v + left_axis.step)) {
             const int y = yb - round_px(t.plot_height * (v - ch.min) / (ch.max - ch.min));
             value_ticks[value_tick_count++] = _Dia_Tick{v, chartx::px16(y)};
-            c.drawLine(x0, y, x0 + t.plot_width, y);
+            chartx::pattern_line(c, x0, y, x0 + t.plot_width, y);
         }
     time_tick_count = 0;
     if (time_axis.format[0])
         for (double v = time_axis.first; v <= t.t_max && time_tick_count < TIME_TICKS; v = snap(v + time_axis.step)) {
             const int x = x0 + round_px(t.plot_width * (v - t.t_min) / (t.t_max - t.t_min));
             time_ticks[time_tick_count++] = _Dia_Tick{v, chartx::px16(x)};
-            c.drawLine(x, yb, x, yb - t.plot_height);
+            chartx::pattern_line(c, x, yb, x, yb - t.plot_height);
         }
     c.setPen(QPen(ui_color(CL_GRAY), 1, Qt::SolidLine));
 }
@@ -224,18 +224,23 @@ void Diagramx::draw_traces(_Dia_Item& I, _Dia_Scales& S)
     // every sample placed.
     auto row_of = [&](int a, double v) { return round_px(y0 - (v - lane_min[a]) * lane_ky[a]); };
     bool by_value[MAX_CHANNELS];
-    for (int a = 0; a < lane_count; ++a)
+    bool any_by_value = false;
+    for (int a = 0; a < lane_count; ++a) {
         by_value[a] = lane_ky[a] > 0 && std::isfinite(lane_ky[a]);
+        any_by_value = any_by_value || by_value[a];
+    }
     for (std::uint32_t i = 0; i < n && lane_count;) {
         const int cx = column(i);
         const std::uint32_t j = chartx::column_end(i, n, per_column, column);
         const chartx::SlotRuns runs =
             chartx::SlotRuns::of_ring(samples.data(), capacity, slot_width, ring_add(window_first, i), j - i);
+        chartx::ValueSpan spans[MAX_CHANNELS];
+        if (any_by_value)
+            runs.scan_all(lanes[lane_count - 1] + 1, spans);
         for (int a = 0; a < lane_count; ++a) {
             const int lane = lanes[a];
             if (by_value[a]) {
-                chartx::ValueSpan vs;
-                runs.scan(lane, vs);
+                const chartx::ValueSpan& vs = spans[lane];
                 if (!vs.any)
                     continue;
                 const int lo = row_of(a, vs.hi), hi = row_of(a, vs.lo);

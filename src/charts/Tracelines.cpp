@@ -3,11 +3,15 @@
 // where it turns back, one pixel added or dropped where segments meet).
 #include "charts/Tracelines.h"
 
+#include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPaintEngine>
 #include <QRegion>
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace chartx {
 
@@ -42,7 +46,216 @@ QImage* plain_image(QPainter& c, QRect& clip)
     }
     return img;
 }
+
+// The painter's target when its state is a plain one and its pen one opaque colour.
+QImage* plain_ink(QPainter& c, QRect& clip)
+{
+    const QPen& pen = c.pen();
+    if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern || !pen.brush().isOpaque())
+        return nullptr;
+    return plain_image(c, clip);
+}
+
+QImage scratch_like(const QImage& target, int width, int height, QRgb fill)
+{
+    QImage s(width, height, target.format());
+    s.setDotsPerMeterX(target.dotsPerMeterX());
+    s.setDotsPerMeterY(target.dotsPerMeterY());
+    s.fill(fill);
+    return s;
+}
+
+void copy_state(QPainter& to, const QPainter& from)
+{
+    to.setRenderHints(to.renderHints(), false);
+    to.setRenderHints(from.renderHints(), true);
+    to.setLayoutDirection(from.layoutDirection());
+    to.setFont(from.font());
+    to.setPen(from.pen());
+}
+
+// The pixels a line from the origin to (dx, dy) covers in a pen, as the painter set
+// them (all the same value); none usable when it blended any or reached the margin.
+struct LinePattern {
+    QPen pen;
+    int dx = 0, dy = 0;
+    QImage::Format format = QImage::Format_Invalid;
+    bool usable = false;
+    QRgb ink = 0;
+    QRect box;  // around the pixels, from the origin
+    std::vector<QPoint> pixels;
+};
+
+const LinePattern& line_pattern(const QPainter& c, const QImage& target, int dx, int dy)
+{
+    static std::vector<LinePattern> patterns;
+    for (const LinePattern& p : patterns)
+        if (p.dx == dx && p.dy == dy && p.format == target.format() && p.pen == c.pen())
+            return p;
+    if (patterns.size() >= 64)
+        patterns.clear();
+    LinePattern p;
+    p.pen = c.pen();
+    p.dx = dx;
+    p.dy = dy;
+    p.format = target.format();
+    const int margin = 4 + int(c.pen().widthF() + 1);
+    const QRgb fill = c.pen().color().rgb() ^ 0x00ffffffu;
+    QImage s = scratch_like(target, std::abs(dx) + 2 * margin + 1, std::abs(dy) + 2 * margin + 1, fill);
+    const QPoint o(margin + std::max(0, -dx), margin + std::max(0, -dy));
+    {
+        QPainter sp(&s);
+        copy_state(sp, c);
+        sp.drawLine(o, o + QPoint(dx, dy));
+    }
+    const QRgb background = *reinterpret_cast<const QRgb*>(s.constScanLine(0));
+    bool first = true;
+    p.usable = true;
+    for (int y = 0; y < s.height() && p.usable; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(s.constScanLine(y));
+        for (int x = 0; x < s.width(); ++x) {
+            if (row[x] == background)
+                continue;
+            if (first)
+                p.ink = row[x];
+            first = false;
+            if (row[x] != p.ink || x == 0 || y == 0 || x == s.width() - 1 || y == s.height() - 1) {
+                p.usable = false;
+                break;
+            }
+            p.pixels.emplace_back(x - o.x(), y - o.y());
+            p.box |= QRect(x - o.x(), y - o.y(), 1, 1);
+        }
+    }
+    patterns.push_back(std::move(p));
+    return patterns.back();
+}
+
+// A text's pixels drawn by the painter onto one background colour, from the text's
+// origin; not usable when they reached the margin.
+struct TextStamp {
+    bool usable = false;
+    QRect box;
+    std::vector<QRgb> pixels;  // box's rows
+};
+
+struct StampTable {
+    QFont font;
+    QPen pen;
+    QPainter::RenderHints hints;
+    Qt::LayoutDirection direction;
+    QImage::Format format;
+    int dpm_x, dpm_y;
+    QRgb background;
+    QHash<QString, TextStamp> stamps;
+    bool matches(const QPainter& c, const QImage& target, QRgb bg) const
+    {
+        return background == bg && format == target.format() && dpm_x == target.dotsPerMeterX() &&
+               dpm_y == target.dotsPerMeterY() && hints == c.renderHints() && direction == c.layoutDirection() &&
+               pen == c.pen() && font == c.font();
+    }
+};
+
+const TextStamp& text_stamp(QPainter& c, const QImage& target, QRgb bg, const QString& text)
+{
+    // for the GUI thread, like the text widths
+    static std::vector<StampTable> tables;
+    auto it = std::find_if(tables.begin(), tables.end(), [&](const StampTable& t) { return t.matches(c, target, bg); });
+    if (it == tables.end()) {
+        if (tables.size() >= 16)
+            tables.clear();
+        tables.push_back(StampTable{c.font(),
+                                    c.pen(),
+                                    c.renderHints(),
+                                    c.layoutDirection(),
+                                    target.format(),
+                                    target.dotsPerMeterX(),
+                                    target.dotsPerMeterY(),
+                                    bg,
+                                    {}});
+        it = tables.end() - 1;
+    }
+    const auto found = it->stamps.constFind(text);
+    if (found != it->stamps.constEnd())
+        return *found;
+    if (it->stamps.size() > 2048)
+        it->stamps.clear();
+    TextStamp stamp;
+    const QFontMetrics fm = c.fontMetrics();
+    const int margin = fm.height() + 4;
+    QImage s = scratch_like(target, fm.horizontalAdvance(text) + 2 * margin, fm.height() + 2 * margin, bg);
+    const QPoint o(margin, margin + fm.ascent());
+    const QRgb background = *reinterpret_cast<const QRgb*>(s.constScanLine(0));
+    {
+        QPainter sp(&s);
+        copy_state(sp, c);
+        sp.drawText(o, text);
+    }
+    stamp.usable = true;
+    QRect box;
+    for (int y = 0; y < s.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(s.constScanLine(y));
+        for (int x = 0; x < s.width(); ++x)
+            if (row[x] != background)
+                box |= QRect(x, y, 1, 1);
+    }
+    if (box.left() <= 0 || box.top() <= 0 || box.right() >= s.width() - 1 || box.bottom() >= s.height() - 1)
+        stamp.usable = box.isEmpty();
+    if (stamp.usable && !box.isEmpty()) {
+        stamp.pixels.reserve(std::size_t(box.width()) * std::size_t(box.height()));
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(s.constScanLine(y));
+            stamp.pixels.insert(stamp.pixels.end(), row + box.left(), row + box.right() + 1);
+        }
+        stamp.box = box.translated(-o);
+    }
+    return *it->stamps.insert(text, std::move(stamp));
+}
 }  // namespace
+
+void pattern_line(QPainter& c, int x1, int y1, int x2, int y2)
+{
+    QRect clip;
+    if (QImage* img = plain_ink(c, clip)) {
+        const LinePattern& p = line_pattern(c, *img, x2 - x1, y2 - y1);
+        if (p.usable && clip.contains(p.box.translated(x1, y1))) {
+            auto* bits = reinterpret_cast<QRgb*>(img->bits());
+            const std::ptrdiff_t stride = img->bytesPerLine() / 4;
+            for (const QPoint& q : p.pixels)
+                bits[std::ptrdiff_t(y1 + q.y()) * stride + (x1 + q.x())] = p.ink;
+            return;
+        }
+    }
+    c.drawLine(x1, y1, x2, y2);
+}
+
+void stamp_text(QPainter& c, int x, int y, const QString& text)
+{
+    QRect clip;
+    QImage* img = c.backgroundMode() == Qt::TransparentMode ? plain_ink(c, clip) : nullptr;
+    if (img && clip.contains(x, y)) {
+        const auto* bits = reinterpret_cast<const QRgb*>(img->constBits());
+        const std::ptrdiff_t stride = img->bytesPerLine() / 4;
+        const QRgb bg = bits[std::ptrdiff_t(y) * stride + x];
+        const TextStamp& s = text_stamp(c, *img, bg, text);
+        const QRect at = s.box.translated(x, y);
+        bool plain = s.usable && clip.contains(at);
+        for (int r = at.top(); plain && r <= at.bottom(); ++r) {
+            const QRgb* row = bits + std::ptrdiff_t(r) * stride;
+            plain = std::all_of(row + at.left(), row + at.right() + 1, [bg](QRgb v) { return v == bg; });
+        }
+        if (plain) {
+            if (s.box.isEmpty())
+                return;
+            auto* out = reinterpret_cast<QRgb*>(img->bits());
+            const QRgb* from = s.pixels.data();
+            for (int r = at.top(); r <= at.bottom(); ++r, from += at.width())
+                std::copy(from, from + at.width(), out + std::ptrdiff_t(r) * stride + at.left());
+            return;
+        }
+    }
+    c.drawText(x, y, text);
+}
 
 void trace_polyline(QPainter& c, QRgb colour, const QPoint* p, int n)
 {

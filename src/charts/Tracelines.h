@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QRgb>
+#include <QString>
 #include <climits>
 
 namespace chartx {
@@ -17,6 +18,20 @@ namespace chartx {
 // of 32-bit pixels, a transform, antialiasing, a clip that is not one rectangle, a
 // point more than a pixel outside the clip, a closed line), the painter draws it.
 void trace_polyline(QPainter& c, QRgb colour, const QPoint* p, int n);
+
+// A line in the painter's pen, as the painter would draw it. A chart's grid is the
+// same few dotted lines at every redraw, and the painter strokes a dotted line dot by
+// dot: the pixels a line of one length and direction covers are taken once from the
+// painter and then set straight. Where the state is not one this stands in for (see
+// above, and a pen that is not opaque), the painter draws it.
+void pattern_line(QPainter& c, int x1, int y1, int x2, int y2);
+
+// Text as QPainter::drawText(x, y, text) draws it. A chart's labels are the same few
+// texts at every redraw, drawn onto the plain background: where the place a text
+// covers holds one colour only, the pixels the painter made of that text on that
+// colour before are set again. Elsewhere, and where the state is not one this stands
+// in for (see above, opaque mode, a pen that is not opaque), the painter draws it.
+void stamp_text(QPainter& c, int x, int y, const QString& text);
 
 // The stroker behind it, exposed for its tests: draws into 32-bit scanlines (stride in
 // pixels), keeping to clip. The caller makes sure that every point lies at most one

@@ -153,3 +153,97 @@ TEST(TraceLines, PainterStateDecidesWhoDraws)
         EXPECT_EQ(ours, want);
     }
 }
+
+// Grid lines and labels set from the pixels the painter made of them before: the same
+// pictures as the painter's own drawing, also where the painter must draw them itself
+// (a pen that blends, a line reaching out of the clip, a label over other drawing).
+namespace {
+// A picture with something on it already, so that the pixels a line leaves out show.
+QImage patterned(QSize size, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage img(size, format);
+    img.fill(PAPER);
+    QPainter p(&img);
+    for (int x = 0; x < size.width(); x += 7)
+        p.fillRect(x, 0, 3, size.height(), QColor(0xE0, 0xF0, 0xE0));
+    return img;
+}
+}  // namespace
+
+TEST(PatternLines, SetThePixelsThePainterDraws)
+{
+    const QPen pens[] = {QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine), QPen(Qt::black, 1, Qt::DashLine),
+                         QPen(Qt::darkRed, 2), QPen(QColor(0, 0, 255, 128), 1, Qt::DotLine)};
+    const QLine lines[] = {{5, 10, 90, 10}, {90, 20, 5, 20},  {30, 5, 30, 70},   {40, 70, 40, 5},
+                           {5, 5, 60, 40},  {50, 50, 50, 50}, {10, 60, 200, 60}, {-20, 30, 20, 30}};
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+        for (const QPen& pen : pens) {
+            SCOPED_TRACE(pen.style() * 100 + pen.color().alpha());
+            QImage ours = patterned({100, 80}, format), want = ours;
+            for (QImage* img : {&ours, &want}) {
+                QPainter p(img);
+                p.setClipRect(0, 0, 95, 80);
+                p.setPen(pen);
+                for (int round = 0; round < 2; ++round)  // the second time from what the first kept
+                    for (const QLine& l : lines) {
+                        const QLine at = l.translated(round, 3 * round);
+                        if (img == &ours)
+                            chartx::pattern_line(p, at.x1(), at.y1(), at.x2(), at.y2());
+                        else
+                            p.drawLine(at);
+                    }
+            }
+            EXPECT_EQ(ours, want);
+        }
+}
+
+TEST(TextStamps, SetThePixelsThePainterDraws)
+{
+    const QString texts[] = {QStringLiteral("-0.25"), QStringLiteral("1.000e+3"), QStringLiteral("T [s]"),
+                             QStringLiteral("")};
+    struct Case {
+        const char* name;
+        QImage::Format format;
+        QColor ink;
+        bool over_drawing;  // other drawing under the labels' place
+        bool opaque_mode;
+    } cases[] = {
+        {"plain paper", QImage::Format_RGB32, Qt::black, false, false},
+        {"another colour", QImage::Format_RGB32, Qt::darkBlue, false, false},
+        {"premultiplied", QImage::Format_ARGB32_Premultiplied, Qt::black, false, false},
+        {"over other drawing", QImage::Format_RGB32, Qt::black, true, false},
+        {"opaque background", QImage::Format_RGB32, Qt::black, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage ours(200, 120, c.format);
+        ours.fill(PAPER);
+        if (c.over_drawing) {
+            QPainter p(&ours);
+            p.setPen(QPen(Qt::red, 1, Qt::DotLine));
+            for (int y = 8; y < 120; y += 20)
+                p.drawLine(0, y, 199, y);
+        }
+        QImage want = ours;
+        for (QImage* img : {&ours, &want}) {
+            QPainter p(img);
+            p.setClipRect(0, 0, 190, 110);
+            p.setFont(QFont(QStringLiteral("Arial"), 8));
+            p.setBackgroundMode(c.opaque_mode ? Qt::OpaqueMode : Qt::TransparentMode);
+            p.setBackground(Qt::yellow);
+            for (int k = 0; k < 2; ++k) {  // black first: the colour is part of what is kept
+                p.setPen(k == 0 ? QColor(Qt::black) : c.ink);
+                for (int i = 0; i < 4; ++i) {
+                    // in the clear, twice; then reaching out of the clip
+                    const QPoint at[] = {{5 + 45 * i, 15 + 50 * k}, {5 + 45 * i, 35 + 50 * k}, {175, 20 + 50 * k}};
+                    for (const QPoint& o : at)
+                        if (img == &ours)
+                            chartx::stamp_text(p, o.x(), o.y(), texts[i]);
+                        else
+                            p.drawText(o, texts[i]);
+                }
+            }
+        }
+        EXPECT_EQ(ours, want);
+    }
+}
