@@ -16,6 +16,7 @@
 #include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_Emerg_Store.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
 #include "link/Kx2ident.h"
@@ -390,7 +391,7 @@ TEST_F(Ds301, DriveFileWindowShowsDashes)
     for (QLabel* l : {id->Panel_can_product_code_dat, id->Panel_can_revision_number_dat, id->Panel_can_device_name_dat,
                       id->Panel_can_software_version_dat})
         EXPECT_EQ(l->text(), "-----") << l->objectName().toStdString();
-    EXPECT_FALSE(id->Timer_com->isActive());
+    EXPECT_FALSE(fb_timer_active(id));
 
     TKX2Frame_CanDS301_Dat_Com* c = comm(1);
     EXPECT_EQ(c->Panel_can_cob_id_sync_dat->text(), "00000080h");
@@ -417,7 +418,7 @@ TEST_F(Ds301, PagesKeepStillUnderAnotherFieldbus)
 {
     for (const _Page_Node* n : {&KX2node_can_ds301, &KX2node_ds301_comm, &KX2node_ds301_alarm}) {
         page_create(n, 0, &area);
-        auto* f = dynamic_cast<TKX2Frame_fbus*>(page_of(n, 0));
+        Vpage* f = page_of(n, 0);
         ASSERT_TRUE(f);
         link.set_bus_type(KX2_BUS_MODBUS);
         link.take();
@@ -425,7 +426,7 @@ TEST_F(Ds301, PagesKeepStillUnderAnotherFieldbus)
         page_set_texts(n, 0);
         page_set_edit_state(n, 0x09);
         link.tick(300);
-        f->tick();
+        fb_tick(f);
         EXPECT_TRUE(link.take().empty());
         page_destroy(n, 0);
         link.set_bus_type(KX2_BUS_CANOPEN);

@@ -19,6 +19,7 @@
 #include "kx2/fieldbus/KX2Frm_CanDS301_RPDO_Map.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_TPDO_Map.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
 #include "testutil.h"
@@ -71,11 +72,11 @@ protected:
     }
     // The entries of the next list read the page queues (the previous one answered, more
     // than the spacing later).
-    Entries next_poll(TKX2Frame_fbus* f)
+    Entries next_poll(Vpage* f)
     {
         link.answer_list();
         link.tick(60);
-        f->tick();
+        fb_tick(f);
         const std::vector<Kx2Request> reads = link.take(30);
         if (reads.size() != 1)
             return {};
@@ -329,7 +330,7 @@ TEST_F(Kx2Pdo, PagesWithoutTheirFieldbusStayQuiet)
     link.set_bus_type(KX2_BUS_MODBUS);
     for (const _Page_Node* node :
          {&KX2node_ds301_rpdo, &KX2node_ds301_tpdo, &KX2node_ecat_sm_pdo, &KX2node_ecat_sm_sync}) {
-        auto* f = make<TKX2Frame_fbus>(node, 0);
+        auto* f = make<Vpage>(node, 0);
         ASSERT_TRUE(f);
         EXPECT_TRUE(next_poll(f).empty()) << page_node_title(node, 1);
         page_destroy(node, 0);

@@ -20,6 +20,7 @@
 #include "kx2/fieldbus/KX2Frm_Ecat_bus.h"
 #include "kx2/fieldbus/Kx2ecatctrl.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2rt.h"
@@ -188,10 +189,10 @@ protected:
     }
     // The list read the page queues on a tick `ms` later (answered at once), as its
     // dictionary class and entries; class 255 when none.
-    std::pair<int, Entries> poll(TKX2Frame_fbus* f, int ms)
+    std::pair<int, Entries> poll(Vpage* f, int ms)
     {
         link.tick(ms);
-        f->tick();
+        fb_tick(f);
         auto reads = link.take(30);
         link.answer_list();
         if (reads.empty())
@@ -207,7 +208,7 @@ TEST_F(Kx2Ecat, StatePageShowsPolledRegistersAndReadsTheGeneralDictionary)
 {
     auto* f = show<TKX2Frame_Ecat_bus>(&KX2node_ecat_stm, 0);
     ASSERT_TRUE(f);
-    EXPECT_TRUE(f->Timer_com->isActive());
+    EXPECT_TRUE(fb_timer_active(f));
     EXPECT_EQ(caption(f->Panel_AlStatus_str), "[0130h] AL Status");
     EXPECT_EQ(caption(f->Panel_AlStatusCode1_str), "[0134h] AL Status Code");
     EXPECT_EQ(poll(f, 60), (std::pair<int, Entries>{0, {{0x0100, 0}, {0x0101, 0}, {0x0102, 0}}}));
@@ -273,13 +274,13 @@ TEST_F(Kx2Ecat, FileWindowShowsDashesAndPollsNothing)
     KX2rt.esc_al_status = 0x08;
     KX2rt.esc_wd_divider = 2498;
     auto* st = show<TKX2Frame_Ecat_bus>(&KX2node_ecat_stm, 1);
-    EXPECT_FALSE(st->Timer_com->isActive());
+    EXPECT_FALSE(fb_timer_active(st));
     EXPECT_EQ(text(st->Panel_state_machine_dat), "-----");
     EXPECT_EQ(text(st->Panel_AlStatusCode2_dat), "-----");
     EXPECT_FALSE(st->drawn_online);
 
     auto* wd = show<TKX2Frame_Ecat_WatchDog>(&KX2node_ecat_wdog, 1);
-    EXPECT_FALSE(wd->Timer_com->isActive());
+    EXPECT_FALSE(fb_timer_active(wd));
     EXPECT_EQ(text(wd->Panel_WD_Divider_dat), "-----");
     EXPECT_EQ(text(wd->Panel_WD_Time_PDI_dat_ms), "-----");
     EXPECT_EQ(text(wd->Panel_sync_mode_set_dat), "-----");
@@ -299,7 +300,7 @@ TEST_F(Kx2Ecat, FileWindowShowsDashesAndPollsNothing)
         EXPECT_EQ(text(l), "--") << l->objectName().toStdString();
 
     auto* sm = show<TKX2Frame_Ecat_SyncManager>(&KX2node_ecat_sm, 1);
-    EXPECT_FALSE(sm->Timer_com->isActive());
+    EXPECT_FALSE(fb_timer_active(sm));
     // The file-window look, kept as artifacts under the build folder (not compared).
     const QString out = QCoreApplication::applicationDirPath() + "/screenshots";
     QDir().mkpath(out);
@@ -327,7 +328,7 @@ TEST_F(Kx2Ecat, WatchdogAndDcPagesAlternateTheirTwoLists)
     for (const Page& p : pages) {
         SCOPED_TRACE(page_node_title(p.node, 1));
         page_create(p.node, 0, &area);
-        auto* f = dynamic_cast<TKX2Frame_fbus*>(page_of(p.node, 0));
+        Vpage* f = page_of(p.node, 0);
         link.take();
         link.answer_list();
         EXPECT_EQ(poll(f, 30), (std::pair<int, Entries>{2, coe}));
@@ -335,11 +336,11 @@ TEST_F(Kx2Ecat, WatchdogAndDcPagesAlternateTheirTwoLists)
         EXPECT_EQ(poll(f, 20).first, 255) << "25 ms spacing";
         EXPECT_EQ(poll(f, 10), (std::pair<int, Entries>{2, coe}));
         link.tick(30);
-        f->tick();
+        fb_tick(f);
         ASSERT_TRUE(link.list_pending());
         link.take();
         link.tick(30);
-        f->tick();  // refused: the register list's turn passes
+        fb_tick(f);  // refused: the register list's turn passes
         EXPECT_TRUE(link.take(30).empty());
         link.answer_list();
         EXPECT_EQ(poll(f, 1), (std::pair<int, Entries>{0, p.registers})) << "time kept on refusal";

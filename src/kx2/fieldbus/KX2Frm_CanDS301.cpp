@@ -4,9 +4,16 @@
 #include <cstring>
 #include <mutex>
 
+#include <QGroupBox>
+
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
+#include "model/Kx2busx.h"
 #include "model/Kx2rt.h"
 #include "platform/Uix.h"
 
@@ -19,14 +26,18 @@ constexpr std::uint8_t QUERY_NAME = 4, QUERY_VERSION = 5;
 // The list lives as long as the program: a read the link has in hand may answer after
 // the page is gone.
 _Obj_Item ident_list[4] = {
-    KX2fb_rt_item(&KX2rt.can_device_type, &KX2rt.can_device_type_l),
-    KX2fb_rt_item(&KX2rt.can_vendor_id, &KX2rt.can_vendor_id_l),
-    KX2fb_rt_item(&KX2rt.can_product_code, &KX2rt.can_product_code_l),
-    KX2fb_rt_item(&KX2rt.can_revision, &KX2rt.can_revision_l),
+    {.variable = &KX2rt.can_device_type, .landing = &KX2rt.can_device_type_l},
+    {.variable = &KX2rt.can_vendor_id, .landing = &KX2rt.can_vendor_id_l},
+    {.variable = &KX2rt.can_product_code, .landing = &KX2rt.can_product_code_l},
+    {.variable = &KX2rt.can_revision, .landing = &KX2rt.can_revision_l},
 };
 
+Msg3 txt_ds301 = {"DS 301", "DS 301", "DS 301"};
+constexpr Pagedesc page_desc =
+    KX2fb_hand_page("TKX2Frame_CanDS301", "GroupBox_DS301", txt_ds301, 560, 330, -1, KX2fb_coe_bus);
+
 std::uint32_t rt32(const void* field) { return KX2rt_get<std::uint32_t>(field); }
-QString dashes() { return QString::fromLatin1(KX2FB_DASH5); }
+QString dashes() { return QStringLiteral("-----"); }
 
 // A landing text that differs from the shown one is taken and shown.
 constexpr std::size_t TEXT = sizeof KX2rt.can_device_name;
@@ -40,10 +51,9 @@ void take_text(char* shown, const char* landing, QLabel* panel)
 
 }  // namespace
 
-TKX2Frame_CanDS301::TKX2Frame_CanDS301(int img) : TKX2Frame_fbus(img, 560, 330, "GroupBox_DS301")
+TKX2Frame_CanDS301::TKX2Frame_CanDS301(int img) : Descpage(page_desc, img)
 {
-    setObjectName(QStringLiteral("TKX2Frame_CanDS301"));
-    GroupBox_DS301 = group;
+    GroupBox_DS301 = title_group();
     struct Row {
         const char *caption, *value;
         Upanel** panel;
@@ -64,7 +74,7 @@ TKX2Frame_CanDS301::TKX2Frame_CanDS301(int img) : TKX2Frame_fbus(img, 560, 330, 
          &Panel_can_serial_number_dat},
     };
     for (Row& r : rows) {
-        *r.dat = add_value(group, r.caption, r.value, r.panel);
+        *r.dat = KX2fb_add_value_row(GroupBox_DS301, r.caption, r.value, r.panel);
         (*r.dat)->setFixedWidth(290);  // a device name of 31 characters fits
         (*r.dat)->setStyleSheet(QStringLiteral("background-color: white;"));
     }
@@ -77,14 +87,13 @@ TKX2Frame_CanDS301::TKX2Frame_CanDS301(int img) : TKX2Frame_fbus(img, 560, 330, 
     Panel_can_product_code_srt->setCaption(QStringLiteral("Product code"));
     Panel_can_revision_number_srt->setCaption(QStringLiteral("Revision number"));
     Panel_can_serial_number_srt->setCaption(QStringLiteral("Serial number"));
-    GroupBox_DS301->setTitle(QStringLiteral("DS 301"));
-    finish_layout();
-    fit_height();
+    kx2style_fit(this, panel());
+    use_timer();
 }
 
-void TKX2Frame_CanDS301::tick()
+void TKX2Frame_CanDS301::on_tick()
 {
-    if (image != 0 || !KX2fb_coe_bus(0))
+    if (!bus_active())
         return;
     if (KX2fb_live()) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
@@ -96,27 +105,24 @@ void TKX2Frame_CanDS301::tick()
         take_text(KX2rt.can_sw_version, KX2rt.can_sw_version_l, Panel_can_software_version_dat);
     }
     const std::uint32_t now = std::uint32_t(clock_now_ms());
-    if (std::uint32_t(now - last_request) <= IDENT_SPACING)
+    if (std::uint32_t(now - read_time) <= IDENT_SPACING)
         return;
     // The name and version queries ride on an accepted list read only: while another
     // list read is pending nothing more is queued.
     if (KX2com_read_obj_list(ident_list, 4, ident_list[0].cls)) {
-        last_request = now;
+        read_time = now;
         KX2com_send_cmd(QUERY_NAME);
         KX2com_send_cmd(QUERY_VERSION);
     }
 }
 
-void TKX2Frame_CanDS301::show_values()
+void TKX2Frame_CanDS301::on_show()
 {
-    Filling guard(this);
-    if (!KX2fb_coe_bus(image)) {
-        Timer_com->stop();
+    if (!bus_active())
         return;
-    }
     ui_set_caption(Panel_can_device_type_dat, ds301_hex32(rt32(&KX2rt.can_device_type)));
     ui_set_caption(Panel_can_vendor_ID_dat, ds301_hex32(rt32(&KX2rt.can_vendor_id)));
-    if (image == 0) {
+    if (image() == 0) {
         KX2page_resolve(ident_list, 4);
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         ui_set_caption(Panel_can_product_code_dat, ds301_hex32(rt32(&KX2rt.can_product_code)));
@@ -130,13 +136,13 @@ void TKX2Frame_CanDS301::show_values()
                           Panel_can_software_version_dat})
             ui_set_caption(l, dashes());
     }
-    start_timer(KX2PAGE_TIMER_MS);
 }
 
-void TKX2Frame_CanDS301::set_texts()
+void TKX2Frame_CanDS301::on_texts()
 {
-    if (!KX2fb_coe_bus(image))
+    if (!bus_active())
         return;
+    const int image = this->image();
     utxgraph_set_par_label(&KX2rt.can_device_type, Panel_can_device_type_srt, image);
     utxgraph_set_par_label(&KX2rt.can_vendor_id, Panel_can_vendor_ID_srt, image);
     utxgraph_set_par_label(&KX2rt.can_product_code, Panel_can_product_code_srt, image);

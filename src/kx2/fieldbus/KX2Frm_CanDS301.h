@@ -4,9 +4,10 @@
 // read-only. The values live outside the image (runtime record); the drive file window
 // shows only device type and vendor ID.
 #include "canopen/Ds301.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "controls/Descpage.h"
+#include "platform/Ucontrols.h"
 
-class TKX2Frame_CanDS301 : public TKX2Frame_fbus {
+class TKX2Frame_CanDS301 : public Descpage {
 public:
     explicit TKX2Frame_CanDS301(int image);
 
@@ -20,9 +21,13 @@ public:
            *Panel_can_product_code_dat = nullptr, *Panel_can_revision_number_dat = nullptr,
            *Panel_can_serial_number_dat = nullptr;
 
-    void show_values() override;
-    void set_texts() override;
-    void tick() override;
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_tick() override;
+
+private:
+    std::uint32_t read_time = 0;  // time of the last accepted list read
 };
 
 // Factory of the page's tree nodes (CANopen and EtherCAT).

@@ -1,13 +1,18 @@
 // EtherCAT sync-manager synchronisation page.
 #include "kx2/fieldbus/KX2Frm_CanDS301_ECat_SMSyncro.h"
 
+#include <QGroupBox>
 #include <QVBoxLayout>
+#include <cstring>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
-#include "core/Clock.h"
-#include "link/Busx.h"
 #include "kx2/fieldbus/Kx2ecatctrl.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/fieldbus/Kx2pdomap.h"
+#include "kx2/pages/Kx2page.h"
 #include "platform/Uix.h"
 
 namespace {
@@ -23,6 +28,8 @@ const char* const ROW_NAMES[Tab::ROWS] = {"sync_mode",      "cycle_time",     "s
                                           "min_cycle_time", "calc_copy_time", "delay_time"};
 
 Msg3 txt_title = {"Sincronizzazione", "Synchronization", "Synchronisation"};
+constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_CanDS301_ECat_SMSyncro", "GroupBox_DS301_synchronization",
+                                               txt_title, 440, 340, KX2FB_DICT_DS402, KX2fb_coe_bus);
 
 std::uint32_t read(const std::uint8_t* p, int width)
 {
@@ -42,15 +49,13 @@ QString KX2sm_sync_text(int row, const std::uint8_t* field)
     }
 }
 
-TKX2Frame_CanDS301_ECat_SMSyncro::TKX2Frame_CanDS301_ECat_SMSyncro(int img)
-    : TKX2Frame_fbus(img, 440, 340, "GroupBox_DS301_synchronization")
+TKX2Frame_CanDS301_ECat_SMSyncro::TKX2Frame_CanDS301_ECat_SMSyncro(int img) : Descpage(page_desc, img)
 {
-    setObjectName(QStringLiteral("TKX2Frame_CanDS301_ECat_SMSyncro"));
-    GroupBox_DS301_synchronization = group;
+    QGroupBox* group = GroupBox_DS301_synchronization = title_group();
     PageControl_smsyncro = new QTabWidget(group);
     PageControl_smsyncro->setObjectName(QStringLiteral("PageControl_smsyncro"));
     PageControl_smsyncro->setFont(ui_arial_px(14));
-    KX2fb_add_row(group, PageControl_smsyncro);
+    KX2fb_add_widget_row(group, PageControl_smsyncro);
     for (int side = 0; side < 2; ++side) {
         Tab& t = tabs[side];
         const std::string io = side == 0 ? "out" : "in";
@@ -58,74 +63,69 @@ TKX2Frame_CanDS301_ECat_SMSyncro::TKX2Frame_CanDS301_ECat_SMSyncro(int img)
                                  QString::fromLatin1(side == 0 ? "Output" : "Input"));
         for (int r = 0; r < Tab::ROWS; ++r) {
             const std::string pre = "Panel_syncm_" + io + "_" + ROW_NAMES[r];
-            t.dat[r] = add_value(t.sheet, (pre + "_str").c_str(), (pre + "_dat").c_str(), &t.str[r]);
+            t.dat[r] = KX2fb_add_value_row(t.sheet, (pre + "_str").c_str(), (pre + "_dat").c_str(), &t.str[r]);
             t.offset[r] = OUT_OFFSETS[r] + (side == 0 ? 0 : INPUT_SHIFT);
-            t.list[r] = KX2page_item(t.offset[r]);
+            add_rt_poll(KX2page_image(0).raw + t.offset[r], KX2page_landing(t.offset[r]));
         }
-        t.sync0_cycle_time_str = add_host(t.sheet, ("Panel_syncm_" + io + "_sync0_cycle_time_str").c_str());
-        t.cycle_time_small_cnt_str = add_host(t.sheet, ("Panel_syncm_" + io + "_cycle_time_small_cnt_str").c_str());
-        t.sync0_cycle_time_str->hide();
-        t.cycle_time_small_cnt_str->hide();
+        for (Upanel** hidden : {&t.sync0_cycle_time_str, &t.cycle_time_small_cnt_str}) {
+            *hidden = new Upanel(t.sheet);
+            (*hidden)->hide();
+            t.sheet->layout()->addWidget(*hidden);
+        }
+        t.sync0_cycle_time_str->setObjectName(QString::fromStdString("Panel_syncm_" + io + "_sync0_cycle_time_str"));
+        t.cycle_time_small_cnt_str->setObjectName(
+            QString::fromStdString("Panel_syncm_" + io + "_cycle_time_small_cnt_str"));
         static_cast<QVBoxLayout*>(t.sheet->layout())->addStretch(1);
     }
-    finish_layout();
-    fit_height();
+    kx2style_fit(this, panel());
+    connect(PageControl_smsyncro, &QTabWidget::currentChanged, this, [this] { reselect_poll(); });
 }
 
-void TKX2Frame_CanDS301_ECat_SMSyncro::show_values()
+int TKX2Frame_CanDS301_ECat_SMSyncro::poll_group() const
 {
-    Filling guard(this);
-    const std::uint8_t* raw = KX2page_image(image).raw;
+    const int tab = PageControl_smsyncro->currentIndex();
+    return tab == 0 || tab == 1 ? tab : -1;
+}
+
+bool TKX2Frame_CanDS301_ECat_SMSyncro::rt_polled(std::size_t k) const { return int(k / Tab::ROWS) == poll_group(); }
+
+void TKX2Frame_CanDS301_ECat_SMSyncro::on_show()
+{
+    const std::uint8_t* raw = KX2page_image(image()).raw;
     for (Tab& t : tabs)
         for (int r = 0; r < Tab::ROWS; ++r)
             ui_set_caption(t.dat[r], KX2sm_sync_text(r, raw + t.offset[r]));
-    if (image == 0 && KX2fb_coe_bus(0))
-        for (Tab& t : tabs)
-            KX2page_resolve(t.list, Tab::ROWS);
-    start_timer(KX2PAGE_TIMER_MS);
 }
 
-void TKX2Frame_CanDS301_ECat_SMSyncro::set_texts()
+void TKX2Frame_CanDS301_ECat_SMSyncro::on_texts()
 {
-    GroupBox_DS301_synchronization->setTitle(msg3(txt_title));
-    const std::uint8_t* raw = KX2page_image(image).raw;
+    const std::uint8_t* raw = KX2page_image(image()).raw;
     for (Tab& t : tabs)
-        for (int r = 0; r < Tab::ROWS && KX2fb_coe_bus(image); ++r)
-            utxgraph_set_par_label(raw + t.offset[r], t.str[r], image);
+        for (int r = 0; r < Tab::ROWS && bus_active(); ++r)
+            utxgraph_set_par_label(raw + t.offset[r], t.str[r], image());
     // The captions decide how high the rows are.
-    fit_height();
+    kx2style_fit(this, panel());
 }
 
-void TKX2Frame_CanDS301_ECat_SMSyncro::tick()
+void TKX2Frame_CanDS301_ECat_SMSyncro::on_tick()
 {
-    if (image != 0 || !KX2fb_coe_bus(0))
+    if (!bus_active() || !KX2fb_live())
         return;
-    if (KX2fb_live()) {
-        std::lock_guard<std::mutex> g(kx2::L().data_lock);
-        std::uint8_t* raw = KX2page_image(0).raw;
-        for (Tab& t : tabs)
-            for (int r = 0; r < Tab::ROWS; ++r) {
-                std::uint8_t* field = raw + t.offset[r];
-                // A sync mode (input one too) shows its table text, filled or refreshed.
-                if (r == Tab::SYNC_MODE) {
-                    if (utxgraph_update_value_num(field, KX2page_landing(t.offset[r]), nullptr, WIDTHS[r]))
-                        ui_set_caption(t.dat[r], KX2sm_sync_text(r, field));
-                } else if (r == Tab::SYNC_MODE_SUPP) {
-                    utxgraph_update_value_hex(field, KX2page_landing(t.offset[r]), t.dat[r], WIDTHS[r]);
-                } else {
-                    utxgraph_update_value_text(field, KX2page_landing(t.offset[r]), t.dat[r], WIDTHS[r]);
-                }
+    std::lock_guard<std::mutex> g(kx2::L().data_lock);
+    std::uint8_t* raw = KX2page_image(0).raw;
+    for (Tab& t : tabs)
+        for (int r = 0; r < Tab::ROWS; ++r) {
+            std::uint8_t* field = raw + t.offset[r];
+            // A sync mode (input one too) shows its table text, filled or refreshed.
+            if (r == Tab::SYNC_MODE) {
+                if (utxgraph_update_value_num(field, KX2page_landing(t.offset[r]), nullptr, WIDTHS[r]))
+                    ui_set_caption(t.dat[r], KX2sm_sync_text(r, field));
+            } else if (r == Tab::SYNC_MODE_SUPP) {
+                utxgraph_update_value_hex(field, KX2page_landing(t.offset[r]), t.dat[r], WIDTHS[r]);
+            } else {
+                utxgraph_update_value_text(field, KX2page_landing(t.offset[r]), t.dat[r], WIDTHS[r]);
             }
-    }
-    const int tab = PageControl_smsyncro->currentIndex();
-    if (tab == 0 || tab == 1) {
-        KX2fb_poll(tabs[tab].list, Tab::ROWS, last_request, KX2FB_SPACING);
-    } else if (tab < 0) {
-        // No tab shown: nothing to read, the spacing starts again.
-        const std::uint32_t now = std::uint32_t(clock_now_ms());
-        if (std::uint32_t(now - last_request) > KX2FB_SPACING)
-            last_request = now;
-    }
+        }
 }
 
 Vpage* KX2ecat_sm_sync_make(const _Page_Node*, int image) { return new TKX2Frame_CanDS301_ECat_SMSyncro(image); }

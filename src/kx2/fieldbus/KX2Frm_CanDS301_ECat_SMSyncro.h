@@ -2,7 +2,10 @@
 // EtherCAT sync-manager synchronisation page (read-only): sync mode, cycle times and
 // supported sync modes of the output (1C32h) and input (1C33h) sync managers, one tab
 // each; only the visible tab's objects are polled.
-#include "kx2/fieldbus/Kx2pdomap.h"
+#include <QTabWidget>
+
+#include "controls/Descpage.h"
+#include "platform/Ucontrols.h"
 
 // The rows of one tab (0 output, 1 input).
 struct KX2sm_sync_tab {
@@ -13,23 +16,26 @@ struct KX2sm_sync_tab {
     // Shown by the form but never filled.
     Upanel *sync0_cycle_time_str = nullptr, *cycle_time_small_cnt_str = nullptr;
     std::size_t offset[ROWS] = {};
-    _Obj_Item list[ROWS];
 };
 
 // Text of a value of the row in the image field (sync mode as its table text, supported
 // modes in hexadecimal, times in decimal).
 QString KX2sm_sync_text(int row, const std::uint8_t* field);
 
-class TKX2Frame_CanDS301_ECat_SMSyncro : public TKX2Frame_fbus {
+class TKX2Frame_CanDS301_ECat_SMSyncro : public Descpage {
 public:
     explicit TKX2Frame_CanDS301_ECat_SMSyncro(int image);
     QGroupBox* GroupBox_DS301_synchronization = nullptr;
     QTabWidget* PageControl_smsyncro = nullptr;
     KX2sm_sync_tab tabs[2];  // output, input
 
-    void show_values() override;
-    void set_texts() override;
-    void tick() override;
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_tick() override;
+    // The read group is the visible tab's sync manager.
+    int poll_group() const override;
+    bool rt_polled(std::size_t k) const override;
 };
 
 // Factory of the page's tree node.

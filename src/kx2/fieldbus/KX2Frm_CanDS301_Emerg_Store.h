@@ -5,11 +5,12 @@
 // it stands for. The clear button writes 0 to 1003h,0, which makes the drive clear its
 // error history.
 #include "canopen/Ds301.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "controls/Descpage.h"
+#include "platform/Ucontrols.h"
 
 class QPushButton;
 
-class TKX2Frame_CanDS301_Emerg_Store : public TKX2Frame_fbus {
+class TKX2Frame_CanDS301_Emerg_Store : public Descpage {
 public:
     explicit TKX2Frame_CanDS301_Emerg_Store(int image);
 
@@ -23,13 +24,14 @@ public:
     QPushButton* BitBtn_canc_mem_alarm = nullptr;
     Can_grid* StringGrid_alarm = nullptr;
 
-    void show_values() override;
-    void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
-    void tick() override;
-
     void BitBtn_canc_mem_alarmClick();
     Can_cell alarm_cell(int col, int row) const;
+
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_edit_state(std::uint8_t edit_state) override;
+    void on_tick() override;
 };
 
 // Name of the drive alarm of a pre-defined error field entry in the current language:

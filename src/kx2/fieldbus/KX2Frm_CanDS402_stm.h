@@ -2,10 +2,11 @@
 // CANopen (and EtherCAT) DS402 state page ("CanOpen DS402", root of the DS402 pages):
 // the DS402 state diagram with the live control word and status word of the drive
 // status record, and the error code 603Fh.
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "controls/Descpage.h"
+#include "platform/Ucontrols.h"
 #include "platform/Uimage.h"
 
-class TKX2Frame_CanDS402_stm : public TKX2Frame_fbus {
+class TKX2Frame_CanDS402_stm : public Descpage {
 public:
     explicit TKX2Frame_CanDS402_stm(int image);
     QGroupBox* GroupBox_state_machine = nullptr;
@@ -16,11 +17,13 @@ public:
     QLabel* Panel_can_status_word = nullptr;
     Upanel* Panel_can_error_code_str = nullptr;
     QLabel* Panel_can_error_code_dat = nullptr;
-    void show_values() override;
-    void set_texts() override;
-    void tick() override;
     // The state drawn last (0..8).
     int state() const { return shown_state; }
+
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_tick() override;
 
 private:
     void offline();

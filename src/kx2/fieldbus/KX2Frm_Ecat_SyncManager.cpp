@@ -1,13 +1,15 @@
 // EtherCAT SyncManager register page.
 #include "kx2/fieldbus/KX2Frm_Ecat_SyncManager.h"
 
+#include <QGroupBox>
 #include <QVBoxLayout>
-#include <array>
 #include <cstring>
 
-#include "core/Clock.h"
+#include "controls/Pagestyle.h"
 #include "kx2/fieldbus/Kx2ecatctrl.h"
-#include "link/Comx.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
+#include "model/Kx2busx.h"
 #include "model/Kx2rt.h"
 #include "platform/Uix.h"
 
@@ -63,18 +65,15 @@ Msg3 txt_control = {"Registro controllo", "Control register", "Registre de contr
 Msg3 txt_activate = {"Attivazione SyncManager", "Activate SyncManager", "Activer SyncManager"};
 Msg3 txt_pdi_control = {"PDI Control SyncManager", "PDI Control SyncManager", "PDI Control SyncManager"};
 
-// One list per sync manager: start address, length, control, status, activate and PDI
-// control, parameters 0107h + 6n .. 010Ch + 6n of the general dictionary.
-constexpr unsigned SM_OFFSETS[6] = {0, 2, 4, 5, 6, 7};
-std::array<std::array<_Obj_Item, 6>, 4> make_lists()
-{
-    std::array<std::array<_Obj_Item, 6>, 4> l{};
-    for (unsigned n = 0; n < 4; ++n)
-        for (unsigned k = 0; k < 6; ++k)
-            l[n][k] = KX2fb_rt_item(&KX2rt.esc_sm[8 * n + SM_OFFSETS[k]], &KX2rt.esc_sm_l[8 * n + SM_OFFSETS[k]]);
-    return l;
-}
-std::array<std::array<_Obj_Item, 6>, 4> lists = make_lists();
+Msg3 txt_sync_manager = {"Sync Manager", "Sync Manager", "Sync Manager"};
+
+constexpr Pagedesc page_desc =
+    KX2fb_hand_page("TKX2Frame_Ecat_SyncManager", "GroupBox_SyncManager", txt_sync_manager, 660, 810, KX2_DICT_GENERAL);
+
+// One read group per sync manager: start address, length, control, status, activate and
+// PDI control, parameters 0107h + 6n .. 010Ch + 6n of the general dictionary.
+constexpr unsigned SM_REGISTERS = 6;
+constexpr unsigned SM_OFFSETS[SM_REGISTERS] = {0, 2, 4, 5, 6, 7};
 
 const char* const TAB_NAMES[4] = {"TabSheet_SyncM_MB_Write", "TabSheet_MB_Read", "TabSheet7", "TabSheet1"};
 const char* const TAB_CAPTIONS[4] = {"MBox Write", "MBox Read", "PD Write", "PD Read"};
@@ -90,14 +89,13 @@ bool take(unsigned offset, unsigned width)
 }
 }  // namespace
 
-TKX2Frame_Ecat_SyncManager::TKX2Frame_Ecat_SyncManager(int img) : TKX2Frame_fbus(img, 660, 810, "GroupBox_SyncManager")
+TKX2Frame_Ecat_SyncManager::TKX2Frame_Ecat_SyncManager(int img) : Descpage(page_desc, img)
 {
-    setObjectName(QStringLiteral("TKX2Frame_Ecat_SyncManager"));
-    GroupBox_SyncManager = group;
+    QGroupBox* group = GroupBox_SyncManager = title_group();
     PageControl_SM = new QTabWidget(group);
     PageControl_SM->setObjectName(QStringLiteral("PageControl_SM"));
     PageControl_SM->setFont(ui_arial_px(14));
-    KX2fb_add_row(group, PageControl_SM);
+    KX2fb_add_widget_row(group, PageControl_SM);
     for (int n = 0; n < 4; ++n) {
         Sm& s = sm[n];
         s.tab = new QWidget;
@@ -108,7 +106,9 @@ TKX2Frame_Ecat_SyncManager::TKX2Frame_Ecat_SyncManager(int img) : TKX2Frame_fbus
         PageControl_SM->addTab(s.tab, QString::fromLatin1(TAB_CAPTIONS[n]));
         const QString sm_name = QStringLiteral("SM%1").arg(n);
         auto box = [&](const char* what) {
-            return add_box(s.tab, ("GroupBox_" + sm_name + "_" + what).toLatin1().constData());
+            QGroupBox* b = kx2style_group(s.tab, ("GroupBox_" + sm_name + "_" + what).toLatin1().constData(), 15);
+            rows_layout->addWidget(b);
+            return b;
         };
         s.address_lenght = box("address_lenght");
         s.control = box("Control_Register");
@@ -128,15 +128,21 @@ TKX2Frame_Ecat_SyncManager::TKX2Frame_Ecat_SyncManager(int img) : TKX2Frame_fbus
                 rows_layout->addWidget(s.pdi_control);
             }
             const QString base = "Panel_" + sm_name + "_" + rows[f].name;
-            s.dat[f] = add_value(into, (base + "_str").toLatin1().constData(), (base + "_dat").toLatin1().constData(),
-                                 &s.str[f]);
+            s.dat[f] = KX2fb_add_value_row(into, (base + "_str").toLatin1().constData(),
+                                           (base + "_dat").toLatin1().constData(), &s.str[f]);
             s.dat[f]->setMinimumWidth(130);
         }
         rows_layout->addStretch(1);
+        for (unsigned k = 0; k < SM_REGISTERS; ++k)
+            add_rt_poll(&KX2rt.esc_sm[8 * n + SM_OFFSETS[k]], &KX2rt.esc_sm_l[8 * n + SM_OFFSETS[k]]);
     }
-    finish_layout();
-    fit_height();
+    kx2style_fit(this, panel());
+    connect(PageControl_SM, &QTabWidget::currentChanged, this, [this] { reselect_poll(); });
 }
+
+int TKX2Frame_Ecat_SyncManager::poll_group() const { return PageControl_SM->currentIndex(); }
+
+bool TKX2Frame_Ecat_SyncManager::rt_polled(std::size_t k) const { return int(k / SM_REGISTERS) == poll_group(); }
 
 void TKX2Frame_Ecat_SyncManager::show_sm(int n, bool all)
 {
@@ -178,44 +184,26 @@ void TKX2Frame_Ecat_SyncManager::show_sm(int n, bool all)
     }
 }
 
-void TKX2Frame_Ecat_SyncManager::tick()
+void TKX2Frame_Ecat_SyncManager::on_tick()
 {
-    if (image != 0)
-        return;
     if (KX2fb_live())
         for (int n = 0; n < 4; ++n)
             show_sm(n, false);
-    const std::uint32_t now = std::uint32_t(clock_now_ms());
-    if (std::uint32_t(now - last_request) <= KX2FB_SPACING)
-        return;
-    const int tab = PageControl_SM->currentIndex();
-    if (tab < 0 || tab > 3) {
-        last_request = now;
-        return;
-    }
-    if (KX2com_read_obj_list(lists[std::size_t(tab)].data(), 6, 0))
-        last_request = now;
 }
 
-void TKX2Frame_Ecat_SyncManager::show_values()
+void TKX2Frame_Ecat_SyncManager::on_show()
 {
-    Filling guard(this);
-    if (image == 0) {
-        for (auto& l : lists)
-            KX2page_resolve(l.data(), 6);
-        for (int n = 0; n < 4; ++n)
+    for (int n = 0; n < 4; ++n) {
+        if (image() == 0)
             show_sm(n, true);
-    } else {
-        for (Sm& s : sm)
-            for (QLabel* l : s.dat)
-                set(l, QString::fromLatin1(KX2FB_DASH5));
+        else
+            for (QLabel* l : sm[n].dat)
+                set(l, QStringLiteral("-----"));
     }
-    start_timer(KX2PAGE_TIMER_MS);
 }
 
-void TKX2Frame_Ecat_SyncManager::set_texts()
+void TKX2Frame_Ecat_SyncManager::on_texts()
 {
-    GroupBox_SyncManager->setTitle(QStringLiteral("Sync Manager"));
     for (int n = 0; n < 4; ++n) {
         Sm& s = sm[n];
         s.address_lenght->setTitle(msg3(txt_address_lenght));

@@ -5,9 +5,10 @@
 // visible tab's sync manager is read from the drive. Read only.
 #include <QTabWidget>
 
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "controls/Descpage.h"
+#include "platform/Ucontrols.h"
 
-class TKX2Frame_Ecat_SyncManager : public TKX2Frame_fbus {
+class TKX2Frame_Ecat_SyncManager : public Descpage {
 public:
     explicit TKX2Frame_Ecat_SyncManager(int image);
 
@@ -41,9 +42,13 @@ public:
     QTabWidget* PageControl_SM = nullptr;
     Sm sm[4];
 
-    void show_values() override;
-    void set_texts() override;
-    void tick() override;
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_tick() override;
+    // The read group is the visible tab's sync manager.
+    int poll_group() const override;
+    bool rt_polled(std::size_t k) const override;
 
 private:
     void show_sm(int n, bool all);

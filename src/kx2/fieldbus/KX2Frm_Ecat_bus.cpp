@@ -1,10 +1,15 @@
 // EtherCAT state page.
 #include "kx2/fieldbus/KX2Frm_Ecat_bus.h"
 
-#include "core/Clock.h"
+#include <QGroupBox>
+
+#include "controls/Pagestyle.h"
 #include "kx2/blocks/Kx2blocks_stm.h"
 #include "kx2/fieldbus/Kx2ecatctrl.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
 #include "link/Comx.h"
+#include "model/Kx2busx.h"
 #include "model/Kx2rt.h"
 #include "platform/Uix.h"
 
@@ -12,11 +17,8 @@ namespace {
 Msg3 txt_state_machine = {"Macchina Stati", "State Machine", "State Machine"};
 
 // AL control, AL status, AL status code: one list read of the general dictionary.
-_Obj_Item obj_list[3] = {
-    KX2fb_rt_item(&KX2rt.esc_al_control, &KX2rt.esc_al_control_l),
-    KX2fb_rt_item(&KX2rt.esc_al_status, &KX2rt.esc_al_status_l),
-    KX2fb_rt_item(&KX2rt.esc_al_status_code, &KX2rt.esc_al_status_code_l),
-};
+constexpr Pagedesc page_desc =
+    KX2fb_hand_page("TKX2Frame_Ecat_bus", "GroupBox_state_machine", txt_state_machine, 560, 440, KX2_DICT_GENERAL);
 
 // Set while the page shows values of a connected drive; shared by both frames, as
 // the page's state outlives them.
@@ -27,31 +29,29 @@ QString hex(unsigned v, int digits) { return QStringLiteral("%1").arg(v, digits,
 void set(QLabel* l, const QString& text) { ui_set_caption(l, text); }
 }  // namespace
 
-TKX2Frame_Ecat_bus::TKX2Frame_Ecat_bus(int img) : TKX2Frame_fbus(img, 560, 440, "GroupBox_state_machine")
+TKX2Frame_Ecat_bus::TKX2Frame_Ecat_bus(int img) : Descpage(page_desc, img)
 {
-    setObjectName(QStringLiteral("TKX2Frame_Ecat_bus"));
-    GroupBox_state_machine = group;
+    QGroupBox* group = GroupBox_state_machine = title_group();
     Image_block_control = new Uimage(group);
     Image_block_control->setObjectName(QStringLiteral("Image_block_control"));
     Image_block_control->setFixedSize(341, 224);
     Image_block_control->setCenter(true);
-    KX2fb_add_row(group, Image_block_control);
+    KX2fb_add_widget_row(group, Image_block_control);
     Panel_AlStatusCode1_dat =
-        add_value(group, "Panel_AlStatusCode1_str", "Panel_AlStatusCode1_dat", &Panel_AlStatusCode1_str);
-    Panel_AlStatus_dat = add_value(group, "Panel_AlStatus_str", "Panel_AlStatus_dat", &Panel_AlStatus_str);
-    Panel_state_machine_dat = new QLabel(Panel_AlStatus_str);
-    Panel_state_machine_dat->setObjectName(QStringLiteral("Panel_state_machine_dat"));
-    Panel_state_machine_dat->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel_state_machine_dat->setAlignment(Qt::AlignCenter);
-    Panel_state_machine_dat->setMinimumWidth(150);
+        KX2fb_add_value_row(group, "Panel_AlStatusCode1_str", "Panel_AlStatusCode1_dat", &Panel_AlStatusCode1_str);
+    Panel_AlStatus_dat = KX2fb_add_value_row(group, "Panel_AlStatus_str", "Panel_AlStatus_dat", &Panel_AlStatus_str);
+    Panel_state_machine_dat = pagestyle_value_panel(Panel_AlStatus_str, "Panel_state_machine_dat", 150);
     Panel_state_machine_dat->setFont(Panel_AlStatus_dat->font());
     Panel_AlStatus_str->addRight(Panel_state_machine_dat);
-    Panel_AlControl_dat = add_value(group, "Panel_AlControl_str", "Panel_AlControl_dat", &Panel_AlControl_str);
+    Panel_AlControl_dat =
+        KX2fb_add_value_row(group, "Panel_AlControl_str", "Panel_AlControl_dat", &Panel_AlControl_str);
     Panel_AlStatusCode2_dat =
-        add_value(group, "Panel_AlStatusCode2_str", "Panel_AlStatusCode2_dat", &Panel_AlStatusCode2_str);
+        KX2fb_add_value_row(group, "Panel_AlStatusCode2_str", "Panel_AlStatusCode2_dat", &Panel_AlStatusCode2_str);
     Panel_AlStatusCode2_dat->setMinimumWidth(300);
-    finish_layout();
-    fit_height();
+    kx2style_fit(this, panel());
+    add_rt_poll(&KX2rt.esc_al_control, &KX2rt.esc_al_control_l);
+    add_rt_poll(&KX2rt.esc_al_status, &KX2rt.esc_al_status_l);
+    add_rt_poll(&KX2rt.esc_al_status_code, &KX2rt.esc_al_status_code_l);
 }
 
 void TKX2Frame_Ecat_bus::draw(int state, bool online)
@@ -80,16 +80,13 @@ void TKX2Frame_Ecat_bus::show_code()
 void TKX2Frame_Ecat_bus::blank()
 {
     draw(0, false);
-    const QString dash = QString::fromLatin1(KX2FB_DASH5);
     for (QLabel* l : {Panel_state_machine_dat, Panel_AlControl_dat, Panel_AlStatus_dat, Panel_AlStatusCode1_dat,
                       Panel_AlStatusCode2_dat})
-        set(l, dash);
+        set(l, QStringLiteral("-----"));
 }
 
-void TKX2Frame_Ecat_bus::tick()
+void TKX2Frame_Ecat_bus::on_tick()
 {
-    if (image != 0)
-        return;
     if (KX2fb_live()) {
         // Coming back after the link stopped, the page redraws from the current values
         // even when the drive reports the same AL status as before.
@@ -107,14 +104,11 @@ void TKX2Frame_Ecat_bus::tick()
         live = 0;
         blank();
     }
-    KX2fb_poll(obj_list, 3, last_request, KX2FB_SPACING);
 }
 
-void TKX2Frame_Ecat_bus::show_values()
+void TKX2Frame_Ecat_bus::on_show()
 {
-    Filling guard(this);
-    if (image == 0) {
-        KX2page_resolve(obj_list, 3);
+    if (image() == 0) {
         set(Panel_AlControl_dat, hex(KX2rt.esc_al_control, 2));
         show_code();
         show_status();
@@ -122,12 +116,10 @@ void TKX2Frame_Ecat_bus::show_values()
     } else {
         blank();
     }
-    start_timer(KX2PAGE_TIMER_MS);
 }
 
-void TKX2Frame_Ecat_bus::set_texts()
+void TKX2Frame_Ecat_bus::on_texts()
 {
-    GroupBox_state_machine->setTitle(msg3(txt_state_machine));
     Panel_AlControl_str->setCaption(QStringLiteral("[0120h] AL Control"));
     Panel_AlStatus_str->setCaption(QStringLiteral("[0130h] AL Status"));
     Panel_AlStatusCode1_str->setCaption(QStringLiteral("[0134h] AL Status Code"));

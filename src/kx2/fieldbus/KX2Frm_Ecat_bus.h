@@ -3,10 +3,11 @@
 // status and AL status code registers of the drive's slave controller, the state name,
 // the text of the status code and the EtherCAT state diagram. The registers come from
 // the ESC register mirror, read with list reads of the general dictionary.
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "controls/Descpage.h"
+#include "platform/Ucontrols.h"
 #include "platform/Uimage.h"
 
-class TKX2Frame_Ecat_bus : public TKX2Frame_fbus {
+class TKX2Frame_Ecat_bus : public Descpage {
 public:
     explicit TKX2Frame_Ecat_bus(int image);
     QGroupBox* GroupBox_state_machine = nullptr;
@@ -15,12 +16,14 @@ public:
            *Panel_AlStatusCode2_str = nullptr;
     QLabel *Panel_AlStatusCode1_dat = nullptr, *Panel_AlStatus_dat = nullptr, *Panel_state_machine_dat = nullptr,
            *Panel_AlControl_dat = nullptr, *Panel_AlStatusCode2_dat = nullptr;
-    void show_values() override;
-    void set_texts() override;
-    void tick() override;
     // The state index the diagram shows and whether it is drawn active.
     int drawn_state = 0;
     bool drawn_online = false;
+
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_tick() override;
 
 private:
     void draw(int state, bool online);

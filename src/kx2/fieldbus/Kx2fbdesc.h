@@ -15,6 +15,23 @@ constexpr std::int8_t KX2FB_DICT_DS402 = 2;
 // Spacing of the list reads of the slower pages.
 constexpr std::uint8_t KX2FB_SPACING_SLOW_MS = 100;
 
+// The description of a page whose rows are built by hand: its name, its title group, its
+// size (Panel_frm three pixels smaller), the dictionary class of its reads and whether
+// its objects exist in the image's fieldbus (null: always).
+constexpr Pagedesc KX2fb_hand_page(const char* name, const char* group, const char* const* title, std::int16_t width,
+                                   std::int16_t height, std::int8_t list_class = -1, bool (*active)(int) = nullptr)
+{
+    return {.name = name,
+            .group = group,
+            .title = title,
+            .width = width,
+            .height = height,
+            .panel_width = std::int16_t(width - 3),
+            .panel_height = std::int16_t(height - 3),
+            .list_class = list_class,
+            .active = active};
+}
+
 // Whether the image's fieldbus has the CANopen objects (CANopen, or EtherCAT with
 // CANopen over EtherCAT). A page may outlive its fieldbus (the drive changed it): it
 // then names and polls nothing until the page tree follows the new fieldbus.

@@ -37,6 +37,14 @@ QLabel* KX2fb_add_value_row(QWidget* box, const char* caption, const char* value
     return label;
 }
 
+QGroupBox* KX2fb_add_box(QWidget* box, const char* name)
+{
+    QGroupBox* inner = kx2style_group(box, name, 15);
+    static_cast<QVBoxLayout*>(inner->layout())->addStretch(1);
+    KX2fb_add_widget_row(box, inner);
+    return inner;
+}
+
 QLabel* KX2fb_add_state_rows(QGroupBox* group, Uimage*& diagram, Upanel*& state_caption, QLabel*& control_word,
                              const char* control_name, QLabel*& status_word, const char* status_name)
 {
@@ -47,9 +55,7 @@ QLabel* KX2fb_add_state_rows(QGroupBox* group, Uimage*& diagram, Upanel*& state_
     KX2fb_add_widget_row(group, diagram);
     QLabel* state = KX2fb_add_value_row(group, "Panel_state_machine_str", "Panel_state_machine_dat", &state_caption);
     state->setMinimumWidth(200);
-    QGroupBox* words = kx2style_group(group, "Panel_CW_SW", 15);
-    static_cast<QVBoxLayout*>(words->layout())->addStretch(1);
-    KX2fb_add_widget_row(group, words);
+    QGroupBox* words = KX2fb_add_box(group, "Panel_CW_SW");
     control_word = KX2fb_add_value_row(words, "Panel_prf_nome_control_word", control_name);
     status_word = KX2fb_add_value_row(words, "Panel_prf_nome_status_word", status_name);
     ui_set_caption(control_word->parentWidget(), QStringLiteral("Control Word[Hex]"));

@@ -23,6 +23,8 @@ void KX2fb_add_widget_row(QWidget* box, QWidget* row);
 // A caption panel `caption` with a sunken value panel `value` at its right, as a row of
 // `box`; the caption panel in *host when asked for.
 QLabel* KX2fb_add_value_row(QWidget* box, const char* caption, const char* value, Upanel** host = nullptr);
+// A group box of the fieldbus look as a row of `box`, its own rows closed by a stretch.
+QGroupBox* KX2fb_add_box(QWidget* box, const char* name);
 // The rows of a drive-profile state page in its title group: the state diagram, the
 // state's name (returned) and, in a box, the control and status words in hexadecimal.
 QLabel* KX2fb_add_state_rows(QGroupBox* group, Uimage*& diagram, Upanel*& state_caption, QLabel*& control_word,
