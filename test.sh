@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting, builds Vantrel and runs every test twice: first the normal
-# build (g++, build/), then a clang build under AddressSanitizer and
-# UndefinedBehaviorSanitizer with leak detection (build-asan/, no benchmarks). Last, the
-# test programs whose threads share state with the link (the link, with window edits
-# racing its image read, the link against the simulated drives, and the KX1 and KX2 main
-# windows with their pages over the simulated drives) run once more under ThreadSanitizer
-# (build-tsan/, only those).
+# Installs what is missing, checks the formatting, builds Vantrel and runs every test:
+# first the program and the simulator with g++ (build/, what scripts/start.sh starts; the
+# test programs are not built there), then every test program with clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer with leak detection (build-asan/, no
+# benchmarks), and runs them all. Last, the test programs whose threads share state with
+# the link (the link, with window edits racing its image read, the link against the
+# simulated drives, and the KX1 and KX2 main windows with their pages over the simulated
+# drives) run once more under ThreadSanitizer (build-tsan/, only those).
 #
-# The time of each stage is printed at the end.
+# The g++ tree compiles its sources in batches (unity build): several sources to a unit,
+# so the headers they share are parsed once a batch. The time of each stage is printed at
+# the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 build=${VANTREL_BUILD_DIR:-$root/build}
@@ -44,11 +47,12 @@ fi
 stage_done "install and format check"
 
 # Without debug information (line tables under the sanitizers): builds and links much faster.
-VANTREL_BUILD_DIR=$build "$root/scripts/build.sh" -DVANTREL_DEBUG_INFO=OFF
-stage_done "g++ build"
+# The g++ tree builds what users start; the tests run in the sanitizer trees, which build
+# and run every one of them.
+VANTREL_BUILD_DIR=$build VANTREL_BUILD_TARGETS="vantrel vantrel-drivesim" "$root/scripts/build.sh" \
+  -DVANTREL_DEBUG_INFO=OFF -DVANTREL_UNITY=ON
+stage_done "g++ build (program and simulator)"
 
-run_suite "$build"
-stage_done "g++ suite"
 build_args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_ASAN=ON -DVANTREL_BENCH=OFF
             -DVANTREL_DEBUG_INFO=OFF -DVANTREL_SMOKE_TIMEOUT=1500)
 sanitizer_build VANTREL_BUILD_DIR="$asan_build"

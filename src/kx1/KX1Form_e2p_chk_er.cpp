@@ -49,7 +49,7 @@ const _Kx1_Size_Sorted* sorted() { return KX1size_sorted(KX1e2p_size_list()); }
 // The voltage classes a size record has a maximum temperature for.
 constexpr std::uint8_t voltage_classes = 2;
 
-QString size_name(const _Size_Rec& rec)
+QString size_name(const _Kx1_Size_Rec& rec)
 {
     return QString::fromLatin1(rec.name, int(strnlen(rec.name, sizeof rec.name)));
 }
@@ -139,7 +139,7 @@ void TKX1Form_e2p_chks::draw_cell(QPainter& p, int col, int row, const GRect& r,
     QFont f("Arial", 8);
     p.setPen(ui_color(selected ? CL_WHITE : CL_BLACK));
     const _Kx1_Size_Sorted& entry = sorted()[row - 1];
-    const _Size_Rec& rec = entry.rec;
+    const _Kx1_Size_Rec& rec = entry.rec;
     auto amps = [](std::uint16_t v) { return QString::number(v * 0.01, 'f', 2) + " A"; };
     const std::uint8_t vclass = M().default_class;
     QString text;

@@ -6,16 +6,16 @@
 #pragma pack(push, 1)
 // Size record, 32 bytes: probe, nominal and peak current (0.01 A), five further values,
 // the maximum temperature for voltage class 0 and 1 (0.1 degree) and the size name.
-struct _Size_Rec {
+struct _Kx1_Size_Rec {
     std::uint16_t value[10];
     char name[12];
 };
 #pragma pack(pop)
-static_assert(sizeof(_Size_Rec) == 32);
+static_assert(sizeof(_Kx1_Size_Rec) == 32);
 
 // One list: static table and record count.
 struct _Kx1_Size_List {
-    const _Size_Rec* recs;
+    const _Kx1_Size_Rec* recs;
     std::uint16_t count;
 };
 
@@ -29,7 +29,7 @@ const _Kx1_Size_List& kx1size_list_of_line(unsigned line);
 // static table.
 #pragma pack(push, 1)
 struct _Kx1_Size_Sorted {
-    _Size_Rec rec;
+    _Kx1_Size_Rec rec;
     std::uint8_t index;
 };
 #pragma pack(pop)

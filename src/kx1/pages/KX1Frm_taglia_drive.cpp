@@ -43,9 +43,9 @@ unsigned voltage_class(int image) { return kx1pg::par(image).drive_options & 3u;
 
 // Maximum temperature of a record for a voltage class: the tables hold classes 0 and 1;
 // classes 2 and 3 take the value of class 1.
-std::uint16_t t_max(const _Size_Rec& r, unsigned cls) { return r.value[cls == 0 ? 8 : 9]; }
+std::uint16_t t_max(const _Kx1_Size_Rec& r, unsigned cls) { return r.value[cls == 0 ? 8 : 9]; }
 
-QString name_of(const _Size_Rec& r) { return QString::fromLatin1(r.name, int(qstrnlen(r.name, sizeof r.name))); }
+QString name_of(const _Kx1_Size_Rec& r) { return QString::fromLatin1(r.name, int(qstrnlen(r.name, sizeof r.name))); }
 QString row_text(int row) { return QStringLiteral(" [ %1\u00b0 ] ").arg(row); }
 
 // Enter in the grid sets the size of its current row.
@@ -176,7 +176,7 @@ void KX1taglia_page::fill_grid()
     const unsigned cls = voltage_class(image());
     g->setRowCount(n);
     for (int r = 0; r < n; ++r) {
-        const _Size_Rec& rec = s[r].rec;
+        const _Kx1_Size_Rec& rec = s[r].rec;
         const QString texts[7] = {QString::number(r + 1),
                                   name_of(rec),
                                   QString::number(rec.value[0] * 0.01, 'f', 2) + " A",
@@ -284,7 +284,7 @@ void KX1taglia_page::set_size()
     if (row < 1 || row > int(list_count()))
         return;
     const std::uint8_t index = KX1size_sorted(active_list())[row - 1].index;
-    const _Size_Rec& rec = KX1size_tables[active_list()].recs[index];
+    const _Kx1_Size_Rec& rec = KX1size_tables[active_list()].recs[index];
     _Kx1_Par& p = kx1pg::par(k);
     p.drive_size = index;
     Panel_nome_taglia_corrente->setText(name_of(rec) + " ");
