@@ -19,6 +19,7 @@
 #include "kx2/fieldbus/KX2Frm_mdb_cam_set.h"
 #include "kx2/fieldbus/KX2Frm_mdb_cam_sga.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
@@ -407,7 +408,8 @@ TEST_F(MdbCam, SyncBitsAndMeasuredPhase)
 TEST_F(MdbCam, SheetsByTypeAndPositionKindBits)
 {
     link.set_edit_state(0x09);
-    auto* a = open<TKX2Frame_mdb_cam_agg>(&KX2node_mdb_cam_agg);
+    auto* a = open<Descpage>(&KX2node_mdb_cam_agg);
+    auto* agg_sheets = named<QTabWidget>(a, "PageControl_modo_agg");
     auto* s = open<TKX2Frame_mdb_cam_sga>(&KX2node_mdb_cam_sga);
     EXPECT_EQ(s->PageControl_cam_set->currentIndex(), 1) << "the acyclic tab first";
     struct Case {
@@ -421,7 +423,7 @@ TEST_F(MdbCam, SheetsByTypeAndPositionKindBits)
         link.set_polled16(3170, c.value);
         a->tick();
         s->tick();
-        EXPECT_EQ(a->PageControl_modo_agg->currentIndex(), c.agg_sheet);
+        EXPECT_EQ(agg_sheets->currentIndex(), c.agg_sheet);
         EXPECT_EQ(s->PageControl_modo_sgancio_inx->currentIndex(), c.inx_sheet);
     }
     link.set_edit_state(0x09);
@@ -435,9 +437,9 @@ TEST_F(MdbCam, SheetsByTypeAndPositionKindBits)
     EXPECT_EQ(writes(), (Writes{{0x101C, 0x001F}}));
     EXPECT_EQ(ui_caption(s->Panel_cam_flg_pos_inx_ass_rel), "001Fh");
     EXPECT_EQ(ui_caption(s->Panel_cam_flg_pos_acy_ass_rel), "001Fh");
-    a->modo_aggancio->box->setCurrentIndex(1);
+    pick(named<QComboBox>(a, "ComboBox_modo_aggancio"), 1);
     EXPECT_EQ(writes(), (Writes{{0x101E, 1}}));
-    EXPECT_EQ(a->PageControl_modo_agg->currentIndex(), 1);
+    EXPECT_EQ(agg_sheets->currentIndex(), 1);
 }
 
 }  // namespace
