@@ -53,18 +53,14 @@ constexpr Pagerow rows[] = {
     {.kind = Rowkind::End},
 };
 constexpr int ROW_TYPE = 0;
-constexpr Pagedesc agg_desc = {.name = "TKX2Frame_mdb_cam_agg",
-                               .group = "GroupBox_camma_aggancio",
-                               .title = title,
-                               .width = 520,
-                               .height = 330,
-                               .panel_width = 517,
-                               .panel_height = 327,
-                               .rows = rows,
-                               .row_count = pagedesc_count(rows),
-                               .control_px = KX2FB_CONTROL_PX,
-                               .first_read_waits = true,
-                               .active = &KX2fb_mdb_bus};
+constexpr Pagedesc make_desc()
+{
+    Pagedesc d = KX2fb_page("TKX2Frame_mdb_cam_agg", "GroupBox_camma_aggancio", title, 520, 330, rows,
+                            pagedesc_count(rows), &KX2fb_mdb_bus);
+    d.first_read_waits = true;
+    return d;
+}
+constexpr Pagedesc agg_desc = make_desc();
 
 class Agg_page : public Descpage {
 public:

@@ -62,17 +62,8 @@ struct Rows {
 template <bool Pairs>
 constexpr Pagedesc homing_desc(bool (*active)(int))
 {
-    return {.name = "TKX2Frame_mdb_pos_hp",
-            .group = "GroupBox_pos_hp",
-            .title = title,
-            .width = 560,
-            .height = 390,
-            .panel_width = 557,
-            .panel_height = 387,
-            .rows = Rows<Pairs>::rows,
-            .row_count = pagedesc_count(Rows<Pairs>::rows),
-            .control_px = KX2FB_CONTROL_PX,
-            .active = active};
+    return KX2fb_page("TKX2Frame_mdb_pos_hp", "GroupBox_pos_hp", title, 560, 390, Rows<Pairs>::rows,
+                      pagedesc_count(Rows<Pairs>::rows), active);
 }
 constexpr Pagedesc mdb_desc = homing_desc<true>(&KX2fb_mdb_bus);
 constexpr Pagedesc prf_desc = homing_desc<false>(&profidrive_bus);

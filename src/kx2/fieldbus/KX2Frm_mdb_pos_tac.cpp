@@ -39,19 +39,15 @@ constexpr Pagerow rows[] = {
 };
 constexpr int ROW_FLAG = 1, ROW_POSITION = 2;
 constexpr std::uint8_t poll_rows[] = {ROW_FLAG, 0, ROW_POSITION};
-constexpr Pagedesc tac_desc = {.name = "TKX2Frame_mdb_pos_tac",
-                               .group = "GroupBox_pos_tac",
-                               .title = title,
-                               .width = 600,
-                               .height = 260,
-                               .panel_width = 597,
-                               .panel_height = 257,
-                               .rows = rows,
-                               .row_count = pagedesc_count(rows),
-                               .poll_count = 3,
-                               .poll_rows = poll_rows,
-                               .control_px = KX2FB_CONTROL_PX,
-                               .active = &KX2fb_mdb_bus};
+constexpr Pagedesc make_desc()
+{
+    Pagedesc d = KX2fb_page("TKX2Frame_mdb_pos_tac", "GroupBox_pos_tac", title, 600, 260, rows, pagedesc_count(rows),
+                            &KX2fb_mdb_bus);
+    d.poll_rows = poll_rows;
+    d.poll_count = sizeof poll_rows;
+    return d;
+}
+constexpr Pagedesc tac_desc = make_desc();
 
 // The drive file has no actual position: its panel stays empty. The input word shows
 // again when a positioner page took a new word first.
