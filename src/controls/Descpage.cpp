@@ -313,7 +313,8 @@ QWidget* Descpage::add_row(int i, QWidget* into, QLayout* rows)
             // right of a caption panel.
             Upanel* panel = row_panel(into, row, family());
             if (row.flags & ROW_HEX) {
-                hex = pagestyle_value_panel(panel, row.aux2 ? row.aux2 : "Panel_hex", 50);
+                // The row's width is the hex panel's, when it has one.
+                hex = pagestyle_value_panel(panel, row.aux2 ? row.aux2 : "Panel_hex", row.width > 0 ? row.width : 50);
                 panel->addRight(hex);
             }
             on_off = pagestyle_value_panel(panel, row.aux ? row.aux : "Panel_on_off", 50);

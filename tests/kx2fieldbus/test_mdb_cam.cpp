@@ -19,6 +19,7 @@
 #include "kx2/fieldbus/KX2Frm_mdb_cam_set.h"
 #include "kx2/fieldbus/KX2Frm_mdb_cam_sga.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
@@ -407,9 +408,11 @@ TEST_F(MdbCam, SyncBitsAndMeasuredPhase)
 TEST_F(MdbCam, SheetsByTypeAndPositionKindBits)
 {
     link.set_edit_state(0x09);
-    auto* a = open<TKX2Frame_mdb_cam_agg>(&KX2node_mdb_cam_agg);
-    auto* s = open<TKX2Frame_mdb_cam_sga>(&KX2node_mdb_cam_sga);
-    EXPECT_EQ(s->PageControl_cam_set->currentIndex(), 1) << "the acyclic tab first";
+    auto* a = open<Descpage>(&KX2node_mdb_cam_agg);
+    auto* agg_sheets = named<QTabWidget>(a, "PageControl_modo_agg");
+    auto* s = open<Descpage>(&KX2node_mdb_cam_sga);
+    EXPECT_EQ(named<QTabWidget>(s, "PageControl_cam_set")->currentIndex(), 1) << "the acyclic tab first";
+    auto* inx_sheets = named<QTabWidget>(s, "PageControl_modo_sgancio_inx");
     struct Case {
         std::uint16_t value;
         int agg_sheet, inx_sheet;
@@ -421,23 +424,23 @@ TEST_F(MdbCam, SheetsByTypeAndPositionKindBits)
         link.set_polled16(3170, c.value);
         a->tick();
         s->tick();
-        EXPECT_EQ(a->PageControl_modo_agg->currentIndex(), c.agg_sheet);
-        EXPECT_EQ(s->PageControl_modo_sgancio_inx->currentIndex(), c.inx_sheet);
+        EXPECT_EQ(agg_sheets->currentIndex(), c.agg_sheet);
+        EXPECT_EQ(inx_sheets->currentIndex(), c.inx_sheet);
     }
     link.set_edit_state(0x09);
     wr_le16(Qx.kx2.par[0].raw + 3164, 0x0019);
     wr_le16(Qx.kx2.par[4].raw + 3164, 0x0019);
     s->show_values();
     link.take();
-    s->pos_inx_ass_rel->box->setCurrentIndex(1);
+    pick(named<QComboBox>(s, "ComboBox_pos_inx_ass_rel"), 1);
     EXPECT_EQ(writes(), (Writes{{0x101C, 0x001B}}));
-    s->pos_acy_ass_rel->box->setCurrentIndex(1);
+    pick(named<QComboBox>(s, "ComboBox_pos_acy_ass_rel"), 1);
     EXPECT_EQ(writes(), (Writes{{0x101C, 0x001F}}));
-    EXPECT_EQ(ui_caption(s->Panel_cam_flg_pos_inx_ass_rel), "001Fh");
-    EXPECT_EQ(ui_caption(s->Panel_cam_flg_pos_acy_ass_rel), "001Fh");
-    a->modo_aggancio->box->setCurrentIndex(1);
+    EXPECT_EQ(ui_caption(named<QLabel>(s, "Panel_cam_flg_pos_inx_ass_rel")), "001Fh");
+    EXPECT_EQ(ui_caption(named<QLabel>(s, "Panel_cam_flg_pos_acy_ass_rel")), "001Fh");
+    pick(named<QComboBox>(a, "ComboBox_modo_aggancio"), 1);
     EXPECT_EQ(writes(), (Writes{{0x101E, 1}}));
-    EXPECT_EQ(a->PageControl_modo_agg->currentIndex(), 1);
+    EXPECT_EQ(agg_sheets->currentIndex(), 1);
 }
 
 }  // namespace

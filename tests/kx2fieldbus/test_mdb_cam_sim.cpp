@@ -15,6 +15,7 @@
 #include "kx2/fieldbus/KX2Frm_mdb_cam_set.h"
 #include "kx2/fieldbus/KX2Frm_mdb_cam_sga.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2simwindow.h"
 
 namespace {
@@ -45,9 +46,9 @@ public:
                      {&KX2node_mdb_cam_agg, c.c_str()},
                      {&KX2node_mdb_cam_sga, d.c_str()}},
                     1, [](QWidget* page, const char* file) {
-                        auto* f = dynamic_cast<TKX2Frame_fbus*>(page);
+                        auto* f = dynamic_cast<Vpage*>(page);
                         ASSERT_TRUE(f) << file;
-                        EXPECT_LE(f->Panel_frm->width(), 760) << file;
+                        EXPECT_LE(f->page_size().width, 760) << file;
                         if (auto* cam = dynamic_cast<TKX2Frame_mdb_cam*>(page)) {
                             // the whole grid within its group, the polled values in it
                             EXPECT_LE(cam->table->grid->width(), cam->GroupBox_table->width()) << file;
@@ -120,13 +121,14 @@ TEST_F(Kx2MdbCamSim, WhatTheMasterRewritesShows)
     EXPECT_FALSE(f->table->ComboBox_grid->isEnabled()) << "locked while the master controls the drive";
 
     open_page(&KX2node_mdb_cam_agg);
-    auto* a = dynamic_cast<TKX2Frame_mdb_cam_agg*>(page_of(&KX2node_mdb_cam_agg, 0));
+    Vpage* a = page_of(&KX2node_mdb_cam_agg, 0);
     ASSERT_TRUE(a);
+    auto* sheets = named<QTabWidget>(a, "PageControl_modo_agg");
+    auto* type_box = named<QComboBox>(a, "ComboBox_modo_aggancio");
     EXPECT_TRUE(pump_until(
-        [this, a] {
+        [this, sheets, type_box] {
             const std::uint16_t type = sim16(3168);
-            return type != 0 && a->PageControl_modo_agg->currentIndex() == type &&
-                   a->modo_aggancio->box->currentIndex() == type;
+            return type != 0 && sheets->currentIndex() == type && type_box->currentIndex() == type;
         },
         10000));
 }

@@ -433,13 +433,13 @@ TEST_F(Kx2MdbInput, HomingMethodItemsAndCodes)
         int item;
     } shown[] = {{-4, 0}, {0, 4}, {14, 18}, {15, 4}, {16, 4}, {17, 19}, {31, 4}, {33, 33}, {35, 35}, {36, 4}, {-5, 4}};
     page_create(&KX2node_mdb_pos_hp, 0, &area);
-    auto* f = page<TKX2Frame_mdb_pos_hp>(&KX2node_mdb_pos_hp, 0);
+    auto* method = named<QComboBox>(page_of(&KX2node_mdb_pos_hp, 0), "ComboBox_hp_modo");
     link.take();
     for (const Case& c : shown) {
         SCOPED_TRACE(c.stored);
         kx2_set_image16(0, 1640, std::uint16_t(c.stored));
         page_show_values(&KX2node_mdb_pos_hp, 0);
-        EXPECT_EQ(f->hp_modo->box->currentIndex(), c.item);
+        EXPECT_EQ(method->currentIndex(), c.item);
         EXPECT_EQ(std::int16_t(kx2_image16(0, 1640)), c.stored);
     }
     EXPECT_TRUE(writes().empty());
@@ -449,7 +449,7 @@ TEST_F(Kx2MdbInput, HomingMethodItemsAndCodes)
     } picks[] = {{19, 17}, {33, 33}, {0, -4}, {18, 14}};
     for (const Pick& p : picks) {
         SCOPED_TRACE(p.item);
-        f->hp_modo->box->setCurrentIndex(p.item);
+        pick(method, p.item);
         EXPECT_EQ(std::int16_t(kx2_image16(0, 1640)), p.code);
         EXPECT_EQ(writes(), (Writes{{0x0640, std::uint16_t(p.code)}}));
     }
@@ -482,19 +482,19 @@ TEST_F(Kx2MdbInput, HomingObjectsByFieldbus)
         link.set_bus_type(c.bus);
         KX2bus_clear_last_message();
         page_create(c.node, 0, &area);
-        auto* f = page<TKX2Frame_mdb_pos_hp>(c.node, 0);
+        Vpage* f = page_of(c.node, 0);
         ASSERT_TRUE(f);
+        QWidget* method = named<QWidget>(f, "Panel_hp_modo");
+        QWidget* current = named<QWidget>(f, "FlowPanel_hp_cor_bm");
         if (*c.method) {
-            EXPECT_TRUE(caption(f->hp_modo->panel).startsWith(QString::fromUtf8(c.method)))
-                << caption(f->hp_modo->panel).toStdString();
-            EXPECT_TRUE(caption(f->hp_cor_bm->host()).startsWith(QString::fromUtf8(c.current)))
-                << caption(f->hp_cor_bm->host()).toStdString();
+            EXPECT_TRUE(caption(method).startsWith(QString::fromUtf8(c.method))) << caption(method).toStdString();
+            EXPECT_TRUE(caption(current).startsWith(QString::fromUtf8(c.current))) << caption(current).toStdString();
         } else {
-            EXPECT_TRUE(caption(f->hp_modo->panel).isEmpty());
+            EXPECT_TRUE(caption(method).isEmpty());
         }
         link.take();
         link.tick(51);
-        f->tick();
+        fb_tick(f);
         auto reads = link.take(30);
         Entries got;
         for (const Kx2Request& r : reads) {
@@ -522,12 +522,11 @@ TEST_F(Kx2MdbInput, HomingAndJogEditorsWrite)
         std::uint32_t raw;
     } cases[] = {
         {"current limit", &KX2node_mdb_pos_hp,
-         [] { return page<TKX2Frame_mdb_pos_hp>(&KX2node_mdb_pos_hp, 0)->hp_cor_bm->memo(); }, "95.0", 1642, 2, 950},
-        {"home shift", &KX2node_mdb_pos_hp,
-         [] { return page<TKX2Frame_mdb_pos_hp>(&KX2node_mdb_pos_hp, 0)->hp_pos->memo(); }, "-100000", 1624, 4,
-         std::uint32_t(-100000)},
+         [] { return memo_of(page_of(&KX2node_mdb_pos_hp, 0), "FlowPanel_hp_cor_bm"); }, "95.0", 1642, 2, 950},
+        {"home shift", &KX2node_mdb_pos_hp, [] { return memo_of(page_of(&KX2node_mdb_pos_hp, 0), "FlowPanel_hp_pos"); },
+         "-100000", 1624, 4, std::uint32_t(-100000)},
         {"search speed", &KX2node_mdb_axis_hp,
-         [] { return page<TKX2Frame_mdb_pos_hp>(&KX2node_mdb_axis_hp, 0)->vel_search->memo(); }, "2147483647", 1628, 4,
+         [] { return memo_of(page_of(&KX2node_mdb_axis_hp, 0), "FlowPanel_pos_hp_vel_search"); }, "2147483647", 1628, 4,
          2147483647u},
         {"jog deceleration", &KX2node_mdb_jog_cam,
          [] { return memo_of(page_of(&KX2node_mdb_jog_cam, 0), "FlowPanel_pos_jog_dec"); }, "70000", 1340, 4, 70000},
@@ -545,7 +544,7 @@ TEST_F(Kx2MdbInput, HomingAndJogEditorsWrite)
     }
     ExpectMessages range([](const UiMessage&) { return true; }, UI_ID_OK, ExpectMessages::Required);
     page_create(&KX2node_mdb_pos_hp, 0, &area);
-    type_enter(page<TKX2Frame_mdb_pos_hp>(&KX2node_mdb_pos_hp, 0)->hp_cor_bm,
+    type_enter(memo_of(page_of(&KX2node_mdb_pos_hp, 0), "FlowPanel_hp_cor_bm"),
                "95" + QString(memoupdwx::decimal_separator()) + "1");
     EXPECT_EQ(kx2_image16(0, 1642), 950);
 }

@@ -79,10 +79,11 @@ TEST_F(MdbInputSim, HomingAndJogEditsReachTheDrive)
 {
     connect_window(0, KX2_BUS_NONE);
     open_page(&KX2node_mdb_pos_hp);
-    auto* f = dynamic_cast<TKX2Frame_mdb_pos_hp*>(page_of(&KX2node_mdb_pos_hp, 0));
+    Vpage* f = page_of(&KX2node_mdb_pos_hp, 0);
     ASSERT_TRUE(f && f->isVisible());
-    ASSERT_TRUE(f->hp_modo->box->isEnabled());
-    f->hp_modo->box->setCurrentIndex(19);
+    auto* method = named<QComboBox>(f, "ComboBox_hp_modo");
+    ASSERT_TRUE(method->isEnabled());
+    pick(method, 19);
     EXPECT_TRUE(pump_until([this] { return sim16(1640) == 17; }));
     open_page(&KX2node_mdb_jog_cam);
     QLineEdit* acc = memo_of(page_of(&KX2node_mdb_jog_cam, 0), "FlowPanel_pos_jog_acc");
@@ -106,19 +107,22 @@ TEST_F(MdbInputSim, HomingOnProfinetFollowsTheMaster)
         sim->set_bus_master(true);
     }
     open_page(&KX2node_prfdrv_homing);
-    auto* f = dynamic_cast<TKX2Frame_mdb_pos_hp*>(page_of(&KX2node_prfdrv_homing, 0));
+    Vpage* f = page_of(&KX2node_prfdrv_homing, 0);
     ASSERT_TRUE(f && f->isVisible());
-    EXPECT_TRUE(static_cast<Upanel*>(f->hp_modo->panel)->caption().startsWith("[120"));
+    EXPECT_TRUE(named<Upanel>(f, "Panel_hp_modo")->caption().startsWith("[120"));
+    QLineEdit* shift = memo_of(f, "FlowPanel_hp_pos");
+    QLineEdit* accel = memo_of(f, "FlowPanel_pos_hp_accel_decel");
+    auto* method = named<QComboBox>(f, "ComboBox_hp_modo");
     {
         std::lock_guard<std::mutex> g(sim->m);
         wr_le32(sim->image + 1624, std::uint32_t(-250000));
         wr_le32(sim->image + 1636, 77777);
         wr_le16(sim->image + 1640, 34);
     }
-    EXPECT_TRUE(pump_until([f] { return f->hp_pos->memo()->text() == "-250000"; }))
-        << f->hp_pos->memo()->text().toStdString() << " edit state " << int(Qx.kx2.app.edit_state);
-    EXPECT_TRUE(pump_until([f] { return f->accel_decel->memo()->text() == "77777"; }));
-    EXPECT_TRUE(pump_until([f] { return f->hp_modo->box->currentIndex() == 34; }));
+    EXPECT_TRUE(pump_until([shift] { return shift->text() == "-250000"; }))
+        << shift->text().toStdString() << " edit state " << int(Qx.kx2.app.edit_state);
+    EXPECT_TRUE(pump_until([accel] { return accel->text() == "77777"; }));
+    EXPECT_TRUE(pump_until([method] { return method->currentIndex() == 34; }));
     EXPECT_EQ(KX2bus_last_message(), "");
 }
 

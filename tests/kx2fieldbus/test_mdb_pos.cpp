@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -33,7 +35,9 @@ Vpage* ctrl(int i) { return page_of(&KX2node_mdb_pos_ctrl, i); }
 QLineEdit* error_max(int i) { return memo_of(ctrl(i), "FlowPanel_error_max"); }
 QLineEdit* error_time(int i) { return memo_of(ctrl(i), "FlowPanel_error_time"); }
 TKX2Frame_mdb_pos_par* par(int i) { return dynamic_cast<TKX2Frame_mdb_pos_par*>(page_of(&KX2node_mdb_pos_par, i)); }
-TKX2Frame_mdb_pos_tac* tac(int i) { return dynamic_cast<TKX2Frame_mdb_pos_tac*>(page_of(&KX2node_mdb_pos_tac, i)); }
+Vpage* tac(int i) { return page_of(&KX2node_mdb_pos_tac, i); }
+QCheckBox* tac_enable(int i) { return named<QCheckBox>(tac(i), "CheckBox_enable_inx_tac"); }
+QLabel* tac_label(int i, const char* name) { return named<QLabel>(tac(i), name); }
 
 void set32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
 std::uint32_t get32(const std::uint8_t* p)
@@ -159,8 +163,8 @@ TEST_F(Kx2MdbPos, SharedWordChangesOnlyOwnBits)
         {"torque limit", &KX2node_mdb_pos_par, 0xFFFF, 0xFFFB,
          [](int i) { par(i)->CheckBox_pos_torque_limit->click(); },
          [](int i) { return par(i)->Panel_par_pos_flg_dat_enable_torque_limit->text(); }},
-        {"input x", &KX2node_mdb_pos_tac, 0x002F, 0x003F, [](int i) { tac(i)->CheckBox_enable_inx_tac->click(); },
-         [](int i) { return tac(i)->Panel_flgx_pos->text(); }},
+        {"input x", &KX2node_mdb_pos_tac, 0x002F, 0x003F, [](int i) { tac_enable(i)->click(); },
+         [](int i) { return tac_label(i, "Panel_flgx_pos")->text(); }},
     };
     link.set_edit_state(0x09);
     for (const Case& c : cases) {
@@ -272,7 +276,8 @@ TEST_F(Kx2MdbPos, EditsWriteAndRefuseOutOfRange)
          0x060D},
         {"threshold", &KX2node_mdb_pos_par, [] { return par(0)->delta_pos_reached->memo(); }, "123456", 1776, true,
          0x062D},
-        {"input-x position", &KX2node_mdb_pos_tac, [] { return tac(0)->pos_tac->memo(); }, "-5", 1748, true, 0x061F},
+        {"input-x position", &KX2node_mdb_pos_tac, [] { return memo_of(tac(0), "FlowPanel_pos_tac"); }, "-5", 1748,
+         true, 0x061F},
     };
     link.set_edit_state(0x09);
     kx2_set_image16(0, FLAGS, 0x0008);  // rounding by time: the time edit is open
@@ -340,12 +345,12 @@ TEST_F(Kx2MdbPos, RefreshOnlyUnderTheMaster)
         EXPECT_EQ(kx2_image16(0, FLAGS), c.taken ? 0x801A : 0x0020) << "the whole word, bit 15 too";
         EXPECT_EQ(par(0)->pos_jerk_time->box->currentIndex(), c.taken ? 1 : 0);
         EXPECT_EQ(par(0)->CheckBox_limit_pos->isChecked(), c.taken);
-        EXPECT_EQ(tac(0)->CheckBox_enable_inx_tac->isChecked(), c.taken);
-        EXPECT_EQ(tac(0)->Panel_flgx_pos->text(), c.taken ? "801Ah" : "0020h");
+        EXPECT_EQ(tac_enable(0)->isChecked(), c.taken);
+        EXPECT_EQ(tac_label(0, "Panel_flgx_pos")->text(), c.taken ? "801Ah" : "0020h");
         EXPECT_EQ(par(0)->pos_profile_type->box->currentIndex(), c.taken ? 1 : 0);
         EXPECT_EQ(get32(Qx.kx2.par[0].raw + 1344), c.taken ? 777u : 100u);
         EXPECT_EQ(error_max(0)->text(), c.taken ? "777" : "100");
-        EXPECT_EQ(tac(0)->Panel_mdb_pos_mis_dat->text(), c.image_read ? "-4321" : "0");
+        EXPECT_EQ(tac_label(0, "Panel_mdb_pos_mis_dat")->text(), c.image_read ? "-4321" : "0");
         EXPECT_TRUE(link.take(4).empty()) << "a polled change sends nothing";
         link.answer_list();
         for (const _Page_Node* n : nodes)
@@ -365,8 +370,8 @@ TEST_F(Kx2MdbPos, FileCopySendsNothing)
         link.tick(100);
         fb_tick(f);
     }
-    EXPECT_TRUE(tac(1)->Panel_mdb_pos_mis_dat->text().isEmpty());
-    EXPECT_TRUE(tac(1)->CheckBox_enable_inx_tac->isEnabled());
+    EXPECT_TRUE(tac_label(1, "Panel_mdb_pos_mis_dat")->text().isEmpty());
+    EXPECT_TRUE(tac_enable(1)->isEnabled());
     EXPECT_TRUE(par(1)->pos_profile_type->box->isEnabled());
     type_enter(error_max(1), "4242");
     EXPECT_EQ(get32(Qx.kx2.par[1].raw + 1344), 4242u);

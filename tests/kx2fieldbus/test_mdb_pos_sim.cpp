@@ -81,14 +81,16 @@ TEST_F(Kx2MdbPosSim, OneEditPerPageReachesTheDrive)
     EXPECT_TRUE(pump_until([this] { return sim16(1796) == 3; }));
 
     open_page(&KX2node_mdb_pos_tac);
-    auto* t = shown<TKX2Frame_mdb_pos_tac>(&KX2node_mdb_pos_tac);
+    auto* t = shown<Descpage>(&KX2node_mdb_pos_tac);
     ASSERT_TRUE(t && t->isVisible());
-    ASSERT_TRUE(t->CheckBox_enable_inx_tac->isEnabled());
-    t->CheckBox_enable_inx_tac->click();
+    auto* enable = named<QCheckBox>(t, "CheckBox_enable_inx_tac");
+    ASSERT_TRUE(enable->isEnabled());
+    enable->click();
     EXPECT_TRUE(pump_until([this] { return sim16(1780) == 0x0030; }));
     // the actual position moves with the page's list reads, also without fieldbus
-    const QString first = t->Panel_mdb_pos_mis_dat->text();
-    EXPECT_TRUE(pump_until([t, first] { return t->Panel_mdb_pos_mis_dat->text() != first; }));
+    auto* position = named<QLabel>(t, "Panel_mdb_pos_mis_dat");
+    const QString first = position->text();
+    EXPECT_TRUE(pump_until([position, first] { return position->text() != first; }));
 }
 
 // A Modbus drive under its master: the values the master writes show on the pages
@@ -117,14 +119,17 @@ TEST_F(Kx2MdbPosSim, WhatTheMasterWritesShows)
     }));
 
     open_page(&KX2node_mdb_pos_tac);
-    auto* t = shown<TKX2Frame_mdb_pos_tac>(&KX2node_mdb_pos_tac);
-    EXPECT_TRUE(pump_until([this, t] {
+    auto* t = shown<Descpage>(&KX2node_mdb_pos_tac);
+    ASSERT_TRUE(t);
+    QLineEdit* target = memo_of(t, "FlowPanel_pos_tac");
+    auto* enable = named<QCheckBox>(t, "CheckBox_enable_inx_tac");
+    EXPECT_TRUE(pump_until([this, target, enable] {
         const std::int32_t v = std::int32_t(sim32(1748));
-        return v < 0 && t->pos_tac->memo()->text() == QString::number(v) &&
-               t->CheckBox_enable_inx_tac->isChecked() == bool(sim16(1780) & 0x10);
+        return v < 0 && target->text() == QString::number(v) && enable->isChecked() == bool(sim16(1780) & 0x10);
     }));
-    const QString first = t->Panel_mdb_pos_mis_dat->text();
-    EXPECT_TRUE(pump_until([t, first] { return t->Panel_mdb_pos_mis_dat->text() != first; }));
+    auto* position = named<QLabel>(t, "Panel_mdb_pos_mis_dat");
+    const QString first = position->text();
+    EXPECT_TRUE(pump_until([position, first] { return position->text() != first; }));
 }
 
 // What a user would find clipped: a caption running into the controls at its right, a

@@ -375,6 +375,38 @@ TEST_F(Kx2FieldBusPage, SaveTurnsRedThenBlack)
     EXPECT_EQ(ticks, 9) << "eight ticks count down, the ninth turns it black";
 }
 
+// Every sheet's groups get the room their rows need once the page is on screen: no row
+// of a group is squeezed under its own height onto the next (the page grows instead).
+TEST_F(Kx2FieldBusPage, RowsOfEachSheetKeepTheirHeight)
+{
+    Qx.kx2.link.option_board = 1;
+    for (const std::uint16_t flags : {0x08, 0x18, 0x09}) {
+        SCOPED_TRACE(flags);
+        kx2_set_image16(0, 88, flags);
+        const std::uint16_t type = flags & 0x10 ? 2 : 1;
+        link.set_bus_type(type);
+        Qx.kx2.par[0].f.fieldbus_type = type;
+        page_create(&KX2node_field_bus, 0, &area);
+        TKX2Frame_field_bus* f = KX2field_bus_frame(0);
+        // A size that changes asks its parent's layout again, one level per round.
+        for (int round = 0; round < 10; ++round)
+            QApplication::processEvents();
+        QWidget* sheet = f->PageControl_filed_bus->currentWidget();
+        ASSERT_TRUE(sheet->isVisible());
+        for (QGroupBox* box : sheet->findChildren<QGroupBox*>()) {
+            EXPECT_GE(box->height(), box->minimumSizeHint().height()) << box->objectName().toStdString();
+            for (QWidget* row : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (!row->isVisible())
+                    continue;
+                EXPECT_GE(row->height(), row->minimumSizeHint().height())
+                    << row->objectName().toStdString() << " in " << box->objectName().toStdString();
+            }
+        }
+        page_destroy(&KX2node_field_bus, 0);
+    }
+    Qx.kx2.par[0].f.fieldbus_type = 0;
+}
+
 // ---- advanced setup ------------------------------------------------------------------------
 
 TEST_F(Kx2SetupPages, AdvancedSetupShowsDriveAndSelectsEncoderOutput)

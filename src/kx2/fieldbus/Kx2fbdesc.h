@@ -103,3 +103,20 @@ constexpr Pagerow KX2fb_edit_row(const char* host, std::uint16_t offset, Valtype
 {
     return pagerow_edit(host, offset, min, max, decimals, width, ROW_POLL, type);
 }
+// A page of the fieldbus look at a fixed size, its Panel_frm 3 pixels smaller.
+constexpr Pagedesc KX2fb_page(const char* name, const char* group, const char* const* title, std::int16_t width,
+                              std::int16_t height, const Pagerow* rows, std::uint16_t row_count,
+                              bool (*active)(int image))
+{
+    return {.name = name,
+            .group = group,
+            .title = title,
+            .width = width,
+            .height = height,
+            .panel_width = std::int16_t(width - 3),
+            .panel_height = std::int16_t(height - 3),
+            .rows = rows,
+            .row_count = row_count,
+            .control_px = KX2FB_CONTROL_PX,
+            .active = active};
+}

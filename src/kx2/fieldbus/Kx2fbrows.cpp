@@ -3,6 +3,8 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "controls/Pagestyle.h"
@@ -61,4 +63,14 @@ QLabel* KX2fb_add_state_rows(QGroupBox* group, Uimage*& diagram, Upanel*& state_
     ui_set_caption(control_word->parentWidget(), QStringLiteral("Control Word[Hex]"));
     ui_set_caption(status_word->parentWidget(), QStringLiteral("Status Word[Hex]"));
     return state;
+}
+
+QTabWidget* KX2fb_value_sheets(QWidget* page, const char* name)
+{
+    auto* sheets = page->findChild<QTabWidget*>(QString::fromUtf8(name));
+    sheets->tabBar()->hide();
+    sheets->setDocumentMode(true);
+    for (int i = 0; i < sheets->count(); ++i)
+        static_cast<QVBoxLayout*>(sheets->widget(i)->layout())->addStretch(1);
+    return sheets;
 }

@@ -5,6 +5,7 @@
 
 class QGroupBox;
 class QLabel;
+class QTabWidget;
 class QWidget;
 class Uimage;
 class Upanel;
@@ -29,3 +30,6 @@ QGroupBox* KX2fb_add_box(QWidget* box, const char* name);
 // state's name (returned) and, in a box, the control and status words in hexadecimal.
 QLabel* KX2fb_add_state_rows(QGroupBox* group, Uimage*& diagram, Upanel*& state_caption, QLabel*& control_word,
                              const char* control_name, QLabel*& status_word, const char* status_name);
+// The tab control of a page's sheets as one that a value picks a sheet of: its tabs
+// hidden, each sheet's rows at its top. Returns the control.
+QTabWidget* KX2fb_value_sheets(QWidget* page, const char* name);

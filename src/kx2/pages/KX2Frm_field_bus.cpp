@@ -527,6 +527,10 @@ TKX2Frame_field_bus::TKX2Frame_field_bus(int img) : TKX2Frame_page(img, 438, 448
     connect(MaskEditIp_Address, &QLineEdit::textChanged, this, [this] { MaskEditIp_AddressChange(); });
     connect(BitBtn_prf_ip_address, &QPushButton::clicked, this, [this] { BitBtn_prf_ip_addressClick(); });
     MaskEditIp_Address->installEventFilter(this);
+    // The rows grow after the page is first fitted (captions of the dictionary, the
+    // bold of the groups in use, the fonts of the screen): the page follows them, or
+    // the rows of a group would be drawn over each other.
+    Panel_frm->installEventFilter(this);
     connect(PageControl_filed_bus, &QStackedWidget::currentChanged, this, [this](int k) {
         switch (k) {
         case 0: show_modbus(this); break;
@@ -544,6 +548,8 @@ TKX2Frame_field_bus::TKX2Frame_field_bus(int img) : TKX2Frame_page(img, 438, 448
 
 bool TKX2Frame_field_bus::eventFilter(QObject* o, QEvent* e)
 {
+    if (o == Panel_frm && e->type() == QEvent::LayoutRequest)
+        fit_height();
     if (o == MaskEditIp_Address) {
         if (e->type() == QEvent::FocusOut) {
             MaskEditIp_AddressExit();
