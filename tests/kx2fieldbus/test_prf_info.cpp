@@ -288,7 +288,7 @@ TEST_F(PrfInfo, CommunicationBlockShownOnlyWhenItChanges)
     ASSERT_TRUE(page_create(&KX2node_prfnet_com, 0, &area));
     auto* c = page<TKX2Frame_PrfNet_ComDat>(&KX2node_prfnet_com, 0);
     ASSERT_TRUE(c);
-    EXPECT_TRUE(c->Timer_com->isActive());
+    EXPECT_TRUE(fb_timer_active(c));
     EXPECT_EQ(c->Panel_VendorID_dat->text(), "0000h");
     EXPECT_EQ(c->Panel_VendorID->caption(), "Vendor ID");
     EXPECT_EQ(c->Panel_DeviceID->caption(), "Device ID");

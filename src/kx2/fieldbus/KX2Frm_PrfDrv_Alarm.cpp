@@ -7,10 +7,13 @@
 #include <cstring>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
 #include "core/Graph_draw.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/fieldbus/Kx2prfinfo.h"
+#include "kx2/pages/Kx2page.h"
 #include "kx2/service/Kx2grid.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
@@ -21,9 +24,8 @@ using kx2::L;
 
 namespace {
 
-// The lists live as long as the program: a read the link has in hand may answer after
+// The read lives as long as the program: a read the link has in hand may answer after
 // the page is gone.
-_Obj_Item alarm_list[1] = {KX2fb_rt_item(&KX2rt.prf_12, &KX2rt.prf_12_l)};
 _Obj_Req fault_req = [] {
     _Obj_Req r;
     r.variable = KX2flt_buffer();
@@ -42,6 +44,8 @@ Msg3 txt_alarm_titles[4] = {
 };
 Msg3 txt_fault_number = {"Numero fault", "Fault number", "Fault nombre"};
 Msg3 txt_fault_code = {"Codice fault", "Fault code", "Fault code"};
+const char* const title_alarms[3] = {"Allarmi", "Alarms", "Alarmes"};
+const char* const title_faults[3] = {"Fault Buffer", "Fault Buffer", "Fault Buffer"};
 
 const QString none = QStringLiteral("---");
 
@@ -52,6 +56,23 @@ bool profidrive(int image)
 }
 bool profinet(int image) { return KX2page_bus_type(image) == KX2_BUS_PROFINET; }
 bool image_loaded() { return (L().image_flags.load() & IMG_READY) != 0; }
+
+constexpr Pagedesc alarm_desc = {.name = "TKX2Frame_PrfDrv_Alarm",
+                                 .group = "GroupBox_Alarm",
+                                 .title = title_alarms,
+                                 .width = 560,
+                                 .height = 420,
+                                 .panel_width = 557,
+                                 .panel_height = 417,
+                                 .active = &profidrive};
+constexpr Pagedesc fault_desc = {.name = "TKX2Frame_PrfDrv_AlarmAse",
+                                 .group = "GroupBox_AlarmAse",
+                                 .title = title_faults,
+                                 .width = 560,
+                                 .height = 470,
+                                 .panel_width = 557,
+                                 .panel_height = 467,
+                                 .active = &profinet};
 
 Kx2prf_cell cell(const QString& t, std::uint32_t colour, bool bold, int align)
 {
@@ -140,11 +161,10 @@ Kx2prf_cell KX2prf_fault_cell(const std::uint8_t* buffer, bool live, int col, in
 
 // ---- alarms ----------------------------------------------------------------------------
 
-TKX2Frame_PrfDrv_Alarm::TKX2Frame_PrfDrv_Alarm(int img) : TKX2Frame_fbus(img, 560, 420, "GroupBox_Alarm")
+TKX2Frame_PrfDrv_Alarm::TKX2Frame_PrfDrv_Alarm(int img) : Descpage(alarm_desc, img)
 {
-    setObjectName(QStringLiteral("TKX2Frame_PrfDrv_Alarm"));
-    GroupBox_Alarm = group;
-    Panel_alarm_dat = add_value(group, "Panel_alarm_str", "Panel_alarm_dat", &Panel_alarm_str);
+    QGroupBox* group = title_group();
+    Panel_alarm_dat = KX2fb_add_value_row(group, "Panel_alarm_str", "Panel_alarm_dat", &Panel_alarm_str);
     Panel_alarm_dat->setMinimumWidth(130);
     Panel_alarm_dat->setStyleSheet(QStringLiteral("background-color: white;"));
     StringGrid_Alarm = new TKX2Grid(group);
@@ -156,11 +176,11 @@ TKX2Frame_PrfDrv_Alarm::TKX2Frame_PrfDrv_Alarm(int img) : TKX2Frame_fbus(img, 56
     StringGrid_Alarm->setMinimumHeight(10 * 23 + 1);
     StringGrid_Alarm->setFixedWidth(StringGrid_Alarm->sizeHint().width());
     StringGrid_Alarm->setDrawCell([this](QPainter& p, int c, int r, const GRect& g, bool) {
-        paint_cell(p, g, c, r, KX2prf_alarm_cell(list, image == 0, c, r), QFont(QStringLiteral("Arial"), 10), 2, 2);
+        paint_cell(p, g, c, r, KX2prf_alarm_cell(list, image() == 0, c, r), QFont(QStringLiteral("Arial"), 10), 2, 2);
     });
-    KX2fb_add_row(group, StringGrid_Alarm);
-    finish_layout();
-    fit_height();
+    KX2fb_add_widget_row(group, StringGrid_Alarm);
+    kx2style_fit(this, panel());
+    add_rt_poll(&KX2rt.prf_12, &KX2rt.prf_12_l);
 }
 
 void TKX2Frame_PrfDrv_Alarm::show_word(std::uint32_t word)
@@ -170,15 +190,13 @@ void TKX2Frame_PrfDrv_Alarm::show_word(std::uint32_t word)
     StringGrid_Alarm->setRowCount(list.count ? list.count + 1 : 2);
 }
 
-void TKX2Frame_PrfDrv_Alarm::show_values()
+void TKX2Frame_PrfDrv_Alarm::on_show()
 {
-    Filling guard(this);
-    if (!profidrive(image)) {
-        Timer_com->stop();
+    if (!bus_active()) {
+        tick_timer()->stop();
         return;
     }
-    if (image == 0) {
-        KX2page_resolve(alarm_list, 1);
+    if (image() == 0) {
         std::uint32_t word;
         {
             std::lock_guard<std::mutex> g(L().data_lock);
@@ -193,48 +211,43 @@ void TKX2Frame_PrfDrv_Alarm::show_values()
     }
     StringGrid_Alarm->update();
     ++repaints;
-    start_timer(KX2PAGE_TIMER_MS);
 }
 
-void TKX2Frame_PrfDrv_Alarm::set_texts()
+void TKX2Frame_PrfDrv_Alarm::on_texts()
 {
-    GroupBox_Alarm->setTitle(msg3(txt_alarms));
     StringGrid_Alarm->update();
-    if (profidrive(image))
-        utxgraph_set_par_label(&KX2rt.prf_12, Panel_alarm_str, image);
+    if (bus_active())
+        utxgraph_set_par_label(&KX2rt.prf_12, Panel_alarm_str, image());
 }
 
-void TKX2Frame_PrfDrv_Alarm::tick()
+void TKX2Frame_PrfDrv_Alarm::on_tick()
 {
-    if (image != 0 || !profidrive(0))
+    if (!bus_active() || !image_loaded())
         return;
-    if (image_loaded()) {
-        std::uint32_t word = 0;
-        bool changed = false;
-        {
-            std::lock_guard<std::mutex> g(L().data_lock);
-            if (std::memcmp(&KX2rt.prf_12_l, &KX2rt.prf_12, sizeof word) != 0) {
-                std::memcpy(&KX2rt.prf_12, &KX2rt.prf_12_l, sizeof word);
-                std::memcpy(&word, &KX2rt.prf_12, sizeof word);
-                changed = true;
-            }
-        }
-        if (changed) {
-            show_word(word);
-            StringGrid_Alarm->update();
-            ++repaints;
+    std::uint32_t word = 0;
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> g(L().data_lock);
+        if (std::memcmp(&KX2rt.prf_12_l, &KX2rt.prf_12, sizeof word) != 0) {
+            std::memcpy(&KX2rt.prf_12, &KX2rt.prf_12_l, sizeof word);
+            std::memcpy(&word, &KX2rt.prf_12, sizeof word);
+            changed = true;
         }
     }
-    KX2fb_poll(alarm_list, 1, last_request, KX2FB_SPACING);
+    if (changed) {
+        show_word(word);
+        StringGrid_Alarm->update();
+        ++repaints;
+    }
 }
 
 // ---- fault buffer ----------------------------------------------------------------------
 
-TKX2Frame_PrfDrv_AlarmAse::TKX2Frame_PrfDrv_AlarmAse(int img) : TKX2Frame_fbus(img, 560, 470, "GroupBox_AlarmAse")
+TKX2Frame_PrfDrv_AlarmAse::TKX2Frame_PrfDrv_AlarmAse(int img) : Descpage(fault_desc, img)
 {
-    setObjectName(QStringLiteral("TKX2Frame_PrfDrv_AlarmAse"));
-    GroupBox_AlarmAse = group;
-    Panel_fault_counter_dat = add_value(group, "Panel_fault_counter", "Panel_fault_counter_dat", &Panel_fault_counter);
+    QGroupBox* group = title_group();
+    Panel_fault_counter_dat =
+        KX2fb_add_value_row(group, "Panel_fault_counter", "Panel_fault_counter_dat", &Panel_fault_counter);
     Panel_fault_counter_dat->setStyleSheet(QStringLiteral("background-color: white;"));
     StringGrid_AlarmAse = new TKX2Grid;
     StringGrid_AlarmAse->setObjectName(QStringLiteral("StringGrid_AlarmAse"));
@@ -245,26 +258,25 @@ TKX2Frame_PrfDrv_AlarmAse::TKX2Frame_PrfDrv_AlarmAse(int img) : TKX2Frame_fbus(i
     StringGrid_AlarmAse->setDrawCell([this](QPainter& p, int c, int r, const GRect& g, bool) {
         QFont courier(QStringLiteral("Courier New"), 11);
         courier.setStyleHint(QFont::Monospace);
-        paint_cell(p, g, c, r, KX2prf_fault_cell(KX2flt_buffer(), image == 0, c, r), courier, 0, 4);
+        paint_cell(p, g, c, r, KX2prf_fault_cell(KX2flt_buffer(), image() == 0, c, r), courier, 0, 4);
     });
     scroll = new QScrollArea(group);
     scroll->setObjectName(QStringLiteral("ScrollBox_AlarmAse"));
     scroll->setWidget(StringGrid_AlarmAse);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedSize(StringGrid_AlarmAse->width() + 22, 15 * 21 + 4);
-    KX2fb_add_row(group, scroll);
-    finish_layout();
-    fit_height();
+    KX2fb_add_widget_row(group, scroll);
+    kx2style_fit(this, panel());
+    use_timer();
 }
 
-void TKX2Frame_PrfDrv_AlarmAse::show_values()
+void TKX2Frame_PrfDrv_AlarmAse::on_show()
 {
-    Filling guard(this);
-    if (!profinet(image)) {
-        Timer_com->stop();
+    if (!bus_active()) {
+        tick_timer()->stop();
         return;
     }
-    if (image == 0) {
+    if (image() == 0) {
         KX2get_bus_ob(&fault_req);
         std::uint16_t counter;
         {
@@ -279,20 +291,18 @@ void TKX2Frame_PrfDrv_AlarmAse::show_values()
     }
     StringGrid_AlarmAse->update();
     ++repaints;
-    start_timer(KX2PAGE_TIMER_MS);
 }
 
-void TKX2Frame_PrfDrv_AlarmAse::set_texts()
+void TKX2Frame_PrfDrv_AlarmAse::on_texts()
 {
-    GroupBox_AlarmAse->setTitle(QStringLiteral("Fault Buffer"));
     StringGrid_AlarmAse->update();
-    if (profinet(image))
-        utxgraph_set_par_label(&KX2rt.flt_buf[kx2flt::COUNTER], Panel_fault_counter, image);
+    if (bus_active())
+        utxgraph_set_par_label(&KX2rt.flt_buf[kx2flt::COUNTER], Panel_fault_counter, image());
 }
 
-void TKX2Frame_PrfDrv_AlarmAse::tick()
+void TKX2Frame_PrfDrv_AlarmAse::on_tick()
 {
-    if (image != 0 || !profinet(0))
+    if (!bus_active())
         return;
     if (image_loaded()) {
         bool changed = false;
@@ -311,9 +321,10 @@ void TKX2Frame_PrfDrv_AlarmAse::tick()
             ++repaints;
         }
     }
+    // The buffer is one object of its own, read alone (not in a list).
     const std::uint32_t now = std::uint32_t(clock_now_ms());
-    if (std::uint32_t(now - last_request) > KX2FB_SPACING && KX2com_read_obj(&fault_req, fault_req.cls))
-        last_request = now;
+    if (std::uint32_t(now - last_read) > KX2FB_SPACING && KX2com_read_obj(&fault_req, fault_req.cls))
+        last_read = now;
 }
 
 Vpage* KX2prfdrv_alarm_make(const _Page_Node*, int image) { return new TKX2Frame_PrfDrv_Alarm(image); }

@@ -3,11 +3,13 @@
 // PNU 12 and lists its set bits as alarms and warnings with their names and codes; the
 // fault-buffer page (Profinet) shows the drive's fault counter and its 64 fault numbers
 // and codes, read whole with one single-object read into a landing copy.
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "controls/Descpage.h"
 #include "model/Kx2alarm.h"
+#include "platform/Ucontrols.h"
 
-class TKX2Grid;
+class QLabel;
 class QScrollArea;
+class TKX2Grid;
 
 // What a grid cell shows: text, its colour, weight and alignment (0 left, 1 right,
 // 2 centred), and for the kind column of the alarms page a marker colour (0: none).
@@ -25,39 +27,42 @@ Kx2prf_cell KX2prf_alarm_cell(const _Alarm_List& list, bool live, int col, int r
 // A cell of the fault-buffer grid of a 258-byte buffer (`live` false: "---").
 Kx2prf_cell KX2prf_fault_cell(const std::uint8_t* buffer, bool live, int col, int row);
 
-class TKX2Frame_PrfDrv_Alarm : public TKX2Frame_fbus {
+class TKX2Frame_PrfDrv_Alarm : public Descpage {
 public:
     explicit TKX2Frame_PrfDrv_Alarm(int image);
 
-    QGroupBox* GroupBox_Alarm = nullptr;
     Upanel* Panel_alarm_str = nullptr;
     QLabel* Panel_alarm_dat = nullptr;
     TKX2Grid* StringGrid_Alarm = nullptr;
     _Alarm_List list;
     int repaints = 0;  // grid repaints the page asked for (tests)
 
-    void show_values() override;
-    void set_texts() override;
-    void tick() override;
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_tick() override;
 
 private:
     void show_word(std::uint32_t word);
 };
 
-class TKX2Frame_PrfDrv_AlarmAse : public TKX2Frame_fbus {
+class TKX2Frame_PrfDrv_AlarmAse : public Descpage {
 public:
     explicit TKX2Frame_PrfDrv_AlarmAse(int image);
 
-    QGroupBox* GroupBox_AlarmAse = nullptr;
     Upanel* Panel_fault_counter = nullptr;
     QLabel* Panel_fault_counter_dat = nullptr;
     QScrollArea* scroll = nullptr;
     TKX2Grid* StringGrid_AlarmAse = nullptr;
     int repaints = 0;  // grid repaints the page asked for (tests)
 
-    void show_values() override;
-    void set_texts() override;
-    void tick() override;
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_tick() override;
+
+private:
+    std::uint32_t last_read = 0;  // time of the last buffer read the link took
 };
 
 // The fault buffer and its landing copy in the runtime record.

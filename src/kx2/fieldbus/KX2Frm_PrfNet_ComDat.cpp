@@ -2,11 +2,16 @@
 #include "kx2/fieldbus/KX2Frm_PrfNet_ComDat.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <cstring>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "core/Clock.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2rt.h"
@@ -28,8 +33,17 @@ _Obj_Req com_req = [] {
 
 Msg3 txt_mac = {"Indirizzi Mac", "Mac addresses", "Adresses Mac"};
 Msg3 txt_ip = {"Indirizzi IP", "IP addresses", "Adresses IP"};
+const char* const title[3] = {"Profinet", "Profinet", "Profinet"};
 
 bool profinet(int image) { return KX2page_bus_type(image) == KX2_BUS_PROFINET; }
+
+constexpr Pagedesc com_desc = {.name = "TKX2Frame_PrfNet_ComDat",
+                               .group = "GroupBox_Profinet",
+                               .title = title,
+                               .width = 600,
+                               .height = 560,
+                               .panel_width = 597,
+                               .panel_height = 557};
 
 QLineEdit* add_ip_edit(Upanel* host, const char* name)
 {
@@ -49,15 +63,23 @@ QLineEdit* add_ip_edit(Upanel* host, const char* name)
     return e;
 }
 
+// A group box of the page's title group, its rows closed by a stretch.
+QGroupBox* add_box(QGroupBox* group, const char* name)
+{
+    QGroupBox* box = kx2style_group(group, name, 15);
+    static_cast<QVBoxLayout*>(box->layout())->addStretch(1);
+    KX2fb_add_widget_row(group, box);
+    return box;
+}
+
 }  // namespace
 
 std::uint8_t* KX2pn_com_block() { return reinterpret_cast<std::uint8_t*>(&KX2rt) + offsetof(_Kx2_Rt, pn_ip); }
 std::uint8_t* KX2pn_com_landing() { return reinterpret_cast<std::uint8_t*>(&KX2rt) + offsetof(_Kx2_Rt, pn_com_l); }
 
-TKX2Frame_PrfNet_ComDat::TKX2Frame_PrfNet_ComDat(int img) : TKX2Frame_fbus(img, 600, 560, "GroupBox_Profinet")
+TKX2Frame_PrfNet_ComDat::TKX2Frame_PrfNet_ComDat(int img) : Descpage(com_desc, img)
 {
-    setObjectName(QStringLiteral("TKX2Frame_PrfNet_ComDat"));
-    GroupBox_Profinet = group;
+    QGroupBox* group = title_group();
     struct Row {
         const char *caption, *value;
         Upanel** panel;
@@ -73,7 +95,7 @@ TKX2Frame_PrfNet_ComDat::TKX2Frame_PrfNet_ComDat(int img) : TKX2Frame_fbus(img, 
         {"Panel_OrderId", "Panel_OrderId_dat", &Panel_OrderId, &Panel_OrderId_dat, false},
     };
     for (Row& r : rows) {
-        *r.dat = add_value(group, r.caption, r.value, r.panel);
+        *r.dat = KX2fb_add_value_row(group, r.caption, r.value, r.panel);
         (*r.dat)->setFixedWidth(290);  // a station name of 31 characters fits
         (*r.dat)->setAlignment((r.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         (*r.dat)->setIndent(4);
@@ -86,20 +108,20 @@ TKX2Frame_PrfNet_ComDat::TKX2Frame_PrfNet_ComDat(int img) : TKX2Frame_fbus(img, 
         {"Panel_Port2Mac", "Panel_Port2Mac_dat", &Panel_Port2Mac, &Panel_Port2Mac_dat, false},
     };
     for (Row& r : macs) {
-        *r.dat = add_value(GroupBox_Mac, r.caption, r.value, r.panel);
+        *r.dat = KX2fb_add_value_row(GroupBox_Mac, r.caption, r.value, r.panel);
         (*r.dat)->setFixedWidth(180);
         (*r.dat)->setStyleSheet(QStringLiteral("background-color: white;"));
     }
     GroupBox_Ip = add_box(group, "GroupBox_Ip");
-    Panel_IPAddress = add_host(GroupBox_Ip, "Panel_IPAddress");
+    Panel_IPAddress = KX2fb_add_host_row(GroupBox_Ip, "Panel_IPAddress");
     MaskEditIp_Address = add_ip_edit(Panel_IPAddress, "MaskEditIp_Address");
-    Panel_SubnetMask = add_host(GroupBox_Ip, "Panel_SubnetMask");
+    Panel_SubnetMask = KX2fb_add_host_row(GroupBox_Ip, "Panel_SubnetMask");
     MaskEditSubnetMask = add_ip_edit(Panel_SubnetMask, "MaskEditSubnetMask");
-    Panel_Gateway = add_host(GroupBox_Ip, "Panel_Gateway");
+    Panel_Gateway = KX2fb_add_host_row(GroupBox_Ip, "Panel_Gateway");
     MaskEditGateway = add_ip_edit(Panel_Gateway, "MaskEditGateway");
-    GroupBox_Profinet->setTitle(QStringLiteral("Profinet"));
-    finish_layout();
-    fit_height();
+    group->setTitle(QStringLiteral("Profinet"));
+    kx2style_fit(this, panel());
+    use_timer();
 }
 
 void TKX2Frame_PrfNet_ComDat::show_block(const std::uint8_t* block)
@@ -120,14 +142,13 @@ void TKX2Frame_PrfNet_ComDat::show_block(const std::uint8_t* block)
     ++shows;
 }
 
-void TKX2Frame_PrfNet_ComDat::show_values()
+void TKX2Frame_PrfNet_ComDat::on_show()
 {
-    Filling guard(this);
-    if (!profinet(image)) {
-        Timer_com->stop();
+    if (!profinet(image())) {
+        tick_timer()->stop();
         return;
     }
-    if (image == 0) {
+    if (image() == 0) {
         KX2get_bus_ob(&com_req);
         std::uint8_t shown[kx2pn::SIZE];
         {
@@ -137,26 +158,24 @@ void TKX2Frame_PrfNet_ComDat::show_values()
             std::memcpy(shown, KX2pn_com_block(), kx2pn::SIZE);
         }
         show_block(shown);
-    } else {
-        for (QLabel* l : {Panel_VendorID_dat, Panel_DeviceID_dat, Panel_StationName_dat, Panel_DeviceVendorType_dat,
-                          Panel_Serialnumber_dat, Panel_OrderId_dat})
-            ui_set_caption(l, QString::fromLatin1(KX2FB_DASH5));
-        const std::uint8_t zero[kx2pn::MAC_LEN] = {};
-        for (QLabel* l : {Panel_InterfaceMac_dat, Panel_Port1Mac_dat, Panel_Port2Mac_dat})
-            ui_set_caption(l, KX2pn_mac(zero));
-        const std::uint8_t none[4] = {};
-        for (QLineEdit* e : {MaskEditIp_Address, MaskEditSubnetMask, MaskEditGateway})
-            e->setText(KX2pn_ip(none));
+        return;
     }
-    start_timer(KX2PAGE_TIMER_MS);
+    for (QLabel* l : {Panel_VendorID_dat, Panel_DeviceID_dat, Panel_StationName_dat, Panel_DeviceVendorType_dat,
+                      Panel_Serialnumber_dat, Panel_OrderId_dat})
+        ui_set_caption(l, QString::fromLatin1(KX2FB_DASH5));
+    const std::uint8_t zero[kx2pn::MAC_LEN] = {};
+    for (QLabel* l : {Panel_InterfaceMac_dat, Panel_Port1Mac_dat, Panel_Port2Mac_dat})
+        ui_set_caption(l, KX2pn_mac(zero));
+    const std::uint8_t none[4] = {};
+    for (QLineEdit* e : {MaskEditIp_Address, MaskEditSubnetMask, MaskEditGateway})
+        e->setText(KX2pn_ip(none));
 }
 
-void TKX2Frame_PrfNet_ComDat::set_texts()
+void TKX2Frame_PrfNet_ComDat::on_texts()
 {
-    GroupBox_Profinet->setTitle(QStringLiteral("Profinet"));
     GroupBox_Mac->setTitle(msg3(txt_mac));
     GroupBox_Ip->setTitle(msg3(txt_ip));
-    if (!profinet(image))
+    if (!profinet(image()))
         return;
     struct Caption {
         Upanel* panel;
@@ -171,14 +190,14 @@ void TKX2Frame_PrfNet_ComDat::set_texts()
     };
     for (const Caption& c : captions) {
         char name[81];
-        KX2get_bus_ob_name(c.field, name, sizeof name, image);
+        KX2get_bus_ob_name(c.field, name, sizeof name, image());
         c.panel->setCaption(QString::fromUtf8(name));
     }
 }
 
-void TKX2Frame_PrfNet_ComDat::tick()
+void TKX2Frame_PrfNet_ComDat::on_tick()
 {
-    if (image != 0 || !profinet(0))
+    if (!profinet(0))
         return;
     std::uint8_t fresh[kx2pn::SIZE];
     bool changed = false;
@@ -192,9 +211,10 @@ void TKX2Frame_PrfNet_ComDat::tick()
     }
     if (changed)
         show_block(fresh);
+    // The block is one object of its own, read alone (not in a list).
     const std::uint32_t now = std::uint32_t(clock_now_ms());
-    if (std::uint32_t(now - last_request) > KX2FB_SPACING && KX2com_read_obj(&com_req, com_req.cls))
-        last_request = now;
+    if (std::uint32_t(now - last_read) > KX2FB_SPACING && KX2com_read_obj(&com_req, com_req.cls))
+        last_read = now;
 }
 
 Vpage* KX2prfnet_com_make(const _Page_Node*, int image) { return new TKX2Frame_PrfNet_ComDat(image); }

@@ -370,23 +370,3 @@ bool KX2fb_write_if_writable(void* field)
     KX2com_write_par_cfg(field);
     return true;
 }
-
-std::uint16_t KX2fb_status_word()
-{
-    std::lock_guard<std::mutex> g(L().data_lock);
-    return read16(reinterpret_cast<const std::uint8_t*>(&L().stat) + 8);
-}
-
-std::uint16_t KX2fb_control_word()
-{
-    std::lock_guard<std::mutex> g(L().data_lock);
-    return read16(reinterpret_cast<const std::uint8_t*>(&L().stat) + 10);
-}
-
-std::int8_t KX2fb_mode_byte()
-{
-    std::lock_guard<std::mutex> g(L().data_lock);
-    return L().stat.ctrl_type;
-}
-
-bool KX2fb_live() { return L().link_state.load() == 2 && (L().flags.load() & LNK_CONNECTED); }

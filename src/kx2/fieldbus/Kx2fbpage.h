@@ -19,16 +19,13 @@
 #include "core/Messaggi.h"
 #include "core/Vpage.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/pages/Kx2page.h"
 
 class QTabWidget;
 class Uimage;
 
-// Spacings of the list reads.
-constexpr std::uint32_t KX2FB_SPACING = 50;
 constexpr std::uint32_t KX2FB_SPACING_SLOW = 100;
-// Dash strings of live values in the file window.
-inline const char* const KX2FB_DASH5 = "-----";
 inline const char* const KX2FB_DASH4 = "----";
 
 // A numeric edit of a fieldbus page: MemoUpDwx of the field's type (unsigned char,
@@ -227,13 +224,6 @@ void KX2fb_poll(const _Obj_Item* list, std::uint16_t count, std::uint32_t& last_
 // change that field (re-checked at the click, the state may have changed since the
 // button was drawn); false when nothing was sent.
 bool KX2fb_write_if_writable(void* field);
-
-// Status record words: status word (bytes 8-9), control word (bytes 10-11), mode (byte 3).
-std::uint16_t KX2fb_status_word();
-std::uint16_t KX2fb_control_word();
-std::int8_t KX2fb_mode_byte();
-// First-kind refresh runs live while the link thread runs and a drive is connected.
-bool KX2fb_live();
 
 // A 16-bit field of an image / of the landing copy.
 inline std::uint16_t KX2fb_word(int image, std::size_t offset)

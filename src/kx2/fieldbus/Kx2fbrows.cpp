@@ -6,11 +6,33 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <cstring>
+#include <mutex>
 
 #include "controls/Pagestyle.h"
+#include "link/Comx.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
+
+namespace {
+std::uint16_t status_record_word(std::size_t at)
+{
+    std::lock_guard<std::mutex> g(kx2::L().data_lock);
+    std::uint16_t v;
+    std::memcpy(&v, reinterpret_cast<const std::uint8_t*>(&kx2::L().stat) + at, 2);
+    return v;
+}
+}  // namespace
+
+bool KX2fb_live() { return kx2::L().link_state.load() == 2 && (kx2::L().flags.load() & LNK_CONNECTED); }
+std::uint16_t KX2fb_status_word() { return status_record_word(8); }
+std::uint16_t KX2fb_control_word() { return status_record_word(10); }
+std::int8_t KX2fb_mode_byte()
+{
+    std::lock_guard<std::mutex> g(kx2::L().data_lock);
+    return kx2::L().stat.ctrl_type;
+}
 
 void KX2fb_add_widget_row(QWidget* box, QWidget* row)
 {
@@ -22,15 +44,21 @@ void KX2fb_add_widget_row(QWidget* box, QWidget* row)
         rows->addWidget(row);
 }
 
-QLabel* KX2fb_add_value_row(QWidget* box, const char* caption, const char* value, Upanel** host)
+Upanel* KX2fb_add_host_row(QWidget* box, const char* name)
 {
     auto* panel = new Upanel(box);
-    panel->setObjectName(QString::fromUtf8(caption));
+    panel->setObjectName(QString::fromUtf8(name));
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setFont(ui_arial_px(15));
     panel->setMinimumHeight(30);
     ui_set_font_color(panel, CL_BLACK);
     KX2fb_add_widget_row(box, panel);
+    return panel;
+}
+
+QLabel* KX2fb_add_value_row(QWidget* box, const char* caption, const char* value, Upanel** host)
+{
+    Upanel* panel = KX2fb_add_host_row(box, caption);
     QLabel* label = pagestyle_value_panel(panel, value, 110);
     label->setFont(ui_arial_px(14));
     panel->addRight(label);

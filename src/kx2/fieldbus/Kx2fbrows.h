@@ -10,17 +10,25 @@ class QWidget;
 class Uimage;
 class Upanel;
 
+// Shortest time between two reads of a page, and the dashes the file window shows in
+// place of a value of the drive.
+constexpr std::uint32_t KX2FB_SPACING = 50;
+inline const char* const KX2FB_DASH5 = "-----";
+
 // The drive's status record and the link, as the pages with behaviour of their own read
-// them (also declared for the old fieldbus frame's pages, which define them).
+// them.
 // The link thread runs and a drive is connected (first-kind refresh runs live).
 bool KX2fb_live();
-// Status record words: status word (bytes 8-9), control word (bytes 10-11).
+// Status record words: status word (bytes 8-9), control word (bytes 10-11), mode (byte 3).
 std::uint16_t KX2fb_status_word();
 std::uint16_t KX2fb_control_word();
+std::int8_t KX2fb_mode_byte();
 
 // A widget as a row of a box's vertical layout, above the stretch that closes its rows
 // when it has one.
 void KX2fb_add_widget_row(QWidget* box, QWidget* row);
+// A caption panel `name` as a row of `box`, its controls added at its right by the caller.
+Upanel* KX2fb_add_host_row(QWidget* box, const char* name);
 // A caption panel `caption` with a sunken value panel `value` at its right, as a row of
 // `box`; the caption panel in *host when asked for.
 QLabel* KX2fb_add_value_row(QWidget* box, const char* caption, const char* value, Upanel** host = nullptr);
