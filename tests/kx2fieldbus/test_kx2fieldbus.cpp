@@ -513,7 +513,7 @@ TEST_F(Kx2Mdb, VisibilityRules)
          [] {
              auto* f = page<TKX2Frame_mdb_stm>(&KX2node_mdb_stm, 1);
              return f->Panel_mdb_status_word->text() == "-----" && f->Panel_state_machine_dat->text() == "-----" &&
-                    !f->Timer_com->isActive();
+                    !fb_timer_active(f);
          }},
         {"control page in the file window", KX2_BUS_MODBUS, 1, &KX2node_mdb_ctrl,
          [] { return page<TKX2Frame_mdb_ctrl>(&KX2node_mdb_ctrl, 1)->Panel_status_word_aux_dat->text() == "----"; }},
