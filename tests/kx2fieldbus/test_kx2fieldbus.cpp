@@ -580,7 +580,7 @@ TEST_F(Kx2Mdb, ControlPageShowsPolledAuxWord)
 {
     page_create(&KX2node_mdb_ctrl, 0, &area);
     TKX2Frame_mdb_ctrl* f = page<TKX2Frame_mdb_ctrl>(&KX2node_mdb_ctrl, 0);
-    EXPECT_EQ(f->Timer_com->interval(), 40);
+    EXPECT_EQ(fb_timer(f)->interval(), 40);
     link.take();
     KX2rt.mdb_0302_l = 0x0011;
     f->tick();
