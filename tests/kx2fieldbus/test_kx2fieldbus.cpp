@@ -15,7 +15,6 @@
 #include "core/Vpage.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/KX2Frm_mdb_ctrl.h"
-#include "kx2/fieldbus/KX2Frm_mdb_ctrl_var.h"
 #include "kx2/fieldbus/KX2Frm_mdb_speed_rampe.h"
 #include "kx2/fieldbus/KX2Frm_mdb_stm.h"
 #include "kx2/fieldbus/KX2Frm_mdb_torque.h"
@@ -107,10 +106,10 @@ TEST_F(Kx2Mdb, LabelsFollowTheFieldbusAndLanguage)
         link.set_bus_type(c.bus);
         SetDat.language = std::uint8_t(c.language);
         page_create(&KX2node_mdb_ctrl_var, 0, &area);
-        TKX2Frame_mdb_ctrl_var* f = page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0);
-        EXPECT_EQ(caption(f->decel_op->host()), QString::fromUtf8(c.decel_op));
-        EXPECT_EQ(caption(f->vel_win_dtime->host()), QString::fromUtf8(c.win_time));
-        EXPECT_EQ(caption(f->modo_halt->panel), QString::fromUtf8(c.halt_mode));
+        Vpage* f = page_of(&KX2node_mdb_ctrl_var, 0);
+        EXPECT_EQ(caption(named<QWidget>(f, "FlowPanel_decel_op")), QString::fromUtf8(c.decel_op));
+        EXPECT_EQ(caption(named<QWidget>(f, "FlowPanel_vel_win_dtime")), QString::fromUtf8(c.win_time));
+        EXPECT_EQ(caption(named<QWidget>(f, "Panel_modo_halt")), QString::fromUtf8(c.halt_mode));
         page_destroy(&KX2node_mdb_ctrl_var, 0);
     }
 }
@@ -121,7 +120,7 @@ TEST_F(Kx2Mdb, LanguageChangeRefillsCombos)
 {
     kx2_set_image16(0, 6412, 2);
     page_create(&KX2node_mdb_ctrl_var, 0, &area);
-    QComboBox* halt = page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0)->modo_halt->box;
+    auto* halt = named<QComboBox>(page_of(&KX2node_mdb_ctrl_var, 0), "ComboBox_modo_halt");
     EXPECT_EQ(halt->currentText(), "[2] Ramp power on");
     SetDat.language = 2;
     page_set_texts(&KX2node_mdb_ctrl_var, 0);
@@ -208,30 +207,32 @@ TEST_F(Kx2Mdb, PollSpacingAndOnePendingRead)
 TEST_F(Kx2Mdb, CreateStartsTheSpacingAndOfflineReadsCount)
 {
     page_create(&KX2node_mdb_ctrl_var, 0, &area);
-    TKX2Frame_mdb_ctrl_var* f = page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0);
+    Vpage* f = page_of(&KX2node_mdb_ctrl_var, 0);
     link.take();
     for (int i = 0; i < 10; ++i) {
         link.tick(10);
-        f->tick();
+        fb_tick(f);
     }
     EXPECT_TRUE(link.take(30).empty()) << "100 ms is not more than 100";
     link.tick(1);
-    f->tick();
+    fb_tick(f);
     auto reads = link.take(30);
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0].entries.size(), 15u);
-    EXPECT_EQ(reads[0].entries.front(), (std::pair<std::uint16_t, std::uint8_t>{0x0402, 0}));
+    // A 32-bit value by its two registers, the high word's first.
+    EXPECT_EQ(reads[0].entries[0], (std::pair<std::uint16_t, std::uint8_t>{0x0402, 0}));
+    EXPECT_EQ(reads[0].entries[1], (std::pair<std::uint16_t, std::uint8_t>{0x0403, 0}));
     link.answer_list();
     link.set_connected(false);
     link.tick(101);
-    f->tick();  // accepted without a frame
+    fb_tick(f);  // accepted without a frame
     EXPECT_TRUE(link.take(30).empty());
     link.set_connected(true);
     link.tick(50);
-    f->tick();
+    fb_tick(f);
     EXPECT_TRUE(link.take(30).empty()) << "the offline read moved the last-request time";
     link.tick(51);
-    f->tick();
+    fb_tick(f);
     EXPECT_EQ(link.take(30).size(), 1u);
 }
 
@@ -365,11 +366,11 @@ TEST_F(Kx2Mdb, EditorsWriteTheirRegisters)
         std::uint16_t reg;
     } cases[] = {
         {"halt deceleration", &KX2node_mdb_ctrl_var,
-         [] { return page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0)->decel_halt->memo(); }, "250000", 6388, 4,
-         250000, 0x0404},
+         [] { return memo_of(page_of(&KX2node_mdb_ctrl_var, 0), "FlowPanel_decel_halt"); }, "250000", 6388, 4, 250000,
+         0x0404},
         {"fault torque limit", &KX2node_mdb_ctrl_var,
-         [] { return page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0)->emerg_lim_torque->memo(); }, "12.5", 6400,
-         2, 125, 0x0418},
+         [] { return memo_of(page_of(&KX2node_mdb_ctrl_var, 0), "FlowPanel_emerg_lim_torque"); }, "12.5", 6400, 2, 125,
+         0x0418},
         {"ratio numerator", &KX2node_mdb_gearbox,
          [] { return memo_of(page_of(&KX2node_mdb_gearbox, 0), "FlowPanel_grbx_ratio_num"); }, "-32768", 1666, 2,
          0x8000, 0x0701},
@@ -434,10 +435,10 @@ TEST_F(Kx2Mdb, CombosWriteTheirValue)
         std::uint16_t reg;
     } cases[] = {
         {&KX2node_mdb_ctrl_var,
-         [](int i) { return page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, i)->modo_com_time_out->box; }, 2, 6410,
-         0x0411},
+         [](int i) { return named<QComboBox>(page_of(&KX2node_mdb_ctrl_var, i), "ComboBox_modo_com_time_out"); }, 2,
+         6410, 0x0411},
         {&KX2node_mdb_ctrl_var,
-         [](int i) { return page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, i)->modo_fault_reaction->box; }, 1,
+         [](int i) { return named<QComboBox>(page_of(&KX2node_mdb_ctrl_var, i), "ComboBox_modo_fault_reaction"); }, 1,
          6402, 0x0415},
         {&KX2node_mdb_gearbox,
          [](int i) { return named<QComboBox>(page_of(&KX2node_mdb_gearbox, i), "ComboBox_grbx_mode_enc"); }, 2, 1674,
@@ -490,16 +491,20 @@ TEST_F(Kx2Mdb, VisibilityRules)
     } cases[] = {
         {"control setting with fieldbus", KX2_BUS_MODBUS, 0, &KX2node_mdb_ctrl_var,
          [] {
-             auto* f = page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0);
-             return !f->decel_op->host()->isHidden() && !f->GroupBox_timeout_comunicazione->isHidden() &&
-                    !f->GroupBox_verification_speed->isHidden() && !f->GroupBox_halt->isHidden();
+             Vpage* f = page_of(&KX2node_mdb_ctrl_var, 0);
+             return !named<QWidget>(f, "FlowPanel_decel_op")->isHidden() &&
+                    !named<QWidget>(f, "GroupBox_timeout_comunicazione")->isHidden() &&
+                    !named<QWidget>(f, "GroupBox_verification_speed")->isHidden() &&
+                    !named<QWidget>(f, "GroupBox_halt")->isHidden();
          }},
         {"control setting without fieldbus", KX2_BUS_NONE, 0, &KX2node_mdb_ctrl_var,
          [] {
-             auto* f = page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0);
-             return f->decel_op->host()->isHidden() && f->GroupBox_timeout_comunicazione->isHidden() &&
-                    f->GroupBox_verification_speed->isHidden() && !f->GroupBox_halt->isHidden() &&
-                    !f->GroupBox_fault_reaction->isHidden();
+             Vpage* f = page_of(&KX2node_mdb_ctrl_var, 0);
+             return named<QWidget>(f, "FlowPanel_decel_op")->isHidden() &&
+                    named<QWidget>(f, "GroupBox_timeout_comunicazione")->isHidden() &&
+                    named<QWidget>(f, "GroupBox_verification_speed")->isHidden() &&
+                    !named<QWidget>(f, "GroupBox_halt")->isHidden() &&
+                    !named<QWidget>(f, "GroupBox_fault_reaction")->isHidden();
          }},
         {"gear box in the drive window", KX2_BUS_MODBUS, 0, &KX2node_mdb_gearbox,
          [] { return !named<QWidget>(page_of(&KX2node_mdb_gearbox, 0), "Panel_invia_sfasa")->isHidden(); }},
