@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <functional>
 #include <string>
 
@@ -17,7 +18,6 @@
 #include "kx2/fieldbus/KX2Frm_mdb_ctrl.h"
 #include "kx2/fieldbus/KX2Frm_mdb_speed_rampe.h"
 #include "kx2/fieldbus/KX2Frm_mdb_stm.h"
-#include "kx2/fieldbus/KX2Frm_mdb_torque.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2fakelink.h"
@@ -152,13 +152,14 @@ TEST_F(Kx2Mdb, EditStateRule)
         link.set_edit_state(c.e);
         page_create(&KX2node_mdb_torque, 0, &area);
         page_create(&KX2node_mdb_torque, 1, &area);
-        TKX2Frame_mdb_torque* f = page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 0);
-        EXPECT_EQ(f->coppia_interna->memo()->isEnabled(), c.enabled);
-        EXPECT_EQ(caption_colour(f->coppia_interna->host()), c.caption);
-        EXPECT_EQ(f->rif_coppia->box->isEnabled(), c.enabled);
-        EXPECT_EQ(caption_colour(f->rif_coppia->panel), c.caption);
-        EXPECT_TRUE(page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 1)->coppia_interna->memo()->isEnabled());
-        EXPECT_TRUE(page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 1)->rif_coppia->box->isEnabled());
+        Vpage* f = page_of(&KX2node_mdb_torque, 0);
+        EXPECT_EQ(memo_of(f, "FlowPanel_coppia_interna")->isEnabled(), c.enabled);
+        EXPECT_EQ(caption_colour(named<QWidget>(f, "FlowPanel_coppia_interna")), c.caption);
+        EXPECT_EQ(named<QComboBox>(f, "ComboBox_rif_coppia")->isEnabled(), c.enabled);
+        EXPECT_EQ(caption_colour(named<QWidget>(f, "Panel_tipo_coppia")), c.caption);
+        Vpage* file = page_of(&KX2node_mdb_torque, 1);
+        EXPECT_TRUE(memo_of(file, "FlowPanel_coppia_interna")->isEnabled());
+        EXPECT_TRUE(named<QComboBox>(file, "ComboBox_rif_coppia")->isEnabled());
         page_destroy(&KX2node_mdb_torque, 0);
         page_destroy(&KX2node_mdb_torque, 1);
     }
@@ -172,15 +173,15 @@ TEST_F(Kx2Mdb, EditStateRule)
 TEST_F(Kx2Mdb, PollSpacingAndOnePendingRead)
 {
     page_create(&KX2node_mdb_torque, 0, &area);
-    TKX2Frame_mdb_torque* f = page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 0);
-    ASSERT_TRUE(f->Timer_com->isActive());
-    EXPECT_EQ(f->Timer_com->interval(), 10);
+    Vpage* f = page_of(&KX2node_mdb_torque, 0);
+    ASSERT_TRUE(fb_timer_active(f));
+    EXPECT_EQ(fb_timer(f)->interval(), 10);
     link.take();
     const std::int64_t t0 = link.now();
     std::vector<std::int64_t> sent;
     auto run = [&](int ticks, bool answer) {
         for (int i = 0; i < ticks; ++i) {
-            f->tick();
+            fb_tick(f);
             for (const Kx2Request& r : link.take(30)) {
                 sent.push_back(link.now() - t0);
                 EXPECT_EQ(r.cls, KX2_DICT_MODBUS);
@@ -260,15 +261,16 @@ TEST_F(Kx2Mdb, RefreshTakesOnlyOwnBitsUnderTheMaster)
         kx2_set_image16(0, 5364, 0x00F0);
         kx2_set_image16(0, 5370, 100);
         page_create(&KX2node_mdb_torque, 0, &area);
-        TKX2Frame_mdb_torque* f = page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 0);
+        Vpage* f = page_of(&KX2node_mdb_torque, 0);
         link.set_image_read(c.image_read);
         link.set_polled16(5364, 0x0F01);  // the drive's word: bit 0 set, other bits its own
         link.set_polled16(5370, 0xFF38);  // -20.0 %
         link.tick(10);
-        f->tick();
+        fb_tick(f);
         EXPECT_EQ(kx2_image16(0, 5364), c.taken ? 0x00F1 : 0x00F0);
-        EXPECT_EQ(f->rif_coppia->box->currentIndex(), c.taken ? 1 : 0);
-        EXPECT_EQ(f->PageControl_rif_coppia->currentIndex(), 0) << "a polled change keeps the tab sheet";
+        EXPECT_EQ(named<QComboBox>(f, "ComboBox_rif_coppia")->currentIndex(), c.taken ? 1 : 0);
+        EXPECT_EQ(named<QTabWidget>(f, "PageControl_rif_coppia")->currentIndex(), 0)
+            << "a polled change keeps the tab sheet";
         EXPECT_EQ(kx2_image16(0, 5370), c.taken ? 0xFF38 : 100);
         EXPECT_TRUE(link.take(4).empty());
         link.answer_list();
@@ -289,9 +291,9 @@ TEST_F(Kx2Mdb, SharedWordBits)
         std::function<void(int)> act;
     } cases[] = {
         {"torque reference", &KX2node_mdb_torque, 5364, 0x0800, 0xA5A4, 0xA5A5,
-         [](int i) { page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, i)->rif_coppia->box->setCurrentIndex(1); }},
+         [](int i) { pick(named<QComboBox>(page_of(&KX2node_mdb_torque, i), "ComboBox_rif_coppia"), 1); }},
         {"analog input 1", &KX2node_mdb_torque, 1360, 0x0200, 0x1231, 0x1235,
-         [](int i) { page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, i)->set_type_input_6->box->setCurrentIndex(1); }},
+         [](int i) { pick(named<QComboBox>(page_of(&KX2node_mdb_torque, i), "ComboBox_set_type_input_6"), 1); }},
         {"ramps", &KX2node_mdb_rampe, 1590, 0x0500, 0x0007, 0x000F,
          [](int i) { page<TKX2Frame_mdb_speed_rampe>(&KX2node_mdb_rampe, i)->CheckBox_enable_rampe->click(); }},
         {"S ramps", &KX2node_mdb_rampe, 1590, 0x0500, 0xFFFF, 0xFFEF,
@@ -387,8 +389,8 @@ TEST_F(Kx2Mdb, EditorsWriteTheirRegisters)
          [] { return page<TKX2Frame_mdb_speed_rampe>(&KX2node_mdb_rampe, 0)->decel_ccw->memo(); }, "777", 1580, 4, 777,
          0x0519},
         {"internal torque", &KX2node_mdb_torque,
-         [] { return page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 0)->coppia_interna->memo(); }, "-250.0", 5370, 2,
-         0xF63C, 0x0803},
+         [] { return memo_of(page_of(&KX2node_mdb_torque, 0), "FlowPanel_coppia_interna"); }, "-250.0", 5370, 2, 0xF63C,
+         0x0803},
     };
     link.set_edit_state(0x09);
     for (const Case& c : cases) {
@@ -416,7 +418,7 @@ TEST_F(Kx2Mdb, EditorsRefuseOutOfRange)
     link.take();
     {
         ExpectMessages range([](const UiMessage&) { return true; }, UI_ID_OK, ExpectMessages::Required);
-        type_enter(page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 0)->coppia_interna,
+        type_enter(memo_of(page_of(&KX2node_mdb_torque, 0), "FlowPanel_coppia_interna"),
                    "250" + QString(memoupdwx::decimal_separator()) + "1");
     }
     EXPECT_EQ(kx2_image16(0, 5370), 10);
