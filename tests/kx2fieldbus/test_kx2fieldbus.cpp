@@ -386,7 +386,7 @@ TEST_F(Kx2Mdb, EditorsWriteTheirRegisters)
          [] { return memo_of(page_of(&KX2node_mdb_gearbox_sgnc, 0), "FlowPanel_grbx_pos_sgnc_quota"); }, "-5", 1704, 4,
          0xFFFFFFFBu, 0x0712},
         {"CCW deceleration", &KX2node_mdb_rampe,
-         [] { return page<TKX2Frame_mdb_speed_rampe>(&KX2node_mdb_rampe, 0)->decel_ccw->memo(); }, "777", 1580, 4, 777,
+         [] { return page<TKX2Frame_mdb_speed_rampe>(&KX2node_mdb_rampe, 0)->decel_ccw->memo; }, "777", 1580, 4, 777,
          0x0519},
         {"internal torque", &KX2node_mdb_torque,
          [] { return memo_of(page_of(&KX2node_mdb_torque, 0), "FlowPanel_coppia_interna"); }, "-250.0", 5370, 2, 0xF63C,
