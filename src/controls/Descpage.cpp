@@ -572,14 +572,17 @@ void Descpage::resolve_list()
         for (int i : poll_rows_) {
             if (!shown(i) || !row_polled(i))
                 continue;
-            copy[n].variable = control(i)->field();
-            copy[n].landing = landing_of(i);
-            ++n;
-            if (desc_.rows[i].flags & ROW_REG_PAIR) {
-                // KX2: each half of the field is a register of its own, landing in its half.
-                copy[n].variable = static_cast<std::uint8_t*>(control(i)->field()) + 2;
-                copy[n].landing = static_cast<std::uint8_t*>(landing_of(i)) + 2;
-                ++n;
+            auto* field = static_cast<std::uint8_t*>(control(i)->field());
+            auto* landing = static_cast<std::uint8_t*>(landing_of(i));
+            const std::uint16_t flags = desc_.rows[i].flags;
+            // KX2: each half of a register pair is a register of its own, landing in its
+            // half; the low half first unless the row asks for the high one first.
+            const int halves = (flags & ROW_REG_PAIR) ? 2 : 1;
+            const int first = (flags & ROW_REG_PAIR) && (flags & ROW_HIGH_FIRST) ? 2 : 0;
+            for (int h = 0; h < halves; ++h, ++n) {
+                const int at = h == 0 ? first : 2 - first;
+                copy[n].variable = field + at;
+                copy[n].landing = landing + at;
             }
         }
         for (std::size_t k = 0; k < rt_poll_.size(); ++k) {

@@ -71,6 +71,9 @@ enum : std::uint16_t {
     // Check: a poll takes the whole field (the other bits belong to no other row shown
     // elsewhere: the drive's word is taken as it is).
     ROW_WHOLE = 0x4000,
+    // With ROW_REG_PAIR, KX2: the register of the high word is polled before that of the
+    // low word (the order the drive's Modbus map lists them in).
+    ROW_HIGH_FIRST = 0x8000,
 };
 
 struct Pagerow {

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <functional>
 #include <string>
 
@@ -15,10 +16,8 @@
 #include "core/Vpage.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/KX2Frm_mdb_ctrl.h"
-#include "kx2/fieldbus/KX2Frm_mdb_ctrl_var.h"
 #include "kx2/fieldbus/KX2Frm_mdb_speed_rampe.h"
 #include "kx2/fieldbus/KX2Frm_mdb_stm.h"
-#include "kx2/fieldbus/KX2Frm_mdb_torque.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2fakelink.h"
@@ -107,10 +106,10 @@ TEST_F(Kx2Mdb, LabelsFollowTheFieldbusAndLanguage)
         link.set_bus_type(c.bus);
         SetDat.language = std::uint8_t(c.language);
         page_create(&KX2node_mdb_ctrl_var, 0, &area);
-        TKX2Frame_mdb_ctrl_var* f = page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0);
-        EXPECT_EQ(caption(f->decel_op->host()), QString::fromUtf8(c.decel_op));
-        EXPECT_EQ(caption(f->vel_win_dtime->host()), QString::fromUtf8(c.win_time));
-        EXPECT_EQ(caption(f->modo_halt->panel), QString::fromUtf8(c.halt_mode));
+        Vpage* f = page_of(&KX2node_mdb_ctrl_var, 0);
+        EXPECT_EQ(caption(named<QWidget>(f, "FlowPanel_decel_op")), QString::fromUtf8(c.decel_op));
+        EXPECT_EQ(caption(named<QWidget>(f, "FlowPanel_vel_win_dtime")), QString::fromUtf8(c.win_time));
+        EXPECT_EQ(caption(named<QWidget>(f, "Panel_modo_halt")), QString::fromUtf8(c.halt_mode));
         page_destroy(&KX2node_mdb_ctrl_var, 0);
     }
 }
@@ -121,7 +120,7 @@ TEST_F(Kx2Mdb, LanguageChangeRefillsCombos)
 {
     kx2_set_image16(0, 6412, 2);
     page_create(&KX2node_mdb_ctrl_var, 0, &area);
-    QComboBox* halt = page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0)->modo_halt->box;
+    auto* halt = named<QComboBox>(page_of(&KX2node_mdb_ctrl_var, 0), "ComboBox_modo_halt");
     EXPECT_EQ(halt->currentText(), "[2] Ramp power on");
     SetDat.language = 2;
     page_set_texts(&KX2node_mdb_ctrl_var, 0);
@@ -153,13 +152,14 @@ TEST_F(Kx2Mdb, EditStateRule)
         link.set_edit_state(c.e);
         page_create(&KX2node_mdb_torque, 0, &area);
         page_create(&KX2node_mdb_torque, 1, &area);
-        TKX2Frame_mdb_torque* f = page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 0);
-        EXPECT_EQ(f->coppia_interna->memo()->isEnabled(), c.enabled);
-        EXPECT_EQ(caption_colour(f->coppia_interna->host()), c.caption);
-        EXPECT_EQ(f->rif_coppia->box->isEnabled(), c.enabled);
-        EXPECT_EQ(caption_colour(f->rif_coppia->panel), c.caption);
-        EXPECT_TRUE(page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 1)->coppia_interna->memo()->isEnabled());
-        EXPECT_TRUE(page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 1)->rif_coppia->box->isEnabled());
+        Vpage* f = page_of(&KX2node_mdb_torque, 0);
+        EXPECT_EQ(memo_of(f, "FlowPanel_coppia_interna")->isEnabled(), c.enabled);
+        EXPECT_EQ(caption_colour(named<QWidget>(f, "FlowPanel_coppia_interna")), c.caption);
+        EXPECT_EQ(named<QComboBox>(f, "ComboBox_rif_coppia")->isEnabled(), c.enabled);
+        EXPECT_EQ(caption_colour(named<QWidget>(f, "Panel_tipo_coppia")), c.caption);
+        Vpage* file = page_of(&KX2node_mdb_torque, 1);
+        EXPECT_TRUE(memo_of(file, "FlowPanel_coppia_interna")->isEnabled());
+        EXPECT_TRUE(named<QComboBox>(file, "ComboBox_rif_coppia")->isEnabled());
         page_destroy(&KX2node_mdb_torque, 0);
         page_destroy(&KX2node_mdb_torque, 1);
     }
@@ -173,15 +173,15 @@ TEST_F(Kx2Mdb, EditStateRule)
 TEST_F(Kx2Mdb, PollSpacingAndOnePendingRead)
 {
     page_create(&KX2node_mdb_torque, 0, &area);
-    TKX2Frame_mdb_torque* f = page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 0);
-    ASSERT_TRUE(f->Timer_com->isActive());
-    EXPECT_EQ(f->Timer_com->interval(), 10);
+    Vpage* f = page_of(&KX2node_mdb_torque, 0);
+    ASSERT_TRUE(fb_timer_active(f));
+    EXPECT_EQ(fb_timer(f)->interval(), 10);
     link.take();
     const std::int64_t t0 = link.now();
     std::vector<std::int64_t> sent;
     auto run = [&](int ticks, bool answer) {
         for (int i = 0; i < ticks; ++i) {
-            f->tick();
+            fb_tick(f);
             for (const Kx2Request& r : link.take(30)) {
                 sent.push_back(link.now() - t0);
                 EXPECT_EQ(r.cls, KX2_DICT_MODBUS);
@@ -208,30 +208,32 @@ TEST_F(Kx2Mdb, PollSpacingAndOnePendingRead)
 TEST_F(Kx2Mdb, CreateStartsTheSpacingAndOfflineReadsCount)
 {
     page_create(&KX2node_mdb_ctrl_var, 0, &area);
-    TKX2Frame_mdb_ctrl_var* f = page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0);
+    Vpage* f = page_of(&KX2node_mdb_ctrl_var, 0);
     link.take();
     for (int i = 0; i < 10; ++i) {
         link.tick(10);
-        f->tick();
+        fb_tick(f);
     }
     EXPECT_TRUE(link.take(30).empty()) << "100 ms is not more than 100";
     link.tick(1);
-    f->tick();
+    fb_tick(f);
     auto reads = link.take(30);
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0].entries.size(), 15u);
-    EXPECT_EQ(reads[0].entries.front(), (std::pair<std::uint16_t, std::uint8_t>{0x0402, 0}));
+    // A 32-bit value by its two registers, the high word's first.
+    EXPECT_EQ(reads[0].entries[0], (std::pair<std::uint16_t, std::uint8_t>{0x0402, 0}));
+    EXPECT_EQ(reads[0].entries[1], (std::pair<std::uint16_t, std::uint8_t>{0x0403, 0}));
     link.answer_list();
     link.set_connected(false);
     link.tick(101);
-    f->tick();  // accepted without a frame
+    fb_tick(f);  // accepted without a frame
     EXPECT_TRUE(link.take(30).empty());
     link.set_connected(true);
     link.tick(50);
-    f->tick();
+    fb_tick(f);
     EXPECT_TRUE(link.take(30).empty()) << "the offline read moved the last-request time";
     link.tick(51);
-    f->tick();
+    fb_tick(f);
     EXPECT_EQ(link.take(30).size(), 1u);
 }
 
@@ -259,15 +261,16 @@ TEST_F(Kx2Mdb, RefreshTakesOnlyOwnBitsUnderTheMaster)
         kx2_set_image16(0, 5364, 0x00F0);
         kx2_set_image16(0, 5370, 100);
         page_create(&KX2node_mdb_torque, 0, &area);
-        TKX2Frame_mdb_torque* f = page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 0);
+        Vpage* f = page_of(&KX2node_mdb_torque, 0);
         link.set_image_read(c.image_read);
         link.set_polled16(5364, 0x0F01);  // the drive's word: bit 0 set, other bits its own
         link.set_polled16(5370, 0xFF38);  // -20.0 %
         link.tick(10);
-        f->tick();
+        fb_tick(f);
         EXPECT_EQ(kx2_image16(0, 5364), c.taken ? 0x00F1 : 0x00F0);
-        EXPECT_EQ(f->rif_coppia->box->currentIndex(), c.taken ? 1 : 0);
-        EXPECT_EQ(f->PageControl_rif_coppia->currentIndex(), 0) << "a polled change keeps the tab sheet";
+        EXPECT_EQ(named<QComboBox>(f, "ComboBox_rif_coppia")->currentIndex(), c.taken ? 1 : 0);
+        EXPECT_EQ(named<QTabWidget>(f, "PageControl_rif_coppia")->currentIndex(), 0)
+            << "a polled change keeps the tab sheet";
         EXPECT_EQ(kx2_image16(0, 5370), c.taken ? 0xFF38 : 100);
         EXPECT_TRUE(link.take(4).empty());
         link.answer_list();
@@ -288,9 +291,9 @@ TEST_F(Kx2Mdb, SharedWordBits)
         std::function<void(int)> act;
     } cases[] = {
         {"torque reference", &KX2node_mdb_torque, 5364, 0x0800, 0xA5A4, 0xA5A5,
-         [](int i) { page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, i)->rif_coppia->box->setCurrentIndex(1); }},
+         [](int i) { pick(named<QComboBox>(page_of(&KX2node_mdb_torque, i), "ComboBox_rif_coppia"), 1); }},
         {"analog input 1", &KX2node_mdb_torque, 1360, 0x0200, 0x1231, 0x1235,
-         [](int i) { page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, i)->set_type_input_6->box->setCurrentIndex(1); }},
+         [](int i) { pick(named<QComboBox>(page_of(&KX2node_mdb_torque, i), "ComboBox_set_type_input_6"), 1); }},
         {"ramps", &KX2node_mdb_rampe, 1590, 0x0500, 0x0007, 0x000F,
          [](int i) { page<TKX2Frame_mdb_speed_rampe>(&KX2node_mdb_rampe, i)->CheckBox_enable_rampe->click(); }},
         {"S ramps", &KX2node_mdb_rampe, 1590, 0x0500, 0xFFFF, 0xFFEF,
@@ -365,11 +368,11 @@ TEST_F(Kx2Mdb, EditorsWriteTheirRegisters)
         std::uint16_t reg;
     } cases[] = {
         {"halt deceleration", &KX2node_mdb_ctrl_var,
-         [] { return page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0)->decel_halt->memo(); }, "250000", 6388, 4,
-         250000, 0x0404},
+         [] { return memo_of(page_of(&KX2node_mdb_ctrl_var, 0), "FlowPanel_decel_halt"); }, "250000", 6388, 4, 250000,
+         0x0404},
         {"fault torque limit", &KX2node_mdb_ctrl_var,
-         [] { return page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0)->emerg_lim_torque->memo(); }, "12.5", 6400,
-         2, 125, 0x0418},
+         [] { return memo_of(page_of(&KX2node_mdb_ctrl_var, 0), "FlowPanel_emerg_lim_torque"); }, "12.5", 6400, 2, 125,
+         0x0418},
         {"ratio numerator", &KX2node_mdb_gearbox,
          [] { return memo_of(page_of(&KX2node_mdb_gearbox, 0), "FlowPanel_grbx_ratio_num"); }, "-32768", 1666, 2,
          0x8000, 0x0701},
@@ -383,11 +386,11 @@ TEST_F(Kx2Mdb, EditorsWriteTheirRegisters)
          [] { return memo_of(page_of(&KX2node_mdb_gearbox_sgnc, 0), "FlowPanel_grbx_pos_sgnc_quota"); }, "-5", 1704, 4,
          0xFFFFFFFBu, 0x0712},
         {"CCW deceleration", &KX2node_mdb_rampe,
-         [] { return page<TKX2Frame_mdb_speed_rampe>(&KX2node_mdb_rampe, 0)->decel_ccw->memo(); }, "777", 1580, 4, 777,
+         [] { return page<TKX2Frame_mdb_speed_rampe>(&KX2node_mdb_rampe, 0)->decel_ccw->memo; }, "777", 1580, 4, 777,
          0x0519},
         {"internal torque", &KX2node_mdb_torque,
-         [] { return page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 0)->coppia_interna->memo(); }, "-250.0", 5370, 2,
-         0xF63C, 0x0803},
+         [] { return memo_of(page_of(&KX2node_mdb_torque, 0), "FlowPanel_coppia_interna"); }, "-250.0", 5370, 2, 0xF63C,
+         0x0803},
     };
     link.set_edit_state(0x09);
     for (const Case& c : cases) {
@@ -415,7 +418,7 @@ TEST_F(Kx2Mdb, EditorsRefuseOutOfRange)
     link.take();
     {
         ExpectMessages range([](const UiMessage&) { return true; }, UI_ID_OK, ExpectMessages::Required);
-        type_enter(page<TKX2Frame_mdb_torque>(&KX2node_mdb_torque, 0)->coppia_interna,
+        type_enter(memo_of(page_of(&KX2node_mdb_torque, 0), "FlowPanel_coppia_interna"),
                    "250" + QString(memoupdwx::decimal_separator()) + "1");
     }
     EXPECT_EQ(kx2_image16(0, 5370), 10);
@@ -434,10 +437,10 @@ TEST_F(Kx2Mdb, CombosWriteTheirValue)
         std::uint16_t reg;
     } cases[] = {
         {&KX2node_mdb_ctrl_var,
-         [](int i) { return page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, i)->modo_com_time_out->box; }, 2, 6410,
-         0x0411},
+         [](int i) { return named<QComboBox>(page_of(&KX2node_mdb_ctrl_var, i), "ComboBox_modo_com_time_out"); }, 2,
+         6410, 0x0411},
         {&KX2node_mdb_ctrl_var,
-         [](int i) { return page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, i)->modo_fault_reaction->box; }, 1,
+         [](int i) { return named<QComboBox>(page_of(&KX2node_mdb_ctrl_var, i), "ComboBox_modo_fault_reaction"); }, 1,
          6402, 0x0415},
         {&KX2node_mdb_gearbox,
          [](int i) { return named<QComboBox>(page_of(&KX2node_mdb_gearbox, i), "ComboBox_grbx_mode_enc"); }, 2, 1674,
@@ -490,16 +493,20 @@ TEST_F(Kx2Mdb, VisibilityRules)
     } cases[] = {
         {"control setting with fieldbus", KX2_BUS_MODBUS, 0, &KX2node_mdb_ctrl_var,
          [] {
-             auto* f = page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0);
-             return !f->decel_op->host()->isHidden() && !f->GroupBox_timeout_comunicazione->isHidden() &&
-                    !f->GroupBox_verification_speed->isHidden() && !f->GroupBox_halt->isHidden();
+             Vpage* f = page_of(&KX2node_mdb_ctrl_var, 0);
+             return !named<QWidget>(f, "FlowPanel_decel_op")->isHidden() &&
+                    !named<QWidget>(f, "GroupBox_timeout_comunicazione")->isHidden() &&
+                    !named<QWidget>(f, "GroupBox_verification_speed")->isHidden() &&
+                    !named<QWidget>(f, "GroupBox_halt")->isHidden();
          }},
         {"control setting without fieldbus", KX2_BUS_NONE, 0, &KX2node_mdb_ctrl_var,
          [] {
-             auto* f = page<TKX2Frame_mdb_ctrl_var>(&KX2node_mdb_ctrl_var, 0);
-             return f->decel_op->host()->isHidden() && f->GroupBox_timeout_comunicazione->isHidden() &&
-                    f->GroupBox_verification_speed->isHidden() && !f->GroupBox_halt->isHidden() &&
-                    !f->GroupBox_fault_reaction->isHidden();
+             Vpage* f = page_of(&KX2node_mdb_ctrl_var, 0);
+             return named<QWidget>(f, "FlowPanel_decel_op")->isHidden() &&
+                    named<QWidget>(f, "GroupBox_timeout_comunicazione")->isHidden() &&
+                    named<QWidget>(f, "GroupBox_verification_speed")->isHidden() &&
+                    !named<QWidget>(f, "GroupBox_halt")->isHidden() &&
+                    !named<QWidget>(f, "GroupBox_fault_reaction")->isHidden();
          }},
         {"gear box in the drive window", KX2_BUS_MODBUS, 0, &KX2node_mdb_gearbox,
          [] { return !named<QWidget>(page_of(&KX2node_mdb_gearbox, 0), "Panel_invia_sfasa")->isHidden(); }},
@@ -513,7 +520,7 @@ TEST_F(Kx2Mdb, VisibilityRules)
          [] {
              auto* f = page<TKX2Frame_mdb_stm>(&KX2node_mdb_stm, 1);
              return f->Panel_mdb_status_word->text() == "-----" && f->Panel_state_machine_dat->text() == "-----" &&
-                    !f->Timer_com->isActive();
+                    !fb_timer_active(f);
          }},
         {"control page in the file window", KX2_BUS_MODBUS, 1, &KX2node_mdb_ctrl,
          [] { return page<TKX2Frame_mdb_ctrl>(&KX2node_mdb_ctrl, 1)->Panel_status_word_aux_dat->text() == "----"; }},
@@ -580,7 +587,7 @@ TEST_F(Kx2Mdb, ControlPageShowsPolledAuxWord)
 {
     page_create(&KX2node_mdb_ctrl, 0, &area);
     TKX2Frame_mdb_ctrl* f = page<TKX2Frame_mdb_ctrl>(&KX2node_mdb_ctrl, 0);
-    EXPECT_EQ(f->Timer_com->interval(), 40);
+    EXPECT_EQ(fb_timer(f)->interval(), 40);
     link.take();
     KX2rt.mdb_0302_l = 0x0011;
     f->tick();

@@ -21,11 +21,11 @@
 #include "kx2/fieldbus/KX2Form_Mdb_Factor_Toolx.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/KX2Frm_mdb_factor.h"
-#include "kx2/fieldbus/KX2Frm_mdb_torque.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_menus.h"
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "platform/Usb.h"
 #include "sim/Kx2sim.h"
 #include "kx2pages/Kx2simwindow.h"
@@ -90,7 +90,7 @@ TEST_F(Kx2MdbSim, TorquePageFollowsTheMaster)
         wr_le16(Qx.kx2.par[0].raw + 5364, 0x0100);
     }
     open_page(&KX2node_mdb_torque);
-    TKX2Frame_mdb_torque* f = static_cast<TKX2Frame_mdb_torque*>(page_of(&KX2node_mdb_torque, 0));
+    Vpage* f = page_of(&KX2node_mdb_torque, 0);
     ASSERT_TRUE(f && f->isVisible());
     ASSERT_TRUE(pump_until([] { return Qx.kx2.app.edit_state == 0x01; }))
         << "edit state " << int(Qx.kx2.app.edit_state) << ", master " << int(KX2com_get_status().master);
@@ -100,11 +100,13 @@ TEST_F(Kx2MdbSim, TorquePageFollowsTheMaster)
         wr_le16(sim->image + 5370, 1234);    // 123.4 %
     }
     EXPECT_TRUE(pump_until([] { return rd_le16(Qx.kx2.par[0].raw + 5370) == 1234; }));
-    EXPECT_TRUE(pump_until([f] { return f->rif_coppia->box->currentIndex() == 1; }));
+    auto* ref = named<QComboBox>(f, "ComboBox_rif_coppia");
+    QLineEdit* internal = memo_of(f, "FlowPanel_coppia_interna");
+    EXPECT_TRUE(pump_until([ref] { return ref->currentIndex() == 1; }));
     EXPECT_EQ(rd_le16(Qx.kx2.par[0].raw + 5364), 0x0101) << "only the reference bit is taken";
-    EXPECT_EQ(f->coppia_interna->memo()->text(), QString("123") + memoupdwx::decimal_separator() + "4");
-    EXPECT_FALSE(f->coppia_interna->memo()->isEnabled()) << "locked while the master controls the drive";
-    EXPECT_FALSE(f->rif_coppia->box->isEnabled());
+    EXPECT_EQ(internal->text(), QString("123") + memoupdwx::decimal_separator() + "4");
+    EXPECT_FALSE(internal->isEnabled()) << "locked while the master controls the drive";
+    EXPECT_FALSE(ref->isEnabled());
 }
 
 // Factors computed on the factor page of a drive without fieldbus, updated from the

@@ -13,6 +13,7 @@
 #include "kx2/fieldbus/KX2Frm_mdb_speed_aux.h"
 #include "kx2/fieldbus/KX2Frm_mdb_speed_main.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
@@ -251,11 +252,11 @@ TEST_F(MdbSpeed, OffsetsWithOneDecimal)
     page_create(&KX2node_mdb_vel_aux, 0, &area);
     auto* a = page<TKX2Frame_mdb_speed_aux>(&KX2node_mdb_vel_aux, 0);
     const QString sep = memoupdwx::decimal_separator();
-    for (auto [edit, off] : {std::pair{m->vel_main_analog_Offset, std::size_t(1548)},
-                             std::pair{a->vel_aux_analog_Offset, std::size_t(1560)}}) {
-        EXPECT_EQ(edit->memo()->text(), "1" + sep + "5");
-        edit->memo()->setText("2" + sep + "5");
-        press(edit->memo(), Qt::Key_Return);
+    for (auto [edit, off] : {std::pair{m->vel_main_analog_Offset->memo(), std::size_t(1548)},
+                             std::pair{memo_of(a, "FlowPanel_vel_aux_analog_Offset"), std::size_t(1560)}}) {
+        EXPECT_EQ(edit->text(), "1" + sep + "5");
+        edit->setText("2" + sep + "5");
+        press(edit, Qt::Key_Return);
         EXPECT_EQ(get32(0, off), 25u);
     }
 }
@@ -351,7 +352,7 @@ TEST_F(MdbSpeed, SharedWordsChangeOnlyTheirBits)
     EXPECT_EQ(writes(), (Writes{{0x0500, 0xFFFE}}));
     m->set_input_an0->box->setCurrentIndex(1);
     EXPECT_EQ(writes(), (Writes{{0x0200, 0xFFF7}}));
-    a->set_type_input_7->box->setCurrentIndex(1);
+    pick(a->set_type_input_7->box, 1);
     EXPECT_EQ(writes(), (Writes{{0x0200, 0xFFFF}}));
     EXPECT_EQ(ui_caption(m->Panel_par_cm_vel_flg_dat_freq_modo), QString("FFFEh"));  // shown again with 0200h
 }

@@ -1,20 +1,20 @@
 // Modbus Control page.
 #include "kx2/fieldbus/KX2Frm_mdb_ctrl.h"
 
+#include <QGroupBox>
 #include <QVBoxLayout>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
+#include "core/Messaggi.h"
+#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
 #include "model/Kx2iofunc.h"
+#include "model/Kx2rt.h"
 #include "platform/Uix.h"
 
 namespace {
 constexpr std::size_t OFF_REF_TYPE = 1592, OFF_POS_MGMT = 1788;  // 0501h, 0621h
-
-_Obj_Item obj_list[3] = {
-    KX2fb_rt_item(&KX2rt.mdb_0302, &KX2rt.mdb_0302_l),
-    KX2page_item(OFF_REF_TYPE),
-    KX2page_item(OFF_POS_MGMT),
-};
 
 Msg3 txt_control = {"Controllo", "Control", "Commande"};
 Msg3 txt_sw = {"Status word", "Status word", "Status word"};
@@ -159,16 +159,13 @@ unsigned image_mode(int image) { return KX2get_ctrl_mode(KX2page_image(image)); 
 
 bool connected() { return (kx2::L().flags.load() & LNK_CONNECTED) != 0; }
 
-void draw_offline(TKX2Frame_mdb_ctrl* f, int image, bool dashes)
-{
-    const unsigned m = image_mode(image);
-    utxgraph_draw_word_bits(f->Image_control_word, 0, KX2mdb_ctrl_word_bits(m), false, false);
-    utxgraph_draw_word_bits(f->Image_status_word, 0, KX2mdb_status_word_bits(m), false, false);
-    utxgraph_draw_word_bits(f->Image_status_word_aux, 0, KX2mdb_status_aux_bits(m), false, false);
-    if (dashes)
-        for (QLabel* l : {f->Panel_control_word_dat, f->Panel_status_word_dat, f->Panel_status_word_aux_dat})
-            ui_set_caption(l, QString::fromLatin1(KX2FB_DASH4));
-}
+constexpr Pagedesc page_desc = {.name = "TKX2Frame_mdb_ctrl",
+                                .group = "GroupBox_control",
+                                .title = txt_control,
+                                .width = 760,
+                                .height = 450,
+                                .panel_width = 757,
+                                .panel_height = 447};
 
 }  // namespace
 
@@ -176,14 +173,26 @@ const _Bit_Name* KX2mdb_ctrl_word_bits(unsigned mode) { return tables().cw[table
 const _Bit_Name* KX2mdb_status_word_bits(unsigned mode) { return tables().sw[table_mode(mode)]; }
 const _Bit_Name* KX2mdb_status_aux_bits(unsigned mode) { return tables().aux[table_mode(mode)]; }
 
-TKX2Frame_mdb_ctrl::TKX2Frame_mdb_ctrl(int img) : TKX2Frame_fbus(img, 760, 450, "GroupBox_control")
+void TKX2Frame_mdb_ctrl::draw_offline(int img, bool dashes)
 {
-    setObjectName(QStringLiteral("TKX2Frame_mdb_ctrl"));
-    GroupBox_control = group;
+    const unsigned m = image_mode(img);
+    utxgraph_draw_word_bits(Image_control_word, 0, KX2mdb_ctrl_word_bits(m), false, false);
+    utxgraph_draw_word_bits(Image_status_word, 0, KX2mdb_status_word_bits(m), false, false);
+    utxgraph_draw_word_bits(Image_status_word_aux, 0, KX2mdb_status_aux_bits(m), false, false);
+    if (dashes)
+        for (QLabel* l : {Panel_control_word_dat, Panel_status_word_dat, Panel_status_word_aux_dat})
+            ui_set_caption(l, QString::fromLatin1(KX2FB_DASH4));
+}
+
+TKX2Frame_mdb_ctrl::TKX2Frame_mdb_ctrl(int img) : Descpage(page_desc, img)
+{
+    QGroupBox* group = title_group();
+    // The rows go in before the stretch that closes the title group.
+    delete group->layout()->takeAt(group->layout()->count() - 1);
     KX2fb_add_word_columns(group, GroupBox11, GroupBox10);
     Image_control_word = KX2fb_add_bit_image(GroupBox11, "Image_control_word", 330);
     Panel_control_word_dat =
-        add_value(GroupBox11, "Panel_control_word_str", "Panel_control_word_dat", &Panel_control_word_str);
+        KX2fb_add_value_row(GroupBox11, "Panel_control_word_str", "Panel_control_word_dat", &Panel_control_word_str);
     PageControl_rif_main_vel = new QTabWidget(GroupBox10);
     PageControl_rif_main_vel->setObjectName(QStringLiteral("PageControl_rif_main_vel"));
     KX2fb_add_row(GroupBox10, PageControl_rif_main_vel);
@@ -196,98 +205,96 @@ TKX2Frame_mdb_ctrl::TKX2Frame_mdb_ctrl(int img) : TKX2Frame_fbus(img, 760, 450, 
     PageControl_rif_main_vel->addTab(TabSheet_status_word, QString());
     PageControl_rif_main_vel->addTab(TabSheet_status_word_aux, QString());
     Image_status_word = KX2fb_add_bit_image(TabSheet_status_word, "Image_status_word", 330);
-    Panel_status_word_dat =
-        add_value(TabSheet_status_word, "Panel_status_word_str", "Panel_status_word_dat", &Panel_status_word_str);
+    Panel_status_word_dat = KX2fb_add_value_row(TabSheet_status_word, "Panel_status_word_str", "Panel_status_word_dat",
+                                                &Panel_status_word_str);
     Image_status_word_aux = KX2fb_add_bit_image(TabSheet_status_word_aux, "Image_status_word_aux", 330);
-    Panel_status_word_aux_dat = add_value(TabSheet_status_word_aux, "Panel_status_word_aux_str",
-                                          "Panel_status_word_aux_dat", &Panel_status_word_aux_str);
+    Panel_status_word_aux_dat = KX2fb_add_value_row(TabSheet_status_word_aux, "Panel_status_word_aux_str",
+                                                    "Panel_status_word_aux_dat", &Panel_status_word_aux_str);
     Panel_status_word_aux_str->setCaption(QStringLiteral("Status Aux[Hex]"));
-    finish_layout();
-    fit_height();
+    kx2style_finish(group);
+    kx2style_fit(this, panel());
+    // The auxiliary status word, the reference type and the position management word
+    // (their changes redraw the bit names).
+    add_rt_poll(&KX2rt.mdb_0302, &KX2rt.mdb_0302_l);
+    add_rt_poll(KX2page_image(0).raw + OFF_REF_TYPE, KX2page_landing(OFF_REF_TYPE));
+    add_rt_poll(KX2page_image(0).raw + OFF_POS_MGMT, KX2page_landing(OFF_POS_MGMT));
+    use_timer();
+    tick_timer()->setInterval(40);
 }
 
-void TKX2Frame_mdb_ctrl::tick()
+void TKX2Frame_mdb_ctrl::on_tick()
 {
-    if (image != 0)
-        return;
     if (!KX2fb_live()) {
         if (live) {
             live = 0;
-            draw_offline(this, 0, true);
+            draw_offline(0, true);
         }
-    } else {
-        live = 1;
-        const std::uint16_t sw = KX2fb_status_word(), cw = KX2fb_control_word();
-        const std::int8_t mode_byte = KX2fb_mode_byte();
-        std::uint16_t aux;
-        {
-            std::lock_guard<std::mutex> g(kx2::L().data_lock);
-            if (utxgraph_update_value_num(KX2page_image(0).raw + OFF_REF_TYPE, KX2page_landing(OFF_REF_TYPE), nullptr,
-                                          2))
-                redraw = 1;
-            if (utxgraph_update_value_num(KX2page_image(0).raw + OFF_POS_MGMT, KX2page_landing(OFF_POS_MGMT), nullptr,
-                                          2))
-                redraw = 1;
-            aux = KX2rt.mdb_0302_l;
-        }
-        if (mode_byte != shadow_mode) {
-            shadow_mode = mode_byte;
+        return;
+    }
+    live = 1;
+    const std::uint16_t sw = KX2fb_status_word(), cw = KX2fb_control_word();
+    const std::int8_t mode_byte = KX2fb_mode_byte();
+    std::uint16_t aux;
+    {
+        std::lock_guard<std::mutex> g(kx2::L().data_lock);
+        if (utxgraph_update_value_num(KX2page_image(0).raw + OFF_REF_TYPE, KX2page_landing(OFF_REF_TYPE), nullptr, 2))
             redraw = 1;
-        }
-        const unsigned mode = image_mode(0);
-        const bool online = (kx2::L().flags.load() & LNK_CONNECTED) != 0;
-        if (cw != shadow_control || redraw) {
-            shadow_control = cw;
-            utxgraph_draw_word_bits(Image_control_word, cw, KX2mdb_ctrl_word_bits(mode), true, online);
-            ui_set_caption(Panel_control_word_dat, KX2page_hex_word(cw));
-        }
-        if (sw != shadow_status || redraw) {
-            shadow_status = sw;
-            utxgraph_draw_word_bits(Image_status_word, sw, KX2mdb_status_word_bits(mode), true, online);
-            ui_set_caption(Panel_status_word_dat, KX2page_hex_word(sw));
-        }
-        if (aux != shadow_aux || redraw) {
-            shadow_aux = aux;
-            utxgraph_draw_word_bits(Image_status_word_aux, aux, KX2mdb_status_aux_bits(mode), true, online);
-            ui_set_caption(Panel_status_word_aux_dat, KX2page_hex_word(aux));
-        }
-        redraw = 0;
+        if (utxgraph_update_value_num(KX2page_image(0).raw + OFF_POS_MGMT, KX2page_landing(OFF_POS_MGMT), nullptr, 2))
+            redraw = 1;
+        aux = KX2rt.mdb_0302_l;
     }
-    KX2fb_poll(obj_list, 3, last_request, KX2FB_SPACING);
-}
-
-void TKX2Frame_mdb_ctrl::show_values()
-{
-    Filling guard(this);
-    if (image == 0) {
-        KX2page_resolve(obj_list, 3);
-        shadow_control = std::uint16_t(~KX2fb_control_word());
-        shadow_status = std::uint16_t(~KX2fb_status_word());
-        shadow_mode = std::int8_t(~KX2fb_mode_byte());
-        {
-            std::lock_guard<std::mutex> g(kx2::L().data_lock);
-            shadow_aux = std::uint16_t(~KX2rt.mdb_0302_l);
-        }
-        if (!connected())
-            draw_offline(this, 0, false);
-        live = 1;
+    if (mode_byte != shadow_mode) {
+        shadow_mode = mode_byte;
         redraw = 1;
-    } else {
-        draw_offline(this, 1, true);
     }
-    start_timer(40);
+    const unsigned mode = image_mode(0);
+    const bool online = connected();
+    if (cw != shadow_control || redraw) {
+        shadow_control = cw;
+        utxgraph_draw_word_bits(Image_control_word, cw, KX2mdb_ctrl_word_bits(mode), true, online);
+        ui_set_caption(Panel_control_word_dat, KX2page_hex_word(cw));
+    }
+    if (sw != shadow_status || redraw) {
+        shadow_status = sw;
+        utxgraph_draw_word_bits(Image_status_word, sw, KX2mdb_status_word_bits(mode), true, online);
+        ui_set_caption(Panel_status_word_dat, KX2page_hex_word(sw));
+    }
+    if (aux != shadow_aux || redraw) {
+        shadow_aux = aux;
+        utxgraph_draw_word_bits(Image_status_word_aux, aux, KX2mdb_status_aux_bits(mode), true, online);
+        ui_set_caption(Panel_status_word_aux_dat, KX2page_hex_word(aux));
+    }
+    redraw = 0;
 }
 
-void TKX2Frame_mdb_ctrl::set_texts()
+void TKX2Frame_mdb_ctrl::on_show()
 {
-    GroupBox_control->setTitle(msg3(txt_control));
+    if (image() != 0) {
+        draw_offline(1, true);
+        return;
+    }
+    shadow_control = std::uint16_t(~KX2fb_control_word());
+    shadow_status = std::uint16_t(~KX2fb_status_word());
+    shadow_mode = std::int8_t(~KX2fb_mode_byte());
+    {
+        std::lock_guard<std::mutex> g(kx2::L().data_lock);
+        shadow_aux = std::uint16_t(~KX2rt.mdb_0302_l);
+    }
+    if (!connected())
+        draw_offline(0, false);
+    live = 1;
+    redraw = 1;
+}
+
+void TKX2Frame_mdb_ctrl::on_texts()
+{
     PageControl_rif_main_vel->setTabText(0, msg3(txt_sw));
     PageControl_rif_main_vel->setTabText(1, msg3(txt_sw_aux));
-    utxgraph_set_par_label(&KX2rt.mdb_0300, Panel_control_word_str, image);
-    utxgraph_set_par_label(&KX2rt.mdb_0301, Panel_status_word_str, image);
-    utxgraph_set_par_label(&KX2rt.mdb_0302, Panel_status_word_aux_str, image);
-    if (image == 1)
-        draw_offline(this, 1, false);
+    utxgraph_set_par_label(&KX2rt.mdb_0300, Panel_control_word_str, image());
+    utxgraph_set_par_label(&KX2rt.mdb_0301, Panel_status_word_str, image());
+    utxgraph_set_par_label(&KX2rt.mdb_0302, Panel_status_word_aux_str, image());
+    if (image() == 1)
+        draw_offline(1, false);
     redraw = 1;
 }
 

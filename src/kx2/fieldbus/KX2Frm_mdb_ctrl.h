@@ -3,14 +3,14 @@
 // word drawn bit by bit with the bit names of the drive's control mode.
 #include <QTabWidget>
 
+#include "controls/Descpage.h"
 #include "controls/Utxgraph.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "platform/Ucontrols.h"
 #include "platform/Uimage.h"
 
-class TKX2Frame_mdb_ctrl : public TKX2Frame_fbus {
+class TKX2Frame_mdb_ctrl : public Descpage {
 public:
     explicit TKX2Frame_mdb_ctrl(int image);
-    QGroupBox* GroupBox_control = nullptr;
     QGroupBox* GroupBox11 = nullptr;
     QGroupBox* GroupBox10 = nullptr;
     Uimage* Image_control_word = nullptr;
@@ -21,11 +21,14 @@ public:
     Uimage* Image_status_word_aux = nullptr;
     Upanel *Panel_control_word_str = nullptr, *Panel_status_word_str = nullptr, *Panel_status_word_aux_str = nullptr;
     QLabel *Panel_control_word_dat = nullptr, *Panel_status_word_dat = nullptr, *Panel_status_word_aux_dat = nullptr;
-    void show_values() override;
-    void set_texts() override;
-    void tick() override;
+
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_tick() override;
 
 private:
+    void draw_offline(int image, bool dashes);
     std::uint8_t live = 1;
     std::uint8_t redraw = 1;
     std::uint16_t shadow_control = 0, shadow_status = 0, shadow_aux = 0;

@@ -5,30 +5,30 @@
 #include <QCheckBox>
 #include <QTabWidget>
 
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "controls/Descpage.h"
 
-class TKX2Frame_mdb_speed_aux : public TKX2Frame_fbus {
+class TKX2Frame_mdb_speed_aux : public Descpage {
 public:
     explicit TKX2Frame_mdb_speed_aux(int image);
 
-    QGroupBox* GroupBox_rif_speed = nullptr;
-    Kx2fb_combo *rif_aux_vel = nullptr, *set_type_input_7 = nullptr;
+    Parcombo *rif_aux_vel = nullptr, *set_type_input_7 = nullptr;
     QLabel *Panel_flgx_set_type_input_7 = nullptr, *Panel_dato_enable_aux_on_off = nullptr,
            *Panel_par_cm_vel_flg_dat_enable_aux_speed = nullptr;
     QCheckBox* CheckBox_enable_aux_speed = nullptr;
     QTabWidget* PageControl_rif_aux_vel = nullptr;
-    QWidget *TabSheet_rif_aux_speed_analog = nullptr, *TabSheet_rif_aux_speed_interno = nullptr,
-            *TabSheet_rif_aux_lim_coppia = nullptr;
-    Kx2fb_edit *vel_aux_analog_FS = nullptr, *vel_aux_analog_Offset = nullptr, *vel_aux_interna = nullptr,
-               *coppia_lim_FS = nullptr, *coppia_lim_Offset = nullptr;
 
-    void ComboBox_rif_aux_velChange();
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_edit_state(std::uint8_t edit_state) override;
+    void on_tick() override;
+
+private:
     void CheckBox_enable_aux_speedClick();
-    void ComboBox_set_type_input_7Change();
-    void show_values() override;
-    void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
-    void tick() override;
+    void show_words();
+    void set_check();
+    void line_items();
+    std::uint16_t kind_shown = 0, input_shown = 0;
 };
 
 // Factory of the page's tree node.

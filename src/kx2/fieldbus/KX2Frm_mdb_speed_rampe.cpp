@@ -1,150 +1,135 @@
 // Modbus ramps page.
 #include "kx2/fieldbus/KX2Frm_mdb_speed_rampe.h"
 
-#include <QHBoxLayout>
+#include <QGroupBox>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <mutex>
 
-#include "controls/Utxgraph.h"
-#include "core/Utx.h"
+#include "controls/Pagerows.h"
+#include "controls/Pagestyle.h"
 #include "kx2/blocks/Kx2blocks_view.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
-#include "platform/Uix.h"
 
 namespace {
+constexpr std::uint16_t OFF_ACC_CW = 1568, OFF_DEC_CW = 1572, OFF_ACC_CCW = 1576, OFF_DEC_CCW = 1580, OFF_JERK = 1584,
+                        OFF_FLAGS = 1590;
+constexpr std::uint8_t BIT_RAMPS = 3, BIT_S = 4;
 
-constexpr std::size_t OFF_ACC_CW = 1568, OFF_DEC_CW = 1572, OFF_ACC_CCW = 1576, OFF_DEC_CCW = 1580, OFF_JERK = 1584,
-                      OFF_FLAGS = 1590;
-constexpr unsigned BIT_RAMPS = 3, BIT_S = 4;
+const char* const title[3] = {"Rampe", "Ramps", "Rampes"};
+const char* const txt_cw[3] = {"CW", "CW", "CW"};
+const char* const txt_ccw[3] = {"CCW", "CCW", "CCW"};
+const char* const txt_type_s[3] = {"Tipo S", "Type S", "Type S"};
+const char* const txt_enable_s[3] = {"Abilita Rampe S", "Enable Ramp S", "Activer Rampes S"};
+const char* const txt_enable[3] = {"Abilita Rampe", "Enable Ramp", "Activer Rampes"};
 
-_Obj_Item obj_list[11] = {
-    KX2page_item(OFF_ACC_CW),  KX2page_item(OFF_ACC_CW + 2),  KX2page_item(OFF_DEC_CW),  KX2page_item(OFF_DEC_CW + 2),
-    KX2page_item(OFF_ACC_CCW), KX2page_item(OFF_ACC_CCW + 2), KX2page_item(OFF_DEC_CCW), KX2page_item(OFF_DEC_CCW + 2),
-    KX2page_item(OFF_JERK),    KX2page_item(OFF_JERK + 2),    KX2page_item(OFF_FLAGS),
+// A ramp, polled as its two registers, the low word first.
+constexpr Pagerow ramp(const char* host, std::uint16_t offset, double min)
+{
+    Pagerow r = pagerow_edit(host, offset, min, 2147483647.0, 0, 100, ROW_POLL | ROW_REG_PAIR, Valtype::U32);
+    return r;
+}
+// A bit of the flag word; each check box takes its own bit of the drive's word.
+constexpr Pagerow flag(const char* host, const char* box, const char* on_off, const char* hex, std::uint8_t bit,
+                       const char* const* text)
+{
+    return pagerow_check(host, box, on_off, hex, OFF_FLAGS, bit, text, ROW_INDEX_CAPTION | ROW_VALUE_COLOUR);
+}
+
+constexpr Pagerow rows[] = {
+    {.kind = Rowkind::Sheet, .host = "TabSheet_rampe_CW", .ctl = "PageControl_rampe", .text = txt_cw},
+    ramp("FlowPanel_accel_cw", OFF_ACC_CW, 1),
+    ramp("FlowPanel_decel_cw", OFF_DEC_CW, 1),
+    {.kind = Rowkind::End},
+    {.kind = Rowkind::Sheet, .host = "TabSheet_rampe_CCW", .text = txt_ccw},
+    ramp("FlowPanel_accel_ccw", OFF_ACC_CCW, 1),
+    ramp("FlowPanel_decel_ccw", OFF_DEC_CCW, 1),
+    {.kind = Rowkind::End},
+    {.kind = Rowkind::Sheet, .host = "TabSheet_rampe_S", .text = txt_type_s},
+    flag("Panel_enable_rampe_S", "CheckBox_enable_rampe_S", "Panel_enable_rampe_S_on_off",
+         "Panel_par_cm_vel_flg_dat_enable_rampe_S", BIT_S, txt_enable_s),
+    ramp("FlowPanel_jerk", OFF_JERK, 2),
+    {.kind = Rowkind::End},
+    // Below the title group (moved there when the page is built).
+    flag("Panel_enable_rampe", "CheckBox_enable_rampe", "Panel_enable_rampe_on_off",
+         "Panel_par_cm_vel_flg_dat_enable_rampe", BIT_RAMPS, txt_enable),
 };
-
-Msg3 txt_title = {"Rampe", "Ramps", "Rampes"};
-Msg3 txt_type_s = {"Tipo S", "Type S", "Type S"};
-Msg3 txt_enable_s = {"Abilita Rampe S", "Enable Ramp S", "Activer Rampes S"};
-Msg3 txt_enable = {"Abilita Rampe", "Enable Ramp", "Activer Rampes"};
-
-constexpr double MAX32 = 2147483647.0;
+constexpr int ROW_ACC_CW = 1, ROW_DEC_CW = 2, ROW_ACC_CCW = 5, ROW_DEC_CCW = 6, ROW_S = 9, ROW_JERK = 10,
+              ROW_RAMPS = 12;
+// The ramps, the jerk, then the flag word once.
+constexpr std::uint8_t poll[] = {ROW_ACC_CW, ROW_DEC_CW, ROW_ACC_CCW, ROW_DEC_CCW, ROW_JERK, ROW_S};
+constexpr Pagedesc page_desc = {.name = "TKX2Frame_mdb_speed_rampe",
+                                .group = "GroupBox_rampe",
+                                .title = title,
+                                .width = 430,
+                                .height = 520,
+                                .panel_width = 427,
+                                .panel_height = 517,
+                                .rows = rows,
+                                .row_count = pagedesc_count(rows),
+                                .poll_count = std::uint8_t(std::size(poll)),
+                                .poll_rows = poll};
 
 std::uint32_t u32(int image, std::size_t offset)
 {
-    std::uint32_t v;
-    std::memcpy(&v, KX2page_image(image).raw + offset, 4);
-    return v;
+    return std::uint32_t(parctl_read(KX2page_image(image).raw + offset, Valtype::U32));
 }
 
-bool flag(int image, unsigned bit) { return (KX2fb_word(image, OFF_FLAGS) >> bit) & 1u; }
-
-void show_words(TKX2Frame_mdb_speed_rampe* f)
+bool flag_on(int image, unsigned bit)
 {
-    const QString w = KX2page_hex_word(KX2fb_word(f->image, OFF_FLAGS));
-    ui_set_caption(f->Panel_par_cm_vel_flg_dat_enable_rampe, w);
-    ui_set_caption(f->Panel_par_cm_vel_flg_dat_enable_rampe_S, w);
+    return (parctl_read(KX2page_image(image).raw + OFF_FLAGS, Valtype::U16) >> bit) & 1u;
 }
-
-void set_checks(TKX2Frame_mdb_speed_rampe* f)
-{
-    utx_set_on_off(f->CheckBox_enable_rampe, f->Panel_enable_rampe_on_off, flag(f->image, BIT_RAMPS));
-    utx_set_on_off(f->CheckBox_enable_rampe_S, f->Panel_enable_rampe_S_on_off, flag(f->image, BIT_S));
-}
-
-// Check box, its On/Off panel and the word panel in one sunken row.
-QCheckBox* on_off_row(QWidget* into, const char* row_name, const char* box_name, const char* on_off_name,
-                      const char* word_name, QLabel** on_off, QLabel** word)
-{
-    auto* row = new QFrame(into);
-    row->setObjectName(QString::fromUtf8(row_name));
-    row->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    row->setFont(ui_arial_px(15));
-    ui_set_font_color(row, CL_BLACK);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(6, 2, 6, 2);
-    auto* box = new QCheckBox(row);
-    box->setObjectName(QString::fromUtf8(box_name));
-    line->addWidget(box, 1);
-    *on_off = new QLabel(row);
-    (*on_off)->setObjectName(QString::fromUtf8(on_off_name));
-    (*on_off)->setMinimumWidth(34);
-    line->addWidget(*on_off);
-    *word = new QLabel(row);
-    (*word)->setObjectName(QString::fromUtf8(word_name));
-    (*word)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    (*word)->setMinimumWidth(60);
-    (*word)->setAlignment(Qt::AlignCenter);
-    line->addWidget(*word);
-    KX2fb_add_row(into, row);
-    return box;
-}
-
-QWidget* tab(QTabWidget* pages, const char* name, const char* caption)
-{
-    auto* w = new QWidget;
-    w->setObjectName(QString::fromUtf8(name));
-    new QVBoxLayout(w);
-    pages->addTab(w, QString::fromUtf8(caption));
-    return w;
-}
-
 }  // namespace
 
-TKX2Frame_mdb_speed_rampe::TKX2Frame_mdb_speed_rampe(int img) : TKX2Frame_fbus(img, 430, 520, "GroupBox_rampe")
+TKX2Frame_mdb_speed_rampe::TKX2Frame_mdb_speed_rampe(int img) : Descpage(page_desc, img)
 {
-    setObjectName(QStringLiteral("TKX2Frame_mdb_speed_rampe"));
-    GroupBox_rampe = group;
-    PageControl_rampe = new QTabWidget(group);
-    PageControl_rampe->setObjectName(QStringLiteral("PageControl_rampe"));
-    KX2fb_add_row(group, PageControl_rampe);
-    TabSheet_rampe_CW = tab(PageControl_rampe, "TabSheet_rampe_CW", "CW");
-    TabSheet_rampe_CCW = tab(PageControl_rampe, "TabSheet_rampe_CCW", "CCW");
-    TabSheet_rampe_S = tab(PageControl_rampe, "TabSheet_rampe_S", "Tipo S");
-    accel_cw = add_fedit<std::uint32_t>(TabSheet_rampe_CW, "FlowPanel_accel_cw", OFF_ACC_CW, 0, 1, MAX32, 100);
-    decel_cw = add_fedit<std::uint32_t>(TabSheet_rampe_CW, "FlowPanel_decel_cw", OFF_DEC_CW, 0, 1, MAX32, 100);
-    accel_ccw = add_fedit<std::uint32_t>(TabSheet_rampe_CCW, "FlowPanel_accel_ccw", OFF_ACC_CCW, 0, 1, MAX32, 100);
-    decel_ccw = add_fedit<std::uint32_t>(TabSheet_rampe_CCW, "FlowPanel_decel_ccw", OFF_DEC_CCW, 0, 1, MAX32, 100);
-    CheckBox_enable_rampe_S = on_off_row(TabSheet_rampe_S, "Panel_enable_rampe_S", "CheckBox_enable_rampe_S",
-                                         "Panel_enable_rampe_S_on_off", "Panel_par_cm_vel_flg_dat_enable_rampe_S",
-                                         &Panel_enable_rampe_S_on_off, &Panel_par_cm_vel_flg_dat_enable_rampe_S);
-    jerk = add_fedit<std::uint32_t>(TabSheet_rampe_S, "FlowPanel_jerk", OFF_JERK, 0, 2, MAX32, 100);
-    for (QWidget* sheet : {TabSheet_rampe_CW, TabSheet_rampe_CCW, TabSheet_rampe_S})
-        static_cast<QVBoxLayout*>(sheet->layout())->addStretch(1);
-    Image_ramp = new Uimage(group);
+    PageControl_rampe = findChild<QTabWidget*>(QStringLiteral("PageControl_rampe"));
+    accel_cw = edit<std::uint32_t>(ROW_ACC_CW);
+    decel_cw = edit<std::uint32_t>(ROW_DEC_CW);
+    accel_ccw = edit<std::uint32_t>(ROW_ACC_CCW);
+    decel_ccw = edit<std::uint32_t>(ROW_DEC_CCW);
+    jerk = edit<std::uint32_t>(ROW_JERK);
+    CheckBox_enable_rampe_S = static_cast<Parcheck*>(control(ROW_S))->box;
+    CheckBox_enable_rampe = static_cast<Parcheck*>(control(ROW_RAMPS))->box;
+    for (const char* sheet : {"TabSheet_rampe_CW", "TabSheet_rampe_CCW", "TabSheet_rampe_S"})
+        static_cast<QVBoxLayout*>(host(sheet)->layout())->addStretch(1);
+    // The ramps switch sits below the title group, the drawing in it below the sheets.
+    QWidget* ramps = control(ROW_RAMPS)->host();
+    title_group()->layout()->removeWidget(ramps);
+    ramps->setParent(panel());
+    panel()->layout()->addWidget(ramps);
+    Image_ramp = new Uimage(title_group());
     Image_ramp->setObjectName(QStringLiteral("Image_ramp"));
     Image_ramp->setFixedSize(375, 211);
-    KX2fb_add_row(group, Image_ramp);
-    CheckBox_enable_rampe = on_off_row(Panel_frm, "Panel_enable_rampe", "CheckBox_enable_rampe",
-                                       "Panel_enable_rampe_on_off", "Panel_par_cm_vel_flg_dat_enable_rampe",
-                                       &Panel_enable_rampe_on_off, &Panel_par_cm_vel_flg_dat_enable_rampe);
-    connect(CheckBox_enable_rampe, &QCheckBox::clicked, this, [this] { CheckBox_enable_rampeClick(); });
-    connect(CheckBox_enable_rampe_S, &QCheckBox::clicked, this, [this] { CheckBox_enable_rampe_SClick(); });
-    connect(PageControl_rampe, &QTabWidget::currentChanged, this, [this](int i) {
-        if (i == 0)
-            TabSheet_rampe_CWShow();
-        else if (i == 1)
-            TabSheet_rampe_CCWShow();
-        else
-            TabSheet_rampe_SShow();
+    KX2fb_add_widget_row(title_group(), Image_ramp);
+    connect(CheckBox_enable_rampe, &QCheckBox::clicked, this, [this] {
+        if (!filling())
+            KX2blk_refresh_control();
     });
-    finish_layout();
-    fit_height();
+    connect(CheckBox_enable_rampe_S, &QCheckBox::clicked, this, [this] {
+        if (filling())
+            return;
+        drawing.emphasis = 0;
+        draw();
+    });
+    connect(PageControl_rampe, &QTabWidget::currentChanged, this, [this](int i) { sheet_shown(i); });
+    kx2style_fit(this, panel());
 }
 
 void TKX2Frame_mdb_speed_rampe::draw()
 {
-    KX2mdb_draw_ramp(Image_ramp->picture(), drawing.acc, drawing.dec, u32(image, OFF_JERK), drawing.emphasis,
-                     drawing.direction, flag(image, BIT_S));
+    KX2mdb_draw_ramp(Image_ramp->picture(), drawing.acc, drawing.dec, u32(image(), OFF_JERK), drawing.emphasis,
+                     drawing.direction, flag_on(image(), BIT_S));
     Image_ramp->update();
 }
 
 void TKX2Frame_mdb_speed_rampe::change_watch()
 {
-    const int changed =
-        KX2mdb_ramp_check(drawing, {u32(image, OFF_ACC_CW), u32(image, OFF_DEC_CW), u32(image, OFF_ACC_CCW),
-                                    u32(image, OFF_DEC_CCW), u32(image, OFF_JERK)});
+    const int img = image();
+    const int changed = KX2mdb_ramp_check(drawing, {u32(img, OFF_ACC_CW), u32(img, OFF_DEC_CW), u32(img, OFF_ACC_CCW),
+                                                    u32(img, OFF_DEC_CCW), u32(img, OFF_JERK)});
     if (changed == 0)
         return;
     if (changed < 3 && PageControl_rampe->currentIndex() != changed - 1) {
@@ -154,125 +139,48 @@ void TKX2Frame_mdb_speed_rampe::change_watch()
     draw();
 }
 
-void TKX2Frame_mdb_speed_rampe::CheckBox_enable_rampeClick()
+void TKX2Frame_mdb_speed_rampe::sheet_shown(int index)
 {
-    if (filling() || !CheckBox_enable_rampe->isEnabled())
-        return;
-    KX2page_set_bit(image, OFF_FLAGS, BIT_RAMPS, utx_check_on_off(CheckBox_enable_rampe, Panel_enable_rampe_on_off));
-    ui_set_caption(Panel_par_cm_vel_flg_dat_enable_rampe, KX2page_hex_word(KX2fb_word(image, OFF_FLAGS)));
-    KX2blk_refresh_control();
-    if (image == 0)
-        KX2com_write_par_cfg(KX2page_image(0).raw + OFF_FLAGS);
-}
-
-void TKX2Frame_mdb_speed_rampe::CheckBox_enable_rampe_SClick()
-{
-    if (filling() || !CheckBox_enable_rampe_S->isEnabled())
-        return;
-    KX2page_set_bit(image, OFF_FLAGS, BIT_S, utx_check_on_off(CheckBox_enable_rampe_S, Panel_enable_rampe_S_on_off));
-    show_words(this);
-    drawing.emphasis = 0;
-    draw();
-    if (image == 0)
-        KX2com_write_par_cfg(KX2page_image(0).raw + OFF_FLAGS);
-}
-
-void TKX2Frame_mdb_speed_rampe::TabSheet_rampe_CWShow()
-{
-    accel_cw->show_value();
-    decel_cw->show_value();
-    drawing.direction = 1;
-    drawing.acc = u32(image, OFF_ACC_CW);
-    drawing.dec = u32(image, OFF_DEC_CW);
+    if (index < 2) {
+        drawing.direction = std::uint8_t(index + 1);
+        drawing.acc = u32(image(), index == 0 ? OFF_ACC_CW : OFF_ACC_CCW);
+        drawing.dec = u32(image(), index == 0 ? OFF_DEC_CW : OFF_DEC_CCW);
+    }
     drawing.emphasis = 0;
     draw();
 }
 
-void TKX2Frame_mdb_speed_rampe::TabSheet_rampe_CCWShow()
+void TKX2Frame_mdb_speed_rampe::on_tick()
 {
-    accel_ccw->show_value();
-    decel_ccw->show_value();
-    drawing.direction = 2;
-    drawing.acc = u32(image, OFF_ACC_CCW);
-    drawing.dec = u32(image, OFF_DEC_CCW);
-    drawing.emphasis = 0;
-    draw();
-}
-
-void TKX2Frame_mdb_speed_rampe::TabSheet_rampe_SShow()
-{
-    jerk->show_value();
-    drawing.emphasis = 0;
-    draw();
-}
-
-void TKX2Frame_mdb_speed_rampe::tick()
-{
-    if (image != 0)
-        return;
-    if (KX2page_refresh_allowed()) {
-        std::lock_guard<std::mutex> g(kx2::L().data_lock);
-        for (Kx2fb_edit* e : {accel_cw, decel_cw, accel_ccw, decel_ccw, jerk})
-            e->update_from_drive();
-        const bool ramps = KX2page_take_bit(OFF_FLAGS, BIT_RAMPS);
-        const bool s_shape = KX2page_take_bit(OFF_FLAGS, BIT_S);
-        if (ramps || s_shape) {
-            set_checks(this);
-            show_words(this);
+    // The ramps bit comes in with the S-shape check box's poll of the word.
+    if (page_refresh_allowed(KX2)) {
+        bool taken;
+        {
+            std::lock_guard<std::mutex> g(kx2::L().data_lock);
+            taken = KX2page_take_bit(OFF_FLAGS, BIT_RAMPS);
+        }
+        if (taken) {
+            Filling guard(this);
+            control(ROW_RAMPS)->show_value();
+            control(ROW_S)->show_value();
         }
     }
     if (kx2::L().image_flags.load() & IMG_READY)
         change_watch();
-    KX2fb_poll(obj_list, 11, last_request, KX2FB_SPACING);
 }
 
-void TKX2Frame_mdb_speed_rampe::show_values()
+void TKX2Frame_mdb_speed_rampe::on_show()
 {
-    Filling guard(this);
-    for (Kx2fb_edit* e : {accel_cw, decel_cw, accel_ccw, decel_ccw, jerk})
-        e->show_value();
-    set_checks(this);
-    show_words(this);
     KX2mdb_ramp_draw& d = drawing;
-    d.seen_cw_acc = u32(image, OFF_ACC_CW);
-    d.seen_cw_dec = u32(image, OFF_DEC_CW);
-    d.seen_ccw_acc = u32(image, OFF_ACC_CCW);
-    d.seen_ccw_dec = u32(image, OFF_DEC_CCW);
+    d.seen_cw_acc = u32(image(), OFF_ACC_CW);
+    d.seen_cw_dec = u32(image(), OFF_DEC_CW);
+    d.seen_ccw_acc = u32(image(), OFF_ACC_CCW);
+    d.seen_ccw_dec = u32(image(), OFF_DEC_CCW);
     {
         const QSignalBlocker block(PageControl_rampe);
         PageControl_rampe->setCurrentIndex(0);
     }
-    d.direction = 1;
-    d.acc = d.seen_cw_acc;
-    d.dec = d.seen_cw_dec;
-    d.emphasis = 0;
-    draw();
-    if (image == 0)
-        KX2page_resolve(obj_list, 11);
-    start_timer(KX2PAGE_TIMER_MS);
-}
-
-void TKX2Frame_mdb_speed_rampe::set_texts()
-{
-    GroupBox_rampe->setTitle(msg3(txt_title));
-    for (Kx2fb_edit* e : {accel_cw, decel_cw, accel_ccw, decel_ccw, jerk})
-        e->set_caption_par(image);
-    PageControl_rampe->setTabText(2, msg3(txt_type_s));
-    void* word = KX2page_image(image).raw + OFF_FLAGS;
-    utxgraph_set_par_index_text(word, CheckBox_enable_rampe_S, msg3(txt_enable_s).toUtf8().constData(), nullptr, image);
-    utxgraph_set_par_index_text(word, CheckBox_enable_rampe, msg3(txt_enable).toUtf8().constData(), nullptr, image);
-}
-
-void TKX2Frame_mdb_speed_rampe::set_edit_state(std::uint8_t)
-{
-    if (image != 0)
-        return;
-    const std::uint8_t e = Qx.kx2.app.edit_state;
-    void* word = KX2page_image(0).raw + OFF_FLAGS;
-    utxgraph_set_par_state(word, CheckBox_enable_rampe, e);
-    utxgraph_set_par_state(word, CheckBox_enable_rampe_S, e);
-    for (Kx2fb_edit* ed : {accel_cw, decel_cw, accel_ccw, decel_ccw, jerk})
-        ed->set_state_color(e);
+    sheet_shown(0);
 }
 
 Vpage* KX2mdb_speed_rampe_make(const _Page_Node*, int image) { return new TKX2Frame_mdb_speed_rampe(image); }

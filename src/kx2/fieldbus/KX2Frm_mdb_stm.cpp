@@ -1,12 +1,16 @@
 // Modbus state page.
 #include "kx2/fieldbus/KX2Frm_mdb_stm.h"
 
+#include "controls/Pagestyle.h"
+#include "core/Messaggi.h"
 #include "kx2/blocks/Kx2blocks_stm.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/pages/Kx2page.h"
 #include "model/Busstm.h"
 #include "platform/Uix.h"
 
 namespace {
-Msg3 txt_state_machine = {"Macchina Stati", "State Machine", "State Machine"};
+Msg3 title = {"Macchina Stati", "State Machine", "State Machine"};
 Msg3 txt_states[8] = {
     {"Start", "Start", "Start"},
     {"Potenza Off", "Switch on disabled", "Switch on disabled"},
@@ -17,38 +21,43 @@ Msg3 txt_states[8] = {
     {"Fault reaction", "Fault reaction", "R\u00e9action d\u00e9faut"},
     {"Fault", "Fault", "Fault"},
 };
+const char* const DASH5 = "-----";
+
+constexpr Pagedesc page_desc = {.name = "TKX2Frame_mdb_stm",
+                                .group = "GroupBox_state_machine",
+                                .title = title,
+                                .width = 420,
+                                .height = 540,
+                                .panel_width = 417,
+                                .panel_height = 537};
 
 bool connected() { return (kx2::L().flags.load() & LNK_CONNECTED) != 0; }
-
-void offline(TKX2Frame_mdb_stm* f)
-{
-    KX2blk_show_mdb_state(f->Image_block_control, 0, 0);
-    ui_set_caption(f->Panel_mdb_control_word, QString::fromLatin1(KX2FB_DASH5));
-    ui_set_caption(f->Panel_mdb_status_word, QString::fromLatin1(KX2FB_DASH5));
-    ui_set_caption(f->Panel_state_machine_dat, QString::fromLatin1(KX2FB_DASH5));
-}
 }  // namespace
 
 QString KX2mdb_stm_state_name(int state) { return state >= 0 && state < 8 ? msg3(txt_states[state]) : QString(); }
 
-TKX2Frame_mdb_stm::TKX2Frame_mdb_stm(int img) : TKX2Frame_fbus(img, 420, 540, "GroupBox_state_machine")
+TKX2Frame_mdb_stm::TKX2Frame_mdb_stm(int img) : Descpage(page_desc, img)
 {
-    setObjectName(QStringLiteral("TKX2Frame_mdb_stm"));
-    GroupBox_state_machine = group;
-    Panel_state_machine_dat = add_state_rows(Image_block_control, Panel_state_machine_str, Panel_mdb_control_word,
-                                             "Panel_mdb_control_word", Panel_mdb_status_word, "Panel_mdb_status_word");
-    finish_layout();
-    fit_height();
+    Panel_state_machine_dat =
+        KX2fb_add_state_rows(title_group(), Image_block_control, Panel_state_machine_str, Panel_mdb_control_word,
+                             "Panel_mdb_control_word", Panel_mdb_status_word, "Panel_mdb_status_word");
+    kx2style_fit(this, panel());
+    use_timer();
 }
 
-void TKX2Frame_mdb_stm::tick()
+void TKX2Frame_mdb_stm::offline()
 {
-    if (image != 0)
-        return;
+    KX2blk_show_mdb_state(Image_block_control, 0, 0);
+    for (QLabel* l : {Panel_mdb_control_word, Panel_mdb_status_word, Panel_state_machine_dat})
+        ui_set_caption(l, QString::fromLatin1(DASH5));
+}
+
+void TKX2Frame_mdb_stm::on_tick()
+{
     if (!KX2fb_live()) {
         if (live) {
             live = 0;
-            offline(this);
+            offline();
         }
         return;
     }
@@ -69,29 +78,26 @@ void TKX2Frame_mdb_stm::tick()
     redraw = 0;
 }
 
-void TKX2Frame_mdb_stm::show_values()
+void TKX2Frame_mdb_stm::on_show()
 {
-    Filling guard(this);
-    if (image == 0) {
-        const std::uint16_t sw = KX2fb_status_word(), cw = KX2fb_control_word();
-        ui_set_caption(Panel_mdb_control_word, KX2page_hex_word(cw));
-        ui_set_caption(Panel_mdb_status_word, KX2page_hex_word(sw));
-        shadow_status = std::uint16_t(~sw);
-        shadow_control = std::uint16_t(~cw);
-        if (!connected())
-            KX2blk_show_mdb_state(Image_block_control, 0, 0);
-        live = 1;
-        redraw = 1;
-    } else {
-        offline(this);
+    if (image() != 0) {
+        offline();
+        return;
     }
-    start_timer(KX2PAGE_TIMER_MS);
+    const std::uint16_t sw = KX2fb_status_word(), cw = KX2fb_control_word();
+    ui_set_caption(Panel_mdb_control_word, KX2page_hex_word(cw));
+    ui_set_caption(Panel_mdb_status_word, KX2page_hex_word(sw));
+    shadow_status = std::uint16_t(~sw);
+    shadow_control = std::uint16_t(~cw);
+    if (!connected())
+        KX2blk_show_mdb_state(Image_block_control, 0, 0);
+    live = 1;
+    redraw = 1;
 }
 
-void TKX2Frame_mdb_stm::set_texts()
+void TKX2Frame_mdb_stm::on_texts()
 {
-    GroupBox_state_machine->setTitle(msg3(txt_state_machine));
-    Panel_state_machine_str->setCaption(msg3(txt_state_machine));
+    Panel_state_machine_str->setCaption(msg3(title));
     redraw = 1;
 }
 

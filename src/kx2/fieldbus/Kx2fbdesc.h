@@ -97,6 +97,18 @@ constexpr Pagerow KX2fb_combo_row(const char* host, const char* combo, std::uint
             .value_of = value_of,
             .flags = ROW_POLL | ROW_PAR_CAPTION | ROW_VALUE_COLOUR};
 }
+// The same combo box captioned with the field's bracketed index followed by `text`;
+// `flags` adds to the row's (a bit-bound item: ROW_BIT, with `bit`).
+constexpr Pagerow KX2fb_combo_text_row(const char* host, const char* combo, std::uint16_t offset, Valtype type,
+                                       std::int16_t width, const char* const* items, std::uint8_t count,
+                                       const char* const* text, std::uint16_t flags = 0, std::uint8_t bit = 0)
+{
+    Pagerow r = KX2fb_combo_row(host, combo, offset, type, width, items, count);
+    r.flags = std::uint16_t(ROW_POLL | ROW_INDEX_CAPTION | ROW_VALUE_COLOUR | flags);
+    r.text = text;
+    r.bit = bit;
+    return r;
+}
 // A numeric edit of a field, polled.
 constexpr Pagerow KX2fb_edit_row(const char* host, std::uint16_t offset, Valtype type, std::uint8_t decimals,
                                  double min, double max, std::int16_t width)
