@@ -34,7 +34,6 @@ _Obj_Req fault_req = [] {
     return r;
 }();
 
-Msg3 txt_alarms = {"Allarmi", "Alarms", "Alarmes"};
 Msg3 txt_alarm = {"Allarme", "Alarm", "Alarme"};
 Msg3 txt_alarm_titles[4] = {
     {"N\u00b0", "N\u00b0", "N\u00b0"},
