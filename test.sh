@@ -8,8 +8,8 @@
 # simulated drives, and the KX1 and KX2 main windows with their pages over the simulated
 # drives) run once more under ThreadSanitizer (build-tsan/, only those).
 #
-# The g++ tree compiles its sources in batches (unity build): several sources to a unit,
-# so the headers they share are parsed once a batch. The time of each stage is printed at
+# Every tree compiles its sources in batches (unity build): several sources to a unit, so
+# the headers they share are parsed once a batch. The time of each stage is printed at
 # the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
@@ -54,7 +54,7 @@ VANTREL_BUILD_DIR=$build VANTREL_BUILD_TARGETS="vantrel vantrel-drivesim" "$root
 stage_done "g++ build (program and simulator)"
 
 build_args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_ASAN=ON -DVANTREL_BENCH=OFF
-            -DVANTREL_DEBUG_INFO=OFF -DVANTREL_SMOKE_TIMEOUT=1500)
+            -DVANTREL_DEBUG_INFO=OFF -DVANTREL_SMOKE_TIMEOUT=1500 -DVANTREL_UNITY=ON)
 sanitizer_build VANTREL_BUILD_DIR="$asan_build"
 stage_done "clang AddressSanitizer build"
 
@@ -62,7 +62,7 @@ echo "== clang, AddressSanitizer + UndefinedBehaviorSanitizer, leak detection ==
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 run_suite "$asan_build"
 stage_done "clang AddressSanitizer suite"
 build_args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_TSAN=ON -DVANTREL_BENCH=OFF
-            -DVANTREL_DEBUG_INFO=OFF)
+            -DVANTREL_DEBUG_INFO=OFF -DVANTREL_UNITY=ON)
 sanitizer_build VANTREL_BUILD_DIR="$tsan_build" VANTREL_BUILD_TARGETS="${tsan_tests[*]}"
 stage_done "ThreadSanitizer build"
 
