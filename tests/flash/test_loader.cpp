@@ -87,6 +87,13 @@ struct Loader : ::testing::Test {
         start();
     }
     bool run_over() const { return L().link_mode.load() == 1 && run.phase.load() == 0; }
+    // Waits for the run to end: its end bits (written, failed, misfit), 0 without an end.
+    std::uint8_t run_end()
+    {
+        constexpr std::uint8_t ends = FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT;
+        wait_for([&] { return run.result.load() & ends; });
+        return std::uint8_t(run.result.load() & ends);
+    }
     int ends()
     {
         std::lock_guard lk(sim.m);
@@ -148,8 +155,7 @@ TEST_F(Loader, FirmwareThatGreetsWithTextAfterTheEndMessageEndsTheRunWritten)
         sim.loader.banner_lines = 3;
     }
     start();
-    ASSERT_TRUE(wait_for([&] { return run.result.load() & (FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT); }));
-    EXPECT_EQ(run.result.load() & (FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT), FWRUN_WRITTEN);
+    ASSERT_EQ(run_end(), FWRUN_WRITTEN);
     EXPECT_FALSE(run.cdx_flags.load() & FWCDX_NO_LOADER);
     std::lock_guard lk(sim.m);
     EXPECT_EQ(sim.loader.erased, blocks(4, 37));
@@ -261,8 +267,7 @@ struct LoaderLeftBehind : Loader {
     {
         run.result = 0;
         start();
-        ASSERT_TRUE(wait_for([&] { return run.result.load() & (FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT); }));
-        EXPECT_EQ(run.result.load() & (FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT), FWRUN_WRITTEN);
+        ASSERT_EQ(run_end(), FWRUN_WRITTEN);
         EXPECT_FALSE(run.cdx_flags.load() & FWCDX_NO_LOADER);
         expect_pages_written();
         std::lock_guard lk(sim.m);
@@ -350,8 +355,7 @@ TEST_F(LoaderLeftBehind, DeviceLostInTheWritingAndBackGoesOnFromTheErase)
     sim.loader_release();
     forget_what_the_loader_got();
     server->set_present(true);
-    ASSERT_TRUE(wait_for([&] { return run.result.load() & (FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT); }));
-    EXPECT_EQ(run.result.load() & (FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT), FWRUN_WRITTEN);
+    ASSERT_EQ(run_end(), FWRUN_WRITTEN);
     expect_pages_written();
     std::lock_guard lk(sim.m);
     EXPECT_EQ(sim.loader.end_held, std::vector<std::size_t>{img.page_count});
@@ -370,8 +374,7 @@ TEST_F(LoaderLeftBehind, EndMessageLostAfterTheWritingErasesAndWritesAgain)
         sim.loader.lose_ends = 1;
     }
     start();
-    ASSERT_TRUE(wait_for([&] { return run.result.load() & (FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT); }));
-    EXPECT_EQ(run.result.load() & (FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT), FWRUN_WRITTEN);
+    ASSERT_EQ(run_end(), FWRUN_WRITTEN);
     expect_pages_written();
     {
         std::lock_guard lk(sim.m);
@@ -383,8 +386,7 @@ TEST_F(LoaderLeftBehind, EndMessageLostAfterTheWritingErasesAndWritesAgain)
     forget_what_the_loader_got();
     run.result = 0;
     start();
-    ASSERT_TRUE(wait_for([&] { return run.result.load() & (FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT); }));
-    EXPECT_EQ(run.result.load() & (FWRUN_WRITTEN | FWRUN_FAILED | FWRUN_MISFIT), FWRUN_FAILED);
+    ASSERT_EQ(run_end(), FWRUN_FAILED);
     std::lock_guard lk(sim.m);
     EXPECT_TRUE(sim.loader.end_held.empty());
     EXPECT_EQ(sim.loader.erased.size(), 3 * blocks(4, 37).size());

@@ -120,15 +120,9 @@ constexpr Pagedesc KX2fb_page(const char* name, const char* group, const char* c
                               std::int16_t height, const Pagerow* rows, std::uint16_t row_count,
                               bool (*active)(int image))
 {
-    return {.name = name,
-            .group = group,
-            .title = title,
-            .width = width,
-            .height = height,
-            .panel_width = std::int16_t(width - 3),
-            .panel_height = std::int16_t(height - 3),
-            .rows = rows,
-            .row_count = row_count,
-            .control_px = KX2FB_CONTROL_PX,
-            .active = active};
+    Pagedesc d = KX2fb_hand_page(name, group, title, width, height, -1, active);
+    d.rows = rows;
+    d.row_count = row_count;
+    d.control_px = KX2FB_CONTROL_PX;
+    return d;
 }
