@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds Vantrel and runs every test:
-# first the program and the simulator with g++ (build/, what scripts/start.sh starts; the
-# test programs are not built there), then every test program with clang under
-# AddressSanitizer and UndefinedBehaviorSanitizer with leak detection (build-asan/, no
-# benchmarks), and runs them all. Last, the test programs whose threads share state with
+# first with g++ (build/, what scripts/start.sh starts; the test programs and benchmarks
+# built there run as users' builds do), then with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer with leak detection (build-asan/, no benchmarks). Last, the test programs whose threads share state with
 # the link (the link, with window edits racing its image read, the link against the
 # simulated drives, and the KX1 and KX2 main windows with their pages over the simulated
 # drives) run once more under ThreadSanitizer (build-tsan/, only those).
@@ -46,12 +45,13 @@ if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
 fi
 stage_done "install and format check"
 
-# Without debug information (line tables under the sanitizers): builds and links much faster.
-# The g++ tree builds what users start; the tests run in the sanitizer trees, which build
-# and run every one of them.
-VANTREL_BUILD_DIR=$build VANTREL_BUILD_TARGETS="vantrel vantrel-drivesim" "$root/scripts/build.sh" \
-  -DVANTREL_DEBUG_INFO=OFF -DVANTREL_UNITY=ON
-stage_done "g++ build (program and simulator)"
+# Without debug information: builds and links much faster.
+VANTREL_BUILD_DIR=$build "$root/scripts/build.sh" -DVANTREL_DEBUG_INFO=OFF -DVANTREL_UNITY=ON
+stage_done "g++ build"
+
+echo "== g++ =="
+run_suite "$build"
+stage_done "g++ suite"
 
 build_args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_ASAN=ON -DVANTREL_BENCH=OFF
             -DVANTREL_DEBUG_INFO=OFF -DVANTREL_SMOKE_TIMEOUT=1500 -DVANTREL_UNITY=ON)
