@@ -2,6 +2,7 @@
 #include "link/Sercom.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -370,6 +371,10 @@ int KX1ser_check_ports(QComboBox* main_combo, QComboBox* flash_combo)
         return 0;
     L.ports = set;
     if (main_combo) {
+        // Refilling is no choice of the user's: the port chosen (kept in the settings) stays
+        // chosen when it is still listed, and the settings keep it when it is not.
+        const QSignalBlocker block_main(main_combo);
+        const QSignalBlocker block_flash(flash_combo);
         KX1ser_fill_port_combo(main_combo, set);
         if (flash_combo) {
             flash_combo->clear();

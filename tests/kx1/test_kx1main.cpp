@@ -27,6 +27,7 @@
 #include "controls/MemoUpDwx.h"
 #include "core/Messaggi.h"
 #include "core/Utx.h"
+#include "platform/Devenum_serial.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1send_dat.h"
 #include "kx1/files/KX1load_data_drive.h"
@@ -331,6 +332,31 @@ TEST_F(Kx1Main, ConnectWithoutPortOrWithAPortThatFails)
     EXPECT_TRUE(w->BitBtn_connect->isEnabled());
     EXPECT_FALSE(w->BitBtn_disconnect->isEnabled());
     EXPECT_NE(Qx.kx1.link.tx_state.load(), 2);
+}
+
+// A port that comes or goes while the user has chosen one (an adapter plugged in, a drive's
+// pty closed) refills the list: the chosen port stays chosen and is the one Connect opens.
+TEST_F(Kx1Main, APortListThatChangesKeepsTheChosenPort)
+{
+    open();
+    const std::string port = serve();
+    select_port(port);
+    for (const char* other : {"pts/9990", "ttyS9"}) {
+        SCOPED_TRACE(other);
+        devenum_serial_add_sim(other);
+        Qx.kx1.link.last_enum = 0;
+        w->Timer_comTimer();
+        ASSERT_NE(w->ComboBox_porta_com->findText(QString::fromLatin1(other)), -1);
+        EXPECT_EQ(w->ComboBox_porta_com->currentText().toStdString(), port);
+        EXPECT_STREQ(SetDat.com_port, port.c_str());
+        devenum_serial_remove_sim(other);
+        Qx.kx1.link.last_enum = 0;
+        w->Timer_comTimer();
+        EXPECT_EQ(w->ComboBox_porta_com->currentText().toStdString(), port);
+    }
+    w->BitBtn_connect->click();
+    ASSERT_TRUE(run_until([&] { return image_valid(); }));
+    EXPECT_STREQ(SetDat.com_port, port.c_str());
 }
 
 TEST_F(Kx1Main, DriveOfTheOtherLineSwitchesTheLineWithoutWritingSettings)
