@@ -49,11 +49,6 @@ private:
     struct Px {
         int x, y;
     };
-    void pixel(int x, int y)
-    {
-        if (x >= clip_.left() && x <= clip_.right() && y >= clip_.top() && y <= clip_.bottom())
-            bits_[std::ptrdiff_t(y) * stride_ + x] = colour_;
-    }
     bool segment(int a1, int b1, int a2, int b2, int caps, bool steep);
     QRgb* bits_;
     std::ptrdiff_t stride_;
