@@ -284,6 +284,7 @@ void LineRaster::polyline(const QPoint* p, int n)
     last_ = {INT_MIN, INT_MIN};
     last_dir_ = NO_DIR;
     last_aligned_ = false;
+    column_x_ = INT_MIN;
     if (n < 2)
         return;
     int caps = CAP_BEGIN;
@@ -393,8 +394,32 @@ bool LineRaster::segment(int a1, int b1, int a2, int b2, int caps, bool steep)
         if (m < b_lo || m > b_hi)
             return true;
         QRgb* q = row + std::ptrdiff_t(m) * minor_step;
-        for (int k = a; k < end; ++k, q += major_step)
-            *q = colour_;
+        if (!steep) {
+            for (int k = a; k < end; ++k, q += major_step)
+                *q = colour_;
+            return true;
+        }
+        // A pixel column of a long recording goes down and up over the same rows a few
+        // times: the rows this line already set in the column are not set again.
+        const int last_row = end - 1;
+        if (m == column_x_) {
+            for (int k = a; k < std::min(end, column_top_); ++k, q += major_step)
+                *q = colour_;
+            q = row + std::ptrdiff_t(m) * minor_step + std::ptrdiff_t(std::max(a, column_bottom_ + 1) - a) * major_step;
+            for (int k = std::max(a, column_bottom_ + 1); k < end; ++k, q += major_step)
+                *q = colour_;
+            if (a <= column_bottom_ + 1 && last_row >= column_top_ - 1) {
+                column_top_ = std::min(column_top_, a);
+                column_bottom_ = std::max(column_bottom_, last_row);
+                return true;
+            }
+        } else {
+            for (int k = a; k < end; ++k, q += major_step)
+                *q = colour_;
+        }
+        column_x_ = m;
+        column_top_ = a;
+        column_bottom_ = last_row;
         return true;
     }
     for (int k = a; k < end; ++k, row += major_step, b += inc) {

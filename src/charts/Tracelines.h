@@ -57,6 +57,8 @@ private:
     Px last_{INT_MIN, INT_MIN};  // the last pixel of the previous segment
     int last_dir_ = NO_DIR;
     bool last_aligned_ = false;
+    // rows column_top_..column_bottom_ of pixel column column_x_ are set already
+    int column_x_ = INT_MIN, column_top_ = 0, column_bottom_ = -1;
 };
 
 }  // namespace chartx
