@@ -11,9 +11,13 @@
 #include <QPoint>
 #include <QString>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace chartx {
 
@@ -261,6 +265,12 @@ private:
     template <int N>
     void scan_lanes(const double* p, const double* e, double* lo, double* hi) const
     {
+#if defined(__SSE2__)
+        if constexpr (N >= 2) {
+            scan_pairs<N>(p, e, lo, hi);
+            return;
+        }
+#endif
         double l[N], h[N];
 #pragma GCC unroll 8
         for (int c = 0; c < N; ++c) {
@@ -278,6 +288,63 @@ private:
             hi[c] = h[c];
         }
     }
+#if defined(__SSE2__)
+    // scan_lanes two channels to a register, the channels' pairs side by side and two
+    // slots at a time in separate registers, so that no comparison waits on the one
+    // before: the memory-bound scans of a redraw then run at the speed of the loads.
+    // min/max of SSE2 keep their second operand when the first is NaN, which is step's
+    // rule; an odd last channel goes the scalar way.
+    template <int N>
+    void scan_pairs(const double* p, const double* e, double* lo, double* hi) const
+    {
+        constexpr int P = N / 2;
+        const __m128d zero = _mm_setzero_pd();
+        __m128d l0[P], h0[P], l1[P], h1[P];
+        double lt = lo[N - 1], ht = hi[N - 1];
+#pragma GCC unroll 4
+        for (int k = 0; k < P; ++k) {
+            l0[k] = l1[k] = _mm_loadu_pd(lo + 2 * k);
+            h0[k] = h1[k] = _mm_loadu_pd(hi + 2 * k);
+        }
+        const std::size_t w = width;
+        for (; e - p >= std::ptrdiff_t(2 * w); p += 2 * w) {
+#pragma GCC unroll 4
+            for (int k = 0; k < P; ++k) {
+                __m128d a = _mm_loadu_pd(p + 2 * k), b = _mm_loadu_pd(p + w + 2 * k);
+                a = _mm_add_pd(a, _mm_mul_pd(a, zero));
+                b = _mm_add_pd(b, _mm_mul_pd(b, zero));
+                l0[k] = _mm_min_pd(a, l0[k]);
+                h0[k] = _mm_max_pd(a, h0[k]);
+                l1[k] = _mm_min_pd(b, l1[k]);
+                h1[k] = _mm_max_pd(b, h1[k]);
+            }
+            if constexpr (N % 2 != 0) {
+                step(p[N - 1], lt, ht);
+                step(p[w + N - 1], lt, ht);
+            }
+        }
+        for (; p != e; p += w) {
+#pragma GCC unroll 4
+            for (int k = 0; k < P; ++k) {
+                __m128d a = _mm_loadu_pd(p + 2 * k);
+                a = _mm_add_pd(a, _mm_mul_pd(a, zero));
+                l0[k] = _mm_min_pd(a, l0[k]);
+                h0[k] = _mm_max_pd(a, h0[k]);
+            }
+            if constexpr (N % 2 != 0)
+                step(p[N - 1], lt, ht);
+        }
+#pragma GCC unroll 4
+        for (int k = 0; k < P; ++k) {
+            _mm_storeu_pd(lo + 2 * k, _mm_min_pd(l1[k], l0[k]));
+            _mm_storeu_pd(hi + 2 * k, _mm_max_pd(h1[k], h0[k]));
+        }
+        if constexpr (N % 2 != 0) {
+            lo[N - 1] = lt;
+            hi[N - 1] = ht;
+        }
+    }
+#endif
     void scan_run(const double* p, std::uint32_t count, ValueSpan& span) const
     {
         const double* e = p + std::size_t(count) * width;

@@ -284,6 +284,7 @@ void LineRaster::polyline(const QPoint* p, int n)
     last_ = {INT_MIN, INT_MIN};
     last_dir_ = NO_DIR;
     last_aligned_ = false;
+    column_x_ = INT_MIN;
     if (n < 2)
         return;
     int caps = CAP_BEGIN;
@@ -372,12 +373,60 @@ bool LineRaster::segment(int a1, int b1, int a2, int b2, int caps, bool steep)
     }
     last_dir_ = dir;
     last_aligned_ = aligned;
-    do {
-        const Px q = at(a, b >> 16);
-        pixel(q.x, q.y);
-        b += inc;
-    } while (++a < as);
     last_ = last;
+    // The pixels from a up to as (at least the one at a), kept to the clip: the major
+    // axis is cut to it once, and the minor axis is tested per pixel only where it moves.
+    const int stop = std::max(as, a + 1);
+    const int a_lo = steep ? clip_.top() : clip_.left(), a_hi = steep ? clip_.bottom() : clip_.right();
+    const int b_lo = steep ? clip_.left() : clip_.top(), b_hi = steep ? clip_.right() : clip_.bottom();
+    if (a < a_lo) {
+        b = int(b + static_cast<long long>(a_lo - a) * inc);
+        a = a_lo;
+    }
+    const int end = std::min(stop, a_hi + 1);
+    if (a >= end)
+        return true;
+    // one step along the major axis, and one along the minor axis, in pixels of the picture
+    const std::ptrdiff_t major_step = steep ? stride_ : 1, minor_step = steep ? 1 : stride_;
+    QRgb* row = bits_ + (steep ? std::ptrdiff_t(a) * stride_ : std::ptrdiff_t(a));
+    if (inc == 0) {
+        const int m = b >> 16;
+        if (m < b_lo || m > b_hi)
+            return true;
+        QRgb* q = row + std::ptrdiff_t(m) * minor_step;
+        if (!steep) {
+            for (int k = a; k < end; ++k, q += major_step)
+                *q = colour_;
+            return true;
+        }
+        // A pixel column of a long recording goes down and up over the same rows a few
+        // times: the rows this line already set in the column are not set again.
+        const int last_row = end - 1;
+        if (m == column_x_) {
+            for (int k = a; k < std::min(end, column_top_); ++k, q += major_step)
+                *q = colour_;
+            q = row + std::ptrdiff_t(m) * minor_step + std::ptrdiff_t(std::max(a, column_bottom_ + 1) - a) * major_step;
+            for (int k = std::max(a, column_bottom_ + 1); k < end; ++k, q += major_step)
+                *q = colour_;
+            if (a <= column_bottom_ + 1 && last_row >= column_top_ - 1) {
+                column_top_ = std::min(column_top_, a);
+                column_bottom_ = std::max(column_bottom_, last_row);
+                return true;
+            }
+        } else {
+            for (int k = a; k < end; ++k, q += major_step)
+                *q = colour_;
+        }
+        column_x_ = m;
+        column_top_ = a;
+        column_bottom_ = last_row;
+        return true;
+    }
+    for (int k = a; k < end; ++k, row += major_step, b += inc) {
+        const int m = b >> 16;
+        if (m >= b_lo && m <= b_hi)
+            row[std::ptrdiff_t(m) * minor_step] = colour_;
+    }
     return true;
 }
 

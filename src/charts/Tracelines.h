@@ -49,11 +49,6 @@ private:
     struct Px {
         int x, y;
     };
-    void pixel(int x, int y)
-    {
-        if (x >= clip_.left() && x <= clip_.right() && y >= clip_.top() && y <= clip_.bottom())
-            bits_[std::ptrdiff_t(y) * stride_ + x] = colour_;
-    }
     bool segment(int a1, int b1, int a2, int b2, int caps, bool steep);
     QRgb* bits_;
     std::ptrdiff_t stride_;
@@ -62,6 +57,8 @@ private:
     Px last_{INT_MIN, INT_MIN};  // the last pixel of the previous segment
     int last_dir_ = NO_DIR;
     bool last_aligned_ = false;
+    // rows column_top_..column_bottom_ of pixel column column_x_ are set already
+    int column_x_ = INT_MIN, column_top_ = 0, column_bottom_ = -1;
 };
 
 }  // namespace chartx

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Futexsem.h"
 #include "core/Kx2stat.h"
 #include "platform/Usb.h"
 
@@ -110,7 +111,9 @@ struct _Tx_Queue {
     _Tx_Node* head = nullptr;
     _Tx_Node* tail = nullptr;
     std::uint16_t count = 0;
-    std::binary_semaphore sem{1};
+    // Taken for every request and reply and held for a few list operations: it stays in
+    // user space while it is free, where a std::binary_semaphore wakes on every release.
+    Futexsem sem;
     _Tx_Node* poll_node = nullptr;   // standing poll node, never queued
     _Tx_Node* in_transit = nullptr;  // node the link thread is sending
     bool transit_orphan = false;     // it was removed meanwhile: the link thread frees it

@@ -129,40 +129,44 @@ TEST(Chartx, ColumnReductionCoversTheSamePixelsAsTheFullPolyline)
 }
 
 // The ranges of all channels taken in one pass equal each channel's own scan: a ring
-// that wraps, lost values first, a channel with no finite value, and a span carried on.
+// that wraps, lost values first, a channel with no finite value, and a span carried on,
+// for even and odd channel counts (channels go two to a register, an odd last one alone)
+// and runs of an odd and an even number of slots.
 TEST(Chartx, OnePassRangesMatchEachChannelsScan)
 {
     const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
-    constexpr std::uint32_t WIDTH = 5, CAPACITY = 40;
+    constexpr std::uint32_t WIDTH = 9, CAPACITY = 40;
     std::vector<double> ring(std::size_t(WIDTH) * CAPACITY);
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> any(-5, 5);
     for (std::uint32_t i = 0; i < CAPACITY; ++i)
         for (std::uint32_t c = 0; c < WIDTH; ++c) {
             double v = any(rng);
-            if (c == 1 && i % 3 == 0)
-                v = nan;
+            if ((c == 1 || c == 4) && i % 3 == 0)
+                v = c == 1 ? nan : -inf;
             if (c == 2)
                 v = i % 2 ? nan : inf;  // nothing finite
-            if (c == 3 && (i == 30 || i == 31))
+            if ((c == 3 || c == 6) && (i == 30 || i == 31))
                 v = i == 30 ? -inf : nan;  // lost at the run's start
             ring[std::size_t(i) * WIDTH + c] = v;
         }
-    for (const std::uint32_t first : {0u, 30u, 39u})
-        for (const std::uint32_t count : {0u, 1u, 10u, 40u}) {
-            SCOPED_TRACE(testing::Message() << "from " << first << ", " << count << " samples");
-            const SlotRuns runs = SlotRuns::of_ring(ring.data(), CAPACITY, WIDTH, first, count);
-            ValueSpan one[4], each[4];
-            one[0] = each[0] = ValueSpan{1, 1, 1, 1, true};  // a span carried on from before
-            runs.scan_all(4, one);
-            for (int c = 0; c < 4; ++c) {
-                runs.scan(c, each[c]);
-                EXPECT_EQ(one[c].any, each[c].any) << c;
-                if (each[c].any) {
-                    EXPECT_TRUE(one[c].first == each[c].first && one[c].last == each[c].last &&
-                                one[c].lo == each[c].lo && one[c].hi == each[c].hi)
-                        << c;
+    for (const int channels : {1, 2, 3, 4, 5, 7, 8})
+        for (const std::uint32_t first : {0u, 30u, 39u})
+            for (const std::uint32_t count : {0u, 1u, 10u, 11u, 40u}) {
+                SCOPED_TRACE(testing::Message()
+                             << channels << " channels from " << first << ", " << count << " samples");
+                const SlotRuns runs = SlotRuns::of_ring(ring.data(), CAPACITY, WIDTH, first, count);
+                ValueSpan one[8], each[8];
+                one[0] = each[0] = ValueSpan{1, 1, 1, 1, true};  // a span carried on from before
+                runs.scan_all(channels, one);
+                for (int c = 0; c < channels; ++c) {
+                    runs.scan(c, each[c]);
+                    EXPECT_EQ(one[c].any, each[c].any) << c;
+                    if (each[c].any) {
+                        EXPECT_TRUE(one[c].first == each[c].first && one[c].last == each[c].last &&
+                                    one[c].lo == each[c].lo && one[c].hi == each[c].hi)
+                            << c;
+                    }
                 }
             }
-        }
 }
