@@ -18,6 +18,7 @@
 #include "core/Utx.h"
 #include "link/Comx.h"
 #include "factor/Factor_tool.h"
+#include "factor/Fct_page.h"
 #include "kx2/fieldbus/KX2Form_Mdb_Factor_Toolx.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/KX2Frm_mdb_factor.h"
@@ -116,7 +117,7 @@ TEST_F(Kx2MdbSim, FactorUpdateReachesTheDrive)
     connect_window(0, 0);
     factor_tool_init_settings(SetDat.fct[0]);
     open_page(&KX2node_mdb_factor);
-    auto* f = dynamic_cast<TKX2Frame_mdb_factor*>(page_of(&KX2node_mdb_factor, 0));
+    auto* f = dynamic_cast<Fct_page*>(page_of(&KX2node_mdb_factor, 0));
     ASSERT_TRUE(f && f->isVisible());
     bool clicked = false;
     QTimer::singleShot(0, [&] {
@@ -140,7 +141,7 @@ TEST_F(Kx2MdbSim, FactorUpdateReachesTheDrive)
                 return false;
         return true;
     }));
-    EXPECT_EQ(f->factors[3]->memo()->text(), "15");
+    EXPECT_EQ(memo_of(f, "FlowPanel_vel_factor_den")->text(), "15");
 }
 
 TEST_F(Kx2MdbSim, ScreenshotsModbus) { screenshots(1); }

@@ -371,36 +371,65 @@ TEST_F(MdbCam, SyncBitsAndMeasuredPhase)
     link.set_edit_state(0x09);
     wr_le16(Qx.kx2.par[0].raw + 3164, 0x0006);
     set32(0, 1456, std::uint32_t(-1234));
-    auto* f = open<TKX2Frame_mdb_cam_set>(&KX2node_mdb_cam_set);
+    auto* f = open<Descpage>(&KX2node_mdb_cam_set);
+    auto* phase_mis = named<QLabel>(f, "Panel_cam_dat_fase_sync_mis");
+    auto* sync = named<QCheckBox>(f, "CheckBox_enable_sync");
     const std::int32_t phase = 777;
     std::memcpy(&KX2rt.phase_sync_meas_l, &phase, 4);
     f->tick();
-    EXPECT_EQ(ui_caption(f->Panel_cam_dat_fase_sync_mis), "-----");
+    EXPECT_EQ(ui_caption(phase_mis), "-----");
     struct Case {
         QCheckBox* box;
         std::uint16_t word;
         const char* phase;
-    } cases[] = {{f->CheckBox_enable_sync, 0x000E, "777"},
-                 {f->CheckBox_enable_sync_mod_slave, 0x001E, "777"},
-                 {f->CheckBox_enable_sync, 0x0016, "-----"}};
+    } cases[] = {{sync, 0x000E, "777"},
+                 {named<QCheckBox>(f, "CheckBox_enable_sync_mod_slave"), 0x001E, "777"},
+                 {sync, 0x0016, "-----"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         c.box->click();
         EXPECT_EQ(kx2_image16(0, 3164), c.word);
         EXPECT_EQ(writes(), (Writes{{0x101C, c.word}}));
-        EXPECT_EQ(ui_caption(f->Panel_cam_flg_enable_sync), KX2page_hex_word(c.word));
+        EXPECT_EQ(ui_caption(named<QLabel>(f, "Panel_cam_flg_enable_sync")), KX2page_hex_word(c.word));
         std::memcpy(&KX2rt.phase_sync_meas_l, &phase, 4);  // the next poll
         f->tick();
-        EXPECT_EQ(ui_caption(f->Panel_cam_dat_fase_sync_mis), QString::fromUtf8(c.phase));
+        EXPECT_EQ(ui_caption(phase_mis), QString::fromUtf8(c.phase));
     }
-    f->BitBtn_invia_sfasamento->click();
+    named<QPushButton>(f, "BitBtn_invia_sfasamento")->click();
     EXPECT_EQ(writes(), (Writes{{0x0444, std::uint32_t(-1234)}}));
 
-    auto* file = open<TKX2Frame_mdb_cam_set>(&KX2node_mdb_cam_set, 1);
-    EXPECT_TRUE(file->Panel_invia_sfasa->isHidden());
-    EXPECT_FALSE(f->Panel_invia_sfasa->isHidden());
-    for (QLabel* l : {file->Panel_cam_dat_fase_sync_mis, file->Panel_mod_slave_mis_dat, file->Panel_mdb_pos_mis_dat})
-        EXPECT_EQ(ui_caption(l), "-----");
+    auto* file = open<Descpage>(&KX2node_mdb_cam_set, 1);
+    EXPECT_TRUE(named<QWidget>(file, "Panel_invia_sfasa")->isHidden());
+    EXPECT_FALSE(named<QWidget>(f, "Panel_invia_sfasa")->isHidden());
+    for (const char* l : {"Panel_cam_dat_fase_sync_mis", "Panel_mod_slave_mis_dat", "Panel_mdb_pos_mis_dat"})
+        EXPECT_EQ(ui_caption(named<QLabel>(file, l)), "-----");
+}
+
+// Sync/Shift polls the flag word, the sync phase and window, the phase shift with its
+// speed and ramp, then the measured phase, position and slave module, each 32-bit value
+// as its two registers.
+TEST_F(MdbCam, SyncPagePollList)
+{
+    auto* f = open<Vpage>(&KX2node_mdb_cam_set);
+    link.tick(100);
+    fb_tick(f);
+    const auto reads = link.take(30);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].entries, (std::vector<std::pair<std::uint16_t, std::uint8_t>>{{0x101C, 0},
+                                                                                     {0x1001, 0},
+                                                                                     {0x1000, 0},
+                                                                                     {0x1003, 0},
+                                                                                     {0x1002, 0},
+                                                                                     {0x0445, 0},
+                                                                                     {0x0444, 0},
+                                                                                     {0x0446, 0},
+                                                                                     {0x0447, 0},
+                                                                                     {0x104C, 0},
+                                                                                     {0x104B, 0},
+                                                                                     {0x0306, 0},
+                                                                                     {0x0305, 0},
+                                                                                     {0x104E, 0},
+                                                                                     {0x104D, 0}}));
 }
 
 // Engaging and disengaging: the sheet follows the type (a value without an item keeps

@@ -11,9 +11,11 @@
 #include "core/Globvar.h"
 #include "core/Vpage.h"
 #include "factor/Factor_tool.h"
+#include "factor/Fct_page.h"
 #include "kx2/fieldbus/KX2Form_Mdb_Factor_Toolx.h"
 #include "kx2/fieldbus/KX2Frm_mdb_factor.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
 #include "platform/Uix.h"
@@ -58,11 +60,11 @@ protected:
         for (int image : {0, 1})
             page_destroy(&KX2node_mdb_factor, image);
     }
-    TKX2Frame_mdb_factor* make(int image)
+    Fct_page* make(int image)
     {
         page_create(&KX2node_mdb_factor, image, &area);
         link.take();
-        return dynamic_cast<TKX2Frame_mdb_factor*>(page_of(&KX2node_mdb_factor, image));
+        return dynamic_cast<Fct_page*>(page_of(&KX2node_mdb_factor, image));
     }
     Kx2FakeLink link;
     QWidget area;
@@ -105,7 +107,7 @@ TEST_F(Kx2MdbFactor, UpdateWritesTheSixFactorsInOrderThenWaits)
         }
         EXPECT_EQ(waits, std::vector<std::uint16_t>{4});
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        EXPECT_EQ(page->factors[3]->memo()->text(), c.redrawn ? "15" : "7");
+        EXPECT_EQ(memo_of(page, "FlowPanel_vel_factor_den")->text(), c.redrawn ? "15" : "7");
         page_destroy(&KX2node_mdb_factor, 0);
     }
 }
@@ -149,8 +151,8 @@ TEST_F(Kx2MdbFactor, DriveFileChangesOnlyItsImage)
     EXPECT_EQ(image32(1, OFF_FACTORS), 8192u);
     EXPECT_EQ(image32(1, OFF_FACTORS + 4), 45u);
     EXPECT_EQ(image32(0, OFF_FACTORS), 7u);
-    EXPECT_EQ(page->factors[0]->memo()->text(), "8192");
-    EXPECT_EQ(page->factors[5]->memo()->text(), "15");
+    EXPECT_EQ(memo_of(page, "FlowPanel_pos_factor_num")->text(), "8192");
+    EXPECT_EQ(memo_of(page, "FlowPanel_acc_factor_den")->text(), "15");
     EXPECT_TRUE(link.take().empty());
 }
 
@@ -200,30 +202,28 @@ TEST_F(Kx2MdbFactor, PolarityChangesOnlyBitZero)
         const char* name;
         std::size_t offset;
         std::uint16_t reg;
-        QCheckBox* TKX2Frame_mdb_factor::*box;
-        QLabel* TKX2Frame_mdb_factor::*word;
+        const char* box;
+        const char* word;
     } cases[] = {
-        {"velocity", OFF_VEL_FLAGS, 0x0400, &TKX2Frame_mdb_factor::CheckBox_vel_polarity,
-         &TKX2Frame_mdb_factor::Panel_par_set_flg_dat_vel_polarity},
-        {"position", OFF_POS_FLAGS, 0x0600, &TKX2Frame_mdb_factor::CheckBox_pos_polarity,
-         &TKX2Frame_mdb_factor::Panel_par_pos_flg_dat_pos_polarity},
+        {"velocity", OFF_VEL_FLAGS, 0x0400, "CheckBox_vel_polarity", "Panel_par_set_flg_dat_vel_polarity"},
+        {"position", OFF_POS_FLAGS, 0x0600, "CheckBox_pos_polarity", "Panel_par_pos_flg_dat_pos_polarity"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         set_image16(0, c.offset, 0xA5A4);
         set_image16(1, c.offset, 0x1230);
         auto* p0 = make(0);
-        EXPECT_EQ((p0->*c.word)->text(), "A5A4h");
-        (p0->*c.box)->click();
+        EXPECT_EQ(named<QLabel>(p0, c.word)->text(), "A5A4h");
+        named<QCheckBox>(p0, c.box)->click();
         EXPECT_EQ(kx2_image16(0, c.offset), 0xA5A5);
-        EXPECT_EQ((p0->*c.word)->text(), "A5A5h");
+        EXPECT_EQ(named<QLabel>(p0, c.word)->text(), "A5A5h");
         const auto sent = link.take(4);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].index, c.reg);
         EXPECT_EQ(sent[0].value, 0xA5A5u);
 
         auto* p1 = make(1);
-        (p1->*c.box)->click();
+        named<QCheckBox>(p1, c.box)->click();
         EXPECT_EQ(kx2_image16(1, c.offset), 0x1231);
         EXPECT_EQ(kx2_image16(0, c.offset), 0xA5A5);
         EXPECT_TRUE(link.take(4).empty());
@@ -251,15 +251,42 @@ TEST_F(Kx2MdbFactor, RefreshCopiesOnlyBitZero)
         link.set_polled16(OFF_VEL_FLAGS, 0xAB01);
         link.set_polled16(OFF_POS_FLAGS, 0x3300);
         link.tick(10);
-        f->tick();
+        fb_tick(f);
         EXPECT_EQ(kx2_image16(0, OFF_VEL_FLAGS), c.taken ? 0x00F1 : 0x00F0);
         EXPECT_EQ(kx2_image16(0, OFF_POS_FLAGS), c.taken ? 0x0F00 : 0x0F01);
-        EXPECT_EQ(f->CheckBox_vel_polarity->isChecked(), c.taken);
-        EXPECT_EQ(f->Panel_par_pos_flg_dat_pos_polarity->text(), c.taken ? "0F00h" : "0F01h");
+        EXPECT_EQ(named<QCheckBox>(f, "CheckBox_vel_polarity")->isChecked(), c.taken);
+        EXPECT_EQ(named<QLabel>(f, "Panel_par_pos_flg_dat_pos_polarity")->text(), c.taken ? "0F00h" : "0F01h");
         EXPECT_TRUE(link.take(4).empty());
         link.answer_list();
         page_destroy(&KX2node_mdb_factor, 0);
     }
+}
+
+// The page polls the velocity flag word, the six factors as register pairs, the velocity
+// flag word again and the positioner flag word.
+TEST_F(Kx2MdbFactor, PollList)
+{
+    Vpage* p = page_create(&KX2node_mdb_factor, 0, &area);
+    link.take();
+    link.tick(100);
+    fb_tick(p);
+    const auto reads = link.take(30);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].entries, (std::vector<std::pair<std::uint16_t, std::uint8_t>>{{0x0400, 0},
+                                                                                     {0x060A, 0},
+                                                                                     {0x0609, 0},
+                                                                                     {0x060C, 0},
+                                                                                     {0x060B, 0},
+                                                                                     {0x0407, 0},
+                                                                                     {0x0406, 0},
+                                                                                     {0x0409, 0},
+                                                                                     {0x0408, 0},
+                                                                                     {0x040B, 0},
+                                                                                     {0x040A, 0},
+                                                                                     {0x040D, 0},
+                                                                                     {0x040C, 0},
+                                                                                     {0x0400, 0},
+                                                                                     {0x0600, 0}}));
 }
 
 }  // namespace

@@ -2842,8 +2842,8 @@ std::vector<Step> factor_page(const _Page_Node* node, const char* dialog)
     std::vector<Step> w = use_fbus_page(node);
     w.push_back({"factor page: open the result dialog", 5000,
                  [] {
-                     if (auto* f = dynamic_cast<TKX2Frame_fct_page*>(shown_fbus_page()))
-                         QTimer::singleShot(0, f, [f] { f->BitBtn_calcola_fattori->click(); });
+                     if (auto* f = dynamic_cast<Fct_section*>(shown_fbus_page()))
+                         QTimer::singleShot(0, f->BitBtn_calcola_fattori, [f] { f->BitBtn_calcola_fattori->click(); });
                  },
                  [dialog](qint64) { return modal_is(dialog); }});
     w.push_back({"factor page: close the result dialog", 5000,
