@@ -16,7 +16,6 @@
 #include "core/Globvar.h"
 #include "core/Vpage.h"
 #include "kx2fieldbus/Fbpage.h"
-#include "kx2/fieldbus/KX2Frm_mdb_pos_par.h"
 #include "kx2/fieldbus/KX2Frm_mdb_pos_tac.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2pages/Kx2fakelink.h"
@@ -34,7 +33,11 @@ using Writes = std::vector<std::pair<std::uint16_t, std::uint32_t>>;
 Vpage* ctrl(int i) { return page_of(&KX2node_mdb_pos_ctrl, i); }
 QLineEdit* error_max(int i) { return memo_of(ctrl(i), "FlowPanel_error_max"); }
 QLineEdit* error_time(int i) { return memo_of(ctrl(i), "FlowPanel_error_time"); }
-TKX2Frame_mdb_pos_par* par(int i) { return dynamic_cast<TKX2Frame_mdb_pos_par*>(page_of(&KX2node_mdb_pos_par, i)); }
+Vpage* par(int i) { return page_of(&KX2node_mdb_pos_par, i); }
+QComboBox* par_combo(int i, const char* name) { return named<QComboBox>(par(i), name); }
+QComboBox* rounding(int i) { return par_combo(i, "ComboBox_pos_jerk_time"); }
+QCheckBox* par_check(int i, const char* name) { return named<QCheckBox>(par(i), name); }
+QLabel* par_label(int i, const char* name) { return named<QLabel>(par(i), name); }
 Vpage* tac(int i) { return page_of(&KX2node_mdb_pos_tac, i); }
 QCheckBox* tac_enable(int i) { return named<QCheckBox>(tac(i), "CheckBox_enable_inx_tac"); }
 QLabel* tac_label(int i, const char* name) { return named<QLabel>(tac(i), name); }
@@ -152,17 +155,16 @@ TEST_F(Kx2MdbPos, SharedWordChangesOnlyOwnBits)
         std::function<void(int)> act;
         std::function<QString(int)> hex;
     } cases[] = {
-        {"rounding by time", &KX2node_mdb_pos_par, 0xFFF7, 0xFFFF,
-         [](int i) { par(i)->pos_jerk_time->box->setCurrentIndex(1); },
-         [](int i) { return par(i)->Panel_flgx_pos_jerk_time->text(); }},
-        {"rounding by jerk", &KX2node_mdb_pos_par, 0x0008, 0x0000,
-         [](int i) { par(i)->pos_jerk_time->box->setCurrentIndex(0); },
-         [](int i) { return par(i)->Panel_flgx_pos_jerk_time->text(); }},
-        {"position limits", &KX2node_mdb_pos_par, 0xA5A5, 0xA5A7, [](int i) { par(i)->CheckBox_limit_pos->click(); },
-         [](int i) { return par(i)->Panel_par_pos_flg_dat_enable_limit_pos->text(); }},
+        {"rounding by time", &KX2node_mdb_pos_par, 0xFFF7, 0xFFFF, [](int i) { pick(rounding(i), 1); },
+         [](int i) { return par_label(i, "Panel_flgx_pos_jerk_time")->text(); }},
+        {"rounding by jerk", &KX2node_mdb_pos_par, 0x0008, 0x0000, [](int i) { pick(rounding(i), 0); },
+         [](int i) { return par_label(i, "Panel_flgx_pos_jerk_time")->text(); }},
+        {"position limits", &KX2node_mdb_pos_par, 0xA5A5, 0xA5A7,
+         [](int i) { par_check(i, "CheckBox_limit_pos")->click(); },
+         [](int i) { return par_label(i, "Panel_par_pos_flg_dat_enable_limit_pos")->text(); }},
         {"torque limit", &KX2node_mdb_pos_par, 0xFFFF, 0xFFFB,
-         [](int i) { par(i)->CheckBox_pos_torque_limit->click(); },
-         [](int i) { return par(i)->Panel_par_pos_flg_dat_enable_torque_limit->text(); }},
+         [](int i) { par_check(i, "CheckBox_pos_torque_limit")->click(); },
+         [](int i) { return par_label(i, "Panel_par_pos_flg_dat_enable_torque_limit")->text(); }},
         {"input x", &KX2node_mdb_pos_tac, 0x002F, 0x003F, [](int i) { tac_enable(i)->click(); },
          [](int i) { return tac_label(i, "Panel_flgx_pos")->text(); }},
     };
@@ -188,21 +190,21 @@ TEST_F(Kx2MdbPos, CombosMapValuesAndItems)
 {
     struct Case {
         const char* name;
-        std::function<Kx2fb_combo*()> combo;
+        const char* combo;
         std::size_t offset;
         std::uint16_t reg;
         int count;
         std::uint16_t without_item;
     } cases[] = {
-        {"profile type", [] { return par(0)->pos_profile_type; }, 1784, 0x0611, 2, 0xFFFF},
-        {"restart", [] { return par(0)->mode_restart_quota; }, 1794, 0x062B, 5, 5},
-        {"end", [] { return par(0)->mode_end_quota; }, 1796, 0x062C, 4, 4},
+        {"profile type", "ComboBox_pos_profile_type", 1784, 0x0611, 2, 0xFFFF},
+        {"restart", "ComboBox_mode_restart_quota", 1794, 0x062B, 5, 5},
+        {"end", "ComboBox_mode_end_quota", 1796, 0x062C, 4, 4},
     };
     link.set_edit_state(0x09);
     page_create(&KX2node_mdb_pos_par, 0, &area);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QComboBox* box = c.combo()->box;
+        QComboBox* box = par_combo(0, c.combo);
         ASSERT_EQ(box->count(), c.count);
         for (int v = 0; v < c.count; ++v) {
             kx2_set_image16(0, c.offset, std::uint16_t(v));
@@ -215,7 +217,7 @@ TEST_F(Kx2MdbPos, CombosMapValuesAndItems)
         EXPECT_EQ(box->placeholderText(), "-----");
         link.take();
         for (int item : {c.count - 1, 0}) {
-            box->setCurrentIndex(item);
+            pick(box, item);
             EXPECT_EQ(kx2_image16(0, c.offset), item);
             EXPECT_EQ(writes(), (Writes{{c.reg, std::uint32_t(item)}}));
         }
@@ -223,9 +225,9 @@ TEST_F(Kx2MdbPos, CombosMapValuesAndItems)
     // the items in Italian, with the quoted letter of the S profile
     SetDat.language = 0;
     page_set_texts(&KX2node_mdb_pos_par, 0);
-    EXPECT_EQ(par(0)->pos_profile_type->box->itemText(0), "[0] Profilo \"S\"");
-    EXPECT_EQ(par(0)->mode_restart_quota->box->itemText(4), "Azzera Origine");
-    EXPECT_EQ(par(0)->mode_end_quota->box->itemText(3), "Termina ciclo");
+    EXPECT_EQ(par_combo(0, "ComboBox_pos_profile_type")->itemText(0), "[0] Profilo \"S\"");
+    EXPECT_EQ(par_combo(0, "ComboBox_mode_restart_quota")->itemText(4), "Azzera Origine");
+    EXPECT_EQ(par_combo(0, "ComboBox_mode_end_quota")->itemText(3), "Termina ciclo");
     EXPECT_TRUE(link.take(4).empty()) << "refilled items send nothing";
 }
 
@@ -237,16 +239,17 @@ TEST_F(Kx2MdbPos, RoundingRule)
     for (int image : {0, 1}) {
         SCOPED_TRACE(image);
         page_create(&KX2node_mdb_pos_par, image, &area);
-        TKX2Frame_mdb_pos_par* f = par(image);
-        EXPECT_TRUE(f->pos_jerk->memo()->isEnabled());
-        EXPECT_FALSE(f->pos_time_smooth->memo()->isEnabled());
-        f->pos_jerk_time->box->setCurrentIndex(1);
-        EXPECT_FALSE(f->pos_jerk->memo()->isEnabled());
-        EXPECT_TRUE(f->pos_time_smooth->memo()->isEnabled());
-        EXPECT_EQ(static_cast<Upanel*>(f->pos_jerk->host())->captionColor(), 0x808080u);
-        f->pos_jerk_time->box->setCurrentIndex(0);
-        EXPECT_TRUE(f->pos_jerk->memo()->isEnabled());
-        EXPECT_FALSE(f->pos_time_smooth->memo()->isEnabled());
+        QLineEdit* jerk = memo_of(par(image), "FlowPanel_pos_jerk");
+        QLineEdit* time = memo_of(par(image), "FlowPanel_pos_time_smooth");
+        EXPECT_TRUE(jerk->isEnabled());
+        EXPECT_FALSE(time->isEnabled());
+        pick(rounding(image), 1);
+        EXPECT_FALSE(jerk->isEnabled());
+        EXPECT_TRUE(time->isEnabled());
+        EXPECT_EQ(named<Upanel>(par(image), "FlowPanel_pos_jerk")->captionColor(), 0x808080u);
+        pick(rounding(image), 0);
+        EXPECT_TRUE(jerk->isEnabled());
+        EXPECT_FALSE(time->isEnabled());
         page_destroy(&KX2node_mdb_pos_par, image);
     }
 }
@@ -269,13 +272,14 @@ TEST_F(Kx2MdbPos, EditsWriteAndRefuseOutOfRange)
         {"error time 9", &KX2node_mdb_pos_ctrl, [] { return error_time(0); }, "9", 1352, false, 0},
         {"error time 10001", &KX2node_mdb_pos_ctrl, [] { return error_time(0); }, "10001", 1352, false, 0},
         {"error time 10", &KX2node_mdb_pos_ctrl, [] { return error_time(0); }, "10", 1352, true, 0x0410},
-        {"time 0", &KX2node_mdb_pos_par, [] { return par(0)->pos_time_smooth->memo(); }, "0", 1786, false, 0},
-        {"time 65535", &KX2node_mdb_pos_par, [] { return par(0)->pos_time_smooth->memo(); }, "65535", 1786, true,
-         0x061E},
-        {"home offset", &KX2node_mdb_pos_par, [] { return par(0)->pos_home_offset->memo(); }, "-2147483648", 1752, true,
-         0x060D},
-        {"threshold", &KX2node_mdb_pos_par, [] { return par(0)->delta_pos_reached->memo(); }, "123456", 1776, true,
-         0x062D},
+        {"time 0", &KX2node_mdb_pos_par, [] { return memo_of(par(0), "FlowPanel_pos_time_smooth"); }, "0", 1786, false,
+         0},
+        {"time 65535", &KX2node_mdb_pos_par, [] { return memo_of(par(0), "FlowPanel_pos_time_smooth"); }, "65535", 1786,
+         true, 0x061E},
+        {"home offset", &KX2node_mdb_pos_par, [] { return memo_of(par(0), "FlowPanel_pos_home_offset"); },
+         "-2147483648", 1752, true, 0x060D},
+        {"threshold", &KX2node_mdb_pos_par, [] { return memo_of(par(0), "FlowPanel_delta_pos_reached"); }, "123456",
+         1776, true, 0x062D},
         {"input-x position", &KX2node_mdb_pos_tac, [] { return memo_of(tac(0), "FlowPanel_pos_tac"); }, "-5", 1748,
          true, 0x061F},
     };
@@ -343,11 +347,11 @@ TEST_F(Kx2MdbPos, RefreshOnlyUnderTheMaster)
         for (const _Page_Node* n : nodes)
             fb_tick(page_of(n, 0));
         EXPECT_EQ(kx2_image16(0, FLAGS), c.taken ? 0x801A : 0x0020) << "the whole word, bit 15 too";
-        EXPECT_EQ(par(0)->pos_jerk_time->box->currentIndex(), c.taken ? 1 : 0);
-        EXPECT_EQ(par(0)->CheckBox_limit_pos->isChecked(), c.taken);
+        EXPECT_EQ(rounding(0)->currentIndex(), c.taken ? 1 : 0);
+        EXPECT_EQ(par_check(0, "CheckBox_limit_pos")->isChecked(), c.taken);
         EXPECT_EQ(tac_enable(0)->isChecked(), c.taken);
         EXPECT_EQ(tac_label(0, "Panel_flgx_pos")->text(), c.taken ? "801Ah" : "0020h");
-        EXPECT_EQ(par(0)->pos_profile_type->box->currentIndex(), c.taken ? 1 : 0);
+        EXPECT_EQ(par_combo(0, "ComboBox_pos_profile_type")->currentIndex(), c.taken ? 1 : 0);
         EXPECT_EQ(get32(Qx.kx2.par[0].raw + 1344), c.taken ? 777u : 100u);
         EXPECT_EQ(error_max(0)->text(), c.taken ? "777" : "100");
         EXPECT_EQ(tac_label(0, "Panel_mdb_pos_mis_dat")->text(), c.image_read ? "-4321" : "0");
@@ -372,7 +376,7 @@ TEST_F(Kx2MdbPos, FileCopySendsNothing)
     }
     EXPECT_TRUE(tac_label(1, "Panel_mdb_pos_mis_dat")->text().isEmpty());
     EXPECT_TRUE(tac_enable(1)->isEnabled());
-    EXPECT_TRUE(par(1)->pos_profile_type->box->isEnabled());
+    EXPECT_TRUE(par_combo(1, "ComboBox_pos_profile_type")->isEnabled());
     type_enter(error_max(1), "4242");
     EXPECT_EQ(get32(Qx.kx2.par[1].raw + 1344), 4242u);
     EXPECT_TRUE(link.take().empty());

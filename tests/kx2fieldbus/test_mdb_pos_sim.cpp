@@ -9,13 +9,13 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QTabWidget>
 #include <algorithm>
 #include <mutex>
 
 #include "core/Bytes.h"
 #include "core/Globvar.h"
 #include "kx2fieldbus/Fbpage.h"
-#include "kx2/fieldbus/KX2Frm_mdb_pos_par.h"
 #include "kx2/fieldbus/KX2Frm_mdb_pos_tac.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2pages/Kx2simwindow.h"
@@ -73,11 +73,12 @@ TEST_F(Kx2MdbPosSim, OneEditPerPageReachesTheDrive)
     EXPECT_TRUE(pump_until([this] { return sim32(1344) == 4321; }));
 
     open_page(&KX2node_mdb_pos_par);
-    auto* p = shown<TKX2Frame_mdb_pos_par>(&KX2node_mdb_pos_par);
+    auto* p = shown<Descpage>(&KX2node_mdb_pos_par);
     ASSERT_TRUE(p && p->isVisible());
-    p->PageControl_modo_position->setCurrentIndex(1);
-    ASSERT_TRUE(p->mode_end_quota->box->isEnabled());
-    p->mode_end_quota->box->setCurrentIndex(3);
+    named<QTabWidget>(p, "PageControl_modo_position")->setCurrentIndex(1);
+    auto* end = named<QComboBox>(p, "ComboBox_mode_end_quota");
+    ASSERT_TRUE(end->isEnabled());
+    pick(end, 3);
     EXPECT_TRUE(pump_until([this] { return sim16(1796) == 3; }));
 
     open_page(&KX2node_mdb_pos_tac);
@@ -100,15 +101,16 @@ TEST_F(Kx2MdbPosSim, WhatTheMasterWritesShows)
     connect_window(0, 1);
     ASSERT_TRUE(pump_until([] { return Qx.kx2.app.edit_state == 0x01; }));
     open_page(&KX2node_mdb_pos_par);
-    auto* p = shown<TKX2Frame_mdb_pos_par>(&KX2node_mdb_pos_par);
+    auto* p = shown<Descpage>(&KX2node_mdb_pos_par);
     ASSERT_TRUE(p && p->isVisible());
+    auto* rounding = named<QComboBox>(p, "ComboBox_pos_jerk_time");
     // a master word with the time rounding and the limits on shows as such
-    EXPECT_TRUE(pump_until([this, p] {
+    EXPECT_TRUE(pump_until([this, p, rounding] {
         const std::uint16_t w = sim16(1780);
-        return (w & 0x000A) == 0x000A && p->pos_jerk_time->box->currentIndex() == 1 &&
-               p->CheckBox_limit_pos->isChecked();
+        return (w & 0x000A) == 0x000A && rounding->currentIndex() == 1 &&
+               named<QCheckBox>(p, "CheckBox_limit_pos")->isChecked();
     }));
-    EXPECT_FALSE(p->pos_jerk_time->box->isEnabled()) << "locked while the master controls the drive";
+    EXPECT_FALSE(rounding->isEnabled()) << "locked while the master controls the drive";
 
     open_page(&KX2node_mdb_pos_ctrl);
     QLineEdit* error_max = memo_of(shown<Descpage>(&KX2node_mdb_pos_ctrl), "FlowPanel_error_max");
@@ -178,13 +180,13 @@ void look(Kx2MdbPosSim& t, int line)
                 EXPECT_LE(f->page_size().width, 760) << file;
                 const QString lang = QString::number(SetDat.language);
                 expect_nothing_clipped(page, QString::fromUtf8(file) + " " + lang);
-                if (auto* p = dynamic_cast<TKX2Frame_mdb_pos_par*>(page)) {
-                    p->PageControl_modo_position->setCurrentIndex(1);
+                if (auto* tabs = named<QTabWidget>(page, "PageControl_modo_position")) {
+                    tabs->setCurrentIndex(1);
                     pump_until([] { return false; }, 50);
                     expect_nothing_clipped(page, QString::fromUtf8(file) + " second tab " + lang);
                     page->grab().save(QCoreApplication::applicationDirPath() + "/screenshots/" +
                                       QString::fromUtf8(file) + "_tab2_" + lang + ".png");
-                    p->PageControl_modo_position->setCurrentIndex(0);
+                    tabs->setCurrentIndex(0);
                 }
             });
 }

@@ -7,8 +7,8 @@
 
 #include "controls/Pagestyle.h"
 #include "core/Messaggi.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/pages/Kx2page.h"
 #include "model/Kx2iofunc.h"
 #include "model/Kx2rt.h"
 #include "platform/Uix.h"
@@ -195,7 +195,7 @@ TKX2Frame_mdb_ctrl::TKX2Frame_mdb_ctrl(int img) : Descpage(page_desc, img)
         KX2fb_add_value_row(GroupBox11, "Panel_control_word_str", "Panel_control_word_dat", &Panel_control_word_str);
     PageControl_rif_main_vel = new QTabWidget(GroupBox10);
     PageControl_rif_main_vel->setObjectName(QStringLiteral("PageControl_rif_main_vel"));
-    KX2fb_add_row(GroupBox10, PageControl_rif_main_vel);
+    KX2fb_add_widget_row(GroupBox10, PageControl_rif_main_vel);
     TabSheet_status_word = new QWidget;
     TabSheet_status_word->setObjectName(QStringLiteral("TabSheet_status_word"));
     new QVBoxLayout(TabSheet_status_word);

@@ -1,331 +1,209 @@
 // Modbus position parameters page.
 #include "kx2/fieldbus/KX2Frm_mdb_pos_par.h"
 
-#include <QSignalBlocker>
-#include <QVBoxLayout>
-#include <mutex>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
 
 #include "controls/Pagestyle.h"
-#include "controls/Utxgraph.h"
-#include "core/Utx.h"
-#include "kx2/fieldbus/KX2Frm_mdb_pos_ctrl.h"
-#include "link/Comx.h"
-#include "platform/Uix.h"
+#include "core/Globvar.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
+#include "platform/Ucontrols.h"
 
 namespace {
-
-constexpr std::size_t OFF_PROFILE = 1784, OFF_FLAGS = 1780, OFF_POS_FLAGS = 1782, OFF_JERK = 1744,
-                      OFF_TIME_SMOOTH = 1786, OFF_HOME_OFFSET = 1752, OFF_LIMIT_MAX = 1760, OFF_LIMIT_MIN = 1756,
-                      OFF_RESTART = 1794, OFF_END = 1796, OFF_DELTA_REACHED = 1776;
+constexpr std::uint16_t OFF_FLAGS = 1780, OFF_POS_FLAGS = 1782;
 // Bits of the positioner input word that this page sets.
-constexpr unsigned BIT_LIMITS = 1, BIT_TORQUE_LIMIT = 2, BIT_ROUNDING_TIME = 3;
-
-// Each 32-bit value by its low register, then its high word.
-_Obj_Item obj_list[16] = {
-    KX2page_item(OFF_PROFILE),       KX2page_item(OFF_FLAGS),
-    KX2page_item(OFF_POS_FLAGS),     KX2page_item(OFF_JERK),
-    KX2page_item(OFF_JERK + 2),      KX2page_item(OFF_TIME_SMOOTH),
-    KX2page_item(OFF_HOME_OFFSET),   KX2page_item(OFF_HOME_OFFSET + 2),
-    KX2page_item(OFF_LIMIT_MAX),     KX2page_item(OFF_LIMIT_MAX + 2),
-    KX2page_item(OFF_LIMIT_MIN),     KX2page_item(OFF_LIMIT_MIN + 2),
-    KX2page_item(OFF_RESTART),       KX2page_item(OFF_END),
-    KX2page_item(OFF_DELTA_REACHED), KX2page_item(OFF_DELTA_REACHED + 2),
-};
-
-Msg3 txt_title = {"Parametri Posizione", "Position Parameters", "Param\u00e8tres Position"};
-Msg3 txt_limits_box = {"Limiti posizione", "Position limits", "Limites de position"};
-Msg3 txt_tab_pos = {"Par. Posizione", "Position Par.", "Par. Position"};
-Msg3 txt_tab_quote = {"Par. Quote", "Positions Set.", "Conf. Positions"};
-Msg3 txt_rounding = {"Modo arrotondamento", "Mode rounding", "Mode d'arrondi"};
-Msg3 txt_limits = {"Abilita limiti pos.", "Enable limits pos.", "Activer limites pos."};
-Msg3 txt_torque = {"Abilita Pos-limite coppia", "Enable Pos-Torque limit", "Activer Pos-Limite de couple"};
-
-Msg3 items_profile[2] = {
-    {"[0] Profilo \"S\"", "[0] Profile \"S\"", "[0] Profil \"S\""},
-    {"[1] Profilo Trap.", "[1] Profile Trap.", "[1] Profil Trap."},
-};
-Msg3 items_rounding[2] = {
-    {"Jerk", "Jerk", "Jerk"},
-    {"Tempo", "Time", "Temps"},
-};
-Msg3 items_restart[5] = {
-    {"Nessuna azione", "No action", "Pas d'action"},
-    {"Aspetta Ricerca Origine", "Wait Home Position", "Attendre Posit. Initiale"},
-    {"Quota Corrente", "Current Position", "Position. Courant"},
-    {"Quota Sucessiva", "Next Position", "Position Succ\u00e9ssif"},
-    {"Azzera Origine", "Reset Home Position", "Remettre Posit. Initiale"},
-};
-Msg3 items_end[4] = {
-    {"Stop immediato", "Stop immediately", "Arr\u00eatez imm\u00e9diate"},
-    {"Decelerazione quota", "Position deceleration", "Position d\u00e9c\u00e9l\u00e9ration"},
-    {"Termina quota", "Ending position", "Position de fin"},
-    {"Termina ciclo", "Ending cycle", "Cycle sans fin"},
-};
-
+constexpr std::uint8_t BIT_LIMITS = 1, BIT_TORQUE_LIMIT = 2, BIT_ROUNDING_TIME = 3;
 constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0;
 
-std::vector<Kx2fb_edit*> editors(TKX2Frame_mdb_pos_par* f)
+const char* const title[3] = {"Parametri Posizione", "Position Parameters", "Param\u00e8tres Position"};
+const char* const txt_tab_pos[3] = {"Par. Posizione", "Position Par.", "Par. Position"};
+const char* const txt_tab_quote[3] = {"Par. Quote", "Positions Set.", "Conf. Positions"};
+// The rounding and position-setting boxes keep their Italian titles in every language.
+const char* const txt_rounding_box[3] = {"Arrotondamento", "Arrotondamento", "Arrotondamento"};
+const char* const txt_setting_box[3] = {"Impostazione Quote", "Impostazione Quote", "Impostazione Quote"};
+const char* const txt_limits_box[3] = {"Limiti posizione", "Position limits", "Limites de position"};
+const char* const txt_rounding[3] = {"Modo arrotondamento", "Mode rounding", "Mode d'arrondi"};
+const char* const txt_limits[3] = {"Abilita limiti pos.", "Enable limits pos.", "Activer limites pos."};
+const char* const txt_torque[3] = {"Abilita Pos-limite coppia", "Enable Pos-Torque limit",
+                                   "Activer Pos-Limite de couple"};
+
+const char* const items_profile[2 * 3] = {
+    "[0] Profilo \"S\"", "[0] Profile \"S\"", "[0] Profil \"S\"",
+    "[1] Profilo Trap.", "[1] Profile Trap.", "[1] Profil Trap.",
+};
+const char* const items_rounding[2 * 3] = {"Jerk", "Jerk", "Jerk", "Tempo", "Time", "Temps"};
+const char* const items_restart[5 * 3] = {
+    "Nessuna azione",          "No action",           "Pas d'action",
+    "Aspetta Ricerca Origine", "Wait Home Position",  "Attendre Posit. Initiale",
+    "Quota Corrente",          "Current Position",    "Position. Courant",
+    "Quota Sucessiva",         "Next Position",       "Position Succ\u00e9ssif",
+    "Azzera Origine",          "Reset Home Position", "Remettre Posit. Initiale",
+};
+const char* const items_end[4 * 3] = {
+    "Stop immediato",      "Stop immediately",      "Arr\u00eatez imm\u00e9diate",
+    "Decelerazione quota", "Position deceleration", "Position d\u00e9c\u00e9l\u00e9ration",
+    "Termina quota",       "Ending position",       "Position de fin",
+    "Termina ciclo",       "Ending cycle",          "Cycle sans fin",
+};
+
+// Each 32-bit value is polled as its two registers, the low word first.
+constexpr Pagerow pair(Pagerow r)
 {
-    return {f->pos_jerk,      f->pos_time_smooth, f->pos_home_offset,
-            f->pos_limit_max, f->pos_limit_min,   f->delta_pos_reached};
+    r.flags |= ROW_REG_PAIR;
+    return r;
+}
+// The rounding mode is bit 3 of the shared word, captioned with its index; a poll takes
+// the drive's whole word.
+constexpr Pagerow rounding_row()
+{
+    return KX2fb_combo_text_row("Panel_rounding_mode", "ComboBox_pos_jerk_time", OFF_FLAGS, Valtype::U16, 110,
+                                items_rounding, 2, txt_rounding, ROW_BIT | ROW_WHOLE, BIT_ROUNDING_TIME);
+}
+constexpr Pagerow flag_row(const char* host, const char* box, const char* on_off, const char* hex, std::uint8_t bit,
+                           const char* const* text)
+{
+    Pagerow r = KX2fb_flag_row(host, box, on_off, hex, OFF_FLAGS, Valtype::U16, bit, text);
+    r.width = 60;
+    return r;
 }
 
-std::vector<Kx2fb_combo*> choosers(TKX2Frame_mdb_pos_par* f)
+constexpr Pagerow rows[] = {
+    {.kind = Rowkind::Sheet, .host = "TabSheet_par_pos", .ctl = "PageControl_modo_position", .text = txt_tab_pos},
+    /* 1 */
+    KX2fb_combo_row("Panel_pos_profile_type", "ComboBox_pos_profile_type", 1784, Valtype::U16, 190, items_profile, 2),
+    {.kind = Rowkind::Group, .host = "GroupBox_rounding", .text = txt_rounding_box},
+    /* 3 */ rounding_row(),
+    /* 4 */ pair(KX2fb_edit_row("FlowPanel_pos_jerk", 1744, Valtype::U32, 0, 1, MAX32, 110)),
+    /* 5 */ KX2fb_edit_row("FlowPanel_pos_time_smooth", 1786, Valtype::U16, 0, 1, 65535, 0),
+    {.kind = Rowkind::End},
+    pair(KX2fb_edit_row("FlowPanel_pos_home_offset", 1752, Valtype::I32, 0, MIN32, MAX32, 0)),
+    /* 8 */
+    flag_row("Panel_pos_torque_limit_row", "CheckBox_pos_torque_limit", "Panel_pos_torque_limit",
+             "Panel_par_pos_flg_dat_enable_torque_limit", BIT_TORQUE_LIMIT, txt_torque),
+    {.kind = Rowkind::Group, .host = "GroupBox_limiti_pos", .text = txt_limits_box},
+    pair(KX2fb_edit_row("FlowPanel_pos_limit_max", 1760, Valtype::I32, 0, MIN32, MAX32, 0)),
+    pair(KX2fb_edit_row("FlowPanel_pos_limit_min", 1756, Valtype::I32, 0, MIN32, MAX32, 0)),
+    /* 12 */
+    flag_row("Panel_limit_pos_row", "CheckBox_limit_pos", "Panel_enable_limit_pos_on_off",
+             "Panel_par_pos_flg_dat_enable_limit_pos", BIT_LIMITS, txt_limits),
+    {.kind = Rowkind::End},
+    {.kind = Rowkind::End},
+    {.kind = Rowkind::Sheet, .host = "TabSheet_par_quote", .text = txt_tab_quote},
+    {.kind = Rowkind::Group, .host = "GroupBox_quote_setting", .text = txt_setting_box},
+    /* 17 */
+    KX2fb_combo_row("Panel_mode_restart_quota", "ComboBox_mode_restart_quota", 1794, Valtype::U16, 220, items_restart,
+                    5),
+    /* 18 */ KX2fb_combo_row("Panel_mode_end_quota", "ComboBox_mode_end_quota", 1796, Valtype::U16, 220, items_end, 4),
+    pair(KX2fb_edit_row("FlowPanel_delta_pos_reached", 1776, Valtype::U32, 0, 1, MAX32, 120)),
+    {.kind = Rowkind::End},
+    {.kind = Rowkind::End},
+    // The positioner's own flag word is read with this page's registers, for the
+    // positioner page; nothing of it is shown here, nor taken into the image.
+    /* 22 */ {.kind = Rowkind::Text, .host = "Panel_pos_flags_read", .offset = OFF_POS_FLAGS},
+};
+constexpr int ROW_PROFILE = 1, ROW_ROUNDING = 3, ROW_JERK = 4, ROW_TIME = 5, ROW_TORQUE = 8, ROW_LIMITS = 12,
+              ROW_RESTART = 17, ROW_END = 18, ROW_POS_FLAGS = 22;
+// The drive's Modbus map order (the shared word is read through the rounding row).
+constexpr std::uint16_t poll[] = {1784, OFF_FLAGS, OFF_POS_FLAGS, 1744, 1786, 1752, 1760, 1756, 1794, 1796, 1776};
+constexpr Pagedesc make_desc()
 {
-    return {f->pos_profile_type, f->pos_jerk_time, f->mode_restart_quota, f->mode_end_quota};
+    Pagedesc d = KX2fb_page("TKX2Frame_mdb_pos_par", "GroupBox_pos_par", title, 640, 600, rows, pagedesc_count(rows),
+                            &KX2fb_mdb_bus);
+    d.poll = poll;
+    d.poll_count = sizeof poll / sizeof poll[0];
+    return d;
 }
+constexpr Pagedesc par_desc = make_desc();
 
-QLabel* hex_panel(Upanel* row, const char* name)
-{
-    QLabel* l = pagestyle_value_panel(row, name, 60);
-    row->addRight(l);
-    return l;
-}
+// The word's hex panel beside the rounding combo follows its picks, the check boxes'
+// clicks and polls; jerk rounds the profile while bit 3 is clear, the smoothing time
+// while it is set, the other edit greyed out.
+class Pos_par_page : public Descpage {
+public:
+    explicit Pos_par_page(int image) : Descpage(par_desc, image)
+    {
+        for (const char* sheet : {"TabSheet_par_pos", "TabSheet_par_quote"})
+            static_cast<QBoxLayout*>(host(sheet)->layout())->addStretch(1);
+        // The tab pages take the page's height (their rows would be squeezed otherwise).
+        tabs_ = findChild<QTabWidget*>(QStringLiteral("PageControl_modo_position"));
+        static_cast<QBoxLayout*>(title_group()->layout())->setStretchFactor(tabs_, 10);
+        auto* rounding = static_cast<Parcombo*>(control(ROW_ROUNDING));
+        auto* caption = static_cast<Upanel*>(host("Panel_rounding_mode"));
+        flags_hex_ = pagestyle_value_panel(caption, "Panel_flgx_pos_jerk_time", 60);
+        caption->addRight(flags_hex_);
+        // A value without an item shows dashes instead of a blank box.
+        for (int row : {ROW_PROFILE, ROW_ROUNDING, ROW_RESTART, ROW_END})
+            static_cast<Parcombo*>(control(row))->box->setPlaceholderText(QString::fromLatin1(KX2FB_DASH5));
+        // Connected after the page's own handlers: the word is stored by then.
+        connect(rounding->box, qOverload<int>(&QComboBox::activated), this, [this] {
+            if (!filling())
+                show_word();
+        });
+        for (int row : {ROW_TORQUE, ROW_LIMITS})
+            connect(static_cast<Parcheck*>(control(row))->box, &QCheckBox::clicked, this, [this] {
+                if (!filling())
+                    show_word();
+            });
+        kx2style_fit(this, panel());
+    }
 
-// A row with a check box, its on/off panel and the word's hex panel.
-QCheckBox* check_row(TKX2Frame_mdb_pos_par* f, QWidget* into, const char* row_name, const char* box_name,
-                     const char* panel_name, const char* hex_name, QLabel** panel, QLabel** hex)
-{
-    Upanel* row = f->add_host(into, row_name);
-    *hex = hex_panel(row, hex_name);
-    *panel = pagestyle_value_panel(row, panel_name, 50);
-    row->addRight(*panel);
-    auto* box = new QCheckBox(row);
-    box->setObjectName(QString::fromUtf8(box_name));
-    row->addRight(box);
-    return box;
-}
-
-}  // namespace
-
-TKX2Frame_mdb_pos_par::TKX2Frame_mdb_pos_par(int img) : TKX2Frame_fbus(img, 640, 600, "GroupBox_pos_par")
-{
-    setObjectName(QStringLiteral("TKX2Frame_mdb_pos_par"));
-    GroupBox_pos_par = group;
-    PageControl_modo_position = new QTabWidget(group);
-    PageControl_modo_position->setObjectName(QStringLiteral("PageControl_modo_position"));
-    KX2fb_add_row(group, PageControl_modo_position);
-    TabSheet_par_pos = KX2fb_add_tab(PageControl_modo_position, "TabSheet_par_pos");
-    TabSheet_par_quote = KX2fb_add_tab(PageControl_modo_position, "TabSheet_par_quote");
-
-    pos_profile_type = add_combo(TabSheet_par_pos, "Panel_pos_profile_type", "ComboBox_pos_profile_type", OFF_PROFILE,
-                                 -1, items_profile, 2, 190);
-    GroupBox_rounding = add_box(TabSheet_par_pos, "GroupBox_rounding");
-    GroupBox_rounding->setTitle(QStringLiteral("Arrotondamento"));
-    pos_jerk_time = add_combo(GroupBox_rounding, "Panel_rounding_mode", "ComboBox_pos_jerk_time", OFF_FLAGS,
-                              int(BIT_ROUNDING_TIME), items_rounding, 2, 110);
-    Panel_flgx_pos_jerk_time = hex_panel(pos_jerk_time->panel, "Panel_flgx_pos_jerk_time");
-    pos_jerk = add_fedit<std::uint32_t>(GroupBox_rounding, "FlowPanel_pos_jerk", OFF_JERK, 0, 1, MAX32, 110);
-    pos_time_smooth =
-        add_fedit<std::uint16_t>(GroupBox_rounding, "FlowPanel_pos_time_smooth", OFF_TIME_SMOOTH, 0, 1, 65535, 0);
-    pos_home_offset =
-        add_fedit<std::int32_t>(TabSheet_par_pos, "FlowPanel_pos_home_offset", OFF_HOME_OFFSET, 0, MIN32, MAX32, 0);
-    CheckBox_pos_torque_limit =
-        check_row(this, TabSheet_par_pos, "Panel_pos_torque_limit_row", "CheckBox_pos_torque_limit",
-                  "Panel_pos_torque_limit", "Panel_par_pos_flg_dat_enable_torque_limit", &Panel_pos_torque_limit,
-                  &Panel_par_pos_flg_dat_enable_torque_limit);
-    GroupBox_limiti_pos = add_box(TabSheet_par_pos, "GroupBox_limiti_pos");
-    pos_limit_max =
-        add_fedit<std::int32_t>(GroupBox_limiti_pos, "FlowPanel_pos_limit_max", OFF_LIMIT_MAX, 0, MIN32, MAX32, 0);
-    pos_limit_min =
-        add_fedit<std::int32_t>(GroupBox_limiti_pos, "FlowPanel_pos_limit_min", OFF_LIMIT_MIN, 0, MIN32, MAX32, 0);
-    CheckBox_limit_pos = check_row(this, GroupBox_limiti_pos, "Panel_limit_pos_row", "CheckBox_limit_pos",
-                                   "Panel_enable_limit_pos_on_off", "Panel_par_pos_flg_dat_enable_limit_pos",
-                                   &Panel_enable_limit_pos_on_off, &Panel_par_pos_flg_dat_enable_limit_pos);
-
-    GroupBox_quote_setting = add_box(TabSheet_par_quote, "GroupBox_quote_setting");
-    GroupBox_quote_setting->setTitle(QStringLiteral("Impostazione Quote"));
-    mode_restart_quota = add_combo(GroupBox_quote_setting, "Panel_mode_restart_quota", "ComboBox_mode_restart_quota",
-                                   OFF_RESTART, -1, items_restart, 5, 220);
-    mode_end_quota = add_combo(GroupBox_quote_setting, "Panel_mode_end_quota", "ComboBox_mode_end_quota", OFF_END, -1,
-                               items_end, 4, 220);
-    delta_pos_reached = add_fedit<std::uint32_t>(GroupBox_quote_setting, "FlowPanel_delta_pos_reached",
-                                                 OFF_DELTA_REACHED, 0, 1, MAX32, 120);
-    for (QWidget* sheet : {TabSheet_par_pos, TabSheet_par_quote})
-        static_cast<QVBoxLayout*>(sheet->layout())->addStretch(1);
-    // A value without an item shows dashes instead of a blank box.
-    for (Kx2fb_combo* c : choosers(this))
-        c->box->setPlaceholderText(QString::fromLatin1(KX2FB_DASH5));
-
-    auto on_change = [this](Kx2fb_combo* c, void (TKX2Frame_mdb_pos_par::*handler)()) {
-        connect(c->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                [this, handler](int) { (this->*handler)(); });
-    };
-    on_change(pos_profile_type, &TKX2Frame_mdb_pos_par::ComboBox_pos_profile_typeChange);
-    on_change(pos_jerk_time, &TKX2Frame_mdb_pos_par::ComboBox_pos_jerk_timeChange);
-    on_change(mode_restart_quota, &TKX2Frame_mdb_pos_par::ComboBox_mode_restart_quotaChange);
-    on_change(mode_end_quota, &TKX2Frame_mdb_pos_par::ComboBox_mode_end_quotaChange);
-    connect(CheckBox_limit_pos, &QCheckBox::clicked, this, [this] { CheckBox_limit_posClick(); });
-    connect(CheckBox_pos_torque_limit, &QCheckBox::clicked, this, [this] { CheckBox_pos_torque_limitClick(); });
-    connect(PageControl_modo_position, &QTabWidget::currentChanged, this, [this](int i) {
-        if (i == 0)
-            TabSheet_par_posShow();
-        else
-            TabSheet_par_quoteShow();
-    });
-    finish_layout();
-    // The tab pages take the page's height (their rows would be squeezed otherwise).
-    static_cast<QBoxLayout*>(group->layout())->setStretchFactor(PageControl_modo_position, 10);
-    fit_height();
-}
-
-void TKX2Frame_mdb_pos_par::show_flags()
-{
-    const std::uint16_t w = KX2fb_word(image, OFF_FLAGS);
-    const QSignalBlocker b1(CheckBox_limit_pos), b2(CheckBox_pos_torque_limit);
-    utx_set_on_off(CheckBox_limit_pos, Panel_enable_limit_pos_on_off, (w >> BIT_LIMITS) & 1u);
-    utx_set_on_off(CheckBox_pos_torque_limit, Panel_pos_torque_limit, (w >> BIT_TORQUE_LIMIT) & 1u);
-    const QString hex = KX2page_hex_word(w);
-    for (QLabel* l :
-         {Panel_flgx_pos_jerk_time, Panel_par_pos_flg_dat_enable_limit_pos, Panel_par_pos_flg_dat_enable_torque_limit})
-        ui_set_caption(l, hex);
-}
-
-// Jerk rounds the profile while bit 3 is clear, the smoothing time while it is set;
-// the other edit is greyed out.
-void TKX2Frame_mdb_pos_par::rounding_rule()
-{
-    const bool by_time = (KX2fb_word(image, OFF_FLAGS) >> BIT_ROUNDING_TIME) & 1u;
-    Kx2fb_edit* on = by_time ? pos_time_smooth : pos_jerk;
-    Kx2fb_edit* off = by_time ? pos_jerk : pos_time_smooth;
-    off->set_active(false);
-    on->set_active(true);
-    if (image == 0)
-        on->set_state_color(Qx.kx2.app.edit_state);
-}
-
-void TKX2Frame_mdb_pos_par::check_click(QCheckBox* box, QLabel* on_off, unsigned bit)
-{
-    if (filling() || !box->isEnabled())
-        return;
-    const bool on = utx_check_on_off(box, on_off) != 0;
-    KX2mdb_pos_set_flag(image, bit, on);
-    show_flags();
-}
-
-void TKX2Frame_mdb_pos_par::CheckBox_limit_posClick()
-{
-    check_click(CheckBox_limit_pos, Panel_enable_limit_pos_on_off, BIT_LIMITS);
-}
-
-void TKX2Frame_mdb_pos_par::CheckBox_pos_torque_limitClick()
-{
-    check_click(CheckBox_pos_torque_limit, Panel_pos_torque_limit, BIT_TORQUE_LIMIT);
-}
-
-void TKX2Frame_mdb_pos_par::ComboBox_pos_profile_typeChange()
-{
-    if (!filling())
-        pos_profile_type->store();
-}
-
-void TKX2Frame_mdb_pos_par::ComboBox_pos_jerk_timeChange()
-{
-    if (filling() || !pos_jerk_time->store())
-        return;
-    Filling guard(this);
-    show_flags();
-    rounding_rule();
-}
-
-void TKX2Frame_mdb_pos_par::ComboBox_mode_restart_quotaChange()
-{
-    if (!filling())
-        mode_restart_quota->store();
-}
-
-void TKX2Frame_mdb_pos_par::ComboBox_mode_end_quotaChange()
-{
-    if (!filling())
-        mode_end_quota->store();
-}
-
-void TKX2Frame_mdb_pos_par::TabSheet_par_posShow()
-{
-    for (Kx2fb_edit* e : {pos_jerk, pos_time_smooth, pos_home_offset, pos_limit_max, pos_limit_min})
-        e->show_value();
-}
-
-void TKX2Frame_mdb_pos_par::TabSheet_par_quoteShow() { delta_pos_reached->show_value(); }
-
-void TKX2Frame_mdb_pos_par::show_values()
-{
-    Filling guard(this);
-    for (Kx2fb_combo* c : choosers(this))
-        c->select();
-    for (Kx2fb_edit* e : editors(this))
-        e->show_value();
-    rounding_rule();
-    show_flags();
-    if (image == 0 && KX2fb_mdb_bus(0))
-        KX2page_resolve(obj_list, 16);
-    start_timer(KX2PAGE_TIMER_MS);
-    fit_height();
-}
-
-void TKX2Frame_mdb_pos_par::set_texts()
-{
-    Filling guard(this);
-    GroupBox_pos_par->setTitle(msg3(txt_title));
-    GroupBox_limiti_pos->setTitle(msg3(txt_limits_box));
-    PageControl_modo_position->setTabText(0, msg3(txt_tab_pos));
-    PageControl_modo_position->setTabText(1, msg3(txt_tab_quote));
-    PageControl_modo_position->setCurrentIndex(0);
-    for (Kx2fb_combo* c : choosers(this))
-        c->fill();
-    // The page may outlive its fieldbus (the drive changed it): no registers to name then.
-    if (!KX2fb_mdb_bus(image))
-        return;
-    pos_profile_type->label(image);
-    mode_restart_quota->label(image);
-    mode_end_quota->label(image);
-    pos_jerk_time->label_text(image, txt_rounding);
-    std::uint8_t* flags = KX2page_image(image).raw + OFF_FLAGS;
-    utxgraph_set_par_index_text(flags, CheckBox_limit_pos, msg3(txt_limits).toUtf8().constData(), nullptr, image);
-    utxgraph_set_par_index_text(flags, CheckBox_pos_torque_limit, msg3(txt_torque).toUtf8().constData(), nullptr,
-                                image);
-    for (Kx2fb_edit* e : editors(this))
-        e->set_caption_par(image);
-}
-
-void TKX2Frame_mdb_pos_par::set_edit_state(std::uint8_t)
-{
-    if (image != 0 || !KX2fb_mdb_bus(0))
-        return;
-    const std::uint8_t e = Qx.kx2.app.edit_state;
-    for (Kx2fb_edit* ed : editors(this))
-        ed->set_state_color(e);
-    for (Kx2fb_combo* c : choosers(this))
-        c->set_state(e);
-    std::uint8_t* flags = KX2page_image(0).raw + OFF_FLAGS;
-    utxgraph_set_par_state_label(flags, CheckBox_limit_pos, Panel_enable_limit_pos_on_off, e);
-    utxgraph_set_par_state_label(flags, CheckBox_pos_torque_limit, Panel_pos_torque_limit, e);
-    rounding_rule();
-}
-
-void TKX2Frame_mdb_pos_par::tick()
-{
-    if (image != 0 || !KX2fb_mdb_bus(0))
-        return;
-    if (KX2page_refresh_allowed()) {
-        std::lock_guard<std::mutex> g(kx2::L().data_lock);
-        Filling guard(this);
-        for (Kx2fb_edit* e : editors(this))
-            e->update_from_drive();
-        pos_profile_type->take_polled();
-        mode_restart_quota->take_polled();
-        mode_end_quota->take_polled();
-        // The word shared with the positioner and input-x pages is taken whole: a later
-        // write of this page's bits carries what the drive has in the others. Shown again
-        // too when one of those pages took it first.
-        const bool shown = Panel_flgx_pos_jerk_time->text() == KX2page_hex_word(KX2fb_word(0, OFF_FLAGS));
-        if (take_shared(OFF_FLAGS) || !shown) {
-            pos_jerk_time->select();
-            rounding_rule();
-            show_flags();
+protected:
+    void on_show() override
+    {
+        control(ROW_POS_FLAGS)->host()->hide();
+        show_word();
+    }
+    void on_texts() override { tabs_->setCurrentIndex(0); }
+    void on_edit_state(std::uint8_t) override { rounding_rule(); }
+    void on_tick() override
+    {
+        if (!bus_active() || !page_refresh_allowed(KX2))
+            return;
+        // Taken whole by the rounding row, or by another page of the word first.
+        if (flags_hex_->text() != word_text()) {
+            Filling guard(this);
+            for (int row : {ROW_ROUNDING, ROW_TORQUE, ROW_LIMITS})
+                control(row)->show_value();
+            show_word();
         }
     }
-    KX2fb_poll(obj_list, 16, last_request, KX2FB_SPACING);
-}
 
-Vpage* KX2mdb_pos_par_make(const _Page_Node*, int image) { return new TKX2Frame_mdb_pos_par(image); }
+private:
+    QString word_text() const
+    {
+        return parctl_hex(parctl_read(control(ROW_ROUNDING)->field(), Valtype::U16), Valtype::U16);
+    }
+    void show_word()
+    {
+        flags_hex_->setText(word_text());
+        rounding_rule();
+    }
+    void rounding_rule()
+    {
+        const bool by_time = (parctl_read(control(ROW_ROUNDING)->field(), Valtype::U16) >> BIT_ROUNDING_TIME) & 1;
+        MemoUpDwx<std::uint32_t>* jerk = edit<std::uint32_t>(ROW_JERK);
+        MemoUpDwx<std::uint16_t>* time = edit<std::uint16_t>(ROW_TIME);
+        if (by_time) {
+            jerk->disable();
+            time->enable();
+            if (image() == 0)
+                time->set_state_color(Qx.kx2.app.edit_state);
+        } else {
+            time->disable();
+            jerk->enable();
+            if (image() == 0)
+                jerk->set_state_color(Qx.kx2.app.edit_state);
+        }
+    }
+
+    QTabWidget* tabs_ = nullptr;
+    QLabel* flags_hex_ = nullptr;
+};
+}  // namespace
+
+Vpage* KX2mdb_pos_par_make(const _Page_Node*, int image) { return new Pos_par_page(image); }

@@ -74,39 +74,10 @@ void TKX2Frame_fbus::add_input_live_rows(QWidget* box, QLabel*& initial, Upanel*
     inputs = add_value(group, "Panel_digital_inputs_str", "Panel_digital_inputs_dat", &inputs_str);
 }
 
-bool KX2fb_coe_bus(int image)
-{
-    const std::uint16_t t = KX2page_bus_type(image);
-    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
-}
-
-bool KX2fb_mdb_bus(int image)
-{
-    const std::uint16_t t = KX2page_bus_type(image);
-    return t == KX2_BUS_NONE || t == KX2_BUS_MODBUS;
-}
-
 void KX2fb_add_row(QWidget* into, QWidget* row)
 {
     if (auto* rows = qobject_cast<QBoxLayout*>(into->layout()))
         rows->addWidget(row);
-}
-
-void KX2fb_add_word_columns(QWidget* group, QGroupBox*& control, QGroupBox*& status)
-{
-    auto* panel = new QWidget(group);
-    panel->setObjectName(QStringLiteral("Panel47"));
-    auto* cols = new QHBoxLayout(panel);
-    cols->setContentsMargins(0, 0, 0, 0);
-    KX2fb_add_row(group, panel);
-    control = new QGroupBox(QStringLiteral("Control Word"), panel);
-    control->setObjectName(QStringLiteral("GroupBox11"));
-    new QVBoxLayout(control);
-    cols->addWidget(control);
-    status = new QGroupBox(QStringLiteral("Status Word"), panel);
-    status->setObjectName(QStringLiteral("GroupBox10"));
-    new QVBoxLayout(status);
-    cols->addWidget(status);
 }
 
 QWidget* KX2fb_add_tab(QTabWidget* pages, const char* name)
@@ -153,15 +124,6 @@ void KX2fb_show_input_measures(bool all, QLabel* initial, QLabel* final_pos, QLa
             utxgraph_update_value_text(x.v, x.l, x.panel, x.width);
         }
     }
-}
-
-Uimage* KX2fb_add_bit_image(QWidget* into, const char* name, int min_width)
-{
-    auto* img = new Uimage(into);
-    img->setObjectName(QString::fromUtf8(name));
-    img->setMinimumSize(min_width, UTXGRAPH_WORD_BITS_HEIGHT);
-    KX2fb_add_row(into, img);
-    return img;
 }
 
 // ---- combo -------------------------------------------------------------------------------

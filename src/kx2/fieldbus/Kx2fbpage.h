@@ -26,7 +26,6 @@ class QTabWidget;
 class Uimage;
 
 constexpr std::uint32_t KX2FB_SPACING_SLOW = 100;
-inline const char* const KX2FB_DASH4 = "----";
 
 // A numeric edit of a fieldbus page: MemoUpDwx of the field's type (unsigned char,
 // short, unsigned short, 32-bit signed or unsigned), bound to its image field.
@@ -201,9 +200,6 @@ public:
 // The row layout of a container made by TKX2Frame_fbus (group box or page).
 void KX2fb_add_row(QWidget* into, QWidget* row);
 
-// The control-word and status-word group boxes side by side in one row of `group`
-// (the row "Panel47", the boxes "GroupBox11" and "GroupBox10").
-void KX2fb_add_word_columns(QWidget* group, QGroupBox*& control, QGroupBox*& status);
 // A tab sheet with a row layout, its caption set later with the page's texts.
 QWidget* KX2fb_add_tab(QTabWidget* pages, const char* name);
 // A sunken panel at the right of a caption panel, showing a word (hexadecimal).
@@ -211,8 +207,6 @@ QLabel* KX2fb_add_word_panel(Upanel* host, const char* name, int min_width = 60)
 // The measured positions and ADC values of the input pages: all shown (and taken as
 // seen), or only those that changed since (call under the link's data lock).
 void KX2fb_show_input_measures(bool all, QLabel* initial, QLabel* final_pos, QLabel* delta, QLabel* const (&adc)[3]);
-// A word drawn bit by bit, as a row of `into`.
-Uimage* KX2fb_add_bit_image(QWidget* into, const char* name, int min_width);
 
 // Queues the page's list read when more than `spacing` ms passed since the last
 // accepted read (unsigned 32-bit difference), with the dictionary class of its first

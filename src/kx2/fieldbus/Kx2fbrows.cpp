@@ -2,6 +2,7 @@
 #include "kx2/fieldbus/Kx2fbrows.h"
 
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -10,6 +11,9 @@
 #include <mutex>
 
 #include "controls/Pagestyle.h"
+#include "controls/Utxgraph.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uimage.h"
@@ -24,6 +28,18 @@ std::uint16_t status_record_word(std::size_t at)
     return v;
 }
 }  // namespace
+
+bool KX2fb_coe_bus(int image)
+{
+    const std::uint16_t t = KX2page_bus_type(image);
+    return t == KX2_BUS_CANOPEN || t == KX2_BUS_ETHERCAT;
+}
+
+bool KX2fb_mdb_bus(int image)
+{
+    const std::uint16_t t = KX2page_bus_type(image);
+    return t == KX2_BUS_NONE || t == KX2_BUS_MODBUS;
+}
 
 bool KX2fb_live() { return kx2::L().link_state.load() == 2 && (kx2::L().flags.load() & LNK_CONNECTED); }
 std::uint16_t KX2fb_status_word() { return status_record_word(8); }
@@ -91,6 +107,32 @@ QLabel* KX2fb_add_state_rows(QGroupBox* group, Uimage*& diagram, Upanel*& state_
     ui_set_caption(control_word->parentWidget(), QStringLiteral("Control Word[Hex]"));
     ui_set_caption(status_word->parentWidget(), QStringLiteral("Status Word[Hex]"));
     return state;
+}
+
+void KX2fb_add_word_columns(QWidget* group, QGroupBox*& control, QGroupBox*& status)
+{
+    auto* panel = new QWidget(group);
+    panel->setObjectName(QStringLiteral("Panel47"));
+    auto* cols = new QHBoxLayout(panel);
+    cols->setContentsMargins(0, 0, 0, 0);
+    KX2fb_add_widget_row(group, panel);
+    control = new QGroupBox(QStringLiteral("Control Word"), panel);
+    control->setObjectName(QStringLiteral("GroupBox11"));
+    new QVBoxLayout(control);
+    cols->addWidget(control);
+    status = new QGroupBox(QStringLiteral("Status Word"), panel);
+    status->setObjectName(QStringLiteral("GroupBox10"));
+    new QVBoxLayout(status);
+    cols->addWidget(status);
+}
+
+Uimage* KX2fb_add_bit_image(QWidget* into, const char* name, int min_width)
+{
+    auto* img = new Uimage(into);
+    img->setObjectName(QString::fromUtf8(name));
+    img->setMinimumSize(min_width, UTXGRAPH_WORD_BITS_HEIGHT);
+    KX2fb_add_widget_row(into, img);
+    return img;
 }
 
 QTabWidget* KX2fb_value_sheets(QWidget* page, const char* name)

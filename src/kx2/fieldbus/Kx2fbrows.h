@@ -14,6 +14,7 @@ class Upanel;
 // place of a value of the drive.
 constexpr std::uint32_t KX2FB_SPACING = 50;
 inline const char* const KX2FB_DASH5 = "-----";
+inline const char* const KX2FB_DASH4 = "----";
 
 // The drive's status record and the link, as the pages with behaviour of their own read
 // them.
@@ -38,6 +39,11 @@ QGroupBox* KX2fb_add_box(QWidget* box, const char* name);
 // state's name (returned) and, in a box, the control and status words in hexadecimal.
 QLabel* KX2fb_add_state_rows(QGroupBox* group, Uimage*& diagram, Upanel*& state_caption, QLabel*& control_word,
                              const char* control_name, QLabel*& status_word, const char* status_name);
+// The control-word and status-word group boxes side by side in one row of `group`
+// (the row "Panel47", the boxes "GroupBox11" and "GroupBox10").
+void KX2fb_add_word_columns(QWidget* group, QGroupBox*& control, QGroupBox*& status);
+// A word drawn bit by bit, as a row of `into`.
+Uimage* KX2fb_add_bit_image(QWidget* into, const char* name, int min_width);
 // The tab control of a page's sheets as one that a value picks a sheet of: its tabs
 // hidden, each sheet's rows at its top. Returns the control.
 QTabWidget* KX2fb_value_sheets(QWidget* page, const char* name);
