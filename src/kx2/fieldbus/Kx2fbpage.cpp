@@ -88,7 +88,15 @@ bool KX2fb_mdb_bus(int image)
 
 void KX2fb_add_row(QWidget* into, QWidget* row)
 {
-    if (auto* rows = qobject_cast<QBoxLayout*>(into->layout()))
+    auto* rows = qobject_cast<QBoxLayout*>(into->layout());
+    if (!rows)
+        return;
+    // A container whose rows are closed already (a description page's title group): the
+    // row goes above the stretch.
+    const int n = rows->count();
+    if (n > 0 && rows->itemAt(n - 1)->spacerItem())
+        rows->insertWidget(n - 1, row);
+    else
         rows->addWidget(row);
 }
 
