@@ -318,20 +318,7 @@ bool TKX2Frame_fbus::take_shared(std::size_t offset, std::size_t size)
 Kx2fb_combo* TKX2Frame_fbus::add_combo(QWidget* into, const char* panel, const char* box, std::size_t offset, int bit,
                                        const Msg3* items, int count, int box_width)
 {
-    auto c = std::make_unique<Kx2fb_combo>();
-    c->panel = add_host(into, panel);
-    c->box = new QComboBox(c->panel);
-    c->box->setObjectName(QString::fromUtf8(box));
-    c->box->setFont(arial(14));
-    c->box->setFixedWidth(box_width);
-    ui_set_font_color(c->box, CL_BLACK);
-    c->panel->addRight(c->box);
-    c->offset = offset;
-    c->bit = bit;
-    c->items = items;
-    c->count = count;
-    c->image = image;
-    combos.push_back(std::move(c));
+    combos.push_back(KX2fb_add_combo(into, panel, box, image, offset, bit, items, count, box_width));
     return combos.back().get();
 }
 
