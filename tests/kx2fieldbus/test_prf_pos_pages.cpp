@@ -16,6 +16,7 @@
 #include "kx2/fieldbus/KX2Frm_PrfDrv_Jog.h"
 #include "kx2/fieldbus/KX2Frm_PrfDrv_Pos.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "testutil.h"
 
@@ -341,7 +342,7 @@ TEST_F(Kx2PrfPosPages, ObjectListsAndSpacing)
         bus(c.bus);
         auto* p = make<TKX2Frame_prf_motion>(c.node, 0);
         ASSERT_NE(p, nullptr);
-        EXPECT_TRUE(p->Timer_com->isActive());
+        EXPECT_TRUE(fb_timer_active(p));
         link.tick(c.spacing + 1);
         p->tick();
         auto reads = link.take(30);
@@ -372,7 +373,7 @@ TEST_F(Kx2PrfPosPages, DriveFileNeitherWritesNorPolls)
         set_field(1, 1340, 4, 500);
         auto* p = make<TKX2Frame_prf_motion>(node, 1);
         ASSERT_NE(p, nullptr);
-        EXPECT_FALSE(p->Timer_com->isActive());
+        EXPECT_FALSE(fb_timer_active(p));
         if (node != &KX2node_prfdrv_jog) {  // the jog page shows no live values
             EXPECT_EQ(p->live_panel(0)->text(), "-----");
             EXPECT_EQ(p->live_panel(1)->text(), "-----");

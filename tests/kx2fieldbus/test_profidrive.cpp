@@ -305,7 +305,7 @@ TEST_F(PrfPages, FileImagePagesNeitherWriteNorPoll)
         pick_item(c->ComboBox_modes_of_operation, 1);
         EXPECT_EQ(kx2_image16(1, OFF_MODE), 2);
         EXPECT_EQ(clears, 0);
-        EXPECT_FALSE(c->Timer_com->isActive());
+        EXPECT_FALSE(fb_timer_active(c));
         auto* s = make<Descpage>(net ? &KX2node_prfnet_ctrl_var : &KX2node_prfbus_ctrl_var, 1);
         ASSERT_TRUE(s);
         auto* box = s->findChild<QComboBox*>("ComboBox_type_err_com");

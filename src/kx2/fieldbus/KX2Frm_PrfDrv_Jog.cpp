@@ -18,12 +18,14 @@ const Prf_edit_row jog_edits[] = {
 _Obj_Item jog_list[4] = {KX2page_item(OFF_JOG1), KX2page_item(OFF_JOG2), KX2page_item(OFF_JOG_ACC),
                          KX2page_item(OFF_JOG_DEC)};
 
+constexpr Pagedesc jog_desc =
+    KX2prf_motion_page("TKX2Frame_PrfDrv_jog", "GroupBox_pos_jog", txt_jog, 560, 240, &KX2prf_bus);
+
 }  // namespace
 
-TKX2Frame_PrfDrv_jog::TKX2Frame_PrfDrv_jog(int img)
-    : TKX2Frame_prf_motion(img, "TKX2Frame_PrfDrv_jog", 560, 240, "GroupBox_pos_jog", txt_jog)
+TKX2Frame_PrfDrv_jog::TKX2Frame_PrfDrv_jog(int img) : TKX2Frame_prf_motion(jog_desc, img)
 {
-    add_edits(group, jog_edits, std::size(jog_edits));
+    add_edits(title_group(), jog_edits, std::size(jog_edits));
     set_list(jog_list, std::uint16_t(std::size(jog_list)));
     done();
 }

@@ -8,7 +8,7 @@
 
 #include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
-#include "core/Clock.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
 #include "core/Linkedit.h"
 #include "core/Utx.h"
 #include "kx2/fieldbus/Kx2prfdrv.h"
@@ -167,33 +167,22 @@ bool KX2prf_bus(int image)
 
 int KX2prfbus_media_item(std::uint16_t value) { return value <= 7 ? int(value) : -1; }
 
-// ---- shared frame ------------------------------------------------------------------------
+// ---- shared page -------------------------------------------------------------------------
 
-TKX2Frame_prf_motion::TKX2Frame_prf_motion(int img, const char* name, int width, int height, const char* group_name,
-                                           const Msg3& title)
-    : TKX2Frame_fbus(img, width, height, group_name), title_(title)
-{
-    setObjectName(QString::fromUtf8(name));
-}
+TKX2Frame_prf_motion::TKX2Frame_prf_motion(const Pagedesc& desc, int img) : Descpage(desc, img) { use_timer(); }
 
 QGroupBox* TKX2Frame_prf_motion::add_group(const char* name, const Msg3* caption)
 {
-    QGroupBox* box = add_box(group, name);
+    QGroupBox* box = KX2fb_add_box(title_group(), name);
     groups_.emplace_back(box, caption);
     return box;
 }
 
 void TKX2Frame_prf_motion::add_edits(QWidget* into, const Prf_edit_row* rows, std::size_t n)
 {
-    for (std::size_t i = 0; i < n; ++i) {
-        const Prf_edit_row& r = rows[i];
-        switch (r.type) {
-        case 's': add_fedit<std::int16_t>(into, r.host, r.offset, 0, r.min, r.max, r.width); break;
-        case 'S': add_fedit<std::uint16_t>(into, r.host, r.offset, 0, r.min, r.max, r.width); break;
-        case 'l': add_fedit<std::int32_t>(into, r.host, r.offset, 0, r.min, r.max, r.width); break;
-        default: add_fedit<std::uint32_t>(into, r.host, r.offset, 0, r.min, r.max, r.width); break;
-        }
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        edits_.push_back(KX2fb_add_edit(into, rows[i].host, rows[i].type, image(), rows[i].offset, rows[i].min,
+                                        rows[i].max, rows[i].width));
 }
 
 void TKX2Frame_prf_motion::add_lives(QWidget* into, const Prf_live_row* rows, std::size_t n)
@@ -201,8 +190,7 @@ void TKX2Frame_prf_motion::add_lives(QWidget* into, const Prf_live_row* rows, st
     for (std::size_t i = 0; i < n; ++i) {
         Live l;
         l.row = rows[i];
-        l.dat = add_value(into, rows[i].str, rows[i].dat, &l.str);
-        l.dat->setMinimumWidth(110);
+        l.dat = KX2fb_add_value_row(into, rows[i].str, rows[i].dat, &l.str);
         lives_.push_back(l);
     }
 }
@@ -211,11 +199,14 @@ Kx2fb_combo* TKX2Frame_prf_motion::add_prf_combo(QWidget* into, const char* pane
                                                  int size, int bit, const Msg3* items, int count, int box_width,
                                                  const Msg3* text)
 {
-    Kx2fb_combo* c = add_combo(into, panel, box, offset, bit, items, count, box_width);
+    auto c = KX2fb_add_combo(into, panel, box, image(), offset, bit, items, count, box_width);
     c->size = size;
+    Kx2fb_combo* made = c.get();
+    combos_.push_back(std::move(c));
     combo_texts_.push_back(text);
-    connect(c->box, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, c](int) { combo_change(c); });
-    return c;
+    connect(made->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this, made](int) { combo_change(made); });
+    return made;
 }
 
 void TKX2Frame_prf_motion::combo_change(const Kx2fb_combo* c)
@@ -236,7 +227,7 @@ void TKX2Frame_prf_motion::set_flag_field(std::size_t offset, int size, bool tak
 Upanel* TKX2Frame_prf_motion::add_check(QWidget* into, const char* row, const char* box, const char* on_off, int bit,
                                         const Msg3* text)
 {
-    Upanel* host = add_host(into, row);
+    Upanel* host = KX2fb_add_host_row(into, row);
     Check c;
     c.on_off = pagestyle_value_panel(host, on_off, 50);
     host->addRight(c.on_off);
@@ -262,7 +253,7 @@ QLabel* TKX2Frame_prf_motion::add_hex(Upanel* row, const char* name)
 std::uint32_t TKX2Frame_prf_motion::flags() const
 {
     std::uint16_t v = 0;
-    link_commit_edit(&v, flag_field(image), std::size_t(flag_size_));
+    link_commit_edit(&v, flag_field(image()), std::size_t(flag_size_));
     return v;
 }
 
@@ -300,19 +291,19 @@ void TKX2Frame_prf_motion::check_click(std::size_t i)
     else
         v = on ? (v | (1u << c.bit)) : (v & ~(1u << c.bit));
     const std::uint16_t w = std::uint16_t(v);
-    link_commit_edit(flag_field(image), &w, std::size_t(flag_size_));
+    link_commit_edit(flag_field(image()), &w, std::size_t(flag_size_));
     show_hex();
-    if (image == 0)
+    if (image() == 0)
         KX2com_write_par_cfg(flag_field(0));
 }
 
-bool TKX2Frame_prf_motion::on_bus(int img) const { return bus_ ? KX2fb_prf_bus(img, bus_) : KX2prf_bus(img); }
-
-void TKX2Frame_prf_motion::done()
+void TKX2Frame_prf_motion::set_list(const _Obj_Item* list, std::uint16_t count)
 {
-    finish_layout();
-    fit_height();
+    for (std::uint16_t i = 0; i < count; ++i)
+        add_rt_poll(list[i].variable, list[i].landing);
 }
+
+void TKX2Frame_prf_motion::done() { kx2style_fit(this, panel()); }
 
 void TKX2Frame_prf_motion::show_live_values()
 {
@@ -330,155 +321,153 @@ void TKX2Frame_prf_motion::show_live_values()
     }
 }
 
-void TKX2Frame_prf_motion::show_values()
+void TKX2Frame_prf_motion::on_show()
 {
-    Filling guard(this);
-    for (auto& e : fedits)
+    for (auto& e : edits_)
         e->show_value();
-    for (auto& c : combos)
+    for (auto& c : combos_)
         c->select();
     show_flags();
-    if (image == 0) {
-        if (on_bus(0))
-            KX2page_resolve(list_, list_count_);
+    if (image() == 0) {
         show_live_values();
     } else {
         for (Live& l : lives_)
             ui_set_caption(l.dat, QString::fromLatin1(KX2FB_DASH5));
     }
-    start_timer(KX2PAGE_TIMER_MS);
-    fit_height();
+    done();
 }
 
-void TKX2Frame_prf_motion::set_texts()
+void TKX2Frame_prf_motion::on_texts()
 {
-    Filling guard(this);
-    group->setTitle(msg3(title_));
     for (auto& [box, caption] : groups_)
         box->setTitle(msg3(*caption));
-    for (auto& c : combos)
+    for (auto& c : combos_)
         c->fill();
     // A page of another fieldbus (the drive changed it) has no objects to name.
-    if (!on_bus(image))
+    if (!bus_active())
         return;
-    for (auto& e : fedits)
-        e->set_caption_par(image);
-    for (std::size_t i = 0; i < combos.size(); ++i) {
+    for (auto& e : edits_)
+        e->set_caption_par(image());
+    for (std::size_t i = 0; i < combos_.size(); ++i) {
         if (combo_texts_[i])
-            combos[i]->label_text(image, *combo_texts_[i]);
+            combos_[i]->label_text(image(), *combo_texts_[i]);
         else
-            combos[i]->label(image);
+            combos_[i]->label(image());
     }
     for (Check& c : checks_)
-        utxgraph_set_par_index_text(flag_field(image), c.box, msg3(*c.text).toUtf8().constData(), nullptr, image);
+        utxgraph_set_par_index_text(flag_field(image()), c.box, msg3(*c.text).toUtf8().constData(), nullptr, image());
     for (Live& l : lives_) {
         if (l.row.text)
-            utxgraph_set_par_index_text(l.row.variable, l.str, msg3(*l.row.text).toUtf8().constData(), nullptr, image);
+            utxgraph_set_par_index_text(l.row.variable, l.str, msg3(*l.row.text).toUtf8().constData(), nullptr,
+                                        image());
         else
-            utxgraph_set_par_label(l.row.variable, l.str, image);
+            utxgraph_set_par_label(l.row.variable, l.str, image());
     }
 }
 
-void TKX2Frame_prf_motion::set_edit_state(std::uint8_t)
+void TKX2Frame_prf_motion::on_edit_state(std::uint8_t)
 {
-    if (image != 0 || !on_bus(0))
+    if (!bus_active())
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
-    for (auto& f : fedits)
+    for (auto& f : edits_)
         f->set_state_color(e);
-    for (auto& c : combos)
+    for (auto& c : combos_)
         c->set_state(e);
     for (Check& c : checks_)
         utxgraph_set_par_state(flag_field(0), c.box, e);
 }
 
-void TKX2Frame_prf_motion::tick()
+void TKX2Frame_prf_motion::on_tick()
 {
-    if (image != 0 || !on_bus(0))
+    if (!bus_active() || !(kx2::L().image_flags.load() & IMG_READY))
         return;
-    if (kx2::L().image_flags.load() & IMG_READY) {
-        Filling guard(this);
-        std::lock_guard<std::mutex> g(kx2::L().data_lock);
-        if (KX2page_refresh_allowed()) {
-            bool flags_changed = false;
-            for (auto& c : combos)
-                flags_changed = c->take_polled() || flags_changed;
-            for (auto& f : fedits)
-                f->update_from_drive();
-            if (flag_size_ && take_whole_flags_)
-                flags_changed =
-                    link_take_value(flag_field(0), KX2page_landing(flag_offset_), std::size_t(flag_size_)) ||
-                    flags_changed;
-            if (flags_changed)
-                show_flags();
-        }
-        for (Live& l : lives_) {
-            if (l.row.is_unsigned)
-                utxgraph_update_value_num(l.row.variable, l.row.landing, l.dat, l.row.width);
-            else
-                utxgraph_update_value_text(l.row.variable, l.row.landing, l.dat, l.row.width);
-        }
+    Filling guard(this);
+    std::lock_guard<std::mutex> g(kx2::L().data_lock);
+    if (KX2page_refresh_allowed()) {
+        bool flags_changed = false;
+        for (auto& c : combos_)
+            flags_changed = c->take_polled() || flags_changed;
+        for (auto& f : edits_)
+            f->update_from_drive();
+        if (flag_size_ && take_whole_flags_)
+            flags_changed =
+                link_take_value(flag_field(0), KX2page_landing(flag_offset_), std::size_t(flag_size_)) || flags_changed;
+        if (flags_changed)
+            show_flags();
     }
-    KX2fb_poll(list_, list_count_, last_request, spacing_);
+    for (Live& l : lives_) {
+        if (l.row.is_unsigned)
+            utxgraph_update_value_num(l.row.variable, l.row.landing, l.dat, l.row.width);
+        else
+            utxgraph_update_value_text(l.row.variable, l.row.landing, l.dat, l.row.width);
+    }
 }
 
 // ---- pages ---------------------------------------------------------------------------------
 
-TKX2Frame_PrfNet_Vel_Mode::TKX2Frame_PrfNet_Vel_Mode(int img)
-    : TKX2Frame_prf_motion(img, "TKX2Frame_PrfNet_Vel_Mode", 660, 500, "GroupBox_Vel_mode", txt_vel_mode)
+namespace {
+constexpr Pagedesc net_vel_desc =
+    KX2prf_motion_page("TKX2Frame_PrfNet_Vel_Mode", "GroupBox_Vel_mode", txt_vel_mode, 660, 500, &KX2prf_bus);
+constexpr Pagedesc dig_vel_desc =
+    KX2prf_motion_page("TKX2Frame_PrfBus_Vel_Digit", "GroupBox_vel_digit", txt_vel_digit, 660, 480, &KX2prf_bus);
+constexpr Pagedesc an_vel_desc =
+    KX2prf_motion_page("TKX2Frame_PrfBus_Vel_Analog", "GroupBox_vel_digit", txt_vel_analog, 660, 480, &KX2prf_bus);
+constexpr Pagedesc torque_desc =
+    KX2prf_motion_page("TKX2Frame_PrfBus_Torque", "GroupBox_torque", txt_torque, 660, 220, &KX2prf_bus);
+// The first list read follows the page's showing by the page's spacing.
+constexpr Pagedesc media_desc =
+    KX2prf_motion_page("TKX2Frame_PrfBus_Media", "GroupBox_Moving_Average", txt_media, 660, 520, &KX2prf_bus, true);
+}  // namespace
+
+TKX2Frame_PrfNet_Vel_Mode::TKX2Frame_PrfNet_Vel_Mode(int img) : TKX2Frame_prf_motion(net_vel_desc, img)
 {
     add_edits(add_group("GroupBox_rif", &txt_prf_rif), net_rif, std::size(net_rif));
     add_edits(add_group("GroupBox_set_tolerance_vel_rif_SW_bit8", &txt_tolerance_bit8), net_tolerance,
               std::size(net_tolerance));
     add_edits(add_group("GroupBox_set_vel_rif_reached_or_exceeded_SW_bit10", &txt_reached_bit10), net_reached,
               std::size(net_reached));
-    add_lives(group, net_vel_live, std::size(net_vel_live));
+    add_lives(title_group(), net_vel_live, std::size(net_vel_live));
     set_list(net_vel_list, count_of(net_vel_list));
     done();
 }
 
-TKX2Frame_PrfBus_Vel_Digit::TKX2Frame_PrfBus_Vel_Digit(int img)
-    : TKX2Frame_prf_motion(img, "TKX2Frame_PrfBus_Vel_Digit", 660, 480, "GroupBox_vel_digit", txt_vel_digit)
+TKX2Frame_PrfBus_Vel_Digit::TKX2Frame_PrfBus_Vel_Digit(int img) : TKX2Frame_prf_motion(dig_vel_desc, img)
 {
     add_edits(add_group("GroupBox_rif", &txt_rif), dig_rif, std::size(dig_rif));
     add_edits(add_group("GroupBox_set_tolerance_vel_rif", &txt_tolerance), bus_tolerance, std::size(bus_tolerance));
     add_edits(add_group("GroupBox_set_zero_speed", &txt_zero_speed), bus_zero, std::size(bus_zero));
-    add_lives(group, dig_vel_live, std::size(dig_vel_live));
+    add_lives(title_group(), dig_vel_live, std::size(dig_vel_live));
     set_list(dig_vel_list, count_of(dig_vel_list));
     done();
 }
 
-TKX2Frame_PrfBus_Vel_Analog::TKX2Frame_PrfBus_Vel_Analog(int img)
-    : TKX2Frame_prf_motion(img, "TKX2Frame_PrfBus_Vel_Analog", 660, 480, "GroupBox_vel_digit", txt_vel_analog)
+TKX2Frame_PrfBus_Vel_Analog::TKX2Frame_PrfBus_Vel_Analog(int img) : TKX2Frame_prf_motion(an_vel_desc, img)
 {
     add_edits(add_group("GroupBox_rif", &txt_rif), an_rif, std::size(an_rif));
     add_edits(add_group("GroupBox_set_tolerance_vel_rif", &txt_tolerance), bus_tolerance, std::size(bus_tolerance));
     add_edits(add_group("GroupBox_set_zero_speed", &txt_zero_speed), bus_zero, std::size(bus_zero));
-    add_lives(group, net_vel_live, std::size(net_vel_live));
+    add_lives(title_group(), net_vel_live, std::size(net_vel_live));
     set_list(an_vel_list, count_of(an_vel_list));
     done();
 }
 
-TKX2Frame_PrfBus_Torque::TKX2Frame_PrfBus_Torque(int img)
-    : TKX2Frame_prf_motion(img, "TKX2Frame_PrfBus_Torque", 660, 220, "GroupBox_torque", txt_torque)
+TKX2Frame_PrfBus_Torque::TKX2Frame_PrfBus_Torque(int img) : TKX2Frame_prf_motion(torque_desc, img)
 {
     add_edits(add_group("GroupBox_rif_torque", &txt_rif_torque), torque_rif, std::size(torque_rif));
-    add_lives(group, torque_live, std::size(torque_live));
+    add_lives(title_group(), torque_live, std::size(torque_live));
     set_list(torque_list, count_of(torque_list));
     done();
 }
 
-TKX2Frame_PrfBus_Media::TKX2Frame_PrfBus_Media(int img)
-    : TKX2Frame_prf_motion(img, "TKX2Frame_PrfBus_Media", 660, 520, "GroupBox_Moving_Average", txt_media)
+TKX2Frame_PrfBus_Media::TKX2Frame_PrfBus_Media(int img) : TKX2Frame_prf_motion(media_desc, img)
 {
-    media =
-        add_prf_combo(group, "Panel_media_dat", "ComboBox_media_dat", OFF_MEDIA, 2, -1, items_media, 8, 260, nullptr);
+    media = add_prf_combo(title_group(), "Panel_media_dat", "ComboBox_media_dat", OFF_MEDIA, 2, -1, items_media, 8, 260,
+                          nullptr);
     add_lives(add_group("GroupBox_Moving_Average_Data", &txt_media_data), media_data, std::size(media_data));
     add_lives(add_group("GroupBox_data_monitor", &txt_monitor), media_monitor, std::size(media_monitor));
     set_list(media_list, count_of(media_list));
     done();
-    // The first list read follows the page's creation by the page's spacing.
-    last_request = std::uint32_t(clock_now_ms());
 }
 
 void TKX2Frame_PrfBus_Media::ComboBox_media_datChange() { combo_change(media); }

@@ -1,12 +1,14 @@
 #pragma once
 // The Profidrive speed, torque and moving-average pages: numeric edits of one parameter
 // each, live measured values and (moving average) one combo box. Each page is a table of
-// its rows; the shared frame below fills, captions, colours, polls and refreshes them.
+// its rows; the shared page below fills, captions, colours and refreshes them, and its
+// object list is the description page's.
 // The positioning pages add combo boxes on a bit of a flag field, check boxes on the
 // bits of one flag field and panels that show that field in hexadecimal.
 #include <QCheckBox>
 #include <vector>
 
+#include "controls/Descpage.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
 
 // Whether the image's fieldbus is Profinet (4) or Profibus (5); a page of another bus
@@ -35,28 +37,21 @@ struct Prf_live_row {
     const Msg3* text;
 };
 
-class TKX2Frame_prf_motion : public TKX2Frame_fbus {
-    Q_OBJECT
-
+class TKX2Frame_prf_motion : public Descpage {
 public:
-    void show_values() override;
-    void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
-    void tick() override;
-
-    Kx2fb_edit* edit(std::size_t i) const { return fedits[i].get(); }
+    Kx2fb_edit* edit(std::size_t i) const { return edits_[i].get(); }
     QLabel* live_panel(std::size_t i) const { return lives_[i].dat; }
-    Kx2fb_combo* combo(std::size_t i) const { return combos[i].get(); }
+    Kx2fb_combo* combo(std::size_t i) const { return combos_[i].get(); }
     QCheckBox* check(std::size_t i) const { return checks_[i].box; }
     QLabel* on_off(std::size_t i) const { return checks_[i].on_off; }
     QLabel* hex_panel(std::size_t i) const { return hex_[i]; }
-    const _Obj_Item* object_list() const { return list_; }
-    std::uint16_t object_count() const { return list_count_; }
     // A click on check box i (public for tests; the box's clicked signal calls it).
     void check_click(std::size_t i);
 
 protected:
-    TKX2Frame_prf_motion(int image, const char* name, int width, int height, const char* group_name, const Msg3& title);
+    // `desc` names the page, its title and size, the bus it serves (active), the spacing
+    // of its reads and whether the first read waits a spacing.
+    TKX2Frame_prf_motion(const Pagedesc& desc, int image);
     // A group box of the title group with its caption.
     QGroupBox* add_group(const char* name, const Msg3* caption);
     void add_edits(QWidget* into, const Prf_edit_row* rows, std::size_t n);
@@ -78,16 +73,13 @@ protected:
     // The user chose an item of a combo box of add_prf_combo.
     void combo_change(const Kx2fb_combo* c);
     // The object list: image fields of the edits (and combo) in this order, then the lives.
-    void set_list(_Obj_Item* list, std::uint16_t count)
-    {
-        list_ = list;
-        list_count_ = count;
-    }
-    // The page serves only this bus (4 Profinet, 5 Profibus); 0: both.
-    void set_bus(std::uint16_t bus) { bus_ = bus; }
-    // Shortest time between two list reads.
-    void set_spacing(std::uint32_t ms) { spacing_ = ms; }
+    void set_list(const _Obj_Item* list, std::uint16_t count);
     void done();
+
+    void on_show() override;
+    void on_texts() override;
+    void on_edit_state(std::uint8_t edit_state) override;
+    void on_tick() override;
 
     Kx2fb_combo* media = nullptr;  // moving-average page only
 
@@ -103,13 +95,13 @@ private:
         int bit = -1;
         const Msg3* text = nullptr;
     };
-    bool on_bus(int img) const;
     void show_live_values();
     std::uint32_t flags() const;
     void* flag_field(int img) const { return KX2page_image(img).raw + flag_offset_; }
     void show_flags();
     void show_hex();
-    const Msg3& title_;
+    std::vector<std::unique_ptr<Kx2fb_edit>> edits_;
+    std::vector<std::unique_ptr<Kx2fb_combo>> combos_;
     std::vector<std::pair<QGroupBox*, const Msg3*>> groups_;
     std::vector<Live> lives_;
     std::vector<const Msg3*> combo_texts_;  // by combo, null: the object's label
@@ -118,12 +110,19 @@ private:
     std::size_t flag_offset_ = 0;
     int flag_size_ = 0;  // 0: no flag field
     bool take_whole_flags_ = false;
-    std::uint16_t bus_ = 0;
-    std::uint32_t spacing_ = KX2FB_SPACING;
-    _Obj_Item* list_ = nullptr;  // static: a pending read may answer after the page is gone
-    std::uint16_t list_count_ = 0;
 };
 
+// The description of a Profidrive motion page: the fieldbus look at a fixed size, its
+// objects in the image's Profidrive dictionary (`active`), read every `spacing` ms.
+constexpr Pagedesc KX2prf_motion_page(const char* name, const char* group, const char* const* title, std::int16_t width,
+                                      std::int16_t height, bool (*active)(int image), bool first_read_waits = false,
+                                      std::uint8_t spacing = 0)
+{
+    Pagedesc d = KX2fb_hand_page(name, group, title, width, height, -1, active);
+    d.spacing = spacing;
+    d.first_read_waits = first_read_waits;
+    return d;
+}
 // Profinet velocity mode.
 class TKX2Frame_PrfNet_Vel_Mode : public TKX2Frame_prf_motion {
 public:

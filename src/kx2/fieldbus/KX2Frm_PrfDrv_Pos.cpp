@@ -1,15 +1,14 @@
 // Profibus positioning, position settings and positioning-by-input pages.
 #include "kx2/fieldbus/KX2Frm_PrfDrv_Pos.h"
 
-#include "core/Clock.h"
+#include "kx2/fieldbus/Kx2prfdrv.h"
 #include "model/Kx2busx.h"
 
 struct Prf_pos_bus {
-    std::uint16_t bus;
+    const Pagedesc* desc;  // the page's name, title, size, bus and read spacing
     std::size_t flag_offset;
     int flag_size;
     int bits[2];  // the check boxes' bits of the flag field (-1: the whole field as 0 or 1)
-    const Msg3* title;
     const Msg3* checks[2];
     bool inhibit_distance;  // positioning by input: the distance edit of Profibus
     _Obj_Item* list;
@@ -104,46 +103,38 @@ _Obj_Item bus_inx_list[5] = {
 };
 #undef RT
 
+constexpr Pagedesc bus_pos_desc =
+    KX2prf_motion_page("TKX2Frame_PrfBus_Pos", "GroupBox_posizionatore", txt_position, 660, 560, &KX2prfbus_bus);
+// The first list read of the settings pages follows the page's showing by the spacing.
+constexpr Pagedesc net_ctrl_desc =
+    KX2prf_motion_page("TKX2Frame_PrfNet_Pos_Crtl", "GroupBox_Pos_Crtl", txt_pos_ctrl, 660, 520, &KX2prfnet_bus, true);
+constexpr Pagedesc bus_ctrl_desc =
+    KX2prf_motion_page("TKX2Frame_PrfBus_Pos_Crtl", "GroupBox_Pos_Crtl", txt_pos_ctrl, 660, 520, &KX2prfbus_bus, true);
+constexpr Pagedesc net_inx_desc =
+    KX2prf_motion_page("TKX2Frame_PrfNet_Pos_Inx_Tac", "GroupBox_Inx_posizionamento", txt_net_inx, 660, 360,
+                       &KX2prfnet_bus, true, KX2FB_SPACING_SLOW_MS);
+constexpr Pagedesc bus_inx_desc =
+    KX2prf_motion_page("TKX2Frame_PrfBus_Pos_Inx_Tac", "GroupBox_Inx_posizionamento", txt_bus_inx, 660, 360,
+                       &KX2prfbus_bus, true, KX2FB_SPACING_SLOW_MS);
+
 // Position settings: the limits enable and the position-torque limit enable.
-const Prf_pos_bus net_ctrl = {KX2_BUS_PROFINET,
-                              OFF_NET_FLAGS,
-                              2,
-                              {1, 2},
-                              &txt_pos_ctrl,
-                              {&txt_enable_limits, &txt_enable_torque},
-                              false,
-                              net_ctrl_list,
-                              8};
-const Prf_pos_bus bus_ctrl = {KX2_BUS_PROFIBUS,
-                              OFF_BUS_ROUNDING,
-                              1,
-                              {0, 1},
-                              &txt_pos_ctrl,
-                              {&txt_enable_limits, &txt_enable_torque},
-                              false,
-                              bus_ctrl_list,
-                              8};
+const Prf_pos_bus net_ctrl = {&net_ctrl_desc, OFF_NET_FLAGS, 2, {1, 2}, {&txt_enable_limits, &txt_enable_torque},
+                              false,          net_ctrl_list, 8};
+const Prf_pos_bus bus_ctrl = {&bus_ctrl_desc, OFF_BUS_ROUNDING, 1, {0, 1}, {&txt_enable_limits, &txt_enable_torque},
+                              false,          bus_ctrl_list,    8};
 // Positioning by input: one enable.
-const Prf_pos_bus net_inx = {
-    KX2_BUS_PROFINET, OFF_NET_FLAGS, 2, {4, 0}, &txt_net_inx, {&txt_net_inx_enable, nullptr}, false, net_inx_list, 4};
-const Prf_pos_bus bus_inx = {KX2_BUS_PROFIBUS,
-                             OFF_BUS_INX_ENABLE,
-                             1,
-                             {-1, 0},
-                             &txt_bus_inx,
-                             {&txt_bus_inx_enable, nullptr},
-                             true,
-                             bus_inx_list,
-                             5};
+const Prf_pos_bus net_inx = {&net_inx_desc, OFF_NET_FLAGS, 2, {4, 0}, {&txt_net_inx_enable, nullptr},
+                             false,         net_inx_list,  4};
+const Prf_pos_bus bus_inx = {&bus_inx_desc, OFF_BUS_INX_ENABLE, 1, {-1, 0}, {&txt_bus_inx_enable, nullptr},
+                             true,          bus_inx_list,       5};
 
 }  // namespace
 
 // ---- Profibus positioning ---------------------------------------------------------------
 
-TKX2Frame_PrfBus_Pos::TKX2Frame_PrfBus_Pos(int img)
-    : TKX2Frame_prf_motion(img, "TKX2Frame_PrfBus_Pos", 660, 560, "GroupBox_posizionatore", txt_position)
+TKX2Frame_PrfBus_Pos::TKX2Frame_PrfBus_Pos(int img) : TKX2Frame_prf_motion(bus_pos_desc, img)
 {
-    set_bus(KX2_BUS_PROFIBUS);
+    QGroupBox* group = title_group();
     add_prf_combo(group, "Panel_pos_profile_type", "ComboBox_pos_type_profilo", OFF_BUS_PROFILE, 2, -1, items_profile,
                   3, 280, nullptr);
     add_edits(group, bus_setpoint, std::size(bus_setpoint));
@@ -161,10 +152,9 @@ TKX2Frame_PrfBus_Pos::TKX2Frame_PrfBus_Pos(int img)
 
 // ---- position settings -------------------------------------------------------------------
 
-TKX2Frame_prf_pos_ctrl::TKX2Frame_prf_pos_ctrl(int img, const char* name, const Prf_pos_bus& bus)
-    : TKX2Frame_prf_motion(img, name, 660, 520, "GroupBox_Pos_Crtl", *bus.title)
+TKX2Frame_prf_pos_ctrl::TKX2Frame_prf_pos_ctrl(int img, const Prf_pos_bus& bus) : TKX2Frame_prf_motion(*bus.desc, img)
 {
-    set_bus(bus.bus);
+    QGroupBox* group = title_group();
     add_edits(group, ctrl_edits, std::size(ctrl_edits));
     // The page changes only its two bits; a drive-side change of any bit is taken whole.
     set_flag_field(bus.flag_offset, bus.flag_size, true);
@@ -177,25 +167,17 @@ TKX2Frame_prf_pos_ctrl::TKX2Frame_prf_pos_ctrl(int img, const char* name, const 
     add_lives(group, pos_lives, std::size(pos_lives));
     set_list(bus.list, bus.count);
     done();
-    // The first list read follows the page's creation by the page's spacing.
-    last_request = std::uint32_t(clock_now_ms());
 }
 
-TKX2Frame_PrfNet_Pos_Crtl::TKX2Frame_PrfNet_Pos_Crtl(int img)
-    : TKX2Frame_prf_pos_ctrl(img, "TKX2Frame_PrfNet_Pos_Crtl", net_ctrl)
-{}
+TKX2Frame_PrfNet_Pos_Crtl::TKX2Frame_PrfNet_Pos_Crtl(int img) : TKX2Frame_prf_pos_ctrl(img, net_ctrl) {}
 
-TKX2Frame_PrfBus_Pos_Crtl::TKX2Frame_PrfBus_Pos_Crtl(int img)
-    : TKX2Frame_prf_pos_ctrl(img, "TKX2Frame_PrfBus_Pos_Crtl", bus_ctrl)
-{}
+TKX2Frame_PrfBus_Pos_Crtl::TKX2Frame_PrfBus_Pos_Crtl(int img) : TKX2Frame_prf_pos_ctrl(img, bus_ctrl) {}
 
 // ---- positioning by input ----------------------------------------------------------------
 
-TKX2Frame_prf_pos_inx::TKX2Frame_prf_pos_inx(int img, const char* name, const Prf_pos_bus& bus)
-    : TKX2Frame_prf_motion(img, name, 660, 360, "GroupBox_Inx_posizionamento", *bus.title)
+TKX2Frame_prf_pos_inx::TKX2Frame_prf_pos_inx(int img, const Prf_pos_bus& bus) : TKX2Frame_prf_motion(*bus.desc, img)
 {
-    set_bus(bus.bus);
-    set_spacing(KX2FB_SPACING_SLOW);
+    QGroupBox* group = title_group();
     add_edits(group, inx_target, std::size(inx_target));
     // The enable: a drive-side change of the whole field is taken over.
     set_flag_field(bus.flag_offset, bus.flag_size, true);
@@ -207,16 +189,11 @@ TKX2Frame_prf_pos_inx::TKX2Frame_prf_pos_inx(int img, const char* name, const Pr
     add_lives(group, pos_lives, std::size(pos_lives));
     set_list(bus.list, bus.count);
     done();
-    last_request = std::uint32_t(clock_now_ms());
 }
 
-TKX2Frame_PrfNet_Pos_Inx_Tac::TKX2Frame_PrfNet_Pos_Inx_Tac(int img)
-    : TKX2Frame_prf_pos_inx(img, "TKX2Frame_PrfNet_Pos_Inx_Tac", net_inx)
-{}
+TKX2Frame_PrfNet_Pos_Inx_Tac::TKX2Frame_PrfNet_Pos_Inx_Tac(int img) : TKX2Frame_prf_pos_inx(img, net_inx) {}
 
-TKX2Frame_PrfBus_Pos_Inx_Tac::TKX2Frame_PrfBus_Pos_Inx_Tac(int img)
-    : TKX2Frame_prf_pos_inx(img, "TKX2Frame_PrfBus_Pos_Inx_Tac", bus_inx)
-{}
+TKX2Frame_PrfBus_Pos_Inx_Tac::TKX2Frame_PrfBus_Pos_Inx_Tac(int img) : TKX2Frame_prf_pos_inx(img, bus_inx) {}
 
 Vpage* KX2prfbus_pos_make(const _Page_Node*, int image) { return new TKX2Frame_PrfBus_Pos(image); }
 Vpage* KX2prfnet_pos_ctrl_make(const _Page_Node*, int image) { return new TKX2Frame_PrfNet_Pos_Crtl(image); }

@@ -26,7 +26,7 @@ public:
     QCheckBox* CheckBox_pos_torque_limit() const { return check(1); }
 
 protected:
-    TKX2Frame_prf_pos_ctrl(int image, const char* name, const Prf_pos_bus& bus);
+    TKX2Frame_prf_pos_ctrl(int image, const Prf_pos_bus& bus);
 };
 class TKX2Frame_PrfNet_Pos_Crtl : public TKX2Frame_prf_pos_ctrl {
 public:
@@ -45,7 +45,7 @@ public:
     QCheckBox* CheckBox_enable_inx_tac() const { return check(0); }
 
 protected:
-    TKX2Frame_prf_pos_inx(int image, const char* name, const Prf_pos_bus& bus);
+    TKX2Frame_prf_pos_inx(int image, const Prf_pos_bus& bus);
 };
 class TKX2Frame_PrfNet_Pos_Inx_Tac : public TKX2Frame_prf_pos_inx {
 public:

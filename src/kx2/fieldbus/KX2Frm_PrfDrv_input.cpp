@@ -9,6 +9,8 @@
 #include "controls/Utxgraph.h"
 #include "core/Utx.h"
 #include "kx2/fieldbus/KX2Frm_PrfDrv_Motion.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/pages/Kx2iohooks.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
@@ -56,9 +58,6 @@ _Obj_Item net_list_b[15] = {
     RT(adc2),
     RT(adc3),
 };
-_Obj_Item bus_list[6] = {
-    RT(prf_200), KX2page_item(BUS_SETTING), KX2page_item(OFF_SHARED), RT(adc1), RT(adc2), RT(adc3),
-};
 #undef RT
 
 const Kx2input_layout net_layout = {
@@ -77,6 +76,8 @@ const Kx2input_layout net_layout = {
 };
 
 Msg3 txt_title = {"Ingressi Digitali", "Digital Input", "Entr\u00e9es Num\u00e9riques"};
+constexpr Pagedesc bus_desc =
+    KX2fb_hand_page("TKX2Frame_PrfBus_input", "GroupBox_PrfBus_input", txt_title, 660, 400, -1, &KX2prf_bus);
 Msg3 txt_cw = {"Fine Corsa CW", "Limit Switch CW", "Fin de course CW"};
 Msg3 txt_ccw = {"Fine Corsa CCW", "Limit Switch CCW", "Fin de Course CW"};
 Msg3 txt_home = {"Sensore Home", "Home Switch", "Home Switch"};
@@ -98,10 +99,10 @@ TKX2Frame_PrfNet_input::TKX2Frame_PrfNet_input(int img) : TKX2Frame_CanDS402_inp
 
 // ---- Profibus ---------------------------------------------------------------------------
 
-TKX2Frame_PrfBus_input::TKX2Frame_PrfBus_input(int img) : TKX2Frame_fbus(img, 660, 400, "GroupBox_PrfBus_input")
+TKX2Frame_PrfBus_input::TKX2Frame_PrfBus_input(int img) : Descpage(bus_desc, img)
 {
-    setObjectName(QStringLiteral("TKX2Frame_PrfBus_input"));
-    GroupBox_input_digitali = add_box(group, "GroupBox_input_digitali");
+    QGroupBox* group = title_group();
+    GroupBox_input_digitali = KX2fb_add_box(group, "GroupBox_input_digitali");
     auto bit_combo = [this](Upanel* row, const char* box, std::size_t offset, int bit, const Msg3* items, int width) {
         auto c = std::make_unique<Kx2fb_combo>();
         c->panel = row;
@@ -115,9 +116,9 @@ TKX2Frame_PrfBus_input::TKX2Frame_PrfBus_input(int img) : TKX2Frame_fbus(img, 66
         c->bit = bit;
         c->items = items;
         c->count = 2;
-        c->image = image;
-        combos.push_back(std::move(c));
-        Kx2fb_combo* made = combos.back().get();
+        c->image = std::uint8_t(image());
+        combos_.push_back(std::move(c));
+        Kx2fb_combo* made = combos_.back().get();
         connect(made->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this, made](int) { ComboBox_levelChange(made); });
         return made;
@@ -137,7 +138,7 @@ TKX2Frame_PrfBus_input::TKX2Frame_PrfBus_input(int img) : TKX2Frame_fbus(img, 66
     };
     for (int k = 0; k < 8; ++k) {
         const QByteArray name = QByteArray("Panel_input_") + char('0' + k);
-        Panel_input[k] = add_host(GroupBox_input_digitali, name.constData());
+        Panel_input[k] = KX2fb_add_host_row(GroupBox_input_digitali, name.constData());
     }
     Panel_par_inset[0] = hex_panel(Panel_input[1], "Panel_par_inset_fine_corsa_CW");
     cw_volt = bit_combo(Panel_input[1], "ComboBox_fine_corsa_CW_volt", BUS_SETTING, BIT_CW_LEVEL, items_level, 110);
@@ -151,7 +152,7 @@ TKX2Frame_PrfBus_input::TKX2Frame_PrfBus_input(int img) : TKX2Frame_fbus(img, 66
     home_volt =
         bit_combo(Panel_input[6], "ComboBox_fine_corsa_home_volt", BUS_SETTING, BIT_HOME_LEVEL, items_level, 110);
     {
-        Upanel* row = add_host(GroupBox_input_digitali, "Panel_set_brn_out2_analog2");
+        Upanel* row = KX2fb_add_host_row(GroupBox_input_digitali, "Panel_set_brn_out2_analog2");
         Panel_var_flg_set_brn_out2_analog2 = hex_panel(row, "Panel_var_flg_set_brn_out2_analog2");
         auto c = std::make_unique<Kx2fb_combo>();
         c->panel = row;
@@ -164,9 +165,9 @@ TKX2Frame_PrfBus_input::TKX2Frame_PrfBus_input(int img) : TKX2Frame_fbus(img, 66
         c->bit = BIT_OUT2;
         c->items = items_out2;
         c->count = 2;
-        c->image = image;
-        combos.push_back(std::move(c));
-        out2 = combos.back().get();
+        c->image = std::uint8_t(image());
+        combos_.push_back(std::move(c));
+        out2 = combos_.back().get();
         connect(out2->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this](int) { ComboBox_set_brn_out2_analog2Change(); });
     }
@@ -174,26 +175,32 @@ TKX2Frame_PrfBus_input::TKX2Frame_PrfBus_input(int img) : TKX2Frame_fbus(img, 66
     Panel_adcx->setObjectName(QStringLiteral("Panel_adcx"));
     auto* adc_row = new QHBoxLayout(Panel_adcx);
     adc_row->setContentsMargins(0, 0, 0, 0);
-    KX2fb_add_row(group, Panel_adcx);
+    KX2fb_add_widget_row(group, Panel_adcx);
     for (int a = 0; a < 3; ++a) {
         auto* cell = new QWidget(Panel_adcx);
         auto* cell_rows = new QVBoxLayout(cell);
         cell_rows->setContentsMargins(0, 0, 0, 0);
         const QByteArray s = QByteArray("Panel_adc") + char('1' + a) + "_str";
         const QByteArray d = QByteArray("Panel_adc") + char('1' + a) + "_dat";
-        Panel_adc_dat[a] = add_value(cell, s.constData(), d.constData(), &Panel_adc_str[a]);
+        Panel_adc_dat[a] = KX2fb_add_value_row(cell, s.constData(), d.constData(), &Panel_adc_str[a]);
         Panel_adc_dat[a]->setMinimumWidth(70);
         adc_row->addWidget(cell, 1);
     }
     Panel_digital_inputs_dat =
-        add_value(group, "Panel_digital_inputs_str", "Panel_digital_inputs_dat", &Panel_digital_inputs_str);
-    finish_layout();
-    fit_height();
+        KX2fb_add_value_row(group, "Panel_digital_inputs_str", "Panel_digital_inputs_dat", &Panel_digital_inputs_str);
+    // The input word, the setting word, the shared terminal word and the three ADCs.
+    add_rt_poll(&KX2rt.prf_200, &KX2rt.prf_200_l);
+    add_rt_poll(KX2page_image(0).raw + BUS_SETTING, KX2page_landing(BUS_SETTING));
+    add_rt_poll(KX2page_image(0).raw + OFF_SHARED, KX2page_landing(OFF_SHARED));
+    add_rt_poll(&KX2rt.adc1, &KX2rt.adc1_l);
+    add_rt_poll(&KX2rt.adc2, &KX2rt.adc2_l);
+    add_rt_poll(&KX2rt.adc3, &KX2rt.adc3_l);
+    kx2style_fit(this, panel());
 }
 
 void TKX2Frame_PrfBus_input::show_setting()
 {
-    const std::uint16_t w = KX2fb_word(image, BUS_SETTING);
+    const std::uint16_t w = KX2fb_word(image(), BUS_SETTING);
     {
         const QSignalBlocker b1(CheckBox_fine_corsa_CW_enable), b2(CheckBox_fine_corsa_CCW_enable);
         utx_set_on_off(CheckBox_fine_corsa_CW_enable, Panel_fine_corsa_CW_enable_on_off, (w >> BIT_CW) & 1);
@@ -208,19 +215,16 @@ void TKX2Frame_PrfBus_input::show_setting()
 void TKX2Frame_PrfBus_input::show_out2()
 {
     out2->select();
-    Panel_var_flg_set_brn_out2_analog2->setText(hex_text(KX2fb_word(image, OFF_SHARED), 4));
+    Panel_var_flg_set_brn_out2_analog2->setText(hex_text(KX2fb_word(image(), OFF_SHARED), 4));
 }
 
-void TKX2Frame_PrfBus_input::show_values()
+void TKX2Frame_PrfBus_input::on_show()
 {
-    Filling guard(this);
     out2->panel->setVisible(KX2page_line() == 1);
     show_setting();
     show_out2();
     QLabel* const live[4] = {Panel_adc_dat[0], Panel_adc_dat[1], Panel_adc_dat[2], Panel_digital_inputs_dat};
-    if (image == 0) {
-        if (KX2prf_bus(0))
-            KX2page_resolve(bus_list, 6);
+    if (image() == 0) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         KX2rt.adc1_l = KX2rt.adc1;
         KX2rt.adc2_l = KX2rt.adc2;
@@ -234,15 +238,12 @@ void TKX2Frame_PrfBus_input::show_values()
         for (QLabel* l : live)
             l->setText(QString::fromLatin1(KX2FB_DASH5));
     }
-    start_timer(KX2PAGE_TIMER_MS);
 }
 
-void TKX2Frame_PrfBus_input::set_texts()
+void TKX2Frame_PrfBus_input::on_texts()
 {
-    Filling guard(this);
-    group->setTitle(msg3(txt_title));
     GroupBox_input_digitali->setTitle(msg3(txt_title));
-    for (auto& c : combos)
+    for (auto& c : combos_)
         c->fill();
     for (int k : {0, 3, 4, 5})
         ui_set_caption(Panel_input[k], QStringLiteral("I.%1 - ").arg(k) + msg3(txt_null));
@@ -251,8 +252,9 @@ void TKX2Frame_PrfBus_input::set_texts()
     ui_set_caption(Panel_input[6], QStringLiteral("I.6 - ") + msg3(txt_home));
     ui_set_caption(Panel_input[7], QStringLiteral("I.7 - ") + msg3(txt_pos_input));
     ui_set_caption(out2->panel, msg3(txt_out2));
-    if (!KX2prf_bus(image))
+    if (!bus_active())
         return;
+    const int image = this->image();
     std::uint8_t* raw = KX2page_image(image).raw;
     utxgraph_set_par_index_text(raw + BUS_SETTING, Panel_input[7],
                                 ("I.7 - " + msg3(txt_pos_input)).toUtf8().constData(), nullptr, image);
@@ -269,13 +271,13 @@ void TKX2Frame_PrfBus_input::set_texts()
         c->box->setToolTip(msg3(txt_polarity) + " " + tag + " - " + msg3(txt_address) + ": " + address);
 }
 
-void TKX2Frame_PrfBus_input::set_edit_state(std::uint8_t)
+void TKX2Frame_PrfBus_input::on_edit_state(std::uint8_t)
 {
-    if (image != 0 || !KX2prf_bus(0))
+    if (!bus_active())
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     std::uint8_t* raw = KX2page_image(0).raw;
-    for (auto& c : combos)
+    for (auto& c : combos_)
         c->set_state(e);
     for (QCheckBox* c : {CheckBox_fine_corsa_CW_enable, CheckBox_fine_corsa_CCW_enable})
         utxgraph_set_par_state(raw + BUS_SETTING, c, e);
@@ -289,12 +291,12 @@ void TKX2Frame_PrfBus_input::CheckBoxClick(unsigned bit)
     if (filling() || !box->isEnabled())
         return;
     const bool on = utx_check_on_off(box, panel) != 0;
-    std::uint16_t w = KX2fb_word(image, BUS_SETTING);
+    std::uint16_t w = KX2fb_word(image(), BUS_SETTING);
     w = std::uint16_t(on ? (w | (1u << bit)) : (w & ~(1u << bit)));
-    KX2page_commit16(image, BUS_SETTING, w);
+    KX2page_commit16(image(), BUS_SETTING, w);
     for (QLabel* l : Panel_par_inset)
         l->setText(hex_text(w, 4));
-    if (image == 0)
+    if (image() == 0)
         KX2com_write_par_cfg(KX2page_image(0).raw + BUS_SETTING);
 }
 
@@ -302,7 +304,7 @@ void TKX2Frame_PrfBus_input::ComboBox_levelChange(Kx2fb_combo* c)
 {
     if (filling() || !c->store())
         return;
-    const std::uint16_t w = KX2fb_word(image, BUS_SETTING);
+    const std::uint16_t w = KX2fb_word(image(), BUS_SETTING);
     for (QLabel* l : Panel_par_inset)
         l->setText(hex_text(w, 4));
 }
@@ -311,16 +313,16 @@ void TKX2Frame_PrfBus_input::ComboBox_set_brn_out2_analog2Change()
 {
     if (filling() || !out2->store())
         return;
-    Panel_var_flg_set_brn_out2_analog2->setText(hex_text(KX2fb_word(image, OFF_SHARED), 4));
-    if (image == 0) {
+    Panel_var_flg_set_brn_out2_analog2->setText(hex_text(KX2fb_word(image(), OFF_SHARED), 4));
+    if (image() == 0) {
         KX2page_refresh_io_panels();
         KX2page_redraw_outputs();
     }
 }
 
-void TKX2Frame_PrfBus_input::tick()
+void TKX2Frame_PrfBus_input::on_tick()
 {
-    if (image != 0 || !KX2prf_bus(0))
+    if (!bus_active())
         return;
     if (kx2::L().image_flags.load() & IMG_READY) {
         Filling guard(this);
@@ -349,7 +351,6 @@ void TKX2Frame_PrfBus_input::tick()
             KX2page_refresh_io_panels();
         }
     }
-    KX2fb_poll(bus_list, 6, last_request, KX2FB_SPACING);
 }
 
 Vpage* KX2prfnet_input_make(const _Page_Node*, int image) { return new TKX2Frame_PrfNet_input(image); }

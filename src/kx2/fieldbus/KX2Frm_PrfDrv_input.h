@@ -4,7 +4,10 @@
 // has fixed input roles: only the limit switches, the home-switch level and output 2 of
 // the shared terminal are set, in the input setting word.
 #include <QCheckBox>
+#include <memory>
+#include <vector>
 
+#include "controls/Descpage.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_input.h"
 
 class TKX2Frame_PrfNet_input : public TKX2Frame_CanDS402_input {
@@ -12,7 +15,7 @@ public:
     explicit TKX2Frame_PrfNet_input(int image);
 };
 
-class TKX2Frame_PrfBus_input : public TKX2Frame_fbus {
+class TKX2Frame_PrfBus_input : public Descpage {
 public:
     explicit TKX2Frame_PrfBus_input(int image);
 
@@ -40,14 +43,16 @@ public:
     void ComboBox_levelChange(Kx2fb_combo* c);
     void ComboBox_set_brn_out2_analog2Change();
 
-    void show_values() override;
-    void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
-    void tick() override;
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_edit_state(std::uint8_t edit_state) override;
+    void on_tick() override;
 
 private:
     void show_setting();
     void show_out2();
+    std::vector<std::unique_ptr<Kx2fb_combo>> combos_;
 };
 
 // Factories of the tree nodes.

@@ -5,8 +5,12 @@
 #include <QVBoxLayout>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "core/Globvar.h"
 #include "model/Kx2busx.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/fieldbus/Kx2prfdrv.h"
 #include "link/Comx.h"
 #include "model/Busstm.h"
@@ -16,10 +20,11 @@
 namespace {
 constexpr std::size_t OFF_MODE = 7328, OFF_TELEGRAM = 7334;  // PNU 930, 922
 
-_Obj_Item list_net[2] = {KX2page_item(OFF_TELEGRAM), KX2fb_rt_item(&KX2rt.prf_801, &KX2rt.prf_801_l)};
-_Obj_Item list_bus[1] = {KX2fb_rt_item(&KX2rt.prf_801, &KX2rt.prf_801_l)};
-
 Msg3 txt_control = {"Controllo", "Control", "Commande"};
+constexpr Pagedesc net_desc =
+    KX2fb_hand_page("TKX2Frame_PrfNet_Ctrl", "GroupBox_control", txt_control, 700, 600, -1, &KX2prfnet_bus);
+constexpr Pagedesc bus_desc =
+    KX2fb_hand_page("TKX2Frame_PrfBus_Ctrl", "GroupBox_control", txt_control, 700, 570, -1, &KX2prfbus_bus);
 Msg3 items_net[2] = {
     {"[1]Velocit\u00e0", "[1]Speed", "[1]Vitesse"},
     {"[2]Posizionatore", "[2]Positioner", "[2]Positionneur"},
@@ -29,17 +34,26 @@ bool connected() { return (kx2::L().flags.load() & LNK_CONNECTED) != 0; }
 bool image_loaded() { return (kx2::L().image_flags.load() & IMG_READY) != 0; }
 }  // namespace
 
-TKX2Frame_Prf_Ctrl::TKX2Frame_Prf_Ctrl(int img, std::uint16_t b, const char* name)
-    : TKX2Frame_fbus(img, 700, b == KX2_BUS_PROFINET ? 600 : 570, "GroupBox_control"), bus(b)
+TKX2Frame_Prf_Ctrl::TKX2Frame_Prf_Ctrl(int img, std::uint16_t b)
+    : Descpage(b == KX2_BUS_PROFINET ? net_desc : bus_desc, img), bus(b)
 {
-    setObjectName(QString::fromLatin1(name));
-    GroupBox_control = group;
-    ComboBox_modes_of_operation = add_mode_combo(group, Panel_modes_of_operation);
+    QGroupBox* group = GroupBox_control = title_group();
+    Panel_modes_of_operation = KX2fb_add_host_row(group, "Panel_modes_of_operation");
+    ComboBox_modes_of_operation = new QComboBox(Panel_modes_of_operation);
+    ComboBox_modes_of_operation->setObjectName(QStringLiteral("ComboBox_modes_of_operation"));
+    ComboBox_modes_of_operation->setFont(ui_arial_px(KX2FB_CONTROL_PX));
+    ComboBox_modes_of_operation->setFixedWidth(240);
+    ui_set_font_color(ComboBox_modes_of_operation, CL_BLACK);
+    Panel_modes_of_operation->addRight(ComboBox_modes_of_operation);
     // Every pick of the user, also of the mode shown, writes the mode again.
     connect(ComboBox_modes_of_operation, qOverload<int>(&QComboBox::activated), this,
             [this](int) { ComboBox_modes_of_operationChange(); });
-    if (profinet())
-        Panel_telegram_dat = add_value(group, "Panel_telegram_str", "Panel_telegram_dat", &Panel_telegram_str);
+    if (profinet()) {
+        Panel_telegram_dat =
+            KX2fb_add_value_row(group, "Panel_telegram_str", "Panel_telegram_dat", &Panel_telegram_str);
+        add_rt_poll(KX2page_image(0).raw + OFF_TELEGRAM, KX2page_landing(OFF_TELEGRAM));
+    }
+    add_rt_poll(&KX2rt.prf_801, &KX2rt.prf_801_l);
 
     KX2fb_add_word_columns(group, GroupBox_control_word, GroupBox_status_word);
     GroupBox_control_word->setTitle(QStringLiteral("Control Word"));
@@ -56,22 +70,21 @@ TKX2Frame_Prf_Ctrl::TKX2Frame_Prf_Ctrl(int img, std::uint16_t b, const char* nam
     Image_status_word2 = KX2fb_add_bit_image(TabSheet_status_word_aux, "Image_status_word2", 300);
 
     Panel_control_word_dat =
-        add_value(group, "Panel_control_word_str", "Panel_control_word_dat", &Panel_control_word_str);
+        KX2fb_add_value_row(group, "Panel_control_word_str", "Panel_control_word_dat", &Panel_control_word_str);
     Panel_status_word1_dat =
-        add_value(group, "Panel_status_word1_str", "Panel_status_word1_dat", &Panel_status_word1_str);
+        KX2fb_add_value_row(group, "Panel_status_word1_str", "Panel_status_word1_dat", &Panel_status_word1_str);
     Panel_status_word2_dat =
-        add_value(group, "Panel_status_word2_str", "Panel_status_word2_dat", &Panel_status_word2_str);
+        KX2fb_add_value_row(group, "Panel_status_word2_str", "Panel_status_word2_dat", &Panel_status_word2_str);
     Panel_control_word_str->setCaption(QStringLiteral("Control Word[Hex]"));
     Panel_status_word1_str->setCaption(QStringLiteral("Status Word1[Hex]"));
     Panel_status_word2_str->setCaption(QStringLiteral("Status Word2[Hex]"));
     if (Panel_telegram_str)
         Panel_telegram_str->setCaption(QStringLiteral("Telegram active"));
-    finish_layout();
-    fit_height();
+    kx2style_fit(this, panel());
 }
 
 bool TKX2Frame_Prf_Ctrl::profinet() const { return bus == KX2_BUS_PROFINET; }
-bool TKX2Frame_Prf_Ctrl::own_bus() const { return KX2fb_prf_bus(image, bus); }
+bool TKX2Frame_Prf_Ctrl::own_bus() const { return bus_active(); }
 
 std::int16_t TKX2Frame_Prf_Ctrl::image_mode(int img) const
 {
@@ -82,24 +95,24 @@ std::int16_t TKX2Frame_Prf_Ctrl::image_mode(int img) const
 
 const _Bit_Name* TKX2Frame_Prf_Ctrl::ctrl_bits() const
 {
-    const std::int16_t m = image_mode(image);
+    const std::int16_t m = image_mode(image());
     return profinet() ? KX2prfnet_ctrl_bits(m) : KX2prfbus_ctrl_bits(KX2prfbus_mode_to_index(m));
 }
 const _Bit_Name* TKX2Frame_Prf_Ctrl::status1_bits() const
 {
-    const std::int16_t m = image_mode(image);
+    const std::int16_t m = image_mode(image());
     return profinet() ? KX2prfnet_status1_bits(m) : KX2prfbus_status1_bits(KX2prfbus_mode_to_index(m));
 }
 const _Bit_Name* TKX2Frame_Prf_Ctrl::status2_bits() const
 {
-    const std::int16_t m = image_mode(image);
+    const std::int16_t m = image_mode(image());
     return profinet() ? KX2prfnet_status2_bits(m) : KX2prfbus_status2_bits(KX2prfbus_mode_to_index(m));
 }
 
 void TKX2Frame_Prf_Ctrl::select_mode()
 {
     const QSignalBlocker block(ComboBox_modes_of_operation);
-    const std::int16_t m = image_mode(image);
+    const std::int16_t m = image_mode(image());
     // A Profinet mode other than 1 or 2 has no item: none is selected.
     ComboBox_modes_of_operation->setCurrentIndex(profinet() ? KX2prfnet_mode_to_index(m) : KX2prfbus_mode_to_index(m));
 }
@@ -112,9 +125,17 @@ void TKX2Frame_Prf_Ctrl::draw_offline()
     utxgraph_draw_word_bits(Image_status_word2, 0, status2_bits(), false, false);
 }
 
-void TKX2Frame_Prf_Ctrl::tick()
+void TKX2Frame_Prf_Ctrl::show_offline()
 {
-    if (image != 0 || !own_bus())
+    draw_offline();
+    for (QLabel* l : {Panel_control_word_dat, Panel_status_word1_dat, Panel_status_word2_dat, Panel_telegram_dat})
+        if (l)
+            ui_set_caption(l, QStringLiteral("---"));
+}
+
+void TKX2Frame_Prf_Ctrl::on_tick()
+{
+    if (!own_bus())
         return;
     if (image_loaded()) {
         live = 1;
@@ -159,28 +180,16 @@ void TKX2Frame_Prf_Ctrl::tick()
         redraw = 0;
     } else if (live) {
         live = 0;
-        draw_offline();
-        for (QLabel* l : {Panel_control_word_dat, Panel_status_word1_dat, Panel_status_word2_dat, Panel_telegram_dat})
-            if (l)
-                ui_set_caption(l, QStringLiteral("---"));
+        show_offline();
         // Back online, every display is drawn again.
         redraw = 1;
     }
-    if (profinet())
-        KX2fb_poll(list_net, 2, last_request, KX2FB_SPACING);
-    else
-        KX2fb_poll(list_bus, 1, last_request, KX2FB_SPACING);
 }
 
-void TKX2Frame_Prf_Ctrl::show_values()
+void TKX2Frame_Prf_Ctrl::on_show()
 {
-    Filling guard(this);
     select_mode();
-    if (image == 0 && own_bus()) {
-        if (profinet())
-            KX2page_resolve(list_net, 2);
-        else
-            KX2page_resolve(list_bus, 1);
+    if (image() == 0 && own_bus()) {
         shadow_control = std::uint16_t(~KX2fb_control_word());
         if (profinet()) {
             std::uint16_t telegram;
@@ -191,30 +200,25 @@ void TKX2Frame_Prf_Ctrl::show_values()
             }
             ui_set_caption(Panel_telegram_dat, QString::number(telegram));
         }
-        start_timer(KX2PAGE_TIMER_MS);
         if (!connected())
             draw_offline();
         live = 1;
         redraw = 1;
     } else {
-        draw_offline();
-        for (QLabel* l : {Panel_control_word_dat, Panel_status_word1_dat, Panel_status_word2_dat, Panel_telegram_dat})
-            if (l)
-                ui_set_caption(l, QStringLiteral("---"));
-        Timer_com->stop();
+        show_offline();
+        tick_timer()->stop();
     }
 }
 
-void TKX2Frame_Prf_Ctrl::set_texts()
+void TKX2Frame_Prf_Ctrl::on_texts()
 {
-    GroupBox_control->setTitle(msg3(txt_control));
     if (own_bus()) {
-        utxgraph_set_par_label(&KX2rt.prf_967, Panel_control_word_str, image);
-        utxgraph_set_par_label(&KX2rt.prf_968, Panel_status_word1_str, image);
-        utxgraph_set_par_label(&KX2rt.prf_801, Panel_status_word2_str, image);
-        utxgraph_set_par_label(KX2page_image(image).raw + OFF_MODE, Panel_modes_of_operation, image);
+        utxgraph_set_par_label(&KX2rt.prf_967, Panel_control_word_str, image());
+        utxgraph_set_par_label(&KX2rt.prf_968, Panel_status_word1_str, image());
+        utxgraph_set_par_label(&KX2rt.prf_801, Panel_status_word2_str, image());
+        utxgraph_set_par_label(KX2page_image(image()).raw + OFF_MODE, Panel_modes_of_operation, image());
         if (profinet())
-            utxgraph_set_par_label(KX2page_image(image).raw + OFF_TELEGRAM, Panel_telegram_str, image);
+            utxgraph_set_par_label(KX2page_image(image()).raw + OFF_TELEGRAM, Panel_telegram_str, image());
     }
     {
         const QSignalBlocker block(ComboBox_modes_of_operation);
@@ -228,7 +232,7 @@ void TKX2Frame_Prf_Ctrl::set_texts()
         }
     }
     select_mode();
-    if (image == 1)
+    if (image() == 1)
         draw_offline();
     redraw = 1;
 }
@@ -240,10 +244,10 @@ void TKX2Frame_Prf_Ctrl::ComboBox_modes_of_operationChange()
     const int sel = ComboBox_modes_of_operation->currentIndex();
     if (sel < 0)
         return;
-    const std::int16_t old_mode = image_mode(image);
+    const std::int16_t old_mode = image_mode(image());
     const std::int16_t mode = profinet() ? std::int16_t(sel + 1) : KX2prfbus_index_to_mode(sel);
-    std::memcpy(KX2page_image(image).raw + OFF_MODE, &mode, 2);
-    if (image == 1) {
+    std::memcpy(KX2page_image(image()).raw + OFF_MODE, &mode, 2);
+    if (image() == 1) {
         draw_offline();
     } else if (own_bus()) {
         // Another mode: the remote buttons of the old mode are released and the motion
@@ -255,20 +259,16 @@ void TKX2Frame_Prf_Ctrl::ComboBox_modes_of_operationChange()
     redraw = 1;
 }
 
-void TKX2Frame_Prf_Ctrl::set_edit_state(std::uint8_t)
+void TKX2Frame_Prf_Ctrl::on_edit_state(std::uint8_t)
 {
-    if (image != 0 || !own_bus())
+    if (!own_bus())
         return;
     utxgraph_set_par_state_label(KX2page_image(0).raw + OFF_MODE, ComboBox_modes_of_operation, Panel_modes_of_operation,
                                  Qx.kx2.app.edit_state);
 }
 
-TKX2Frame_PrfNet_Ctrl::TKX2Frame_PrfNet_Ctrl(int img)
-    : TKX2Frame_Prf_Ctrl(img, KX2_BUS_PROFINET, "TKX2Frame_PrfNet_Ctrl")
-{}
-TKX2Frame_PrfBus_Ctrl::TKX2Frame_PrfBus_Ctrl(int img)
-    : TKX2Frame_Prf_Ctrl(img, KX2_BUS_PROFIBUS, "TKX2Frame_PrfBus_Ctrl")
-{}
+TKX2Frame_PrfNet_Ctrl::TKX2Frame_PrfNet_Ctrl(int img) : TKX2Frame_Prf_Ctrl(img, KX2_BUS_PROFINET) {}
+TKX2Frame_PrfBus_Ctrl::TKX2Frame_PrfBus_Ctrl(int img) : TKX2Frame_Prf_Ctrl(img, KX2_BUS_PROFIBUS) {}
 
 Vpage* KX2prfnet_ctrl_make(const _Page_Node*, int image) { return new TKX2Frame_PrfNet_Ctrl(image); }
 Vpage* KX2prfbus_ctrl_make(const _Page_Node*, int image) { return new TKX2Frame_PrfBus_Ctrl(image); }

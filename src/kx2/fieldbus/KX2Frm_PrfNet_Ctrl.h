@@ -5,13 +5,14 @@
 #include <QComboBox>
 #include <QTabWidget>
 
+#include "controls/Descpage.h"
 #include "controls/Utxgraph.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "platform/Ucontrols.h"
 #include "platform/Uimage.h"
 
-class TKX2Frame_Prf_Ctrl : public TKX2Frame_fbus {
+class TKX2Frame_Prf_Ctrl : public Descpage {
 public:
-    TKX2Frame_Prf_Ctrl(int image, std::uint16_t bus, const char* name);
+    TKX2Frame_Prf_Ctrl(int image, std::uint16_t bus);
     QGroupBox* GroupBox_control = nullptr;
     QGroupBox* GroupBox_control_word = nullptr;
     QGroupBox* GroupBox_status_word = nullptr;
@@ -28,12 +29,14 @@ public:
     Upanel *Panel_control_word_str = nullptr, *Panel_status_word1_str = nullptr, *Panel_status_word2_str = nullptr;
     QLabel *Panel_control_word_dat = nullptr, *Panel_status_word1_dat = nullptr, *Panel_status_word2_dat = nullptr;
     void ComboBox_modes_of_operationChange();
-    void show_values() override;
-    void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
-    void tick() override;
     // The bit tables drawn last (tests).
     const _Bit_Name* drawn_control_bits() const { return drawn_cw; }
+
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_edit_state(std::uint8_t edit_state) override;
+    void on_tick() override;
 
 private:
     bool own_bus() const;
@@ -41,6 +44,8 @@ private:
     std::int16_t image_mode(int img) const;
     void select_mode();
     void draw_offline();
+    // The drive's values are not shown: words drawn off, dashes in their panels.
+    void show_offline();
     const _Bit_Name* ctrl_bits() const;
     const _Bit_Name* status1_bits() const;
     const _Bit_Name* status2_bits() const;

@@ -76,7 +76,15 @@ void TKX2Frame_fbus::add_input_live_rows(QWidget* box, QLabel*& initial, Upanel*
 
 void KX2fb_add_row(QWidget* into, QWidget* row)
 {
-    if (auto* rows = qobject_cast<QBoxLayout*>(into->layout()))
+    auto* rows = qobject_cast<QBoxLayout*>(into->layout());
+    if (!rows)
+        return;
+    // A container whose rows are closed already (a description page's title group): the
+    // row goes above the stretch.
+    const int n = rows->count();
+    if (n > 0 && rows->itemAt(n - 1)->spacerItem())
+        rows->insertWidget(n - 1, row);
+    else
         rows->addWidget(row);
 }
 
@@ -272,20 +280,7 @@ bool TKX2Frame_fbus::take_shared(std::size_t offset, std::size_t size)
 Kx2fb_combo* TKX2Frame_fbus::add_combo(QWidget* into, const char* panel, const char* box, std::size_t offset, int bit,
                                        const Msg3* items, int count, int box_width)
 {
-    auto c = std::make_unique<Kx2fb_combo>();
-    c->panel = add_host(into, panel);
-    c->box = new QComboBox(c->panel);
-    c->box->setObjectName(QString::fromUtf8(box));
-    c->box->setFont(arial(14));
-    c->box->setFixedWidth(box_width);
-    ui_set_font_color(c->box, CL_BLACK);
-    c->panel->addRight(c->box);
-    c->offset = offset;
-    c->bit = bit;
-    c->items = items;
-    c->count = count;
-    c->image = image;
-    combos.push_back(std::move(c));
+    combos.push_back(KX2fb_add_combo(into, panel, box, image, offset, bit, items, count, box_width));
     return combos.back().get();
 }
 

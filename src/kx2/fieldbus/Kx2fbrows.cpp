@@ -13,6 +13,7 @@
 #include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbpage.h"
 #include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
 #include "platform/Ucontrols.h"
@@ -143,4 +144,47 @@ QTabWidget* KX2fb_value_sheets(QWidget* page, const char* name)
     for (int i = 0; i < sheets->count(); ++i)
         static_cast<QVBoxLayout*>(sheets->widget(i)->layout())->addStretch(1);
     return sheets;
+}
+
+namespace {
+void write_par(void* field) { KX2com_write_par_cfg(field); }
+
+template <class T>
+std::unique_ptr<Kx2fb_edit> new_edit(Upanel* host, int image, std::size_t offset, double min, double max, int width)
+{
+    auto e = std::make_unique<MemoUpDwx<T>>(host, reinterpret_cast<T*>(KX2page_image(image).raw + offset),
+                                            std::int16_t(image), max, min, 0, width, 0, &write_par);
+    return std::make_unique<Kx2fb_edit>(std::move(e), offset);
+}
+}  // namespace
+
+std::unique_ptr<Kx2fb_edit> KX2fb_add_edit(QWidget* box, const char* name, char type, int image, std::size_t offset,
+                                           double min, double max, int width)
+{
+    Upanel* host = KX2fb_add_host_row(box, name);
+    switch (type) {
+    case 's': return new_edit<std::int16_t>(host, image, offset, min, max, width);
+    case 'S': return new_edit<std::uint16_t>(host, image, offset, min, max, width);
+    case 'l': return new_edit<std::int32_t>(host, image, offset, min, max, width);
+    default: return new_edit<std::uint32_t>(host, image, offset, min, max, width);
+    }
+}
+
+std::unique_ptr<Kx2fb_combo> KX2fb_add_combo(QWidget* box, const char* name, const char* combo, int image,
+                                             std::size_t offset, int bit, const Msg3* items, int count, int width)
+{
+    auto c = std::make_unique<Kx2fb_combo>();
+    c->panel = KX2fb_add_host_row(box, name);
+    c->box = new QComboBox(c->panel);
+    c->box->setObjectName(QString::fromUtf8(combo));
+    c->box->setFont(ui_arial_px(KX2FB_CONTROL_PX));
+    c->box->setFixedWidth(width);
+    ui_set_font_color(c->box, CL_BLACK);
+    c->panel->addRight(c->box);
+    c->offset = offset;
+    c->bit = bit;
+    c->items = items;
+    c->count = count;
+    c->image = std::uint8_t(image == 1 ? 1 : 0);
+    return c;
 }

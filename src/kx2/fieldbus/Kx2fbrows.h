@@ -1,8 +1,14 @@
 #pragma once
 // Rows that the KX2 fieldbus pages with behaviour of their own (drawings, grids, state
 // pages) build by hand on the description page, in the look of the described rows.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
+#include "core/Messaggi.h"
+
+class Kx2fb_edit;
+struct Kx2fb_combo;
 class QGroupBox;
 class QLabel;
 class QTabWidget;
@@ -47,3 +53,13 @@ Uimage* KX2fb_add_bit_image(QWidget* into, const char* name, int min_width);
 // The tab control of a page's sheets as one that a value picks a sheet of: its tabs
 // hidden, each sheet's rows at its top. Returns the control.
 QTabWidget* KX2fb_value_sheets(QWidget* page, const char* name);
+// A numeric edit of the field at `offset` of image `image` (`type` 's' short, 'S' unsigned
+// short, 'l' long, 'L' unsigned long) at the right of a caption panel `name` made a row
+// of `box`; a user's edit of image 0 is written to the drive.
+std::unique_ptr<Kx2fb_edit> KX2fb_add_edit(QWidget* box, const char* name, char type, int image, std::size_t offset,
+                                           double min, double max, int width);
+// A combo box `combo` of `width` pixels on the field at `offset` of image `image` (see
+// Kx2fb_combo: `bit` -1 the whole field) at the right of a caption panel `name` made a
+// row of `box`; the page connects its choices.
+std::unique_ptr<Kx2fb_combo> KX2fb_add_combo(QWidget* box, const char* name, const char* combo, int image,
+                                             std::size_t offset, int bit, const Msg3* items, int count, int width);

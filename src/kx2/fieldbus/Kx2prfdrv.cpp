@@ -200,6 +200,8 @@ Msg3 state_names[9] = {
 }  // namespace
 
 bool KX2fb_prf_bus(int image, std::uint16_t bus) { return KX2page_bus_type(image) == bus; }
+bool KX2prfnet_bus(int image) { return KX2fb_prf_bus(image, KX2_BUS_PROFINET); }
+bool KX2prfbus_bus(int image) { return KX2fb_prf_bus(image, KX2_BUS_PROFIBUS); }
 
 QString KX2prf_state_name(int state) { return state >= 0 && state < 9 ? msg3(state_names[state]) : QString(); }
 

@@ -9,6 +9,9 @@
 // Whether the image's fieldbus is `bus` (4 Profinet, 5 Profibus). A page of the other
 // bus (the drive changed its fieldbus) names, resolves and polls nothing.
 bool KX2fb_prf_bus(int image, std::uint16_t bus);
+// The same for Profinet / Profibus (a description's `active`).
+bool KX2prfnet_bus(int image);
+bool KX2prfbus_bus(int image);
 
 // Name of a Profidrive state number (0..6 both buses, 8 the Profibus ramp off) in the
 // current language; "" for any other number.
