@@ -457,6 +457,34 @@ TEST_F(Kx2SetupPages, AdvancedSetupFillsInOnceTheImageIsRead)
     EXPECT_EQ(f->Panel_nome_taglia_tensione->text(), "60 V ");
 }
 
+TEST_F(Kx2SetupPages, EncoderOutputCaptionIsWhole)
+{
+    // Profinet puts its object label "[442,0]" before the text: the widest caption.
+    set_line(2);
+    link.set_bus_type(KX2_BUS_PROFINET);
+    const char* const texts[3] = {"Selezione encoder out", "Encoder output selection", "S\u00e9lec. de sortie encoder"};
+    for (std::uint8_t language : {0, 1, 2}) {
+        SCOPED_TRACE(int(language));
+        SetDat.language = language;
+        page_create(&KX2node_setup_avanzato, 0, &area);
+        TKX2Frame_setup_avanzato* f = KX2setup_avanzato_frame(0);
+        for (int round = 0; round < 10; ++round)
+            QApplication::processEvents();
+        QLabel* caption = f->Panel_select_encoder_out;
+        EXPECT_EQ(caption->text(), "[442,0]" + QString::fromUtf8(texts[language]));
+        EXPECT_GE(caption->contentsRect().width(), caption->fontMetrics().horizontalAdvance(caption->text()));
+        // The caption, the combo and the word lie inside the row, the row inside the page.
+        QWidget* row = f->Panel_select_encoder_out_row;
+        for (QWidget* w : {static_cast<QWidget*>(caption), static_cast<QWidget*>(f->ComboBox_select_encoder_out),
+                           static_cast<QWidget*>(f->Panel_flgx_select_encoder_out)})
+            EXPECT_TRUE(row->contentsRect().contains(w->geometry())) << w->objectName().toStdString();
+        EXPECT_LE(row->mapTo(f, QPoint(row->width(), row->height())).x(), f->width());
+        EXPECT_LE(row->mapTo(f, QPoint(row->width(), row->height())).y(), f->height());
+        page_destroy(&KX2node_setup_avanzato, 0);
+    }
+    SetDat.language = 0;
+}
+
 // ---- voltage thresholds --------------------------------------------------------------------
 
 TEST_F(Kx2SetupPages, ThresholdRangesByLineAndClass)

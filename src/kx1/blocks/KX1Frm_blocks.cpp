@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "controls/Pagerows.h"
 #include "controls/Descpage.h"
 #include "controls/MemoUpDwx.h"
 #include "controls/Utxgraph.h"
@@ -168,12 +169,7 @@ T3 t_iq_enable = {"Abilita Filtro Iq", "Enable Filter Iq", "Activer Filtre Iq"};
 constexpr int R_MIN = 8000, R_MAX = 9900;
 
 constexpr Pagerow notch_rows[] = {
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_freq_notch",
-     .offset = KX1_OFF(notch_freq),
-     .min = 2,
-     .max = 400,
-     .flags = ROW_POLL},
+    pagerow_edit("FlowPanel_freq_notch", KX1_OFF(notch_freq), 2, 400),
     // The coefficient r: its value (units of 0.0001) above the scroll bar the page adds.
     {.kind = Rowkind::Live,
      .host = "GroupBox_r_notch",
@@ -200,13 +196,7 @@ constexpr Pagedesc notch_desc = {.family = Vpage::KX1,
                                  .row_count = pagedesc_count(notch_rows)};
 
 constexpr Pagerow iq_rows[] = {
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_time_FPB_iq",
-     .offset = KX1_OFF(time_filter_iq),
-     .decimals = 2,
-     .min = 1,
-     .max = 3000,
-     .flags = ROW_POLL},
+    pagerow_edit("FlowPanel_time_FPB_iq", KX1_OFF(time_filter_iq), 1, 3000, 2),
     {.kind = Rowkind::Check,
      .host = "Panelx1",
      .ctl = "CheckBox_enable_FPB_iq",

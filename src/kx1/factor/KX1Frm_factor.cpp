@@ -49,14 +49,8 @@ _Fct_Res results_{};
 // A Modbus factor spans a register pair: the list read asks for both halves.
 constexpr Pagerow factor_edit(const char* host, std::uint16_t offset, bool divisor, bool modbus)
 {
-    return {.kind = Rowkind::Edit,
-            .host = host,
-            .offset = offset,
-            .type = Valtype::U32,
-            .min = divisor ? 1.0 : 0.0,
-            .max = 4294967295.0,
-            .width = 120,
-            .flags = std::uint16_t(ROW_POLL | (modbus ? ROW_REG_PAIR : 0))};
+    return pagerow_edit(host, offset, divisor ? 1.0 : 0.0, 4294967295.0, 0, 120,
+                        std::uint16_t(ROW_POLL | (modbus ? ROW_REG_PAIR : 0)), Valtype::U32);
 }
 
 constexpr Pagerow check(const char* host, const char* box, const char* on_off, const char* hex, std::uint16_t offset,

@@ -29,15 +29,7 @@ const char* const items_reaction[12] = {"[0] Disabilita drive", "[0] Disable dri
 constexpr Pagerow combo(const char* host, const char* ctl, std::uint16_t offset, const char* const* items,
                         std::uint8_t count, const std::int16_t* codes = nullptr)
 {
-    return {.kind = Rowkind::Combo,
-            .host = host,
-            .ctl = ctl,
-            .offset = offset,
-            .width = 220,
-            .items = items,
-            .item_count = count,
-            .codes = codes,
-            .flags = ROW_POLL | ROW_PAR_CAPTION};
+    return kx1fb::combo(host, ctl, offset, items, count, 220, nullptr, codes);
 }
 constexpr Pagerow edit(const char* host, std::uint16_t offset, Valtype type, double min, double max,
                        std::uint8_t decimals, std::int16_t width)

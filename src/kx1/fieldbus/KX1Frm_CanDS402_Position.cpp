@@ -10,7 +10,6 @@
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 #include "kx1/fieldbus/Kx1fbpos.h"
-#include "model/Homing.h"
 
 namespace {
 using T3 = const char* const[3];
@@ -28,56 +27,25 @@ const char* const items_profile[9] = {
     "[ 3] Jerk-rampe limitate",   "[ 3] Jerk-limited ramp",  "[ 3] Jerk-limited ramp"};
 constexpr std::int16_t profile_codes[3] = {-1, 0, 3};
 constexpr std::uint16_t OFF_FLAGS = 2265, OFF_POS_MIS = 2064, OFF_POS_ERROR = 2224;
-constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0, MAXU32 = 4294967295.0;
+using kx1fb::MAX32, kx1fb::MIN32, kx1fb::MAXU32;
 
 constexpr Pagerow edit(const char* host, std::uint16_t offset, Valtype type, double min, double max,
                        std::int16_t width = 0)
 {
-    return {.kind = Rowkind::Edit,
-            .host = host,
-            .offset = offset,
-            .type = type,
-            .min = min,
-            .max = max,
-            .width = width,
-            .flags = ROW_POLL};
+    return pagerow_edit(host, offset, min, max, 0, width, ROW_POLL, type);
 }
-
 // ---- Positioner
 constexpr Pagerow pos_rows[] = {
     {.kind = Rowkind::Sheet, .host = "TabSheet_pos_dat", .ctl = "PageControl_pos_control", .text = t_tab_pos},
-    {.kind = Rowkind::Combo,
-     .host = "Panel_pos_motion_profile_type",
-     .ctl = "ComboBox_pos_type_profilo",
-     .offset = 2128,
-     .type = Valtype::I16,
-     .width = 220,
-     .items = items_profile,
-     .item_count = 3,
-     .codes = profile_codes,
-     .flags = ROW_POLL | ROW_PAR_CAPTION},
+    kx1fb::combo("Panel_pos_motion_profile_type", "ComboBox_pos_type_profilo", 2128, items_profile, 3, 220, nullptr,
+                 profile_codes, Valtype::I16),
     edit("FlowPanel_pos_rif", 2100, Valtype::I32, -2147483647.0, MAX32),
     edit("FlowPanel_pos_speed", 2116, Valtype::U32, 1, MAXU32),
     edit("FlowPanel_pos_accel", 2120, Valtype::U32, 1, MAXU32),
     edit("FlowPanel_pos_decel", 2124, Valtype::U32, 1, MAXU32),
     {.kind = Rowkind::Group, .host = "GroupBox_rounding", .text = KX1rounding_group},
-    {.kind = Rowkind::Combo,
-     .host = "Panel_rounding_mode",
-     .ctl = "ComboBox_pos_jerk_time",
-     .offset = OFF_FLAGS,
-     .type = Valtype::U8,
-     .width = 120,
-     .bit = 2,
-     .text = KX1rounding_caption,
-     .items = KX1rounding_items,
-     .item_count = 2,
-     .flags = ROW_POLL | ROW_BIT | ROW_INDEX_CAPTION},
-    {.kind = Rowkind::Hex,
-     .host = "Panel_flgx_pos",
-     .ctl = "Panel_flgx_pos_jerk_time",
-     .offset = OFF_FLAGS,
-     .type = Valtype::U8,
-     .width = 60},
+    kx1fb::rounding_combo(OFF_FLAGS, Valtype::U8, 2),
+    kx1fb::rounding_hex(OFF_FLAGS, Valtype::U8),
     edit("FlowPanel_pos_jerk", 2256, Valtype::U32, 1, MAX32),
     edit("FlowPanel_pos_time_smooth", 2312, Valtype::U16, 1, 65535),
     {.kind = Rowkind::End},
@@ -143,26 +111,10 @@ constexpr Pagerow ctrl_rows[] = {
     edit("FlowPanel_pos_LimitPosMax", 2108, Valtype::I32, MIN32, MAX32),
     edit("FlowPanel_pos_LimitPosMin", 2104, Valtype::I32, MIN32, MAX32),
     edit("FlowPanel_pos_home_offset", 2180, Valtype::I32, MIN32, MAX32),
-    {.kind = Rowkind::Check,
-     .host = "Panel_enable_pos_limit_row",
-     .ctl = "CheckBox_enable_pos_limit",
-     .aux = "Panel_enable_pos_limit",
-     .aux2 = "Panel_posflg_lim_pos",
-     .offset = OFF_FLAGS,
-     .type = Valtype::U8,
-     .bit = 0,
-     .text = t_limits,
-     .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION},
-    {.kind = Rowkind::Check,
-     .host = "Panel_pos_torque_limit_row",
-     .ctl = "CheckBox_pos_torque_limit",
-     .aux = "Panel_pos_torque_limit",
-     .aux2 = "Panel_posflg_torque_lim",
-     .offset = OFF_FLAGS,
-     .type = Valtype::U8,
-     .bit = 1,
-     .text = t_torque,
-     .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION},
+    kx1fb::flag_check("Panel_enable_pos_limit_row", "CheckBox_enable_pos_limit", "Panel_enable_pos_limit",
+                      "Panel_posflg_lim_pos", OFF_FLAGS, 0, t_limits, Valtype::U8),
+    kx1fb::flag_check("Panel_pos_torque_limit_row", "CheckBox_pos_torque_limit", "Panel_pos_torque_limit",
+                      "Panel_posflg_torque_lim", OFF_FLAGS, 1, t_torque, Valtype::U8),
 };
 constexpr Pagedesc ctrl_desc = {.family = Vpage::KX1,
                                 .name = "TKX1Frame_CanDS402_Pos_Crtl",
@@ -198,17 +150,7 @@ protected:
 
 // ---- Homing Mode
 constexpr Pagerow hp_rows[] = {
-    {.kind = Rowkind::Combo,
-     .host = "Panel_hp_homing_method",
-     .ctl = "ComboBox_hp_homing_method",
-     .offset = 2184,
-     .type = Valtype::U8,
-     .width = 200,
-     .items = KX1homing_items,
-     .item_count = 32,
-     .item_of = &KX1get_homing_index,
-     .value_of = &KX1get_homing_method,
-     .flags = ROW_POLL | ROW_PAR_CAPTION},
+    kx1fb::homing_combo("Panel_hp_homing_method", "ComboBox_hp_homing_method", 2184, Valtype::U8),
     edit("FlowPanel_hp_speed_switch_search", 2188, Valtype::U32, 1, MAXU32, 100),
     edit("FlowPanel_hp_speed_zero_search", 2192, Valtype::U32, 1, MAXU32, 100),
     edit("FlowPanel_hp_accel", 2200, Valtype::U32, 1, MAXU32),

@@ -27,21 +27,13 @@ T3 t_vel_mode = {"Velocity Mode", "Velocity Mode", "Velocity Mode"};
 T3 t_mode_tab_vel = {"Velocit\u00e0", "Velocit\u00e0", "Velocit\u00e0"};
 T3 t_mode_tab_set = {"Impostazioni", "Impostazioni", "Impostazioni"};
 constexpr std::uint16_t OFF_VEL_FLAGS = 2314;
-constexpr double MAX32 = 2147483647.0, MAXU32 = 4294967295.0;
+using kx1fb::MAX32, kx1fb::MAXU32;
 
 constexpr Pagerow edit(const char* host, std::uint16_t offset, Valtype type, double min, double max,
                        std::int16_t width = 0, std::uint16_t flags = 0)
 {
-    return {.kind = Rowkind::Edit,
-            .host = host,
-            .offset = offset,
-            .type = type,
-            .min = min,
-            .max = max,
-            .width = width,
-            .flags = std::uint16_t(ROW_POLL | flags)};
+    return pagerow_edit(host, offset, min, max, 0, width, std::uint16_t(ROW_POLL | flags), type);
 }
-
 // A page whose active tab chooses its read group; the shown values of image 0 follow
 // their polled values while the image is valid.
 class Tabbed_page : public Kx1fb_live_page {
@@ -83,15 +75,8 @@ constexpr Pagerow prf_rows[] = {
     {.kind = Rowkind::End},
     {.kind = Rowkind::Sheet, .host = "TabSheet_prf_vel_set", .ctl = "PageControl_prf_vel_control", .text = t_tab_set},
     {.kind = Rowkind::Group, .host = "GroupBox_vel_error_setting", .text = t_vel_error},
-    {.kind = Rowkind::Check,
-     .host = "Panel_enable_error_vel",
-     .ctl = "CheckBox_enable_error_vel",
-     .aux = "Panel_enable_error_vel_on_off",
-     .aux2 = "Panel_varflg",
-     .offset = OFF_VEL_FLAGS,
-     .bit = 0,
-     .text = t_enable_error,
-     .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION},
+    kx1fb::flag_check("Panel_enable_error_vel", "CheckBox_enable_error_vel", "Panel_enable_error_vel_on_off",
+                      "Panel_varflg", OFF_VEL_FLAGS, 0, t_enable_error),
     edit("FlowPanel_vel_fault_win", 2316, Valtype::U32, 0, MAX32),
     edit("FlowPanel_vel_fault_time", 2320, Valtype::U16, 1, 60000),
     {.kind = Rowkind::End},

@@ -13,32 +13,10 @@ constexpr std::int16_t profile_codes[2] = {-1, 0};
 constexpr std::uint16_t OFF_ACTUAL = 2098;
 
 constexpr Pagerow rows[] = {
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_torque_slope",
-     .offset = 2132,
-     .type = Valtype::U32,
-     .min = 1,
-     .max = 25000,
-     .width = 80,
-     .flags = ROW_POLL},
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_target_torque",
-     .offset = 2096,
-     .type = Valtype::I16,
-     .min = -2500,
-     .max = 2500,
-     .width = 80,
-     .flags = ROW_POLL},
-    {.kind = Rowkind::Combo,
-     .host = "Panel_torque_profile_type",
-     .ctl = "ComboBox_torque_profile_type",
-     .offset = 2136,
-     .type = Valtype::I16,
-     .width = 200,
-     .items = items_profile,
-     .item_count = 2,
-     .codes = profile_codes,
-     .flags = ROW_POLL | ROW_PAR_CAPTION},
+    pagerow_edit("FlowPanel_torque_slope", 2132, 1, 25000, 0, 80, ROW_POLL, Valtype::U32),
+    pagerow_edit("FlowPanel_target_torque", 2096, -2500, 2500, 0, 80, ROW_POLL, Valtype::I16),
+    kx1fb::combo("Panel_torque_profile_type", "ComboBox_torque_profile_type", 2136, items_profile, 2, 200, nullptr,
+                 profile_codes, Valtype::I16),
 };
 // The read group: target torque, actual torque (added by the page), slope, profile type.
 constexpr std::uint16_t poll_order[] = {2096, 2132, 2136};

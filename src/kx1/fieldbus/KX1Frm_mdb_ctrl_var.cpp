@@ -23,31 +23,15 @@ const char* const items_fault[9] = {
 const char* const items_halt[9] = {"[0] Disabilita potenza", "[0] Disable power",  "[0] D\u00e9sactiver l'\u00e9nergie",
                                    "[1] Rampa power off",    "[1] Ramp power off", "[1] Rampe power off",
                                    "[2] Rampa power on",     "[2] Ramp power on",  "[2] Rampe power on"};
-constexpr double MAX32 = 2147483647.0;
 
 constexpr Pagerow pair_edit(const char* host, std::uint16_t offset, double min)
 {
-    return {.kind = Rowkind::Edit,
-            .host = host,
-            .offset = offset,
-            .type = Valtype::U32,
-            .min = min,
-            .max = MAX32,
-            .width = 110,
-            .flags = ROW_POLL | ROW_REG_PAIR};
+    return kx1fb::pair_edit(host, offset, Valtype::U32, min, 110);
 }
 constexpr Pagerow combo(const char* host, const char* ctl, std::uint16_t offset, const char* const* items,
                         const char* const* text)
 {
-    return {.kind = Rowkind::Combo,
-            .host = host,
-            .ctl = ctl,
-            .offset = offset,
-            .width = 200,
-            .text = text,
-            .items = items,
-            .item_count = 3,
-            .flags = ROW_POLL | ROW_INDEX_CAPTION};
+    return kx1fb::combo(host, ctl, offset, items, 3, 200, text);
 }
 constexpr Pagerow rows[] = {
     pair_edit("FlowPanel_decel_op", 468, 1),
@@ -62,24 +46,11 @@ constexpr Pagerow rows[] = {
     {.kind = Rowkind::Group, .host = "GroupBox_fault_reaction", .text = t_fault},
     combo("Panel_modo_fault_reaction", "ComboBox_modo_fault_reaction", 506, items_fault, t_fault_mode),
     pair_edit("FlowPanel_dec_fault_reaction", 508, 10),
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_emerg_lim_torque",
-     .offset = 512,
-     .decimals = 1,
-     .min = 1,
-     .max = 3000,
-     .width = 60,
-     .flags = ROW_POLL},
+    pagerow_edit("FlowPanel_emerg_lim_torque", 512, 1, 3000, 1, 60),
     {.kind = Rowkind::End},
     {.kind = Rowkind::Group, .host = "GroupBox_verification_speed", .text = t_verification},
     pair_edit("FlowPanel_vel_window", 516, 1),
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_vel_win_dtime",
-     .offset = 520,
-     .min = 1,
-     .max = 10000,
-     .width = 60,
-     .flags = ROW_POLL},
+    pagerow_edit("FlowPanel_vel_win_dtime", 520, 1, 10000, 0, 60),
     {.kind = Rowkind::End},
 };
 // The read group: both registers of each pair (high word first) and the 16-bit registers.

@@ -26,26 +26,12 @@ constexpr std::uint16_t OFF_POS_REACH = 772, OFF_POS_MIS = 2064, OFF_POS_ERROR =
 constexpr Pagerow edit(const char* host, std::uint16_t offset, Valtype type, double min, double max, bool pair,
                        std::int16_t width = 0)
 {
-    return {.kind = Rowkind::Edit,
-            .host = host,
-            .offset = offset,
-            .type = type,
-            .min = min,
-            .max = max,
-            .width = width,
-            .flags = std::uint16_t(ROW_POLL | (pair ? ROW_REG_PAIR : 0))};
+    return pagerow_edit(host, offset, min, max, 0, width, std::uint16_t(ROW_POLL | (pair ? ROW_REG_PAIR : 0)), type);
 }
 constexpr Pagerow enc_combo(const Fields& f, Valtype type)
 {
-    return {.kind = Rowkind::Combo,
-            .host = "Panel_grbx_mode_enc",
-            .ctl = "ComboBox_grbx_mode_enc",
-            .offset = f.enc_type,
-            .type = type,
-            .width = 170,
-            .items = items_enc,
-            .item_count = 3,
-            .flags = ROW_POLL | ROW_PAR_CAPTION};
+    return kx1fb::combo("Panel_grbx_mode_enc", "ComboBox_grbx_mode_enc", f.enc_type, items_enc, 3, 170, nullptr,
+                        nullptr, type);
 }
 
 constexpr Pagerow mdb_rows[] = {

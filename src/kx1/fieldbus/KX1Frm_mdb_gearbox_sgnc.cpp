@@ -44,36 +44,19 @@ constexpr Pagerow pos_type_row(const Fields& f)
                 .items = items_rel,
                 .item_count = 2,
                 .flags = ROW_POLL | ROW_BIT | ROW_INDEX_CAPTION};
-    return {.kind = Rowkind::Combo,
-            .host = "Panel_grbx_pos_sgnc_as_rel",
-            .ctl = "ComboBox_grbx_pos_sgnc_as_rel",
-            .offset = f.pos_type,
-            .type = Valtype::U8,
-            .width = 170,
-            .items = items_rel,
-            .item_count = 2,
-            .flags = ROW_POLL | ROW_PAR_CAPTION};
+    return kx1fb::combo("Panel_grbx_pos_sgnc_as_rel", "ComboBox_grbx_pos_sgnc_as_rel", f.pos_type, items_rel, 2, 170,
+                        nullptr, nullptr, Valtype::U8);
 }
 
 constexpr Pagerow edit(const char* host, std::uint16_t offset, Valtype type, double min, double max,
                        std::uint16_t flags)
 {
-    return {
-        .kind = Rowkind::Edit, .host = host, .offset = offset, .type = type, .min = min, .max = max, .flags = flags};
+    return pagerow_edit(host, offset, min, max, 0, 0, flags, type);
 }
-
 template <const Fields& F>
 struct Rows {
     static constexpr Pagerow rows[] = {
-        {.kind = Rowkind::Combo,
-         .host = "Panel_grbx_mode_sgnc",
-         .ctl = "ComboBox_grbx_mode_sgnc",
-         .offset = F.mode,
-         .type = F.mode_type,
-         .width = 170,
-         .items = KX1grbx_mode_items,
-         .item_count = 3,
-         .flags = ROW_POLL | ROW_PAR_CAPTION},
+        kx1fb::grbx_mode_combo("Panel_grbx_mode_sgnc", "ComboBox_grbx_mode_sgnc", F.mode, F.mode_type),
         {.kind = Rowkind::Group, .host = "GroupBox_data_sgancio_vel", .text = t_vel},
         edit("FlowPanel_grbx_vel_sgnc_acc", F.dec, Valtype::U32, 1, F.dec_max, poll_flags(F, true)),
         edit("FlowPanel_grbx_vel_sgnc_jerk", F.jerk, Valtype::U32, 1, F.dec_max, poll_flags(F, true)),

@@ -10,58 +10,28 @@
 namespace {
 using T3 = const char* const[3];
 T3 t_group = {"Input Digitali", "Input Digitali", "Input Digitali"};
-T3 t_cw = {"Fine Corsa CW", "Limit Switch CW", "Fin de course CW"};
-T3 t_ccw = {"Fine Corsa CCW", "Limit Switch CCW", "Fin de Course CW"};
-T3 t_in5 = {"Misura posizione", "Measuring position", "Position de mesure"};
 T3 t_reverse = {"Inverte Riferimento", "Reverse Reference", "Inverser R\u00e9f\u00e9rence"};
-T3 t_mode = {"Modo misura posizione", "Measuring position mode", "Mode de mesure de position"};
-const char* const items_level[6] = {"Contat. 0 V",  "Contact 0 V",  "Contact 0 V",
-                                    "Contat. 24 V", "Contact 24 V", "Contatc 24 V"};
 const char* const items_power[6] = {"Fronte salita",  "Rising edge", "Bords avant",
                                     "Stato ingresso", "Level input", "\u00c9tat entr\u00e9e"};
-const char* const items_mode[6] = {"Continuo", "Continuos", "Continu", "Singolo", "One Shot", "Un Coup"};
 constexpr std::uint16_t OFF_SETTING = 504, OFF_BUS = 110, OFF_IO_CONTROL = 118, OFF_MDB_CONTROL = 466;
 
-constexpr Pagerow check(const char* host, const char* ctl, const char* on_off, std::uint8_t bit,
-                        const char* const* text)
-{
-    return {.kind = Rowkind::Check,
-            .host = host,
-            .ctl = ctl,
-            .aux = on_off,
-            .offset = OFF_SETTING,
-            .bit = bit,
-            .text = text,
-            .flags = ROW_INDEX_CAPTION};
-}
-constexpr Pagerow combo(const char* host, const char* ctl, std::uint8_t bit, const char* const* items,
-                        const char* const* text = nullptr)
-{
-    return {.kind = Rowkind::Combo,
-            .host = host,
-            .ctl = ctl,
-            .offset = OFF_SETTING,
-            .width = 130,
-            .span = 150,
-            .bit = bit,
-            .text = text,
-            .items = items,
-            .item_count = 2,
-            .flags = std::uint16_t(ROW_BIT | (text ? ROW_INDEX_CAPTION : 0))};
-}
+using kx1fb::input_ccw, kx1fb::input_cw, kx1fb::input_in5, kx1fb::input_levels, kx1fb::input_mode, kx1fb::input_modes;
+constexpr kx1fb::Input_setting setting = {OFF_SETTING, Valtype::U16};
 constexpr Pagerow rows[] = {
-    check("Panel_fine_corsa_CW_enable", "CheckBox_fine_corsa_CW_enable", "Panel_fine_corsa_CW_enable_on_off", 0, t_cw),
-    combo("Panel_fine_corsa_CW_volt", "ComboBox_fine_corsa_CW_volt", 1, items_level),
-    check("Panel_fine_corsa_CCW_enable", "CheckBox_fine_corsa_CCW_enable", "Panel_fine_corsa_CCW_enable_on_off", 2,
-          t_ccw),
-    combo("Panel_fine_corsa_CCW_volt", "ComboBox_fine_corsa_CCW_volt", 3, items_level),
-    combo("Panel_fine_corsa_home_volt", "ComboBox_fine_corsa_home_volt", 4, items_level),
-    combo("Panel_modo_input_power", "ComboBox_modo_input_power", 5, items_power),
-    check("Panel_enable_input_reverse", "CheckBox_enable_input_reverse", "Panel_enable_input_reverse_on_off", 6,
-          t_reverse),
-    check("Panel_in5_pos_mis_enable", "CheckBox_in5_pos_mis_enable", "Panel_in5_pos_mis_enable_on_off", 7, t_in5),
-    combo("Panel_in5_pos_mis_volt", "ComboBox_in5_pos_mis_volt", 8, items_level),
-    combo("Panel_in5_pos_mis_mode", "ComboBox_in5_pos_mis_mode", 9, items_mode, t_mode),
+    setting.check("Panel_fine_corsa_CW_enable", "CheckBox_fine_corsa_CW_enable", "Panel_fine_corsa_CW_enable_on_off", 0,
+                  input_cw),
+    setting.combo("Panel_fine_corsa_CW_volt", "ComboBox_fine_corsa_CW_volt", 1, input_levels),
+    setting.check("Panel_fine_corsa_CCW_enable", "CheckBox_fine_corsa_CCW_enable", "Panel_fine_corsa_CCW_enable_on_off",
+                  2, input_ccw),
+    setting.combo("Panel_fine_corsa_CCW_volt", "ComboBox_fine_corsa_CCW_volt", 3, input_levels),
+    setting.combo("Panel_fine_corsa_home_volt", "ComboBox_fine_corsa_home_volt", 4, input_levels),
+    setting.combo("Panel_modo_input_power", "ComboBox_modo_input_power", 5, items_power),
+    setting.check("Panel_enable_input_reverse", "CheckBox_enable_input_reverse", "Panel_enable_input_reverse_on_off", 6,
+                  t_reverse),
+    setting.check("Panel_in5_pos_mis_enable", "CheckBox_in5_pos_mis_enable", "Panel_in5_pos_mis_enable_on_off", 7,
+                  input_in5),
+    setting.combo("Panel_in5_pos_mis_volt", "ComboBox_in5_pos_mis_volt", 8, input_levels),
+    setting.combo("Panel_in5_pos_mis_mode", "ComboBox_in5_pos_mis_mode", 9, input_modes, input_mode),
 };
 constexpr Kx1fb_input_rows input_rows = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 constexpr Pagedesc page_desc = {.family = Vpage::KX1,

@@ -28,13 +28,8 @@ constexpr int ROW_CHECK = 1;
 template <const Fields& F>
 struct Rows {
     static constexpr Pagerow rows[] = {
-        {.kind = Rowkind::Edit,
-         .host = "FlowPanel_pos_tac",
-         .offset = F.position,
-         .type = Valtype::U32,
-         .min = 0,
-         .max = 2147483647.0,
-         .flags = std::uint16_t(ROW_POLL | (F.modbus ? ROW_REG_PAIR : 0))},
+        pagerow_edit("FlowPanel_pos_tac", F.position, 0, 2147483647.0, 0, 0,
+                     std::uint16_t(ROW_POLL | (F.modbus ? ROW_REG_PAIR : 0)), Valtype::U32),
         {.kind = Rowkind::Check,
          .host = "Panel27",
          .ctl = "CheckBox_enable_in1_tac",

@@ -6,7 +6,6 @@
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 #include "kx1/fieldbus/Kx1fbpos.h"
-#include "model/Homing.h"
 
 namespace {
 using T3 = const char* const[3];
@@ -17,38 +16,18 @@ T3 t_jog = {"Posizione Jog", "Position Jog", "Position Jog"};
 T3 t_hp = {"Ricerca Origine", "Home Position", "Position Initiale"};
 T3 t_set = {"Pos. Impostazioni", "Position Setting", "R\u00e9glage position"};
 constexpr std::uint16_t OFF_FLAGS = 670;
-constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0;
+using kx1fb::MIN32;
 
-constexpr Pagerow edit32(const char* host, std::uint16_t offset, Valtype type, double min, std::int16_t width = 0)
-{
-    return {.kind = Rowkind::Edit,
-            .host = host,
-            .offset = offset,
-            .type = type,
-            .min = min,
-            .max = MAX32,
-            .width = width,
-            .flags = ROW_POLL | ROW_REG_PAIR};
-}
 constexpr Pagerow check(const char* host, const char* box, const char* on_off, const char* hex, unsigned bit,
                         const char* const* text)
 {
-    return {.kind = Rowkind::Check,
-            .host = host,
-            .ctl = box,
-            .aux = on_off,
-            .aux2 = hex,
-            .offset = OFF_FLAGS,
-            .bit = std::uint8_t(bit),
-            .text = text,
-            .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION};
+    return kx1fb::flag_check(host, box, on_off, hex, OFF_FLAGS, std::uint8_t(bit), text);
 }
-
 // ---- Pos Parameters
 constexpr Pagerow par_rows[] = {
-    edit32("FlowPanel_pos_home_offset", 640, Valtype::I32, MIN32),
-    edit32("FlowPanel_pos_limit_max", 648, Valtype::I32, MIN32),
-    edit32("FlowPanel_pos_limit_min", 644, Valtype::I32, MIN32),
+    kx1fb::pair_edit("FlowPanel_pos_home_offset", 640, Valtype::I32, MIN32),
+    kx1fb::pair_edit("FlowPanel_pos_limit_max", 648, Valtype::I32, MIN32),
+    kx1fb::pair_edit("FlowPanel_pos_limit_min", 644, Valtype::I32, MIN32),
     check("Panel_limit_pos", "CheckBox_limit_pos", "Panel_enable_limit_pos_on_off",
           "Panel_par_pos_flg_dat_enable_limit_pos", 1, t_limits),
     check("Panel_pos_torque_limit_row", "CheckBox_pos_torque_limit", "Panel_pos_torque_limit",
@@ -92,9 +71,9 @@ protected:
 
 // ---- Position Jog
 constexpr Pagerow jog_rows[] = {
-    edit32("FlowPanel_pos_jog_rif", 664, Valtype::I32, 1),
-    edit32("FlowPanel_pos_jog_acc", 652, Valtype::U32, 1),
-    edit32("FlowPanel_pos_jog_dec", 656, Valtype::U32, 1),
+    kx1fb::pair_edit("FlowPanel_pos_jog_rif", 664, Valtype::I32, 1),
+    kx1fb::pair_edit("FlowPanel_pos_jog_acc", 652, Valtype::U32, 1),
+    kx1fb::pair_edit("FlowPanel_pos_jog_dec", 656, Valtype::U32, 1),
 };
 constexpr Pagedesc jog_desc = {.family = Vpage::KX1,
                                .name = "TKX1Frame_mdb_pos_jog",
@@ -106,20 +85,10 @@ constexpr Pagedesc jog_desc = {.family = Vpage::KX1,
 
 // ---- Home Position
 constexpr Pagerow hp_rows[] = {
-    {.kind = Rowkind::Combo,
-     .host = "Panel_hp_modo",
-     .ctl = "ComboBox_hp_modo",
-     .offset = 712,
-     .type = Valtype::I16,
-     .width = 200,
-     .items = KX1homing_items,
-     .item_count = 32,
-     .item_of = &KX1get_homing_index,
-     .value_of = &KX1get_homing_method,
-     .flags = ROW_POLL | ROW_PAR_CAPTION},
-    edit32("FlowPanel_pos_hp_vel_search", 700, Valtype::U32, 1),
-    edit32("FlowPanel_pos_hp_vel_sensor", 704, Valtype::U32, 1),
-    edit32("FlowPanel_pos_hp_accel_decel", 708, Valtype::U32, 1),
+    kx1fb::homing_combo("Panel_hp_modo", "ComboBox_hp_modo", 712, Valtype::I16),
+    kx1fb::pair_edit("FlowPanel_pos_hp_vel_search", 700, Valtype::U32, 1),
+    kx1fb::pair_edit("FlowPanel_pos_hp_vel_sensor", 704, Valtype::U32, 1),
+    kx1fb::pair_edit("FlowPanel_pos_hp_accel_decel", 708, Valtype::U32, 1),
 };
 constexpr Pagedesc hp_desc = {.family = Vpage::KX1,
                               .name = "TKX1Frame_mdb_pos_hp",
@@ -131,8 +100,8 @@ constexpr Pagedesc hp_desc = {.family = Vpage::KX1,
 
 // ---- Position Setting
 constexpr Pagerow ctrl_rows[] = {
-    edit32("FlowPanel_error_max", 492, Valtype::U32, 1, 120),
-    {.kind = Rowkind::Edit, .host = "FlowPanel_error_time", .offset = 496, .min = 10, .max = 10000, .flags = ROW_POLL},
+    kx1fb::pair_edit("FlowPanel_error_max", 492, Valtype::U32, 1, 120),
+    pagerow_edit("FlowPanel_error_time", 496, 10, 10000),
 };
 constexpr Pagedesc ctrl_desc = {.family = Vpage::KX1,
                                 .name = "TKX1Frame_mdb_pos_ctrl",

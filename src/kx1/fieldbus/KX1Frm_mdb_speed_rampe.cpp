@@ -25,36 +25,19 @@ T3 t_enable_s = {"Abilita Rampe S", "Enable Ramp S", "Activer Rampes S"};
 constexpr std::uint16_t OFF_ACC_CW = 572, OFF_DEC_CW = 576, OFF_ACC_CCW = 580, OFF_DEC_CCW = 584, OFF_JERK = 588,
                         OFF_WORD = 594;
 constexpr unsigned BIT_RAMPS = 3, BIT_S = 4;
-constexpr double MAX32 = 2147483647.0;
 // Rows of the description.
 constexpr int ROW_ACC_CW = 1, ROW_DEC_CW = 2, ROW_ACC_CCW = 5, ROW_DEC_CCW = 6, ROW_JERK = 9, ROW_CHECK_S = 10,
               ROW_CHECK_RAMPS = 12;
 
 constexpr Pagerow ramp(const char* host, std::uint16_t offset, double min)
 {
-    return {.kind = Rowkind::Edit,
-            .host = host,
-            .offset = offset,
-            .type = Valtype::U32,
-            .min = min,
-            .max = MAX32,
-            .width = 100,
-            .flags = ROW_POLL | ROW_REG_PAIR};
+    return kx1fb::pair_edit(host, offset, Valtype::U32, min, 100);
 }
 constexpr Pagerow check(const char* host, const char* box, const char* on_off, const char* hex, unsigned bit,
                         const char* const* text)
 {
-    return {.kind = Rowkind::Check,
-            .host = host,
-            .ctl = box,
-            .aux = on_off,
-            .aux2 = hex,
-            .offset = OFF_WORD,
-            .bit = std::uint8_t(bit),
-            .text = text,
-            .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION};
+    return pagerow_check(host, box, on_off, hex, OFF_WORD, std::uint8_t(bit), text, ROW_INDEX_CAPTION);
 }
-
 constexpr Pagerow rows[] = {
     {.kind = Rowkind::Sheet, .host = "TabSheet_rampe_CW", .ctl = "PageControl_rampe", .text = t_cw},
     ramp("FlowPanel_accel_cw", OFF_ACC_CW, 1),

@@ -11,6 +11,16 @@
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
 
+namespace kx1fb {
+const char* const input_cw[3] = {"Fine Corsa CW", "Limit Switch CW", "Fin de course CW"};
+const char* const input_ccw[3] = {"Fine Corsa CCW", "Limit Switch CCW", "Fin de Course CW"};
+const char* const input_in5[3] = {"Misura posizione", "Measuring position", "Position de mesure"};
+const char* const input_mode[3] = {"Modo misura posizione", "Measuring position mode", "Mode de mesure de position"};
+const char* const input_levels[6] = {"Contat. 0 V",  "Contact 0 V",  "Contact 0 V",
+                                     "Contat. 24 V", "Contact 24 V", "Contatc 24 V"};
+const char* const input_modes[6] = {"Continuo", "Continuos", "Continu", "Singolo", "One Shot", "Un Coup"};
+}  // namespace kx1fb
+
 namespace {
 const char* const t_measure_group[3] = {"Dati misura posizione", "Data measurement position",
                                         "Position de mesure des donn\u00e9es"};

@@ -12,6 +12,55 @@ struct Kx1fb_input_rows {
     int cw, cw_level, ccw, ccw_level, home_level, power_mode, reverse, in5, in5_level, in5_mode;
 };
 
+namespace kx1fb {
+// Texts and items of the rows both input pages have.
+extern const char* const input_cw[3];
+extern const char* const input_ccw[3];
+extern const char* const input_in5[3];
+extern const char* const input_mode[3];
+extern const char* const input_levels[6];
+extern const char* const input_modes[6];
+
+// The setting field of an input page (its image offset and type) and the rows of its bits.
+struct Input_setting {
+    std::uint16_t offset;
+    Valtype type;
+    // A check box of bit `bit` with its on/off panel, captioned with the field's index
+    // and `text`.
+    constexpr Pagerow check(const char* host, const char* ctl, const char* on_off, std::uint8_t bit,
+                            const char* const* text) const
+    {
+        return {.kind = Rowkind::Check,
+                .host = host,
+                .ctl = ctl,
+                .aux = on_off,
+                .offset = offset,
+                .type = type,
+                .bit = bit,
+                .text = text,
+                .flags = ROW_INDEX_CAPTION};
+    }
+    // A two-item combo of bit `bit`; captioned with the field's index and `text` when
+    // there is one.
+    constexpr Pagerow combo(const char* host, const char* ctl, std::uint8_t bit, const char* const* items,
+                            const char* const* text = nullptr) const
+    {
+        return {.kind = Rowkind::Combo,
+                .host = host,
+                .ctl = ctl,
+                .offset = offset,
+                .type = type,
+                .width = 130,
+                .span = 150,
+                .bit = bit,
+                .text = text,
+                .items = items,
+                .item_count = 2,
+                .flags = std::uint16_t(ROW_BIT | (text ? ROW_INDEX_CAPTION : 0))};
+    }
+};
+}  // namespace kx1fb
+
 class Kx1fb_input_page : public Descpage {
 public:
     Kx1fb_input_page(const Pagedesc& desc, int image, const Kx1fb_input_rows& rows, const char* in5_value_name);

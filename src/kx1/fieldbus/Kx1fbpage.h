@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "controls/Descpage.h"
+#include "controls/Pagerows.h"
 #include "controls/Utxgraph.h"
 #include "core/Globvar.h"
 #include "core/Linkedit.h"
+#include "kx1/fieldbus/KX1fieldbus.h"
 
 class Uimage;
 class QGroupBox;
@@ -19,6 +21,47 @@ class QGroupBox;
 namespace kx1fb {
 inline const char* const DASH5 = "-----";
 inline const char* const DASH4 = "----";
+
+constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0, MAXU32 = 4294967295.0;
+// A polled edit of a 32-bit field up to MAX32, which Modbus reads as two registers (the
+// high word first).
+constexpr Pagerow pair_edit(const char* host, std::uint16_t offset, Valtype type, double min, std::int16_t width = 0,
+                            std::uint8_t decimals = 0)
+{
+    return pagerow_edit(host, offset, min, MAX32, decimals, width, ROW_POLL | ROW_REG_PAIR, type);
+}
+// A polled combo of the field at `offset` holding `count` items of `items`, stored as the
+// item's index or, with `codes`, as the item's code; captioned with the parameter's label,
+// or with its index and `text` when there is one.
+constexpr Pagerow combo(const char* host, const char* ctl, std::uint16_t offset, const char* const* items,
+                        std::uint8_t count, std::int16_t width, const char* const* text = nullptr,
+                        const std::int16_t* codes = nullptr, Valtype type = Valtype::U16)
+{
+    return {.kind = Rowkind::Combo,
+            .host = host,
+            .ctl = ctl,
+            .offset = offset,
+            .type = type,
+            .width = width,
+            .text = text,
+            .items = items,
+            .item_count = count,
+            .codes = codes,
+            .flags = std::uint16_t(ROW_POLL | (text ? ROW_INDEX_CAPTION : ROW_PAR_CAPTION))};
+}
+// The engaging or disengaging mode combo of the gear-box pages.
+constexpr Pagerow grbx_mode_combo(const char* host, const char* ctl, std::uint16_t offset, Valtype type)
+{
+    return combo(host, ctl, offset, KX1grbx_mode_items, 3, 170, nullptr, nullptr, type);
+}
+// A polled switch of bit `bit` of a flags field, with its on/off panel and the field in
+// hex, captioned with the field's index and `text`.
+constexpr Pagerow flag_check(const char* host, const char* box, const char* on_off, const char* hex,
+                             std::uint16_t offset, std::uint8_t bit, const char* const* text,
+                             Valtype type = Valtype::U16)
+{
+    return pagerow_check(host, box, on_off, hex, offset, bit, text, ROW_INDEX_CAPTION, type);
+}
 
 inline std::uint8_t* img(int image) { return kx1par_bytes(Qx.kx1.par[image == 1 ? 1 : 0]); }
 // The polled copy of image 0 (landing fields of the object lists).

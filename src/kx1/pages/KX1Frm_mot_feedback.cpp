@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "controls/Pagerows.h"
 #include "controls/Parctl.h"
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
@@ -97,14 +98,7 @@ enum : int {
 };
 constexpr Pagerow E16(const char* host, std::uint16_t offset, std::uint8_t decimals, double min, double max)
 {
-    return {.kind = Rowkind::Edit,
-            .host = host,
-            .offset = offset,
-            .type = Valtype::U16,
-            .decimals = decimals,
-            .min = min,
-            .max = max,
-            .width = 70};
+    return pagerow_edit(host, offset, min, max, decimals, 70, 0);
 }
 constexpr Pagerow SHEET(const char* host, const char* tabs = nullptr, const char* const* text = nullptr)
 {
@@ -117,13 +111,7 @@ constexpr Pagerow GROUP(const char* host, const char* const* text)
 constexpr Pagerow END{.kind = Rowkind::End};
 constexpr Pagerow PULSES(const char* host)
 {
-    return {.kind = Rowkind::Edit,
-            .host = host,
-            .offset = OFF_PULSES,
-            .type = Valtype::U32,
-            .min = 100,
-            .max = 16777216,
-            .width = 90};
+    return pagerow_edit(host, OFF_PULSES, 100, 16777216, 0, 90, 0, Valtype::U32);
 }
 
 constexpr Pagerow rows[] = {
@@ -142,13 +130,7 @@ constexpr Pagerow rows[] = {
     E16("FlowPanel_encoder_bit_multi_turn", OFF_MULTI, 0, 0, 31),
     E16("FlowPanel_encoder_offset_serial_ssi", OFF_OFFSET, 2, 0, 36000),
     GROUP("GroupBox_offset_applicazione", t_app_offset),
-    {.kind = Rowkind::Edit,
-     .host = "FlowPanel_offset_multigiro",
-     .offset = OFF_APP,
-     .type = Valtype::I32,
-     .min = -2147483648.0,
-     .max = 2147483647.0,
-     .width = 90},
+    pagerow_edit("FlowPanel_offset_multigiro", OFF_APP, -2147483648.0, 2147483647.0, 0, 90, 0, Valtype::I32),
     END,
     END,
     SHEET("TabSheet_mot_feedback_sensorles"),

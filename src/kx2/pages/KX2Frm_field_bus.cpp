@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Bytes.h"
 #include "core/Clock.h"
@@ -79,10 +80,7 @@ QString tr3(const char* const t[3]) { return QString::fromUtf8(t[set_language()]
 
 QLabel* value_panel(QWidget* parent, const char* name, int min_width)
 {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setMinimumWidth(min_width);
+    QLabel* l = pagestyle_value_panel(parent, name, min_width);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
 }

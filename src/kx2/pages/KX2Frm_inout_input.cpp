@@ -72,13 +72,7 @@ void write(int image, std::size_t offset)
 
 void write_par(void* field) { KX2com_write_par_cfg(field); }
 
-QFont plain_font()
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(13);
-    f.setBold(false);
-    return f;
-}
+QFont plain_font() { return ui_arial_px(13); }
 
 void fill(QComboBox* box, std::initializer_list<QString> items, int selected)
 {
@@ -409,15 +403,6 @@ QString KX2inout_input_sub_mode_text(int image)
     if (p.f.control_mode == 0 && p.f.speed_ref_type == 3)
         return msg3(txt_speed_table);
     return QString::fromLatin1(DASHES);
-}
-
-void TKX2Frame_inout_input::refresh_all()
-{
-    Filling guard(this);
-    set_texts();
-    show_values();
-    if (image == 0)
-        set_edit_state(Qx.kx2.app.edit_state);
 }
 
 void TKX2Frame_inout_input::show_values()

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include "controls/Pagerows.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2init.h"
 #include "model/Kx2iofunc.h"
@@ -26,14 +27,7 @@ constexpr std::uint16_t offset_of(unsigned n)
 
 constexpr Pagerow filter_row(const char* panel, unsigned n)
 {
-    return {.kind = Rowkind::Edit,
-            .host = panel,
-            .offset = offset_of(n),
-            .decimals = 1,
-            .min = 0,
-            .max = 60000,
-            .width = 70,
-            .flags = ROW_POLL};
+    return pagerow_edit(panel, offset_of(n), 0, 60000, 1, 70);
 }
 
 // Row 0 opens the group; the filter of input n is row n + 1.

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Messaggi.h"
 #include "core/Utx.h"
@@ -59,11 +60,8 @@ KX2modo_combo_row combo_row(QGroupBox* into, const char* row_name, const char* c
 {
     KX2modo_combo_row r;
     r.bit = bit;
-    auto* row = new QFrame(into);
-    row->setObjectName(QString::fromUtf8(row_name));
-    row->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(6, 2, 6, 2);
+    QFrame* row = nullptr;
+    QHBoxLayout* line = KX2page_hbox_row(into, row_name, &row);
     r.row = row;
     r.caption = new QLabel(row);
     r.caption->setObjectName(QString::fromUtf8(row_name) + QStringLiteral("_caption"));
@@ -72,11 +70,7 @@ KX2modo_combo_row combo_row(QGroupBox* into, const char* row_name, const char* c
     r.combo->setObjectName(QString::fromUtf8(combo_name));
     r.combo->setMinimumWidth(195);
     line->addWidget(r.combo);
-    r.hex = new QLabel(row);
-    r.hex->setObjectName(QString::fromUtf8(hex_name));
-    r.hex->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    r.hex->setMinimumWidth(60);
-    r.hex->setAlignment(Qt::AlignCenter);
+    r.hex = pagestyle_value_panel(row, hex_name, 60);
     line->addWidget(r.hex);
     into->layout()->addWidget(row);
     return r;

@@ -238,18 +238,7 @@ QGroupBox* new_box(QWidget* into, const char* name)
     return box;
 }
 
-Upanel* new_row(QWidget* into, const char* name)
-{
-    auto* panel = new Upanel(into);
-    panel->setObjectName(QString::fromUtf8(name));
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setFont(ui_arial_px(14));
-    panel->setMinimumHeight(28);
-    ui_set_font_color(panel, CL_BLACK);
-    if (into->layout())
-        into->layout()->addWidget(panel);
-    return panel;
-}
+Upanel* new_row(QWidget* into, const char* name) { return KX2page_row(into, name, 14, 28); }
 
 QLabel* value_panel(QWidget* parent, const char* name, int width)
 {
@@ -280,24 +269,8 @@ KX2fb_combo_row combo_row(QWidget* into, const char* row_name, const char* combo
 KX2page_on_off on_off(QWidget* parent, const char* row_name, const char* box_name, const char* on_off_name,
                       const char* hex_name)
 {
-    KX2page_on_off r;
-    auto* row = new QFrame(parent);
-    row->setObjectName(QString::fromUtf8(row_name));
-    row->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    row->setFont(ui_arial_px(14));
-    ui_set_font_color(row, CL_BLACK);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(6, 2, 6, 2);
-    r.row = row;
-    r.box = new QCheckBox(row);
-    r.box->setObjectName(QString::fromUtf8(box_name));
-    line->addWidget(r.box, 1);
-    r.on_off = new QLabel(row);
-    r.on_off->setObjectName(QString::fromUtf8(on_off_name));
-    r.on_off->setMinimumWidth(34);
-    line->addWidget(r.on_off);
-    r.hex = value_panel(row, hex_name, 60);
-    line->addWidget(r.hex);
+    KX2page_on_off r = KX2page_on_off_row(parent, row_name, box_name, on_off_name, hex_name, 14);
+    ui_set_font_color(r.hex, CL_BLACK);
     return r;
 }
 
@@ -1078,15 +1051,6 @@ void TKX2Frame_mot_feedback::Timer_chkTimer()
 }
 
 // ---- page -----------------------------------------------------------------------------------
-
-void TKX2Frame_mot_feedback::refresh_all()
-{
-    Filling guard(this);
-    set_texts();
-    show_values();
-    if (image == 0)
-        set_edit_state(A().edit_state);
-}
 
 void TKX2Frame_mot_feedback::show_values()
 {

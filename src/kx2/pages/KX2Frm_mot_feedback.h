@@ -42,7 +42,7 @@ public:
     void set_texts() override;
     void set_edit_state(std::uint8_t edit_state) override;
     // Captions first, then values, then (image 0) the edit state.
-    void refresh_all() override;
+    void refresh_all() override { refresh_texts_first(); }
 
     Upanel* Panel_motor_type = nullptr;
     QLabel* Panel_motor_type_dat = nullptr;

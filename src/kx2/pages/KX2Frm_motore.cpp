@@ -310,17 +310,7 @@ bool align_table(std::uint16_t* F, std::uint16_t* V, int k)
 
 // ---- frame -------------------------------------------------------------------------------
 
-Upanel* TKX2Frame_motore::new_row(QWidget* into, const char* name)
-{
-    auto* panel = new Upanel(into);
-    panel->setObjectName(QString::fromUtf8(name));
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setFont(arial(14));
-    panel->setMinimumHeight(28);
-    ui_set_font_color(panel, CL_BLACK);
-    rows_of(into)->addWidget(panel);
-    return panel;
-}
+Upanel* TKX2Frame_motore::new_row(QWidget* into, const char* name) { return KX2page_row(into, name, 14, 28); }
 
 TKX2Frame_motore::TKX2Frame_motore(int img) : TKX2Frame_page(img, 594, 641, 594, 638, "GroupBox_dati_motore")
 {

@@ -119,13 +119,7 @@ bool bit(int image, std::size_t offset, unsigned b) { return (word(image, offset
 
 void write_par(void* field) { KX2com_write_par_cfg(field); }
 
-QFont plain_font()
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(13);
-    f.setBold(false);
-    return f;
-}
+QFont plain_font() { return ui_arial_px(13); }
 
 QGroupBox* plain_box(QWidget* parent, const char* name)
 {
@@ -502,15 +496,6 @@ void TKX2Frame_output::Timer_comTimer()
         KX2page_poll(qem_list, QEM_ITEMS, last_request);
     else
         KX2page_poll(other_list, OTHER_ITEMS, last_request);
-}
-
-void TKX2Frame_output::refresh_all()
-{
-    Filling guard(this);
-    set_texts();
-    show_values();
-    if (image == 0)
-        set_edit_state(Qx.kx2.app.edit_state);
 }
 
 void TKX2Frame_output::show_values()

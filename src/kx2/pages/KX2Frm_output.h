@@ -16,7 +16,7 @@ public:
     explicit TKX2Frame_output(int image);
 
     // Texts before values: the function lists are filled in the language first.
-    void refresh_all() override;
+    void refresh_all() override { refresh_texts_first(); }
     void show_values() override;
     void set_texts() override;
     void set_edit_state(std::uint8_t edit_state) override;

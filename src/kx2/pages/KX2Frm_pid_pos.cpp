@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "kx2/pages/Kx2build.h"
 #include "kx2/pages/KX2Form_resolv_ext_setx.h"
@@ -165,24 +166,11 @@ using kx2build::set_combo;
 using kx2build::sheet;
 using kx2build::stack;
 
-Upanel* new_row(QWidget* into, const char* name)
-{
-    auto* row = new Upanel(into);
-    row->setObjectName(QString::fromUtf8(name));
-    row->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    row->setFont(arial(15));
-    row->setMinimumHeight(30);
-    ui_set_font_color(row, CL_BLACK);
-    rows_of(into)->addWidget(row);
-    return row;
-}
+Upanel* new_row(QWidget* into, const char* name) { return KX2page_row(into, name, 15, 30); }
 
 QLabel* value_panel(Upanel* row, const char* name, int width)
 {
-    auto* l = new QLabel(row);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setMinimumWidth(width);
+    QLabel* l = pagestyle_value_panel(row, name, width);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addRight(l);
     return l;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
 #include "core/Messaggi.h"
@@ -42,10 +43,8 @@ QLabel* value_panel(QWidget* row, const char* name)
 // A row of the page: its caption panel and the value panel at its right.
 QLabel* add_row(TKX2Frame_setup_avanzato* f, const char* name, QLabel*& value, const char* value_name)
 {
-    auto* row = new QFrame(f->group);
-    row->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(6, 2, 6, 2);
+    QFrame* row = nullptr;
+    QHBoxLayout* line = KX2page_hbox_row(f->group, nullptr, &row);
     auto* caption = new QLabel(row);
     caption->setObjectName(QString::fromUtf8(name));
     line->addWidget(caption, 1);
@@ -114,22 +113,24 @@ TKX2Frame_setup_avanzato::TKX2Frame_setup_avanzato(int img)
         add_row(this, "Panel_taglia_tensione", Panel_nome_taglia_tensione, "Panel_nome_taglia_tensione");
     Panel_software_drive = add_row(this, "Panel_software_drive", Panel_VerSF, "Panel_VerSF");
 
+    // The encoder row holds its caption on a line of its own, the combo and the flags word
+    // below it at the right: the caption with the object label in front (a Profinet one
+    // such as "[442,0]") is wider than the page leaves beside them.
     auto* row = new QFrame(group);
     row->setObjectName(QStringLiteral("Panel_select_encoder_out_row"));
     row->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(6, 2, 6, 2);
+    auto* lines = new QVBoxLayout(row);
+    lines->setContentsMargins(6, 2, 6, 2);
     Panel_select_encoder_out = new QLabel(row);
     Panel_select_encoder_out->setObjectName(QStringLiteral("Panel_select_encoder_out"));
-    line->addWidget(Panel_select_encoder_out, 1);
+    lines->addWidget(Panel_select_encoder_out);
+    auto* line = new QHBoxLayout;
+    lines->addLayout(line);
+    line->addStretch(1);
     ComboBox_select_encoder_out = new QComboBox(row);
     ComboBox_select_encoder_out->setObjectName(QStringLiteral("ComboBox_select_encoder_out"));
     line->addWidget(ComboBox_select_encoder_out);
-    Panel_flgx_select_encoder_out = new QLabel(row);
-    Panel_flgx_select_encoder_out->setObjectName(QStringLiteral("Panel_flgx_select_encoder_out"));
-    Panel_flgx_select_encoder_out->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel_flgx_select_encoder_out->setMinimumWidth(60);
-    Panel_flgx_select_encoder_out->setAlignment(Qt::AlignCenter);
+    Panel_flgx_select_encoder_out = pagestyle_value_panel(row, "Panel_flgx_select_encoder_out", 60);
     line->addWidget(Panel_flgx_select_encoder_out);
     group->layout()->addWidget(row);
     Panel_select_encoder_out_row = row;

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
 #include "core/Messaggi.h"
@@ -68,13 +69,10 @@ TKX2Frame_soglie_tensione::TKX2Frame_soglie_tensione(int img)
     over_hyst = add_edit(group, edit_defs[1], write_reserved);
     under_voltage = add_edit(group, edit_defs[2], write_reserved);
     under_hyst = add_edit(group, edit_defs[3], write_reserved);
-    auto* row = new QFrame(group);
+    QFrame* row = nullptr;
+    QHBoxLayout* line = KX2page_hbox_row(group, "Panel_tens_rete_row", &row);
     row->setFont(edits.front()->parent->font());
     ui_set_font_color(row, CL_BLACK);
-    row->setObjectName(QStringLiteral("Panel_tens_rete_row"));
-    row->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(6, 2, 6, 2);
     Panel_tens_rete = new QLabel(row);
     Panel_tens_rete->setObjectName(QStringLiteral("Panel_tens_rete"));
     line->addWidget(Panel_tens_rete, 1);
@@ -83,10 +81,7 @@ TKX2Frame_soglie_tensione::TKX2Frame_soglie_tensione(int img)
     ComboBox_type_tens_rete->addItems({QStringLiteral("230 V"), QStringLiteral("460 V")});
     ComboBox_type_tens_rete->hide();
     connect(ComboBox_type_tens_rete, &QComboBox::activated, this, [this] { ComboBox_type_tens_reteChange(); });
-    Panel_tensione_drive = new QLabel(row);
-    Panel_tensione_drive->setObjectName(QStringLiteral("Panel_tensione_drive"));
-    Panel_tensione_drive->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel_tensione_drive->setMinimumWidth(70);
+    Panel_tensione_drive = pagestyle_value_panel(row, "Panel_tensione_drive", 70);
     Panel_tensione_drive->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(Panel_tensione_drive);
     group->layout()->addWidget(row);
@@ -97,19 +92,14 @@ TKX2Frame_soglie_tensione::TKX2Frame_soglie_tensione(int img)
 
     GroupBox_Delta_DC_mezzi = add_frame_group("GroupBox_Delta_DC_mezzi");
     dc_half = add_edit(GroupBox_Delta_DC_mezzi, edit_defs[6], write_reserved);
-    auto* live = new QFrame(GroupBox_Delta_DC_mezzi);
+    QFrame* live = nullptr;
+    QHBoxLayout* live_line = KX2page_hbox_row(GroupBox_Delta_DC_mezzi, nullptr, &live);
     live->setFont(edits.front()->parent->font());
     ui_set_font_color(live, CL_BLACK);
-    live->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* live_line = new QHBoxLayout(live);
-    live_line->setContentsMargins(6, 2, 6, 2);
     Panel_Delta_DC_mezzi_str = new QLabel(live);
     Panel_Delta_DC_mezzi_str->setObjectName(QStringLiteral("Panel_Delta_DC_mezzi_str"));
     live_line->addWidget(Panel_Delta_DC_mezzi_str, 1);
-    Panel_Delta_DC_mezzi_dat = new QLabel(live);
-    Panel_Delta_DC_mezzi_dat->setObjectName(QStringLiteral("Panel_Delta_DC_mezzi_dat"));
-    Panel_Delta_DC_mezzi_dat->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel_Delta_DC_mezzi_dat->setMinimumWidth(60);
+    Panel_Delta_DC_mezzi_dat = pagestyle_value_panel(live, "Panel_Delta_DC_mezzi_dat", 60);
     Panel_Delta_DC_mezzi_dat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     live_line->addWidget(Panel_Delta_DC_mezzi_dat);
     GroupBox_Delta_DC_mezzi->layout()->addWidget(live);

@@ -44,24 +44,14 @@ constexpr Pagedesc page_desc = {.family = Vpage::KX2,
 
 KX2test_i2t_page::KX2test_i2t_page(int image) : Descpage(page_desc, image)
 {
-    auto* row = new QFrame(title_group());
-    row->setObjectName(QStringLiteral("Panel_test_I2t"));
-    row->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    row->setFont(ui_arial_px(15));
-    ui_set_font_color(row, CL_BLACK);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(6, 2, 6, 2);
-    test_row = row;
-    test_box = new QCheckBox(row);
-    test_box->setObjectName(QStringLiteral("CheckBox_test_I2t"));
-    line->addWidget(test_box, 1);
-    test_on_off = new QLabel(row);
-    test_on_off->setObjectName(QStringLiteral("Panel_test_I2t_on_off"));
-    test_on_off->setMinimumWidth(34);
-    line->addWidget(test_on_off);
+    const KX2page_on_off row =
+        KX2page_on_off_row(title_group(), "Panel_test_I2t", "CheckBox_test_I2t", "Panel_test_I2t_on_off", nullptr, 15);
+    test_row = row.row;
+    test_box = row.box;
+    test_on_off = row.on_off;
     // Below the two groups, above the stretch that closes the rows.
     auto* rows_box = static_cast<QBoxLayout*>(title_group()->layout());
-    rows_box->insertWidget(rows_box->count() - 1, row);
+    rows_box->insertWidget(rows_box->count() - 1, test_row);
     connect(test_box, &QCheckBox::clicked, this, [this] { CheckBox_test_I2tClick(); });
 }
 

@@ -164,13 +164,7 @@ QGroupBox* TKX2Frame_page::add_group(QGroupBox* into, const char* name)
 
 Kx2Edit* TKX2Frame_page::add_edit(QGroupBox* into, const KX2page_edit_def& def, Kx2Edit::ChangeFn change)
 {
-    auto* panel = new Upanel(into);
-    panel->setObjectName(QString::fromUtf8(def.panel));
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setFont(arial(15));
-    panel->setMinimumHeight(30);
-    ui_set_font_color(panel, CL_BLACK);  // not the title's navy
-    rows_of(into)->addWidget(panel);
+    Upanel* panel = KX2page_row(into, def.panel, 15, 30);  // black, not the title's navy
     edits.push_back(std::make_unique<Kx2Edit>(panel, KX2page_field16(image, def.offset), image, def.max, def.min,
                                               def.decimals, def.width, 0, change));
     return edits.back().get();
@@ -179,14 +173,43 @@ Kx2Edit* TKX2Frame_page::add_edit(QGroupBox* into, const KX2page_edit_def& def, 
 KX2page_on_off TKX2Frame_page::add_on_off(QGroupBox* into, const char* row_name, const char* box_name,
                                           const char* on_off_name, const char* hex_name)
 {
-    KX2page_on_off r;
-    auto* row = new QFrame(into);
-    row->setObjectName(QString::fromUtf8(row_name));
-    row->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    row->setFont(arial(15));
-    ui_set_font_color(row, CL_BLACK);
-    auto* line = new QHBoxLayout(row);
+    KX2page_on_off r = KX2page_on_off_row(into, row_name, box_name, on_off_name, hex_name, 15);
+    rows_of(into)->addWidget(r.row);
+    return r;
+}
+
+Upanel* KX2page_row(QWidget* into, const char* name, int pixels, int min_height)
+{
+    auto* panel = new Upanel(into);
+    panel->setObjectName(QString::fromUtf8(name));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setFont(arial(pixels));
+    panel->setMinimumHeight(min_height);
+    ui_set_font_color(panel, CL_BLACK);
+    if (into->layout())
+        into->layout()->addWidget(panel);
+    return panel;
+}
+
+QHBoxLayout* KX2page_hbox_row(QWidget* parent, const char* name, QFrame** row)
+{
+    *row = new QFrame(parent);
+    if (name)
+        (*row)->setObjectName(QString::fromUtf8(name));
+    (*row)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* line = new QHBoxLayout(*row);
     line->setContentsMargins(6, 2, 6, 2);
+    return line;
+}
+
+KX2page_on_off KX2page_on_off_row(QWidget* parent, const char* row_name, const char* box_name, const char* on_off_name,
+                                  const char* hex_name, int pixels)
+{
+    KX2page_on_off r;
+    QFrame* row = nullptr;
+    QHBoxLayout* line = KX2page_hbox_row(parent, row_name, &row);
+    row->setFont(arial(pixels));
+    ui_set_font_color(row, CL_BLACK);
     r.row = row;
     r.box = new QCheckBox(row);
     r.box->setObjectName(QString::fromUtf8(box_name));
@@ -196,15 +219,19 @@ KX2page_on_off TKX2Frame_page::add_on_off(QGroupBox* into, const char* row_name,
     r.on_off->setMinimumWidth(34);
     line->addWidget(r.on_off);
     if (hex_name) {
-        r.hex = new QLabel(row);
-        r.hex->setObjectName(QString::fromUtf8(hex_name));
-        r.hex->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        r.hex->setMinimumWidth(60);
-        r.hex->setAlignment(Qt::AlignCenter);
+        r.hex = pagestyle_value_panel(row, hex_name, 60);
         line->addWidget(r.hex);
     }
-    rows_of(into)->addWidget(row);
     return r;
+}
+
+void TKX2Frame_page::refresh_texts_first()
+{
+    Filling guard(this);
+    set_texts();
+    show_values();
+    if (image == 0)
+        set_edit_state(A().edit_state);
 }
 
 void TKX2Frame_page::run_timer(bool on)

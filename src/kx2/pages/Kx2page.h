@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -153,6 +154,17 @@ struct KX2page_on_off {
     QLabel* hex = nullptr;
 };
 
+// A sunken row at the end of the column of `into`, in the pages' look: Arial of `pixels`,
+// black, at least `min_height` high.
+Upanel* KX2page_row(QWidget* into, const char* name, int pixels, int min_height);
+// A sunken frame (unnamed for a null name) whose widgets go from left to right, 6 pixels
+// in from its sides and 2 from top and bottom; returns its layout, the frame in *row.
+QHBoxLayout* KX2page_hbox_row(QWidget* parent, const char* name, QFrame** row);
+// A check box row in a sunken frame, Arial of `pixels` in black: the box taking the free
+// width, its on/off panel and, with a hex name, the panel of the whole word.
+KX2page_on_off KX2page_on_off_row(QWidget* parent, const char* row_name, const char* box_name, const char* on_off_name,
+                                  const char* hex_name, int pixels);
+
 // Base of the KX2 pages built by hand: Panel_frm with the page's title group box, the
 // edits of the page's image and, on pages that poll, Timer_com. The edits belong to the
 // page and go with it. A page class derives from it, builds its controls in its
@@ -195,6 +207,9 @@ public:
 
 protected:
     using Vpage::Filling;
+    // Captions first, then values, then (image 0) the edit state: for the pages whose
+    // values select items of lists that the captions fill.
+    void refresh_texts_first();
 };
 
 // The page of class P shown for an image index, or null; a page class registers itself
