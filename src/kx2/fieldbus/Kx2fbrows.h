@@ -1,8 +1,12 @@
 #pragma once
 // Rows that the KX2 fieldbus pages with behaviour of their own (drawings, grids, state
 // pages) build by hand on the description page, in the look of the described rows.
+#include <cstddef>
 #include <cstdint>
 
+#include "core/Messaggi.h"
+
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QTabWidget;
@@ -11,9 +15,10 @@ class Uimage;
 class Upanel;
 
 // Shortest time between two reads of a page, and the dashes the file window shows in
-// place of a value of the drive.
+// place of a value of the drive (four: the words of a drive that does not answer).
 constexpr std::uint32_t KX2FB_SPACING = 50;
 inline const char* const KX2FB_DASH5 = "-----";
+inline const char* const KX2FB_DASH4 = "----";
 
 // The drive's status record and the link, as the pages with behaviour of their own read
 // them.
@@ -41,3 +46,56 @@ QLabel* KX2fb_add_state_rows(QGroupBox* group, Uimage*& diagram, Upanel*& state_
 // The tab control of a page's sheets as one that a value picks a sheet of: its tabs
 // hidden, each sheet's rows at its top. Returns the control.
 QTabWidget* KX2fb_value_sheets(QWidget* page, const char* name);
+
+// A combo box of the fieldbus look (Arial of the controls' size, black, fixed width) at
+// the right of a caption panel.
+QComboBox* KX2fb_add_combo_box(Upanel* host, const char* name, int width);
+
+// A combo box with its caption panel, bound to a 16-bit field (or a byte, size 1) of the
+// page's image: the item index is the whole value, or (bit >= 0) one bit of a field
+// shared with other pages, which the page changes alone before it writes the whole field.
+struct Kx2fb_combo {
+    Upanel* panel = nullptr;
+    QComboBox* box = nullptr;
+    std::size_t offset = 0;
+    int bit = -1;
+    int size = 2;
+    const Msg3* items = nullptr;
+    int count = 0;
+    std::uint8_t image = 0;
+
+    std::uint16_t word() const;
+    int value() const { return bit < 0 ? int(word()) : int((word() >> bit) & 1u); }
+    // The item of the image value (none for a value without an item); no change reported.
+    void select() const;
+    // Items again in the current language, then select().
+    void fill() const;
+    // The user chose an item: store it (whole value or its own bit) and, for image 0,
+    // send the field. False when nothing was chosen.
+    bool store() const;
+    // Image 0: the polled value (or its bit) taken when it differs, then select(); true
+    // when it changed.
+    bool take_polled() const;
+    // Caption panel: the object's label, or its bracketed index followed by a text.
+    void label(int image) const;
+    void label_text(int image, Msg3& text) const;
+    // Colours and enabled state by the edit-state byte.
+    void set_state(std::uint8_t edit_state) const;
+    void* field() const;
+};
+
+// The control-word and status-word group boxes side by side in one row of `group`
+// (the row "Panel47", the boxes "GroupBox11" and "GroupBox10").
+void KX2fb_add_word_columns(QWidget* group, QGroupBox*& control, QGroupBox*& status);
+// A word drawn bit by bit, as a row of `into`.
+Uimage* KX2fb_add_bit_image(QWidget* into, const char* name, int min_width);
+
+// The live rows of an input page: the measured initial, final and delta positions in
+// `box`, then, in the title group `group`, the three ADC values side by side and the
+// digital-input word.
+void KX2fb_add_input_live_rows(QWidget* group, QWidget* box, QLabel*& initial, Upanel*& initial_str, QLabel*& final_pos,
+                               Upanel*& final_str, QLabel*& delta, Upanel*& delta_str, QWidget*& adc_panel,
+                               QLabel* (&adc)[3], Upanel* (&adc_str)[3], QLabel*& inputs, Upanel*& inputs_str);
+// The measured positions and ADC values of the input pages: all shown (and taken as
+// seen), or only those that changed since (call under the link's data lock).
+void KX2fb_show_input_measures(bool all, QLabel* initial, QLabel* final_pos, QLabel* delta, QLabel* const (&adc)[3]);
