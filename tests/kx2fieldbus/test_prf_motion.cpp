@@ -15,6 +15,7 @@
 #include "kx2/fieldbus/KX2Frm_PrfDrv_TouchProbe.h"
 #include "kx2/fieldbus/KX2Frm_PrfDrv_input.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
 #include "testutil.h"
@@ -378,9 +379,9 @@ TEST_F(Kx2PrfPages, DriveFileNeitherWritesNorPolls)
         bus(node == &KX2node_prfnet_input || node == &KX2node_prfnet_touch || node == &KX2node_prfnet_vel
                 ? KX2_BUS_PROFINET
                 : KX2_BUS_PROFIBUS);
-        auto* p = make<TKX2Frame_fbus>(node, 1);
+        auto* p = make<Vpage>(node, 1);
         ASSERT_NE(p, nullptr);
-        EXPECT_FALSE(p->Timer_com->isActive());
+        EXPECT_FALSE(fb_timer_active(p));
         bool dashes = false;
         for (QLabel* l : p->findChildren<QLabel*>())
             dashes = dashes || l->text() == "-----";
@@ -391,7 +392,7 @@ TEST_F(Kx2PrfPages, DriveFileNeitherWritesNorPolls)
         for (QCheckBox* b : p->findChildren<QCheckBox*>())
             b->click();
         link.tick(200);
-        p->tick();
+        fb_tick(p);
         EXPECT_TRUE(link.take().empty());
         page_destroy(node, 1);
     }
@@ -403,10 +404,10 @@ TEST_F(Kx2PrfPages, OtherFieldbusPollsNothing)
     bus(KX2_BUS_CANOPEN);
     for (const _Page_Node* node : nodes) {
         SCOPED_TRACE(page_node_title(node, 1));
-        auto* p = make<TKX2Frame_fbus>(node, 0);
+        auto* p = make<Vpage>(node, 0);
         ASSERT_NE(p, nullptr);
         link.tick(200);
-        p->tick();
+        fb_tick(p);
         EXPECT_TRUE(link.take(30).empty());
         page_destroy(node, 0);
     }

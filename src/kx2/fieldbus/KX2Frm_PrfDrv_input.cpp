@@ -9,6 +9,7 @@
 #include "controls/Utxgraph.h"
 #include "core/Utx.h"
 #include "kx2/fieldbus/KX2Frm_PrfDrv_Motion.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/pages/Kx2iohooks.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
@@ -25,7 +26,7 @@ constexpr unsigned BIT_CW = 0, BIT_CCW = 1, BIT_CW_LEVEL = 2, BIT_CCW_LEVEL = 3,
 
 #define RT(name) KX2fb_rt_item(&KX2rt.name, &KX2rt.name##_l)
 // Static: a list read in the link's hands may answer after its page is gone.
-_Obj_Item net_list_a[12] = {
+const _Obj_Item net_list_a[KX2INPUT_LIST_A] = {
     RT(prf_200),
     KX2page_item(OFF_SHARED),
     KX2page_item(NET_SETTING),
@@ -39,7 +40,7 @@ _Obj_Item net_list_a[12] = {
     RT(adc1),
     RT(adc2),
 };
-_Obj_Item net_list_b[15] = {
+const _Obj_Item net_list_b[KX2INPUT_LIST_B] = {
     RT(prf_200),
     KX2page_item(OFF_SHARED),
     KX2page_item(NET_SETTING),
@@ -61,8 +62,12 @@ _Obj_Item bus_list[6] = {
 };
 #undef RT
 
+Msg3 txt_title = {"Ingressi Digitali", "Digital Input", "Entr\u00e9es Num\u00e9riques"};
+constexpr Pagedesc net_desc =
+    KX2fb_hand_page("TKX2Frame_PrfNet_input", "GroupBox_DS402_input", txt_title, 660, 400, -1, KX2prf_bus);
+
 const Kx2input_layout net_layout = {
-    "TKX2Frame_PrfNet_input",
+    net_desc,
     {NET_FUNC[0], NET_FUNC[1], NET_FUNC[2], NET_FUNC[3], NET_FUNC[4]},
     NET_LEVEL,
     NET_SETTING,
@@ -72,11 +77,9 @@ const Kx2input_layout net_layout = {
     &KX2rt.prf_200,
     &KX2rt.prf_200_l,
     2,
-    &KX2prf_bus,
     true,
 };
 
-Msg3 txt_title = {"Ingressi Digitali", "Digital Input", "Entr\u00e9es Num\u00e9riques"};
 Msg3 txt_cw = {"Fine Corsa CW", "Limit Switch CW", "Fin de course CW"};
 Msg3 txt_ccw = {"Fine Corsa CCW", "Limit Switch CCW", "Fin de Course CW"};
 Msg3 txt_home = {"Sensore Home", "Home Switch", "Home Switch"};
