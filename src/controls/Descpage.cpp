@@ -679,5 +679,9 @@ void Descpage::tick()
                 show_same_field(i);
     }
     on_tick();
+    if (skip_poll_) {
+        skip_poll_ = false;
+        return;
+    }
     poll();
 }

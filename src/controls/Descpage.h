@@ -108,6 +108,9 @@ protected:
         use_timer();
         file_ticks_ = true;
     }
+    // From on_tick: the running tick asks the drive for nothing (a procedure of the page
+    // rests its reads).
+    void skip_poll() { skip_poll_ = true; }
 
 private:
     // The row is on this page now: not hidden by row_visible, nor a drive-only row on
@@ -143,6 +146,7 @@ private:
     std::uint16_t list_count_ = 0;  // entries of the object list in use (rows shown)
     bool list_ready_ = false;
     bool file_ticks_ = false;
+    bool skip_poll_ = false;
     bool follows_ = false;  // a polled row follows the drive whoever controls it
     int list_group_ = 0;    // read group of the object list in use
 };

@@ -120,8 +120,8 @@ protected:
 // ---- communication data: store ----------------------------------------------------------
 
 // The click raises the request; the next store run puts the signature in with zero
-// progress (entry and landing copy), rests the page timer and starts the single-shot
-// pause without writing; the end of the pause restarts the timer and writes the
+// progress (entry and landing copy), rests the page timer and its reads and starts the
+// single-shot pause without writing; the end of the pause restarts the timer and writes the
 // signature to 1010h,1 once. The grid then follows the progress the drive reports.
 TEST_F(Ds301, StoreSequencePauseThenSignatureWriteThenProgress)
 {
@@ -129,15 +129,18 @@ TEST_F(Ds301, StoreSequencePauseThenSignatureWriteThenProgress)
     ASSERT_TRUE(f->BitBtn_save0->isEnabled());
     set_store_landing(0, 3, 9);
     store_tick(f);  // old progress taken
+    link.answer_list();
+    link.tick(50);  // a list read would be due
     f->BitBtn_save0->click();
     EXPECT_TRUE(f->store_requested());
     const auto sent = store_tick(f);
     EXPECT_EQ(count_cmd(sent, 4), 0) << "no write before the pause ended";
+    EXPECT_EQ(count_cmd(sent, 30), 0) << "no list read once the pause starts";
     EXPECT_FALSE(f->store_requested());
     EXPECT_TRUE(f->store_pause->isActive());
     EXPECT_TRUE(f->store_pause->isSingleShot());
     EXPECT_EQ(f->store_pause->interval(), 500);
-    EXPECT_FALSE(f->Timer_com->isActive());
+    EXPECT_FALSE(fb_timer_active(f));
     EXPECT_EQ(store_value(), SIGNATURE);
     EXPECT_EQ(std::memcmp(KX2rt.can_store + 4, "\0\0\0\0", 4), 0);
     EXPECT_EQ(std::memcmp(KX2rt.can_store_l + 4, "\0\0\0\0", 4), 0);
@@ -152,7 +155,7 @@ TEST_F(Ds301, StoreSequencePauseThenSignatureWriteThenProgress)
     EXPECT_EQ(writes[0].index, 0x1010);
     EXPECT_EQ(writes[0].subindex, 1);
     EXPECT_EQ(writes[0].value, SIGNATURE);
-    EXPECT_TRUE(f->Timer_com->isActive());
+    EXPECT_TRUE(fb_timer_active(f));
     f->store_pause_done();  // a second timeout writes nothing more
     EXPECT_TRUE(link.take(4).empty());
 

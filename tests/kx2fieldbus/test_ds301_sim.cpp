@@ -135,7 +135,7 @@ TEST_F(Ds301Sim, CommunicationObjectsFollowTheDriveUnderPcControl)
         << f->Panel_can_cob_id_sync_dat->text().toStdString();
     // the guard time edit keeps the image's value while the PC controls the drive
     EXPECT_EQ(rd_le16(Qx.kx2.par[0].raw + 6512), guard);
-    EXPECT_EQ(f->FlowPanel_com_guard_time->memo()->text(), QString::number(guard));
+    EXPECT_EQ(f->FlowPanel_com_guard_time->memo->text(), QString::number(guard));
 }
 
 TEST_F(Ds301Sim, Screenshots)

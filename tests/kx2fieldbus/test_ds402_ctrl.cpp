@@ -235,7 +235,7 @@ TEST_F(Ds402Ctrl, FileWindowModeChangeRedrawsAndSendsNothing)
     EXPECT_EQ(f->drawn_mode_index(), 4);
     f->tick();
     EXPECT_TRUE(link.take().empty());
-    EXPECT_FALSE(f->Timer_com->isActive());
+    EXPECT_FALSE(fb_timer_active(f));
 }
 
 TEST_F(Ds402Ctrl, OptionCombosSelectAndWrite)

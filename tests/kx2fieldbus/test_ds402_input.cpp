@@ -11,6 +11,7 @@
 #include "core/Vpage.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_input.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
 
@@ -202,7 +203,7 @@ TEST_F(Kx2Ds402Input, DriveFileAndOtherFieldbusSendNothing)
     auto* p1 = make(1);
     EXPECT_EQ(p1->Panel_digital_inputs_dat->text(), "-----");
     EXPECT_EQ(p1->Panel_pos_delta_mis_dat->text(), "-----");
-    EXPECT_FALSE(p1->Timer_com->isActive());
+    EXPECT_FALSE(fb_timer_active(p1));
     p1->ComboBox_input_set[2]->setCurrentIndex(1);
     p1->CheckBox_fine_corsa_CCW_enable->click();
     EXPECT_EQ(Qx.kx2.par[1].raw[OFF_FUNC + 2], 1);

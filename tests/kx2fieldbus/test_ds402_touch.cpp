@@ -11,6 +11,7 @@
 #include "core/Vpage.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_TouchProbe.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
 
@@ -144,7 +145,7 @@ TEST_F(Kx2Ds402Touch, DriveFileSendsNothing)
     auto* p = make(1);
     EXPECT_EQ(p->Panel_touch_probe_status_dat->text(), "-----");
     EXPECT_EQ(p->Panel_pos_dat[0]->text(), "-----");
-    EXPECT_FALSE(p->Timer_com->isActive());
+    EXPECT_FALSE(fb_timer_active(p));
     EXPECT_EQ(p->Panel_trigger_mode_dat[0]->text(), "Trigger first event");
     p->checks[0]->click();
     EXPECT_EQ(kx2_image16(1, OFF_FUNCTION), 0x0001);

@@ -7,9 +7,13 @@
 #include <cstring>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
 #include "link/Kx2ident.h"
 #include "model/Kx2rt.h"
@@ -24,17 +28,16 @@ constexpr std::uint32_t STORE_SPACING = 20;
 constexpr int STORE_PAUSE_MS = 500;
 constexpr std::uint8_t QUERY_STORE = 6;
 
-_Obj_Item comm_list[6] = {
-    KX2fb_rt_item(&KX2rt.can_cob_sync, &KX2rt.can_cob_sync_l),
-    KX2page_item(OFF_GUARD),
-    KX2page_item(OFF_LIFE),
-    KX2page_item(OFF_EMCY),
-    KX2page_item(OFF_SDO_CLIENT),
-    KX2page_item(OFF_SDO_SERVER),
-};
-
 Msg3 txt_comm_data = {"Dati Comunicazione", "Comunication Data", "Communicat. de donn\u00e9es"};
 Msg3 txt_store = {"Salva parametri", "Store parameters", "Param\u00e8tres magasin"};
+
+// The title is set only while the image's fieldbus has the page's objects.
+constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_CanDS301_Dat_Com", "GroupBox_DS301_dat_com", nullptr, 560,
+                                               400, KX2FB_DICT_DS402, KX2fb_coe_bus);
+// The object list: COB-ID SYNC, guard time, life time factor, COB-ID EMCY, SDO COB-IDs.
+constexpr std::size_t POLLED[5] = {OFF_GUARD, OFF_LIFE, OFF_EMCY, OFF_SDO_CLIENT, OFF_SDO_SERVER};
+
+void write_cfg(void* field) { KX2com_write_par_cfg(field); }
 
 bool connected() { return (L().flags.load() & LNK_CONNECTED) != 0; }
 // The link runs and the connected drive's image is in the program.
@@ -58,27 +61,29 @@ Ds301_store_entry store_entry()
 
 }  // namespace
 
-TKX2Frame_CanDS301_Dat_Com::TKX2Frame_CanDS301_Dat_Com(int img)
-    : TKX2Frame_fbus(img, 560, 400, "GroupBox_DS301_dat_com")
+TKX2Frame_CanDS301_Dat_Com::TKX2Frame_CanDS301_Dat_Com(int img) : Descpage(page_desc, img)
 {
-    setObjectName(QStringLiteral("TKX2Frame_CanDS301_Dat_Com"));
-    GroupBox_DS301_dat_com = group;
-    Panel_can_cob_id_sync_dat =
-        add_value(group, "Panel_can_cob_id_sync_srt", "Panel_can_cob_id_sync_dat", &Panel_can_cob_id_sync_srt);
-    FlowPanel_com_guard_time = add_fedit<std::uint16_t>(group, "FlowPanel_com_guard_time", OFF_GUARD, 0, 0, 65535, 80);
+    QGroupBox* group = GroupBox_DS301_dat_com = title_group();
+    std::uint8_t* raw = KX2page_image(image()).raw;
+    Panel_can_cob_id_sync_dat = KX2fb_add_value_row(group, "Panel_can_cob_id_sync_srt", "Panel_can_cob_id_sync_dat",
+                                                    &Panel_can_cob_id_sync_srt);
+    FlowPanel_com_guard_time = std::make_unique<MemoUpDwx<std::uint16_t>>(
+        KX2fb_add_host_row(group, "FlowPanel_com_guard_time"), reinterpret_cast<std::uint16_t*>(raw + OFF_GUARD),
+        std::int16_t(image()), 65535, 0, 0, 80, 0, &write_cfg);
     FlowPanel_com_life_time_factor =
-        add_fedit<std::uint8_t>(group, "FlowPanel_com_life_time_factor", OFF_LIFE, 0, 0, 255, 80);
-    Panel_can_COB_ID_emergency_dat = add_value(group, "Panel_can_COB_ID_emergency_srt",
-                                               "Panel_can_COB_ID_emergency_dat", &Panel_can_COB_ID_emergency_srt);
-    Panel_sdo_cob_id_client_dat =
-        add_value(group, "Panel_sdo_cob_id_client_srt", "Panel_sdo_cob_id_client_dat", &Panel_sdo_cob_id_client_srt);
-    Panel_sdo_cob_id_Server_dat =
-        add_value(group, "Panel_sdo_cob_id_Server_srt", "Panel_sdo_cob_id_Server_dat", &Panel_sdo_cob_id_Server_srt);
+        std::make_unique<MemoUpDwx<std::uint8_t>>(KX2fb_add_host_row(group, "FlowPanel_com_life_time_factor"),
+                                                  raw + OFF_LIFE, std::int16_t(image()), 255, 0, 0, 80, 0, &write_cfg);
+    Panel_can_COB_ID_emergency_dat = KX2fb_add_value_row(
+        group, "Panel_can_COB_ID_emergency_srt", "Panel_can_COB_ID_emergency_dat", &Panel_can_COB_ID_emergency_srt);
+    Panel_sdo_cob_id_client_dat = KX2fb_add_value_row(group, "Panel_sdo_cob_id_client_srt",
+                                                      "Panel_sdo_cob_id_client_dat", &Panel_sdo_cob_id_client_srt);
+    Panel_sdo_cob_id_Server_dat = KX2fb_add_value_row(group, "Panel_sdo_cob_id_Server_srt",
+                                                      "Panel_sdo_cob_id_Server_dat", &Panel_sdo_cob_id_Server_srt);
     for (QLabel* l : {Panel_can_cob_id_sync_dat, Panel_can_COB_ID_emergency_dat, Panel_sdo_cob_id_client_dat,
                       Panel_sdo_cob_id_Server_dat})
         l->setStyleSheet(QStringLiteral("background-color: white;"));
 
-    GroupBox_store_parameters = add_box(group, "GroupBox_store_parameters");
+    GroupBox_store_parameters = KX2fb_add_box(group, "GroupBox_store_parameters");
     auto* row = new QWidget(GroupBox_store_parameters);
     row->setObjectName(QStringLiteral("Panel_store_parameters"));
     auto* h = new QHBoxLayout(row);
@@ -95,15 +100,17 @@ TKX2Frame_CanDS301_Dat_Com::TKX2Frame_CanDS301_Dat_Com(int img)
     StringGrid_par_write->cell = [this](int c, int r) { return store_cell(c, r); };
     h->addWidget(StringGrid_par_write);
     h->addStretch(1);
-    KX2fb_add_row(GroupBox_store_parameters, row);
+    KX2fb_add_widget_row(GroupBox_store_parameters, row);
 
     store_pause = new QTimer(this);
     store_pause->setSingleShot(true);
     store_pause->setInterval(STORE_PAUSE_MS);
     connect(store_pause, &QTimer::timeout, this, [this] { store_pause_done(); });
     connect(BitBtn_save0, &QPushButton::clicked, this, [this] { BitBtn_save0Click(); });
-    finish_layout();
-    fit_height();
+    kx2style_fit(this, panel());
+    add_rt_poll(&KX2rt.can_cob_sync, &KX2rt.can_cob_sync_l);
+    for (std::size_t offset : POLLED)
+        add_rt_poll(raw + offset, KX2page_landing(offset));
 }
 
 bool TKX2Frame_CanDS301_Dat_Com::store_allowed()
@@ -119,12 +126,12 @@ Can_cell TKX2Frame_CanDS301_Dat_Com::store_cell(int col, int row) const
     if (row > 1)
         return {};
     const Ds301_store_entry s = store_entry();
-    return ds301_store_cell(col, row, connected() && image == 0 ? &s : nullptr, KX2fb_live(), ds301_store_names[0]);
+    return ds301_store_cell(col, row, connected() && image() == 0 ? &s : nullptr, KX2fb_live(), ds301_store_names[0]);
 }
 
 void TKX2Frame_CanDS301_Dat_Com::BitBtn_save0Click()
 {
-    if (filling() || image != 0 || !store_allowed())
+    if (filling() || image() != 0 || !store_allowed())
         return;
     store_request = true;
     request_ident = drive_ident();
@@ -145,7 +152,7 @@ void TKX2Frame_CanDS301_Dat_Com::store_run()
         if (!same_drive() || !allow)
             return;
         std::memcpy(KX2rt.can_store, &DS301_STORE_SIGNATURE, 4);
-        Timer_com->stop();
+        tick_timer()->stop();
         {
             std::lock_guard<std::mutex> g(L().data_lock);
             std::memset(KX2rt.can_store + 4, 0, 4);
@@ -173,29 +180,29 @@ void TKX2Frame_CanDS301_Dat_Com::store_run()
 void TKX2Frame_CanDS301_Dat_Com::store_pause_done()
 {
     store_pause->stop();
-    if (image != 0 || !store_armed || !KX2fb_coe_bus(0))
+    if (image() != 0 || !store_armed || !bus_active())
         return;
     store_armed = false;
-    Timer_com->start();
+    tick_timer()->start();
     // The write goes only to the drive the request was made for, and only while allowed.
     if (same_drive() && store_allowed())
         KX2com_write_par_cfg(KX2rt.can_store);
 }
 
-void TKX2Frame_CanDS301_Dat_Com::tick()
+void TKX2Frame_CanDS301_Dat_Com::on_tick()
 {
-    if (image != 0 || !KX2fb_coe_bus(0))
+    if (!bus_active())
         return;
     if (L().image_flags.load() & IMG_READY) {
         std::lock_guard<std::mutex> g(L().data_lock);
+        std::uint8_t* img = KX2page_image(0).raw;
         // The two edits take the drive's values only while the fieldbus master controls
         // it; the COB-IDs are shown as the drive holds them whoever controls it.
         if (KX2page_refresh_allowed()) {
-            FlowPanel_com_guard_time->update_from_drive();
-            FlowPanel_com_life_time_factor->update_from_drive();
+            FlowPanel_com_guard_time->update_from_drive(img + OFF_GUARD, KX2page_landing(OFF_GUARD), 2);
+            FlowPanel_com_life_time_factor->update_from_drive(img + OFF_LIFE, KX2page_landing(OFF_LIFE), 1);
         }
         utxgraph_update_value_hex(&KX2rt.can_cob_sync, &KX2rt.can_cob_sync_l, Panel_can_cob_id_sync_dat, 4);
-        std::uint8_t* img = KX2page_image(0).raw;
         utxgraph_update_value_hex(img + OFF_EMCY, KX2page_landing(OFF_EMCY), Panel_can_COB_ID_emergency_dat, 4);
         utxgraph_update_value_hex(img + OFF_SDO_CLIENT, KX2page_landing(OFF_SDO_CLIENT), Panel_sdo_cob_id_client_dat,
                                   4);
@@ -207,39 +214,36 @@ void TKX2Frame_CanDS301_Dat_Com::tick()
         last_store = now;
         store_run();
         if (store_armed)
-            return;  // the page timer rests during the pause
+            skip_poll();  // the page's reads rest during the pause
     }
-    KX2fb_poll(comm_list, 6, last_request, KX2FB_SPACING);
 }
 
-void TKX2Frame_CanDS301_Dat_Com::show_values()
+void TKX2Frame_CanDS301_Dat_Com::on_show()
 {
-    Filling guard(this);
     store_request = false;
     store_armed = false;
     store_pause->stop();
-    if (!KX2fb_coe_bus(image)) {
-        Timer_com->stop();
+    if (!bus_active()) {
+        tick_timer()->stop();
         return;
     }
+    const int image = this->image();
     FlowPanel_com_guard_time->show_value();
     FlowPanel_com_life_time_factor->show_value();
     ui_set_caption(Panel_can_cob_id_sync_dat, ds301_hex32(KX2rt_get<std::uint32_t>(&KX2rt.can_cob_sync)));
     ui_set_caption(Panel_can_COB_ID_emergency_dat, ds301_hex32(image32(image, OFF_EMCY)));
     ui_set_caption(Panel_sdo_cob_id_client_dat, ds301_hex32(image32(image, OFF_SDO_CLIENT)));
     ui_set_caption(Panel_sdo_cob_id_Server_dat, ds301_hex32(image32(image, OFF_SDO_SERVER)));
-    if (image == 0)
-        KX2page_resolve(comm_list, 6);
-    else
+    if (image != 0)
         BitBtn_save0->setEnabled(false);
     StringGrid_par_write->redraw();
-    start_timer(KX2PAGE_TIMER_MS);
 }
 
-void TKX2Frame_CanDS301_Dat_Com::set_texts()
+void TKX2Frame_CanDS301_Dat_Com::on_texts()
 {
-    if (!KX2fb_coe_bus(image))
+    if (!bus_active())
         return;
+    const int image = this->image();
     GroupBox_DS301_dat_com->setTitle(msg3(txt_comm_data));
     utxgraph_set_par_label(&KX2rt.can_cob_sync, Panel_can_cob_id_sync_srt, image);
     utxgraph_set_par_label(KX2page_image(image).raw + OFF_EMCY, Panel_can_COB_ID_emergency_srt, image);
@@ -251,9 +255,9 @@ void TKX2Frame_CanDS301_Dat_Com::set_texts()
     StringGrid_par_write->redraw();
 }
 
-void TKX2Frame_CanDS301_Dat_Com::set_edit_state(std::uint8_t)
+void TKX2Frame_CanDS301_Dat_Com::on_edit_state(std::uint8_t)
 {
-    if (image != 0 || !KX2fb_coe_bus(0))
+    if (!bus_active())
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     FlowPanel_com_guard_time->set_state_color(e);

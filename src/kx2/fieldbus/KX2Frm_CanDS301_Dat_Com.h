@@ -10,12 +10,16 @@
 // written, after the rule, the connection and the drive's identity were checked once
 // more. A request is dropped when the link stops or another drive is identified
 // before it is sent, and when the page is shown anew.
+#include <memory>
+
 #include "canopen/Ds301.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "controls/Descpage.h"
+#include "controls/MemoUpDwx.h"
+#include "platform/Ucontrols.h"
 
 class QPushButton;
 
-class TKX2Frame_CanDS301_Dat_Com : public TKX2Frame_fbus {
+class TKX2Frame_CanDS301_Dat_Com : public Descpage {
 public:
     explicit TKX2Frame_CanDS301_Dat_Com(int image);
 
@@ -24,17 +28,14 @@ public:
            *Panel_sdo_cob_id_client_srt = nullptr, *Panel_sdo_cob_id_Server_srt = nullptr;
     QLabel *Panel_can_cob_id_sync_dat = nullptr, *Panel_can_COB_ID_emergency_dat = nullptr,
            *Panel_sdo_cob_id_client_dat = nullptr, *Panel_sdo_cob_id_Server_dat = nullptr;
-    Kx2fb_edit *FlowPanel_com_guard_time = nullptr, *FlowPanel_com_life_time_factor = nullptr;
+    // The edits go before their panels (members die before the page's widgets).
+    std::unique_ptr<MemoUpDwx<std::uint16_t>> FlowPanel_com_guard_time;
+    std::unique_ptr<MemoUpDwx<std::uint8_t>> FlowPanel_com_life_time_factor;
     QGroupBox* GroupBox_store_parameters = nullptr;
     Can_grid* StringGrid_par_write = nullptr;
     QPushButton* BitBtn_save0 = nullptr;
     // The pause between the start of a store and the write of its signature.
     QTimer* store_pause = nullptr;
-
-    void show_values() override;
-    void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
-    void tick() override;
 
     void BitBtn_save0Click();
     // End of the store pause (the timeout of store_pause; public for tests).
@@ -44,6 +45,12 @@ public:
     bool store_requested() const { return store_request; }
     // What a cell of the store grid shows.
     Can_cell store_cell(int col, int row) const;
+
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_edit_state(std::uint8_t edit_state) override;
+    void on_tick() override;
 
 private:
     void store_run();

@@ -5,7 +5,11 @@
 #include <QVBoxLayout>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "core/Globvar.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
 #include "model/Kx2rt.h"
 #include "model/Kx2tables.h"
@@ -14,12 +18,9 @@
 namespace {
 constexpr std::size_t OFF_MODE = 7128;  // 6060h
 
-_Obj_Item obj_list[2] = {
-    KX2fb_rt_item(&KX2rt.can_6061, &KX2rt.can_6061_l),
-    KX2fb_rt_item(&KX2rt.can_6079, &KX2rt.can_6079_l),
-};
-
 Msg3 txt_control = {"Controllo", "Control", "Commande"};
+constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_CanDS402_Ctrl", "GroupBox_control", txt_control, 660, 560,
+                                               KX2FB_DICT_DS402, KX2fb_coe_bus);
 
 const char* const mode_items[10] = {
     "[1]Position Mode",
@@ -170,49 +171,51 @@ int KX2can_mode_item(int mode)
 const _Bit_Name* KX2can_ctrl_word_bits(int index) { return tables().cw[table_index(index)]; }
 const _Bit_Name* KX2can_status_word_bits(int index) { return tables().sw[table_index(index)]; }
 
-TKX2Frame_CanDS402_Ctrl::TKX2Frame_CanDS402_Ctrl(int img) : TKX2Frame_fbus(img, 660, 560, "GroupBox_control")
+TKX2Frame_CanDS402_Ctrl::TKX2Frame_CanDS402_Ctrl(int img) : Descpage(page_desc, img)
 {
-    setObjectName(QStringLiteral("TKX2Frame_CanDS402_Ctrl"));
-    GroupBox_control = group;
+    QGroupBox* group = GroupBox_control = title_group();
     KX2fb_add_word_columns(group, GroupBox11, GroupBox10);
     Image_control_word = KX2fb_add_bit_image(GroupBox11, "Image_control_word", 300);
     Image_status_word = KX2fb_add_bit_image(GroupBox10, "Image_status_word", 300);
 
-    ComboBox_modes_of_operation = add_mode_combo(group, Panel_modes_of_operation);
+    Panel_modes_of_operation = KX2fb_add_host_row(group, "Panel_modes_of_operation");
+    ComboBox_modes_of_operation = KX2fb_add_combo_box(Panel_modes_of_operation, "ComboBox_modes_of_operation", 240);
     // Every pick of the user, also of the mode shown, writes the mode again.
     connect(ComboBox_modes_of_operation, qOverload<int>(&QComboBox::activated), this,
             [this](int) { ComboBox_modes_of_operationChange(); });
 
     Panel_modes_of_operation_display =
-        add_value(group, "Panel_str_modes_of_operation_display", "Panel_modes_of_operation_display",
-                  &Panel_str_modes_of_operation_display);
+        KX2fb_add_value_row(group, "Panel_str_modes_of_operation_display", "Panel_modes_of_operation_display",
+                            &Panel_str_modes_of_operation_display);
     Panel_control_word_dat =
-        add_value(group, "Panel_control_word_str", "Panel_control_word_dat", &Panel_control_word_str);
-    Panel_status_word_dat = add_value(group, "Panel_status_word_str", "Panel_status_word_dat", &Panel_status_word_str);
-    Panel_DC_Bus_dat = add_value(group, "Panel_DC_Bus_str", "Panel_DC_Bus_dat", &Panel_DC_Bus_str);
-    finish_layout();
-    fit_height();
+        KX2fb_add_value_row(group, "Panel_control_word_str", "Panel_control_word_dat", &Panel_control_word_str);
+    Panel_status_word_dat =
+        KX2fb_add_value_row(group, "Panel_status_word_str", "Panel_status_word_dat", &Panel_status_word_str);
+    Panel_DC_Bus_dat = KX2fb_add_value_row(group, "Panel_DC_Bus_str", "Panel_DC_Bus_dat", &Panel_DC_Bus_str);
+    kx2style_fit(this, panel());
+    add_rt_poll(&KX2rt.can_6061, &KX2rt.can_6061_l);
+    add_rt_poll(&KX2rt.can_6079, &KX2rt.can_6079_l);
 }
 
 void TKX2Frame_CanDS402_Ctrl::select_mode()
 {
     const QSignalBlocker block(ComboBox_modes_of_operation);
-    ComboBox_modes_of_operation->setCurrentIndex(KX2can_mode_item(image_mode(image)));
+    ComboBox_modes_of_operation->setCurrentIndex(KX2can_mode_item(image_mode(image())));
 }
 
 void TKX2Frame_CanDS402_Ctrl::draw_offline(bool dashes)
 {
-    drawn_index = image_mode_index(image);
+    drawn_index = image_mode_index(image());
     utxgraph_draw_word_bits(Image_control_word, 0, KX2can_ctrl_word_bits(drawn_index), false, false);
     utxgraph_draw_word_bits(Image_status_word, 0, KX2can_status_word_bits(drawn_index), false, false);
     if (dashes)
         for (QLabel* l : {Panel_control_word_dat, Panel_status_word_dat})
-            ui_set_caption(l, QString::fromLatin1(image == 0 ? KX2FB_DASH4 : KX2FB_DASH5));
+            ui_set_caption(l, QString::fromLatin1(image() == 0 ? KX2FB_DASH4 : KX2FB_DASH5));
 }
 
-void TKX2Frame_CanDS402_Ctrl::tick()
+void TKX2Frame_CanDS402_Ctrl::on_tick()
 {
-    if (image != 0 || !coe_bus())
+    if (!bus_active())
         return;
     if (!KX2fb_live()) {
         if (live) {
@@ -264,15 +267,12 @@ void TKX2Frame_CanDS402_Ctrl::tick()
         if (dc_changed || back)
             ui_set_caption(Panel_DC_Bus_dat, dc_bus_text(dc));
     }
-    KX2fb_poll(obj_list, 2, last_request, KX2FB_SPACING);
 }
 
-void TKX2Frame_CanDS402_Ctrl::show_values()
+void TKX2Frame_CanDS402_Ctrl::on_show()
 {
-    Filling guard(this);
     select_mode();
-    if (image == 0 && coe_bus()) {
-        KX2page_resolve(obj_list, 2);
+    if (image() == 0 && bus_active()) {
         shadow_control = std::uint16_t(~KX2fb_control_word());
         shadow_status = std::uint16_t(~KX2fb_status_word());
         std::int8_t mode_display;
@@ -288,20 +288,19 @@ void TKX2Frame_CanDS402_Ctrl::show_values()
             draw_offline(false);
         live = 1;
         redraw = 1;
-        start_timer(KX2PAGE_TIMER_MS);
     } else {
         draw_offline(true);
         for (QLabel* l :
              {Panel_control_word_dat, Panel_status_word_dat, Panel_modes_of_operation_display, Panel_DC_Bus_dat})
             ui_set_caption(l, QString::fromLatin1(KX2FB_DASH5));
-        Timer_com->stop();
+        tick_timer()->stop();
     }
 }
 
-void TKX2Frame_CanDS402_Ctrl::set_texts()
+void TKX2Frame_CanDS402_Ctrl::on_texts()
 {
-    GroupBox_control->setTitle(msg3(txt_control));
-    if (coe_bus()) {
+    const int image = this->image();
+    if (bus_active()) {
         utxgraph_set_par_label(KX2page_image(image).raw + OFF_MODE, Panel_modes_of_operation, image);
         utxgraph_set_par_label(&KX2rt.can_6061, Panel_str_modes_of_operation_display, image);
         utxgraph_set_par_label(&KX2rt.can_6040, Panel_control_word_str, image);
@@ -327,18 +326,19 @@ void TKX2Frame_CanDS402_Ctrl::ComboBox_modes_of_operationChange()
     const int sel = ComboBox_modes_of_operation->currentIndex();
     if (sel < 0)
         return;
+    const int image = this->image();
     std::uint8_t* field = KX2page_image(image).raw + OFF_MODE;
     *field = std::uint8_t(std::int8_t(KX2can_index_to_mode(sel)));
     if (image == 1)
         draw_offline(false);
-    else if (coe_bus())
+    else if (bus_active())
         KX2com_write_par_cfg(field);
     redraw = 1;
 }
 
-void TKX2Frame_CanDS402_Ctrl::set_edit_state(std::uint8_t)
+void TKX2Frame_CanDS402_Ctrl::on_edit_state(std::uint8_t)
 {
-    if (image != 0 || !coe_bus())
+    if (!bus_active())
         return;
     utxgraph_set_par_state_label(KX2page_image(0).raw + OFF_MODE, ComboBox_modes_of_operation, Panel_modes_of_operation,
                                  Qx.kx2.app.edit_state);

@@ -4,11 +4,12 @@
 // (6060h) to choose, its display 6061h and the DC bus voltage.
 #include <QComboBox>
 
+#include "controls/Descpage.h"
 #include "controls/Utxgraph.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "platform/Ucontrols.h"
 #include "platform/Uimage.h"
 
-class TKX2Frame_CanDS402_Ctrl : public TKX2Frame_fbus {
+class TKX2Frame_CanDS402_Ctrl : public Descpage {
 public:
     explicit TKX2Frame_CanDS402_Ctrl(int image);
     QGroupBox* GroupBox_control = nullptr;
@@ -23,12 +24,14 @@ public:
     QLabel *Panel_modes_of_operation_display = nullptr, *Panel_control_word_dat = nullptr,
            *Panel_status_word_dat = nullptr, *Panel_DC_Bus_dat = nullptr;
     void ComboBox_modes_of_operationChange();
-    void show_values() override;
-    void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
-    void tick() override;
     // The mode-list index whose bit names are drawn last (-1: none yet).
     int drawn_mode_index() const { return drawn_index; }
+
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_edit_state(std::uint8_t edit_state) override;
+    void on_tick() override;
 
 private:
     void draw_offline(bool dashes);

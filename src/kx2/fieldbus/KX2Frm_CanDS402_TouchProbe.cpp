@@ -1,6 +1,7 @@
 // DS402 touch probe page (CANopen and EtherCAT).
 #include "kx2/fieldbus/KX2Frm_CanDS402_TouchProbe.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <cstring>
@@ -10,22 +11,15 @@
 #include "controls/Utxgraph.h"
 #include "core/Linkedit.h"
 #include "core/Utx.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/pages/Kx2iohooks.h"
+#include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
 #include "platform/Uix.h"
 
 namespace {
 
 constexpr std::size_t OFF_FUNCTION = 7154;
-
-_Obj_Item obj_list[6] = {
-    KX2page_item(OFF_FUNCTION),
-    KX2fb_rt_item(&KX2rt.tp_status, &KX2rt.tp_status_l),
-    KX2fb_rt_item(&KX2rt.tp_pos1_pos, &KX2rt.tp_pos1_pos_l),
-    KX2fb_rt_item(&KX2rt.tp_pos1_neg, &KX2rt.tp_pos1_neg_l),
-    KX2fb_rt_item(&KX2rt.tp_pos2_pos, &KX2rt.tp_pos2_pos_l),
-    KX2fb_rt_item(&KX2rt.tp_pos2_neg, &KX2rt.tp_pos2_neg_l),
-};
 
 Msg3 txt_probe = {"Touch probe", "Touch probe", "Touch probe"};
 Msg3 txt_position[2] = {{"Posizione touch probe 1", "Touch probe 1 position", "Position touch probe 1"},
@@ -44,6 +38,12 @@ Msg3 items_setting[2][2] = {
      {"Trigger zero impulse encoder", "Trigger zero impulse encoder", "Trigger zero impulse encoder"}},
 };
 const char* const first_event = "Trigger first event";
+
+// The title is set with the texts.
+constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_CanDS402_TouchProbe", "GroupBox_touch_probe", nullptr, 660,
+                                               400, KX2FB_DICT_DS402, KX2fb_coe_bus);
+
+std::uint16_t function_word(int image, std::size_t offset) { return *KX2page_field16(image, offset); }
 
 QString hex4(std::uint16_t v) { return QStringLiteral("%1").arg(v, 4, 16, QChar('0')).toUpper() + "h"; }
 
@@ -81,16 +81,15 @@ const _Bit_Name KX2ds402_probe_bits[16] = {
 #undef TP_USER
 
 TKX2Frame_CanDS402_TouchProbe::TKX2Frame_CanDS402_TouchProbe(int img)
-    : TKX2Frame_CanDS402_TouchProbe(img, "TKX2Frame_CanDS402_TouchProbe", OFF_FUNCTION, obj_list, &KX2fb_coe_bus)
+    : TKX2Frame_CanDS402_TouchProbe(img, page_desc, OFF_FUNCTION)
 {}
 
-TKX2Frame_CanDS402_TouchProbe::TKX2Frame_CanDS402_TouchProbe(int img, const char* name, std::size_t function_offset,
-                                                             _Obj_Item* list, bool (*bus)(int))
-    : TKX2Frame_fbus(img, 660, 400, "GroupBox_touch_probe"), off_function(function_offset), list_(list), bus_(bus)
+TKX2Frame_CanDS402_TouchProbe::TKX2Frame_CanDS402_TouchProbe(int img, const Pagedesc& desc, std::size_t function_offset)
+    : Descpage(desc, img), off_function(function_offset)
 {
-    setObjectName(QString::fromUtf8(name));
-    Panel_touch_probe_function_dat = add_value(group, "Panel_touch_probe_function_str",
-                                               "Panel_touch_probe_function_dat", &Panel_touch_probe_function_str);
+    QGroupBox* group = title_group();
+    Panel_touch_probe_function_dat = KX2fb_add_value_row(
+        group, "Panel_touch_probe_function_str", "Panel_touch_probe_function_dat", &Panel_touch_probe_function_str);
 
     static const char* const check_names[6][2] = {
         {"CheckBox_tp1_enable", "Panel_tp1_enable_on_off"},
@@ -102,7 +101,7 @@ TKX2Frame_CanDS402_TouchProbe::TKX2Frame_CanDS402_TouchProbe(int img, const char
     };
     auto check_row = [this](QWidget* into, unsigned k) {
         const QByteArray row_name = QByteArray(check_names[k][0]) + "_row";
-        Upanel* row = add_host(into, row_name.constData());
+        Upanel* row = KX2fb_add_host_row(into, row_name.constData());
         check_rows[k] = row;
         on_offs[k] = pagestyle_value_panel(row, check_names[k][1], 44);
         row->addRight(on_offs[k]);
@@ -114,7 +113,7 @@ TKX2Frame_CanDS402_TouchProbe::TKX2Frame_CanDS402_TouchProbe(int img, const char
     auto* probes = new QWidget(group);
     auto* probe_row = new QVBoxLayout(probes);
     probe_row->setContentsMargins(0, 0, 0, 0);
-    KX2fb_add_row(group, probes);
+    KX2fb_add_widget_row(group, probes);
     for (unsigned n = 0; n < 2; ++n) {
         const char d = char('1' + n);
         const QByteArray box = QByteArray("GroupBox_touch_probe_") + d;
@@ -122,17 +121,25 @@ TKX2Frame_CanDS402_TouchProbe::TKX2Frame_CanDS402_TouchProbe(int img, const char
         auto* col_rows = new QVBoxLayout(col);
         col_rows->setContentsMargins(0, 0, 0, 0);
         probe_row->addWidget(col, 1);
-        GroupBox_touch_probe_n[n] = add_box(col, box.constData());
+        GroupBox_touch_probe_n[n] = KX2fb_add_box(col, box.constData());
         QGroupBox* g = GroupBox_touch_probe_n[n];
         check_row(g, 3 * n);
         const QByteArray mode = QByteArray("Panel_tp") + d + "_trigger_mode";
         const QByteArray mode_dat = mode + "_dat";
-        Panel_trigger_mode_dat[n] = add_value(g, mode.constData(), mode_dat.constData(), &Panel_trigger_mode[n]);
+        Panel_trigger_mode_dat[n] =
+            KX2fb_add_value_row(g, mode.constData(), mode_dat.constData(), &Panel_trigger_mode[n]);
         Panel_trigger_mode_dat[n]->setMinimumWidth(170);
         const QByteArray set_panel = QByteArray("Panel_tp") + d + "_setting";
         const QByteArray set_box = QByteArray("ComboBox_tp") + d + "_setting";
-        setting[n] = add_combo(g, set_panel.constData(), set_box.constData(), off_function, int(2 + 8 * n),
-                               items_setting[n], 2, 210);
+        Kx2fb_combo& c = setting_combo[n];
+        c.panel = KX2fb_add_host_row(g, set_panel.constData());
+        c.box = KX2fb_add_combo_box(c.panel, set_box.constData(), 210);
+        c.offset = off_function;
+        c.bit = int(2 + 8 * n);
+        c.items = items_setting[n];
+        c.count = 2;
+        c.image = std::uint8_t(image());
+        setting[n] = &c;
         connect(setting[n]->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this, n](int) { ComboBox_settingChange(n); });
         check_row(g, 3 * n + 1);
@@ -141,7 +148,7 @@ TKX2Frame_CanDS402_TouchProbe::TKX2Frame_CanDS402_TouchProbe(int img, const char
     for (unsigned n = 0; n < 2; ++n) {
         const char d = char('1' + n);
         const QByteArray pos_box = QByteArray("GroupBox_touch_probe_") + d + "_position";
-        GroupBox_touch_probe_position[n] = add_box(group, pos_box.constData());
+        GroupBox_touch_probe_position[n] = KX2fb_add_box(group, pos_box.constData());
         static const char* const pos_names[4][2] = {
             {"Panel_touch_probe_pos1_pos_val_str", "Panel_touch_probe_pos1_pos_val_dat"},
             {"Panel_touch_probe_pos1_neg_val_str", "Panel_touch_probe_pos1_neg_val_dat"},
@@ -150,26 +157,32 @@ TKX2Frame_CanDS402_TouchProbe::TKX2Frame_CanDS402_TouchProbe(int img, const char
         };
         for (unsigned e = 0; e < 2; ++e) {
             const unsigned q = 2 * n + e;
-            Panel_pos_dat[q] =
-                add_value(GroupBox_touch_probe_position[n], pos_names[q][0], pos_names[q][1], &Panel_pos_str[q]);
+            Panel_pos_dat[q] = KX2fb_add_value_row(GroupBox_touch_probe_position[n], pos_names[q][0], pos_names[q][1],
+                                                   &Panel_pos_str[q]);
             Panel_pos_dat[q]->setMinimumWidth(100);
         }
     }
-    Panel_touch_probe_status_dat =
-        add_value(group, "Panel_touch_probe_status_str", "Panel_touch_probe_status_dat", &Panel_touch_probe_status_str);
+    Panel_touch_probe_status_dat = KX2fb_add_value_row(group, "Panel_touch_probe_status_str",
+                                                       "Panel_touch_probe_status_dat", &Panel_touch_probe_status_str);
     Image_touch_probe_status = new Uimage(group);
     Image_touch_probe_status->setObjectName(QStringLiteral("Image_touch_probe_status"));
     Image_touch_probe_status->setFont(ui_arial_px(12));
     Image_touch_probe_status->setFixedSize(400, 18 + 1 + 16 * 18 + 1);
     Image_touch_probe_status->setPictureSize(Image_touch_probe_status->size());
-    KX2fb_add_row(group, Image_touch_probe_status);
-    finish_layout();
-    fit_height();
+    KX2fb_add_widget_row(group, Image_touch_probe_status);
+    kx2style_fit(this, panel());
+    std::uint8_t* raw = KX2page_image(0).raw;
+    add_rt_poll(raw + off_function, KX2page_landing(off_function));
+    add_rt_poll(&KX2rt.tp_status, &KX2rt.tp_status_l);
+    add_rt_poll(&KX2rt.tp_pos1_pos, &KX2rt.tp_pos1_pos_l);
+    add_rt_poll(&KX2rt.tp_pos1_neg, &KX2rt.tp_pos1_neg_l);
+    add_rt_poll(&KX2rt.tp_pos2_pos, &KX2rt.tp_pos2_pos_l);
+    add_rt_poll(&KX2rt.tp_pos2_neg, &KX2rt.tp_pos2_neg_l);
 }
 
 void TKX2Frame_CanDS402_TouchProbe::show_function()
 {
-    const std::uint16_t w = KX2fb_word(image, off_function);
+    const std::uint16_t w = function_word(image(), off_function);
     Panel_touch_probe_function_dat->setText(hex4(w));
     for (unsigned k = 0; k < 6; ++k) {
         const QSignalBlocker block(checks[k]);
@@ -187,13 +200,10 @@ void TKX2Frame_CanDS402_TouchProbe::draw_status(std::uint16_t word, bool online)
     Panel_touch_probe_status_dat->setText(hex4(word));
 }
 
-void TKX2Frame_CanDS402_TouchProbe::show_values()
+void TKX2Frame_CanDS402_TouchProbe::on_show()
 {
-    Filling guard(this);
     show_function();
-    if (image == 0) {
-        if (bus_(image))
-            KX2page_resolve(list_, 6);
+    if (image() == 0) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         const void* pos[4] = {&KX2rt.tp_pos1_pos, &KX2rt.tp_pos1_neg, &KX2rt.tp_pos2_pos, &KX2rt.tp_pos2_neg};
         void* land[4] = {&KX2rt.tp_pos1_pos_l, &KX2rt.tp_pos1_neg_l, &KX2rt.tp_pos2_pos_l, &KX2rt.tp_pos2_neg_l};
@@ -213,14 +223,13 @@ void TKX2Frame_CanDS402_TouchProbe::show_values()
         for (QLabel* l : Panel_pos_dat)
             l->setText(QString::fromLatin1(KX2FB_DASH5));
     }
-    start_timer(KX2PAGE_TIMER_MS);
-    fit_height();
+    kx2style_fit(this, panel());
 }
 
-void TKX2Frame_CanDS402_TouchProbe::set_texts()
+void TKX2Frame_CanDS402_TouchProbe::on_texts()
 {
-    Filling guard(this);
-    group->setTitle(msg3(txt_probe));
+    const int image = this->image();
+    title_group()->setTitle(msg3(txt_probe));
     for (unsigned n = 0; n < 2; ++n) {
         GroupBox_touch_probe_n[n]->setTitle(msg3(txt_probe) + QChar('1' + n));
         GroupBox_touch_probe_position[n]->setTitle(msg3(txt_position[n]));
@@ -232,7 +241,7 @@ void TKX2Frame_CanDS402_TouchProbe::set_texts()
         setting[n]->fill();
         ui_set_caption(setting[n]->panel, msg3(txt_setting));
     }
-    if (!bus_(image))
+    if (!bus_active())
         return;
     std::uint8_t* raw = KX2page_image(image).raw;
     utxgraph_set_par_label(raw + off_function, Panel_touch_probe_function_str, image);
@@ -242,9 +251,9 @@ void TKX2Frame_CanDS402_TouchProbe::set_texts()
         utxgraph_set_par_label(pos[q], Panel_pos_str[q], image);
 }
 
-void TKX2Frame_CanDS402_TouchProbe::set_edit_state(std::uint8_t)
+void TKX2Frame_CanDS402_TouchProbe::on_edit_state(std::uint8_t)
 {
-    if (image != 0 || !bus_(image))
+    if (!bus_active())
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     for (QCheckBox* c : checks)
@@ -258,7 +267,8 @@ void TKX2Frame_CanDS402_TouchProbe::CheckBoxClick(unsigned k)
     if (filling() || !checks[k]->isEnabled())
         return;
     const bool on = utx_check_on_off(checks[k], on_offs[k]) != 0;
-    std::uint16_t w = KX2fb_word(image, off_function);
+    const int image = this->image();
+    std::uint16_t w = function_word(image, off_function);
     const std::uint16_t mask = std::uint16_t(1u << CHECK_BITS[k]);
     w = std::uint16_t(on ? (w | mask) : (w & ~mask));
     link_commit_edit(KX2page_image(image).raw + off_function, &w, 2);
@@ -271,14 +281,14 @@ void TKX2Frame_CanDS402_TouchProbe::ComboBox_settingChange(unsigned probe)
 {
     if (filling() || !setting[probe]->store())
         return;
-    Panel_touch_probe_function_dat->setText(hex4(KX2fb_word(image, off_function)));
-    if (image == 0)
+    Panel_touch_probe_function_dat->setText(hex4(function_word(image(), off_function)));
+    if (image() == 0)
         KX2page_refresh_io_panels();
 }
 
-void TKX2Frame_CanDS402_TouchProbe::tick()
+void TKX2Frame_CanDS402_TouchProbe::on_tick()
 {
-    if (image != 0 || !bus_(image))
+    if (!bus_active())
         return;
     bool io_changed = false;
     if (kx2::L().image_flags.load() & IMG_READY) {
@@ -286,8 +296,8 @@ void TKX2Frame_CanDS402_TouchProbe::tick()
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         live = true;
         if (KX2page_refresh_allowed()) {
-            const std::uint16_t polled = KX2fb_polled_word(off_function);
-            if (polled != KX2fb_word(0, off_function)) {
+            const std::uint16_t polled = *KX2page_landing16(off_function);
+            if (polled != function_word(0, off_function)) {
                 std::memcpy(KX2page_image(0).raw + off_function, &polled, 2);
                 show_function();
                 io_changed = true;
@@ -308,7 +318,6 @@ void TKX2Frame_CanDS402_TouchProbe::tick()
     }
     if (io_changed)
         KX2page_refresh_io_panels();
-    KX2fb_poll(list_, 6, last_request, KX2FB_SPACING);
 }
 
 Vpage* KX2can_touch_make(const _Page_Node*, int image) { return new TKX2Frame_CanDS402_TouchProbe(image); }

@@ -4,11 +4,13 @@
 // captured positions.
 #include <QCheckBox>
 
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "controls/Descpage.h"
 #include "controls/Utxgraph.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
+#include "platform/Ucontrols.h"
 #include "platform/Uimage.h"
 
-class TKX2Frame_CanDS402_TouchProbe : public TKX2Frame_fbus {
+class TKX2Frame_CanDS402_TouchProbe : public Descpage {
 public:
     explicit TKX2Frame_CanDS402_TouchProbe(int image);
 
@@ -39,22 +41,21 @@ public:
     void CheckBoxClick(unsigned k);
     void ComboBox_settingChange(unsigned probe);
 
-    void show_values() override;
-    void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
-    void tick() override;
-
 protected:
-    // A touch-probe page of another profile with the same bit layout: its function word
-    // at `function_offset`, its static 6-entry object list (function word, status, four
-    // positions) and the fieldbus types it serves.
-    TKX2Frame_CanDS402_TouchProbe(int image, const char* name, std::size_t function_offset, _Obj_Item* list,
-                                  bool (*bus)(int));
+    // A touch-probe page of another profile with the same bit layout: its description
+    // (name, dictionary class and fieldbus types; the title group "GroupBox_touch_probe",
+    // 660 x 400) and its function word at `function_offset`. The object list is the
+    // function word, the status and the four positions.
+    TKX2Frame_CanDS402_TouchProbe(int image, const Pagedesc& desc, std::size_t function_offset);
+
+    void on_show() override;
+    void on_texts() override;
+    void on_edit_state(std::uint8_t edit_state) override;
+    void on_tick() override;
 
 private:
     std::size_t off_function;
-    _Obj_Item* list_;
-    bool (*bus_)(int);
+    Kx2fb_combo setting_combo[2];
     void show_function();
     void draw_status(std::uint16_t word, bool online);
 };

@@ -1,6 +1,7 @@
 // DS402 digital input page (CANopen and EtherCAT).
 #include "kx2/fieldbus/KX2Frm_CanDS402_input.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <mutex>
@@ -9,7 +10,9 @@
 #include "controls/Utxgraph.h"
 #include "core/Linkedit.h"
 #include "core/Utx.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/pages/Kx2iohooks.h"
+#include "kx2/pages/Kx2page.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
 #include "model/Kx2iofunc.h"
@@ -21,38 +24,22 @@ constexpr std::size_t OFF_FUNC = 7204;  // I.0, I.1, I.5, I.6, I.7
 constexpr std::size_t OFF_LEVEL = 7202, OFF_ROLES = 7186, OFF_SHARED = 1466;
 constexpr unsigned BIT_CW = 0, BIT_CCW = 2, BIT_MIS = 5, BIT_OUT2 = 6;
 
+#define RT(name)                                                                                                       \
+    _Obj_Item { .variable = &KX2rt.name, .landing = &KX2rt.name##_l }
+#define PAR(offset)                                                                                                    \
+    _Obj_Item { .variable = KX2page_image(0).raw + (offset), .landing = KX2page_landing(offset) }
 // List A (lines 0 and 1) and list B (line 2).
-_Obj_Item list_a[12] = {
-    KX2fb_rt_item(&KX2rt.can_60fd, &KX2rt.can_60fd_l),
-    KX2page_item(OFF_SHARED),
-    KX2page_item(OFF_ROLES),
-    KX2page_item(OFF_LEVEL),
-    KX2page_item(OFF_FUNC),
-    KX2page_item(OFF_FUNC + 1),
-    KX2page_item(OFF_FUNC + 2),
-    KX2fb_rt_item(&KX2rt.initial_position, &KX2rt.initial_position_l),
-    KX2fb_rt_item(&KX2rt.final_position, &KX2rt.final_position_l),
-    KX2fb_rt_item(&KX2rt.delta_position, &KX2rt.delta_position_l),
-    KX2fb_rt_item(&KX2rt.adc1, &KX2rt.adc1_l),
-    KX2fb_rt_item(&KX2rt.adc2, &KX2rt.adc2_l),
+const _Obj_Item list_a[KX2INPUT_LIST_A] = {
+    RT(can_60fd),      PAR(OFF_SHARED),      PAR(OFF_ROLES),     PAR(OFF_LEVEL),     PAR(OFF_FUNC), PAR(OFF_FUNC + 1),
+    PAR(OFF_FUNC + 2), RT(initial_position), RT(final_position), RT(delta_position), RT(adc1),      RT(adc2),
 };
-_Obj_Item list_b[15] = {
-    KX2fb_rt_item(&KX2rt.can_60fd, &KX2rt.can_60fd_l),
-    KX2page_item(OFF_SHARED),
-    KX2page_item(OFF_ROLES),
-    KX2page_item(OFF_LEVEL),
-    KX2page_item(OFF_FUNC),
-    KX2page_item(OFF_FUNC + 1),
-    KX2page_item(OFF_FUNC + 2),
-    KX2page_item(OFF_FUNC + 3),
-    KX2page_item(OFF_FUNC + 4),
-    KX2fb_rt_item(&KX2rt.initial_position, &KX2rt.initial_position_l),
-    KX2fb_rt_item(&KX2rt.final_position, &KX2rt.final_position_l),
-    KX2fb_rt_item(&KX2rt.delta_position, &KX2rt.delta_position_l),
-    KX2fb_rt_item(&KX2rt.adc1, &KX2rt.adc1_l),
-    KX2fb_rt_item(&KX2rt.adc2, &KX2rt.adc2_l),
-    KX2fb_rt_item(&KX2rt.adc3, &KX2rt.adc3_l),
+const _Obj_Item list_b[KX2INPUT_LIST_B] = {
+    RT(can_60fd),       PAR(OFF_SHARED),    PAR(OFF_ROLES),    PAR(OFF_LEVEL),    PAR(OFF_FUNC),
+    PAR(OFF_FUNC + 1),  PAR(OFF_FUNC + 2),  PAR(OFF_FUNC + 3), PAR(OFF_FUNC + 4), RT(initial_position),
+    RT(final_position), RT(delta_position), RT(adc1),          RT(adc2),          RT(adc3),
 };
+#undef RT
+#undef PAR
 
 Msg3 txt_title = {"Ingressi Digitali", "Digital Input", "Entr\u00e9es Num\u00e9riques"};
 Msg3 txt_cw = {"Fine Corsa CW", "Limit Switch CW", "Fin de course CW"};
@@ -83,6 +70,10 @@ QString hex_text(unsigned v, int digits_count)
 }
 
 std::uint8_t* image_raw(int image) { return KX2page_image(image).raw; }
+std::uint16_t image_word(int image, std::size_t offset) { return *KX2page_field16(image, offset); }
+
+constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_CanDS402_input", "GroupBox_DS402_input", txt_title, 660, 400,
+                                               KX2FB_DICT_DS402, KX2fb_coe_bus);
 
 // The function combo's item of a byte: none for a value the list lacks.
 int func_item(std::uint8_t v, int count) { return v < count ? int(v) : -1; }
@@ -126,7 +117,7 @@ unsigned KX2ds402_input_set_func(_Kx2_Par& p, unsigned line, unsigned k, std::ui
 }
 
 const Kx2input_layout KX2ds402_input_layout = {
-    "TKX2Frame_CanDS402_input",
+    page_desc,
     {OFF_FUNC, OFF_FUNC + 1, OFF_FUNC + 2, OFF_FUNC + 3, OFF_FUNC + 4},
     OFF_LEVEL,
     OFF_ROLES,
@@ -136,42 +127,29 @@ const Kx2input_layout KX2ds402_input_layout = {
     &KX2rt.can_60fd,
     &KX2rt.can_60fd_l,
     4,
-    &KX2fb_coe_bus,
     false,
 };
-
-namespace {
-QComboBox* make_box(QWidget* parent, const char* name, int width)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setFont(ui_arial_px(14));
-    box->setFixedWidth(width);
-    ui_set_font_color(box, CL_BLACK);
-    return box;
-}
-}  // namespace
 
 TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img) : TKX2Frame_CanDS402_input(img, KX2ds402_input_layout) {}
 
 TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img, const Kx2input_layout& layout)
-    : TKX2Frame_fbus(img, 660, 400, "GroupBox_DS402_input"), L(layout)
+    : Descpage(layout.page, img), L(layout)
 {
-    setObjectName(QString::fromUtf8(L.name));
-    GroupBox_input_digitali = add_box(group, "GroupBox_input_digitali");
+    QGroupBox* group = title_group();
+    GroupBox_input_digitali = KX2fb_add_box(group, "GroupBox_input_digitali");
 
-    auto bit_combo = [this](Upanel* row, const char* box, std::size_t offset, int bit, const Msg3* items, int count,
-                            int width) {
-        auto c = std::make_unique<Kx2fb_combo>();
+    int made = 0;
+    auto bit_combo = [this, &made](Upanel* row, const char* box, std::size_t offset, int bit, const Msg3* items,
+                                   int count, int width) {
+        Kx2fb_combo* c = &combo_[made++];
         c->panel = row;
-        c->box = make_box(row, box, width);
+        c->box = KX2fb_add_combo_box(row, box, width);
         c->offset = offset;
         c->bit = bit;
         c->items = items;
         c->count = count;
-        c->image = image;
-        combos.push_back(std::move(c));
-        return combos.back().get();
+        c->image = std::uint8_t(image());
+        return c;
     };
     auto hex_panel = [](Upanel* row, const char* name) {
         QLabel* l = pagestyle_value_panel(row, name, 56);
@@ -197,78 +175,80 @@ TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img, const Kx2input_layou
     for (unsigned k = 0; k < KX2DS402_INPUTS; ++k) {
         if (k == 2) {
             // I.2 and I.3: limit switches; I.4: home switch.
-            Panel_fine_corsa_CW = add_host(GroupBox_input_digitali, "Panel_fine_corsa_CW");
+            Panel_fine_corsa_CW = KX2fb_add_host_row(GroupBox_input_digitali, "Panel_fine_corsa_CW");
             Panel_par_inset[0] = hex_panel(Panel_fine_corsa_CW, "Panel_par_inset_fine_corsa_CW");
             cw_volt = bit_combo(Panel_fine_corsa_CW, "ComboBox_fine_corsa_CW_volt", L.roles, 1, items_level, 2, 110);
-            Panel_fine_corsa_CW->addRight(cw_volt->box);
             check_row(Panel_fine_corsa_CW, "CheckBox_fine_corsa_CW_enable", "Panel_fine_corsa_CW_enable_on_off",
                       &CheckBox_fine_corsa_CW_enable, &Panel_fine_corsa_CW_enable_on_off, BIT_CW);
-            Panel_fine_corsa_CCW = add_host(GroupBox_input_digitali, "Panel_fine_corsa_CCW");
+            Panel_fine_corsa_CCW = KX2fb_add_host_row(GroupBox_input_digitali, "Panel_fine_corsa_CCW");
             Panel_par_inset[1] = hex_panel(Panel_fine_corsa_CCW, "Panel_par_inset_fine_corsa_CCW");
             ccw_volt = bit_combo(Panel_fine_corsa_CCW, "ComboBox_fine_corsa_CCW_volt", L.roles, 3, items_level, 2, 110);
-            Panel_fine_corsa_CCW->addRight(ccw_volt->box);
             check_row(Panel_fine_corsa_CCW, "CheckBox_fine_corsa_CCW_enable", "Panel_fine_corsa_CCW_enable_on_off",
                       &CheckBox_fine_corsa_CCW_enable, &Panel_fine_corsa_CCW_enable_on_off, BIT_CCW);
-            Upanel* home = add_host(GroupBox_input_digitali, "Panel_input_4");
+            Upanel* home = KX2fb_add_host_row(GroupBox_input_digitali, "Panel_input_4");
             Panel_par_inset[2] = hex_panel(home, "Panel_par_inset_fine_corsa_home");
             home_volt = bit_combo(home, "ComboBox_fine_corsa_home_volt", L.roles, 4, items_level, 2, 110);
-            home->addRight(home_volt->box);
             for (Kx2fb_combo* c : {cw_volt, ccw_volt, home_volt})
                 connect_201B(c);
         }
         const QByteArray row_name = QByteArray("Panel_input") + digits[k] + "_set";
-        Upanel* row = add_host(GroupBox_input_digitali, row_name.constData());
+        Upanel* row = KX2fb_add_host_row(GroupBox_input_digitali, row_name.constData());
         Panel_input_set[k] = row;
         if (k == 2) {
             Panel_par_inset[3] = hex_panel(row, "Panel_in5_pos_mis_enable");
             in5_volt = bit_combo(row, "ComboBox_in5_pos_mis_volt", L.roles, 6, items_level, 2, 110);
-            row->addRight(in5_volt->box);
             connect_201B(in5_volt);
         } else {
             const QByteArray dat = QByteArray("Panel_input") + digits[k] + "_polarity_dat";
             const QByteArray box = QByteArray("ComboBox_input") + digits[k] + "_polarity";
             Panel_polarity_dat[level] = hex_panel(row, dat.constData());
             polarity[level] = bit_combo(row, box.constData(), L.level, int(level), items_level, 2, 110);
-            row->addRight(polarity[level]->box);
             const unsigned l = unsigned(level);
             connect(polarity[level]->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                     [this, l](int) { ComboBox_polarityChange(l); });
             ++level;
         }
         const QByteArray fbox = QByteArray("ComboBox_input") + digits[k] + "_set";
-        ComboBox_input_set[k] = make_box(row, fbox.constData(), 190);
-        row->addRight(ComboBox_input_set[k]);
+        ComboBox_input_set[k] = KX2fb_add_combo_box(row, fbox.constData(), 190);
         connect(ComboBox_input_set[k], qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this, k](int) { ComboBox_input_setChange(k); });
     }
     {
-        Upanel* row = add_host(GroupBox_input_digitali, "Panel_set_brn_out2_analog2");
+        Upanel* row = KX2fb_add_host_row(GroupBox_input_digitali, "Panel_set_brn_out2_analog2");
         Panel_var_flg_set_brn_out2_analog2 = hex_panel(row, "Panel_var_flg_set_brn_out2_analog2");
         out2 = bit_combo(row, "ComboBox_set_brn_out2_analog2", L.shared, BIT_OUT2, items_out2, 2, 170);
-        row->addRight(out2->box);
         connect(out2->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this](int) { ComboBox_set_brn_out2_analog2Change(); });
     }
 
-    GroupBox_settings_misura_pos = add_box(group, "GroupBox_settings_misura_pos");
-    Panel_in5_mis = add_host(GroupBox_settings_misura_pos, "Panel_in5_pos_mis_enable_row");
+    GroupBox_settings_misura_pos = KX2fb_add_box(group, "GroupBox_settings_misura_pos");
+    Panel_in5_mis = KX2fb_add_host_row(GroupBox_settings_misura_pos, "Panel_in5_pos_mis_enable_row");
     check_row(Panel_in5_mis, "CheckBox_in5_pos_mis_enable", "Panel_in5_pos_mis_enable_on_off",
               &CheckBox_in5_pos_mis_enable, &Panel_in5_pos_mis_enable_on_off, BIT_MIS);
     {
-        Upanel* row = add_host(GroupBox_settings_misura_pos, "Panel_inx_pos_mis_mode");
+        Upanel* row = KX2fb_add_host_row(GroupBox_settings_misura_pos, "Panel_inx_pos_mis_mode");
         Panel_par_inset[4] = hex_panel(row, "Panel_inx_pos_mis_mode_dat");
         mis_mode = bit_combo(row, "ComboBox_in5_pos_mis_mode", L.roles, 7, items_mode, 2, 110);
-        row->addRight(mis_mode->box);
         connect_201B(mis_mode);
     }
 
-    GroupBox_dati_misura_pos = add_box(group, "GroupBox_dati_misura_pos");
-    add_input_live_rows(GroupBox_dati_misura_pos, Panel_pos_cmp_mis1_dat, Panel_pos_cmp_mis1_str,
-                        Panel_pos_cmp_mis2_dat, Panel_pos_cmp_mis2_str, Panel_pos_delta_mis_dat,
-                        Panel_pos_delta_mis_str, Panel_adc, Panel_adc_dat, Panel_adc_str, Panel_digital_inputs_dat,
-                        Panel_digital_inputs_str);
-    finish_layout();
-    fit_height();
+    GroupBox_dati_misura_pos = KX2fb_add_box(group, "GroupBox_dati_misura_pos");
+    KX2fb_add_input_live_rows(group, GroupBox_dati_misura_pos, Panel_pos_cmp_mis1_dat, Panel_pos_cmp_mis1_str,
+                              Panel_pos_cmp_mis2_dat, Panel_pos_cmp_mis2_str, Panel_pos_delta_mis_dat,
+                              Panel_pos_delta_mis_str, Panel_adc, Panel_adc_dat, Panel_adc_str,
+                              Panel_digital_inputs_dat, Panel_digital_inputs_str);
+    kx2style_fit(this, panel());
+    for (std::uint16_t k = 0; k < KX2INPUT_LIST_A; ++k)
+        add_rt_poll(L.list_a[k].variable, L.list_a[k].landing);
+    for (std::uint16_t k = 0; k < KX2INPUT_LIST_B; ++k)
+        add_rt_poll(L.list_b[k].variable, L.list_b[k].landing);
+}
+
+int TKX2Frame_CanDS402_input::poll_group() const { return KX2page_line() == 2 ? 1 : 0; }
+
+bool TKX2Frame_CanDS402_input::rt_polled(std::size_t k) const
+{
+    return poll_group() == 0 ? k < KX2INPUT_LIST_A : k >= KX2INPUT_LIST_A;
 }
 
 void TKX2Frame_CanDS402_input::lay_out()
@@ -284,19 +264,19 @@ void TKX2Frame_CanDS402_input::show_function(unsigned k)
 {
     const int count = KX2ds402_input_list(KX2page_line(), k);
     const QSignalBlocker block(ComboBox_input_set[k]);
-    ComboBox_input_set[k]->setCurrentIndex(func_item(image_raw(image)[L.func[k]], count));
+    ComboBox_input_set[k]->setCurrentIndex(func_item(image_raw(image())[L.func[k]], count));
 }
 
 void TKX2Frame_CanDS402_input::show_2076()
 {
-    const QString t = hex_text(KX2fb_word(image, L.level), 4);
+    const QString t = hex_text(image_word(image(), L.level), 4);
     for (QLabel* l : Panel_polarity_dat)
         l->setText(t);
 }
 
 void TKX2Frame_CanDS402_input::show_201B()
 {
-    const std::uint8_t v = image_raw(image)[L.roles];
+    const std::uint8_t v = image_raw(image())[L.roles];
     {
         const QSignalBlocker b1(CheckBox_fine_corsa_CW_enable), b2(CheckBox_fine_corsa_CCW_enable),
             b3(CheckBox_in5_pos_mis_enable);
@@ -313,7 +293,7 @@ void TKX2Frame_CanDS402_input::show_201B()
 void TKX2Frame_CanDS402_input::show_207C()
 {
     out2->select();
-    Panel_var_flg_set_brn_out2_analog2->setText(hex_text(KX2fb_word(image, L.shared), 4));
+    Panel_var_flg_set_brn_out2_analog2->setText(hex_text(image_word(image(), L.shared), 4));
 }
 
 void TKX2Frame_CanDS402_input::show_live(bool all)
@@ -330,9 +310,10 @@ void TKX2Frame_CanDS402_input::show_live(bool all)
     }
 }
 
-void TKX2Frame_CanDS402_input::show_values()
+void TKX2Frame_CanDS402_input::on_show()
 {
-    Filling guard(this);
+    list_group = poll_group();
+    list_active = bus_active();
     lay_out();
     const unsigned line = KX2page_line();
     for (unsigned k = 0; k < KX2DS402_INPUTS; ++k)
@@ -343,11 +324,7 @@ void TKX2Frame_CanDS402_input::show_values()
     show_2076();
     show_207C();
     show_201B();
-    if (image == 0) {
-        if (L.bus(image)) {
-            KX2page_resolve(L.list_a, 12);
-            KX2page_resolve(L.list_b, 15);
-        }
+    if (image() == 0) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         show_live(true);
     } else {
@@ -355,14 +332,12 @@ void TKX2Frame_CanDS402_input::show_values()
                           Panel_adc_dat[1], Panel_adc_dat[2], Panel_digital_inputs_dat})
             l->setText(QString::fromLatin1(KX2FB_DASH5));
     }
-    start_timer(KX2PAGE_TIMER_MS);
-    fit_height();
+    kx2style_fit(this, panel());
 }
 
-void TKX2Frame_CanDS402_input::set_texts()
+void TKX2Frame_CanDS402_input::on_texts()
 {
-    Filling guard(this);
-    group->setTitle(msg3(txt_title));
+    const int image = this->image();
     GroupBox_input_digitali->setTitle(msg3(txt_title));
     GroupBox_settings_misura_pos->setTitle(msg3(txt_mis_settings));
     GroupBox_dati_misura_pos->setTitle(msg3(txt_mis_data));
@@ -376,9 +351,9 @@ void TKX2Frame_CanDS402_input::set_texts()
                 QString::fromUtf8(KX2can_input_funcs.rec[i].name[std::min<unsigned>(SetDat.language, 2)]));
         ComboBox_input_set[k]->setCurrentIndex(func_item(image_raw(image)[L.func[k]], count));
     }
-    for (auto& c : combos)
-        c->fill();
-    const bool bus = L.bus(image);
+    for (const Kx2fb_combo& c : combo_)
+        c.fill();
+    const bool bus = bus_active();
     std::uint8_t* raw = image_raw(image);
     if (bus) {
         for (unsigned k = 0; k < KX2DS402_INPUTS; ++k)
@@ -400,7 +375,7 @@ void TKX2Frame_CanDS402_input::set_texts()
         utxgraph_set_par_label(&KX2rt.adc3, Panel_adc_str[2], image);
         utxgraph_set_par_label(L.inputs, Panel_digital_inputs_str, image);
         // Hint of each level combo: "Polarity I.0 - Address: [2076h...]".
-        auto hint = [this](std::uint8_t* field, Kx2fb_combo* c, const char* input) {
+        auto hint = [image](std::uint8_t* field, Kx2fb_combo* c, const char* input) {
             char buf[84] = {};
             const QString address = QString::fromUtf8(busx_get_bus_ob_str_buf(field, image, "", buf, sizeof buf));
             c->box->setToolTip(msg3(txt_polarity) + " " + input + " - " + msg3(txt_address) + ": " + address);
@@ -425,16 +400,16 @@ void TKX2Frame_CanDS402_input::set_texts()
     }
 }
 
-void TKX2Frame_CanDS402_input::set_edit_state(std::uint8_t)
+void TKX2Frame_CanDS402_input::on_edit_state(std::uint8_t)
 {
-    if (image != 0 || !L.bus(image))
+    if (!bus_active())
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     std::uint8_t* raw = image_raw(0);
     for (unsigned k = 0; k < KX2DS402_INPUTS; ++k)
         utxgraph_set_par_state_label(raw + L.func[k], ComboBox_input_set[k], Panel_input_set[k], e);
-    for (auto& c : combos)
-        c->set_state(e);
+    for (const Kx2fb_combo& c : combo_)
+        c.set_state(e);
     for (QCheckBox* c : {CheckBox_fine_corsa_CW_enable, CheckBox_fine_corsa_CCW_enable, CheckBox_in5_pos_mis_enable})
         utxgraph_set_par_state(raw + L.roles, c, e);
     utxgraph_set_par_label_state(raw + L.roles, home_volt->panel, e);
@@ -447,6 +422,7 @@ void TKX2Frame_CanDS402_input::ComboBox_input_setChange(unsigned k)
     const int sel = ComboBox_input_set[k]->currentIndex();
     if (sel < 0)
         return;
+    const int image = this->image();
     const unsigned line = KX2page_line();
     const unsigned cleared = KX2input_set_func(KX2page_image(image), L.func, line, k, std::uint8_t(sel));
     for (unsigned j = 0; j < KX2DS402_INPUTS; ++j) {
@@ -480,12 +456,12 @@ void TKX2Frame_CanDS402_input::CheckBoxClick(unsigned bit)
     if (filling() || !box->isEnabled())
         return;
     const bool on = utx_check_on_off(box, panel) != 0;
-    std::uint8_t* field = image_raw(image) + L.roles;
+    std::uint8_t* field = image_raw(image()) + L.roles;
     const std::uint8_t v = std::uint8_t(on ? (*field | (1u << bit)) : (*field & ~(1u << bit)));
     link_commit_edit(field, &v, 1);
     for (QLabel* l : Panel_par_inset)
         l->setText(hex_text(v, 2));
-    if (image == 0)
+    if (image() == 0)
         KX2com_write_par_cfg(field);
 }
 
@@ -493,7 +469,7 @@ void TKX2Frame_CanDS402_input::ComboBox_201BChange(Kx2fb_combo* c)
 {
     if (filling() || !c->store())
         return;
-    const std::uint8_t v = image_raw(image)[L.roles];
+    const std::uint8_t v = image_raw(image())[L.roles];
     for (QLabel* l : Panel_par_inset)
         l->setText(hex_text(v, 2));
 }
@@ -502,16 +478,16 @@ void TKX2Frame_CanDS402_input::ComboBox_set_brn_out2_analog2Change()
 {
     if (filling() || !out2->store())
         return;
-    Panel_var_flg_set_brn_out2_analog2->setText(hex_text(KX2fb_word(image, L.shared), 4));
-    if (image == 0) {
+    Panel_var_flg_set_brn_out2_analog2->setText(hex_text(image_word(image(), L.shared), 4));
+    if (image() == 0) {
         KX2page_refresh_io_panels();
         KX2page_redraw_outputs();
     }
 }
 
-void TKX2Frame_CanDS402_input::tick()
+void TKX2Frame_CanDS402_input::on_tick()
 {
-    if (image != 0 || !L.bus(image))
+    if (!bus_active())
         return;
     if (kx2::L().image_flags.load() & IMG_READY) {
         Filling guard(this);
@@ -555,10 +531,12 @@ void TKX2Frame_CanDS402_input::tick()
         if (outputs_changed)
             KX2page_redraw_outputs();
     }
-    if (KX2page_line() == 2)
-        KX2fb_poll(L.list_b, 15, last_request, KX2FB_SPACING);
-    else
-        KX2fb_poll(L.list_a, 12, last_request, KX2FB_SPACING);
+    // The list of the product line now, named in the dictionary of the fieldbus now.
+    if (poll_group() != list_group || !list_active) {
+        list_group = poll_group();
+        list_active = true;
+        reselect_poll();
+    }
 }
 
 Vpage* KX2can_input_make(const _Page_Node*, int image) { return new TKX2Frame_CanDS402_input(image); }

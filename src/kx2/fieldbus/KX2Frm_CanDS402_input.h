@@ -6,7 +6,10 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "controls/Descpage.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
+#include "model/Kx2busx.h"
+#include "platform/Ucontrols.h"
 
 // Selectable inputs, in the order of their function bytes (image 7204 .. 7208).
 constexpr unsigned KX2DS402_INPUTS = 5;
@@ -22,26 +25,28 @@ unsigned KX2ds402_input_set_func(_Kx2_Par& p, unsigned line, unsigned k, std::ui
 unsigned KX2input_set_func(_Kx2_Par& p, const std::size_t (&func)[KX2DS402_INPUTS], unsigned line, unsigned k,
                            std::uint8_t value);
 
-// Where a profile keeps what the input page shows: the page's object name, the function
-// bytes of I.0, I.1, I.5, I.6, I.7, the level word, the role byte (limit switches, home,
-// position measure), the shared word of output 2, the static object lists of lines 0/1
-// (12 entries) and line 2 (15 entries), the live input word (runtime value, landing,
-// width in bytes), the fieldbus types served, and whether the level combos of the role
-// byte (I.2 .. I.5) carry the address hint the level word's combos carry.
+// Where a profile keeps what the input page shows: the page's description (its name, the
+// fieldbus types served and the dictionary class of its reads; the title group
+// "GroupBox_DS402_input", 660 x 400), the function bytes of I.0, I.1, I.5, I.6, I.7, the
+// level word, the role byte (limit switches, home, position measure), the shared word of
+// output 2, the entries (variable and landing) of the object lists of lines 0/1 (12
+// entries) and line 2 (15 entries), the live input word (runtime value, landing, width in
+// bytes), and whether the level combos of the role byte (I.2 .. I.5) carry the address
+// hint the level word's combos carry.
 struct Kx2input_layout {
-    const char* name;
+    const Pagedesc& page;
     std::size_t func[KX2DS402_INPUTS];
     std::size_t level, roles, shared;
-    _Obj_Item* list_a;
-    _Obj_Item* list_b;
+    const _Obj_Item* list_a;
+    const _Obj_Item* list_b;
     void* inputs;
     void* inputs_l;
     int inputs_width;
-    bool (*bus)(int);
     bool role_level_hints;
 };
+constexpr std::uint16_t KX2INPUT_LIST_A = 12, KX2INPUT_LIST_B = 15;
 
-class TKX2Frame_CanDS402_input : public TKX2Frame_fbus {
+class TKX2Frame_CanDS402_input : public Descpage {
 public:
     explicit TKX2Frame_CanDS402_input(int image);
 
@@ -90,16 +95,23 @@ public:
     void ComboBox_201BChange(Kx2fb_combo* c);
     void ComboBox_set_brn_out2_analog2Change();
 
-    void show_values() override;
-    void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
-    void tick() override;
-
 protected:
     TKX2Frame_CanDS402_input(int image, const Kx2input_layout& layout);
 
+    void on_show() override;
+    void on_texts() override;
+    void on_edit_state(std::uint8_t edit_state) override;
+    void on_tick() override;
+    // Lines 0 and 1 read list A (group 0), line 2 list B (group 1).
+    int poll_group() const override;
+    bool rt_polled(std::size_t k) const override;
+
 private:
     const Kx2input_layout& L;
+    // The bit-bound combos: the four levels, the four role levels, the mode and output 2.
+    Kx2fb_combo combo_[10];
+    int list_group = 0;        // the read group of the object list in use
+    bool list_active = false;  // the list was made while the page's fieldbus was the drive's
     void lay_out();
     void show_function(unsigned k);
     void show_2076();

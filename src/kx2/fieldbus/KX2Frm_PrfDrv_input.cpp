@@ -27,7 +27,7 @@ constexpr unsigned BIT_CW = 0, BIT_CCW = 1, BIT_CW_LEVEL = 2, BIT_CCW_LEVEL = 3,
 
 #define RT(name) KX2fb_rt_item(&KX2rt.name, &KX2rt.name##_l)
 // Static: a list read in the link's hands may answer after its page is gone.
-_Obj_Item net_list_a[12] = {
+const _Obj_Item net_list_a[KX2INPUT_LIST_A] = {
     RT(prf_200),
     KX2page_item(OFF_SHARED),
     KX2page_item(NET_SETTING),
@@ -41,7 +41,7 @@ _Obj_Item net_list_a[12] = {
     RT(adc1),
     RT(adc2),
 };
-_Obj_Item net_list_b[15] = {
+const _Obj_Item net_list_b[KX2INPUT_LIST_B] = {
     RT(prf_200),
     KX2page_item(OFF_SHARED),
     KX2page_item(NET_SETTING),
@@ -60,8 +60,12 @@ _Obj_Item net_list_b[15] = {
 };
 #undef RT
 
+Msg3 txt_title = {"Ingressi Digitali", "Digital Input", "Entr\u00e9es Num\u00e9riques"};
+constexpr Pagedesc net_desc =
+    KX2fb_hand_page("TKX2Frame_PrfNet_input", "GroupBox_DS402_input", txt_title, 660, 400, -1, KX2prf_bus);
+
 const Kx2input_layout net_layout = {
-    "TKX2Frame_PrfNet_input",
+    net_desc,
     {NET_FUNC[0], NET_FUNC[1], NET_FUNC[2], NET_FUNC[3], NET_FUNC[4]},
     NET_LEVEL,
     NET_SETTING,
@@ -71,11 +75,9 @@ const Kx2input_layout net_layout = {
     &KX2rt.prf_200,
     &KX2rt.prf_200_l,
     2,
-    &KX2prf_bus,
     true,
 };
 
-Msg3 txt_title = {"Ingressi Digitali", "Digital Input", "Entr\u00e9es Num\u00e9riques"};
 constexpr Pagedesc bus_desc =
     KX2fb_hand_page("TKX2Frame_PrfBus_input", "GroupBox_PrfBus_input", txt_title, 660, 400, -1, &KX2prf_bus);
 Msg3 txt_cw = {"Fine Corsa CW", "Limit Switch CW", "Fin de course CW"};

@@ -21,13 +21,6 @@ using kx2::L;
 
 namespace {
 QFont arial(int pixels, bool bold = false) { return ui_arial_px(pixels, bold); }
-
-std::uint16_t read16(const std::uint8_t* p)
-{
-    std::uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
 }  // namespace
 
 QLabel* TKX2Frame_fbus::add_state_rows(Uimage*& diagram, Upanel*& state_caption, QLabel*& control_word,
@@ -52,26 +45,8 @@ void TKX2Frame_fbus::add_input_live_rows(QWidget* box, QLabel*& initial, Upanel*
                                          Upanel*& final_str, QLabel*& delta, Upanel*& delta_str, QWidget*& adc_panel,
                                          QLabel* (&adc)[3], Upanel* (&adc_str)[3], QLabel*& inputs, Upanel*& inputs_str)
 {
-    initial = add_value(box, "Panel_pos_cmp_mis1_str", "Panel_pos_cmp_mis1_dat", &initial_str);
-    final_pos = add_value(box, "Panel_pos_cmp_mis2_str", "Panel_pos_cmp_mis2_dat", &final_str);
-    delta = add_value(box, "Panel_pos_delta_mis_str", "Panel_pos_delta_mis_dat", &delta_str);
-
-    adc_panel = new QWidget(group);
-    adc_panel->setObjectName(QStringLiteral("Panel_adc"));
-    auto* adc_row = new QHBoxLayout(adc_panel);
-    adc_row->setContentsMargins(0, 0, 0, 0);
-    KX2fb_add_row(group, adc_panel);
-    for (int a = 0; a < 3; ++a) {
-        auto* cell = new QWidget(adc_panel);
-        auto* cell_rows = new QVBoxLayout(cell);
-        cell_rows->setContentsMargins(0, 0, 0, 0);
-        const QByteArray s = QByteArray("Panel_adc") + char('1' + a) + "_str";
-        const QByteArray d = QByteArray("Panel_adc") + char('1' + a) + "_dat";
-        adc[a] = add_value(cell, s.constData(), d.constData(), &adc_str[a]);
-        adc[a]->setMinimumWidth(70);
-        adc_row->addWidget(cell, 1);
-    }
-    inputs = add_value(group, "Panel_digital_inputs_str", "Panel_digital_inputs_dat", &inputs_str);
+    KX2fb_add_input_live_rows(group, box, initial, initial_str, final_pos, final_str, delta, delta_str, adc_panel, adc,
+                              adc_str, inputs, inputs_str);
 }
 
 void KX2fb_add_row(QWidget* into, QWidget* row)
@@ -106,103 +81,6 @@ QLabel* KX2fb_add_word_panel(Upanel* host, const char* name, int min_width)
     l->setMinimumWidth(min_width);
     host->addRight(l);
     return l;
-}
-
-void KX2fb_show_input_measures(bool all, QLabel* initial, QLabel* final_pos, QLabel* delta, QLabel* const (&adc)[3])
-{
-    struct Live {
-        void* v;
-        void* l;
-        QLabel* panel;
-        int width;
-    } live[6] = {
-        {&KX2rt.initial_position, &KX2rt.initial_position_l, initial, 4},
-        {&KX2rt.final_position, &KX2rt.final_position_l, final_pos, 4},
-        {&KX2rt.delta_position, &KX2rt.delta_position_l, delta, 4},
-        {&KX2rt.adc1, &KX2rt.adc1_l, adc[0], 2},
-        {&KX2rt.adc2, &KX2rt.adc2_l, adc[1], 2},
-        {&KX2rt.adc3, &KX2rt.adc3_l, adc[2], 2},
-    };
-    for (Live& x : live) {
-        if (all) {
-            std::memcpy(x.l, x.v, std::size_t(x.width));
-            const long long n = x.width == 4 ? KX2rt_get<std::int32_t>(x.v) : KX2rt_get<std::int16_t>(x.v);
-            x.panel->setText(QString::number(n));
-        } else {
-            utxgraph_update_value_text(x.v, x.l, x.panel, x.width);
-        }
-    }
-}
-
-// ---- combo -------------------------------------------------------------------------------
-
-std::uint16_t Kx2fb_combo::word() const
-{
-    const std::uint8_t* p = KX2page_image(image).raw + offset;
-    return size == 1 ? *p : read16(p);
-}
-
-void Kx2fb_combo::select() const
-{
-    const QSignalBlocker block(box);
-    const int v = value();
-    box->setCurrentIndex(v >= 0 && v < count ? v : -1);
-}
-
-void Kx2fb_combo::fill() const
-{
-    {
-        const QSignalBlocker block(box);
-        box->clear();
-        for (int i = 0; i < count; ++i)
-            box->addItem(msg3(items[i]));
-    }
-    select();
-}
-
-bool Kx2fb_combo::store() const
-{
-    const int sel = box->currentIndex();
-    if (sel < 0)
-        return false;
-    std::uint16_t w = word();
-    if (bit < 0)
-        w = std::uint16_t(sel);
-    else
-        w = std::uint16_t((sel & 1) ? (w | (1u << bit)) : (w & ~(1u << bit)));
-    // A byte field leaves the byte after it (another parameter) alone.
-    link_commit_edit(KX2page_image(image).raw + offset, &w, size == 1 ? 1 : 2);
-    if (image == 0)
-        KX2com_write_par_cfg(KX2page_image(0).raw + offset);
-    return true;
-}
-
-bool Kx2fb_combo::take_polled() const
-{
-    if (image != 0)
-        return false;
-    bool changed;
-    if (bit < 0) {
-        changed = utxgraph_update_value_num(KX2page_image(0).raw + offset, KX2page_landing(offset), nullptr,
-                                            size == 1 ? 1 : 2);
-    } else {
-        changed = KX2page_take_bit(offset, unsigned(bit));
-    }
-    if (changed)
-        select();
-    return changed;
-}
-
-void Kx2fb_combo::label(int img) const { utxgraph_set_par_label(field(), panel, img); }
-
-void Kx2fb_combo::label_text(int img, Msg3& text) const
-{
-    utxgraph_set_par_index_text(field(), panel, msg3(text).toUtf8().constData(), nullptr, img);
-}
-
-void Kx2fb_combo::set_state(std::uint8_t e) const
-{
-    utxgraph_set_par_state_label(KX2page_image(0).raw + offset, box, panel, e);
 }
 
 // ---- frame -------------------------------------------------------------------------------

@@ -92,39 +92,6 @@ public:
     std::size_t offset;
 };
 
-// A combo box with its caption panel, bound to a 16-bit field (or a byte, size 1) of the
-// frame's image: the item index is the whole value, or (bit >= 0) one bit of a field
-// shared with other pages, which the page changes alone before it writes the whole field.
-struct Kx2fb_combo {
-    Upanel* panel = nullptr;
-    QComboBox* box = nullptr;
-    std::size_t offset = 0;
-    int bit = -1;
-    int size = 2;
-    const Msg3* items = nullptr;
-    int count = 0;
-    std::uint8_t image = 0;
-
-    std::uint16_t word() const;
-    int value() const { return bit < 0 ? int(word()) : int((word() >> bit) & 1u); }
-    // The item of the image value (none for a value without an item); no change reported.
-    void select() const;
-    // Items again in the current language, then select().
-    void fill() const;
-    // The user chose an item: store it (whole value or its own bit) and, for image 0,
-    // send the field. False when nothing was chosen.
-    bool store() const;
-    // Image 0: the polled value (or its bit) taken when it differs, then select(); true
-    // when it changed.
-    bool take_polled() const;
-    // Caption panel: the object's label, or its bracketed index followed by a text.
-    void label(int image) const;
-    void label_text(int image, Msg3& text) const;
-    // Colours and enabled state by the edit-state byte.
-    void set_state(std::uint8_t edit_state) const;
-    void* field() const { return KX2page_image(image).raw + offset; }
-};
-
 // Base of the fieldbus pages.
 
 class TKX2Frame_fbus : public Vpage {
@@ -204,9 +171,6 @@ void KX2fb_add_row(QWidget* into, QWidget* row);
 QWidget* KX2fb_add_tab(QTabWidget* pages, const char* name);
 // A sunken panel at the right of a caption panel, showing a word (hexadecimal).
 QLabel* KX2fb_add_word_panel(Upanel* host, const char* name, int min_width = 60);
-// The measured positions and ADC values of the input pages: all shown (and taken as
-// seen), or only those that changed since (call under the link's data lock).
-void KX2fb_show_input_measures(bool all, QLabel* initial, QLabel* final_pos, QLabel* delta, QLabel* const (&adc)[3]);
 
 // Queues the page's list read when more than `spacing` ms passed since the last
 // accepted read (unsigned 32-bit difference), with the dictionary class of its first

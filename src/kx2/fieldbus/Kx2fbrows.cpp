@@ -1,9 +1,11 @@
 // Hand-built rows of the KX2 fieldbus pages.
 #include "kx2/fieldbus/Kx2fbrows.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -12,10 +14,12 @@
 
 #include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
+#include "core/Linkedit.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
 #include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
+#include "model/Kx2rt.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
@@ -188,3 +192,143 @@ std::unique_ptr<Kx2fb_combo> KX2fb_add_combo(QWidget* box, const char* name, con
     c->image = std::uint8_t(image == 1 ? 1 : 0);
     return c;
 }
+
+QComboBox* KX2fb_add_combo_box(Upanel* host, const char* name, int width)
+{
+    auto* box = new QComboBox(host);
+    box->setObjectName(QString::fromUtf8(name));
+    box->setFont(ui_arial_px(KX2FB_CONTROL_PX));
+    box->setFixedWidth(width);
+    ui_set_font_color(box, CL_BLACK);
+    host->addRight(box);
+    return box;
+}
+
+void KX2fb_add_input_live_rows(QWidget* group, QWidget* box, QLabel*& initial, Upanel*& initial_str, QLabel*& final_pos,
+                               Upanel*& final_str, QLabel*& delta, Upanel*& delta_str, QWidget*& adc_panel,
+                               QLabel* (&adc)[3], Upanel* (&adc_str)[3], QLabel*& inputs, Upanel*& inputs_str)
+{
+    initial = KX2fb_add_value_row(box, "Panel_pos_cmp_mis1_str", "Panel_pos_cmp_mis1_dat", &initial_str);
+    final_pos = KX2fb_add_value_row(box, "Panel_pos_cmp_mis2_str", "Panel_pos_cmp_mis2_dat", &final_str);
+    delta = KX2fb_add_value_row(box, "Panel_pos_delta_mis_str", "Panel_pos_delta_mis_dat", &delta_str);
+
+    adc_panel = new QWidget(group);
+    adc_panel->setObjectName(QStringLiteral("Panel_adc"));
+    auto* adc_row = new QHBoxLayout(adc_panel);
+    adc_row->setContentsMargins(0, 0, 0, 0);
+    KX2fb_add_widget_row(group, adc_panel);
+    for (int a = 0; a < 3; ++a) {
+        auto* cell = new QWidget(adc_panel);
+        auto* cell_rows = new QVBoxLayout(cell);
+        cell_rows->setContentsMargins(0, 0, 0, 0);
+        const QByteArray s = QByteArray("Panel_adc") + char('1' + a) + "_str";
+        const QByteArray d = QByteArray("Panel_adc") + char('1' + a) + "_dat";
+        adc[a] = KX2fb_add_value_row(cell, s.constData(), d.constData(), &adc_str[a]);
+        adc[a]->setMinimumWidth(70);
+        adc_row->addWidget(cell, 1);
+    }
+    inputs = KX2fb_add_value_row(group, "Panel_digital_inputs_str", "Panel_digital_inputs_dat", &inputs_str);
+}
+
+void KX2fb_show_input_measures(bool all, QLabel* initial, QLabel* final_pos, QLabel* delta, QLabel* const (&adc)[3])
+{
+    struct Live {
+        void* v;
+        void* l;
+        QLabel* panel;
+        int width;
+    } live[6] = {
+        {&KX2rt.initial_position, &KX2rt.initial_position_l, initial, 4},
+        {&KX2rt.final_position, &KX2rt.final_position_l, final_pos, 4},
+        {&KX2rt.delta_position, &KX2rt.delta_position_l, delta, 4},
+        {&KX2rt.adc1, &KX2rt.adc1_l, adc[0], 2},
+        {&KX2rt.adc2, &KX2rt.adc2_l, adc[1], 2},
+        {&KX2rt.adc3, &KX2rt.adc3_l, adc[2], 2},
+    };
+    for (Live& x : live) {
+        if (all) {
+            std::memcpy(x.l, x.v, std::size_t(x.width));
+            const long long n = x.width == 4 ? KX2rt_get<std::int32_t>(x.v) : KX2rt_get<std::int16_t>(x.v);
+            x.panel->setText(QString::number(n));
+        } else {
+            utxgraph_update_value_text(x.v, x.l, x.panel, x.width);
+        }
+    }
+}
+
+// ---- bit-bound combo ---------------------------------------------------------------------
+
+std::uint16_t Kx2fb_combo::word() const
+{
+    const std::uint8_t* p = KX2page_image(image).raw + offset;
+    if (size == 1)
+        return *p;
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+void Kx2fb_combo::select() const
+{
+    const QSignalBlocker block(box);
+    const int v = value();
+    box->setCurrentIndex(v >= 0 && v < count ? v : -1);
+}
+
+void Kx2fb_combo::fill() const
+{
+    {
+        const QSignalBlocker block(box);
+        box->clear();
+        for (int i = 0; i < count; ++i)
+            box->addItem(msg3(items[i]));
+    }
+    select();
+}
+
+bool Kx2fb_combo::store() const
+{
+    const int sel = box->currentIndex();
+    if (sel < 0)
+        return false;
+    std::uint16_t w = word();
+    if (bit < 0)
+        w = std::uint16_t(sel);
+    else
+        w = std::uint16_t((sel & 1) ? (w | (1u << bit)) : (w & ~(1u << bit)));
+    // A byte field leaves the byte after it (another parameter) alone.
+    link_commit_edit(KX2page_image(image).raw + offset, &w, size == 1 ? 1 : 2);
+    if (image == 0)
+        KX2com_write_par_cfg(KX2page_image(0).raw + offset);
+    return true;
+}
+
+bool Kx2fb_combo::take_polled() const
+{
+    if (image != 0)
+        return false;
+    bool changed;
+    if (bit < 0) {
+        changed = utxgraph_update_value_num(KX2page_image(0).raw + offset, KX2page_landing(offset), nullptr,
+                                            size == 1 ? 1 : 2);
+    } else {
+        changed = KX2page_take_bit(offset, unsigned(bit));
+    }
+    if (changed)
+        select();
+    return changed;
+}
+
+void Kx2fb_combo::label(int img) const { utxgraph_set_par_label(field(), panel, img); }
+
+void Kx2fb_combo::label_text(int img, Msg3& text) const
+{
+    utxgraph_set_par_index_text(field(), panel, msg3(text).toUtf8().constData(), nullptr, img);
+}
+
+void Kx2fb_combo::set_state(std::uint8_t e) const
+{
+    utxgraph_set_par_state_label(KX2page_image(0).raw + offset, box, panel, e);
+}
+
+void* Kx2fb_combo::field() const { return KX2page_image(image).raw + offset; }

@@ -8,6 +8,7 @@
 #include "core/Messaggi.h"
 
 class Kx2fb_edit;
+class QComboBox;
 struct Kx2fb_combo;
 class QGroupBox;
 class QLabel;
@@ -17,7 +18,7 @@ class Uimage;
 class Upanel;
 
 // Shortest time between two reads of a page, and the dashes the file window shows in
-// place of a value of the drive.
+// place of a value of the drive (four: the words of a drive that does not answer).
 constexpr std::uint32_t KX2FB_SPACING = 50;
 inline const char* const KX2FB_DASH5 = "-----";
 inline const char* const KX2FB_DASH4 = "----";
@@ -63,3 +64,51 @@ std::unique_ptr<Kx2fb_edit> KX2fb_add_edit(QWidget* box, const char* name, char 
 // row of `box`; the page connects its choices.
 std::unique_ptr<Kx2fb_combo> KX2fb_add_combo(QWidget* box, const char* name, const char* combo, int image,
                                              std::size_t offset, int bit, const Msg3* items, int count, int width);
+
+// A combo box of the fieldbus look (Arial of the controls' size, black, fixed width) at
+// the right of a caption panel.
+QComboBox* KX2fb_add_combo_box(Upanel* host, const char* name, int width);
+
+// A combo box with its caption panel, bound to a 16-bit field (or a byte, size 1) of the
+// page's image: the item index is the whole value, or (bit >= 0) one bit of a field
+// shared with other pages, which the page changes alone before it writes the whole field.
+struct Kx2fb_combo {
+    Upanel* panel = nullptr;
+    QComboBox* box = nullptr;
+    std::size_t offset = 0;
+    int bit = -1;
+    int size = 2;
+    const Msg3* items = nullptr;
+    int count = 0;
+    std::uint8_t image = 0;
+
+    std::uint16_t word() const;
+    int value() const { return bit < 0 ? int(word()) : int((word() >> bit) & 1u); }
+    // The item of the image value (none for a value without an item); no change reported.
+    void select() const;
+    // Items again in the current language, then select().
+    void fill() const;
+    // The user chose an item: store it (whole value or its own bit) and, for image 0,
+    // send the field. False when nothing was chosen.
+    bool store() const;
+    // Image 0: the polled value (or its bit) taken when it differs, then select(); true
+    // when it changed.
+    bool take_polled() const;
+    // Caption panel: the object's label, or its bracketed index followed by a text.
+    void label(int image) const;
+    void label_text(int image, Msg3& text) const;
+    // Colours and enabled state by the edit-state byte.
+    void set_state(std::uint8_t edit_state) const;
+    void* field() const;
+};
+
+
+// The live rows of an input page: the measured initial, final and delta positions in
+// `box`, then, in the title group `group`, the three ADC values side by side and the
+// digital-input word.
+void KX2fb_add_input_live_rows(QWidget* group, QWidget* box, QLabel*& initial, Upanel*& initial_str, QLabel*& final_pos,
+                               Upanel*& final_str, QLabel*& delta, Upanel*& delta_str, QWidget*& adc_panel,
+                               QLabel* (&adc)[3], Upanel* (&adc_str)[3], QLabel*& inputs, Upanel*& inputs_str);
+// The measured positions and ADC values of the input pages: all shown (and taken as
+// seen), or only those that changed since (call under the link's data lock).
+void KX2fb_show_input_measures(bool all, QLabel* initial, QLabel* final_pos, QLabel* delta, QLabel* const (&adc)[3]);
