@@ -179,12 +179,7 @@ std::unique_ptr<Kx2fb_combo> KX2fb_add_combo(QWidget* box, const char* name, con
 {
     auto c = std::make_unique<Kx2fb_combo>();
     c->panel = KX2fb_add_host_row(box, name);
-    c->box = new QComboBox(c->panel);
-    c->box->setObjectName(QString::fromUtf8(combo));
-    c->box->setFont(ui_arial_px(KX2FB_CONTROL_PX));
-    c->box->setFixedWidth(width);
-    ui_set_font_color(c->box, CL_BLACK);
-    c->panel->addRight(c->box);
+    c->box = KX2fb_add_combo_box(c->panel, combo, width);
     c->offset = offset;
     c->bit = bit;
     c->items = items;

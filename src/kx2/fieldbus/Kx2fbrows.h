@@ -102,7 +102,6 @@ struct Kx2fb_combo {
     void* field() const;
 };
 
-
 // The live rows of an input page: the measured initial, final and delta positions in
 // `box`, then, in the title group `group`, the three ADC values side by side and the
 // digital-input word.
