@@ -67,9 +67,10 @@ TEST_F(CamEditorSim, SendReachesTheDrive)
         pump_until([] { return KX2Form_send_drive->BitBtn_send_all->isEnabled(); }, 5000);
         KX2Form_send_drive->BitBtn_send_all->click();
         // A sanitizer build sharing the machine with the other test programs sends the
-        // image many times slower than a drive does.
+        // image many times slower than a drive does (over a minute on two loaded cores):
+        // the bound only guards against a send that never ends.
         sent = pump_until(
-            [first] { return !KX2Form_send_drive->sending && rd_le16(Qx.kx2.par[0].raw + first) == 4321; }, 60000);
+            [first] { return !KX2Form_send_drive->sending && rd_le16(Qx.kx2.par[0].raw + first) == 4321; }, 300000);
         KX2Form_send_drive->BitBtn_close->click();
     });
     f->BitBtn_cam_sendClick();
