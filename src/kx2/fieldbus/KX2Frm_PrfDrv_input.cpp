@@ -173,21 +173,7 @@ TKX2Frame_PrfBus_input::TKX2Frame_PrfBus_input(int img) : Descpage(bus_desc, img
         connect(out2->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this](int) { ComboBox_set_brn_out2_analog2Change(); });
     }
-    Panel_adcx = new QWidget(group);
-    Panel_adcx->setObjectName(QStringLiteral("Panel_adcx"));
-    auto* adc_row = new QHBoxLayout(Panel_adcx);
-    adc_row->setContentsMargins(0, 0, 0, 0);
-    KX2fb_add_widget_row(group, Panel_adcx);
-    for (int a = 0; a < 3; ++a) {
-        auto* cell = new QWidget(Panel_adcx);
-        auto* cell_rows = new QVBoxLayout(cell);
-        cell_rows->setContentsMargins(0, 0, 0, 0);
-        const QByteArray s = QByteArray("Panel_adc") + char('1' + a) + "_str";
-        const QByteArray d = QByteArray("Panel_adc") + char('1' + a) + "_dat";
-        Panel_adc_dat[a] = KX2fb_add_value_row(cell, s.constData(), d.constData(), &Panel_adc_str[a]);
-        Panel_adc_dat[a]->setMinimumWidth(70);
-        adc_row->addWidget(cell, 1);
-    }
+    Panel_adcx = KX2fb_add_adc_row(group, "Panel_adcx", Panel_adc_dat, Panel_adc_str);
     Panel_digital_inputs_dat =
         KX2fb_add_value_row(group, "Panel_digital_inputs_str", "Panel_digital_inputs_dat", &Panel_digital_inputs_str);
     // The input word, the setting word, the shared terminal word and the three ADCs.

@@ -199,21 +199,15 @@ QComboBox* KX2fb_add_combo_box(Upanel* host, const char* name, int width)
     return box;
 }
 
-void KX2fb_add_input_live_rows(QWidget* group, QWidget* box, QLabel*& initial, Upanel*& initial_str, QLabel*& final_pos,
-                               Upanel*& final_str, QLabel*& delta, Upanel*& delta_str, QWidget*& adc_panel,
-                               QLabel* (&adc)[3], Upanel* (&adc_str)[3], QLabel*& inputs, Upanel*& inputs_str)
+QWidget* KX2fb_add_adc_row(QWidget* group, const char* name, QLabel* (&adc)[3], Upanel* (&adc_str)[3])
 {
-    initial = KX2fb_add_value_row(box, "Panel_pos_cmp_mis1_str", "Panel_pos_cmp_mis1_dat", &initial_str);
-    final_pos = KX2fb_add_value_row(box, "Panel_pos_cmp_mis2_str", "Panel_pos_cmp_mis2_dat", &final_str);
-    delta = KX2fb_add_value_row(box, "Panel_pos_delta_mis_str", "Panel_pos_delta_mis_dat", &delta_str);
-
-    adc_panel = new QWidget(group);
-    adc_panel->setObjectName(QStringLiteral("Panel_adc"));
-    auto* adc_row = new QHBoxLayout(adc_panel);
+    auto* panel = new QWidget(group);
+    panel->setObjectName(QString::fromUtf8(name));
+    auto* adc_row = new QHBoxLayout(panel);
     adc_row->setContentsMargins(0, 0, 0, 0);
-    KX2fb_add_widget_row(group, adc_panel);
+    KX2fb_add_widget_row(group, panel);
     for (int a = 0; a < 3; ++a) {
-        auto* cell = new QWidget(adc_panel);
+        auto* cell = new QWidget(panel);
         auto* cell_rows = new QVBoxLayout(cell);
         cell_rows->setContentsMargins(0, 0, 0, 0);
         const QByteArray s = QByteArray("Panel_adc") + char('1' + a) + "_str";
@@ -222,6 +216,18 @@ void KX2fb_add_input_live_rows(QWidget* group, QWidget* box, QLabel*& initial, U
         adc[a]->setMinimumWidth(70);
         adc_row->addWidget(cell, 1);
     }
+    return panel;
+}
+
+void KX2fb_add_input_live_rows(QWidget* group, QWidget* box, QLabel*& initial, Upanel*& initial_str, QLabel*& final_pos,
+                               Upanel*& final_str, QLabel*& delta, Upanel*& delta_str, QWidget*& adc_panel,
+                               QLabel* (&adc)[3], Upanel* (&adc_str)[3], QLabel*& inputs, Upanel*& inputs_str)
+{
+    initial = KX2fb_add_value_row(box, "Panel_pos_cmp_mis1_str", "Panel_pos_cmp_mis1_dat", &initial_str);
+    final_pos = KX2fb_add_value_row(box, "Panel_pos_cmp_mis2_str", "Panel_pos_cmp_mis2_dat", &final_str);
+    delta = KX2fb_add_value_row(box, "Panel_pos_delta_mis_str", "Panel_pos_delta_mis_dat", &delta_str);
+
+    adc_panel = KX2fb_add_adc_row(group, "Panel_adc", adc, adc_str);
     inputs = KX2fb_add_value_row(group, "Panel_digital_inputs_str", "Panel_digital_inputs_dat", &inputs_str);
 }
 

@@ -102,6 +102,9 @@ struct Kx2fb_combo {
     void* field() const;
 };
 
+// The three ADC values side by side (panels "Panel_adc1_dat".. with their captions) in a
+// row `name` of `group`. Returns the row.
+QWidget* KX2fb_add_adc_row(QWidget* group, const char* name, QLabel* (&adc)[3], Upanel* (&adc_str)[3]);
 // The live rows of an input page: the measured initial, final and delta positions in
 // `box`, then, in the title group `group`, the three ADC values side by side and the
 // digital-input word.
