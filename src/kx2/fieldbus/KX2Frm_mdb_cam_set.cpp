@@ -69,15 +69,8 @@ static_assert(rows[ROW_SHIFT].offset == OFF_SHIFT && rows[ROW_SYNC].bit == 3 && 
 // shift with its speed and ramp, then the measured phase, position and slave module.
 constexpr std::uint8_t poll_rows[] = {ROW_SYNC, 8, 7, ROW_SHIFT, 2, 3, ROW_PHASE, 15, 13};
 
-constexpr Pagedesc make_desc()
-{
-    Pagedesc d = KX2fb_page("TKX2Frame_mdb_cam_set", "GroupBox_sync_sfasa", txt_title, 560, 560, rows,
-                            pagedesc_count(rows), &KX2fb_mdb_bus);
-    d.poll_rows = poll_rows;
-    d.poll_count = sizeof poll_rows;
-    return d;
-}
-constexpr Pagedesc set_desc = make_desc();
+constexpr Pagedesc set_desc = KX2fb_page("TKX2Frame_mdb_cam_set", "GroupBox_sync_sfasa", txt_title, 560, 560, rows,
+                                         pagedesc_count(rows), &KX2fb_mdb_bus, poll_rows);
 
 bool sync_on(int image) { return (KX2fb_word(image, OFF_FLAGS) >> 3) & 1u; }
 

@@ -59,15 +59,6 @@ constexpr std::uint8_t poll_rows[] = {
     ROW_FACTOR + 4, ROW_FACTOR + 5, ROW_VEL,        ROW_POS,
 };
 
-constexpr Pagedesc make_desc()
-{
-    Pagedesc d = KX2fb_page("TKX2Frame_mdb_factor", "GroupBox_mdb_factor_page", t_factors, 660, 1500, rows,
-                            pagedesc_count(rows), &KX2fb_mdb_bus);
-    d.poll_rows = poll_rows;
-    d.poll_count = sizeof poll_rows;
-    return d;
-}
-
 void open_dialog(QWidget* owner)
 {
     TKX2Form_mdb_factor_tool dialog(owner);
@@ -123,7 +114,8 @@ public:
 
 }  // namespace
 
-const Pagedesc KX2mdb_factor_desc = make_desc();
+const Pagedesc KX2mdb_factor_desc = KX2fb_page("TKX2Frame_mdb_factor", "GroupBox_mdb_factor_page", t_factors, 660, 1500,
+                                               rows, pagedesc_count(rows), &KX2fb_mdb_bus, poll_rows);
 
 void KX2mdb_show_factor_page(int image) { fct_page_show_values(&KX2mdb_factor_desc, image); }
 

@@ -2,6 +2,7 @@
 // What the KX2 fieldbus pages' descriptions share: the look of their controls, the
 // dictionary class of the DS402 reads, the fieldbus each page serves and the rows of
 // values the drive shows beside the parameters.
+#include <cstddef>
 #include <cstdint>
 
 #include "controls/Descpage.h"
@@ -124,5 +125,16 @@ constexpr Pagedesc KX2fb_page(const char* name, const char* group, const char* c
     d.rows = rows;
     d.row_count = row_count;
     d.control_px = KX2FB_CONTROL_PX;
+    return d;
+}
+// The same page with its object list in the order of `poll_rows` (row indices).
+template <std::size_t N>
+constexpr Pagedesc KX2fb_page(const char* name, const char* group, const char* const* title, std::int16_t width,
+                              std::int16_t height, const Pagerow* rows, std::uint16_t row_count,
+                              bool (*active)(int image), const std::uint8_t (&poll_rows)[N])
+{
+    Pagedesc d = KX2fb_page(name, group, title, width, height, rows, row_count, active);
+    d.poll_rows = poll_rows;
+    d.poll_count = std::uint8_t(N);
     return d;
 }
