@@ -181,7 +181,7 @@ public:
     // Faults (guarded by m). Counts apply to the next replies; -1 = always.
     int mute = 0;           // keep silent
     int late = 0;           // answer after late_ms
-    int late_ms = 400;      // past the link's wait for a simulated drive's reply, within its drain
+    int late_ms = 700;      // past the link's wait for a simulated drive's reply, within its drain
     int wrong_cmd = 0;      // answer with a command the request does not accept
     int wrong_cmd_to = -1;  // the command wrong_cmd answers with (-1: one that does not fit)
     int wrong_len = 0;      // header length 2 more than the bytes sent

@@ -18,6 +18,9 @@ std::uint32_t kx1_comm_mask();
 // Reply semaphore (count 0..1): released by the receive thread after a handled reply.
 void kx1_reply_release();
 bool kx1_reply_wait(std::uint32_t ms);
+// The wait for a reply of the connected link: the link's time-out, longer for a
+// simulated drive behind a pseudo-terminal.
+std::uint32_t kx1_link_reply_wait_ms(std::uint32_t ms);
 void kx1_reply_drain();
 
 // Builds a node of `cmd` with `n` payload bytes (frame length n + 4).

@@ -340,7 +340,7 @@ void KX1link_cycle()
         _Kx1_Tx_Node node;
         KX1ser_queue_next(node);
         while (l.tries > 0 && l.tx_state == 2) {
-            if (send_and_wait(node, l.reply_timeout)) {
+            if (send_and_wait(node, kx1_link_reply_wait_ms(l.reply_timeout))) {
                 if (node.id != KX1_NODE_POLL)
                     KX1ser_queue_pop_sent(node.id);
                 ++l.reply_count;

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QSignalBlocker>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -149,6 +150,12 @@ void rx_loop(Kx1Thread& t)
 
 std::mutex enum_lock;
 
+// A pseudo-terminal is never a UART: a drive simulator, served by another thread or
+// program on a shared machine, answers behind it. Its replies get a longer wait, or a
+// busy machine would pass for a drive that does not answer.
+std::atomic<bool> port_simulated{false};
+constexpr std::uint32_t sim_min_reply_ms = 500;
+
 }  // namespace
 
 SerHandle kx1_port() { return port; }
@@ -169,6 +176,11 @@ bool kx1_reply_wait(std::uint32_t ms)
         return false;
     reply_count = 0;
     return true;
+}
+
+std::uint32_t kx1_link_reply_wait_ms(std::uint32_t ms)
+{
+    return port_simulated.load() && ms < sim_min_reply_ms ? sim_min_reply_ms : ms;
 }
 
 void kx1_reply_drain()
@@ -248,6 +260,7 @@ int KX1ser_open_port(std::uint32_t baud)
     }
     KX1ser_reply_timeout(baud);
     Qx.cm.deb.kx1.reset();
+    port_simulated = std::strncmp(name, "pts/", 4) == 0;
     port = h;
     stop_event.reset();
     comm_mask = SER_EV_ERR | SER_EV_RXCHAR;

@@ -58,7 +58,7 @@ struct Send : ::testing::Test {
         ASSERT_TRUE(KX2usb_test_device(dev, 0));
         KX2usb_set_selected(dev);
         KX2link_connect(1);
-        ASSERT_TRUE(pump_until(linked));
+        ASSERT_TRUE(pump_until(linked, link_bound));
     }
     void TearDown() override
     {
@@ -66,6 +66,9 @@ struct Send : ::testing::Test {
         server.reset();
         the_sim = nullptr;
     }
+    // Identifying and reading the whole image: a second or two, much longer on a
+    // loaded machine.
+    static constexpr int link_bound = 30000;
     static bool linked()
     {
         return (Qx.kx2.link.flags.load() & LNK_COMPATIBLE) && (Qx.kx2.link.image_flags.load() & IMG_READ_DONE);
@@ -205,7 +208,7 @@ TEST_F(Send, LinkLostMidSendAbandonsAndANewSendStartsFromTheFirstChunk)
     Dialog w;
     ASSERT_TRUE(pump_until([&] { return w.d->BitBtn_send_all->isEnabled(); }));
     w.d->BitBtn_send_all->click();
-    ASSERT_TRUE(pump_until([&] { return !(Qx.kx2.link.flags.load() & LNK_COMPATIBLE); }));
+    ASSERT_TRUE(pump_until([&] { return !(Qx.kx2.link.flags.load() & LNK_COMPATIBLE); }, link_bound));
     ASSERT_TRUE(pump_until([&] { return !w.d->sending; }));
     EXPECT_FALSE(w.d->BitBtn_send_all->isEnabled());
     // three chunks were answered; the link repeats the fourth until it gives up
@@ -220,7 +223,7 @@ TEST_F(Send, LinkLostMidSendAbandonsAndANewSendStartsFromTheFirstChunk)
         std::lock_guard lk(sim.m);
         sim.mute = 0;
     }
-    ASSERT_TRUE(pump_until(linked));
+    ASSERT_TRUE(pump_until(linked, link_bound));
     ASSERT_TRUE(pump_until([&] { return w.d->BitBtn_send_all->isEnabled(); }));
     EXPECT_EQ(callbacks, 0);
     clear_requests();

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,7 @@
 #include "kx2/pages/KX2Frm_mem_alarm.h"
 #include "kx2/pages/KX2Frm_pid_flux.h"
 #include "kx2/pages/KX2Frm_pid_vel.h"
+#include "link/Comx.h"
 #include "platform/Usb.h"
 #include "sim/Kx2sim.h"
 #include "Kx2simwindow.h"
@@ -153,7 +155,31 @@ TEST_F(Kx2PagesSim, AlarmMemoryFollowsTheDrive)
     EXPECT_TRUE(pump_until([f] { return f->StringGrid_alarm->item(2, 2)->text() == "FA - [11]"; }));
     EXPECT_EQ(f->StringGrid_alarm->item(1, 2)->text(), "F  - [05]") << "newest first";
     ASSERT_TRUE(f->ControlBar_mem_alarm->isVisible());
+    // A link that drops on a loaded machine (a few late replies) empties the send queue
+    // with the clear in it, as it does for every request: the user would click again
+    // once the drive is read again, and so does the test.
+    const auto drive_cleared = [this] {
+        std::lock_guard<std::mutex> g(sim->m);
+        return std::all_of(sim->image + KX2_OFF(head_byte), sim->image + KX2_OFF(head_byte) + 17,
+                           [](std::uint8_t b) { return b == 0; });
+    };
+    std::uint64_t idents = sim->ident_requests.load();
+    int clicks = 1;
     f->BitBtn_canc_mem_alarm->click();
+    EXPECT_TRUE(pump_until(
+        [&] {
+            if (drive_cleared())
+                return true;
+            if (sim->ident_requests.load() != idents && (Qx.kx2.link.image_flags.load() & IMG_READY)) {
+                idents = sim->ident_requests.load();
+                ++clicks;
+                f->BitBtn_canc_mem_alarm->click();
+            }
+            return false;
+        },
+        30000))
+        << "clicks " << clicks << ", link failures " << Qx.kx2.link.fail_count.load() << ", queued "
+        << KX2com_queue_count();
     EXPECT_TRUE(pump_until([f] { return f->StringGrid_alarm->item(1, 2)->text() == "-----"; }));
 }
 

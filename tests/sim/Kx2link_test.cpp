@@ -457,7 +457,7 @@ TEST_F(Link, ALateAcknowledgementNeitherSkipsNorRepeatsAChunk)
         std::lock_guard lk(sim.m);
         sim.requests.clear();
         sim.late = 1;
-        sim.late_ms = 280;  // after the link gave up, within its wait for a late reply
+        sim.late_ms = 700;  // after the link gave up, within its wait for a late reply
         sim.fault_cmd = 6;
     }
     KX2com_send_block_chunk(x);
