@@ -847,6 +847,7 @@ struct PtyServer {
             buf.insert(buf.end(), tmp, tmp + r);
             while (!buf.empty() && buf.size() >= buf[0] && buf[0] >= 4) {
                 const std::size_t len = buf[0];
+                const int cmd = buf[1];
                 std::vector<std::uint8_t> pre;
                 const std::vector<std::uint8_t> reply = sim->handle(buf.data(), len, &pre);
                 buf.erase(buf.begin(), buf.begin() + long(len));
@@ -863,7 +864,9 @@ struct PtyServer {
                     write_all({0x07, 0x03, 0x00});
                     std::this_thread::sleep_for(std::chrono::milliseconds(j));
                 }
-                if (const int gap = sim->split_gap_ms.exchange(0); gap && reply.size() > 2) {
+                const int fault_cmd = sim->fault_cmd;
+                if (const int gap = fault_cmd < 0 || fault_cmd == cmd ? sim->split_gap_ms.exchange(0) : 0;
+                    gap && reply.size() > 2) {
                     const std::size_t half = reply.size() / 2;
                     write_all(std::vector<std::uint8_t>(reply.begin(), reply.begin() + long(half)));
                     std::this_thread::sleep_for(std::chrono::milliseconds(gap));

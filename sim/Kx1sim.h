@@ -273,7 +273,8 @@ public:
     std::atomic<int> delay_ms{0};  // each reply comes this late
     // On a pty, the next reply is preceded by three stray bytes and a pause of this many ms.
     std::atomic<int> junk_gap_ms{0};
-    // On a pty, the next reply comes in two parts with a pause of this many ms between them.
+    // On a pty, the next reply (to a request of `fault_cmd` when it is 0 or more) comes in
+    // two parts with a pause of this many ms between them.
     std::atomic<int> split_gap_ms{0};
 
     // Requests seen per command.

@@ -501,6 +501,11 @@ void KX1ser_update_len_avg(std::uint16_t frame_len)
     l.len_avg_frac = std::uint16_t(sum & 0xFFFF);
 }
 
+namespace {
+// The bytes are one frame: its length and its CRC.
+bool kx1_whole_frame(const std::uint8_t* b, unsigned n) { return n >= 4 && n == b[0] && kx1_crc16(b, n) == 0; }
+}  // namespace
+
 void KX1ser_parse_frame()
 {
     _Kx1_Link& l = L();
@@ -508,7 +513,7 @@ void KX1ser_parse_frame()
     if (n < 4 || n != l.rx_buf[0])
         return;
     const std::uint8_t cmd = l.rx_buf[1];
-    if (kx1_crc16(l.rx_buf, n) == 0 && cmd < 40 && !(cmd == 10 && n <= 6)) {
+    if (kx1_whole_frame(l.rx_buf, n) && cmd < 40 && !(cmd == 10 && n <= 6)) {
         KX1ser_update_len_avg(std::uint16_t(n));
         KX1ser_reply_handlers[cmd]();
         kx1_reply_release();
@@ -551,13 +556,21 @@ void KX1ser_rx_step()
         return;
     std::lock_guard<std::mutex> g(l.rx_lock);
     const std::int64_t now = kx1_now_ms();
-    if (now - l.rx_last > 80)
-        l.rx_count = 0;
+    // A pause of more than 80 ms starts a new frame. This thread only sees when it got
+    // to the bytes, not when they arrived: on a busy machine it may come back to the
+    // second half of a reply long after it took the first. Bytes kept across such a gap
+    // therefore stay only when the new ones complete a valid frame with them.
+    const bool pause = now - l.rx_last > 80;
     l.rx_last = now;
     if (l.rx_count + waiting < KX1_RX_USABLE) {
         std::size_t got = 0;
-        KX1ser_read_port(l.rx_buf + l.rx_count, waiting, &got, 200);
-        l.rx_count = std::uint16_t(l.rx_count + got);
+        const std::uint16_t kept = l.rx_count;
+        KX1ser_read_port(l.rx_buf + kept, waiting, &got, 200);
+        l.rx_count = std::uint16_t(kept + got);
+        if (pause && kept > 0 && !kx1_whole_frame(l.rx_buf, l.rx_count)) {
+            std::memmove(l.rx_buf, l.rx_buf + kept, got);
+            l.rx_count = std::uint16_t(got);
+        }
         const std::uint8_t mode = l.link_mode;
         if (mode == 1 || mode == 2 || (l.flash_state & 1))
             KX1ser_parse_frame();

@@ -217,12 +217,19 @@ TEST_F(Kx1OverPty, PauseOver80msStartsNewFrameShorterPauseDoesNot)
     EXPECT_EQ(sim.seen[7], before + 1);
     EXPECT_EQ(Qx.kx1.link.lost_count, 0u);
 
-    before = sim.seen[7];
-    sim.split_gap_ms = 30;  // one reply in two parts
-    KX1ser_send_cmd(3);
-    ASSERT_TRUE(wait_for([] { return !KX1ser_queue_has_cmd(7); }));
-    EXPECT_EQ(sim.seen[7], before + 1);
-    EXPECT_EQ(Qx.kx1.link.lost_count, 0u);
+    // One reply in two parts, after a short pause and after one as long as a busy
+    // machine may keep the receive thread from the second part: the parts that make a
+    // valid frame together are one reply, taken at the first try.
+    sim.fault_cmd = 7;
+    for (int gap : {30, 150}) {
+        before = sim.seen[7];
+        sim.split_gap_ms = gap;
+        KX1ser_send_cmd(3);
+        ASSERT_TRUE(wait_for([] { return !KX1ser_queue_has_cmd(7); })) << gap;
+        EXPECT_EQ(sim.seen[7], before + 1) << gap;
+        EXPECT_EQ(Qx.kx1.link.lost_count, 0u) << gap;
+    }
+    sim.fault_cmd = -1;
 }
 
 TEST_F(Kx1OverPty, BootLoaderIsWaitedOut)
