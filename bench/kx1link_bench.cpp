@@ -3,7 +3,8 @@
 // when a 57,600-baud line (ten bits a byte) would have delivered it, in each direction
 // on its own, as a serial cable does; the relay counts the bytes. The wire time is
 // those bytes at ten bits each: what the exchange costs on the line with no time
-// between a reply and the next request. Each round connects anew and reads the image.
+// between a reply and the next request. Each round connects anew, once the line has been
+// idle for longer than the drive's pause that ends a request, and reads the image.
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -61,6 +62,11 @@ public:
         std::lock_guard<std::mutex> g(lock_);
         busy_.clear();
     }
+    // True when the line holds no byte and has carried none for `quiet`.
+    bool quiet_for(Clock::duration quiet) const
+    {
+        return held_.load() == 0 && Clock::now() - Clock::time_point(Clock::duration(last_.load())) >= quiet;
+    }
 
 private:
     void run()
@@ -97,6 +103,10 @@ private:
                     free_at = std::max(free_at, now) + BYTE_TIME;
                     queue.push_back({buf[i], free_at});
                 }
+                if (n > 0) {
+                    held_ = queue.size();
+                    last_ = now.time_since_epoch().count();
+                }
             }
             if (queue.empty())
                 continue;
@@ -116,6 +126,8 @@ private:
                 const std::size_t done = w > 0 ? std::size_t(w) : 0;
                 queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(done));
                 bytes_ += done;
+                held_ = queue.size();
+                last_ = Clock::now().time_since_epoch().count();
                 std::lock_guard<std::mutex> g(lock_);
                 if (!busy_.empty()) {
                     busy_.back().end = Clock::now();
@@ -127,6 +139,8 @@ private:
     int from_, to_;
     std::atomic<bool> stop_{false};
     std::atomic<std::uint64_t> bytes_{0};
+    std::atomic<std::size_t> held_{0};  // bytes read and not yet passed on
+    std::atomic<Clock::rep> last_{0};   // when a byte last came in or went out
     mutable std::mutex lock_;
     std::vector<Busy> busy_;
     std::thread th_;
@@ -164,15 +178,23 @@ public:
         to_drive_->clear();
         to_pc_->clear();
     }
+    // Waits until both lines have been idle for `quiet` (at most a few seconds).
+    void wait_quiet(Clock::duration quiet) const
+    {
+        const auto limit = Clock::now() + std::chrono::seconds(5);
+        while (!(to_drive_->quiet_for(quiet) && to_pc_->quiet_for(quiet)) && Clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     // Where the time between the line's stretches went: after a reply reached the PC
     // until its next request (the program), after a request reached the drive until
     // its reply (the simulator and the relay), and the relay's lateness inside a
     // stretch beyond the bytes' own time.
     struct Gaps {
-        double pc_ms = 0, drive_ms = 0, late_ms = 0;
+        double pc_ms = 0, drive_ms = 0, late_ms = 0, pc_max_ms = 0, lead_ms = 0, tail_ms = 0;
         int exchanges = 0;
     };
-    Gaps gaps() const
+    // `start`: when the port was asked to open; `seen`: when the image was seen whole.
+    Gaps gaps(Clock::time_point start, Clock::time_point seen) const
     {
         struct Mark {
             Line::Busy b;
@@ -186,6 +208,15 @@ public:
         std::sort(all.begin(), all.end(), [](const Mark& x, const Mark& y) { return x.b.start < y.b.start; });
         Gaps g;
         auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        if (!all.empty()) {
+            g.lead_ms = ms(all.front().b.start - start);
+            // the last reply of the image: the last stretch towards the PC before `seen`
+            for (auto it = all.rbegin(); it != all.rend(); ++it)
+                if (!it->to_drive && it->b.end <= seen) {
+                    g.tail_ms = ms(seen - it->b.end);
+                    break;
+                }
+        }
         for (std::size_t i = 0; i < all.size(); ++i) {
             g.late_ms += std::max(0.0, ms(all[i].b.end - all[i].b.start) - double(all[i].b.bytes) * 1e3 * 10 / BAUD);
             if (i == 0)
@@ -195,6 +226,7 @@ public:
                 g.drive_ms += gap;
             else if (!all[i - 1].to_drive && all[i].to_drive) {
                 g.pc_ms += gap;
+                g.pc_max_ms = std::max(g.pc_max_ms, gap);
                 ++g.exchanges;
             }
         }
@@ -221,6 +253,11 @@ struct Round {
 
 Round connect_and_read(Relay& relay)
 {
+    // The previous round stopped the link in the middle of an exchange: the rest of
+    // that reply is still on its way and would arrive ahead of this round's first one,
+    // as it would on a cable plugged back at once. A user does not reconnect within the
+    // drive's pause that ends a request (40 ms), so each round starts on a quiet line.
+    relay.wait_quiet(std::chrono::milliseconds(60));
     globvar_reset(Qx.kx1);
     std::memset(SetDat.com_port, 0, sizeof SetDat.com_port);
     std::memcpy(SetDat.com_port, relay.port().c_str(), relay.port().size());
@@ -237,10 +274,11 @@ Round connect_and_read(Relay& relay)
     const auto limit = t0 + std::chrono::seconds(30);
     while (!(Qx.kx1.link.image_flags & KX1_IMG_COMPLETE) && Clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
-    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const auto seen = Clock::now();
+    r.seconds = std::chrono::duration<double>(seen - t0).count();
     // the bytes up to the image's last reply (and at most the start of the next request)
     r.wire = double(relay.bytes() - b0) * 10 / BAUD;
-    r.gaps = relay.gaps();
+    r.gaps = relay.gaps(t0, seen);
     KX1ser_stop();
     return r;
 }
@@ -263,10 +301,11 @@ int main()
             "KX1 at 57,600 baud through a paced pty relay", "ms", 9, "connect and image read", "wire time",
             [&] {
                 const Round r = connect_and_read(relay);
-                std::printf("  round: %.1f ms, wire %.1f ms; between stretches: at the PC %.1f ms over %d exchanges, "
-                            "at the drive %.1f ms; relay late %.1f ms\n",
-                            r.seconds * 1000, r.wire * 1000, r.gaps.pc_ms, r.gaps.exchanges, r.gaps.drive_ms,
-                            r.gaps.late_ms);
+                std::printf("  round: %.1f ms, wire %.1f ms; between stretches: at the PC %.1f ms over %d exchanges "
+                            "(longest %.2f ms), at the drive %.1f ms; relay late %.1f ms; open to first byte %.2f ms, "
+                            "last byte to image seen %.2f ms\n",
+                            r.seconds * 1000, r.wire * 1000, r.gaps.pc_ms, r.gaps.exchanges, r.gaps.pc_max_ms,
+                            r.gaps.drive_ms, r.gaps.late_ms, r.gaps.lead_ms, r.gaps.tail_ms);
                 return std::make_pair(r.seconds * 1000, r.wire * 1000);
             },
             "<= 1.02");

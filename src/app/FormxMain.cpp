@@ -21,6 +21,7 @@
 #include "core/Familywin.h"
 #include "core/Globvar.h"
 #include "core/Password.h"
+#include "core/Prwlookup.h"
 #include "core/Graph_draw.h"
 #include "core/Logo.h"
 #include "core/Messaggi.h"
@@ -220,14 +221,7 @@ void TFormMain::FormCreate()
         return;  // the launch flag stays clear: no main window opens
     }
 
-    Qx.cm.prw = _Prw_Dat{};
-    Qx.cm.prw.printer_count = prn_printer_count();
-    if (Qx.cm.prw.printer_count > 0) {
-        QString name;
-        if (prn_get_default_printer(name))
-            prn_set_default_printer(name);
-        Qx.cm.prw.printer_index = prn_current_index();
-    }
+    prw_lookup_later();
     Qx.cm.launch = 1;
 }
 

@@ -2,20 +2,33 @@
 #include "flash/Fwrun.h"
 
 #include <QFileInfo>
+#include <atomic>
 #include <memory>
 
 namespace {
 _Fw_Img kx2_image;
 _Fw_Run kx2_run;
+// No one has been handed the image since the program started or it was last reset: it
+// is still as constructed. Its pages are large, and rewriting them untouched would
+// bring every one of them into memory at the start of each main window.
+std::atomic<bool> image_as_new{true};
 }  // namespace
 
-_Fw_Img& KX2fw_img() { return kx2_image; }
+_Fw_Img& KX2fw_img()
+{
+    if (image_as_new.load(std::memory_order_relaxed))
+        image_as_new.store(false, std::memory_order_relaxed);
+    return kx2_image;
+}
 _Fw_Run& KX2fw_run() { return kx2_run; }
 
 void KX2fw_reset()
 {
-    std::destroy_at(&kx2_image);
-    std::construct_at(&kx2_image);
+    if (!image_as_new.load(std::memory_order_relaxed)) {
+        std::destroy_at(&kx2_image);
+        std::construct_at(&kx2_image);
+        image_as_new.store(true, std::memory_order_relaxed);
+    }
     std::destroy_at(&kx2_run);
     std::construct_at(&kx2_run);
 }

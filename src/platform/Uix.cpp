@@ -213,9 +213,17 @@ QImage ui_decode_jpeg(const std::uint8_t* data, std::size_t length)
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(length));
     jpeg_read_header(&cinfo, TRUE);
+#if defined(JCS_ALPHA_EXTENSIONS) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // The decoder writes the bytes of Format_RGB32 (blue, green, red, 0xFF) itself: no
+    // second image and no conversion pass.
+    cinfo.out_color_space = JCS_EXT_BGRA;
+    const QImage::Format format = QImage::Format_RGB32;
+#else
     cinfo.out_color_space = JCS_RGB;
+    const QImage::Format format = QImage::Format_RGB888;
+#endif
     jpeg_start_decompress(&cinfo);
-    *image = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB888);
+    *image = QImage(int(cinfo.output_width), int(cinfo.output_height), format);
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = image->scanLine(int(cinfo.output_scanline));
         jpeg_read_scanlines(&cinfo, &row, 1);

@@ -13,9 +13,11 @@
 #include "core/Accesscode.h"
 #include "core/Globvar.h"
 #include "core/Password.h"
+#include "core/Prwlookup.h"
 #include "kx1/KX1main.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_menus.h"
+#include "platform/Printerx.h"
 #include "platform/Uix.h"
 #include "testutil.h"
 
@@ -178,6 +180,22 @@ TEST_F(Launcher, FamilyWindowResetsItsRecord)
                  w->close();
              }});
     EXPECT_TRUE(fresh);
+}
+
+// The print commands of both families find the printers the system offers when the
+// program started, its default printer chosen; a later start finds them anew.
+TEST_F(Launcher, PrintCommandsFindTheSystemsPrinters)
+{
+    prn_use_pdf_printers({{"Lab PDF", QString::fromStdString(dir.file("a.pdf"))},
+                          {"Desk PDF", QString::fromStdString(dir.file("b.pdf"))}});
+    {
+        TFormMain form(QString::fromStdString(dir.path()));
+        EXPECT_EQ(prw_printers().printer_count, 2);
+        EXPECT_EQ(prw_printers().printer_index, 0);
+    }
+    prn_use_pdf_printers({{"Lab PDF", QString::fromStdString(dir.file("a.pdf"))}});
+    TFormMain again(QString::fromStdString(dir.path()));
+    EXPECT_EQ(prw_printers().printer_count, 1);
 }
 
 // While the launcher waits for a family window, a window opened without a parent (the

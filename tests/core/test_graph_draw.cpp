@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <jpeglib.h>
+#include <vector>
+
 #include <QImage>
 #include <QPainter>
 
@@ -164,6 +168,48 @@ TEST(GraphDraw, LevelBarColourBands)
     EXPECT_GT(band(draw(80), green).n, 0);
     EXPECT_EQ(band(draw(115), yellow).n, 0);
     EXPECT_GT(band(draw(115), green).n, band(draw(80), green).n);
+}
+
+namespace {
+// The logo as libjpeg gives it in plain RGB, one pixel at a time into Format_RGB32.
+QImage decode_rgb_reference(const std::uint8_t* data, std::size_t length)
+{
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(length));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    QImage out(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
+    std::vector<unsigned char> row(std::size_t(cinfo.output_width) * 3);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int y = int(cinfo.output_scanline);
+        JSAMPROW r = row.data();
+        jpeg_read_scanlines(&cinfo, &r, 1);
+        for (int x = 0; x < out.width(); ++x)
+            out.setPixel(x, y, qRgb(row[std::size_t(x) * 3], row[std::size_t(x) * 3 + 1], row[std::size_t(x) * 3 + 2]));
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return out;
+}
+}  // namespace
+
+TEST(GraphDraw, JpegDecodesAsPlainRgb)
+{
+    const QImage logo = ui_decode_jpeg(logo_jpeg, logo_jpeg_size);
+    ASSERT_EQ(logo.format(), QImage::Format_RGB32);
+    EXPECT_EQ(logo, decode_rgb_reference(logo_jpeg, logo_jpeg_size));
+    // Format_RGB32 holds 0xFF in the top byte of every pixel; the painter relies on it.
+    int other_top = 0;
+    for (int y = 0; y < logo.height(); ++y) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(logo.constScanLine(y));
+        for (int x = 0; x < logo.width(); ++x)
+            other_top += (line[x] >> 24) != 0xFF;
+    }
+    EXPECT_EQ(other_top, 0);
 }
 
 TEST(GraphDraw, JpegCentred)

@@ -1,6 +1,7 @@
 // The KX1 list print: print-set dialog, list building, pagination, then preview or
 // printer dialog and print job.
 
+#include "core/Prwlookup.h"
 #include "core/Globvar.h"
 #include "kx1/print/KX1Set_Print.h"
 #include "kx1/print/KX1prn.h"
@@ -25,7 +26,7 @@ void KX1main_print(QWidget* window, const _Kx1_Par* image, std::int16_t print_se
 
 void KX1main_print_command(QWidget* window, bool preview)
 {
-    _Prw_Dat& c = Qx.cm.prw;
+    _Prw_Dat& c = prw_printers();
     if (c.printer_count < 1) {
         ui_message_box(window, msg3(msgp_no_printer_present), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
         return;

@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "cam/KX2Camx.h"
+#include "core/Prwlookup.h"
 #include "core/Familywin.h"
 #include "core/Globvar.h"
 #include "core/Vpage.h"
@@ -442,7 +443,7 @@ void TKX2Form_load_data_drive::Menu_Save_asClick()
 
 void TKX2Form_load_data_drive::print_command(bool preview)
 {
-    if (Qx.cm.prw.printer_count < 1) {
+    if (prw_printers().printer_count < 1) {
         ui_message_box(this, msg3(msgp_no_printer_present), caption(), UI_ICON_WARNING);
         return;
     }

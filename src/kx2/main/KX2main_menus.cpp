@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/Prwlookup.h"
 #include "core/AboutBox.h"
 #include "core/Globvar.h"
 #include "core/Password.h"
@@ -197,7 +198,7 @@ void KX2main_Menu_PasswordClick(TKX2Form_main* w) { password_show(w); }
 namespace {
 void print_command(TKX2Form_main* w, bool preview)
 {
-    if (Qx.cm.prw.printer_count <= 0) {
+    if (prw_printers().printer_count <= 0) {
         ui_message_box(w, msg3(msgp_no_printer_present), msg3(msg_caption_attention), UI_ICON_WARNING, UI_OK);
         return;
     }
