@@ -363,6 +363,42 @@ TEST_F(MdbCam, PollRotation)
     EXPECT_TRUE(writes().empty());
 }
 
+// A page shown while the drive is on another fieldbus asks for nothing; once the drive
+// is on Modbus its reads take their turns, named in the Modbus dictionary.
+TEST_F(MdbCam, ReadsFollowTheFieldbus)
+{
+    link.set_bus_type(KX2_BUS_CANOPEN);
+    TKX2Frame_mdb_cam* f = cam_page();
+    auto reads = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < 90; ++i) {
+            f->tick();
+            for (const Kx2Request& r : link.take()) {
+                if (r.cmd == 30)
+                    out.push_back("list" + std::to_string(r.entries.size()) + " from " +
+                                  std::to_string(r.entries.empty() ? 0 : r.entries[0].first));
+                if (r.cmd == 31) {
+                    const auto [index, length] = obj_read(r);
+                    out.push_back(std::to_string(index) + "/" + std::to_string(length));
+                }
+            }
+            link.answer_list();
+            end_obj_read();
+            link.tick(1);
+        }
+        return out;
+    };
+    EXPECT_TRUE(reads().empty());
+    link.set_bus_type(KX2_BUS_MODBUS);
+    const std::vector<std::string> sent = reads();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[0], "list15 from " + std::to_string(0x101C));
+    EXPECT_EQ(sent[1], std::to_string(0x1100) + "/16");
+    EXPECT_EQ(sent[2], std::to_string(0x102C) + "/64");
+    link.set_bus_type(KX2_BUS_CANOPEN);
+    EXPECT_TRUE(reads().empty());
+}
+
 // Sync/Shift: each check box changes its own bit of 101Ch; the measured phase reads
 // "-----" while the synchronism is off, even as it is polled; the send button writes the
 // phase shift unchanged; the drive file's page hides it and shows no live values.

@@ -363,9 +363,43 @@ TEST_F(Kx2MdbInput, LayoutAndListsByLine)
         page_destroy(&KX2node_mdb_input, 0);
     }
     TKX2Frame_mdb_input* file = input(1);
-    EXPECT_FALSE(file->Timer_com->isActive());
+    EXPECT_FALSE(fb_timer_active(file));
     EXPECT_EQ(file->Panel_adc_dat[0]->text(), "-----");
     EXPECT_EQ(file->Panel_digital_inputs_dat->text(), "-----");
+}
+
+// While the page is shown, the list read follows the product line (list A or B) and
+// the drive's fieldbus: nothing is asked for while the drive is on another one, the
+// list of the line is asked for again once it is back on Modbus, named in the Modbus
+// dictionary (also when the page was first shown on the other fieldbus).
+TEST_F(Kx2MdbInput, ListFollowsLineAndFieldbus)
+{
+    link.set_bus_type(KX2_BUS_CANOPEN);
+    TKX2Frame_mdb_input* f = input(0);
+    auto read_entries = [&]() -> std::size_t {
+        link.tick(51);
+        f->tick();
+        auto reads = link.take(30);
+        if (reads.empty())
+            return 0;
+        link.answer_list();
+        EXPECT_EQ(reads.size(), 1u);
+        EXPECT_EQ(reads[0].cls, KX2_DICT_MODBUS);
+        EXPECT_EQ(reads[0].entries.at(3).first, 0x042B) << "the function word of I.0";
+        return reads[0].entries.size();
+    };
+    EXPECT_EQ(read_entries(), 0u);
+    link.set_bus_type(KX2_BUS_MODBUS);
+    EXPECT_EQ(read_entries(), 22u);
+    set_line(2);
+    EXPECT_EQ(read_entries(), 26u);
+    link.set_bus_type(KX2_BUS_CANOPEN);
+    EXPECT_EQ(read_entries(), 0u);
+    EXPECT_EQ(read_entries(), 0u);
+    link.set_bus_type(KX2_BUS_MODBUS);
+    EXPECT_EQ(read_entries(), 26u);
+    set_line(0);
+    EXPECT_EQ(read_entries(), 22u);
 }
 
 // Labels and hints name the registers of the Modbus dictionary.

@@ -1,6 +1,7 @@
 // Modbus electronic cam page.
 #include "kx2/fieldbus/KX2Frm_mdb_cam.h"
 
+#include <QGroupBox>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -8,9 +9,13 @@
 
 #include "cam/KX2Camx.h"
 #include "cam/Kx2cam.h"
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
 #include "core/Graph_draw.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2rt.h"
@@ -18,32 +23,9 @@
 
 namespace {
 
-constexpr std::uint32_t SPACING = 25;      // request spacing of the rotation
+constexpr std::uint8_t SPACING = 25;       // request spacing of the read turns
 constexpr std::uint16_t MAX_POINTS = 912;  // largest point count of one cam
 constexpr int CAMS = 8;
-
-std::uint8_t* rt_bytes(void* p) { return static_cast<std::uint8_t*>(p); }
-
-// The master frequency mode word, the cam mode bits, numerator, denominator, the eight
-// numbers of cams, the measured position (0306h whole value, 0305h its high word) and
-// the cam selection index.
-_Obj_Item obj_list[15] = {
-    KX2page_item(KX2MDB_CAM_FLAGS),
-    KX2page_item(KX2MDB_CAM_MODES),
-    KX2page_item(KX2MDB_CAM_NUM),
-    KX2page_item(KX2MDB_CAM_DEN),
-    KX2page_item(KX2MDB_CAM_NCAMS + 0),
-    KX2page_item(KX2MDB_CAM_NCAMS + 2),
-    KX2page_item(KX2MDB_CAM_NCAMS + 4),
-    KX2page_item(KX2MDB_CAM_NCAMS + 6),
-    KX2page_item(KX2MDB_CAM_NCAMS + 8),
-    KX2page_item(KX2MDB_CAM_NCAMS + 10),
-    KX2page_item(KX2MDB_CAM_NCAMS + 12),
-    KX2page_item(KX2MDB_CAM_NCAMS + 14),
-    KX2fb_rt_item(&KX2rt.mdb_0305, &KX2rt.mdb_0305_l),
-    KX2fb_rt_item(rt_bytes(&KX2rt.mdb_0305) + 2, rt_bytes(&KX2rt.mdb_0305_l) + 2),
-    KX2fb_rt_item(&KX2rt.mdb_0316, &KX2rt.mdb_0316_l),
-};
 
 Msg3 txt_title = {"Camma Elettronica", "Eletronic Cam", "Eletronic Cam"};
 Msg3 txt_freq_mode = {"Frequenza Modo", "Frequency Mode", "Fr\u00e9quence Mode"};
@@ -57,6 +39,17 @@ Msg3 txt_cols[6] = {{"N\u00b0", "N\u00b0", "N\u00b0"},
                     {"Modo cam", "Mode cam", "Mode cam"}};
 Msg3 items_mode[2] = {{"Aciclico", "Acyclic", "Acyclic"}, {"Ciclico", "Cyclic", "Cyclic"}};
 
+// Each time the page is shown, its first read waits one spacing.
+constexpr Pagedesc page_desc = [] {
+    Pagedesc d =
+        KX2fb_hand_page("TKX2Frame_mdb_cam", "GroupBox_camma_elettronica", txt_title, 700, 600, -1, KX2fb_mdb_bus);
+    d.spacing = SPACING;
+    d.first_read_waits = true;
+    return d;
+}();
+
+void write_par(void* field) { KX2com_write_par_cfg(field); }
+
 // The page of image 0 that the cam editor's send repaints.
 TKX2Frame_mdb_cam* live_page = nullptr;
 void repaint_live_page()
@@ -68,6 +61,7 @@ void repaint_live_page()
 bool link_up() { return (kx2::A().edit_state & 1) != 0; }
 std::uint16_t selection() { return KX2rt_get<std::uint16_t>(&KX2rt.mdb_0316); }
 
+std::uint16_t word(int image, std::size_t offset) { return *KX2page_field16(image, offset); }
 std::uint32_t u32_at(int image, std::size_t offset)
 {
     std::uint32_t v;
@@ -114,25 +108,25 @@ bool KX2mdb_cam_counts_valid(const std::uint8_t* counts)
     return sum <= KX2CAM_POOL;
 }
 
-TKX2Frame_mdb_cam::TKX2Frame_mdb_cam(int img) : TKX2Frame_fbus(img, 700, 600, "GroupBox_camma_elettronica")
+TKX2Frame_mdb_cam::TKX2Frame_mdb_cam(int img) : Descpage(page_desc, img)
 {
-    setObjectName(QStringLiteral("TKX2Frame_mdb_cam"));
+    QGroupBox* group = title_group();
     GroupBox_camma_elettronica = group;
 
-    Upanel* bar = add_host(group, "ToolBar_main");
+    Upanel* bar = KX2fb_add_host_row(group, "ToolBar_main");
     BitBtn_cam_table = new QPushButton(QStringLiteral("Tabella Camme"), bar);
     BitBtn_cam_table->setObjectName(QStringLiteral("BitBtn_cam_table"));
     BitBtn_cam_table->setFont(ui_arial_px(14));
     BitBtn_cam_table->setMinimumWidth(140);
     bar->addRight(BitBtn_cam_table);
 
-    GroupBox_table = add_box(group, "GroupBox_table");
+    GroupBox_table = KX2fb_add_box(group, "GroupBox_table");
     GroupBox_table->setTitle(QStringLiteral("Tabella"));
-    table = std::make_unique<Kx2fb_table>(GroupBox_table, "StringGrid_cam_dati", image, 26, &write_field);
+    table = std::make_unique<Kx2fb_table>(GroupBox_table, "StringGrid_cam_dati", image(), 26, &write_par);
     table->set_records(CAMS);
     table->locate = [](int record, int col) { return cell_offset(record, col); };
     table->draw = [this](QPainter& p, int c, int r, const QRect& rect) { draw_cell(p, c, r, rect); };
-    table->editable = [this] { return image == 1 || link_up(); };
+    table->editable = [this] { return image() == 1 || link_up(); };
     Kx2fb_table_col mode = Kx2fb_table_col::bits(0, 0, 1, [] {
         return QStringList{msg3(items_mode[0]), msg3(items_mode[1])};
     });
@@ -146,21 +140,22 @@ TKX2Frame_mdb_cam::TKX2Frame_mdb_cam(int img) : TKX2Frame_fbus(img, 700, 600, "G
     table->grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->grid->setFixedWidth(43 + 82 + 140 + 151 + 106 + 113 + 2 * table->grid->frameWidth());
     table->grid->setFixedHeight(table->height_for(CAMS));
-    KX2fb_add_row(GroupBox_table, table->grid);
+    KX2fb_add_widget_row(GroupBox_table, table->grid);
 
-    GroupBox_encoder_master = add_box(group, "GroupBox_encoder_master");
+    GroupBox_encoder_master = KX2fb_add_box(group, "GroupBox_encoder_master");
     GroupBox_encoder_master->setTitle(QStringLiteral("Encoder Master"));
-    freq_modo_master = add_combo(GroupBox_encoder_master, "Panel_freq_modo_master", "ComboBox_freq_modo_master",
-                                 KX2MDB_CAM_FLAGS, 0, items_freq, 2, 170);
+    freq_modo_master = KX2fb_add_combo(GroupBox_encoder_master, "Panel_freq_modo_master", "ComboBox_freq_modo_master",
+                                       image(), KX2MDB_CAM_FLAGS, 0, items_freq, 2, 170);
     Panel_cam_flg_freq_modo_master = KX2fb_add_word_panel(freq_modo_master->panel, "Panel_cam_flg_freq_modo_master");
-    cam_enc_num =
-        add_fedit<std::int16_t>(GroupBox_encoder_master, "FlowPanel_cam_enc_num", KX2MDB_CAM_NUM, 0, -32768, 32767, 70);
+    cam_enc_num = KX2fb_add_edit(GroupBox_encoder_master, "FlowPanel_cam_enc_num", 's', image(), KX2MDB_CAM_NUM, -32768,
+                                 32767, 70);
     cam_enc_den =
-        add_fedit<std::uint16_t>(GroupBox_encoder_master, "FlowPanel_cam_enc_den", KX2MDB_CAM_DEN, 0, 1, 65535, 70);
+        KX2fb_add_edit(GroupBox_encoder_master, "FlowPanel_cam_enc_den", 'S', image(), KX2MDB_CAM_DEN, 1, 65535, 70);
 
-    Panel_mdb_pos_mis_dat = add_value(group, "Panel_mdb_pos_mis_str", "Panel_mdb_pos_mis_dat", &Panel_mdb_pos_mis_str);
+    Panel_mdb_pos_mis_dat =
+        KX2fb_add_value_row(group, "Panel_mdb_pos_mis_str", "Panel_mdb_pos_mis_dat", &Panel_mdb_pos_mis_str);
     Panel_index_select_dat =
-        add_value(group, "Panel_index_select_str", "Panel_index_select_dat", &Panel_index_select_str);
+        KX2fb_add_value_row(group, "Panel_index_select_str", "Panel_index_select_dat", &Panel_index_select_str);
 
     connect(freq_modo_master->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { ComboBox_freq_modo_masterChange(); });
@@ -168,20 +163,29 @@ TKX2Frame_mdb_cam::TKX2Frame_mdb_cam(int img) : TKX2Frame_fbus(img, 700, 600, "G
     connect(table->grid, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int col) { StringGrid_cam_datiDblClick(row + 1, col); });
     connect(table->Timer_chk, &QTimer::timeout, this, [this] { check_selection(); });
-    // A changed module, number of cams or mode reaches the drive through the editors;
-    // the points column follows what the editor sends.
+    // The list: the master frequency mode word, the cam mode bits, numerator, denominator,
+    // the eight numbers of cams, the measured position (0306h whole value, 0305h its high
+    // word) and the cam selection index. A changed module, number of cams or mode reaches
+    // the drive through the editors; the points column follows what the editor sends.
+    for (std::size_t off : {KX2MDB_CAM_FLAGS, KX2MDB_CAM_MODES, KX2MDB_CAM_NUM, KX2MDB_CAM_DEN, KX2MDB_CAM_NCAMS,
+                            KX2MDB_CAM_NCAMS + 2, KX2MDB_CAM_NCAMS + 4, KX2MDB_CAM_NCAMS + 6, KX2MDB_CAM_NCAMS + 8,
+                            KX2MDB_CAM_NCAMS + 10, KX2MDB_CAM_NCAMS + 12, KX2MDB_CAM_NCAMS + 14})
+        add_rt_poll(KX2page_image(0).raw + off, KX2page_landing(off));
+    add_rt_poll(&KX2rt.mdb_0305, &KX2rt.mdb_0305_l);
+    add_rt_poll(reinterpret_cast<std::uint8_t*>(&KX2rt.mdb_0305) + 2,
+                reinterpret_cast<std::uint8_t*>(&KX2rt.mdb_0305_l) + 2);
+    add_rt_poll(&KX2rt.mdb_0316, &KX2rt.mdb_0316_l);
     counts_req.variable = KX2page_image(0).raw + KX2MDB_CAM_COUNTS;
     counts_req.landing = KX2page_landing(KX2MDB_CAM_COUNTS);
     counts_req.length = 2 * CAMS;
     modules_req.variable = KX2page_image(0).raw + KX2MDB_CAM_MODULES;
     modules_req.landing = KX2page_landing(KX2MDB_CAM_MODULES);
     modules_req.length = 8 * CAMS;
-    if (image == 0) {
+    if (image() == 0) {
         live_page = this;
         KX2cam_repaint_page = &repaint_live_page;
     }
-    finish_layout();
-    fit_height();
+    kx2style_fit(this, panel());
 }
 
 TKX2Frame_mdb_cam::~TKX2Frame_mdb_cam()
@@ -199,17 +203,17 @@ QString TKX2Frame_mdb_cam::cell_text(int col, int cam) const
         return {};
     switch (col) {
     case 1:
-    case 4: return QString::number(KX2fb_word(image, cell_offset(cam, col)));
+    case 4: return QString::number(word(image(), cell_offset(cam, col)));
     case 2:
-    case 3: return QString::number(u32_at(image, cell_offset(cam, col)));
-    case 5: return msg3(items_mode[(KX2fb_word(image, KX2MDB_CAM_MODES) >> cam) & 1u]);
+    case 3: return QString::number(u32_at(image(), cell_offset(cam, col)));
+    case 5: return msg3(items_mode[(word(image(), KX2MDB_CAM_MODES) >> cam) & 1u]);
     default: return QString::number(cam + 1);
     }
 }
 
 void TKX2Frame_mdb_cam::draw_cell(QPainter& p, int c, int r, const QRect& rect)
 {
-    const bool live = image == 1 || link_up();
+    const bool live = image() == 1 || link_up();
     if (r == 0) {
         p.setFont(ui_arial_px(13, true));
         p.setPen(ui_color(CL_BLUE));
@@ -219,11 +223,11 @@ void TKX2Frame_mdb_cam::draw_cell(QPainter& p, int c, int r, const QRect& rect)
     const int cam = r - 1;
     if (c == 0) {
         const std::uint16_t sel = selection();
-        const bool selected = image == 0 && link_up() && r == sel + 1;
+        const bool selected = image() == 0 && link_up() && r == sel + 1;
         Kx2fb_draw_row_number(p, rect, selected, QString::number(r),
-                              image == 1 ? CL_GRAY
-                              : selected ? CL_RED
-                                         : CL_NAVY);
+                              image() == 1 ? CL_GRAY
+                              : selected   ? CL_RED
+                                           : CL_NAVY);
         return;
     }
     p.fillRect(rect, Qt::white);
@@ -237,7 +241,7 @@ void TKX2Frame_mdb_cam::draw_cell(QPainter& p, int c, int r, const QRect& rect)
 
 void TKX2Frame_mdb_cam::show_mode_word()
 {
-    ui_set_caption(Panel_cam_flg_freq_modo_master, KX2page_hex_word(KX2fb_word(image, KX2MDB_CAM_FLAGS)));
+    ui_set_caption(Panel_cam_flg_freq_modo_master, KX2page_hex_word(word(image(), KX2MDB_CAM_FLAGS)));
 }
 
 void TKX2Frame_mdb_cam::show_selection()
@@ -248,7 +252,7 @@ void TKX2Frame_mdb_cam::show_selection()
 
 void TKX2Frame_mdb_cam::check_selection()
 {
-    if (image != 0 || drawn_selection == selection())
+    if (image() != 0 || drawn_selection == selection())
         return;
     drawn_selection = selection();
     table->repaint();
@@ -277,16 +281,20 @@ void TKX2Frame_mdb_cam::ComboBox_freq_modo_masterChange()
     show_mode_word();
 }
 
-void TKX2Frame_mdb_cam::tick()
+void TKX2Frame_mdb_cam::on_tick()
 {
-    if (image != 0 || !KX2fb_mdb_bus(0))
+    // Not on the drive's fieldbus now: nothing is taken or asked for.
+    if (!bus_active()) {
+        list_active = false;
+        skip_poll();
         return;
+    }
     if (kx2::L().image_flags.load() & IMG_READY) {
         bool changed = false, mode_changed = false;
         {
             std::lock_guard<std::mutex> g(kx2::L().data_lock);
             if (KX2page_refresh_allowed()) {
-                if (KX2fb_polled_word(KX2MDB_CAM_FLAGS) != KX2fb_word(0, KX2MDB_CAM_FLAGS)) {
+                if (*KX2page_landing16(KX2MDB_CAM_FLAGS) != word(0, KX2MDB_CAM_FLAGS)) {
                     std::memcpy(KX2page_image(0).raw + KX2MDB_CAM_FLAGS, KX2page_landing(KX2MDB_CAM_FLAGS), 2);
                     mode_changed = true;
                 }
@@ -315,40 +323,38 @@ void TKX2Frame_mdb_cam::tick()
             table->place();
         }
     }
-    const std::uint32_t now = std::uint32_t(clock_now_ms());
-    if (std::uint32_t(now - last_request) <= SPACING)
-        return;
-    bool accepted = false;
-    switch (step) {
-    case 0: accepted = KX2com_read_obj_list(obj_list, 15, obj_list[0].cls); break;
-    case 1: accepted = KX2com_read_obj(&counts_req, counts_req.cls); break;
-    default: accepted = KX2com_read_obj(&modules_req, modules_req.cls); break;
+    // Back on the page's fieldbus: the reads are named in its dictionary again.
+    if (!list_active) {
+        list_active = true;
+        KX2get_bus_ob(&counts_req);
+        KX2get_bus_ob(&modules_req);
+        reselect_poll();
     }
+}
+
+bool TKX2Frame_mdb_cam::read_list(const _Obj_Item* list, std::uint16_t count, std::uint8_t cls)
+{
+    const std::uint8_t turn = step;
     step = std::uint8_t((step + 1) % 3);
-    if (accepted)
-        last_request = now;
+    switch (turn) {
+    case 0: return Descpage::read_list(list, count, cls);
+    case 1: return KX2com_read_obj(&counts_req, counts_req.cls);
+    default: return KX2com_read_obj(&modules_req, modules_req.cls);
+    }
 }
 
-// Each time the page is shown, the first request waits one spacing.
-void TKX2Frame_mdb_cam::refresh_all()
+void TKX2Frame_mdb_cam::on_show()
 {
-    TKX2Frame_fbus::refresh_all();
-    last_request = std::uint32_t(clock_now_ms());
-}
-
-void TKX2Frame_mdb_cam::show_values()
-{
-    Filling guard(this);
     freq_modo_master->select();
     show_mode_word();
     cam_enc_num->show_value();
     cam_enc_den->show_value();
-    if (image == 1) {
+    if (image() == 1) {
         ui_set_caption(Panel_mdb_pos_mis_dat, QString::fromUtf8(KX2FB_DASH5));
         ui_set_caption(Panel_index_select_dat, QStringLiteral("---"));
     } else {
-        if (KX2fb_mdb_bus(0)) {
-            KX2page_resolve(obj_list, 15);
+        list_active = bus_active();
+        if (list_active) {
             KX2get_bus_ob(&counts_req);
             KX2get_bus_ob(&modules_req);
         }
@@ -363,30 +369,25 @@ void TKX2Frame_mdb_cam::show_values()
     }
     table->repaint();
     table->place();
-    start_timer(KX2PAGE_TIMER_MS);
     table->Timer_chk->start();
 }
 
-void TKX2Frame_mdb_cam::set_texts()
+void TKX2Frame_mdb_cam::on_texts()
 {
-    GroupBox_camma_elettronica->setTitle(msg3(txt_title));
-    {
-        Filling guard(this);
-        freq_modo_master->fill();
-    }
+    freq_modo_master->fill();
     table->repaint();
-    if (!KX2fb_mdb_bus(image))
+    if (!bus_active())
         return;
-    freq_modo_master->label_text(image, txt_freq_mode);
-    cam_enc_num->set_caption_par(image);
-    cam_enc_den->set_caption_par(image);
-    utxgraph_set_par_label(&KX2rt.mdb_0305, Panel_mdb_pos_mis_str, image);
-    utxgraph_set_par_label(&KX2rt.mdb_0316, Panel_index_select_str, image);
+    freq_modo_master->label_text(image(), txt_freq_mode);
+    cam_enc_num->set_caption_par(image());
+    cam_enc_den->set_caption_par(image());
+    utxgraph_set_par_label(&KX2rt.mdb_0305, Panel_mdb_pos_mis_str, image());
+    utxgraph_set_par_label(&KX2rt.mdb_0316, Panel_index_select_str, image());
 }
 
-void TKX2Frame_mdb_cam::set_edit_state(std::uint8_t)
+void TKX2Frame_mdb_cam::on_edit_state(std::uint8_t)
 {
-    if (image != 0 || !KX2fb_mdb_bus(0))
+    if (!bus_active())
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     freq_modo_master->set_state(e);

@@ -5,7 +5,8 @@
 // selected; a double click on a cam's number or points opens the cam editor on it.
 #include <QPushButton>
 
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "controls/Descpage.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/fieldbus/Kx2fbtable.h"
 
 // Image bytes of the cam table page's fields.
@@ -24,7 +25,7 @@ bool KX2mdb_cam_counts_valid(const std::uint8_t* counts);
 // How the page opens the cam editor on a cam (the editor window; tests watch the call).
 extern void (*KX2mdb_cam_editor)(QWidget* owner, std::uint16_t cam);
 
-class TKX2Frame_mdb_cam : public TKX2Frame_fbus {
+class TKX2Frame_mdb_cam : public Descpage {
 public:
     explicit TKX2Frame_mdb_cam(int image);
     ~TKX2Frame_mdb_cam() override;
@@ -32,15 +33,16 @@ public:
     QGroupBox *GroupBox_camma_elettronica = nullptr, *GroupBox_table = nullptr, *GroupBox_encoder_master = nullptr;
     QPushButton* BitBtn_cam_table = nullptr;
     std::unique_ptr<Kx2fb_table> table;
-    Kx2fb_combo* freq_modo_master = nullptr;
+    std::unique_ptr<Kx2fb_combo> freq_modo_master;
     QLabel* Panel_cam_flg_freq_modo_master = nullptr;
-    Kx2fb_edit *cam_enc_num = nullptr, *cam_enc_den = nullptr;
+    std::unique_ptr<Kx2fb_edit> cam_enc_num, cam_enc_den;
     QLabel *Panel_mdb_pos_mis_dat = nullptr, *Panel_index_select_dat = nullptr;
     Upanel *Panel_mdb_pos_mis_str = nullptr, *Panel_index_select_str = nullptr;
 
     std::uint16_t drawn_selection = 0;  // selection index the grid was last painted for
-    std::uint8_t step = 0;              // poll rotation: list, point counts, modules
+    std::uint8_t step = 0;              // read turns: list, point counts, modules
     _Obj_Req counts_req, modules_req;
+    bool list_active = false;  // the reads were named while the page's fieldbus was the drive's
 
     // The text of the cell (column 1..5) of cam k in the current language.
     QString cell_text(int col, int cam) const;
@@ -49,13 +51,16 @@ public:
     void ComboBox_freq_modo_masterChange();
     void BitBtn_cam_tableClick();
     void StringGrid_cam_datiDblClick(int row, int col);
-    void show_values() override;
-    void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
-    void refresh_all() override;
-    void tick() override;
     // The row keeping's second half: repaints when the drive selected another cam.
     void check_selection();
+
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_edit_state(std::uint8_t edit_state) override;
+    void on_tick() override;
+    // The list, the point counts and the modules take turns.
+    bool read_list(const _Obj_Item* list, std::uint16_t count, std::uint8_t cls) override;
 
 private:
     void draw_cell(QPainter& p, int col, int row, const QRect& r);

@@ -2,6 +2,8 @@
 #include "kx2/fieldbus/KX2Frm_mdb_input.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -11,9 +13,10 @@
 #include "controls/Utxgraph.h"
 #include "core/Utx.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
-#include "kx2/fieldbus/KX2Frm_mdb_pos_jog.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/pages/Kx2funcitem.h"
 #include "kx2/pages/Kx2iohooks.h"
+#include "kx2/pages/Kx2page.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
 #include "model/Kx2init.h"
@@ -27,60 +30,8 @@ constexpr std::size_t OFF_CTRL = 6404, OFF_AN = 1360, OFF_SHARED = 1466, OFF_LEV
 constexpr int AN_BIT[3] = {2, 3, 11};
 constexpr int BIT_OUT2 = 6, BIT_MIS_ON = 7, BIT_MIS_MODE = 9;
 
-std::uint8_t* rt_bytes(void* v) { return static_cast<std::uint8_t*>(v); }
-
-#define FUNC(n) KX2page_item(KX2mdb_input_func_offset(n))
-#define LIVE32(v)                                                                                                      \
-    KX2fb_rt_item(&KX2rt.v, &KX2rt.v##_l), KX2fb_rt_item(rt_bytes(&KX2rt.v) + 2, rt_bytes(&KX2rt.v##_l) + 2)
-// List A (product lines 0 and 1) and list B (line 2).
-_Obj_Item list_a[22] = {
-    KX2page_item(OFF_CTRL),
-    KX2page_item(OFF_AN),
-    KX2page_item(OFF_SHARED),
-    FUNC(0),
-    FUNC(1),
-    FUNC(2),
-    FUNC(3),
-    FUNC(4),
-    FUNC(5),
-    FUNC(6),
-    FUNC(7),
-    KX2page_item(OFF_LEVEL),
-    KX2page_item(OFF_MIS),
-    LIVE32(initial_position),
-    LIVE32(final_position),
-    LIVE32(delta_position),
-    KX2fb_rt_item(&KX2rt.adc1, &KX2rt.adc1_l),
-    KX2fb_rt_item(&KX2rt.adc2, &KX2rt.adc2_l),
-    KX2fb_rt_item(&KX2rt.mdb_030b, &KX2rt.mdb_030b_l),
-};
-_Obj_Item list_b[26] = {
-    KX2page_item(OFF_CTRL),
-    KX2page_item(OFF_AN),
-    KX2page_item(OFF_SHARED),
-    FUNC(0),
-    FUNC(1),
-    FUNC(2),
-    FUNC(3),
-    FUNC(4),
-    FUNC(5),
-    FUNC(6),
-    FUNC(7),
-    FUNC(8),
-    FUNC(9),
-    FUNC(10),
-    KX2page_item(OFF_LEVEL),
-    KX2page_item(OFF_MIS),
-    LIVE32(initial_position),
-    LIVE32(final_position),
-    LIVE32(delta_position),
-    KX2fb_rt_item(&KX2rt.adc1, &KX2rt.adc1_l),
-    KX2fb_rt_item(&KX2rt.adc2, &KX2rt.adc2_l),
-    KX2fb_rt_item(&KX2rt.adc3, &KX2rt.adc3_l),
-    KX2fb_rt_item(&KX2rt.mdb_030b, &KX2rt.mdb_030b_l),
-};
-#undef FUNC
-#undef LIVE32
+// Entries of list A (product lines 0 and 1); those of list B (line 2) follow them.
+constexpr std::size_t LIST_A = 22;
 
 Msg3 txt_title = {"Ingressi", "Inputs", "Entr\u00e9es"};
 Msg3 txt_digital = {"Ingressi Digitali", "Digital Input", "Entr\u00e9es Num\u00e9riques"};
@@ -114,6 +65,9 @@ Msg3 txt_pos_modes[5] = {{"Quota singola", "Single position", "Position unique"}
                          {"Pos-Tab input-start", "Pos-Tab input-start", "Pos-Tab input-start"}};
 Msg3 txt_speed_table = {"Tab-Vel", "Tab-Speed", "Tab-Vitesse"};
 
+constexpr Pagedesc page_desc =
+    KX2fb_hand_page("TKX2Frame_mdb_input", "GroupBox_input", txt_title, 700, 400, -1, KX2fb_mdb_bus);
+
 QPointer<TKX2Frame_mdb_input> frames[2];
 
 unsigned line() { return KX2io_line(KX2page_line()); }
@@ -122,7 +76,8 @@ unsigned handled() { return KX2io_tables[line()][1]; }
 std::uint16_t func(const _Kx2_Par& p, unsigned n) { return KX2io_input_func_mdb(p, n); }
 void set_func(_Kx2_Par& p, unsigned n, std::uint16_t v) { std::memcpy(p.raw + KX2mdb_input_func_offset(n), &v, 2); }
 
-QString hex_word(int image, std::size_t offset) { return KX2page_hex_word(KX2fb_word(image, offset)); }
+std::uint16_t word(int image, std::size_t offset) { return *KX2page_field16(image, offset); }
+QString hex_word(int image, std::size_t offset) { return KX2page_hex_word(word(image, offset)); }
 
 QString func_name(unsigned code)
 {
@@ -220,36 +175,36 @@ std::uint32_t KX2mdb_input_item_colour(int image, unsigned code, bool list_enabl
 
 QString KX2mdb_input_ctrl_text(int image)
 {
-    const std::uint16_t type = KX2fb_word(image, OFF_CTRL);
+    const std::uint16_t type = word(image, OFF_CTRL);
     return type < 5 ? msg3(KX2page_control_modes[type]) : QString::fromLatin1(KX2FB_DASH5);
 }
 
 QString KX2mdb_input_sub_text(int image)
 {
-    const std::uint16_t type = KX2fb_word(image, OFF_CTRL);
-    const std::uint16_t pos = KX2fb_word(image, OFF_POS_MGMT);
+    const std::uint16_t type = word(image, OFF_CTRL);
+    const std::uint16_t pos = word(image, OFF_POS_MGMT);
     if (type == 3 && pos < 5)
         return msg3(txt_pos_modes[pos]);
-    if (type == 0 && KX2fb_word(image, OFF_SPEED_TYPE) == 3)
+    if (type == 0 && word(image, OFF_SPEED_TYPE) == 3)
         return msg3(txt_speed_table);
     return QString::fromLatin1(KX2FB_DASH5);
 }
 
-TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img) : TKX2Frame_fbus(img, 700, 400, "GroupBox_input")
+TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img) : Descpage(page_desc, img)
 {
-    setObjectName(QStringLiteral("TKX2Frame_mdb_input"));
-    auto bit_combo = [this](Upanel* row, const QString& box, std::size_t offset, int bit, const Msg3* items,
-                            int width) {
-        auto c = std::make_unique<Kx2fb_combo>();
+    QGroupBox* group = title_group();
+    int made = 0;
+    auto bit_combo = [this, &made](Upanel* row, const QString& box, std::size_t offset, int bit, const Msg3* items,
+                                   int width) {
+        Kx2fb_combo* c = &combo_[made++];
         c->panel = row;
         c->box = make_box(row, box, width);
         c->offset = offset;
         c->bit = bit;
         c->items = items;
         c->count = 2;
-        c->image = image;
-        combos.push_back(std::move(c));
-        return combos.back().get();
+        c->image = std::uint8_t(image());
+        return c;
     };
     auto hex_panel = [](Upanel* row, const char* name) {
         QLabel* l = pagestyle_value_panel(row, name, 56);
@@ -262,11 +217,11 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img) : TKX2Frame_fbus(img, 700, 400
     Panel_ctrl_dat = pagestyle_value_panel(Panel_ctrl_str, "Panel_ctrl_dat", 150);
     Panel_ctrl_str->addRight(Panel_tipo_pos_mode);
     Panel_ctrl_str->addRight(Panel_ctrl_dat);
-    KX2fb_add_row(group, Panel_ctrl_str);
+    KX2fb_add_widget_row(group, Panel_ctrl_str);
 
     for (int k = 0; k < 3; ++k) {
         Upanel* row = row_panel(group, QStringLiteral("Panel_set_input_an%1").arg(k));
-        KX2fb_add_row(group, row);
+        KX2fb_add_widget_row(group, row);
         Panel_flgx_set_input_an[k] =
             hex_panel(row, QStringLiteral("Panel_flgx_set_input_an%1").arg(k).toLatin1().constData());
         set_input_an[k] =
@@ -277,7 +232,7 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img) : TKX2Frame_fbus(img, 700, 400
     }
     {
         Upanel* row = row_panel(group, QStringLiteral("Panel_set_brn_out2_analog2"));
-        KX2fb_add_row(group, row);
+        KX2fb_add_widget_row(group, row);
         Panel_var_flg_set_brn_out2_analog2 = hex_panel(row, "Panel_var_flg_set_brn_out2_analog2");
         out2 = bit_combo(row, QStringLiteral("ComboBox_set_brn_out2_analog2"), OFF_SHARED, BIT_OUT2, items_out2, 170);
         row->addRight(out2->box);
@@ -285,7 +240,7 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img) : TKX2Frame_fbus(img, 700, 400
                 [this](int) { ComboBox_set_brn_out2_analog2Change(); });
     }
 
-    GroupBox_input_digitali = add_box(group, "GroupBox_input_digitali");
+    GroupBox_input_digitali = KX2fb_add_box(group, "GroupBox_input_digitali");
     if (auto* rows = qobject_cast<QBoxLayout*>(GroupBox_input_digitali->layout()))
         rows->setSpacing(2);
     for (unsigned n = 0; n < KX2MDB_INPUTS; ++n) {
@@ -308,7 +263,7 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img) : TKX2Frame_fbus(img, 700, 400
         ComboBox_input[n] = make_box(Panel_input_set[n], "ComboBox_input" + k, 210);
         ComboBox_input[n]->setItemDelegate(new KX2FuncItemDelegate(
             ComboBox_input[n],
-            [im = image](unsigned code, bool enabled, bool selected) {
+            [im = image()](unsigned code, bool enabled, bool selected) {
                 return KX2mdb_input_item_colour(im, code, enabled, selected);
             },
             func_name));
@@ -332,7 +287,7 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img) : TKX2Frame_fbus(img, 700, 400
         level->addRight(polarity[n]->box);
         level->setFixedWidth(116);
         cells->addWidget(level);
-        KX2fb_add_row(GroupBox_input_digitali, row);
+        KX2fb_add_widget_row(GroupBox_input_digitali, row);
         Panel_In[n] = row;
 
         connect(ComboBox_input[n], qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -341,9 +296,9 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img) : TKX2Frame_fbus(img, 700, 400
                 [this, n](int) { ComboBox_input_polarityChange(n); });
     }
 
-    GroupBox_dati_misura_pos = add_box(group, "GroupBox_dati_misura_pos");
+    GroupBox_dati_misura_pos = KX2fb_add_box(group, "GroupBox_dati_misura_pos");
     Panel_inx_pos_mis_enable_row = row_panel(GroupBox_dati_misura_pos, QStringLiteral("Panel_inx_pos_mis_enable_row"));
-    KX2fb_add_row(GroupBox_dati_misura_pos, Panel_inx_pos_mis_enable_row);
+    KX2fb_add_widget_row(GroupBox_dati_misura_pos, Panel_inx_pos_mis_enable_row);
     Panel_inx_pos_mis_enable = hex_panel(Panel_inx_pos_mis_enable_row, "Panel_inx_pos_mis_enable");
     Panel_inx_pos_mis_enable_on_off = hex_panel(Panel_inx_pos_mis_enable_row, "Panel_inx_pos_mis_enable_on_off");
     Panel_inx_pos_mis_enable_on_off->setFixedWidth(44);
@@ -353,39 +308,78 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img) : TKX2Frame_fbus(img, 700, 400
     connect(CheckBox_inx_pos_mis_enable, &QCheckBox::clicked, this, [this] { CheckBox_inx_pos_mis_enableClick(); });
     {
         Upanel* row = row_panel(GroupBox_dati_misura_pos, QStringLiteral("Panel_inx_pos_mis_mode"));
-        KX2fb_add_row(GroupBox_dati_misura_pos, row);
+        KX2fb_add_widget_row(GroupBox_dati_misura_pos, row);
         Panel_inx_pos_mis_mode_dat = hex_panel(row, "Panel_inx_pos_mis_mode_dat");
         mis_mode = bit_combo(row, QStringLiteral("ComboBox_inx_pos_mis_mode"), OFF_MIS, BIT_MIS_MODE, items_mode, 110);
         row->addRight(mis_mode->box);
         connect(mis_mode->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this](int) { ComboBox_inx_pos_mis_modeChange(); });
     }
-    add_input_live_rows(GroupBox_dati_misura_pos, Panel_pos_cmp_mis1_dat, Panel_pos_cmp_mis1_str,
-                        Panel_pos_cmp_mis2_dat, Panel_pos_cmp_mis2_str, Panel_pos_delta_mis_dat,
-                        Panel_pos_delta_mis_str, Panel_adc, Panel_adc_dat, Panel_adc_str, Panel_digital_inputs_dat,
-                        Panel_digital_inputs_str);
-    finish_layout();
+    KX2fb_add_input_live_rows(group, GroupBox_dati_misura_pos, Panel_pos_cmp_mis1_dat, Panel_pos_cmp_mis1_str,
+                              Panel_pos_cmp_mis2_dat, Panel_pos_cmp_mis2_str, Panel_pos_delta_mis_dat,
+                              Panel_pos_delta_mis_str, Panel_adc, Panel_adc_dat, Panel_adc_str,
+                              Panel_digital_inputs_dat, Panel_digital_inputs_str);
     lay_out();  // the rows of the product line: the page grows to them, never from more
     fit_rows();
-    frames[image] = this;
+    // Lists A and B, the read groups of the product lines: the control type, the analog
+    // use and shared words, the function words of the line's inputs, the level and
+    // measure words, the measured positions (two registers each, the low word first), the
+    // ADC values and the input word.
+    auto par = [this](std::size_t off) { add_rt_poll(KX2page_image(0).raw + off, KX2page_landing(off)); };
+    auto rt32 = [this](void* v, void* landing) {
+        add_rt_poll(v, landing);
+        add_rt_poll(static_cast<std::uint8_t*>(v) + 2, static_cast<std::uint8_t*>(landing) + 2);
+    };
+    for (unsigned inputs : {8u, KX2MDB_INPUTS}) {
+        for (std::size_t off : {OFF_CTRL, OFF_AN, OFF_SHARED})
+            par(off);
+        for (unsigned n = 0; n < inputs; ++n)
+            par(KX2mdb_input_func_offset(n));
+        par(OFF_LEVEL);
+        par(OFF_MIS);
+        rt32(&KX2rt.initial_position, &KX2rt.initial_position_l);
+        rt32(&KX2rt.final_position, &KX2rt.final_position_l);
+        rt32(&KX2rt.delta_position, &KX2rt.delta_position_l);
+        add_rt_poll(&KX2rt.adc1, &KX2rt.adc1_l);
+        add_rt_poll(&KX2rt.adc2, &KX2rt.adc2_l);
+        if (inputs == KX2MDB_INPUTS)
+            add_rt_poll(&KX2rt.adc3, &KX2rt.adc3_l);
+        add_rt_poll(&KX2rt.mdb_030b, &KX2rt.mdb_030b_l);
+    }
+    frames[image()] = this;
     // The Control Set page refreshes the captions after a change of the control type.
     KX2mdb_input_refresh_captions_fn = KX2mdb_input_refresh_captions;
 }
 
 TKX2Frame_mdb_input::~TKX2Frame_mdb_input()
 {
-    if (frames[image] == this)
-        frames[image] = nullptr;
+    if (frames[image()] == this)
+        frames[image()] = nullptr;
+}
+
+int TKX2Frame_mdb_input::poll_group() const { return line() == 2 ? 1 : 0; }
+
+bool TKX2Frame_mdb_input::rt_polled(std::size_t k) const { return poll_group() == 0 ? k < LIST_A : k >= LIST_A; }
+
+bool TKX2Frame_mdb_input::take_shared(std::size_t offset)
+{
+    if (!KX2page_take_field(offset))
+        return false;
+    for (const Kx2fb_combo& c : combo_)
+        if (c.offset == offset)
+            c.select();
+    return true;
 }
 
 // The page as high as the rows of the product line need (it shrinks again when rows go).
 void TKX2Frame_mdb_input::fit_rows()
 {
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    Panel_frm->layout()->invalidate();
-    Panel_frm->layout()->activate();
-    const int h = std::max(Panel_frm->layout()->sizeHint().height(), Panel_frm->layout()->minimumSize().height());
-    Panel_frm->resize(Panel_frm->width(), h);
+    QWidget* frame = panel();
+    frame->layout()->invalidate();
+    frame->layout()->activate();
+    const int h = std::max(frame->layout()->sizeHint().height(), frame->layout()->minimumSize().height());
+    frame->resize(frame->width(), h);
     setFixedSize(width(), h + 3);
 }
 
@@ -404,7 +398,7 @@ void TKX2Frame_mdb_input::lay_out()
 
 void TKX2Frame_mdb_input::select_function(unsigned n)
 {
-    const std::uint16_t code = func(KX2page_image(image), n);
+    const std::uint16_t code = func(KX2page_image(image()), n);
     const QSignalBlocker block(ComboBox_input[n]);
     ComboBox_input[n]->setCurrentIndex(code < KX2mdb_input_tab.count ? int(code) : -1);
 }
@@ -412,21 +406,21 @@ void TKX2Frame_mdb_input::select_function(unsigned n)
 void TKX2Frame_mdb_input::show_words()
 {
     for (QLabel* l : Panel_flgx_set_input_an)
-        l->setText(hex_word(image, OFF_AN));
-    Panel_var_flg_set_brn_out2_analog2->setText(hex_word(image, OFF_SHARED));
-    Panel_inx_pos_mis_enable->setText(hex_word(image, OFF_MIS));
-    Panel_inx_pos_mis_mode_dat->setText(hex_word(image, OFF_MIS));
+        l->setText(hex_word(image(), OFF_AN));
+    Panel_var_flg_set_brn_out2_analog2->setText(hex_word(image(), OFF_SHARED));
+    Panel_inx_pos_mis_enable->setText(hex_word(image(), OFF_MIS));
+    Panel_inx_pos_mis_mode_dat->setText(hex_word(image(), OFF_MIS));
 }
 
 void TKX2Frame_mdb_input::show_ctrl()
 {
-    Panel_ctrl_dat->setText(KX2mdb_input_ctrl_text(image));
-    Panel_tipo_pos_mode->setText(KX2mdb_input_sub_text(image));
+    Panel_ctrl_dat->setText(KX2mdb_input_ctrl_text(image()));
+    Panel_tipo_pos_mode->setText(KX2mdb_input_sub_text(image()));
 }
 
 void TKX2Frame_mdb_input::refresh_captions()
 {
-    const _Kx2_Par& p = KX2page_image(image);
+    const _Kx2_Par& p = KX2page_image(image());
     for (unsigned n = 0; n < handled(); ++n) {
         std::uint32_t colour = 0;
         const std::string text = KX2get_input_func_text2(p, n, colour);
@@ -447,9 +441,10 @@ void TKX2Frame_mdb_input::show_live(bool all)
     }
 }
 
-void TKX2Frame_mdb_input::show_values()
+void TKX2Frame_mdb_input::on_show()
 {
-    Filling guard(this);
+    list_group = poll_group();
+    list_active = bus_active();
     lay_out();
     for (Kx2fb_combo* c : set_input_an)
         c->select();
@@ -461,17 +456,13 @@ void TKX2Frame_mdb_input::show_values()
     {
         const QSignalBlocker block(CheckBox_inx_pos_mis_enable);
         utx_set_on_off(CheckBox_inx_pos_mis_enable, Panel_inx_pos_mis_enable_on_off,
-                       (KX2fb_word(image, OFF_MIS) >> BIT_MIS_ON) & 1);
+                       (word(image(), OFF_MIS) >> BIT_MIS_ON) & 1);
     }
     mis_mode->select();
     show_words();
     show_ctrl();
     refresh_captions();
-    if (image == 0) {
-        if (KX2mdb_own_bus(0)) {
-            KX2page_resolve(list_a, 22);
-            KX2page_resolve(list_b, 26);
-        }
+    if (image() == 0) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         show_live(true);
     } else {
@@ -479,20 +470,17 @@ void TKX2Frame_mdb_input::show_values()
                           Panel_adc_dat[1], Panel_adc_dat[2], Panel_digital_inputs_dat})
             l->setText(QString::fromLatin1(KX2FB_DASH5));
     }
-    start_timer(KX2PAGE_TIMER_MS);
     fit_rows();
 }
 
-void TKX2Frame_mdb_input::set_texts()
+void TKX2Frame_mdb_input::on_texts()
 {
-    Filling guard(this);
-    group->setTitle(msg3(txt_title));
     GroupBox_input_digitali->setTitle(msg3(txt_digital));
     GroupBox_dati_misura_pos->setTitle(msg3(txt_measure));
     Panel_ctrl_str->setCaption(msg3(txt_control));
     lay_out();
-    for (auto& c : combos)
-        c->fill();
+    for (const Kx2fb_combo& c : combo_)
+        c.fill();
     for (unsigned n = 0; n < KX2MDB_INPUTS; ++n) {
         const QSignalBlocker block(ComboBox_input[n]);
         ComboBox_input[n]->clear();
@@ -502,31 +490,31 @@ void TKX2Frame_mdb_input::set_texts()
     }
     show_ctrl();
     refresh_captions();
-    const bool bus = KX2mdb_own_bus(image);
-    std::uint8_t* raw = KX2page_image(image).raw;
+    const bool bus = bus_active();
+    std::uint8_t* raw = KX2page_image(image()).raw;
     if (bus) {
         for (int k = 0; k < 3; ++k)
-            set_input_an[k]->label_text(image, txt_set_an[k]);
-        out2->label_text(image, txt_out2);
-        mis_mode->label_text(image, txt_measure_mode);
+            set_input_an[k]->label_text(image(), txt_set_an[k]);
+        out2->label_text(image(), txt_out2);
+        mis_mode->label_text(image(), txt_measure_mode);
         utxgraph_set_par_index_text(raw + OFF_MIS, Panel_inx_pos_mis_enable_row, msg3(txt_measure).toUtf8().constData(),
-                                    nullptr, image);
-        utxgraph_set_par_label(&KX2rt.initial_position, Panel_pos_cmp_mis1_str, image);
-        utxgraph_set_par_label(&KX2rt.final_position, Panel_pos_cmp_mis2_str, image);
-        utxgraph_set_par_label(&KX2rt.delta_position, Panel_pos_delta_mis_str, image);
-        utxgraph_set_par_label(&KX2rt.adc1, Panel_adc_str[0], image);
-        utxgraph_set_par_label(&KX2rt.adc2, Panel_adc_str[1], image);
-        utxgraph_set_par_label(&KX2rt.adc3, Panel_adc_str[2], image);
-        utxgraph_set_par_label(&KX2rt.mdb_030b, Panel_digital_inputs_str, image);
+                                    nullptr, image());
+        utxgraph_set_par_label(&KX2rt.initial_position, Panel_pos_cmp_mis1_str, image());
+        utxgraph_set_par_label(&KX2rt.final_position, Panel_pos_cmp_mis2_str, image());
+        utxgraph_set_par_label(&KX2rt.delta_position, Panel_pos_delta_mis_str, image());
+        utxgraph_set_par_label(&KX2rt.adc1, Panel_adc_str[0], image());
+        utxgraph_set_par_label(&KX2rt.adc2, Panel_adc_str[1], image());
+        utxgraph_set_par_label(&KX2rt.adc3, Panel_adc_str[2], image());
+        utxgraph_set_par_label(&KX2rt.mdb_030b, Panel_digital_inputs_str, image());
         // Hints: "ModBus address: [042Bh] " for a function list, the level word's with its bit.
         const QString address = msg3(txt_address) + ": ";
         char buf[64] = {};
-        const QString level = QString::fromUtf8(busx_get_bus_ob_str_buf(raw + OFF_LEVEL, image, "", buf, sizeof buf));
+        const QString level = QString::fromUtf8(busx_get_bus_ob_str_buf(raw + OFF_LEVEL, image(), "", buf, sizeof buf));
         for (unsigned n = 0; n < KX2MDB_INPUTS; ++n) {
             char fbuf[64] = {};
             Panel_input_set[n]->setToolTip(address +
                                            QString::fromUtf8(busx_get_bus_ob_str_buf(raw + KX2mdb_input_func_offset(n),
-                                                                                     image, "", fbuf, sizeof fbuf)));
+                                                                                     image(), "", fbuf, sizeof fbuf)));
             polarity[n]->panel->setToolTip(address + level + QStringLiteral(" (Bit %1)").arg(n));
         }
     } else {
@@ -538,14 +526,14 @@ void TKX2Frame_mdb_input::set_texts()
     }
 }
 
-void TKX2Frame_mdb_input::set_edit_state(std::uint8_t)
+void TKX2Frame_mdb_input::on_edit_state(std::uint8_t)
 {
-    if (image != 0 || !KX2mdb_own_bus(0))
+    if (!bus_active())
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     std::uint8_t* raw = KX2page_image(0).raw;
-    for (auto& c : combos)
-        c->set_state(e);
+    for (const Kx2fb_combo& c : combo_)
+        c.set_state(e);
     for (unsigned n = 0; n < KX2MDB_INPUTS; ++n)
         utxgraph_set_par_state_label(raw + KX2mdb_input_func_offset(n), ComboBox_input[n], Panel_input_set[n], e);
     utxgraph_set_par_state(raw + OFF_MIS, CheckBox_inx_pos_mis_enable, e);
@@ -571,15 +559,15 @@ void TKX2Frame_mdb_input::ComboBox_inputChange(unsigned n)
     const int v = ComboBox_input[n]->currentIndex();
     if (v < 0)
         return;
-    _Kx2_Par& p = KX2page_image(image);
+    _Kx2_Par& p = KX2page_image(image());
     if (func(p, n) == unsigned(v))
         return;
     for (unsigned i : KX2mdb_input_assign(p, line(), n, std::uint16_t(v))) {
         select_function(i);
-        if (image == 0)
+        if (image() == 0)
             KX2com_write_par_cfg(p.raw + KX2mdb_input_func_offset(i));
     }
-    if (image == 0) {
+    if (image() == 0) {
         KX2com_write_par_cfg(p.raw + KX2mdb_input_func_offset(n));
         KX2page_refresh_io_panels();
     }
@@ -599,7 +587,7 @@ void TKX2Frame_mdb_input::ComboBox_set_input_anChange(unsigned k)
         return;
     show_words();
     refresh_captions();
-    if (image == 0)
+    if (image() == 0)
         KX2page_refresh_io_panels();
 }
 
@@ -609,7 +597,7 @@ void TKX2Frame_mdb_input::ComboBox_set_brn_out2_analog2Change()
         return;
     show_words();
     refresh_captions();
-    if (image == 0)
+    if (image() == 0)
         KX2page_refresh_io_panels();
 }
 
@@ -618,9 +606,9 @@ void TKX2Frame_mdb_input::CheckBox_inx_pos_mis_enableClick()
     if (filling() || !CheckBox_inx_pos_mis_enable->isEnabled())
         return;
     const bool on = utx_check_on_off(CheckBox_inx_pos_mis_enable, Panel_inx_pos_mis_enable_on_off) != 0;
-    KX2page_set_bit(image, OFF_MIS, BIT_MIS_ON, on);
+    KX2page_set_bit(image(), OFF_MIS, BIT_MIS_ON, on);
     show_words();
-    if (image == 0)
+    if (image() == 0)
         KX2com_write_par_cfg(KX2page_image(0).raw + OFF_MIS);
 }
 
@@ -631,10 +619,14 @@ void TKX2Frame_mdb_input::ComboBox_inx_pos_mis_modeChange()
     show_words();
 }
 
-void TKX2Frame_mdb_input::tick()
+void TKX2Frame_mdb_input::on_tick()
 {
-    if (image != 0 || !KX2mdb_own_bus(0))
+    // Not on the drive's fieldbus now: nothing is taken or asked for.
+    if (!bus_active()) {
+        list_active = false;
+        skip_poll();
         return;
+    }
     if (kx2::L().image_flags.load() & IMG_READY) {
         Filling guard(this);
         bool io_changed = false;
@@ -664,7 +656,7 @@ void TKX2Frame_mdb_input::tick()
                     const std::size_t off = KX2mdb_input_func_offset(n);
                     if (utxgraph_update_value_text(raw + off, KX2page_landing(off), nullptr, 2))
                         io_changed = true;
-                    // The main window may have taken the drive's word into the image first.
+                    // The main window may have taken the drive's word into the image() first.
                     const std::uint16_t code = func(KX2page_image(0), n);
                     if (ComboBox_input[n]->currentIndex() != (code < KX2mdb_input_tab.count ? int(code) : -1)) {
                         select_function(n);
@@ -678,7 +670,7 @@ void TKX2Frame_mdb_input::tick()
                 if (take_shared(OFF_MIS)) {
                     const QSignalBlocker block(CheckBox_inx_pos_mis_enable);
                     utx_set_on_off(CheckBox_inx_pos_mis_enable, Panel_inx_pos_mis_enable_on_off,
-                                   (KX2fb_word(0, OFF_MIS) >> BIT_MIS_ON) & 1);
+                                   (word(0, OFF_MIS) >> BIT_MIS_ON) & 1);
                     words = true;
                 }
                 if (words)
@@ -692,10 +684,12 @@ void TKX2Frame_mdb_input::tick()
             KX2page_refresh_io_panels();
         }
     }
-    if (line() == 2)
-        KX2fb_poll(list_b, 26, last_request, KX2FB_SPACING);
-    else
-        KX2fb_poll(list_a, 22, last_request, KX2FB_SPACING);
+    // The list of the product line now, named in the dictionary of the fieldbus now.
+    if (poll_group() != list_group || !list_active) {
+        list_group = poll_group();
+        list_active = true;
+        reselect_poll();
+    }
 }
 
 void KX2mdb_input_refresh_captions(int image)

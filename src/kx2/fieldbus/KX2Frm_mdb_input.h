@@ -6,7 +6,10 @@
 #include <QCheckBox>
 #include <vector>
 
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "controls/Descpage.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
+#include "model/Kx2busx.h"
+#include "platform/Ucontrols.h"
 
 constexpr unsigned KX2MDB_INPUTS = 11;
 
@@ -30,7 +33,7 @@ std::uint32_t KX2mdb_input_item_colour(int image, unsigned code, bool list_enabl
 QString KX2mdb_input_ctrl_text(int image);
 QString KX2mdb_input_sub_text(int image);
 
-class TKX2Frame_mdb_input : public TKX2Frame_fbus {
+class TKX2Frame_mdb_input : public Descpage {
 public:
     explicit TKX2Frame_mdb_input(int image);
     ~TKX2Frame_mdb_input() override;
@@ -70,12 +73,24 @@ public:
 
     // Function captions of the inputs the line shows.
     void refresh_captions();
-    void show_values() override;
-    void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
-    void tick() override;
+
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_edit_state(std::uint8_t edit_state) override;
+    void on_tick() override;
+    // Lines 0 and 1 read list A (group 0), line 2 list B (group 1).
+    int poll_group() const override;
+    bool rt_polled(std::size_t k) const override;
 
 private:
+    // The bit-bound combos: the three analog inputs, output 2, the eleven levels and the
+    // measure mode.
+    Kx2fb_combo combo_[KX2MDB_INPUTS + 5];
+    int list_group = 0;        // the read group of the object list in use
+    bool list_active = false;  // the list was made while the page's fieldbus was the drive's
+    // A polled word taken whole when it differs, every combo of it following.
+    bool take_shared(std::size_t offset);
     void fit_rows();
     void lay_out();
     void select_function(unsigned n);
