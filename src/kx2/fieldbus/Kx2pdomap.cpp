@@ -237,6 +237,8 @@ TKX2Frame_pdo_map::TKX2Frame_pdo_map(int img, bool tx) : Descpage(tx ? tpdo_desc
 
 TKX2Frame_pdo_map::~TKX2Frame_pdo_map()
 {
+    // The tab control may report its last tab going while the page's children are deleted.
+    disconnect(PageControl, nullptr, this, nullptr);
     // The edits delete their memos and up-downs while their panels still exist.
     edits_.clear();
 }
