@@ -75,13 +75,7 @@ void open_dialog(QWidget* owner)
 }
 
 // The DS402 page opens its dialog at once; the dialog checks the factors itself.
-const Fct_page_def page_def = {.desc = &KX2can_factor_desc,
-                               .factor_group = "GroupBox_DS402_Factor",
-                               .motor_type_offset = 218,
-                               .pole_pitch_offset = 200,
-                               .calc_first = false,
-                               .results = &KX2fct_results,
-                               .open_dialog = &open_dialog};
+const Fct_page_def page_def = KX2fct_page_def(&KX2can_factor_desc, "GroupBox_DS402_Factor", false, &open_dialog);
 
 constexpr Pagedesc make_desc()
 {

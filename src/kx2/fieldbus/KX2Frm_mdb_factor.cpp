@@ -62,13 +62,7 @@ void open_dialog(QWidget* owner)
     dialog.exec();
 }
 
-const Fct_page_def page_def = {.desc = &KX2mdb_factor_desc,
-                               .factor_group = "GroupBox_mdb_factor",
-                               .motor_type_offset = 218,
-                               .pole_pitch_offset = 200,
-                               .calc_first = true,
-                               .results = &KX2fct_results,
-                               .open_dialog = &open_dialog};
+const Fct_page_def page_def = KX2fct_page_def(&KX2mdb_factor_desc, "GroupBox_mdb_factor", true, &open_dialog);
 
 // The reversal rows are frameless, their boxes in the value colour of the access rule.
 class Mdb_factor_page : public KX2fct_page {
