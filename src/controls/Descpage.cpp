@@ -506,14 +506,18 @@ bool page_refresh_allowed(Vpage::Family family)
 
 void Descpage::show_same_field(int row)
 {
-    // Check boxes of other bits of the same word show its new value (and hex) too.
+    // Check boxes of other bits of the same word, and its hexadecimal rows, show its new
+    // value too.
     const Pagerow& r = desc_.rows[row];
-    if (r.kind != Rowkind::Check)
+    if (r.kind != Rowkind::Check && r.kind != Rowkind::Hex)
         return;
     Filling guard(this);
-    for (int i = 0; i < desc_.row_count; ++i)
-        if (i != row && desc_.rows[i].kind == Rowkind::Check && desc_.rows[i].offset == r.offset && shown(i))
+    for (int i = 0; i < desc_.row_count; ++i) {
+        const Rowkind k = desc_.rows[i].kind;
+        if (i != row && (k == Rowkind::Check || k == Rowkind::Hex) && desc_.rows[i].offset == r.offset &&
+            desc_.rows[i].rt == r.rt && shown(i))
             control(i)->show_value();
+    }
 }
 
 void* Descpage::landing_of(int row) const

@@ -249,7 +249,7 @@ TEST_F(Kx2Pdo, PollsTheVisibleTabsPdo)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tab);
         auto* f = make<TKX2Frame_pdo_map>(c.node, 0);
-        ASSERT_TRUE(f->Timer_com->isActive());
+        ASSERT_TRUE(fb_timer_active(f));
         const Entries first = next_poll(f);
         ASSERT_FALSE(first.empty());
         EXPECT_EQ(first.front().first, f->transmit ? 0x1800 : 0x1400) << "first tab at start";
@@ -261,7 +261,7 @@ TEST_F(Kx2Pdo, PollsTheVisibleTabsPdo)
     while (f->PageControl->count())
         f->PageControl->removeTab(0);
     EXPECT_TRUE(next_poll(f).empty());
-    EXPECT_EQ(f->last_request, std::uint32_t(link.now())) << "the spacing starts again";
+    EXPECT_EQ(f->last_request(), std::uint32_t(link.now())) << "the spacing starts again";
 }
 
 // Polled values of the drive reach the panels and the grid; the image of the file does
@@ -281,7 +281,7 @@ TEST_F(Kx2Pdo, RefreshTakesPolledValues)
     EXPECT_EQ(KX2pdo_map_cell_text(f->map_block(1), 2, 2), "Target Position");
 
     auto* file = make<TKX2Frame_CanDS301_RPDO_Map>(&KX2node_ds301_rpdo, 1);
-    EXPECT_FALSE(file->Timer_com->isActive());
+    EXPECT_FALSE(fb_timer_active(file));
     EXPECT_EQ(file->pdo[1].cob_id_dat->text(), "00000000h");
 }
 

@@ -5,18 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTimer>
 #include <cstring>
 
 #include "core/Globvar.h"
 #include "core/Vpage.h"
 #include "factor/Factor_tool.h"
+#include "factor/Fct_page.h"
 #include "kx2/fieldbus/KX2Form_Can_Factor_Toolx.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Factor.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
 #include "platform/Uix.h"
@@ -60,11 +64,11 @@ protected:
         for (int image : {0, 1})
             page_destroy(&KX2node_ds402_factor, image);
     }
-    TKX2Frame_CanDS402_Factor* make(int image)
+    Fct_page* make(int image)
     {
         page_create(&KX2node_ds402_factor, image, &area);
         link.take();
-        return dynamic_cast<TKX2Frame_CanDS402_Factor*>(page_of(&KX2node_ds402_factor, image));
+        return dynamic_cast<Fct_page*>(page_of(&KX2node_ds402_factor, image));
     }
     Kx2FakeLink link;
     QWidget area;
@@ -147,7 +151,7 @@ TEST_F(Kx2Factor, DriveFileChangesOnlyItsImage)
     EXPECT_EQ(image32(1, OFF_FACTORS + 4), 45u);
     EXPECT_EQ(image32(1, OFF_FACTORS + 8), 16384u);
     EXPECT_EQ(image32(0, OFF_FACTORS), 0u);
-    EXPECT_EQ(page->factors[1]->memo()->text(), "45");
+    EXPECT_EQ(memo_of(page, "FlowPanel_position_factor_feed")->text(), "45");
     EXPECT_TRUE(link.take().empty());
 }
 
@@ -195,24 +199,48 @@ TEST_F(Kx2Factor, PolarityChangesOnlyItsBit)
     Qx.kx2.par[0].raw[OFF_POLARITY] = 0x41;
     Qx.kx2.par[1].raw[OFF_POLARITY] = 0x01;
     auto* p0 = make(0);
-    EXPECT_EQ(p0->Panel_polarity_dat->text(), "41h");
-    p0->CheckBox_polarity_pos->click();
+    EXPECT_EQ(named<QLabel>(p0, "Panel_polarity_dat")->text(), "41h");
+    named<QCheckBox>(p0, "CheckBox_polarity_pos")->click();
     EXPECT_EQ(Qx.kx2.par[0].raw[OFF_POLARITY], 0xC1);
-    EXPECT_EQ(p0->Panel_polarity_dat->text(), "C1h");
+    EXPECT_EQ(named<QLabel>(p0, "Panel_polarity_dat")->text(), "C1h");
     auto sent = link.take(4);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].index, 0x607E);
     EXPECT_EQ(sent[0].value, 0xC1u);
-    p0->CheckBox_polarity_vel->click();
+    named<QCheckBox>(p0, "CheckBox_polarity_vel")->click();
     EXPECT_EQ(Qx.kx2.par[0].raw[OFF_POLARITY], 0x81);
 
     auto* p1 = make(1);
-    p1->CheckBox_polarity_vel->click();
+    named<QCheckBox>(p1, "CheckBox_polarity_vel")->click();
     EXPECT_EQ(Qx.kx2.par[1].raw[OFF_POLARITY], 0x41);
     EXPECT_EQ(Qx.kx2.par[0].raw[OFF_POLARITY], 0x81);
     link.take(4);
-    p1->CheckBox_polarity_pos->click();
+    named<QCheckBox>(p1, "CheckBox_polarity_pos")->click();
     EXPECT_TRUE(link.take(4).empty());
+}
+
+// The page polls the six factors, then the polarity byte (607Eh); a polled byte that
+// differs is taken whole, and both options and the byte's panel show it.
+TEST_F(Kx2Factor, PollListAndPolarityRefresh)
+{
+    link.set_edit_state(0x01);
+    Qx.kx2.par[0].raw[OFF_POLARITY] = 0x00;
+    auto* p = make(0);
+    link.tick(100);
+    fb_tick(p);
+    const auto reads = link.take(30);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].entries,
+              (std::vector<std::pair<std::uint16_t, std::uint8_t>>{
+                  {0x6093, 1}, {0x6093, 2}, {0x6094, 1}, {0x6094, 2}, {0x6097, 1}, {0x6097, 2}, {0x607E, 0}}));
+    link.answer_list();
+    Qx.kx2.par[4].raw[OFF_POLARITY] = 0xC3;
+    link.tick(10);
+    fb_tick(p);
+    EXPECT_EQ(Qx.kx2.par[0].raw[OFF_POLARITY], 0xC3);
+    EXPECT_TRUE(named<QCheckBox>(p, "CheckBox_polarity_pos")->isChecked());
+    EXPECT_TRUE(named<QCheckBox>(p, "CheckBox_polarity_vel")->isChecked());
+    EXPECT_EQ(named<QLabel>(p, "Panel_polarity_dat")->text(), "C3h");
 }
 
 // Kind combos, sheets and unit texts follow the motor type and the application.

@@ -16,6 +16,7 @@
 #include "core/Vpage.h"
 #include "kx2/fieldbus/KX2Frm_PrfNet_Pos.h"
 #include "kx2/main/Kx2treelist.h"
+#include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Comx.h"
 #include "model/Kx2rt.h"
@@ -260,11 +261,11 @@ TEST_F(PrfNetPos, MdiFrameSizeHoldsItsRows)
         for (int pass = 0; pass < 2; ++pass) {
             SCOPED_TRACE(testing::Message() << "image " << image << " pass " << pass);
             EXPECT_EQ(f->size(), QSize(440, 490));
-            const QRect inside = f->Panel_frm->rect();
+            const QRect inside = f->panel()->rect();
             for (QWidget* row : f->Panel_TabSheet_one->findChildren<Upanel*>()) {
                 if (!row->isVisibleTo(f))
                     continue;
-                const QRect r(row->mapTo(f->Panel_frm, QPoint(0, 0)), row->size());
+                const QRect r(row->mapTo(f->panel(), QPoint(0, 0)), row->size());
                 EXPECT_TRUE(inside.contains(r)) << row->objectName().toStdString();
                 EXPECT_GE(r.height(), row->minimumSizeHint().height()) << row->objectName().toStdString();
             }
@@ -363,7 +364,7 @@ TEST_F(PrfNetPos, TextsInThreeLanguages)
         SetDat.language = std::uint8_t(lang);
         f->set_texts();
         f->show_values();
-        EXPECT_EQ(f->group->title(), QString::fromUtf8(want[lang].prog_title));
+        EXPECT_EQ(f->title_group()->title(), QString::fromUtf8(want[lang].prog_title));
         EXPECT_EQ(f->GroupBox_table->title(), QString::fromUtf8(table[lang]));
         EXPECT_EQ(f->GroupBox_tabella_quote->title(), "Pos-Prog");
         EXPECT_EQ(f->SpeedButton_prf_pos_ass_relativ->text(), QString::fromUtf8(want[lang].button));
@@ -392,7 +393,7 @@ TEST_F(PrfNetPos, FileImageAndDisconnectedDrive)
     EXPECT_EQ(file->Panel_pos_num_dat->text(), "---");
     EXPECT_EQ(file->SpeedButton_prf_pos_ass_relativ->text(), "Ass/Rel");
     EXPECT_FALSE(file->SpeedButton_prf_pos_ass_relativ->isEnabled());
-    EXPECT_FALSE(file->Timer_com->isActive());
+    EXPECT_FALSE(fb_timer_active(file));
     file->table->set_current(3, 1);
     ASSERT_EQ(file->table->shown_editor(), file->table->FlowPanel_rifpw_grid);
     type_enter(file->table->edit_i32->memo, "-250");

@@ -1,19 +1,44 @@
-// The KX2 factor pages' frame.
+// The KX2 factor pages' arrangement.
 #include "kx2/fieldbus/Fct_page.h"
 
+#include <QBoxLayout>
+#include <QFrame>
+#include <QGroupBox>
+
 namespace {
-constexpr std::size_t OFF_MOTOR_TYPE = 218, OFF_POLE_PITCH = 200;
+// The title group's stretch moved below the rows added after it.
+void stretch_last(QWidget* box)
+{
+    auto* rows = static_cast<QBoxLayout*>(box->layout());
+    for (int i = 0; i < rows->count(); ++i)
+        if (rows->itemAt(i)->spacerItem()) {
+            delete rows->takeAt(i);
+            rows->addStretch(1);
+            return;
+        }
+}
 }  // namespace
 
-std::uint16_t TKX2Frame_fct_page::fct_motor_type() const { return KX2fb_word(image, OFF_MOTOR_TYPE); }
-
-const std::uint8_t* TKX2Frame_fct_page::fct_pole_pitch_field() const
+KX2fct_page::KX2fct_page(const Fct_page_def& def, int image) : Fct_page(def, image)
 {
-    return KX2page_image(image).raw + OFF_POLE_PITCH;
+    auto* box = static_cast<QBoxLayout*>(factor_box->layout());
+    QWidget* head[2] = {BitBtn_calcola_fattori->parentWidget(), Panel_Impulsi_giro_Normalizzati};
+    for (int k = 1; k >= 0; --k) {
+        box->removeWidget(head[k]);
+        box->insertWidget(0, head[k]);
+        head[k]->lower();  // first among the box's children too
+    }
+    // The factor sections came after the rows: the title group and each box they added
+    // close with a stretch.
+    stretch_last(title_group());
+    for (QGroupBox* b : title_group()->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
+        if (b != factor_box)
+            static_cast<QBoxLayout*>(b->layout())->addStretch(1);
 }
 
-TKX2Frame_fct_page::TKX2Frame_fct_page(int img, const char* page_name, const char* factor_box_name)
-    : TKX2Frame_fbus(img, 660, 1500, page_name)
+void KX2fct_page::plain_check(int row)
 {
-    fct_build(this, group, add_box(group, factor_box_name), image);
+    auto* check = static_cast<Parcheck*>(control(row));
+    static_cast<QFrame*>(check->host())->setFrameStyle(QFrame::NoFrame);
+    check->caption_on_off = false;
 }

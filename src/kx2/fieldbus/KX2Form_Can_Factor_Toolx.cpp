@@ -3,7 +3,7 @@
 
 #include "controls/Utxgraph.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Factor.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/pages/Kx2page.h"
 
 namespace {
 
@@ -42,6 +42,6 @@ void TKX2Form_can_factor_tool::set_captions(int i)
                                     msg3(*texts[q]).toUtf8().constData(), nullptr, i);
 }
 
-void TKX2Form_can_factor_tool::redraw_page(int image) { KX2can_factor_refresh(image); }
+void TKX2Form_can_factor_tool::redraw_page(int image) { KX2can_show_factor_page(image); }
 
 bool TKX2Form_can_factor_tool::redraw_page_after_send() const { return (Qx.kx2.app.edit_state & 0x08) != 0; }

@@ -3,8 +3,7 @@
 
 TKX2Frame_CanDS301_RPDO_Map::TKX2Frame_CanDS301_RPDO_Map(int img) : TKX2Frame_pdo_map(img, false)
 {
-    setObjectName(QStringLiteral("TKX2Frame_CanDS301_RPDO_Map"));
-    GroupBox_DS301_RPDO_Map = group;
+    GroupBox_DS301_RPDO_Map = title_group();
     PageControl_rpdo_map = PageControl;
 }
 

@@ -3,8 +3,7 @@
 
 TKX2Frame_CanDS301_TPDO_Map::TKX2Frame_CanDS301_TPDO_Map(int img) : TKX2Frame_pdo_map(img, true)
 {
-    setObjectName(QStringLiteral("TKX2Frame_CanDS301_TPDO_Map"));
-    GroupBox_DS301_TPDO_Map = group;
+    GroupBox_DS301_TPDO_Map = title_group();
     PageControl_tpdo_map = PageControl;
 }
 

@@ -1,13 +1,17 @@
 // Profinet positioning page: Pos-MDI set-point, Pos-Prog traversing-block table.
 #include "kx2/fieldbus/KX2Frm_PrfNet_Pos.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/fieldbus/KX2Frm_mdb_pos.h"
 #include "kx2/fieldbus/Kx2prfdrv.h"
 #include "link/Comx.h"
@@ -34,6 +38,8 @@ const std::vector<int> design_widths = {59, 105, 104, 104, 106, 80, 80, 157};
 enum Col { C_INDEX, C_POS, C_SPEED, C_ACC, C_DEC, C_TIME, C_ABS, C_SETTING };
 
 Msg3 txt_title = {"Posizionatore", "Position", "Positionneur"};
+constexpr Pagedesc pos_desc =
+    KX2fb_hand_page("TKX2Frame_PrfNet_Pos", "GroupBox_posizionatore", txt_title, 440, 490, -1, &KX2prfnet_bus);
 Msg3 txt_mdi = {"Pos-MDI", "Pos-MDI", "Pos-MDI"};
 Msg3 txt_prog = {"Pos-Prog", "Pos-Prog", "Pos-Prog"};
 Msg3 txt_table = {"Tabella", "Table", "Table"};
@@ -84,7 +90,7 @@ std::uint32_t u32(int image, std::size_t off)
 std::uint16_t block_mode(int image, int block) { return w16(image, KX2mdb_table_offset(block, REC_MODE)); }
 
 bool link_up() { return (kx2::A().edit_state & 1) != 0; }
-bool profinet(int image) { return KX2fb_prf_bus(image, KX2_BUS_PROFINET); }
+void write_par(void* field) { KX2com_write_par_cfg(field); }
 
 QStringList texts(Msg3* items, int n)
 {
@@ -117,8 +123,16 @@ QWidget* plain(QWidget* into, const char* name, bool across = false)
     w->setObjectName(QString::fromUtf8(name));
     QBoxLayout* l = across ? static_cast<QBoxLayout*>(new QHBoxLayout(w)) : new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
-    KX2fb_add_row(into, w);
+    KX2fb_add_widget_row(into, w);
     return w;
+}
+
+// A group box of the fieldbus look as a row of `into`; its rows share the box's height.
+QGroupBox* box(QWidget* into, const char* name)
+{
+    QGroupBox* b = kx2style_group(into, name, 15);
+    KX2fb_add_widget_row(into, b);
+    return b;
 }
 
 // A live value shown twice (in the MDI and in the table panel).
@@ -136,21 +150,36 @@ void KX2prfnet_pos_group_programs(int image)
     KX2prfnet_pos_last_program[i] = Kx2fb_table_programs(image, KX2prfnet_pos_programs[i]);
 }
 
-TKX2Frame_PrfNet_Pos::TKX2Frame_PrfNet_Pos(int img) : TKX2Frame_fbus(img, 440, 490, "GroupBox_posizionatore")
+Kx2fb_edit* TKX2Frame_PrfNet_Pos::add_edit(QWidget* box, const char* name, char type, std::size_t offset, double min,
+                                           double max, int width)
 {
-    setObjectName(QStringLiteral("TKX2Frame_PrfNet_Pos"));
+    edits_.push_back(KX2fb_add_edit(box, name, type, image(), offset, min, max, width));
+    return edits_.back().get();
+}
+
+Kx2fb_combo* TKX2Frame_PrfNet_Pos::add_combo(QWidget* box, const char* name, const char* combo, std::size_t offset,
+                                             int bit, const Msg3* items, int width)
+{
+    combos_.push_back(KX2fb_add_combo(box, name, combo, image(), offset, bit, items, 2, width));
+    return combos_.back().get();
+}
+
+TKX2Frame_PrfNet_Pos::TKX2Frame_PrfNet_Pos(int img) : Descpage(pos_desc, img)
+{
     Filling guard(this);
-    pos_mode = add_combo(group, "Panel_pos_mode", "ComboBox_pos_mode", OFF_SATZANW, 15, items_mode, 2, 140);
-    Panel_pos_mode_fb_dat = add_value(group, "Panel_pos_mode_fb", "Panel_pos_mode_fb_dat", &Panel_pos_mode_fb);
+    QGroupBox* group = title_group();
+    pos_mode = add_combo(group, "Panel_pos_mode", "ComboBox_pos_mode", OFF_SATZANW, 15, items_mode, 140);
+    Panel_pos_mode_fb_dat =
+        KX2fb_add_value_row(group, "Panel_pos_mode_fb", "Panel_pos_mode_fb_dat", &Panel_pos_mode_fb);
 
     // Pos-MDI.
     Panel_TabSheet_one = plain(group, "Panel_TabSheet_one");
-    GroupBox_singola_quota = add_box(Panel_TabSheet_one, "GroupBox_singola_quota");
-    pos_rif = add_fedit<std::int32_t>(GroupBox_singola_quota, "FlowPanel_pos_rif", OFF_POS, 0, MIN32, MAX32, 110);
-    pos_speed = add_fedit<std::uint32_t>(GroupBox_singola_quota, "FlowPanel_pos_speed", OFF_SPEED, 0, 1, MAX32, 110);
-    pos_accel = add_fedit<std::uint32_t>(GroupBox_singola_quota, "FlowPanel_pos_accel", OFF_ACC, 0, 1, 65535, 110);
-    pos_decel = add_fedit<std::uint32_t>(GroupBox_singola_quota, "FlowPanel_pos_decel", OFF_DEC, 0, 1, 65535, 110);
-    Panel_mdi_mod_str = add_host(GroupBox_singola_quota, "Panel_mdi_mod_str");
+    GroupBox_singola_quota = box(Panel_TabSheet_one, "GroupBox_singola_quota");
+    pos_rif = add_edit(GroupBox_singola_quota, "FlowPanel_pos_rif", 'l', OFF_POS, MIN32, MAX32, 110);
+    pos_speed = add_edit(GroupBox_singola_quota, "FlowPanel_pos_speed", 'L', OFF_SPEED, 1, MAX32, 110);
+    pos_accel = add_edit(GroupBox_singola_quota, "FlowPanel_pos_accel", 'L', OFF_ACC, 1, 65535, 110);
+    pos_decel = add_edit(GroupBox_singola_quota, "FlowPanel_pos_decel", 'L', OFF_DEC, 1, 65535, 110);
+    Panel_mdi_mod_str = KX2fb_add_host_row(GroupBox_singola_quota, "Panel_mdi_mod_str");
     SpeedButton_prf_pos_ass_relativ = new QPushButton(Panel_mdi_mod_str);
     SpeedButton_prf_pos_ass_relativ->setObjectName(QStringLiteral("SpeedButton_prf_pos_ass_relativ"));
     SpeedButton_prf_pos_ass_relativ->setCheckable(true);
@@ -158,22 +187,21 @@ TKX2Frame_PrfNet_Pos::TKX2Frame_PrfNet_Pos(int img) : TKX2Frame_fbus(img, 440, 4
     Panel_mdi_mod_str->addRight(SpeedButton_prf_pos_ass_relativ);
     Panel_mdi_mod_dat = KX2fb_add_word_panel(Panel_mdi_mod_str, "Panel_mdi_mod_dat");
     profile_one = add_combo(GroupBox_singola_quota, "Panel_pos_profile_type_one", "ComboBox_pos_profile_type_one",
-                            OFF_PROFILE, -1, items_profile, 2, 170);
-    GroupBox_rounding_one = add_box(GroupBox_singola_quota, "GroupBox_rounding");
+                            OFF_PROFILE, -1, items_profile, 170);
+    GroupBox_rounding_one = box(GroupBox_singola_quota, "GroupBox_rounding");
     rounding_one = add_combo(GroupBox_rounding_one, "Panel_rounding_mode_one", "ComboBox_pos_jerk_time_one",
-                             OFF_ROUNDING, int(ROUNDING_TIME_BIT), items_rounding, 2, 90);
+                             OFF_ROUNDING, int(ROUNDING_TIME_BIT), items_rounding, 90);
     Panel_flgx_pos_jerk_time_one = KX2fb_add_word_panel(rounding_one->panel, "Panel_flgx_pos_jerk_time_one");
-    pos_jerk_one =
-        add_fedit<std::uint32_t>(GroupBox_rounding_one, "FlowPanel_pos_jerk_one", OFF_JERK, 0, 1, 6000000, 110);
+    pos_jerk_one = add_edit(GroupBox_rounding_one, "FlowPanel_pos_jerk_one", 'L', OFF_JERK, 1, 6000000, 110);
     pos_time_smooth_one =
-        add_fedit<std::uint16_t>(GroupBox_rounding_one, "FlowPanel_pos_time_smooth_one", OFF_SMOOTH, 0, 1, 65535, 70);
-    Panel_pos_one_mis_dat =
-        add_value(GroupBox_singola_quota, "Panel_pos_one_mis_str", "Panel_pos_one_mis_dat", &Panel_pos_one_mis_str);
-    Panel_pos_one_error_dat = add_value(GroupBox_singola_quota, "Panel_pos_one_error_str", "Panel_pos_one_error_dat",
-                                        &Panel_pos_one_error_str);
+        add_edit(GroupBox_rounding_one, "FlowPanel_pos_time_smooth_one", 'S', OFF_SMOOTH, 1, 65535, 70);
+    Panel_pos_one_mis_dat = KX2fb_add_value_row(GroupBox_singola_quota, "Panel_pos_one_mis_str",
+                                                "Panel_pos_one_mis_dat", &Panel_pos_one_mis_str);
+    Panel_pos_one_error_dat = KX2fb_add_value_row(GroupBox_singola_quota, "Panel_pos_one_error_str",
+                                                  "Panel_pos_one_error_dat", &Panel_pos_one_error_str);
     Panel_velocity_actual_value_one_dat =
-        add_value(GroupBox_singola_quota, "Panel_velocity_actual_value_one_str", "Panel_velocity_actual_value_one_dat",
-                  &Panel_velocity_actual_value_one_str);
+        KX2fb_add_value_row(GroupBox_singola_quota, "Panel_velocity_actual_value_one_str",
+                            "Panel_velocity_actual_value_one_dat", &Panel_velocity_actual_value_one_str);
 
     // The set-point panel holds fourteen rows in a 490-pixel frame: its rows and the rows
     // above it sit closer than on the other pages.
@@ -189,7 +217,7 @@ TKX2Frame_PrfNet_Pos::TKX2Frame_PrfNet_Pos(int img) : TKX2Frame_fbus(img, 440, 4
 
     // Pos-Prog: settings and live values side by side above the table.
     Panel_TabSheet_tab = plain(group, "Panel_TabSheet_tab");
-    GroupBox_tabella_quote = add_box(Panel_TabSheet_tab, "GroupBox_tabella_quote");
+    GroupBox_tabella_quote = box(Panel_TabSheet_tab, "GroupBox_tabella_quote");
     QWidget* top = plain(GroupBox_tabella_quote, "Panel_select_cicli", true);
     QWidget* left = new QWidget(top);
     QWidget* right = new QWidget(top);
@@ -198,45 +226,45 @@ TKX2Frame_PrfNet_Pos::TKX2Frame_PrfNet_Pos(int img) : TKX2Frame_fbus(img, 440, 4
         rows->setContentsMargins(0, 0, 0, 0);
         top->layout()->addWidget(c);
     }
-    FlowPanel_pos_num_set = add_host(left, "FlowPanel_pos_num_set");
-    pos_num_set = std::make_unique<MemoUpDwx<std::uint16_t>>(FlowPanel_pos_num_set, &num_set, std::int16_t(image), 64,
+    FlowPanel_pos_num_set = KX2fb_add_host_row(left, "FlowPanel_pos_num_set");
+    pos_num_set = std::make_unique<MemoUpDwx<std::uint16_t>>(FlowPanel_pos_num_set, &num_set, std::int16_t(image()), 64,
                                                              0, 0, 60, 0, nullptr);
     for (MemoUpDwx<std::uint16_t>::Hook* h :
          {&pos_num_set->on_return_hook, &pos_num_set->on_exit_hook, &pos_num_set->on_step_hook})
         *h = [this] { block_number_committed(); };
-    Panel_pos_prog_num = add_value(left, "FlowPanel_pos_num", "Panel_pos_prog_num", &FlowPanel_pos_num);
-    Panel_pos_num_dat = add_value(left, "Panel_pos_num_str", "Panel_pos_num_dat", &Panel_pos_num_str);
+    Panel_pos_prog_num = KX2fb_add_value_row(left, "FlowPanel_pos_num", "Panel_pos_prog_num", &FlowPanel_pos_num);
+    Panel_pos_num_dat = KX2fb_add_value_row(left, "Panel_pos_num_str", "Panel_pos_num_dat", &Panel_pos_num_str);
     profile_tab = add_combo(left, "Panel_pos_profile_type_tab", "ComboBox_pos_profile_type_tab", OFF_PROFILE, -1,
-                            items_profile, 2, 170);
-    GroupBox_rounding_tab = add_box(right, "GroupBox_rounding_tab");
+                            items_profile, 170);
+    GroupBox_rounding_tab = box(right, "GroupBox_rounding_tab");
     rounding_tab = add_combo(GroupBox_rounding_tab, "Panel_rounding_mode_tab", "ComboBox_pos_jerk_time_tab",
-                             OFF_ROUNDING, int(ROUNDING_TIME_BIT), items_rounding, 2, 90);
+                             OFF_ROUNDING, int(ROUNDING_TIME_BIT), items_rounding, 90);
     Panel_flgx_pos_jerk_time_tab = KX2fb_add_word_panel(rounding_tab->panel, "Panel_flgx_pos_jerk_time_tab");
-    pos_jerk_tab =
-        add_fedit<std::uint32_t>(GroupBox_rounding_tab, "FlowPanel_pos_jerk_tab", OFF_JERK, 0, 1, 6000000, 110);
+    pos_jerk_tab = add_edit(GroupBox_rounding_tab, "FlowPanel_pos_jerk_tab", 'L', OFF_JERK, 1, 6000000, 110);
     pos_time_smooth_tab =
-        add_fedit<std::uint16_t>(GroupBox_rounding_tab, "FlowPanel_pos_time_smooth_tab", OFF_SMOOTH, 0, 1, 65535, 70);
-    Panel_pos_tab_mis_dat = add_value(right, "Panel_pos_tab_mis_str", "Panel_pos_tab_mis_dat", &Panel_pos_tab_mis_str);
+        add_edit(GroupBox_rounding_tab, "FlowPanel_pos_time_smooth_tab", 'S', OFF_SMOOTH, 1, 65535, 70);
+    Panel_pos_tab_mis_dat =
+        KX2fb_add_value_row(right, "Panel_pos_tab_mis_str", "Panel_pos_tab_mis_dat", &Panel_pos_tab_mis_str);
     Panel_pos_tab_error_dat =
-        add_value(right, "Panel_pos_tab_error_str", "Panel_pos_tab_error_dat", &Panel_pos_tab_error_str);
+        KX2fb_add_value_row(right, "Panel_pos_tab_error_str", "Panel_pos_tab_error_dat", &Panel_pos_tab_error_str);
     Panel_velocity_actual_value_tab_dat =
-        add_value(right, "Panel_velocity_actual_value_tab_str", "Panel_velocity_actual_value_tab_dat",
-                  &Panel_velocity_actual_value_tab_str);
+        KX2fb_add_value_row(right, "Panel_velocity_actual_value_tab_str", "Panel_velocity_actual_value_tab_dat",
+                            &Panel_velocity_actual_value_tab_str);
     for (QWidget* c : {left, right})
         static_cast<QVBoxLayout*>(c->layout())->addStretch(1);
     for (QGroupBox* b : {GroupBox_rounding_one, GroupBox_rounding_tab})
         b->setTitle(QStringLiteral("Arrotondamento"));  // the form's caption, in every language
 
-    GroupBox_table = add_box(GroupBox_tabella_quote, "GroupBox_table");
-    table = std::make_unique<Kx2fb_table>(GroupBox_table, "StringGrid_pos_dati", image, ROW_HEIGHT, &write_field);
+    GroupBox_table = box(GroupBox_tabella_quote, "GroupBox_table");
+    table = std::make_unique<Kx2fb_table>(GroupBox_table, "StringGrid_pos_dati", image(), ROW_HEIGHT, &write_par);
     table->FlowPanel_rifpw_grid->setObjectName(QStringLiteral("FlowPanel_pos_grid"));
     table->hint_bus = KX2_BUS_PROFINET;
     table->set_records(KX2MDB_TABLE_RECORDS);
     table->set_columns(columns(), design_widths);
     table->grid->setFixedHeight(table->height_for(DESIGN_ROWS + 3));
-    KX2fb_add_row(GroupBox_table, table->grid);
+    KX2fb_add_widget_row(GroupBox_table, table->grid);
     table->draw = [this](QPainter& p, int c, int r, const QRect& rect) { draw_cell(p, c, r, rect); };
-    table->editable = [this] { return image == 1 || link_up(); };
+    table->editable = [this] { return image() == 1 || link_up(); };
     table->accept = [this](int c, int block, int item) {
         if (c != C_SETTING || item != 1 || block != KX2MDB_TABLE_RECORDS - 1)
             return true;
@@ -247,11 +275,11 @@ TKX2Frame_PrfNet_Pos::TKX2Frame_PrfNet_Pos(int img) : TKX2Frame_fbus(img, 440, 4
     };
     table->stored = [this](int c, int, bool) {
         if (c == C_SETTING)
-            KX2prfnet_pos_group_programs(image);
+            KX2prfnet_pos_group_programs(image());
     };
     // The highlight follows the block being executed.
     connect(table->Timer_chk, &QTimer::timeout, this, [this] {
-        if (image != 0)
+        if (image() != 0)
             return;
         const std::uint16_t number = KX2rt_get<std::uint16_t>(&KX2rt.prf_237);
         if (number != seen_pos_number_) {
@@ -270,7 +298,10 @@ TKX2Frame_PrfNet_Pos::TKX2Frame_PrfNet_Pos(int img) : TKX2Frame_fbus(img, 440, 4
                 [this, c = c, other = other](int) { rounding_changed(c, other); });
     connect(SpeedButton_prf_pos_ass_relativ, &QPushButton::clicked, this,
             [this] { SpeedButton_prf_pos_ass_relativClick(); });
-    finish_layout();
+    use_timer();
+    // The generic page fits the frame before the page's values choose the mode's panel:
+    // only the smaller one takes part then.
+    Panel_TabSheet_tab->hide();
 }
 
 TKX2Frame_PrfNet_Pos::~TKX2Frame_PrfNet_Pos()
@@ -279,7 +310,7 @@ TKX2Frame_PrfNet_Pos::~TKX2Frame_PrfNet_Pos()
     pos_num_set.reset();
 }
 
-bool TKX2Frame_PrfNet_Pos::mdi() const { return (w16(image, OFF_SATZANW) & MDI_BIT) != 0; }
+bool TKX2Frame_PrfNet_Pos::mdi() const { return (w16(image(), OFF_SATZANW) & MDI_BIT) != 0; }
 
 void TKX2Frame_PrfNet_Pos::layout_mode()
 {
@@ -290,27 +321,27 @@ void TKX2Frame_PrfNet_Pos::layout_mode()
         for (Kx2fb_edit* e : {pos_rif, pos_speed, pos_accel, pos_decel})
             e->show_value();
         setFixedSize(440, 490);
-        Panel_frm->setGeometry(0, 0, 437, 487);
+        panel()->setGeometry(0, 0, 437, 487);
     } else {
         table->set_columns(columns(), design_widths);
         Panel_TabSheet_one->hide();
         Panel_TabSheet_tab->show();
         const int w = table->grid->width() + 60;
         setFixedSize(w, 760);
-        Panel_frm->setGeometry(0, 0, w - 3, 757);
+        panel()->setGeometry(0, 0, w - 3, 757);
         for (Kx2fb_edit* e : {pos_jerk_tab, pos_time_smooth_tab})
             e->show_value();
         pos_num_set->show_value();
         table->supervise();
     }
-    fit_height();
+    kx2style_fit(this, panel());
     if (!mdi())
-        table->fit_page(this, Panel_frm);
+        table->fit_page(this, panel());
 }
 
 void TKX2Frame_PrfNet_Pos::show_rounding()
 {
-    const bool time = (w16(image, OFF_ROUNDING) >> ROUNDING_TIME_BIT) & 1u;
+    const bool time = (w16(image(), OFF_ROUNDING) >> ROUNDING_TIME_BIT) & 1u;
     for (Kx2fb_edit* e : {pos_time_smooth_one, pos_time_smooth_tab}) {
         e->host()->setVisible(time);
         e->show_value();
@@ -319,7 +350,7 @@ void TKX2Frame_PrfNet_Pos::show_rounding()
         e->host()->setVisible(!time);
         e->show_value();
     }
-    const QString hex = KX2page_hex_word(w16(image, OFF_ROUNDING));
+    const QString hex = KX2page_hex_word(w16(image(), OFF_ROUNDING));
     ui_set_caption(Panel_flgx_pos_jerk_time_one, hex);
     ui_set_caption(Panel_flgx_pos_jerk_time_tab, hex);
 }
@@ -359,7 +390,7 @@ void TKX2Frame_PrfNet_Pos::rounding_changed(Kx2fb_combo* chosen, Kx2fb_combo* ot
 
 void TKX2Frame_PrfNet_Pos::SpeedButton_prf_pos_ass_relativClick()
 {
-    if (filling() || image != 0)
+    if (filling() || image() != 0)
         return;
     std::uint16_t word = KX2rt_get<std::uint16_t>(&KX2rt.prf_804);
     word = std::uint16_t(SpeedButton_prf_pos_ass_relativ->isChecked() ? (word | 1u) : (word & ~1u));
@@ -372,14 +403,14 @@ void TKX2Frame_PrfNet_Pos::block_number_committed()
 {
     if (filling())
         return;
-    const std::uint16_t old = w16(image, OFF_SATZANW);
+    const std::uint16_t old = w16(image(), OFF_SATZANW);
     const std::uint16_t word = std::uint16_t((old & ~BLOCK_BITS) | (num_set & BLOCK_BITS));
     shown_block_ = num_set & BLOCK_BITS;
     if (word == old)
         return;  // left or refused without a new value
     // The drive file keeps the block number too; only the drive is written.
-    KX2page_commit16(image, OFF_SATZANW, word);
-    if (image == 0)
+    KX2page_commit16(image(), OFF_SATZANW, word);
+    if (image() == 0)
         KX2com_write_par_cfg(KX2page_image(0).raw + OFF_SATZANW);
 }
 
@@ -397,6 +428,7 @@ void TKX2Frame_PrfNet_Pos::draw_cell(QPainter& p, int c, int r, const QRect& rec
         return;
     }
     const int block = r - 1;
+    const int image = this->image();
     const bool connected = image == 1 || link_up();
     const Kx2fb_program_mark m = KX2prfnet_pos_programs[image == 1 ? 1 : 0][std::size_t(block)];
     if (c == C_INDEX) {
@@ -430,9 +462,9 @@ void TKX2Frame_PrfNet_Pos::draw_cell(QPainter& p, int c, int r, const QRect& rec
     }
 }
 
-void TKX2Frame_PrfNet_Pos::tick()
+void TKX2Frame_PrfNet_Pos::on_tick()
 {
-    if (image != 0 || !profinet(0))
+    if (!bus_active())
         return;
     if (kx2::L().image_flags.load() & IMG_READY)
         refresh();
@@ -536,23 +568,23 @@ void TKX2Frame_PrfNet_Pos::refresh()
 void TKX2Frame_PrfNet_Pos::poll()
 {
     const std::uint32_t now = std::uint32_t(clock_now_ms());
-    if (std::uint32_t(now - last_request) <= POLL_SPACING)
+    if (std::uint32_t(now - last_read_) <= POLL_SPACING)
         return;
     const bool accepted = (w16(0, OFF_SATZANW) & MDI_BIT) ? KX2com_read_obj_list(list_mdi, 14, list_mdi[0].cls)
                                                           : table_poll.step(list_prog, 10);
     if (accepted)
-        last_request = now;
+        last_read_ = now;
 }
 
-void TKX2Frame_PrfNet_Pos::show_values()
+void TKX2Frame_PrfNet_Pos::on_show()
 {
-    Filling guard(this);
+    const int image = this->image();
     pos_mode->select();
     for (Kx2fb_combo* c : {profile_one, profile_tab, rounding_one, rounding_tab})
         c->select();
     layout_mode();
     show_rounding();
-    for (auto& e : fedits)
+    for (auto& e : edits_)
         e->show_value();
     num_set = w16(image, OFF_SATZANW) & BLOCK_BITS;
     pos_num_set->show_value();
@@ -569,7 +601,7 @@ void TKX2Frame_PrfNet_Pos::show_values()
         SpeedButton_prf_pos_ass_relativ->setText(QStringLiteral("Ass/Rel"));
         SpeedButton_prf_pos_ass_relativ->setEnabled(false);
     } else {
-        if (profinet(0)) {
+        if (bus_active()) {
             KX2page_resolve(list_mdi, 14);
             KX2page_resolve(list_prog, 10);
             table_poll.resolve();
@@ -608,14 +640,12 @@ void TKX2Frame_PrfNet_Pos::show_values()
         ui_set_caption(Panel_velocity_actual_value_tab_dat, velocity);
         show_mdi_mod();
     }
-    start_timer(KX2PAGE_TIMER_MS);
     table->Timer_chk->start();
 }
 
-void TKX2Frame_PrfNet_Pos::set_texts()
+void TKX2Frame_PrfNet_Pos::on_texts()
 {
-    Filling guard(this);
-    group->setTitle(msg3(txt_title));
+    const int image = this->image();
     GroupBox_singola_quota->setTitle(msg3(txt_mdi));
     GroupBox_tabella_quote->setTitle(msg3(txt_prog));
     GroupBox_table->setTitle(msg3(txt_table));
@@ -624,7 +654,7 @@ void TKX2Frame_PrfNet_Pos::set_texts()
     SpeedButton_prf_pos_ass_relativ->setText(QStringLiteral("Ass/Rel"));
     if (image == 0)
         show_mdi_mod();  // the drive's choice, named in the new language
-    if (profinet(image)) {
+    if (bus_active()) {
         pos_mode->label_text(image, txt_satzanw_mode);
         void* satzanw = KX2page_image(image).raw + OFF_SATZANW;
         utxgraph_set_par_index_text(satzanw, FlowPanel_pos_num_set, "SATZANW [b0..9]", nullptr, image);
@@ -634,7 +664,7 @@ void TKX2Frame_PrfNet_Pos::set_texts()
         rounding_tab->label_text(image, txt_rounding_mode);
         profile_one->label(image);
         profile_tab->label(image);
-        for (auto& e : fedits)
+        for (auto& e : edits_)
             e->set_caption_par(image);
         const std::pair<void*, Upanel*> labels[] = {
             {&KX2rt.prf_804, Panel_mdi_mod_str},
@@ -650,11 +680,13 @@ void TKX2Frame_PrfNet_Pos::set_texts()
             utxgraph_set_par_label(var, panel, image);
     }
     table->repaint();
+    // The captions decide how high the rows are.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
-void TKX2Frame_PrfNet_Pos::set_edit_state(std::uint8_t)
+void TKX2Frame_PrfNet_Pos::on_edit_state(std::uint8_t)
 {
-    if (image != 0 || !profinet(0))
+    if (!bus_active())
         return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     for (Kx2fb_combo* c : {pos_mode, profile_one, profile_tab, rounding_one, rounding_tab})
@@ -662,7 +694,7 @@ void TKX2Frame_PrfNet_Pos::set_edit_state(std::uint8_t)
     utxgraph_set_par_state_label(KX2page_image(0).raw + KX2mdb_table_offset(0, REC_MODE), table->ComboBox_grid,
                                  table->Panel_CombBox_grid, e);
     utxgraph_set_par_state(&KX2rt.prf_804, SpeedButton_prf_pos_ass_relativ, e);
-    for (auto& f : fedits)
+    for (auto& f : edits_)
         f->set_state_color(e);
     table->edit_i32->set_state_color(e);
     table->edit_u32->set_state_color(e);

@@ -6,7 +6,9 @@
 // or smoothing time) and show the actual position, position error and velocity.
 #include <QPushButton>
 #include <memory>
+#include <vector>
 
+#include "controls/Descpage.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
 #include "kx2/fieldbus/Kx2fbtable.h"
 
@@ -16,7 +18,7 @@ extern Kx2fb_program_marks KX2prfnet_pos_programs[2];
 extern int KX2prfnet_pos_last_program[2];
 void KX2prfnet_pos_group_programs(int image);
 
-class TKX2Frame_PrfNet_Pos : public TKX2Frame_fbus {
+class TKX2Frame_PrfNet_Pos : public Descpage {
 public:
     explicit TKX2Frame_PrfNet_Pos(int image);
     ~TKX2Frame_PrfNet_Pos() override;
@@ -62,18 +64,26 @@ public:
     // A committed block number goes into SATZANW bits 0-9 (the others kept).
     void block_number_committed();
 
-    void show_values() override;
-    void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
-    void tick() override;
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_edit_state(std::uint8_t edit_state) override;
+    void on_tick() override;
 
 private:
+    Kx2fb_edit* add_edit(QWidget* box, const char* name, char type, std::size_t offset, double min, double max,
+                         int width);
+    Kx2fb_combo* add_combo(QWidget* box, const char* name, const char* combo, std::size_t offset, int bit,
+                           const Msg3* items, int width);
     void refresh();
     void poll();
     void draw_cell(QPainter& p, int col, int row, const QRect& r);
     // The block number SATZANW last put into the block-number edit.
     std::uint16_t shown_block_ = 0;
     std::uint16_t seen_pos_number_ = 0;
+    std::uint32_t last_read_ = 0;  // time of the last read the link took
+    std::vector<std::unique_ptr<Kx2fb_edit>> edits_;
+    std::vector<std::unique_ptr<Kx2fb_combo>> combos_;
 };
 
 Vpage* KX2prfnet_pos_make(const _Page_Node* node, int image);

@@ -1,10 +1,7 @@
 // Modbus (and no-fieldbus) factor page.
 #include "kx2/fieldbus/KX2Frm_mdb_factor.h"
 
-#include <QBoxLayout>
-#include <QFrame>
-#include <QGroupBox>
-
+#include "kx2/fieldbus/Fct_page.h"
 #include "kx2/fieldbus/KX2Form_Mdb_Factor_Toolx.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
 
@@ -65,50 +62,15 @@ void open_dialog(QWidget* owner)
     dialog.exec();
 }
 
-const Fct_page_def page_def = {.desc = &KX2mdb_factor_desc,
-                               .factor_group = "GroupBox_mdb_factor",
-                               .motor_type_offset = 218,
-                               .pole_pitch_offset = 200,
-                               .calc_first = true,
-                               .results = &KX2fct_results,
-                               .open_dialog = &open_dialog};
+const Fct_page_def page_def = KX2fct_page_def(&KX2mdb_factor_desc, "GroupBox_mdb_factor", true, &open_dialog);
 
-// The title group's stretch moved below the rows added after it.
-void stretch_last(QWidget* box)
-{
-    auto* rows = static_cast<QBoxLayout*>(box->layout());
-    for (int i = 0; i < rows->count(); ++i)
-        if (rows->itemAt(i)->spacerItem()) {
-            delete rows->takeAt(i);
-            rows->addStretch(1);
-            return;
-        }
-}
-
-// The tool bar and the normalised counts head the factor box; the reversal rows are
-// frameless, their boxes in the value colour of the access rule.
-class Mdb_factor_page : public Fct_page {
+// The reversal rows are frameless, their boxes in the value colour of the access rule.
+class Mdb_factor_page : public KX2fct_page {
 public:
-    explicit Mdb_factor_page(int image) : Fct_page(page_def, image)
+    explicit Mdb_factor_page(int image) : KX2fct_page(page_def, image)
     {
-        auto* box = static_cast<QBoxLayout*>(factor_box->layout());
-        QWidget* head[2] = {BitBtn_calcola_fattori->parentWidget(), Panel_Impulsi_giro_Normalizzati};
-        for (int k = 1; k >= 0; --k) {
-            box->removeWidget(head[k]);
-            box->insertWidget(0, head[k]);
-            head[k]->lower();  // first among the box's children too
-        }
-        // The factor sections came after the rows: the title group and each box they added
-        // close with a stretch.
-        stretch_last(title_group());
-        for (QGroupBox* b : title_group()->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
-            if (b != factor_box)
-                static_cast<QBoxLayout*>(b->layout())->addStretch(1);
-        for (int row : {ROW_VEL, ROW_POS}) {
-            auto* check = static_cast<Parcheck*>(control(row));
-            static_cast<QFrame*>(check->host())->setFrameStyle(QFrame::NoFrame);
-            check->caption_on_off = false;
-        }
+        for (int row : {ROW_VEL, ROW_POS})
+            plain_check(row);
     }
 };
 

@@ -2,11 +2,12 @@
 #include "kx2/fieldbus/Kx2pdomap.h"
 
 #include <QVBoxLayout>
+#include <tuple>
 #include <mutex>
 #include <string>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
-#include "core/Clock.h"
 #include "core/Graph_draw.h"
 #include "core/Linkedit.h"
 #include "link/Busx.h"
@@ -47,7 +48,7 @@ TKX2Grid* KX2pdo_add_grid(QWidget* into, const char* name, std::vector<int> widt
     g->setRowCount(rows);
     g->setFont(ui_arial_px(13));
     g->setFixedSize(g->sizeHint());
-    KX2fb_add_row(into, g);
+    KX2fb_add_widget_row(into, g);
     return g;
 }
 
@@ -144,16 +145,28 @@ void KX2pdo_draw_map_cell(QPainter& p, const std::uint8_t* block, int col, int r
                          KX2pdo_map_row_mapped(block, row) ? CL_BLACK : CL_GRAY, 0);
 }
 
-// ---- PDO map frame -----------------------------------------------------------------------
+// ---- PDO map page ------------------------------------------------------------------------
 
-TKX2Frame_pdo_map::TKX2Frame_pdo_map(int img, bool tx)
-    : TKX2Frame_fbus(img, 440, tx ? 500 : 420, tx ? "GroupBox_DS301_TPDO_Map" : "GroupBox_DS301_RPDO_Map"), transmit(tx)
+namespace {
+const char* const t_tpdo[3] = {"TPDO Map", "TPDO Map", "TPDO Map"};
+const char* const t_rpdo[3] = {"RPDO Map", "RPDO Map", "RPDO Map"};
+// The page's title is its tree title, as on the other pages.
+constexpr Pagedesc tpdo_desc = KX2fb_hand_page("TKX2Frame_CanDS301_TPDO_Map", "GroupBox_DS301_TPDO_Map", t_tpdo, 440,
+                                               500, KX2FB_DICT_DS402, KX2fb_coe_bus);
+constexpr Pagedesc rpdo_desc = KX2fb_hand_page("TKX2Frame_CanDS301_RPDO_Map", "GroupBox_DS301_RPDO_Map", t_rpdo, 440,
+                                               420, KX2FB_DICT_DS402, KX2fb_coe_bus);
+
+void write_par(void* field) { KX2com_write_par_cfg(field); }
+}  // namespace
+
+TKX2Frame_pdo_map::TKX2Frame_pdo_map(int img, bool tx) : Descpage(tx ? tpdo_desc : rpdo_desc, img), transmit(tx)
 {
+    const int image = this->image();
     const char* const kind = tx ? "tpdo" : "rpdo";
-    PageControl = new QTabWidget(group);
+    PageControl = new QTabWidget(title_group());
     PageControl->setObjectName(QString::fromLatin1(tx ? "PageControl_tpdo_map" : "PageControl_rpdo_map"));
     PageControl->setFont(ui_arial_px(14));
-    KX2fb_add_row(group, PageControl);
+    KX2fb_add_widget_row(title_group(), PageControl);
     // The receive page's form named its last three tabs by hand.
     static const char* const rx_tabs[4] = {"TabSheet_rpdo1_map", "TabSheet_pos_hp", "TabSheet1", "TabSheet2"};
     for (int n = 0; n < 4; ++n) {
@@ -173,82 +186,98 @@ TKX2Frame_pdo_map::TKX2Frame_pdo_map(int img, bool tx)
             t.type = 6532 + 8 * n;
             t.map = 6560 + 36 * n;
         }
-        t.cob_id_dat = add_value(t.sheet, (pre + "cob_id_str").c_str(), (pre + "cob_id_dat").c_str(), &t.cob_id_str);
-        t.transmission_type_dat = add_value(t.sheet, (pre + "transmission_type_str").c_str(),
-                                            (pre + "transmission_type_dat").c_str(), &t.transmission_type_str);
+        t.cob_id_dat =
+            KX2fb_add_value_row(t.sheet, (pre + "cob_id_str").c_str(), (pre + "cob_id_dat").c_str(), &t.cob_id_str);
+        t.transmission_type_dat =
+            KX2fb_add_value_row(t.sheet, (pre + "transmission_type_str").c_str(),
+                                (pre + "transmission_type_dat").c_str(), &t.transmission_type_str);
         t.transmission_type_dat->setMinimumWidth(150);
         if (tx) {
-            t.inhibit_time =
-                add_fedit<std::uint16_t>(t.sheet, ("FlowPanel_inhibit_time" + e).c_str(), t.inhibit, 1, 0, 65535, 80);
-            t.event_timer =
-                add_fedit<std::uint16_t>(t.sheet, ("FlowPanel_event_timer" + e).c_str(), t.event, 0, 0, 65535, 80);
+            // Inhibit time in 100 us, shown in ms with one decimal; event timer in ms.
+            for (auto [edit, offset, decimals, name] :
+                 {std::tuple{&t.inhibit_time, t.inhibit, 1, "FlowPanel_inhibit_time"},
+                  std::tuple{&t.event_timer, t.event, 0, "FlowPanel_event_timer"}}) {
+                Upanel* host = KX2fb_add_host_row(t.sheet, (name + e).c_str());
+                auto* field = reinterpret_cast<std::uint16_t*>(KX2page_image(image).raw + offset);
+                edits_.push_back(std::make_unique<Kx2fb_edit>(
+                    std::make_unique<MemoUpDwx<std::uint16_t>>(host, field, std::int16_t(image), 65535, 0,
+                                                               std::uint8_t(decimals), 80, 0, &write_par),
+                    offset));
+                *edit = edits_.back().get();
+            }
         }
-        t.number_dat = add_value(t.sheet, (pre + "number_str").c_str(), (pre + "number_dat").c_str(), &t.number_str);
-        t.list_box = add_box(t.sheet, (std::string("GroupBox_") + kind + d + "_list").c_str());
+        t.number_dat =
+            KX2fb_add_value_row(t.sheet, (pre + "number_str").c_str(), (pre + "number_dat").c_str(), &t.number_str);
+        t.list_box = kx2style_group(t.sheet, (std::string("GroupBox_") + kind + d + "_list").c_str(), 15);
+        KX2fb_add_widget_row(t.sheet, t.list_box);
         t.grid = KX2pdo_add_grid(t.list_box, (std::string("StringGrid_") + kind + d).c_str(), {28, 115, 172}, 9);
         t.grid->setDrawCell([this, n](QPainter& p, int col, int row, const GRect& r, bool) {
             KX2pdo_draw_map_cell(p, map_block(n), col, row, r);
         });
         static_cast<QVBoxLayout*>(t.sheet->layout())->addStretch(1);
-        // Poll list: COB-ID, type, (inhibit time, event timer,) count, entries 1 to 8.
-        std::uint16_t k = 0;
-        t.list[k++] = KX2page_item(t.cob_id);
-        t.list[k++] = KX2page_item(t.type);
-        if (tx) {
-            t.list[k++] = KX2page_item(t.inhibit);
-            t.list[k++] = KX2page_item(t.event);
-        }
-        t.list[k++] = KX2page_item(t.map + KX2PDO_MAP_COUNT);
+        // Read group n: COB-ID, type, (inhibit time, event timer,) count, entries 1 to 8.
+        std::vector<std::size_t> polled = {t.cob_id, t.type};
+        if (tx)
+            polled.insert(polled.end(), {t.inhibit, t.event});
+        polled.push_back(t.map + KX2PDO_MAP_COUNT);
         for (std::size_t e8 = 0; e8 < 8; ++e8)
-            t.list[k++] = KX2page_item(t.map + 4 * e8);
-        t.count = k;
+            polled.push_back(t.map + 4 * e8);
+        for (std::size_t offset : polled) {
+            add_rt_poll(KX2page_image(0).raw + offset, KX2page_landing(offset));
+            tab_of_.push_back(std::uint8_t(n));
+        }
     }
-    if (tx)
-        connect(PageControl, &QTabWidget::currentChanged, this, [this](int) { show_edits(); });
-    finish_layout();
-    fit_height();
+    connect(PageControl, &QTabWidget::currentChanged, this, [this](int) {
+        if (transmit)
+            show_edits();
+        reselect_poll();
+    });
+    kx2style_fit(this, panel());
 }
 
-std::uint8_t* TKX2Frame_pdo_map::map_block(int n) const { return KX2page_image(image).raw + pdo[n].map; }
+TKX2Frame_pdo_map::~TKX2Frame_pdo_map()
+{
+    // The tab control may report its last tab going while the page's children are deleted.
+    disconnect(PageControl, nullptr, this, nullptr);
+    // The edits delete their memos and up-downs while their panels still exist.
+    edits_.clear();
+}
+
+std::uint8_t* TKX2Frame_pdo_map::map_block(int n) const { return KX2page_image(image()).raw + pdo[n].map; }
+
+int TKX2Frame_pdo_map::poll_group() const { return PageControl ? PageControl->currentIndex() : -1; }
+
+bool TKX2Frame_pdo_map::rt_polled(std::size_t k) const { return k < tab_of_.size() && tab_of_[k] == poll_group(); }
 
 void TKX2Frame_pdo_map::show_edits()
 {
-    for (KX2pdo_tab& t : pdo)
-        for (Kx2fb_edit* e : {t.inhibit_time, t.event_timer})
-            if (e)
-                e->show_value();
+    for (auto& e : edits_)
+        e->show_value();
 }
 
-void TKX2Frame_pdo_map::show_values()
+void TKX2Frame_pdo_map::on_show()
 {
-    Filling guard(this);
     show_edits();
-    const std::uint8_t* raw = KX2page_image(image).raw;
+    const std::uint8_t* raw = KX2page_image(image()).raw;
     for (KX2pdo_tab& t : pdo) {
         ui_set_caption(t.cob_id_dat, KX2pdo_hex(u32(raw + t.cob_id), 8, false));
         ui_set_caption(t.transmission_type_dat, utxgraph_pdo_type_text(raw[t.type]));
         ui_set_caption(t.number_dat, QString::number(raw[t.map + KX2PDO_MAP_COUNT]));
         t.grid->update();
     }
-    if (image == 0 && KX2fb_coe_bus(0))
-        for (KX2pdo_tab& t : pdo)
-            KX2page_resolve(t.list, t.count);
-    start_timer(KX2PAGE_TIMER_MS);
 }
 
-void TKX2Frame_pdo_map::set_texts()
+void TKX2Frame_pdo_map::on_texts()
 {
+    const int image = this->image();
     const std::uint8_t* raw = KX2page_image(image).raw;
-    const bool named = KX2fb_coe_bus(image);
-    // The page's title is its tree title, as on the other pages.
-    group->setTitle(QString::fromLatin1(transmit ? "TPDO Map" : "RPDO Map"));
     for (int n = 0; n < 4; ++n) {
         KX2pdo_tab& t = pdo[n];
         t.list_box->setTitle(
             QStringLiteral("[%1h,1..8] ").arg(QString::number((transmit ? 0x1A00 : 0x1600) + n, 16).toUpper()) +
             msg3(txt_pdo_list));
         t.grid->update();
-        if (!named)
+        if (!bus_active())
             continue;
         utxgraph_set_par_label(raw + t.cob_id, t.cob_id_str, image);
         utxgraph_set_par_label(raw + t.type, t.transmission_type_str, image);
@@ -258,18 +287,15 @@ void TKX2Frame_pdo_map::set_texts()
                 e->set_caption_par(image);
     }
     // The captions decide how high the rows are.
-    fit_height();
+    kx2style_fit(this, panel());
 }
 
-void TKX2Frame_pdo_map::set_edit_state(std::uint8_t)
+void TKX2Frame_pdo_map::on_edit_state(std::uint8_t edit_state)
 {
-    if (image != 0 || !transmit || !KX2fb_coe_bus(0))
+    if (!bus_active())
         return;
-    const std::uint8_t e = Qx.kx2.app.edit_state;
-    for (KX2pdo_tab& t : pdo) {
-        t.inhibit_time->set_state_color(e);
-        t.event_timer->set_state_color(e);
-    }
+    for (auto& e : edits_)
+        e->set_state_color(edit_state);
 }
 
 void TKX2Frame_pdo_map::refresh(KX2pdo_tab& t)
@@ -286,28 +312,22 @@ void TKX2Frame_pdo_map::refresh(KX2pdo_tab& t)
         t.grid->update();
 }
 
-void TKX2Frame_pdo_map::tick()
+void TKX2Frame_pdo_map::on_tick()
 {
-    if (image != 0 || !KX2fb_coe_bus(0))
+    // A page that outlived its fieldbus asks for nothing.
+    if (!bus_active()) {
+        skip_poll();
         return;
-    if (KX2fb_live()) {
-        std::lock_guard<std::mutex> g(kx2::L().data_lock);
-        const bool edits = KX2page_refresh_allowed();
-        for (KX2pdo_tab& t : pdo) {
-            if (edits && transmit) {
-                t.inhibit_time->update_from_drive();
-                t.event_timer->update_from_drive();
-            }
-            refresh(t);
+    }
+    if (!KX2fb_live())
+        return;
+    std::lock_guard<std::mutex> g(kx2::L().data_lock);
+    const bool edits = KX2page_refresh_allowed();
+    for (KX2pdo_tab& t : pdo) {
+        if (edits && transmit) {
+            t.inhibit_time->update_from_drive();
+            t.event_timer->update_from_drive();
         }
+        refresh(t);
     }
-    const int tab = PageControl->currentIndex();
-    if (tab >= 0 && tab < 4) {
-        KX2fb_poll(pdo[tab].list, pdo[tab].count, last_request, KX2FB_SPACING);
-        return;
-    }
-    // No tab shown: nothing to read, the spacing starts again.
-    const std::uint32_t now = std::uint32_t(clock_now_ms());
-    if (std::uint32_t(now - last_request) > KX2FB_SPACING)
-        last_request = now;
 }

@@ -3,15 +3,17 @@
 // with a title row and numbered rows, tab sheets of rows, and the mapping grid of a PDO
 // (eight CiA 301 mapping entries named from the CANopen dictionary).
 //
-// Both PDO pages are one frame, TKX2Frame_pdo_map: four tabs, one per PDO, each with the
+// Both PDO pages are one page, TKX2Frame_pdo_map: four tabs, one per PDO, each with the
 // COB-ID, the transmission type and its class, (transmit PDOs) the inhibit time and event
 // timer edits, the number of mapped objects and the mapping grid. Only the list of the
 // visible tab is polled.
 #include <QPainter>
 #include <QTabWidget>
+#include <memory>
 #include <vector>
 
 #include "canopen/Cangrid.h"
+#include "controls/Descpage.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
 #include "kx2/service/Kx2grid.h"
 
@@ -62,14 +64,15 @@ struct KX2pdo_tab {
     QGroupBox* list_box = nullptr;
     TKX2Grid* grid = nullptr;
     std::size_t cob_id = 0, type = 0, inhibit = 0, event = 0, map = 0;  // image offsets
-    _Obj_Item list[13];
-    std::uint16_t count = 0;
 };
 
-class TKX2Frame_pdo_map : public TKX2Frame_fbus {
+// The page of the four PDOs of one direction on the description page; each tab is a
+// read group of its own.
+class TKX2Frame_pdo_map : public Descpage {
 public:
     // Transmit (1800h/1A00h, with edits) or receive (1400h/1600h) PDOs.
     TKX2Frame_pdo_map(int image, bool transmit);
+    ~TKX2Frame_pdo_map() override;
 
     const bool transmit;
     QTabWidget* PageControl = nullptr;
@@ -79,11 +82,17 @@ public:
     std::uint8_t* map_block(int n) const;
     // The eight edits of the frame's image show their values (a tab was shown).
     void show_edits();
-    void show_values() override;
-    void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
-    void tick() override;
+
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_edit_state(std::uint8_t edit_state) override;
+    void on_tick() override;
+    int poll_group() const override;
+    bool rt_polled(std::size_t k) const override;
 
 private:
     void refresh(KX2pdo_tab& t);
+    std::vector<std::unique_ptr<Kx2fb_edit>> edits_;
+    std::vector<std::uint8_t> tab_of_;  // the tab of each polled value, in the order added
 };
