@@ -649,7 +649,7 @@ void Descpage::poll()
             return;
         const std::uint8_t cls =
             desc_.list_class >= 0 ? std::uint8_t(desc_.list_class) : KX2get_bus_dict(kx2::A().bus_type[0]);
-        if (KX2com_read_obj_list(l.kx2.data(), list_count_, cls))
+        if (read_list(l.kx2.data(), list_count_, cls))
             last_request_ = now;
     } else {
         if (std::uint32_t(now - last_request_) <= spacing())
@@ -657,6 +657,11 @@ void Descpage::poll()
         if (KX1ser_read_obj_list(l.kx1.data(), std::uint8_t(list_count_)))
             last_request_ = now;
     }
+}
+
+bool Descpage::read_list(const _Obj_Item* list, std::uint16_t count, std::uint8_t cls)
+{
+    return KX2com_read_obj_list(list, count, cls);
 }
 
 void Descpage::tick()

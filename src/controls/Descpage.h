@@ -26,6 +26,7 @@
 class QGroupBox;
 class QLayout;
 class QTabWidget;
+struct _Obj_Item;
 
 // Whether a family's pages take polled values into image 0 now: the image has been read,
 // the PC does not control the drive (a fieldbus master may change its parameters) and
@@ -111,6 +112,11 @@ protected:
     // From on_tick: the running tick asks the drive for nothing (a procedure of the page
     // rests its reads).
     void skip_poll() { skip_poll_ = true; }
+    // KX2: the list read of a tick whose spacing has passed (`list` the object list in
+    // use, `cls` its dictionary class); whether the link took the request. A page that
+    // reads more than its list (a table read in halves between two list reads) takes
+    // its turns here.
+    virtual bool read_list(const _Obj_Item* list, std::uint16_t count, std::uint8_t cls);
 
 private:
     // The row is on this page now: not hidden by row_visible, nor a drive-only row on
