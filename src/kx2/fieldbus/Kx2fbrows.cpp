@@ -154,23 +154,24 @@ namespace {
 void write_par(void* field) { KX2com_write_par_cfg(field); }
 
 template <class T>
-std::unique_ptr<Kx2fb_edit> new_edit(Upanel* host, int image, std::size_t offset, double min, double max, int width)
+std::unique_ptr<Kx2fb_edit> new_edit(Upanel* host, int image, std::size_t offset, double min, double max, int width,
+                                     unsigned decimals)
 {
     auto e = std::make_unique<MemoUpDwx<T>>(host, reinterpret_cast<T*>(KX2page_image(image).raw + offset),
-                                            std::int16_t(image), max, min, 0, width, 0, &write_par);
+                                            std::int16_t(image), max, min, decimals, width, 0, &write_par);
     return std::make_unique<Kx2fb_edit>(std::move(e), offset);
 }
 }  // namespace
 
 std::unique_ptr<Kx2fb_edit> KX2fb_add_edit(QWidget* box, const char* name, char type, int image, std::size_t offset,
-                                           double min, double max, int width)
+                                           double min, double max, int width, unsigned decimals)
 {
     Upanel* host = KX2fb_add_host_row(box, name);
     switch (type) {
-    case 's': return new_edit<std::int16_t>(host, image, offset, min, max, width);
-    case 'S': return new_edit<std::uint16_t>(host, image, offset, min, max, width);
-    case 'l': return new_edit<std::int32_t>(host, image, offset, min, max, width);
-    default: return new_edit<std::uint32_t>(host, image, offset, min, max, width);
+    case 's': return new_edit<std::int16_t>(host, image, offset, min, max, width, decimals);
+    case 'S': return new_edit<std::uint16_t>(host, image, offset, min, max, width, decimals);
+    case 'l': return new_edit<std::int32_t>(host, image, offset, min, max, width, decimals);
+    default: return new_edit<std::uint32_t>(host, image, offset, min, max, width, decimals);
     }
 }
 
