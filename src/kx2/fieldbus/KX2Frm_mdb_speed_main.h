@@ -5,6 +5,7 @@
 // table in a grid with in-cell editors that follows the row the drive has selected.
 #include <QTabWidget>
 
+#include "controls/Descpage.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
 #include "kx2/fieldbus/Kx2fbtable.h"
 
@@ -16,12 +17,11 @@ std::int32_t KX2mdb_speed_analog_ref(std::int16_t reading, std::uint32_t full_sc
 // Shows the main window's input/output images again at its next status tick.
 void KX2mdb_redraw_io_images();
 
-class TKX2Frame_mdb_speed_main : public TKX2Frame_fbus {
+class TKX2Frame_mdb_speed_main : public Descpage {
 public:
     explicit TKX2Frame_mdb_speed_main(int image);
     ~TKX2Frame_mdb_speed_main() override;
 
-    QGroupBox* GroupBox_rif_speed = nullptr;
     Kx2fb_combo *rif_main_vel = nullptr, *set_input_an0 = nullptr, *rif_freq_modo = nullptr;
     QLabel *Panel_flgx_set_input_an0 = nullptr, *Panel_par_cm_vel_flg_dat_freq_modo = nullptr;
     QWidget *Panel_TabSheet_velx = nullptr, *Panel_TabSheet_tab = nullptr;
@@ -39,23 +39,35 @@ public:
     std::int32_t shown_ref = 0;     // reference last shown in table mode
     bool ref_stale = true;          // the reference is shown again at the next tick
     std::int16_t shown_analog = 0;  // analog reading behind the shown reference
-    Kx2fb_table_poll table_poll;    // the table's halves after list D
+    Kx2fb_table_poll table_poll;    // the table's halves after the table kind's list
 
-    std::uint16_t kind() const { return KX2fb_word(image, 1592); }
+    std::uint16_t kind() const { return KX2fb_word(image(), 1592); }
     // Layout by the reference kind of the image.
     void layout_kind();
     void ComboBox_rif_main_velChange();
     void ComboBox_set_input_an0Change();
     void ComboBox_rif_freq_modoChange();
-    void show_values() override;
-    void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
     _Page_Size page_size() const override;
-    void tick() override;
+
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_edit_state(std::uint8_t edit_state) override;
+    void on_tick() override;
+    // Each reference kind reads a list of its own; the table kind reads the table's
+    // halves in turn with it.
+    int poll_group() const override;
+    bool rt_polled(std::size_t k) const override;
+    bool read_list(const _Obj_Item* list, std::uint16_t count, std::uint8_t cls) override;
 
 private:
     void draw_cell(QPainter& p, int col, int row, const QRect& r);
     void show_selection();
+    // The kind changed: the page's layout and its read list follow.
+    void kind_changed();
+
+    std::vector<std::unique_ptr<Kx2fb_combo>> combos_;
+    std::vector<std::unique_ptr<Kx2fb_edit>> edits_;
 };
 
 // Factory of the page's tree node.
