@@ -65,6 +65,16 @@ void KX2fb_add_widget_row(QWidget* box, QWidget* row)
         rows->addWidget(row);
 }
 
+QWidget* KX2fb_add_plain_row(QWidget* box, const char* name)
+{
+    auto* w = new QWidget(box);
+    w->setObjectName(QString::fromUtf8(name));
+    new QVBoxLayout(w);
+    w->layout()->setContentsMargins(0, 0, 0, 0);
+    KX2fb_add_widget_row(box, w);
+    return w;
+}
+
 Upanel* KX2fb_add_host_row(QWidget* box, const char* name)
 {
     auto* panel = new Upanel(box);

@@ -35,6 +35,9 @@ std::int8_t KX2fb_mode_byte();
 // A widget as a row of a box's vertical layout, above the stretch that closes its rows
 // when it has one.
 void KX2fb_add_widget_row(QWidget* box, QWidget* row);
+// A plain container `name` (no frame, no margins) as a row of `box`, its own rows in a
+// vertical layout; a page shows or hides a set of rows with it.
+QWidget* KX2fb_add_plain_row(QWidget* box, const char* name);
 // A caption panel `name` as a row of `box`, its controls added at its right by the caller.
 Upanel* KX2fb_add_host_row(QWidget* box, const char* name);
 // A caption panel `caption` with a sunken value panel `value` at its right, as a row of
