@@ -44,62 +44,50 @@ constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0;
 constexpr std::uint32_t LIGHT_YELLOW = 0xCBFEFD;  // red 253, green 254, blue 203
 
 std::uint8_t* rt_bytes(void* p) { return static_cast<std::uint8_t*>(p); }
-void write_par(void* field) { KX2com_write_par_cfg(field); }
 
-// The read lists of the single and analog position (group 0) and of the table modes
-// (group 1, then the table's halves), in the drive's order: fields of the image or
-// run-time values.
-struct Poll_entry {
-    std::int8_t group;
-    std::size_t offset;  // image field, unless `rt`
-    void* rt = nullptr;
-    void* rt_landing = nullptr;
+// The read lists of the single and analog position and of the table modes (a read
+// group each; the table's halves are read in turn with the second).
+_Obj_Item pos_lo() { return KX2fb_rt_item(&KX2rt.mdb_0305, &KX2rt.mdb_0305_l); }
+_Obj_Item pos_hi() { return KX2fb_rt_item(rt_bytes(&KX2rt.mdb_0305) + 2, rt_bytes(&KX2rt.mdb_0305_l) + 2); }
+const _Obj_Item list_one[20] = {
+    KX2page_item(OFF_MODE),
+    KX2page_item(OFF_INPUT_WORD),
+    KX2page_item(OFF_FLAGS),
+    KX2page_item(OFF_INPUT_SET),
+    KX2page_item(OFF_POS),
+    KX2page_item(OFF_POS + 2),
+    KX2page_item(OFF_AN_MAX),
+    KX2page_item(OFF_AN_MAX + 2),
+    KX2page_item(OFF_AN_MIN),
+    KX2page_item(OFF_AN_MIN + 2),
+    KX2page_item(OFF_SPEED),
+    KX2page_item(OFF_SPEED + 2),
+    KX2page_item(OFF_FS),
+    KX2page_item(OFF_FS + 2),
+    KX2page_item(OFF_ACC),
+    KX2page_item(OFF_ACC + 2),
+    KX2page_item(OFF_DEC),
+    KX2page_item(OFF_DEC + 2),
+    pos_lo(),
+    pos_hi(),
 };
-const Poll_entry poll_entries[] = {
-    {0, OFF_MODE},
-    {0, OFF_INPUT_WORD},
-    {0, OFF_FLAGS},
-    {0, OFF_INPUT_SET},
-    {0, OFF_POS},
-    {0, OFF_POS + 2},
-    {0, OFF_AN_MAX},
-    {0, OFF_AN_MAX + 2},
-    {0, OFF_AN_MIN},
-    {0, OFF_AN_MIN + 2},
-    {0, OFF_SPEED},
-    {0, OFF_SPEED + 2},
-    {0, OFF_FS},
-    {0, OFF_FS + 2},
-    {0, OFF_ACC},
-    {0, OFF_ACC + 2},
-    {0, OFF_DEC},
-    {0, OFF_DEC + 2},
-    {0, 0, &KX2rt.mdb_0305, &KX2rt.mdb_0305_l},
-    {0, 0, rt_bytes(&KX2rt.mdb_0305) + 2, rt_bytes(&KX2rt.mdb_0305_l) + 2},
-    {1, OFF_MODE},
-    {1, OFF_INPUT_WORD},
-    {1, OFF_FLAGS},
-    {1, OFF_INPUT_SET},
-    {1, OFF_CYCLE},
-    {1, OFF_MAX_CYCLES},
-    {1, OFF_FS},
-    {1, OFF_FS + 2},
-    {1, 0, &KX2rt.mdb_0305, &KX2rt.mdb_0305_l},
-    {1, 0, rt_bytes(&KX2rt.mdb_0305) + 2, rt_bytes(&KX2rt.mdb_0305_l) + 2},
-    {1, 0, &KX2rt.mdb_0314, &KX2rt.mdb_0314_l},
-    {1, 0, &KX2rt.mdb_0315, &KX2rt.mdb_0315_l},
+const _Obj_Item list_tab[12] = {
+    KX2page_item(OFF_MODE),
+    KX2page_item(OFF_INPUT_WORD),
+    KX2page_item(OFF_FLAGS),
+    KX2page_item(OFF_INPUT_SET),
+    KX2page_item(OFF_CYCLE),
+    KX2page_item(OFF_MAX_CYCLES),
+    KX2page_item(OFF_FS),
+    KX2page_item(OFF_FS + 2),
+    pos_lo(),
+    pos_hi(),
+    KX2fb_rt_item(&KX2rt.mdb_0314, &KX2rt.mdb_0314_l),
+    KX2fb_rt_item(&KX2rt.mdb_0315, &KX2rt.mdb_0315_l),
 };
 
 const char* const txt_title[3] = {"Posizionatore", "Position", "Positionneur"};
-// Read every 25 ms; the page names no row of its own.
-constexpr Pagedesc make_desc()
-{
-    Pagedesc d =
-        KX2fb_hand_page("TKX2Frame_mdb_pos", "GroupBox_posizionatore", txt_title, 480, 530, -1, &KX2fb_mdb_bus);
-    d.spacing = 25;
-    return d;
-}
-constexpr Pagedesc page_desc = make_desc();
+constexpr Pagedesc page_desc = KX2fb_mdb_table_page("TKX2Frame_mdb_pos", "GroupBox_posizionatore", txt_title, 480, 530);
 
 Msg3 items_mode[5] = {{"Quota singola", "Single position", "Position unique"},
                       {"Quota analogica", "Analog position", "Position analogique"},
@@ -195,16 +183,6 @@ std::uint16_t entry_flags(int image, int record) { return w16(image, KX2mdb_tabl
 
 bool link_up() { return (kx2::A().edit_state & 1) != 0; }
 
-QWidget* plain(QWidget* into, const char* name)
-{
-    auto* w = new QWidget(into);
-    w->setObjectName(QString::fromUtf8(name));
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    KX2fb_add_row(into, w);
-    return w;
-}
-
 // A group box inside a plain container (no stretch below its rows).
 QGroupBox* inner_box(QWidget* into, const char* name)
 {
@@ -276,21 +254,10 @@ QString KX2mdb_pos_setting_text(unsigned setting)
     return setting < 3 ? msg3(KX2mdb_pos_setting_items[setting]) : QString::fromUtf8(KX2FB_DASH5);
 }
 
-TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : Descpage(page_desc, img)
+TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : Kx2fb_table_page(page_desc, img, 1)
 {
     Filling guard(this);
-    const int im = image();
     QGroupBox* group = title_group();
-    auto add_combo = [&](QWidget* into, const char* panel, const char* box, std::size_t offset, int bit,
-                         const Msg3* items, int count, int width) {
-        combos_.push_back(KX2fb_add_combo(into, panel, box, im, offset, bit, items, count, width));
-        return combos_.back().get();
-    };
-    auto add_fedit = [&](QWidget* into, const char* panel, char type, std::size_t offset, double min, double max,
-                         int width) {
-        edits_.push_back(KX2fb_add_edit(into, panel, type, im, offset, min, max, width));
-        return edits_.back().get();
-    };
     pos_mode = add_combo(group, "Panel_pos_mode", "ComboBox_pos_mode", OFF_MODE, -1, items_mode, 5, 200);
     pos_mode->panel->setFixedWidth(390);
     pos_mode->box->setPlaceholderText(QString::fromUtf8(KX2FB_DASH5));  // a management value without a name
@@ -307,7 +274,7 @@ TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : Descpage(page_desc, img)
     Panel_flgx_set_input_an1 = KX2fb_add_word_panel(set_input_an1->panel, "Panel_flgx_set_input_an1");
 
     // Single and analog position.
-    Panel_TabSheet_one = plain(group, "Panel_TabSheet_one");
+    Panel_TabSheet_one = KX2fb_add_plain_row(group, "Panel_TabSheet_one");
     tipo_single_inedge_or_cont = add_combo(Panel_TabSheet_one, "Panel_tipo_single_inedge_or_cont",
                                            "ComboBox_tipo_single_inedge_or_cont", OFF_FLAGS, 3, items_control, 2, 140);
     Panel_flgx_tipo_single_inedge_or_cont =
@@ -323,20 +290,20 @@ TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : Descpage(page_desc, img)
     KX2fb_add_row(Panel_TabSheet_one, PageControl_pos_single_analog);
     TabSheet_dati_quota = KX2fb_add_tab(PageControl_pos_single_analog, "TabSheet_dati_quota");
     TabSheet_quota_analog = KX2fb_add_tab(PageControl_pos_single_analog, "TabSheet_quota_analog");
-    pos_rif = add_fedit(TabSheet_dati_quota, "FlowPanel_pos_rif", 'l', OFF_POS, MIN32, MAX32, 110);
-    pos_analog_max = add_fedit(TabSheet_quota_analog, "FlowPanel_pos_analog_max", 'l', OFF_AN_MAX, MIN32, MAX32, 110);
-    pos_analog_min = add_fedit(TabSheet_quota_analog, "FlowPanel_pos_analog_min", 'l', OFF_AN_MIN, MIN32, MAX32, 110);
+    pos_rif = add_edit(TabSheet_dati_quota, "FlowPanel_pos_rif", 'l', OFF_POS, MIN32, MAX32, 110);
+    pos_analog_max = add_edit(TabSheet_quota_analog, "FlowPanel_pos_analog_max", 'l', OFF_AN_MAX, MIN32, MAX32, 110);
+    pos_analog_min = add_edit(TabSheet_quota_analog, "FlowPanel_pos_analog_min", 'l', OFF_AN_MIN, MIN32, MAX32, 110);
     for (QWidget* sheet : {TabSheet_dati_quota, TabSheet_quota_analog})
         static_cast<QVBoxLayout*>(sheet->layout())->addStretch(1);
-    pos_speed = add_fedit(Panel_TabSheet_one, "FlowPanel_pos_speed", 'L', OFF_SPEED, 1, MAX32, 110);
-    pos_accel = add_fedit(Panel_TabSheet_one, "FlowPanel_pos_accel", 'L', OFF_ACC, 1, MAX32, 110);
-    pos_decel = add_fedit(Panel_TabSheet_one, "FlowPanel_pos_decel", 'L', OFF_DEC, 1, MAX32, 110);
-    FS_speed_analog_one = add_fedit(Panel_TabSheet_one, "FlowPanel_FS_speed_analog_one", 'L', OFF_FS, 1, MAX32, 110);
+    pos_speed = add_edit(Panel_TabSheet_one, "FlowPanel_pos_speed", 'L', OFF_SPEED, 1, MAX32, 110);
+    pos_accel = add_edit(Panel_TabSheet_one, "FlowPanel_pos_accel", 'L', OFF_ACC, 1, MAX32, 110);
+    pos_decel = add_edit(Panel_TabSheet_one, "FlowPanel_pos_decel", 'L', OFF_DEC, 1, MAX32, 110);
+    FS_speed_analog_one = add_edit(Panel_TabSheet_one, "FlowPanel_FS_speed_analog_one", 'L', OFF_FS, 1, MAX32, 110);
     Panel_mdb_pos_one_mis_dat = KX2fb_add_value_row(Panel_TabSheet_one, "Panel_mdb_pos_one_mis_str",
                                                     "Panel_mdb_pos_one_mis_dat", &Panel_mdb_pos_one_mis_str);
 
     // Position table.
-    Panel_TabSheet_tab = plain(group, "Panel_TabSheet_tab");
+    Panel_TabSheet_tab = KX2fb_add_plain_row(group, "Panel_TabSheet_tab");
     GroupBox_tabella_quote = inner_box(Panel_TabSheet_tab, "GroupBox_tabella_quote");
     GroupBox_quote_cicliche = inner_box(GroupBox_tabella_quote, "GroupBox_quote_cicliche");
     tipo_cicli_man_or_aut = add_combo(GroupBox_quote_cicliche, "Panel_tipo_cicli_man_aut",
@@ -346,19 +313,16 @@ TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : Descpage(page_desc, img)
                                          "ComboBox_tipo_ciclico_or_aciclico", OFF_FLAGS, 1, items_cycle, 2, 140);
     Panel_flgx_tipo_ciclico_aciclico =
         KX2fb_add_word_panel(tipo_ciclico_or_aciclico->panel, "Panel_flgx_tipo_ciclico_aciclico");
-    index_quote_cl = add_fedit(GroupBox_quote_cicliche, "FlowPanel_index_quote_cl", 'S', OFF_CYCLE, 2, 64, 70);
-    cnt_cicli = add_fedit(GroupBox_quote_cicliche, "FlowPanel_cnt_cicli", 'S', OFF_MAX_CYCLES, 1, 65530, 70);
-    FS_speed_analog_tab =
-        add_fedit(GroupBox_tabella_quote, "FlowPanel_FS_speed_analog_tab", 'L', OFF_FS, 1, MAX32, 110);
+    index_quote_cl = add_edit(GroupBox_quote_cicliche, "FlowPanel_index_quote_cl", 'S', OFF_CYCLE, 2, 64, 70);
+    cnt_cicli = add_edit(GroupBox_quote_cicliche, "FlowPanel_cnt_cicli", 'S', OFF_MAX_CYCLES, 1, 65530, 70);
+    FS_speed_analog_tab = add_edit(GroupBox_tabella_quote, "FlowPanel_FS_speed_analog_tab", 'L', OFF_FS, 1, MAX32, 110);
     Panel_mdb_pos_tab_mis_dat = KX2fb_add_value_row(GroupBox_tabella_quote, "Panel_mdb_pos_tab_mis_str",
                                                     "Panel_mdb_pos_tab_mis_dat", &Panel_mdb_pos_tab_mis_str);
     Panel_index_select_dat = KX2fb_add_value_row(GroupBox_tabella_quote, "Panel_index_select_str",
                                                  "Panel_index_select_dat", &Panel_index_select_str);
     Panel_pos_num_dat =
         KX2fb_add_value_row(GroupBox_tabella_quote, "Panel_pos_num_str", "Panel_pos_num_dat", &Panel_pos_num_str);
-    table = std::make_unique<Kx2fb_table>(GroupBox_tabella_quote, "StringGrid_pos_dati", im, 28, &write_par);
-    table->grid->setFixedHeight(table->height_for(14));
-    KX2fb_add_row(GroupBox_tabella_quote, table->grid);
+    add_table(GroupBox_tabella_quote, "StringGrid_pos_dati", 28, 14);
     table->draw = [this](QPainter& p, int c, int r, const QRect& rect) { draw_cell(p, c, r, rect); };
     table->editable = [this] { return image() == 1 || link_up(); };
     table->accept = [this](int c, int record, int item) {
@@ -395,14 +359,8 @@ TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : Descpage(page_desc, img)
         for (Kx2fb_edit* e : {pos_rif, pos_analog_max, pos_analog_min})
             e->show_value();
     });
-    for (const Poll_entry& e : poll_entries)
-        if (e.rt)
-            add_rt_poll(e.rt, e.rt_landing);
-        else
-            add_rt_poll(KX2page_image(0).raw + e.offset, KX2page_landing(e.offset));
+    add_lists({{list_one, 20}, {list_tab, 12}});
 }
-
-TKX2Frame_mdb_pos::~TKX2Frame_mdb_pos() { table.reset(); }
 
 _Page_Size TKX2Frame_mdb_pos::page_size() const
 {
@@ -506,18 +464,6 @@ int TKX2Frame_mdb_pos::poll_group() const
 {
     const std::uint16_t m = mode();
     return m <= 1 ? 0 : m <= 4 ? 1 : -1;
-}
-
-bool TKX2Frame_mdb_pos::rt_polled(std::size_t k) const
-{
-    return k < std::size(poll_entries) && poll_entries[k].group == poll_group();
-}
-
-bool TKX2Frame_mdb_pos::read_list(const _Obj_Item* list, std::uint16_t count, std::uint8_t cls)
-{
-    if (poll_group() == 1)
-        return table_poll.step(list, count);
-    return Descpage::read_list(list, count, cls);
 }
 
 void TKX2Frame_mdb_pos::show_selection()
@@ -745,8 +691,7 @@ void TKX2Frame_mdb_pos::on_show()
         ui_set_caption(Panel_index_select_dat, QStringLiteral("---"));
         ui_set_caption(Panel_pos_num_dat, QStringLiteral("---"));
     } else {
-        if (bus_active())
-            table_poll.resolve();
+        resolve_table();
         {
             std::lock_guard<std::mutex> g(kx2::L().data_lock);
             std::memcpy(&KX2rt.mdb_0305_l, &KX2rt.mdb_0305, 4);

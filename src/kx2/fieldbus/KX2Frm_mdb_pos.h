@@ -6,7 +6,6 @@
 #include <QTabWidget>
 #include <array>
 
-#include "controls/Descpage.h"
 #include "kx2/fieldbus/Kx2fbpage.h"
 #include "kx2/fieldbus/Kx2fbtable.h"
 
@@ -43,10 +42,9 @@ extern Msg3 KX2mdb_pos_refused;
 // Text of a position setting 0..2; "-----" for any other value.
 QString KX2mdb_pos_setting_text(unsigned setting);
 
-class TKX2Frame_mdb_pos : public Descpage {
+class TKX2Frame_mdb_pos : public Kx2fb_table_page {
 public:
     explicit TKX2Frame_mdb_pos(int image);
-    ~TKX2Frame_mdb_pos() override;
 
     Kx2fb_combo *pos_mode = nullptr, *tipo_single_inedge_or_cont = nullptr, *w_dati_or_analog = nullptr,
                 *set_input_an0 = nullptr, *set_input_an1 = nullptr, *pos_single_assol_relativ = nullptr,
@@ -66,10 +64,8 @@ public:
            *Panel_index_select_dat = nullptr, *Panel_pos_num_dat = nullptr;
     Upanel *Panel_mdb_pos_one_mis_str = nullptr, *Panel_mdb_pos_tab_mis_str = nullptr,
            *Panel_index_select_str = nullptr, *Panel_pos_num_str = nullptr;
-    std::unique_ptr<Kx2fb_table> table;
 
     std::uint16_t shadow_cycle = 0, shadow_number = 0;
-    Kx2fb_table_poll table_poll;  // the table's halves after the table modes' list
 
     std::uint16_t mode() const { return KX2fb_word(image(), 1788); }
     // Columns of the table by mode and 0622h bit 0.
@@ -91,14 +87,10 @@ protected:
     // The single and analog position read one list, the table modes another with the
     // table's halves in turn; other modes read nothing.
     int poll_group() const override;
-    bool rt_polled(std::size_t k) const override;
-    bool read_list(const _Obj_Item* list, std::uint16_t count, std::uint8_t cls) override;
 
 private:
     void draw_cell(QPainter& p, int col, int row, const QRect& r);
     void show_selection();
-    std::vector<std::unique_ptr<Kx2fb_combo>> combos_;
-    std::vector<std::unique_ptr<Kx2fb_edit>> edits_;
 };
 
 Vpage* KX2mdb_pos_make(const _Page_Node* node, int image);

@@ -23,56 +23,37 @@ constexpr std::size_t REC_SPEED = 0, REC_ACC = 8, REC_DEC = 12, REC_FLAGS = 18;
 constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0;
 
 std::uint8_t* rt_bytes(void* p) { return static_cast<std::uint8_t*>(p); }
-void write_par(void* field) { KX2com_write_par_cfg(field); }
 
-// The read lists of the reference kinds, in the drive's order: analog (0), internal
-// (1), frequency (2) and table (3, then the table's halves). Each entry is a field of
-// the image or a run-time value.
-struct Poll_entry {
-    std::int8_t kind;
-    std::size_t offset;  // image field, unless `rt`
-    void* rt = nullptr;
-    void* rt_landing = nullptr;
+// The read list of each reference kind (a read group each): analog, internal,
+// frequency, and the table, whose halves are read in turn with it.
+_Obj_Item speed_lo() { return KX2fb_rt_item(&KX2rt.meas_speed, &KX2rt.meas_speed_l); }
+_Obj_Item speed_hi() { return KX2fb_rt_item(rt_bytes(&KX2rt.meas_speed) + 2, rt_bytes(&KX2rt.meas_speed_l) + 2); }
+const _Obj_Item list_a[10] = {
+    KX2page_item(OFF_KIND),
+    KX2page_item(OFF_INPUT_SET),
+    KX2page_item(OFF_FS),
+    KX2page_item(OFF_FS + 2),
+    KX2page_item(OFF_OFFSET),
+    KX2page_item(OFF_OFFSET + 2),
+    KX2page_item(OFF_FILTER),
+    KX2page_item(OFF_FLAGS),
+    speed_lo(),
+    speed_hi(),
 };
-const Poll_entry poll_entries[] = {
-    {0, OFF_KIND},
-    {0, OFF_INPUT_SET},
-    {0, OFF_FS},
-    {0, OFF_FS + 2},
-    {0, OFF_OFFSET},
-    {0, OFF_OFFSET + 2},
-    {0, OFF_FILTER},
-    {0, OFF_FLAGS},
-    {0, 0, &KX2rt.meas_speed, &KX2rt.meas_speed_l},
-    {0, 0, rt_bytes(&KX2rt.meas_speed) + 2, rt_bytes(&KX2rt.meas_speed_l) + 2},
-    {1, OFF_KIND},
-    {1, OFF_INTERNAL},
-    {1, OFF_INTERNAL + 2},
-    {1, 0, &KX2rt.meas_speed, &KX2rt.meas_speed_l},
-    {1, 0, rt_bytes(&KX2rt.meas_speed) + 2, rt_bytes(&KX2rt.meas_speed_l) + 2},
-    {2, OFF_KIND},
-    {2, OFF_PULSES},
-    {2, OFF_FLAGS},
-    {2, 0, &KX2rt.meas_speed, &KX2rt.meas_speed_l},
-    {2, 0, rt_bytes(&KX2rt.meas_speed) + 2, rt_bytes(&KX2rt.meas_speed_l) + 2},
-    {3, OFF_KIND},
-    {3, OFF_FS},
-    {3, OFF_FS + 2},
-    {3, 0, &KX2rt.meas_speed, &KX2rt.meas_speed_l},
-    {3, 0, rt_bytes(&KX2rt.meas_speed) + 2, rt_bytes(&KX2rt.meas_speed_l) + 2},
-    {3, 0, &KX2rt.mdb_0314, &KX2rt.mdb_0314_l},
-};
+const _Obj_Item list_b[5] = {KX2page_item(OFF_KIND), KX2page_item(OFF_INTERNAL), KX2page_item(OFF_INTERNAL + 2),
+                             speed_lo(), speed_hi()};
+const _Obj_Item list_c[5] = {KX2page_item(OFF_KIND), KX2page_item(OFF_PULSES), KX2page_item(OFF_FLAGS), speed_lo(),
+                             speed_hi()};
+const _Obj_Item list_d[6] = {KX2page_item(OFF_KIND),
+                             KX2page_item(OFF_FS),
+                             KX2page_item(OFF_FS + 2),
+                             speed_lo(),
+                             speed_hi(),
+                             KX2fb_rt_item(&KX2rt.mdb_0314, &KX2rt.mdb_0314_l)};
 
 const char* const txt_title[3] = {"Velocit\u00e0 Principale", "Main Speed", "Vitesse Principal"};
-// Read every 25 ms; the page names no row of its own.
-constexpr Pagedesc make_desc()
-{
-    Pagedesc d =
-        KX2fb_hand_page("TKX2Frame_mdb_speed_main", "GroupBox_rif_speed", txt_title, 404, 400, -1, &KX2fb_mdb_bus);
-    d.spacing = 25;
-    return d;
-}
-constexpr Pagedesc page_desc = make_desc();
+constexpr Pagedesc page_desc =
+    KX2fb_mdb_table_page("TKX2Frame_mdb_speed_main", "GroupBox_rif_speed", txt_title, 404, 400);
 
 Msg3 txt_tabs[3] = {{"Analogica", "Analog", "Analogique"},
                     {"Interna", "Inside", "Int\u00e9rieure"},
@@ -98,16 +79,6 @@ Msg3 txt_cols[4] = {{"Velocit\u00e0", "Velocity", "Vitesse"},
                     {"Accel.", "Accel.", "Acc\u00e9l."},
                     {"Decel.", "Decel.", "D\u00e9c\u00e9l."},
                     {"Impost. vel.", "Setting speed", "Config. vit."}};
-
-QWidget* plain(QWidget* into, const char* name)
-{
-    auto* w = new QWidget(into);
-    w->setObjectName(QString::fromUtf8(name));
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    KX2fb_add_row(into, w);
-    return w;
-}
 
 std::int32_t i32_at(int image, std::size_t offset)
 {
@@ -185,63 +156,50 @@ void KX2mdb_redraw_io_images()
     kx2::A().stat_copy[2] = std::uint8_t(~now);
 }
 
-TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : Descpage(page_desc, img)
+TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : Kx2fb_table_page(page_desc, img, 3)
 {
-    const int im = image();
     QGroupBox* group = title_group();
-    auto combo = [&](QWidget* into, const char* panel, const char* box, std::size_t offset, int bit, const Msg3* items,
-                     int count, int width) {
-        combos_.push_back(KX2fb_add_combo(into, panel, box, im, offset, bit, items, count, width));
-        return combos_.back().get();
-    };
-    auto edit = [&](QWidget* into, const char* panel, char type, std::size_t offset, unsigned decimals, double min,
-                    double max, int width) {
-        edits_.push_back(KX2fb_add_edit(into, panel, type, im, offset, min, max, width, decimals));
-        return edits_.back().get();
-    };
-    rif_main_vel = combo(group, "Panel_tipo_main_speed", "ComboBox_rif_main_vel", OFF_KIND, -1, items_kind, 4, 150);
+    rif_main_vel = add_combo(group, "Panel_tipo_main_speed", "ComboBox_rif_main_vel", OFF_KIND, -1, items_kind, 4, 150);
     rif_main_vel->panel->setFixedWidth(370);
 
-    Panel_TabSheet_velx = plain(group, "Panel_TabSheet_velx");
+    Panel_TabSheet_velx = KX2fb_add_plain_row(group, "Panel_TabSheet_velx");
     PageControl_rif_main_vel = new QTabWidget(Panel_TabSheet_velx);
     PageControl_rif_main_vel->setObjectName(QStringLiteral("PageControl_rif_main_vel"));
     KX2fb_add_row(Panel_TabSheet_velx, PageControl_rif_main_vel);
     TabSheet_vel_analog = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_vel_analog");
     TabSheet_vel_interno = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_vel_interno");
     TabSheet_frequenza = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_frequenza");
-    set_input_an0 = combo(TabSheet_vel_analog, "Panel_set_input_an0", "ComboBox_set_input_an0", OFF_INPUT_SET, 2,
-                          items_input, 2, 140);
+    set_input_an0 = add_combo(TabSheet_vel_analog, "Panel_set_input_an0", "ComboBox_set_input_an0", OFF_INPUT_SET, 2,
+                              items_input, 2, 140);
     Panel_flgx_set_input_an0 = KX2fb_add_word_panel(set_input_an0->panel, "Panel_flgx_set_input_an0");
-    vel_main_analog_FS = edit(TabSheet_vel_analog, "FlowPanel_vel_main_analog_FS", 'L', OFF_FS, 0, 1, MAX32, 100);
+    vel_main_analog_FS = add_edit(TabSheet_vel_analog, "FlowPanel_vel_main_analog_FS", 'L', OFF_FS, 1, MAX32, 100);
     vel_main_analog_Offset =
-        edit(TabSheet_vel_analog, "FlowPanel_vel_main_analog_Offset", 'l', OFF_OFFSET, 1, MIN32, MAX32, 100);
-    filtro_PB = edit(TabSheet_vel_analog, "FlowPanel_filtro_PB", 'S', OFF_FILTER, 3, 0, 1000, 70);
+        add_edit(TabSheet_vel_analog, "FlowPanel_vel_main_analog_Offset", 'l', OFF_OFFSET, MIN32, MAX32, 100, 1);
+    filtro_PB = add_edit(TabSheet_vel_analog, "FlowPanel_filtro_PB", 'S', OFF_FILTER, 0, 1000, 70, 3);
     Panel_vel_speed_ang_mis_dat = KX2fb_add_value_row(TabSheet_vel_analog, "Panel_vel_speed_ang_mis_str",
                                                       "Panel_vel_speed_ang_mis_dat", &Panel_vel_speed_ang_mis_str);
     vel_main_interna =
-        edit(TabSheet_vel_interno, "FlowPanel_vel_main_interna", 'l', OFF_INTERNAL, 0, MIN32, MAX32, 100);
-    rif_freq_modo =
-        combo(TabSheet_frequenza, "Panel_rif_freq_modo", "ComboBox_rif_freq_modo", OFF_FLAGS, -1, items_freq, 3, 150);
+        add_edit(TabSheet_vel_interno, "FlowPanel_vel_main_interna", 'l', OFF_INTERNAL, MIN32, MAX32, 100);
+    rif_freq_modo = add_combo(TabSheet_frequenza, "Panel_rif_freq_modo", "ComboBox_rif_freq_modo", OFF_FLAGS, -1,
+                              items_freq, 3, 150);
     Panel_par_cm_vel_flg_dat_freq_modo =
         KX2fb_add_word_panel(rif_freq_modo->panel, "Panel_par_cm_vel_flg_dat_freq_modo");
-    freq_main_imp_giro = edit(TabSheet_frequenza, "FlowPanel_freq_main_imp_giro", 'S', OFF_PULSES, 0, 128, 16384, 0);
+    freq_main_imp_giro = add_edit(TabSheet_frequenza, "FlowPanel_freq_main_imp_giro", 'S', OFF_PULSES, 128, 16384, 0);
     for (QWidget* sheet : {TabSheet_vel_analog, TabSheet_vel_interno, TabSheet_frequenza})
         static_cast<QVBoxLayout*>(sheet->layout())->addStretch(1);
 
-    Panel_TabSheet_tab = plain(group, "Panel_TabSheet_tab");
+    Panel_TabSheet_tab = KX2fb_add_plain_row(group, "Panel_TabSheet_tab");
     GroupBox_table = kx2style_group(Panel_TabSheet_tab, "GroupBox_table", 15);
     KX2fb_add_row(Panel_TabSheet_tab, GroupBox_table);
     GroupBox_table->setTitle(QStringLiteral("Tabella"));
-    FS_speed_analog_tab = edit(GroupBox_table, "FlowPanel_FS_speed_analog_tab", 'L', OFF_FS, 0, 1, MAX32, 80);
+    FS_speed_analog_tab = add_edit(GroupBox_table, "FlowPanel_FS_speed_analog_tab", 'L', OFF_FS, 1, MAX32, 80);
     Panel_index_select_dat = KX2fb_add_value_row(GroupBox_table, "Panel_index_select_str", "Panel_index_select_dat",
                                                  &Panel_index_select_str);
     Panel_vel_speed_tab_rif_dat = KX2fb_add_value_row(GroupBox_table, "Panel_vel_speed_tab_rif_str",
                                                       "Panel_vel_speed_tab_rif_dat", &Panel_vel_speed_tab_rif_str);
     Panel_vel_speed_tab_mis_dat = KX2fb_add_value_row(GroupBox_table, "Panel_vel_speed_tab_mis_str",
                                                       "Panel_vel_speed_tab_mis_dat", &Panel_vel_speed_tab_mis_str);
-    table = std::make_unique<Kx2fb_table>(GroupBox_table, "StringGrid_vel_dati", im, 26, &write_par);
-    table->grid->setFixedHeight(table->height_for(20));
-    KX2fb_add_row(GroupBox_table, table->grid);
+    add_table(GroupBox_table, "StringGrid_vel_dati", 26, 20);
     table->draw = [this](QPainter& p, int c, int r, const QRect& rect) { draw_cell(p, c, r, rect); };
     table->editable = [this] { return image() == 1 || link_up(); };
     table->set_columns({Kx2fb_table_col{}, Kx2fb_table_col::number(Kx2fb_table_col::I32, REC_SPEED, MIN32, MAX32),
@@ -253,11 +211,7 @@ TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : Descpage(page_desc
                                               })},
                        {42, 120, 135, 149, 141});
 
-    for (const Poll_entry& e : poll_entries)
-        if (e.rt)
-            add_rt_poll(e.rt, e.rt_landing);
-        else
-            add_rt_poll(KX2page_image(0).raw + e.offset, KX2page_landing(e.offset));
+    add_lists({{list_a, 10}, {list_b, 5}, {list_c, 5}, {list_d, 6}});
 
     connect(rif_main_vel->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { ComboBox_rif_main_velChange(); });
@@ -277,8 +231,6 @@ TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : Descpage(page_desc
         }
     });
 }
-
-TKX2Frame_mdb_speed_main::~TKX2Frame_mdb_speed_main() { table.reset(); }
 
 _Page_Size TKX2Frame_mdb_speed_main::page_size() const
 {
@@ -326,18 +278,6 @@ int TKX2Frame_mdb_speed_main::poll_group() const
 {
     const std::uint16_t k = kind();
     return k <= 3 ? int(k) : -1;
-}
-
-bool TKX2Frame_mdb_speed_main::rt_polled(std::size_t k) const
-{
-    return k < std::size(poll_entries) && poll_entries[k].kind == poll_group();
-}
-
-bool TKX2Frame_mdb_speed_main::read_list(const _Obj_Item* list, std::uint16_t count, std::uint8_t cls)
-{
-    if (poll_group() == 3)
-        return table_poll.step(list, count);
-    return Descpage::read_list(list, count, cls);
 }
 
 void TKX2Frame_mdb_speed_main::draw_cell(QPainter& p, int c, int r, const QRect& rect)
@@ -514,8 +454,7 @@ void TKX2Frame_mdb_speed_main::on_show()
         for (QLabel* l : {Panel_vel_speed_ang_mis_dat, Panel_vel_speed_tab_mis_dat, Panel_vel_speed_tab_rif_dat})
             ui_set_caption(l, QString::fromUtf8(KX2FB_DASH5));
     } else {
-        if (bus_active())
-            table_poll.resolve();
+        resolve_table();
         {
             std::lock_guard<std::mutex> g(kx2::L().data_lock);
             std::memcpy(&KX2rt.mdb_0314_l, &KX2rt.mdb_0314, 2);
