@@ -270,8 +270,8 @@ TEST_F(MdbPos, PollRotationWithRefusal)
                                std::to_string(r.frame[7] | (r.frame[8] << 8)));
         }
     };
-    f->last_request = std::uint32_t(link.now()) - 30;
-    tick();  // list
+    link.tick(30);  // the spacing has passed
+    tick();         // list
     link.answer_list();
     link.tick(26);
     tick();  // 26 ms are not more than 25: still the first block's turn
@@ -296,6 +296,17 @@ TEST_F(MdbPos, PollRotationWithRefusal)
     auto lists = link.take(30);
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(lists[0].entries.size(), 20u);
+
+    // A table mode chosen on the page reads the table modes' list from the next read on.
+    link.answer_list();
+    f->pos_mode->box->setCurrentIndex(2);
+    link.set_polled16(1788, 2);  // the drive took it
+    link.take();
+    link.tick(30);
+    f->tick();
+    lists = link.take(30);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].entries.size(), 12u);
 }
 
 // 0600h, 0622h and 0200h are shared words: each control changes its own bit and sends

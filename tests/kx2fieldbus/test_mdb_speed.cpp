@@ -298,7 +298,7 @@ TEST_F(MdbSpeed, PollRotationAndSpacing)
     // A list read still pending: the first-half read goes out at the next tick instead.
     sent.clear();
     f->table_poll.phase = 0;
-    f->last_request = std::uint32_t(link.now()) - 30;
+    link.tick(30);                                               // the spacing has passed
     Qx.kx2.link.list_pending = reinterpret_cast<_Obj_Item*>(1);  // another page's read
     f->tick();
     Qx.kx2.link.list_pending = nullptr;
@@ -333,6 +333,47 @@ TEST_F(MdbSpeed, PollRotationAndSpacing)
     ASSERT_GE(at.size(), 2u);
     for (std::size_t i = 1; i < at.size(); ++i)
         EXPECT_EQ(at[i] - at[i - 1], 51);
+}
+
+// Each reference kind reads its own list, in the drive's order; a kind chosen on the page
+// reads its list from the next read on.
+TEST_F(MdbSpeed, EachKindReadsItsList)
+{
+    using Regs = std::vector<std::uint16_t>;
+    // The measured speed's two halves are registers 0308h and 051Dh.
+    const std::uint16_t kind = 0x0501, speed_lo = 0x0308, speed_hi = 0x051D;
+    struct Case {
+        std::uint16_t kind;
+        Regs regs;
+    } cases[] = {
+        {0, {kind, 0x0200, 0x0504, 0x0503, 0x0506, 0x0505, 0x0507, 0x0500, speed_lo, speed_hi}},
+        {1, {kind, 0x0509, 0x0508, speed_lo, speed_hi}},
+        {2, {kind, 0x050A, 0x0500, speed_lo, speed_hi}},
+        {3, {kind, 0x0504, 0x0503, speed_lo, speed_hi, 0x0314}},
+    };
+    auto first_list = [&](TKX2Frame_mdb_speed_main* f) {
+        Regs regs;
+        for (int i = 0; i < 10 && regs.empty(); ++i) {
+            link.tick(10);
+            f->tick();
+            for (const Kx2Request& r : link.take(30))
+                for (const auto& e : r.entries)
+                    regs.push_back(e.first);
+            link.answer_list();
+            end_obj_read();
+        }
+        return regs;
+    };
+    KX2page_commit16(0, 1592, 0);
+    TKX2Frame_mdb_speed_main* f = main_page();
+    link.take();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        f->rif_main_vel->box->setCurrentIndex(c.kind);
+        link.set_polled16(1592, c.kind);  // the drive took it
+        link.take();
+        EXPECT_EQ(first_list(f), c.regs);
+    }
 }
 
 // 0500h and 0200h are shared: each control changes its own bits and writes the word.

@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
-#include "core/Clock.h"
 #include "kx2/blocks/Kx2blocks.h"
 #include "kx2/fieldbus/KX2Frm_mdb_pos_ctrl.h"
 #include "link/Comx.h"
@@ -44,10 +44,12 @@ constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0;
 constexpr std::uint32_t LIGHT_YELLOW = 0xCBFEFD;  // red 253, green 254, blue 203
 
 std::uint8_t* rt_bytes(void* p) { return static_cast<std::uint8_t*>(p); }
+
+// The read lists of the single and analog position and of the table modes (a read
+// group each; the table's halves are read in turn with the second).
 _Obj_Item pos_lo() { return KX2fb_rt_item(&KX2rt.mdb_0305, &KX2rt.mdb_0305_l); }
 _Obj_Item pos_hi() { return KX2fb_rt_item(rt_bytes(&KX2rt.mdb_0305) + 2, rt_bytes(&KX2rt.mdb_0305_l) + 2); }
-
-_Obj_Item list_one[20] = {
+const _Obj_Item list_one[20] = {
     KX2page_item(OFF_MODE),
     KX2page_item(OFF_INPUT_WORD),
     KX2page_item(OFF_FLAGS),
@@ -69,7 +71,7 @@ _Obj_Item list_one[20] = {
     pos_lo(),
     pos_hi(),
 };
-_Obj_Item list_tab[12] = {
+const _Obj_Item list_tab[12] = {
     KX2page_item(OFF_MODE),
     KX2page_item(OFF_INPUT_WORD),
     KX2page_item(OFF_FLAGS),
@@ -84,7 +86,9 @@ _Obj_Item list_tab[12] = {
     KX2fb_rt_item(&KX2rt.mdb_0315, &KX2rt.mdb_0315_l),
 };
 
-Msg3 txt_title = {"Posizionatore", "Position", "Positionneur"};
+const char* const txt_title[3] = {"Posizionatore", "Position", "Positionneur"};
+constexpr Pagedesc page_desc = KX2fb_mdb_table_page("TKX2Frame_mdb_pos", "GroupBox_posizionatore", txt_title, 480, 530);
+
 Msg3 items_mode[5] = {{"Quota singola", "Single position", "Position unique"},
                       {"Quota analogica", "Analog position", "Position analogique"},
                       {"Pos-Tab input-selezione", "Pos-Tab input-selection", "Pos-Tab input-s\u00e9lection"},
@@ -179,14 +183,12 @@ std::uint16_t entry_flags(int image, int record) { return w16(image, KX2mdb_tabl
 
 bool link_up() { return (kx2::A().edit_state & 1) != 0; }
 
-QWidget* plain(QWidget* into, const char* name)
+// A group box inside a plain container (no stretch below its rows).
+QGroupBox* inner_box(QWidget* into, const char* name)
 {
-    auto* w = new QWidget(into);
-    w->setObjectName(QString::fromUtf8(name));
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    KX2fb_add_row(into, w);
-    return w;
+    QGroupBox* box = kx2style_group(into, name, 15);
+    KX2fb_add_row(into, box);
+    return box;
 }
 
 void main_window_follows()
@@ -252,16 +254,15 @@ QString KX2mdb_pos_setting_text(unsigned setting)
     return setting < 3 ? msg3(KX2mdb_pos_setting_items[setting]) : QString::fromUtf8(KX2FB_DASH5);
 }
 
-TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : TKX2Frame_fbus(img, 480, 530, "GroupBox_posizionatore")
+TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : Kx2fb_table_page(page_desc, img, 1)
 {
-    setObjectName(QStringLiteral("TKX2Frame_mdb_pos"));
-    GroupBox_posizionatore = group;
     Filling guard(this);
+    QGroupBox* group = title_group();
     pos_mode = add_combo(group, "Panel_pos_mode", "ComboBox_pos_mode", OFF_MODE, -1, items_mode, 5, 200);
     pos_mode->panel->setFixedWidth(390);
     pos_mode->box->setPlaceholderText(QString::fromUtf8(KX2FB_DASH5));  // a management value without a name
 
-    GroupBox_quota_speed = add_box(group, "GroupBox_quota_speed");
+    GroupBox_quota_speed = KX2fb_add_box(group, "GroupBox_quota_speed");
     w_dati_or_analog = add_combo(GroupBox_quota_speed, "Panel_w_dati_or_analog", "ComboBox_w_dati_or_analog", OFF_FLAGS,
                                  2, items_vel, 2, 140);
     Panel_flgx_w_dati_or_analog = KX2fb_add_word_panel(w_dati_or_analog->panel, "Panel_flgx_w_dati_or_analog");
@@ -273,7 +274,7 @@ TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : TKX2Frame_fbus(img, 480, 530, "G
     Panel_flgx_set_input_an1 = KX2fb_add_word_panel(set_input_an1->panel, "Panel_flgx_set_input_an1");
 
     // Single and analog position.
-    Panel_TabSheet_one = plain(group, "Panel_TabSheet_one");
+    Panel_TabSheet_one = KX2fb_add_plain_row(group, "Panel_TabSheet_one");
     tipo_single_inedge_or_cont = add_combo(Panel_TabSheet_one, "Panel_tipo_single_inedge_or_cont",
                                            "ComboBox_tipo_single_inedge_or_cont", OFF_FLAGS, 3, items_control, 2, 140);
     Panel_flgx_tipo_single_inedge_or_cont =
@@ -289,25 +290,22 @@ TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : TKX2Frame_fbus(img, 480, 530, "G
     KX2fb_add_row(Panel_TabSheet_one, PageControl_pos_single_analog);
     TabSheet_dati_quota = KX2fb_add_tab(PageControl_pos_single_analog, "TabSheet_dati_quota");
     TabSheet_quota_analog = KX2fb_add_tab(PageControl_pos_single_analog, "TabSheet_quota_analog");
-    pos_rif = add_fedit<std::int32_t>(TabSheet_dati_quota, "FlowPanel_pos_rif", OFF_POS, 0, MIN32, MAX32, 110);
-    pos_analog_max =
-        add_fedit<std::int32_t>(TabSheet_quota_analog, "FlowPanel_pos_analog_max", OFF_AN_MAX, 0, MIN32, MAX32, 110);
-    pos_analog_min =
-        add_fedit<std::int32_t>(TabSheet_quota_analog, "FlowPanel_pos_analog_min", OFF_AN_MIN, 0, MIN32, MAX32, 110);
+    pos_rif = add_edit(TabSheet_dati_quota, "FlowPanel_pos_rif", 'l', OFF_POS, MIN32, MAX32, 110);
+    pos_analog_max = add_edit(TabSheet_quota_analog, "FlowPanel_pos_analog_max", 'l', OFF_AN_MAX, MIN32, MAX32, 110);
+    pos_analog_min = add_edit(TabSheet_quota_analog, "FlowPanel_pos_analog_min", 'l', OFF_AN_MIN, MIN32, MAX32, 110);
     for (QWidget* sheet : {TabSheet_dati_quota, TabSheet_quota_analog})
         static_cast<QVBoxLayout*>(sheet->layout())->addStretch(1);
-    pos_speed = add_fedit<std::uint32_t>(Panel_TabSheet_one, "FlowPanel_pos_speed", OFF_SPEED, 0, 1, MAX32, 110);
-    pos_accel = add_fedit<std::uint32_t>(Panel_TabSheet_one, "FlowPanel_pos_accel", OFF_ACC, 0, 1, MAX32, 110);
-    pos_decel = add_fedit<std::uint32_t>(Panel_TabSheet_one, "FlowPanel_pos_decel", OFF_DEC, 0, 1, MAX32, 110);
-    FS_speed_analog_one =
-        add_fedit<std::uint32_t>(Panel_TabSheet_one, "FlowPanel_FS_speed_analog_one", OFF_FS, 0, 1, MAX32, 110);
-    Panel_mdb_pos_one_mis_dat = add_value(Panel_TabSheet_one, "Panel_mdb_pos_one_mis_str", "Panel_mdb_pos_one_mis_dat",
-                                          &Panel_mdb_pos_one_mis_str);
+    pos_speed = add_edit(Panel_TabSheet_one, "FlowPanel_pos_speed", 'L', OFF_SPEED, 1, MAX32, 110);
+    pos_accel = add_edit(Panel_TabSheet_one, "FlowPanel_pos_accel", 'L', OFF_ACC, 1, MAX32, 110);
+    pos_decel = add_edit(Panel_TabSheet_one, "FlowPanel_pos_decel", 'L', OFF_DEC, 1, MAX32, 110);
+    FS_speed_analog_one = add_edit(Panel_TabSheet_one, "FlowPanel_FS_speed_analog_one", 'L', OFF_FS, 1, MAX32, 110);
+    Panel_mdb_pos_one_mis_dat = KX2fb_add_value_row(Panel_TabSheet_one, "Panel_mdb_pos_one_mis_str",
+                                                    "Panel_mdb_pos_one_mis_dat", &Panel_mdb_pos_one_mis_str);
 
     // Position table.
-    Panel_TabSheet_tab = plain(group, "Panel_TabSheet_tab");
-    GroupBox_tabella_quote = add_box(Panel_TabSheet_tab, "GroupBox_tabella_quote");
-    GroupBox_quote_cicliche = add_box(GroupBox_tabella_quote, "GroupBox_quote_cicliche");
+    Panel_TabSheet_tab = KX2fb_add_plain_row(group, "Panel_TabSheet_tab");
+    GroupBox_tabella_quote = inner_box(Panel_TabSheet_tab, "GroupBox_tabella_quote");
+    GroupBox_quote_cicliche = inner_box(GroupBox_tabella_quote, "GroupBox_quote_cicliche");
     tipo_cicli_man_or_aut = add_combo(GroupBox_quote_cicliche, "Panel_tipo_cicli_man_aut",
                                       "ComboBox_tipo_cicli_man_or_aut", OFF_FLAGS, 0, items_man, 2, 140);
     Panel_flgx_tipo_cicli_man_aut = KX2fb_add_word_panel(tipo_cicli_man_or_aut->panel, "Panel_flgx_tipo_cicli_man_aut");
@@ -315,22 +313,18 @@ TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : TKX2Frame_fbus(img, 480, 530, "G
                                          "ComboBox_tipo_ciclico_or_aciclico", OFF_FLAGS, 1, items_cycle, 2, 140);
     Panel_flgx_tipo_ciclico_aciclico =
         KX2fb_add_word_panel(tipo_ciclico_or_aciclico->panel, "Panel_flgx_tipo_ciclico_aciclico");
-    index_quote_cl =
-        add_fedit<std::uint16_t>(GroupBox_quote_cicliche, "FlowPanel_index_quote_cl", OFF_CYCLE, 0, 2, 64, 70);
-    cnt_cicli =
-        add_fedit<std::uint16_t>(GroupBox_quote_cicliche, "FlowPanel_cnt_cicli", OFF_MAX_CYCLES, 0, 1, 65530, 70);
-    FS_speed_analog_tab =
-        add_fedit<std::uint32_t>(GroupBox_tabella_quote, "FlowPanel_FS_speed_analog_tab", OFF_FS, 0, 1, MAX32, 110);
-    Panel_mdb_pos_tab_mis_dat = add_value(GroupBox_tabella_quote, "Panel_mdb_pos_tab_mis_str",
-                                          "Panel_mdb_pos_tab_mis_dat", &Panel_mdb_pos_tab_mis_str);
-    Panel_index_select_dat =
-        add_value(GroupBox_tabella_quote, "Panel_index_select_str", "Panel_index_select_dat", &Panel_index_select_str);
-    Panel_pos_num_dat = add_value(GroupBox_tabella_quote, "Panel_pos_num_str", "Panel_pos_num_dat", &Panel_pos_num_str);
-    table = std::make_unique<Kx2fb_table>(GroupBox_tabella_quote, "StringGrid_pos_dati", image, 28, &write_field);
-    table->grid->setFixedHeight(table->height_for(14));
-    KX2fb_add_row(GroupBox_tabella_quote, table->grid);
+    index_quote_cl = add_edit(GroupBox_quote_cicliche, "FlowPanel_index_quote_cl", 'S', OFF_CYCLE, 2, 64, 70);
+    cnt_cicli = add_edit(GroupBox_quote_cicliche, "FlowPanel_cnt_cicli", 'S', OFF_MAX_CYCLES, 1, 65530, 70);
+    FS_speed_analog_tab = add_edit(GroupBox_tabella_quote, "FlowPanel_FS_speed_analog_tab", 'L', OFF_FS, 1, MAX32, 110);
+    Panel_mdb_pos_tab_mis_dat = KX2fb_add_value_row(GroupBox_tabella_quote, "Panel_mdb_pos_tab_mis_str",
+                                                    "Panel_mdb_pos_tab_mis_dat", &Panel_mdb_pos_tab_mis_str);
+    Panel_index_select_dat = KX2fb_add_value_row(GroupBox_tabella_quote, "Panel_index_select_str",
+                                                 "Panel_index_select_dat", &Panel_index_select_str);
+    Panel_pos_num_dat =
+        KX2fb_add_value_row(GroupBox_tabella_quote, "Panel_pos_num_str", "Panel_pos_num_dat", &Panel_pos_num_str);
+    add_table(GroupBox_tabella_quote, "StringGrid_pos_dati", 28, 14);
     table->draw = [this](QPainter& p, int c, int r, const QRect& rect) { draw_cell(p, c, r, rect); };
-    table->editable = [this] { return image == 1 || link_up(); };
+    table->editable = [this] { return image() == 1 || link_up(); };
     table->accept = [this](int c, int record, int item) {
         if (table->columns()[std::size_t(c)].shift != 2 || item != 1 || record != KX2MDB_TABLE_RECORDS - 1)
             return true;
@@ -340,12 +334,12 @@ TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : TKX2Frame_fbus(img, 480, 530, "G
     };
     table->stored = [this](int c, int, bool) {
         if (table->columns()[std::size_t(c)].shift == 2 && table->columns()[std::size_t(c)].mask == 3)
-            KX2mdb_pos_sequence(image);
+            KX2mdb_pos_sequence(image());
     };
     connect(table->Timer_chk, &QTimer::timeout, this, [this] {
         const std::uint16_t number = KX2rt_get<std::uint16_t>(&KX2rt.mdb_0315);
-        if (w16(image, OFF_CYCLE) != shadow_cycle || (image == 0 && number != shadow_number)) {
-            shadow_cycle = w16(image, OFF_CYCLE);
+        if (w16(image(), OFF_CYCLE) != shadow_cycle || (image() == 0 && number != shadow_number)) {
+            shadow_cycle = w16(image(), OFF_CYCLE);
             shadow_number = number;
             table->repaint();
         }
@@ -365,15 +359,7 @@ TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : TKX2Frame_fbus(img, 480, 530, "G
         for (Kx2fb_edit* e : {pos_rif, pos_analog_max, pos_analog_min})
             e->show_value();
     });
-    finish_layout();
-}
-
-TKX2Frame_mdb_pos::~TKX2Frame_mdb_pos() { table.reset(); }
-
-std::vector<Kx2fb_edit*> TKX2Frame_mdb_pos::edits() const
-{
-    return {pos_rif,        pos_speed,           pos_accel,           pos_decel,      pos_analog_max,
-            pos_analog_min, FS_speed_analog_one, FS_speed_analog_tab, index_quote_cl, cnt_cicli};
+    add_lists({{list_one, 20}, {list_tab, 12}});
 }
 
 _Page_Size TKX2Frame_mdb_pos::page_size() const
@@ -409,7 +395,7 @@ void TKX2Frame_mdb_pos::cap_rows(int width)
 
 void TKX2Frame_mdb_pos::column_step()
 {
-    const std::vector<Col> cols = layout_cols(mode(), w16(image, OFF_FLAGS) & 1u);
+    const std::vector<Col> cols = layout_cols(mode(), w16(image(), OFF_FLAGS) & 1u);
     std::vector<Kx2fb_table_col> defs;
     std::vector<int> widths;
     for (Col c : cols) {
@@ -421,23 +407,23 @@ void TKX2Frame_mdb_pos::column_step()
     // The page is as wide as the grid with its frames.
     const int w = table->grid->width() + 60;
     setFixedSize(w, 750);
-    Panel_frm->setGeometry(0, 0, w - 3, 747);
+    panel()->setGeometry(0, 0, w - 3, 747);
     table->supervise();
 }
 
 void TKX2Frame_mdb_pos::show_flag_words()
 {
-    const QString flags = KX2page_hex_word(w16(image, OFF_FLAGS));
+    const QString flags = KX2page_hex_word(w16(image(), OFF_FLAGS));
     for (QLabel* l : {Panel_flgx_tipo_single_inedge_or_cont, Panel_flgx_w_dati_or_analog, Panel_flgx_tipo_cicli_man_aut,
                       Panel_flgx_tipo_ciclico_aciclico})
         ui_set_caption(l, flags);
-    const QString inputs = KX2page_hex_word(w16(image, OFF_INPUT_SET));
+    const QString inputs = KX2page_hex_word(w16(image(), OFF_INPUT_SET));
     ui_set_caption(Panel_flgx_set_input_an0, inputs);
     ui_set_caption(Panel_flgx_set_input_an1, inputs);
-    ui_set_caption(Panel_flgx_pos_single_assol_relativ, KX2page_hex_word(w16(image, OFF_INPUT_WORD)));
-    const std::uint16_t bus = KX2page_bus_type(image);
+    ui_set_caption(Panel_flgx_pos_single_assol_relativ, KX2page_hex_word(w16(image(), OFF_INPUT_WORD)));
+    const std::uint16_t bus = KX2page_bus_type(image());
     if (bus == KX2_BUS_NONE)
-        pos_single_assol_relativ->panel->setVisible(!(w16(image, OFF_FLAGS) & 0x08));
+        pos_single_assol_relativ->panel->setVisible(!(w16(image(), OFF_FLAGS) & 0x08));
     else if (bus == KX2_BUS_MODBUS)
         pos_single_assol_relativ->panel->hide();
 }
@@ -460,7 +446,7 @@ void TKX2Frame_mdb_pos::layout_step()
         Panel_TabSheet_tab->hide();
         table->hide_editors();
         setFixedSize(pos_mode->panel->width() + 90, 530);
-        Panel_frm->setGeometry(0, 0, pos_mode->panel->width() + 87, 527);
+        panel()->setGeometry(0, 0, pos_mode->panel->width() + 87, 527);
         Panel_TabSheet_one->show();
         {
             const QSignalBlocker b(PageControl_pos_single_analog);
@@ -470,14 +456,20 @@ void TKX2Frame_mdb_pos::layout_step()
              {pos_rif, pos_analog_max, pos_analog_min, pos_speed, pos_accel, pos_decel, FS_speed_analog_one})
             e->show_value();
     }
-    fit_height();
-    table->fit_page(this, Panel_frm);
+    kx2style_fit(this, panel());
+    table->fit_page(this, panel());
+}
+
+int TKX2Frame_mdb_pos::poll_group() const
+{
+    const std::uint16_t m = mode();
+    return m <= 1 ? 0 : m <= 4 ? 1 : -1;
 }
 
 void TKX2Frame_mdb_pos::show_selection()
 {
     const std::uint16_t m = mode();
-    if (image == 0 && (m == 2 || m == 4))
+    if (image() == 0 && (m == 2 || m == 4))
         ui_set_caption(Panel_index_select_dat, QString::number(KX2rt_get<std::uint16_t>(&KX2rt.mdb_0314)));
     else
         ui_set_caption(Panel_index_select_dat, QStringLiteral("---"));
@@ -489,7 +481,7 @@ void TKX2Frame_mdb_pos::draw_cell(QPainter& p, int c, int r, const QRect& rect)
     const auto& cols = table->columns();
     if (c < 0 || c >= int(cols.size()))
         return;
-    const std::vector<Col> shown = layout_cols(m, w16(image, OFF_FLAGS) & 1u);
+    const std::vector<Col> shown = layout_cols(m, w16(image(), OFF_FLAGS) & 1u);
     if (shown.size() != cols.size())
         return;  // the columns follow at the next column step
     const Col kind = shown[std::size_t(c)];
@@ -501,15 +493,15 @@ void TKX2Frame_mdb_pos::draw_cell(QPainter& p, int c, int r, const QRect& rect)
         p.drawText(rect, Qt::AlignCenter, title);
         return;
     }
-    const KX2mdb_pos_look look = KX2mdb_pos_row_look(image, r);
+    const KX2mdb_pos_look look = KX2mdb_pos_row_look(image(), r);
     const int record = r - 1;
     if (kind == C_INDEX) {
-        const bool running = image == 0 && link_up() && r == KX2rt_get<std::uint16_t>(&KX2rt.mdb_0315);
+        const bool running = image() == 0 && link_up() && r == KX2rt_get<std::uint16_t>(&KX2rt.mdb_0315);
         if (m == 3) {
             Kx2fb_draw_row_number(p, rect, running, QString::number(r), look.number, true);
             return;
         }
-        const int seq = look.seq_shown ? pos_seq_marks[image == 1 ? 1 : 0][std::size_t(record)].seq : -1;
+        const int seq = look.seq_shown ? pos_seq_marks[image() == 1 ? 1 : 0][std::size_t(record)].seq : -1;
         Kx2fb_draw_program_cell(p, rect, running, seq, look.seq_colour, r, look.number);
         return;
     }
@@ -518,18 +510,18 @@ void TKX2Frame_mdb_pos::draw_cell(QPainter& p, int c, int r, const QRect& rect)
     p.setPen(ui_color(look.text));
     const QRect text = rect.adjusted(2, 0, -4, 0);
     const std::size_t off = KX2mdb_table_offset(record, 0);
-    const std::uint16_t flags = entry_flags(image, record);
+    const std::uint16_t flags = entry_flags(image(), record);
     switch (kind) {
-    case C_POS: p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, QString::number(i32(image, off))); break;
+    case C_POS: p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, QString::number(i32(image(), off))); break;
     case C_SPEED:
     case C_ACC:
     case C_DEC: {
         const std::size_t f = kind == C_SPEED ? REC_SPEED : kind == C_ACC ? REC_ACC : REC_DEC;
-        p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, QString::number(std::uint32_t(i32(image, off + f))));
+        p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, QString::number(std::uint32_t(i32(image(), off + f))));
         break;
     }
     case C_TIME:
-        p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, QString::number(w16(image, off + REC_TIME)));
+        p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, QString::number(w16(image(), off + REC_TIME)));
         break;
     case C_ABS: p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, msg3(KX2mdb_pos_abs_items[flags & 1u])); break;
     case C_VEL: p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, msg3(items_vel[(flags >> 1) & 1u])); break;
@@ -551,8 +543,9 @@ void TKX2Frame_mdb_pos::ComboBox_pos_modeChange()
     if (filling() || !pos_mode->store())
         return;
     layout_step();
+    reselect_poll();
     show_flag_words();
-    if (image == 0) {
+    if (image() == 0) {
         main_window_follows();
         show_selection();
     }
@@ -565,7 +558,7 @@ void TKX2Frame_mdb_pos::flag_bit_changed(Kx2fb_combo* c)
     if (c == tipo_cicli_man_or_aut)
         column_step();
     show_flag_words();
-    if (c == tipo_single_inedge_or_cont && image == 0 && KX2page_bus_type(0) == KX2_BUS_MODBUS &&
+    if (c == tipo_single_inedge_or_cont && image() == 0 && KX2page_bus_type(0) == KX2_BUS_MODBUS &&
         KX2page_main.refresh_io_panels)
         KX2page_main.refresh_io_panels();
 }
@@ -575,7 +568,7 @@ void TKX2Frame_mdb_pos::ComboBox_set_input_anChange(Kx2fb_combo* c)
     if (filling() || !c->store())
         return;
     show_flag_words();
-    if (image == 0 && KX2page_main.refresh_io_panels)
+    if (image() == 0 && KX2page_main.refresh_io_panels)
         KX2page_main.refresh_io_panels();
 }
 
@@ -584,14 +577,12 @@ void TKX2Frame_mdb_pos::ComboBox_pos_single_assol_relativChange()
     const int sel = pos_single_assol_relativ->box->currentIndex();
     if (filling() || sel < 0)
         return;
-    KX2mdb_pos_set_flag(image, 5, sel & 1);
+    KX2mdb_pos_set_flag(image(), 5, sel & 1);
     show_flag_words();
 }
 
-void TKX2Frame_mdb_pos::tick()
+void TKX2Frame_mdb_pos::on_tick()
 {
-    if (image != 0)
-        return;
     if (KX2page_refresh_allowed()) {
         bool mode_changed = false, flags_changed = false, auto_changed = false, inputs_changed = false,
              bit3_changed = false, table_changed = false;
@@ -618,8 +609,8 @@ void TKX2Frame_mdb_pos::tick()
                 std::memcpy(KX2page_image(0).raw + OFF_INPUT_SET, KX2page_landing(OFF_INPUT_SET), 2);
                 inputs_changed = true;
             }
-            for (Kx2fb_edit* e : edits())
-                if (e != FS_speed_analog_tab)
+            for (const auto& e : edits_)
+                if (e.get() != FS_speed_analog_tab)
                     e->update_from_drive();
             std::uint8_t* img = KX2page_image(0).raw + KX2MDB_TABLE_OFFSET;
             const std::uint8_t* landed = KX2page_landing(KX2MDB_TABLE_OFFSET);
@@ -632,6 +623,7 @@ void TKX2Frame_mdb_pos::tick()
         if (mode_changed) {
             pos_mode->select();
             layout_step();
+            reselect_poll();
             show_flag_words();
             if (KX2blk_hooks.update_bus_buttons)
                 KX2blk_hooks.update_bus_buttons();
@@ -673,25 +665,10 @@ void TKX2Frame_mdb_pos::tick()
         std::memcpy(&KX2rt.mdb_0315, &number, 2);
         ui_set_caption(Panel_pos_num_dat, QString::number(number));
     }
-    if (!KX2fb_mdb_bus(0))
-        return;
-    const std::uint32_t now = std::uint32_t(clock_now_ms());
-    if (std::uint32_t(now - last_request) <= 25)
-        return;
-    bool accepted = true;
-    const std::uint16_t m = w16(0, OFF_MODE);
-    if (m <= 1) {
-        accepted = KX2com_read_obj_list(list_one, 20, list_one[0].cls);
-    } else if (m <= 4) {
-        accepted = table_poll.step(list_tab, 12);
-    }
-    if (accepted)
-        last_request = now;
 }
 
-void TKX2Frame_mdb_pos::show_values()
+void TKX2Frame_mdb_pos::on_show()
 {
-    Filling guard(this);
     pos_mode->select();
     set_input_an0->items = KX2page_line() == 2 ? items_an1_qem : items_an1;
     set_input_an1->items = KX2page_line() == 2 ? items_an2_qem : items_an2;
@@ -702,23 +679,19 @@ void TKX2Frame_mdb_pos::show_values()
     for (Kx2fb_combo* c : {tipo_single_inedge_or_cont, w_dati_or_analog, pos_single_assol_relativ,
                            tipo_cicli_man_or_aut, tipo_ciclico_or_aciclico})
         c->select();
-    for (Kx2fb_edit* e : edits())
+    for (const auto& e : edits_)
         e->show_value();
-    KX2mdb_pos_sequence(image);
-    shadow_cycle = std::uint16_t(~w16(image, OFF_CYCLE));
-    if (KX2page_main.refresh_io_panels && image == 0)
+    KX2mdb_pos_sequence(image());
+    shadow_cycle = std::uint16_t(~w16(image(), OFF_CYCLE));
+    if (KX2page_main.refresh_io_panels && image() == 0)
         KX2page_main.refresh_io_panels();
-    if (image == 1) {
+    if (image() == 1) {
         ui_set_caption(Panel_mdb_pos_one_mis_dat, QString::fromUtf8(KX2FB_DASH5));
         ui_set_caption(Panel_mdb_pos_tab_mis_dat, QString::fromUtf8(KX2FB_DASH5));
         ui_set_caption(Panel_index_select_dat, QStringLiteral("---"));
         ui_set_caption(Panel_pos_num_dat, QStringLiteral("---"));
     } else {
-        if (KX2fb_mdb_bus(0)) {
-            KX2page_resolve(list_one, 20);
-            KX2page_resolve(list_tab, 12);
-            table_poll.resolve();
-        }
+        resolve_table();
         {
             std::lock_guard<std::mutex> g(kx2::L().data_lock);
             std::memcpy(&KX2rt.mdb_0305_l, &KX2rt.mdb_0305, 4);
@@ -733,14 +706,11 @@ void TKX2Frame_mdb_pos::show_values()
         ui_set_caption(Panel_mdb_pos_tab_mis_dat, pos);
         ui_set_caption(Panel_pos_num_dat, QString::number(KX2rt_get<std::uint16_t>(&KX2rt.mdb_0315)));
     }
-    start_timer(KX2PAGE_TIMER_MS);
     table->Timer_chk->start();
 }
 
-void TKX2Frame_mdb_pos::set_texts()
+void TKX2Frame_mdb_pos::on_texts()
 {
-    Filling guard(this);
-    GroupBox_posizionatore->setTitle(msg3(txt_title));
     GroupBox_quota_speed->setTitle(msg3(txt_speed_group));
     GroupBox_quote_cicliche->setTitle(msg3(txt_cyclic_group));
     const std::uint16_t m = mode();
@@ -750,36 +720,34 @@ void TKX2Frame_mdb_pos::set_texts()
     for (Kx2fb_combo* c : {pos_mode, tipo_single_inedge_or_cont, w_dati_or_analog, set_input_an0, set_input_an1,
                            pos_single_assol_relativ, tipo_cicli_man_or_aut, tipo_ciclico_or_aciclico})
         c->fill();
-    if (KX2fb_mdb_bus(image)) {
-        pos_mode->label_text(image, txt_mode);
-        tipo_single_inedge_or_cont->label_text(image, txt_control);
-        set_input_an0->label_text(image, txt_an1);
-        set_input_an1->label_text(image, txt_an2);
-        pos_single_assol_relativ->label_text(image, txt_pos_type);
-        w_dati_or_analog->label_text(image, txt_vel_mode);
-        tipo_cicli_man_or_aut->label_text(image, txt_man);
-        tipo_ciclico_or_aciclico->label_text(image, txt_cycle);
-        for (Kx2fb_edit* e : edits())
-            e->set_caption_par(image);
-        utxgraph_set_par_label(&KX2rt.mdb_0305, Panel_mdb_pos_one_mis_str, image);
-        utxgraph_set_par_label(&KX2rt.mdb_0305, Panel_mdb_pos_tab_mis_str, image);
-        utxgraph_set_par_label(&KX2rt.mdb_0314, Panel_index_select_str, image);
-        utxgraph_set_par_label(&KX2rt.mdb_0315, Panel_pos_num_str, image);
+    if (KX2fb_mdb_bus(image())) {
+        pos_mode->label_text(image(), txt_mode);
+        tipo_single_inedge_or_cont->label_text(image(), txt_control);
+        set_input_an0->label_text(image(), txt_an1);
+        set_input_an1->label_text(image(), txt_an2);
+        pos_single_assol_relativ->label_text(image(), txt_pos_type);
+        w_dati_or_analog->label_text(image(), txt_vel_mode);
+        tipo_cicli_man_or_aut->label_text(image(), txt_man);
+        tipo_ciclico_or_aciclico->label_text(image(), txt_cycle);
+        for (const auto& e : edits_)
+            e->set_caption_par(image());
+        utxgraph_set_par_label(&KX2rt.mdb_0305, Panel_mdb_pos_one_mis_str, image());
+        utxgraph_set_par_label(&KX2rt.mdb_0305, Panel_mdb_pos_tab_mis_str, image());
+        utxgraph_set_par_label(&KX2rt.mdb_0314, Panel_index_select_str, image());
+        utxgraph_set_par_label(&KX2rt.mdb_0315, Panel_pos_num_str, image());
     }
     table->repaint();
 }
 
-void TKX2Frame_mdb_pos::set_edit_state(std::uint8_t)
+void TKX2Frame_mdb_pos::on_edit_state(std::uint8_t)
 {
-    if (image != 0)
-        return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     for (Kx2fb_combo* c : {pos_mode, tipo_single_inedge_or_cont, w_dati_or_analog, set_input_an0, set_input_an1,
                            pos_single_assol_relativ, tipo_cicli_man_or_aut, tipo_ciclico_or_aciclico})
         c->set_state(e);
     utxgraph_set_par_state_label(KX2page_image(0).raw + KX2mdb_table_offset(0, REC_FLAGS), table->ComboBox_grid,
                                  table->Panel_CombBox_grid, e);
-    for (Kx2fb_edit* ed : edits())
+    for (const auto& ed : edits_)
         ed->set_state_color(e);
     table->edit_i32->set_state_color(e);
     table->edit_u32->set_state_color(e);

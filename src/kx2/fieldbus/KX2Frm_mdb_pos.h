@@ -42,12 +42,10 @@ extern Msg3 KX2mdb_pos_refused;
 // Text of a position setting 0..2; "-----" for any other value.
 QString KX2mdb_pos_setting_text(unsigned setting);
 
-class TKX2Frame_mdb_pos : public TKX2Frame_fbus {
+class TKX2Frame_mdb_pos : public Kx2fb_table_page {
 public:
     explicit TKX2Frame_mdb_pos(int image);
-    ~TKX2Frame_mdb_pos() override;
 
-    QGroupBox* GroupBox_posizionatore = nullptr;
     Kx2fb_combo *pos_mode = nullptr, *tipo_single_inedge_or_cont = nullptr, *w_dati_or_analog = nullptr,
                 *set_input_an0 = nullptr, *set_input_an1 = nullptr, *pos_single_assol_relativ = nullptr,
                 *tipo_cicli_man_or_aut = nullptr, *tipo_ciclico_or_aciclico = nullptr;
@@ -66,12 +64,10 @@ public:
            *Panel_index_select_dat = nullptr, *Panel_pos_num_dat = nullptr;
     Upanel *Panel_mdb_pos_one_mis_str = nullptr, *Panel_mdb_pos_tab_mis_str = nullptr,
            *Panel_index_select_str = nullptr, *Panel_pos_num_str = nullptr;
-    std::unique_ptr<Kx2fb_table> table;
 
     std::uint16_t shadow_cycle = 0, shadow_number = 0;
-    Kx2fb_table_poll table_poll;  // the table's halves after list_tab
 
-    std::uint16_t mode() const { return KX2fb_word(image, 1788); }
+    std::uint16_t mode() const { return KX2fb_word(image(), 1788); }
     // Columns of the table by mode and 0622h bit 0.
     void column_step();
     void cap_rows(int width);
@@ -81,16 +77,20 @@ public:
     void flag_bit_changed(Kx2fb_combo* c);
     void ComboBox_set_input_anChange(Kx2fb_combo* c);
     void ComboBox_pos_single_assol_relativChange();
-    void show_values() override;
-    void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
     _Page_Size page_size() const override;
-    void tick() override;
+
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_edit_state(std::uint8_t edit_state) override;
+    void on_tick() override;
+    // The single and analog position read one list, the table modes another with the
+    // table's halves in turn; other modes read nothing.
+    int poll_group() const override;
 
 private:
     void draw_cell(QPainter& p, int col, int row, const QRect& r);
     void show_selection();
-    std::vector<Kx2fb_edit*> edits() const;
 };
 
 Vpage* KX2mdb_pos_make(const _Page_Node* node, int image);

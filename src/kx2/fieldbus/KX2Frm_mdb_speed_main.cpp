@@ -7,8 +7,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
-#include "core/Clock.h"
 #include "kx2/blocks/Kx2blocks.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
@@ -23,10 +23,12 @@ constexpr std::size_t REC_SPEED = 0, REC_ACC = 8, REC_DEC = 12, REC_FLAGS = 18;
 constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0;
 
 std::uint8_t* rt_bytes(void* p) { return static_cast<std::uint8_t*>(p); }
+
+// The read list of each reference kind (a read group each): analog, internal,
+// frequency, and the table, whose halves are read in turn with it.
 _Obj_Item speed_lo() { return KX2fb_rt_item(&KX2rt.meas_speed, &KX2rt.meas_speed_l); }
 _Obj_Item speed_hi() { return KX2fb_rt_item(rt_bytes(&KX2rt.meas_speed) + 2, rt_bytes(&KX2rt.meas_speed_l) + 2); }
-
-_Obj_Item list_a[10] = {
+const _Obj_Item list_a[10] = {
     KX2page_item(OFF_KIND),
     KX2page_item(OFF_INPUT_SET),
     KX2page_item(OFF_FS),
@@ -38,18 +40,21 @@ _Obj_Item list_a[10] = {
     speed_lo(),
     speed_hi(),
 };
-_Obj_Item list_b[5] = {KX2page_item(OFF_KIND), KX2page_item(OFF_INTERNAL), KX2page_item(OFF_INTERNAL + 2), speed_lo(),
-                       speed_hi()};
-_Obj_Item list_c[5] = {KX2page_item(OFF_KIND), KX2page_item(OFF_PULSES), KX2page_item(OFF_FLAGS), speed_lo(),
-                       speed_hi()};
-_Obj_Item list_d[6] = {KX2page_item(OFF_KIND),
-                       KX2page_item(OFF_FS),
-                       KX2page_item(OFF_FS + 2),
-                       speed_lo(),
-                       speed_hi(),
-                       KX2fb_rt_item(&KX2rt.mdb_0314, &KX2rt.mdb_0314_l)};
+const _Obj_Item list_b[5] = {KX2page_item(OFF_KIND), KX2page_item(OFF_INTERNAL), KX2page_item(OFF_INTERNAL + 2),
+                             speed_lo(), speed_hi()};
+const _Obj_Item list_c[5] = {KX2page_item(OFF_KIND), KX2page_item(OFF_PULSES), KX2page_item(OFF_FLAGS), speed_lo(),
+                             speed_hi()};
+const _Obj_Item list_d[6] = {KX2page_item(OFF_KIND),
+                             KX2page_item(OFF_FS),
+                             KX2page_item(OFF_FS + 2),
+                             speed_lo(),
+                             speed_hi(),
+                             KX2fb_rt_item(&KX2rt.mdb_0314, &KX2rt.mdb_0314_l)};
 
-Msg3 txt_title = {"Velocit\u00e0 Principale", "Main Speed", "Vitesse Principal"};
+const char* const txt_title[3] = {"Velocit\u00e0 Principale", "Main Speed", "Vitesse Principal"};
+constexpr Pagedesc page_desc =
+    KX2fb_mdb_table_page("TKX2Frame_mdb_speed_main", "GroupBox_rif_speed", txt_title, 404, 400);
+
 Msg3 txt_tabs[3] = {{"Analogica", "Analog", "Analogique"},
                     {"Interna", "Inside", "Int\u00e9rieure"},
                     {"Frequenza", "Frequency", "Fr\u00e9quence"}};
@@ -74,16 +79,6 @@ Msg3 txt_cols[4] = {{"Velocit\u00e0", "Velocity", "Vitesse"},
                     {"Accel.", "Accel.", "Acc\u00e9l."},
                     {"Decel.", "Decel.", "D\u00e9c\u00e9l."},
                     {"Impost. vel.", "Setting speed", "Config. vit."}};
-
-QWidget* plain(QWidget* into, const char* name)
-{
-    auto* w = new QWidget(into);
-    w->setObjectName(QString::fromUtf8(name));
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    KX2fb_add_row(into, w);
-    return w;
-}
 
 std::int32_t i32_at(int image, std::size_t offset)
 {
@@ -111,14 +106,14 @@ std::int16_t analog_reading()
 
 void show_words(TKX2Frame_mdb_speed_main* f)
 {
-    ui_set_caption(f->Panel_flgx_set_input_an0, KX2page_hex_word(KX2fb_word(f->image, OFF_INPUT_SET)));
-    ui_set_caption(f->Panel_par_cm_vel_flg_dat_freq_modo, KX2page_hex_word(KX2fb_word(f->image, OFF_FLAGS)));
+    ui_set_caption(f->Panel_flgx_set_input_an0, KX2page_hex_word(KX2fb_word(f->image(), OFF_INPUT_SET)));
+    ui_set_caption(f->Panel_par_cm_vel_flg_dat_freq_modo, KX2page_hex_word(KX2fb_word(f->image(), OFF_FLAGS)));
 }
 
 void select_freq(TKX2Frame_mdb_speed_main* f)
 {
     const QSignalBlocker b(f->rif_freq_modo->box);
-    const int v = KX2fb_word(f->image, OFF_FLAGS) & 3;
+    const int v = KX2fb_word(f->image(), OFF_FLAGS) & 3;
     f->rif_freq_modo->box->setCurrentIndex(v < 3 ? v : -1);
 }
 
@@ -161,14 +156,13 @@ void KX2mdb_redraw_io_images()
     kx2::A().stat_copy[2] = std::uint8_t(~now);
 }
 
-TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : TKX2Frame_fbus(img, 404, 400, "GroupBox_rif_speed")
+TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : Kx2fb_table_page(page_desc, img, 3)
 {
-    setObjectName(QStringLiteral("TKX2Frame_mdb_speed_main"));
-    GroupBox_rif_speed = group;
+    QGroupBox* group = title_group();
     rif_main_vel = add_combo(group, "Panel_tipo_main_speed", "ComboBox_rif_main_vel", OFF_KIND, -1, items_kind, 4, 150);
     rif_main_vel->panel->setFixedWidth(370);
 
-    Panel_TabSheet_velx = plain(group, "Panel_TabSheet_velx");
+    Panel_TabSheet_velx = KX2fb_add_plain_row(group, "Panel_TabSheet_velx");
     PageControl_rif_main_vel = new QTabWidget(Panel_TabSheet_velx);
     PageControl_rif_main_vel->setObjectName(QStringLiteral("PageControl_rif_main_vel"));
     KX2fb_add_row(Panel_TabSheet_velx, PageControl_rif_main_vel);
@@ -178,40 +172,36 @@ TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : TKX2Frame_fbus(img
     set_input_an0 = add_combo(TabSheet_vel_analog, "Panel_set_input_an0", "ComboBox_set_input_an0", OFF_INPUT_SET, 2,
                               items_input, 2, 140);
     Panel_flgx_set_input_an0 = KX2fb_add_word_panel(set_input_an0->panel, "Panel_flgx_set_input_an0");
-    vel_main_analog_FS =
-        add_fedit<std::uint32_t>(TabSheet_vel_analog, "FlowPanel_vel_main_analog_FS", OFF_FS, 0, 1, MAX32, 100);
-    vel_main_analog_Offset = add_fedit<std::int32_t>(TabSheet_vel_analog, "FlowPanel_vel_main_analog_Offset",
-                                                     OFF_OFFSET, 1, MIN32, MAX32, 100);
-    filtro_PB = add_fedit<std::uint16_t>(TabSheet_vel_analog, "FlowPanel_filtro_PB", OFF_FILTER, 3, 0, 1000, 70);
-    Panel_vel_speed_ang_mis_dat = add_value(TabSheet_vel_analog, "Panel_vel_speed_ang_mis_str",
-                                            "Panel_vel_speed_ang_mis_dat", &Panel_vel_speed_ang_mis_str);
+    vel_main_analog_FS = add_edit(TabSheet_vel_analog, "FlowPanel_vel_main_analog_FS", 'L', OFF_FS, 1, MAX32, 100);
+    vel_main_analog_Offset =
+        add_edit(TabSheet_vel_analog, "FlowPanel_vel_main_analog_Offset", 'l', OFF_OFFSET, MIN32, MAX32, 100, 1);
+    filtro_PB = add_edit(TabSheet_vel_analog, "FlowPanel_filtro_PB", 'S', OFF_FILTER, 0, 1000, 70, 3);
+    Panel_vel_speed_ang_mis_dat = KX2fb_add_value_row(TabSheet_vel_analog, "Panel_vel_speed_ang_mis_str",
+                                                      "Panel_vel_speed_ang_mis_dat", &Panel_vel_speed_ang_mis_str);
     vel_main_interna =
-        add_fedit<std::int32_t>(TabSheet_vel_interno, "FlowPanel_vel_main_interna", OFF_INTERNAL, 0, MIN32, MAX32, 100);
+        add_edit(TabSheet_vel_interno, "FlowPanel_vel_main_interna", 'l', OFF_INTERNAL, MIN32, MAX32, 100);
     rif_freq_modo = add_combo(TabSheet_frequenza, "Panel_rif_freq_modo", "ComboBox_rif_freq_modo", OFF_FLAGS, -1,
                               items_freq, 3, 150);
     Panel_par_cm_vel_flg_dat_freq_modo =
         KX2fb_add_word_panel(rif_freq_modo->panel, "Panel_par_cm_vel_flg_dat_freq_modo");
-    freq_main_imp_giro =
-        add_fedit<std::uint16_t>(TabSheet_frequenza, "FlowPanel_freq_main_imp_giro", OFF_PULSES, 0, 128, 16384, 0);
+    freq_main_imp_giro = add_edit(TabSheet_frequenza, "FlowPanel_freq_main_imp_giro", 'S', OFF_PULSES, 128, 16384, 0);
     for (QWidget* sheet : {TabSheet_vel_analog, TabSheet_vel_interno, TabSheet_frequenza})
         static_cast<QVBoxLayout*>(sheet->layout())->addStretch(1);
 
-    Panel_TabSheet_tab = plain(group, "Panel_TabSheet_tab");
-    GroupBox_table = add_box(Panel_TabSheet_tab, "GroupBox_table");
+    Panel_TabSheet_tab = KX2fb_add_plain_row(group, "Panel_TabSheet_tab");
+    GroupBox_table = kx2style_group(Panel_TabSheet_tab, "GroupBox_table", 15);
+    KX2fb_add_row(Panel_TabSheet_tab, GroupBox_table);
     GroupBox_table->setTitle(QStringLiteral("Tabella"));
-    FS_speed_analog_tab =
-        add_fedit<std::uint32_t>(GroupBox_table, "FlowPanel_FS_speed_analog_tab", OFF_FS, 0, 1, MAX32, 80);
-    Panel_index_select_dat =
-        add_value(GroupBox_table, "Panel_index_select_str", "Panel_index_select_dat", &Panel_index_select_str);
-    Panel_vel_speed_tab_rif_dat = add_value(GroupBox_table, "Panel_vel_speed_tab_rif_str",
-                                            "Panel_vel_speed_tab_rif_dat", &Panel_vel_speed_tab_rif_str);
-    Panel_vel_speed_tab_mis_dat = add_value(GroupBox_table, "Panel_vel_speed_tab_mis_str",
-                                            "Panel_vel_speed_tab_mis_dat", &Panel_vel_speed_tab_mis_str);
-    table = std::make_unique<Kx2fb_table>(GroupBox_table, "StringGrid_vel_dati", image, 26, &write_field);
-    table->grid->setFixedHeight(table->height_for(20));
-    KX2fb_add_row(GroupBox_table, table->grid);
+    FS_speed_analog_tab = add_edit(GroupBox_table, "FlowPanel_FS_speed_analog_tab", 'L', OFF_FS, 1, MAX32, 80);
+    Panel_index_select_dat = KX2fb_add_value_row(GroupBox_table, "Panel_index_select_str", "Panel_index_select_dat",
+                                                 &Panel_index_select_str);
+    Panel_vel_speed_tab_rif_dat = KX2fb_add_value_row(GroupBox_table, "Panel_vel_speed_tab_rif_str",
+                                                      "Panel_vel_speed_tab_rif_dat", &Panel_vel_speed_tab_rif_str);
+    Panel_vel_speed_tab_mis_dat = KX2fb_add_value_row(GroupBox_table, "Panel_vel_speed_tab_mis_str",
+                                                      "Panel_vel_speed_tab_mis_dat", &Panel_vel_speed_tab_mis_str);
+    add_table(GroupBox_table, "StringGrid_vel_dati", 26, 20);
     table->draw = [this](QPainter& p, int c, int r, const QRect& rect) { draw_cell(p, c, r, rect); };
-    table->editable = [this] { return image == 1 || link_up(); };
+    table->editable = [this] { return image() == 1 || link_up(); };
     table->set_columns({Kx2fb_table_col{}, Kx2fb_table_col::number(Kx2fb_table_col::I32, REC_SPEED, MIN32, MAX32),
                         Kx2fb_table_col::number(Kx2fb_table_col::U32, REC_ACC, 1, MAX32),
                         Kx2fb_table_col::number(Kx2fb_table_col::U32, REC_DEC, 1, MAX32),
@@ -220,6 +210,8 @@ TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : TKX2Frame_fbus(img
                                                   return QStringList{msg3(items_grid[0]), msg3(items_grid[1])};
                                               })},
                        {42, 120, 135, 149, 141});
+
+    add_lists({{list_a, 10}, {list_b, 5}, {list_c, 5}, {list_d, 6}});
 
     connect(rif_main_vel->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { ComboBox_rif_main_velChange(); });
@@ -238,10 +230,7 @@ TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : TKX2Frame_fbus(img
             freq_main_imp_giro->show_value();
         }
     });
-    finish_layout();
 }
-
-TKX2Frame_mdb_speed_main::~TKX2Frame_mdb_speed_main() { table.reset(); }
 
 _Page_Size TKX2Frame_mdb_speed_main::page_size() const
 {
@@ -253,12 +242,13 @@ _Page_Size TKX2Frame_mdb_speed_main::page_size() const
 void TKX2Frame_mdb_speed_main::layout_kind()
 {
     const std::uint16_t k = kind();
+    QWidget* frame = panel();
     if (k == 3) {
         Panel_TabSheet_velx->hide();
         Panel_TabSheet_tab->show();
         FS_speed_analog_tab->show_value();
         setFixedSize(731, 750);
-        Panel_frm->setGeometry(0, 0, 728, 747);
+        frame->setGeometry(0, 0, 728, 747);
         table->place();
     } else {
         Panel_TabSheet_tab->hide();
@@ -272,15 +262,27 @@ void TKX2Frame_mdb_speed_main::layout_kind()
              {vel_main_analog_FS, vel_main_analog_Offset, filtro_PB, vel_main_interna, freq_main_imp_giro})
             e->show_value();
         setFixedSize(rif_main_vel->panel->width() + 34, 400);
-        Panel_frm->setGeometry(0, 0, rif_main_vel->panel->width() + 31, 397);
+        frame->setGeometry(0, 0, rif_main_vel->panel->width() + 31, 397);
     }
-    fit_height();
-    table->fit_page(this, Panel_frm);
+    kx2style_fit(this, frame);
+    table->fit_page(this, frame);
+}
+
+void TKX2Frame_mdb_speed_main::kind_changed()
+{
+    layout_kind();
+    reselect_poll();
+}
+
+int TKX2Frame_mdb_speed_main::poll_group() const
+{
+    const std::uint16_t k = kind();
+    return k <= 3 ? int(k) : -1;
 }
 
 void TKX2Frame_mdb_speed_main::draw_cell(QPainter& p, int c, int r, const QRect& rect)
 {
-    const bool live = image == 1 || link_up();
+    const bool live = image() == 1 || link_up();
     if (r == 0) {
         p.setFont(ui_arial_px(13, true));
         p.setPen(ui_color(CL_BLUE));
@@ -290,9 +292,9 @@ void TKX2Frame_mdb_speed_main::draw_cell(QPainter& p, int c, int r, const QRect&
     const int record = r - 1;
     if (c == 0) {
         const std::uint16_t sel = selection();
-        const bool selected = image == 0 && link_up() && sel < KX2MDB_TABLE_RECORDS && r == sel + 1;
+        const bool selected = image() == 0 && link_up() && sel < KX2MDB_TABLE_RECORDS && r == sel + 1;
         Kx2fb_draw_row_number(p, rect, selected, QString::number(r - 1),
-                              image == 0 && sel < KX2MDB_TABLE_RECORDS && r == sel + 1 ? CL_RED : CL_NAVY);
+                              image() == 0 && sel < KX2MDB_TABLE_RECORDS && r == sel + 1 ? CL_RED : CL_NAVY);
         return;
     }
     p.fillRect(rect, Qt::white);
@@ -301,12 +303,12 @@ void TKX2Frame_mdb_speed_main::draw_cell(QPainter& p, int c, int r, const QRect&
     const QRect text = rect.adjusted(2, 0, -4, 0);
     const std::size_t off = KX2mdb_table_offset(record, 0);
     if (c == 1) {
-        p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, QString::number(i32_at(image, off + REC_SPEED)));
+        p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, QString::number(i32_at(image(), off + REC_SPEED)));
     } else if (c == 2 || c == 3) {
-        const std::uint32_t v = std::uint32_t(i32_at(image, off + (c == 2 ? REC_ACC : REC_DEC)));
+        const std::uint32_t v = std::uint32_t(i32_at(image(), off + (c == 2 ? REC_ACC : REC_DEC)));
         p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, QString::number(v));
     } else {
-        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, msg3(items_grid[row_from_analog(image, record) ? 1 : 0]));
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, msg3(items_grid[row_from_analog(image(), record) ? 1 : 0]));
     }
 }
 
@@ -331,8 +333,8 @@ void TKX2Frame_mdb_speed_main::ComboBox_rif_main_velChange()
 {
     if (filling() || !rif_main_vel->store())
         return;
-    layout_kind();
-    main_window_follows(image);
+    kind_changed();
+    main_window_follows(image());
 }
 
 void TKX2Frame_mdb_speed_main::ComboBox_set_input_an0Change()
@@ -340,7 +342,7 @@ void TKX2Frame_mdb_speed_main::ComboBox_set_input_an0Change()
     if (filling() || !set_input_an0->store())
         return;
     show_words(this);
-    if (image == 0 && KX2page_main.refresh_io_panels)
+    if (image() == 0 && KX2page_main.refresh_io_panels)
         KX2page_main.refresh_io_panels();
 }
 
@@ -349,26 +351,24 @@ void TKX2Frame_mdb_speed_main::ComboBox_rif_freq_modoChange()
     const int sel = rif_freq_modo->box->currentIndex();
     if (filling() || sel < 0)
         return;
-    std::uint16_t w = KX2fb_word(image, OFF_FLAGS);
+    std::uint16_t w = KX2fb_word(image(), OFF_FLAGS);
     w = std::uint16_t((w & ~3u) | (unsigned(sel) & 3u));
-    KX2page_commit16(image, OFF_FLAGS, w);
+    KX2page_commit16(image(), OFF_FLAGS, w);
     show_words(this);
-    if (image == 0)
+    if (image() == 0)
         KX2com_write_par_cfg(KX2page_image(0).raw + OFF_FLAGS);
 }
 
-void TKX2Frame_mdb_speed_main::tick()
+void TKX2Frame_mdb_speed_main::on_tick()
 {
-    if (image != 0)
-        return;
     if (kx2::L().image_flags.load() & IMG_READY) {
         if (KX2page_refresh_allowed()) {
-            bool kind_changed = false, inputs_changed = false, table_changed = false;
+            bool new_kind = false, inputs_changed = false, table_changed = false;
             {
                 std::lock_guard<std::mutex> g(kx2::L().data_lock);
                 if (KX2fb_word(0, OFF_KIND) != KX2fb_polled_word(OFF_KIND)) {
                     std::memcpy(KX2page_image(0).raw + OFF_KIND, KX2page_landing(OFF_KIND), 2);
-                    kind_changed = true;
+                    new_kind = true;
                 }
                 inputs_changed = KX2page_take_bit(OFF_INPUT_SET, 2);
                 const std::uint16_t polled = KX2fb_polled_word(OFF_FLAGS), own = KX2fb_word(0, OFF_FLAGS);
@@ -378,8 +378,7 @@ void TKX2Frame_mdb_speed_main::tick()
                     select_freq(this);
                     show_words(this);
                 }
-                for (Kx2fb_edit* e : {vel_main_analog_FS, vel_main_analog_Offset, filtro_PB, vel_main_interna,
-                                      freq_main_imp_giro, FS_speed_analog_tab})
+                for (const auto& e : edits_)
                     e->update_from_drive();
                 std::uint8_t* img = KX2page_image(0).raw + KX2MDB_TABLE_OFFSET;
                 const std::uint8_t* landed = KX2page_landing(KX2MDB_TABLE_OFFSET);
@@ -388,11 +387,11 @@ void TKX2Frame_mdb_speed_main::tick()
                     table_changed = true;
                 }
             }
-            if (kind_changed) {
+            if (new_kind) {
                 rif_main_vel->select();
                 if (KX2blk_hooks.update_bus_buttons)
                     KX2blk_hooks.update_bus_buttons();
-                layout_kind();
+                kind_changed();
             }
             if (inputs_changed) {
                 set_input_an0->select();
@@ -438,47 +437,24 @@ void TKX2Frame_mdb_speed_main::tick()
             ui_set_caption(Panel_vel_speed_tab_mis_dat, QString::number(speed));
         }
     }
-    if (!KX2fb_mdb_bus(image))
-        return;
-    const std::uint32_t now = std::uint32_t(clock_now_ms());
-    if (std::uint32_t(now - last_request) <= 25)
-        return;
-    bool accepted = true;
-    switch (kind()) {
-    case 0: accepted = KX2com_read_obj_list(list_a, 10, list_a[0].cls); break;
-    case 1: accepted = KX2com_read_obj_list(list_b, 5, list_b[0].cls); break;
-    case 2: accepted = KX2com_read_obj_list(list_c, 5, list_c[0].cls); break;
-    case 3: accepted = table_poll.step(list_d, 6); break;
-    default: break;
-    }
-    if (accepted)
-        last_request = now;
 }
 
-void TKX2Frame_mdb_speed_main::show_values()
+void TKX2Frame_mdb_speed_main::on_show()
 {
-    Filling guard(this);
     fill_combos(this);
     rif_main_vel->select();
     layout_kind();
     set_input_an0->select();
     show_words(this);
-    for (Kx2fb_edit* e : {vel_main_analog_FS, vel_main_analog_Offset, filtro_PB, vel_main_interna, freq_main_imp_giro,
-                          FS_speed_analog_tab})
+    for (const auto& e : edits_)
         e->show_value();
     table->repaint();
-    if (image == 1) {
+    if (image() == 1) {
         ui_set_caption(Panel_index_select_dat, QStringLiteral("---"));
         for (QLabel* l : {Panel_vel_speed_ang_mis_dat, Panel_vel_speed_tab_mis_dat, Panel_vel_speed_tab_rif_dat})
             ui_set_caption(l, QString::fromUtf8(KX2FB_DASH5));
     } else {
-        if (KX2fb_mdb_bus(0)) {
-            KX2page_resolve(list_a, 10);
-            KX2page_resolve(list_b, 5);
-            KX2page_resolve(list_c, 5);
-            KX2page_resolve(list_d, 6);
-            table_poll.resolve();
-        }
+        resolve_table();
         {
             std::lock_guard<std::mutex> g(kx2::L().data_lock);
             std::memcpy(&KX2rt.mdb_0314_l, &KX2rt.mdb_0314, 2);
@@ -488,44 +464,37 @@ void TKX2Frame_mdb_speed_main::show_values()
         ui_set_caption(Panel_vel_speed_ang_mis_dat, QString::number(speed));
         ui_set_caption(Panel_vel_speed_tab_mis_dat, QString::number(speed));
     }
-    start_timer(KX2PAGE_TIMER_MS);
     table->Timer_chk->start();
 }
 
-void TKX2Frame_mdb_speed_main::set_texts()
+void TKX2Frame_mdb_speed_main::on_texts()
 {
-    Filling guard(this);
-    GroupBox_rif_speed->setTitle(msg3(txt_title));
     for (int i = 0; i < 3; ++i)
         PageControl_rif_main_vel->setTabText(i, msg3(txt_tabs[i]));
     fill_combos(this);
-    if (!KX2fb_mdb_bus(image))
+    if (!KX2fb_mdb_bus(image()))
         return;
-    set_input_an0->label_text(image, txt_input);
-    rif_main_vel->label(image);
-    rif_freq_modo->label_text(image, txt_freq_mode);
-    for (Kx2fb_edit* e : {vel_main_analog_FS, vel_main_analog_Offset, filtro_PB, vel_main_interna, freq_main_imp_giro,
-                          FS_speed_analog_tab})
-        e->set_caption_par(image);
-    utxgraph_set_par_label(&KX2rt.meas_speed, Panel_vel_speed_ang_mis_str, image);
-    utxgraph_set_par_label(&KX2rt.meas_speed, Panel_vel_speed_tab_mis_str, image);
+    set_input_an0->label_text(image(), txt_input);
+    rif_main_vel->label(image());
+    rif_freq_modo->label_text(image(), txt_freq_mode);
+    for (const auto& e : edits_)
+        e->set_caption_par(image());
+    utxgraph_set_par_label(&KX2rt.meas_speed, Panel_vel_speed_ang_mis_str, image());
+    utxgraph_set_par_label(&KX2rt.meas_speed, Panel_vel_speed_tab_mis_str, image());
     ui_set_caption(Panel_vel_speed_tab_rif_str, msg3(txt_reference));
-    utxgraph_set_par_label(&KX2rt.mdb_0314, Panel_index_select_str, image);
+    utxgraph_set_par_label(&KX2rt.mdb_0314, Panel_index_select_str, image());
     table->repaint();
 }
 
-void TKX2Frame_mdb_speed_main::set_edit_state(std::uint8_t)
+void TKX2Frame_mdb_speed_main::on_edit_state(std::uint8_t)
 {
-    if (image != 0)
-        return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     set_input_an0->set_state(e);
     rif_main_vel->set_state(e);
     rif_freq_modo->set_state(e);
     utxgraph_set_par_state_label(KX2page_image(0).raw + KX2mdb_table_offset(0, REC_FLAGS), table->ComboBox_grid,
                                  table->Panel_CombBox_grid, e);
-    for (Kx2fb_edit* ed : {vel_main_analog_FS, vel_main_analog_Offset, filtro_PB, vel_main_interna, freq_main_imp_giro,
-                           FS_speed_analog_tab})
+    for (const auto& ed : edits_)
         ed->set_state_color(e);
     table->edit_i32->set_state_color(e);
     table->edit_u32->set_state_color(e);

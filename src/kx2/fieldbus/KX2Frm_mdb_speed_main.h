@@ -16,12 +16,10 @@ std::int32_t KX2mdb_speed_analog_ref(std::int16_t reading, std::uint32_t full_sc
 // Shows the main window's input/output images again at its next status tick.
 void KX2mdb_redraw_io_images();
 
-class TKX2Frame_mdb_speed_main : public TKX2Frame_fbus {
+class TKX2Frame_mdb_speed_main : public Kx2fb_table_page {
 public:
     explicit TKX2Frame_mdb_speed_main(int image);
-    ~TKX2Frame_mdb_speed_main() override;
 
-    QGroupBox* GroupBox_rif_speed = nullptr;
     Kx2fb_combo *rif_main_vel = nullptr, *set_input_an0 = nullptr, *rif_freq_modo = nullptr;
     QLabel *Panel_flgx_set_input_an0 = nullptr, *Panel_par_cm_vel_flg_dat_freq_modo = nullptr;
     QWidget *Panel_TabSheet_velx = nullptr, *Panel_TabSheet_tab = nullptr;
@@ -34,28 +32,33 @@ public:
     Upanel *Panel_vel_speed_ang_mis_str = nullptr, *Panel_vel_speed_tab_mis_str = nullptr,
            *Panel_vel_speed_tab_rif_str = nullptr, *Panel_index_select_str = nullptr;
     QGroupBox* GroupBox_table = nullptr;
-    std::unique_ptr<Kx2fb_table> table;
 
     std::int32_t shown_ref = 0;     // reference last shown in table mode
     bool ref_stale = true;          // the reference is shown again at the next tick
     std::int16_t shown_analog = 0;  // analog reading behind the shown reference
-    Kx2fb_table_poll table_poll;    // the table's halves after list D
 
-    std::uint16_t kind() const { return KX2fb_word(image, 1592); }
+    std::uint16_t kind() const { return KX2fb_word(image(), 1592); }
     // Layout by the reference kind of the image.
     void layout_kind();
     void ComboBox_rif_main_velChange();
     void ComboBox_set_input_an0Change();
     void ComboBox_rif_freq_modoChange();
-    void show_values() override;
-    void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
     _Page_Size page_size() const override;
-    void tick() override;
+
+protected:
+    void on_show() override;
+    void on_texts() override;
+    void on_edit_state(std::uint8_t edit_state) override;
+    void on_tick() override;
+    // Each reference kind reads a list of its own; the table kind reads the table's
+    // halves in turn with it.
+    int poll_group() const override;
 
 private:
     void draw_cell(QPainter& p, int col, int row, const QRect& r);
     void show_selection();
+    // The kind changed: the page's layout and its read list follow.
+    void kind_changed();
 };
 
 // Factory of the page's tree node.

@@ -65,6 +65,16 @@ void KX2fb_add_widget_row(QWidget* box, QWidget* row)
         rows->addWidget(row);
 }
 
+QWidget* KX2fb_add_plain_row(QWidget* box, const char* name)
+{
+    auto* w = new QWidget(box);
+    w->setObjectName(QString::fromUtf8(name));
+    new QVBoxLayout(w);
+    w->layout()->setContentsMargins(0, 0, 0, 0);
+    KX2fb_add_widget_row(box, w);
+    return w;
+}
+
 Upanel* KX2fb_add_host_row(QWidget* box, const char* name)
 {
     auto* panel = new Upanel(box);
@@ -154,23 +164,24 @@ namespace {
 void write_par(void* field) { KX2com_write_par_cfg(field); }
 
 template <class T>
-std::unique_ptr<Kx2fb_edit> new_edit(Upanel* host, int image, std::size_t offset, double min, double max, int width)
+std::unique_ptr<Kx2fb_edit> new_edit(Upanel* host, int image, std::size_t offset, double min, double max, int width,
+                                     unsigned decimals)
 {
     auto e = std::make_unique<MemoUpDwx<T>>(host, reinterpret_cast<T*>(KX2page_image(image).raw + offset),
-                                            std::int16_t(image), max, min, 0, width, 0, &write_par);
+                                            std::int16_t(image), max, min, decimals, width, 0, &write_par);
     return std::make_unique<Kx2fb_edit>(std::move(e), offset);
 }
 }  // namespace
 
 std::unique_ptr<Kx2fb_edit> KX2fb_add_edit(QWidget* box, const char* name, char type, int image, std::size_t offset,
-                                           double min, double max, int width)
+                                           double min, double max, int width, unsigned decimals)
 {
     Upanel* host = KX2fb_add_host_row(box, name);
     switch (type) {
-    case 's': return new_edit<std::int16_t>(host, image, offset, min, max, width);
-    case 'S': return new_edit<std::uint16_t>(host, image, offset, min, max, width);
-    case 'l': return new_edit<std::int32_t>(host, image, offset, min, max, width);
-    default: return new_edit<std::uint32_t>(host, image, offset, min, max, width);
+    case 's': return new_edit<std::int16_t>(host, image, offset, min, max, width, decimals);
+    case 'S': return new_edit<std::uint16_t>(host, image, offset, min, max, width, decimals);
+    case 'l': return new_edit<std::int32_t>(host, image, offset, min, max, width, decimals);
+    default: return new_edit<std::uint32_t>(host, image, offset, min, max, width, decimals);
     }
 }
 

@@ -35,6 +35,9 @@ std::int8_t KX2fb_mode_byte();
 // A widget as a row of a box's vertical layout, above the stretch that closes its rows
 // when it has one.
 void KX2fb_add_widget_row(QWidget* box, QWidget* row);
+// A plain container `name` (no frame, no margins) as a row of `box`, its own rows in a
+// vertical layout; a page shows or hides a set of rows with it.
+QWidget* KX2fb_add_plain_row(QWidget* box, const char* name);
 // A caption panel `name` as a row of `box`, its controls added at its right by the caller.
 Upanel* KX2fb_add_host_row(QWidget* box, const char* name);
 // A caption panel `caption` with a sunken value panel `value` at its right, as a row of
@@ -56,9 +59,10 @@ Uimage* KX2fb_add_bit_image(QWidget* into, const char* name, int min_width);
 QTabWidget* KX2fb_value_sheets(QWidget* page, const char* name);
 // A numeric edit of the field at `offset` of image `image` (`type` 's' short, 'S' unsigned
 // short, 'l' long, 'L' unsigned long) at the right of a caption panel `name` made a row
-// of `box`; a user's edit of image 0 is written to the drive.
+// of `box`, showing the raw value / 10^decimals; a user's edit of image 0 is written to
+// the drive.
 std::unique_ptr<Kx2fb_edit> KX2fb_add_edit(QWidget* box, const char* name, char type, int image, std::size_t offset,
-                                           double min, double max, int width);
+                                           double min, double max, int width, unsigned decimals = 0);
 // A combo box `combo` of `width` pixels on the field at `offset` of image `image` (see
 // Kx2fb_combo: `bit` -1 the whole field) at the right of a caption panel `name` made a
 // row of `box`; the page connects its choices.

@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "core/Graph_draw.h"
+#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
@@ -597,4 +599,67 @@ void Kx2fb_draw_row_number(QPainter& p, const QRect& rect, bool current, const Q
     p.setFont(ui_arial_px(12, true));
     p.setPen(ui_color(number_colour));
     p.drawText(circle, Qt::AlignCenter, number);
+}
+
+namespace {
+void write_par(void* field) { KX2com_write_par_cfg(field); }
+}  // namespace
+
+Kx2fb_table_page::Kx2fb_table_page(const Pagedesc& desc, int image, int table_group)
+    : Descpage(desc, image), table_group_(table_group)
+{}
+
+// The grid goes first: its editors are children of the page's widgets.
+Kx2fb_table_page::~Kx2fb_table_page() { table.reset(); }
+
+Kx2fb_combo* Kx2fb_table_page::add_combo(QWidget* into, const char* panel, const char* box, std::size_t offset, int bit,
+                                         const Msg3* items, int count, int width)
+{
+    combos_.push_back(KX2fb_add_combo(into, panel, box, image(), offset, bit, items, count, width));
+    return combos_.back().get();
+}
+
+Kx2fb_edit* Kx2fb_table_page::add_edit(QWidget* into, const char* panel, char type, std::size_t offset, double min,
+                                       double max, int width, unsigned decimals)
+{
+    edits_.push_back(KX2fb_add_edit(into, panel, type, image(), offset, min, max, width, decimals));
+    return edits_.back().get();
+}
+
+void Kx2fb_table_page::add_table(QWidget* into, const char* name, int row_height, int rows)
+{
+    table = std::make_unique<Kx2fb_table>(into, name, image(), row_height, &write_par);
+    table->grid->setFixedHeight(table->height_for(rows));
+    KX2fb_add_widget_row(into, table->grid);
+}
+
+void Kx2fb_table_page::add_lists(std::initializer_list<std::pair<const _Obj_Item*, int>> lists)
+{
+    std::uint8_t group = 0;
+    for (const auto& [list, count] : lists) {
+        for (int i = 0; i < count; ++i) {
+            add_rt_poll(list[i].variable, list[i].landing);
+            group_of_.push_back(group);
+        }
+        ++group;
+    }
+}
+
+bool Kx2fb_table_page::rt_polled(std::size_t k) const
+{
+    const int group = poll_group();
+    return group >= 0 && k < group_of_.size() && group_of_[k] == group;
+}
+
+bool Kx2fb_table_page::read_list(const _Obj_Item* list, std::uint16_t count, std::uint8_t cls)
+{
+    if (poll_group() == table_group_)
+        return table_poll.step(list, count);
+    return Descpage::read_list(list, count, cls);
+}
+
+void Kx2fb_table_page::resolve_table()
+{
+    if (image() == 0 && bus_active())
+        table_poll.resolve();
 }

@@ -16,10 +16,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
+#include "controls/Descpage.h"
 #include "controls/MemoUpDwx.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
 #include "model/Kx2busx.h"
 
 // The position / speed table of the KX2 parameter image: 64 records of 20 bytes from
@@ -57,6 +60,16 @@ struct Kx2fb_table_poll {
     // One step of the rotation; whether the link took the request.
     bool step(const _Obj_Item* list, std::uint16_t count);
 };
+
+// The description of a Modbus table page built by hand: its lists read at most every
+// 25 ms, while the image's fieldbus is served by the Modbus dictionary.
+constexpr Pagedesc KX2fb_mdb_table_page(const char* name, const char* group, const char* const* title,
+                                        std::int16_t width, std::int16_t height)
+{
+    Pagedesc d = KX2fb_hand_page(name, group, title, width, height, -1, &KX2fb_mdb_bus);
+    d.spacing = 25;
+    return d;
+}
 
 // Programs of the table: consecutive records joined by their position setting (bits
 // 2-3 of the flags word at record byte 18: 1 blend into the next record, and 3, which
@@ -207,4 +220,41 @@ private:
     bool ready_ = false;
     int seen_row_ = -1, seen_col_ = -1;
     bool placing_ = false;
+};
+
+struct Kx2fb_combo;
+class Kx2fb_edit;
+
+// A Modbus table page built by hand on the description page: its combo boxes and
+// numeric edits, the table's grid, and its read groups, one list each (each entry a
+// field of the image or a run-time value), the page naming the group in use
+// (poll_group); the table's halves are read in turn with the list of `table_group`.
+class Kx2fb_table_page : public Descpage {
+public:
+    Kx2fb_table_page(const Pagedesc& desc, int image, int table_group);
+    ~Kx2fb_table_page() override;
+
+    std::unique_ptr<Kx2fb_table> table;
+    Kx2fb_table_poll table_poll;
+
+protected:
+    Kx2fb_combo* add_combo(QWidget* into, const char* panel, const char* box, std::size_t offset, int bit,
+                           const Msg3* items, int count, int width);
+    Kx2fb_edit* add_edit(QWidget* into, const char* panel, char type, std::size_t offset, double min, double max,
+                         int width, unsigned decimals = 0);
+    // The grid `name` as a row of `into`, `rows` entry rows of `row_height` pixels in sight.
+    void add_table(QWidget* into, const char* name, int row_height, int rows);
+    // Constructor only: the read groups 0, 1, ... in order.
+    void add_lists(std::initializer_list<std::pair<const _Obj_Item*, int>> lists);
+    bool rt_polled(std::size_t k) const override;
+    bool read_list(const _Obj_Item* list, std::uint16_t count, std::uint8_t cls) override;
+    // On show: the table halves' registers (drive page, a fieldbus of the page).
+    void resolve_table();
+
+    std::vector<std::unique_ptr<Kx2fb_combo>> combos_;
+    std::vector<std::unique_ptr<Kx2fb_edit>> edits_;
+
+private:
+    int table_group_;
+    std::vector<std::uint8_t> group_of_;  // read group of each run-time entry
 };
