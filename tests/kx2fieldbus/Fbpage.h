@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "controls/Descpage.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 
 // The page's widget of that object name (null when none).
 template <class W>
@@ -27,17 +27,13 @@ inline void fb_tick(Vpage* page)
 {
     if (auto* d = dynamic_cast<Descpage*>(page))
         d->tick();
-    else if (auto* f = dynamic_cast<TKX2Frame_fbus*>(page))
-        f->tick();
 }
 
 // The page's tick timer (null when none).
 inline QTimer* fb_timer(Vpage* page)
 {
-    if (auto* d = dynamic_cast<Descpage*>(page))
-        return d->tick_timer();
-    auto* f = dynamic_cast<TKX2Frame_fbus*>(page);
-    return f ? f->Timer_com : nullptr;
+    auto* d = dynamic_cast<Descpage*>(page);
+    return d ? d->tick_timer() : nullptr;
 }
 
 inline bool fb_timer_active(Vpage* page) { return fb_timer(page) && fb_timer(page)->isActive(); }

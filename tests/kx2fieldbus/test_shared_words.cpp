@@ -13,7 +13,7 @@
 #include "controls/Descpage.h"
 #include "core/Globvar.h"
 #include "core/Vpage.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "model/Kx2busx.h"
@@ -23,9 +23,7 @@ namespace {
 
 void tick_page(Vpage* p)
 {
-    if (auto* f = dynamic_cast<TKX2Frame_fbus*>(p))
-        f->tick();
-    else if (auto* d = dynamic_cast<Descpage*>(p))
+    if (auto* d = dynamic_cast<Descpage*>(p))
         d->tick();
 }
 

@@ -16,7 +16,7 @@
 #include "core/Bytes.h"
 #include "core/Globvar.h"
 #include "core/Utx.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/KX2main_menus.h"
 #include "kx2/main/Kx2treectrl.h"
@@ -139,10 +139,6 @@ protected:
         if (last_request() != 0)
             await_polls();
     }
-    void await_fbus_page(TKX2Frame_fbus* fb)
-    {
-        await_fbus_page(fb, fb->Timer_com, [fb] { return fb->last_request; });
-    }
 
     using Shot = std::pair<const _Page_Node*, const char*>;
     // Each page opened from the tree in the three languages, its polled values taken in,
@@ -162,9 +158,7 @@ protected:
                 open_page(node);
                 QWidget* page = page_of(node, 0);
                 ASSERT_TRUE(page) << file;
-                if (auto* fb = dynamic_cast<TKX2Frame_fbus*>(page))
-                    await_fbus_page(fb);
-                else if (auto* d = dynamic_cast<Descpage*>(page))
+                if (auto* d = dynamic_cast<Descpage*>(page))
                     await_fbus_page(d, d->tick_timer(), [d] { return d->last_request(); });
                 else
                     await_polls();

@@ -151,7 +151,7 @@
 #include "kx2/fieldbus/Kx2pdomap.h"
 #include "kx2/fieldbus/KX2Formx_PrfNet_Map.h"
 #include "kx2/fieldbus/KX2Frm_PrfNet_MapCustom.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/calib/KX2Formx_cog_dat.h"
 #include "kx2/calib/KX2Formx_tar_cog.h"
 #include "kx2/calib/KX2Formx_tar_cog_ck.h"
@@ -2697,8 +2697,6 @@ QWidget* shown_fbus_page()
     QWidget* area = W() ? W()->ScrollBox_Menu->widget() : nullptr;
     if (!area)
         return nullptr;
-    if (auto* f = area->findChild<TKX2Frame_fbus*>())
-        return f;
     // Descpage has no meta-object of its own: findChild would match any page.
     for (QWidget* w : area->findChildren<QWidget*>())
         if (auto* d = dynamic_cast<Descpage*>(w))
@@ -2716,16 +2714,11 @@ public:
     {
         QWidget* f = shown_fbus_page();
         std::uint32_t mark = 0;
-        auto* fb = dynamic_cast<TKX2Frame_fbus*>(f);
         // A page without its timer polls nothing: there is no answer to wait for.
-        if (fb && !fb->Timer_com->isActive())
-            return 1000;
         auto* dp = dynamic_cast<Descpage*>(f);
         if (dp && !(dp->tick_timer() && dp->tick_timer()->isActive()))
             return 1000;
-        if (fb)
-            mark = fb->last_request;
-        else if (dp)
+        if (dp)
             mark = dp->last_request();
         else if (auto* mc = dynamic_cast<TKX2Frame_mdb_control*>(f))
             mark = mc->last_request();
@@ -2734,9 +2727,7 @@ public:
             mark_ = mark;
             seen_ = 0;
             ticks_ = std::make_shared<int>(0);
-            if (fb)
-                QObject::connect(fb->Timer_com, &QTimer::timeout, fb, [t = ticks_] { ++*t; });
-            else if (dp && dp->tick_timer())
+            if (dp && dp->tick_timer())
                 QObject::connect(dp->tick_timer(), &QTimer::timeout, dp, [t = ticks_] { ++*t; });
         } else if (mark != mark_) {
             mark_ = mark;
@@ -2744,7 +2735,7 @@ public:
         }
         // A page that has asked for no list in five of its ticks polls none: its later
         // ticks take in what the window's own rounds bring.
-        if ((fb || dp) && mark == 0 && *ticks_ >= 5)
+        if (dp && mark == 0 && *ticks_ >= 5)
             return *ticks_ - 4;
         return f ? seen_ : 0;
     }

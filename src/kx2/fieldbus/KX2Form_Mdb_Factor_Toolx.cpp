@@ -3,7 +3,7 @@
 
 #include "controls/Utxgraph.h"
 #include "kx2/fieldbus/KX2Frm_mdb_factor.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 
 namespace {
 

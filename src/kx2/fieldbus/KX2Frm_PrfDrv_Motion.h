@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "controls/Descpage.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 
 // Whether the image's fieldbus is Profinet (4) or Profibus (5); a page of another bus
 // names, resolves and polls nothing.

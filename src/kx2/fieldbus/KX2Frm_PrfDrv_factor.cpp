@@ -2,7 +2,7 @@
 #include "kx2/fieldbus/KX2Frm_PrfDrv_factor.h"
 
 #include "controls/Pagerows.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/pages/Kx2page.h"
 #include "model/Kx2busx.h"
 

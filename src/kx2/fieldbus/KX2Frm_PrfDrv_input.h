@@ -9,7 +9,7 @@
 
 #include "controls/Descpage.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_input.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 
 class TKX2Frame_PrfNet_input : public TKX2Frame_CanDS402_input {
 public:

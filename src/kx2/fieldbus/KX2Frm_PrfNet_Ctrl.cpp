@@ -9,7 +9,7 @@
 #include "core/Globvar.h"
 #include "model/Kx2busx.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/fieldbus/Kx2prfdrv.h"
 #include "link/Comx.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "controls/Descpage.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/fieldbus/Kx2fbtable.h"
 
 // The program map of each image (0 drive, 1 drive file) and its last program number,

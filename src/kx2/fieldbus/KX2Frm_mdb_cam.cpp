@@ -14,7 +14,7 @@
 #include "core/Clock.h"
 #include "core/Graph_draw.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"

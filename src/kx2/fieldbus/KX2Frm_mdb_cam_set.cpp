@@ -7,7 +7,7 @@
 
 #include "controls/Utxgraph.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 #include "platform/Uix.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "kx2/blocks/Kx2blocks_view.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 #include "link/Comx.h"
 #include "platform/Uix.h"
 

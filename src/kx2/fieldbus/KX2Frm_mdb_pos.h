@@ -6,7 +6,7 @@
 #include <QTabWidget>
 #include <array>
 
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/fieldbus/Kx2fbtable.h"
 
 // Sequences of the position table: per entry its sequence number and a mark byte (bit 0

@@ -5,7 +5,7 @@
 // table in a grid with in-cell editors that follows the row the drive has selected.
 #include <QTabWidget>
 
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/fieldbus/Kx2fbtable.h"
 
 // The reference a table row gives when it takes its speed from analog input 1: the

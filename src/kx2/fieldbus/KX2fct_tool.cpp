@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "controls/Utxgraph.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 #include "link/Comx.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "controls/Utxgraph.h"
 #include "core/Linkedit.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
 #include "model/Kx2rt.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "core/Graph_draw.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"

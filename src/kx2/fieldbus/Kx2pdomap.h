@@ -14,7 +14,7 @@
 
 #include "canopen/Cangrid.h"
 #include "controls/Descpage.h"
-#include "kx2/fieldbus/Kx2fbpage.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/service/Kx2grid.h"
 
 // ---- grid pieces -------------------------------------------------------------------------
