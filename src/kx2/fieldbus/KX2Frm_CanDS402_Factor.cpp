@@ -21,13 +21,8 @@ Msg3 txt_factor[3] = {{"Fattore pos", "Pos factor", "Facteur de pos"},
                       {"Fattore vel enc", "Vel enc factor", "Facteur codeur vit."},
                       {"Fattore accel", "Accel factor", "Facteur d'acc\u00e9l"}};
 
-constexpr std::uint16_t OFF_FACTORS = 1304, OFF_POLARITY = 7153;
+constexpr std::uint16_t OFF_POLARITY = 7153;
 
-// Numerator (even k) or divisor of a factor.
-constexpr Pagerow factor_edit(const char* host, int k)
-{
-    return KX2fb_edit_row(host, std::uint16_t(OFF_FACTORS + 4 * k), Valtype::U32, 0, k % 2, 4294967295.0, 120);
-}
 // A reversal bit of the polarity byte; the byte is polled by its hexadecimal row.
 constexpr Pagerow polarity(const char* host, const char* box, const char* on_off, std::uint8_t bit,
                            const char* const* text)
@@ -46,12 +41,12 @@ constexpr Pagerow polarity(const char* host, const char* box, const char* on_off
 enum { ROW_FACTOR = 1, ROW_POLARITY = 7, ROW_POS = 8, ROW_VEL = 9, ROW_HEX = 10 };
 constexpr Pagerow rows[] = {
     {.kind = Rowkind::Group, .host = "GroupBox_DS402_Factor", .text = t_factors},
-    factor_edit("FlowPanel_position_factor_num", 0),
-    factor_edit("FlowPanel_position_factor_feed", 1),
-    factor_edit("FlowPanel_vel_enc_factor_num", 2),
-    factor_edit("FlowPanel_vel_enc_factor_div", 3),
-    factor_edit("FlowPanel_accel_factor_num", 4),
-    factor_edit("FlowPanel_accel_factor_div", 5),
+    KX2fb_factor_row("FlowPanel_position_factor_num", 0),
+    KX2fb_factor_row("FlowPanel_position_factor_feed", 1),
+    KX2fb_factor_row("FlowPanel_vel_enc_factor_num", 2),
+    KX2fb_factor_row("FlowPanel_vel_enc_factor_div", 3),
+    KX2fb_factor_row("FlowPanel_accel_factor_num", 4),
+    KX2fb_factor_row("FlowPanel_accel_factor_div", 5),
     {.kind = Rowkind::Group, .host = "GroupBox_polarity"},
     polarity("Panel_polarity_pos_row", "CheckBox_polarity_pos", "Panel_polarity_pos", 7, t_position),
     polarity("Panel_polarity_vel_row", "CheckBox_polarity_vel", "Panel_polarity_vel", 6, t_velocity),
@@ -65,7 +60,7 @@ constexpr Pagerow rows[] = {
     {.kind = Rowkind::End},
     {.kind = Rowkind::End},
 };
-static_assert(rows[ROW_FACTOR].offset == OFF_FACTORS && rows[ROW_POLARITY].kind == Rowkind::Group &&
+static_assert(rows[ROW_FACTOR].offset == KX2FB_OFF_FACTORS && rows[ROW_POLARITY].kind == Rowkind::Group &&
               rows[ROW_POS].bit == 7 && rows[ROW_VEL].bit == 6 && rows[ROW_HEX].kind == Rowkind::Hex);
 
 void open_dialog(QWidget* owner)

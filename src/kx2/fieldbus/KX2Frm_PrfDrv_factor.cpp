@@ -2,6 +2,7 @@
 #include "kx2/fieldbus/KX2Frm_PrfDrv_factor.h"
 
 #include "controls/Pagerows.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/pages/Kx2page.h"
 #include "model/Kx2busx.h"
@@ -12,19 +13,7 @@ const char* const t_factors[3] = {"Fattori", "Factors", "Facteurs"};
 const char* const t_reverse_vel[3] = {"Inverti Velocit\u00e0", "Reverse Speed", "Inverser Vitesse"};
 const char* const t_reverse_pos[3] = {"Inverti posizione", "Reverse position", "Inverser position"};
 
-constexpr std::uint16_t OFF_FACTORS = 1304, OFF_VEL_POLARITY = 7376, OFF_POS_POLARITY = 1780;
-
-constexpr Pagerow factor_edit(const char* host, int k)
-{
-    return {.kind = Rowkind::Edit,
-            .host = host,
-            .offset = std::uint16_t(OFF_FACTORS + 4 * k),
-            .type = Valtype::U32,
-            .min = double(k % 2),
-            .max = 4294967295.0,
-            .width = 120,
-            .flags = ROW_POLL};
-}
+constexpr std::uint16_t OFF_VEL_POLARITY = 7376, OFF_POS_POLARITY = 1780;
 
 constexpr Pagerow polarity(const char* host, const char* box, const char* on_off, const char* hex, std::uint16_t offset,
                            const char* const* text)
@@ -34,12 +23,12 @@ constexpr Pagerow polarity(const char* host, const char* box, const char* on_off
 
 constexpr Pagerow rows[] = {
     {.kind = Rowkind::Group, .host = "GroupBox_PrfDrv_factor", .text = t_factors},
-    factor_edit("FlowPanel_pos_factor_num", 0),
-    factor_edit("FlowPanel_pos_factor_den", 1),
-    factor_edit("FlowPanel_vel_factor_num", 2),
-    factor_edit("FlowPanel_vel_factor_den", 3),
-    factor_edit("FlowPanel_acc_factor_num", 4),
-    factor_edit("FlowPanel_acc_factor_den", 5),
+    KX2fb_factor_row("FlowPanel_pos_factor_num", 0),
+    KX2fb_factor_row("FlowPanel_pos_factor_den", 1),
+    KX2fb_factor_row("FlowPanel_vel_factor_num", 2),
+    KX2fb_factor_row("FlowPanel_vel_factor_den", 3),
+    KX2fb_factor_row("FlowPanel_acc_factor_num", 4),
+    KX2fb_factor_row("FlowPanel_acc_factor_den", 5),
     {.kind = Rowkind::Group, .host = "GroupBox_polarity"},
     polarity("Panel_vel_polarity", "CheckBox_vel_polarity", "Panel_vel_polarity_on_off",
              "Panel_par_set_flg_dat_vel_polarity", OFF_VEL_POLARITY, t_reverse_vel),

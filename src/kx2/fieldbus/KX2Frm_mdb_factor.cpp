@@ -12,12 +12,12 @@ const char* const t_polarity[3] = {"Polarity", "Polarity", "Polarity"};
 const char* const t_reverse_vel[3] = {"Inverti Velocit\u00e0", "Reverse Speed", "Inverser Vitesse"};
 const char* const t_reverse_pos[3] = {"Inverti posizione", "Reverse position", "Inverser position"};
 
-constexpr std::uint16_t OFF_FACTORS = 1304, OFF_VEL_FLAGS = 6406, OFF_POS_FLAGS = 1780;
+constexpr std::uint16_t OFF_VEL_FLAGS = 6406, OFF_POS_FLAGS = 1780;
 
 // Numerator (even k) or divisor of a factor, polled as its two registers.
 constexpr Pagerow factor_edit(const char* host, int k)
 {
-    Pagerow r = KX2fb_edit_row(host, std::uint16_t(OFF_FACTORS + 4 * k), Valtype::U32, 0, k % 2, 4294967295.0, 120);
+    Pagerow r = KX2fb_factor_row(host, k);
     r.flags |= ROW_REG_PAIR;
     return r;
 }
@@ -48,7 +48,7 @@ constexpr Pagerow rows[] = {
     {.kind = Rowkind::End},
 };
 static_assert(rows[ROW_VEL].offset == OFF_VEL_FLAGS && rows[ROW_POS].offset == OFF_POS_FLAGS &&
-              rows[ROW_FACTOR].offset == OFF_FACTORS);
+              rows[ROW_FACTOR].offset == KX2FB_OFF_FACTORS);
 // The object list: the velocity flag word, the factors, the velocity flag word again and
 // the positioner flag word.
 constexpr std::uint8_t poll_rows[] = {

@@ -116,6 +116,13 @@ constexpr Pagerow KX2fb_edit_row(const char* host, std::uint16_t offset, Valtype
 {
     return pagerow_edit(host, offset, min, max, decimals, width, ROW_POLL, type);
 }
+// The numerator (even k) or divisor (odd k, never 0) of the k-th of the drive's three
+// 32-bit factors (position, velocity, acceleration), as every KX2 factor page edits it.
+constexpr std::uint16_t KX2FB_OFF_FACTORS = 1304;
+constexpr Pagerow KX2fb_factor_row(const char* host, int k)
+{
+    return KX2fb_edit_row(host, std::uint16_t(KX2FB_OFF_FACTORS + 4 * k), Valtype::U32, 0, k % 2, 4294967295.0, 120);
+}
 // A page of the fieldbus look at a fixed size, its Panel_frm 3 pixels smaller.
 constexpr Pagedesc KX2fb_page(const char* name, const char* group, const char* const* title, std::int16_t width,
                               std::int16_t height, const Pagerow* rows, std::uint16_t row_count,

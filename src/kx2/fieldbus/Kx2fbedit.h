@@ -16,7 +16,6 @@
 #include "kx2/pages/Kx2page.h"
 
 class QTabWidget;
-class Uimage;
 
 // A numeric edit of a fieldbus page: MemoUpDwx of the field's type (unsigned char,
 // short, unsigned short, 32-bit signed or unsigned), bound to its image field.
@@ -49,11 +48,6 @@ public:
                     e->disable();
             },
             edit_);
-    }
-    // Refuses 0 with its own message (a divisor or factor that cannot be zero).
-    void set_zero_excluded(bool on)
-    {
-        std::visit([on](auto& e) { e->zero_excluded = std::uint8_t(on); }, edit_);
     }
     // The polled value of image 0 (landing in image copy 4) taken when it differs.
     void update_from_drive()
