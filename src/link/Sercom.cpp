@@ -19,6 +19,7 @@
 #include "link/Kx1queue_priv.h"
 #include "model/Kx1init.h"
 #include "platform/Devenum_serial.h"
+#include "platform/Simwait.h"
 #include "platform/Uix.h"
 
 _Kx1_Link_Hooks KX1ser_hooks;
@@ -100,6 +101,10 @@ std::atomic<std::uint32_t> comm_mask{0};
 std::mutex reply_m;
 std::condition_variable reply_cv;
 int reply_count = 0;
+// Set from a disconnect to the next connect: no reply is wanted any more, so a wait for
+// one ends at once (it would hold the disconnect, and a connect right after it, for up
+// to a whole reply time-out).
+bool reply_cancelled = false;
 
 void tx_loop(Kx1Thread& t)
 {
@@ -154,7 +159,6 @@ std::mutex enum_lock;
 // program on a shared machine, answers behind it. Its replies get a longer wait, or a
 // busy machine would pass for a drive that does not answer.
 std::atomic<bool> port_simulated{false};
-constexpr std::uint32_t sim_min_reply_ms = 500;
 
 }  // namespace
 
@@ -172,7 +176,8 @@ void kx1_reply_release()
 bool kx1_reply_wait(std::uint32_t ms)
 {
     std::unique_lock<std::mutex> g(reply_m);
-    if (!reply_cv.wait_for(g, std::chrono::milliseconds(ms), [] { return reply_count > 0; }))
+    if (!reply_cv.wait_for(g, std::chrono::milliseconds(ms), [] { return reply_count > 0 || reply_cancelled; }) ||
+        reply_count == 0)
         return false;
     reply_count = 0;
     return true;
@@ -180,7 +185,8 @@ bool kx1_reply_wait(std::uint32_t ms)
 
 std::uint32_t kx1_link_reply_wait_ms(std::uint32_t ms)
 {
-    return port_simulated.load() && ms < sim_min_reply_ms ? sim_min_reply_ms : ms;
+    const auto floor = std::uint32_t(drivesim_reply_floor_ms());
+    return port_simulated.load() && ms < floor ? floor : ms;
 }
 
 void kx1_reply_drain()
@@ -246,6 +252,10 @@ int KX1ser_open_port(std::uint32_t baud)
     if (rx_thread.running() && !rx_thread.wait_parked(1000))
         return 0;
     close_port_now();
+    {
+        std::lock_guard<std::mutex> g(reply_m);
+        reply_cancelled = false;
+    }
     char name[12];
     std::memcpy(name, SetDat.com_port, sizeof SetDat.com_port);
     name[11] = 0;
@@ -296,6 +306,9 @@ void KX1ser_disconnect()
     Qx.kx1.link.tx_state = 1;
     Qx.kx1.link.link_mode = 1;
     stop_event.set();
+    std::lock_guard<std::mutex> g(reply_m);
+    reply_cancelled = true;
+    reply_cv.notify_all();
 }
 
 void KX1ser_stop()

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/Devenum_usb.h"
+#include "platform/Simwait.h"
 #include "platform/Usb_internal.h"
 #include "platform/Usbsim_wire.h"
 
@@ -110,11 +111,6 @@ static void sim_parse(UsbDev* dev)
     }
     dev->inbuf.erase(dev->inbuf.begin(), dev->inbuf.begin() + pos);
 }
-
-// A simulated drive is served by another thread or program on a shared machine, not
-// by a controller that answers within a millisecond: its replies get a longer wait, or a
-// busy machine would pass for a drive that does not answer (or a probe it denied).
-constexpr int sim_min_reply_ms = 500;
 
 // Waits for a message of one queue; 1 with the message, 2 time-out, 3 abort, 0 error.
 static int sim_wait(UsbDev* dev, std::deque<std::vector<std::uint8_t>>& queue, std::vector<std::uint8_t>& out, int* err,
@@ -232,7 +228,7 @@ int usb_control_in(UsbDev* dev, const std::uint8_t setup[8], std::uint8_t* buf, 
     if (!sim_send(dev, USBSIM_CONTROL_IN, pkt, 8, err))
         return 0;
     std::vector<std::uint8_t> msg;
-    int r = sim_wait(dev, dev->control, msg, err, std::max(timeout_ms, sim_min_reply_ms), abort);
+    int r = sim_wait(dev, dev->control, msg, err, std::max(timeout_ms, drivesim_reply_floor_ms()), abort);
     if (r != 1)
         return r;
     if (msg.empty()) {
@@ -269,7 +265,7 @@ int usb_read_pipe(UsbDev* dev, std::uint8_t pipe, std::uint8_t* buf, int count, 
         return sim_wait(dev, none, msg, err, timeout_ms, abort);
     }
     std::vector<std::uint8_t> msg;
-    int r = sim_wait(dev, dev->bulk_in, msg, err, std::max(timeout_ms, sim_min_reply_ms), abort);
+    int r = sim_wait(dev, dev->bulk_in, msg, err, std::max(timeout_ms, drivesim_reply_floor_ms()), abort);
     if (r != 1)
         return r;
     if (msg.empty())

@@ -289,6 +289,34 @@ TEST(Kx1Port, DisconnectClosesPortAndReconnects)
     kx1sim_stop_pty(port);
 }
 
+// A disconnect while the link waits for a reply ends the wait: the connect right after
+// it finds the threads parked (it waits for them a second at most), however long the
+// reply time-out.
+TEST(Kx1Port, DisconnectEndsTheWaitForAReply)
+{
+    Kx1Sim sim;
+    const std::string port = serve_and_start(sim);
+    ASSERT_FALSE(port.empty());
+    ASSERT_EQ(KX1ser_open_port(57600), 1);
+    ASSERT_TRUE(wait_for([] { return (Qx.kx1.link.flags & KX1_LINK_CONNECTED) != 0; }));
+    const auto requests = [&sim] {
+        int n = 0;
+        for (const auto& c : sim.seen)
+            n += c.load();
+        return n;
+    };
+    Qx.kx1.link.reply_timeout = 60000;
+    sim.silent = 1000000;
+    const int before = requests();
+    ASSERT_TRUE(wait_for([&] { return requests() > before; }));  // a request is out, its reply awaited
+    KX1ser_disconnect();
+    EXPECT_EQ(KX1ser_open_port(57600), 1);
+    sim.silent = 0;
+    EXPECT_TRUE(wait_for([] { return (Qx.kx1.link.flags & KX1_LINK_CONNECTED) != 0; }));
+    KX1ser_stop();
+    kx1sim_stop_pty(port);
+}
+
 // The link threads ask for real-time priority. With both on one core, the receive
 // thread must not spin while the stop event waits for the send thread to park it: the
 // send thread, at the same priority, would never run, and the next connect would find

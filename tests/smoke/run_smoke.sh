@@ -86,7 +86,11 @@ if [ "$mode" != offscreen ]; then
 fi
 
 start=$(date +%s)
-VANTREL_TEST_DRIVER=$driver VANTREL_DRIVESIM=$drivesim VANTREL_DRIVESIM_DIR=$work/sock VANTREL_SMOKE_WALK=$walk \
+# The walk checks what the pages send and show, not time-outs: the simulated drives'
+# replies are waited for 3 s, so that a machine starved by other work (a second suite
+# beside this one) does not pass for a drive that stops answering. A request a drive
+# rejects still fails at once.
+VANTREL_DRIVESIM_REPLY_MS=3000 VANTREL_TEST_DRIVER=$driver VANTREL_DRIVESIM=$drivesim VANTREL_DRIVESIM_DIR=$work/sock VANTREL_SMOKE_WALK=$walk \
 QT_QPA_PLATFORM=$platform ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} \
     timeout -k 10 "$limit" "$program" 2>&1 | tee "$log"
 rc=${PIPESTATUS[0]}
