@@ -1,5 +1,6 @@
 // DS402 digital-input page ("Digital Input", under CanOpen DS402): the setting object
 // 201Bh bit by bit, the measured positions and the digital-input word 60FDh.
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbinput.h"
 #include "model/Kx1busx.h"
@@ -27,12 +28,7 @@ constexpr Pagerow rows[] = {
     setting.combo("Panel_in5_pos_mis_mode", "ComboBox_in5_pos_mis_mode", 7, input_modes, input_mode),
 };
 constexpr Kx1fb_input_rows input_rows = {0, 1, 2, 3, 4, -1, -1, 5, 6, 7};
-constexpr Pagedesc page_desc = {.family = Vpage::KX1,
-                                .name = "TKX1Frame_CanDS402_input",
-                                .group = "GroupBox_input_digitali",
-                                .title = t_group,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows)};
+constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_CanDS402_input", "GroupBox_input_digitali", t_group, rows);
 T3 t_home = {"Sensore Home", "Home Switch", "Home Switch"};
 
 class Ds402_input_page : public Kx1fb_input_page {

@@ -2,6 +2,7 @@
 // under ModBus): the setting register 0414h bit by bit; which rows show follows the
 // fieldbus type and the control type.
 #include "core/Linkedit.h"
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbinput.h"
 #include "model/Kx1busx.h"
@@ -34,12 +35,7 @@ constexpr Pagerow rows[] = {
     setting.combo("Panel_in5_pos_mis_mode", "ComboBox_in5_pos_mis_mode", 9, input_modes, input_mode),
 };
 constexpr Kx1fb_input_rows input_rows = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-constexpr Pagedesc page_desc = {.family = Vpage::KX1,
-                                .name = "TKX1Frame_mdb_input",
-                                .group = "GroupBox_input_digitali",
-                                .title = t_group,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows)};
+constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_mdb_input", "GroupBox_input_digitali", t_group, rows);
 
 class Mdb_input_page : public Kx1fb_input_page {
 public:

@@ -1,4 +1,5 @@
 // KX1 feedback page.
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/pages/KX1Frm_mot_feedback.h"
 
 #include <QGroupBox>
@@ -169,12 +170,7 @@ static_assert(rows[R_PULSES0].offset == OFF_PULSES && rows[R_PULSES1].offset == 
               rows[R_SINGLE].offset == OFF_SINGLE && rows[R_MULTI].offset == OFF_MULTI &&
               rows[R_OFFSET3].offset == OFF_OFFSET && rows[R_APP].offset == OFF_APP);
 
-constexpr Pagedesc feedback_desc = {.family = Vpage::KX1,
-                                    .name = "KX1Frame_mot_feedback",
-                                    .group = "GroupBox_feedback",
-                                    .title = t_title,
-                                    .rows = rows,
-                                    .row_count = pagedesc_count(rows)};
+constexpr Pagedesc feedback_desc = kx1_desc("KX1Frame_mot_feedback", "GroupBox_feedback", t_title, rows);
 
 // ---- state kept across the pages -----------------------------------------------------------
 struct Live_state {

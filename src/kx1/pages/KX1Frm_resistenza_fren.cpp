@@ -1,4 +1,5 @@
 // KX1 braking-resistor page.
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/pages/KX1Frm_resistenza_fren.h"
 
 #include "controls/Descpage.h"
@@ -12,12 +13,7 @@ constexpr Pagerow rows[] = {
     pagerow_edit("FlowPanel_power_nom", KX1_OFF(nominal_power), 30, 10000, 0, 60),
     pagerow_edit("FlowPanel_time_overload", KX1_OFF(overload_time), 1, 255, 0, 60),
 };
-constexpr Pagedesc desc = {.family = Vpage::KX1,
-                           .name = "KX1Frame_resistenza_fren",
-                           .group = "GroupBox_resistenza_fren",
-                           .title = t_group,
-                           .rows = rows,
-                           .row_count = pagedesc_count(rows)};
+constexpr Pagedesc desc = kx1_desc("KX1Frame_resistenza_fren", "GroupBox_resistenza_fren", t_group, rows);
 }  // namespace
 
 Vpage* KX1resistenza_fren_make(const _Page_Node*, int image) { return descpage_new(desc, image); }
