@@ -112,7 +112,7 @@ void KX1main_prepare_send_image(void (*on_done)())
     send_done = on_done;
 }
 
-TKX1Form_send_dat::TKX1Form_send_dat(QWidget* owner) : QDialog(owner)
+TKX1Form_send_dat::TKX1Form_send_dat(QWidget* owner) : KX1first_show(owner)
 {
     setObjectName("KX1Form_send_dat");
     auto* v = new QVBoxLayout(this);
@@ -151,15 +151,6 @@ TKX1Form_send_dat::~TKX1Form_send_dat()
 {
     if (KX1Form_send_dat == this)
         KX1Form_send_dat = nullptr;
-}
-
-void TKX1Form_send_dat::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
 }
 
 void TKX1Form_send_dat::FormShow()

@@ -13,6 +13,7 @@
 
 #include "core/Graph_draw.h"
 #include "core/Kx1par.h"
+#include "kx1/KX1first_show.h"
 
 class QGroupBox;
 class QLabel;
@@ -46,7 +47,7 @@ bool KX1send_unfinished(std::uint16_t target);
 // Queues the next progress query when fewer than 10 frames wait.
 void KX1send_query_progress();
 
-class TKX1Form_send_dat : public QDialog {
+class TKX1Form_send_dat : public KX1first_show<QDialog> {
     Q_OBJECT
 public:
     explicit TKX1Form_send_dat(QWidget* owner);
@@ -65,14 +66,10 @@ public:
     bool finished = false;  // the drive reported the end
     std::int64_t last_unfinished_ms = 0;
 
-    void FormShow();
+    void FormShow() override;
     void Timer_monitor_serialeTimer();
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
 private:
-    bool shown_ = false;
     std::uint32_t drawn_done_ = 0xFFFFFFFF;
     friend void KX1send_dat_start(TKX1Form_send_dat* form);
     friend void KX1send_dat_monitor(TKX1Form_send_dat* form);

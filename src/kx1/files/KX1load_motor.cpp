@@ -476,7 +476,7 @@ void KX1lmot_draw_file_name(Uimage* image, _Stb_Cell** cells_, std::uint16_t ind
 
 // ---- the current-loop gains ---------------------------------------------------------------
 
-TKX1Form_PID_corrente::TKX1Form_PID_corrente(QWidget* owner) : QDialog(owner)
+TKX1Form_PID_corrente::TKX1Form_PID_corrente(QWidget* owner) : KX1first_show(owner)
 {
     setObjectName("KX1Form_PID_corrente");
     auto* v = new QVBoxLayout(this);
@@ -504,15 +504,6 @@ TKX1Form_PID_corrente::~TKX1Form_PID_corrente()
     }
 }
 
-void TKX1Form_PID_corrente::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
-}
-
 void TKX1Form_PID_corrente::FormShow()
 {
     // The gains edit the working copy directly, so the motor window sees the change.
@@ -534,7 +525,7 @@ void TKX1Form_PID_corrente::FormShow()
 
 // ---- the window -----------------------------------------------------------------------
 
-TKX1Form_load_motor::TKX1Form_load_motor(QWidget* owner) : QDialog(owner)
+TKX1Form_load_motor::TKX1Form_load_motor(QWidget* owner) : KX1first_show(owner)
 {
     setObjectName("KX1Form_load_motor");
     setWindowTitle(QStringLiteral("KX1Form_load_motor"));
@@ -798,15 +789,6 @@ void TKX1Form_load_motor::delete_edits()
             edit_bit_single_turn = edit_bit_multi_turn = nullptr;
     edit_passo_polare = edit_imp_increment_only = edit_imp_increment_and_halls = nullptr;
     edit_offset_multigiro = nullptr;
-}
-
-void TKX1Form_load_motor::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
 }
 
 void TKX1Form_load_motor::FormShow()

@@ -36,7 +36,7 @@ bool compatible() { return L().flags.load() & KX1_LINK_COMPATIBLE; }
 bool power_on() { return KX1ser_stat().flags & 0x20; }
 }  // namespace
 
-TKX1Form_send_base::TKX1Form_send_base(QWidget* owner, bool motor) : QDialog(owner), motor_(motor)
+TKX1Form_send_base::TKX1Form_send_base(QWidget* owner, bool motor) : KX1first_show(owner), motor_(motor)
 {
     auto* v = new QVBoxLayout(this);
     Panel_dat_send = new QLabel(this);
@@ -125,15 +125,6 @@ void TKX1Form_send_base::set_state_line(const QString& text, std::uint32_t colou
     lines_[1] = text;
     colour_ = colour;
     render();
-}
-
-void TKX1Form_send_base::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
 }
 
 void TKX1Form_send_base::FormShow()
