@@ -31,16 +31,8 @@ struct Rows {
     static constexpr Pagerow rows[] = {
         pagerow_edit("FlowPanel_pos_tac", F.position, 0, 2147483647.0, 0, 0,
                      std::uint16_t(ROW_POLL | (F.modbus ? ROW_REG_PAIR : 0)), Valtype::U32),
-        {.kind = Rowkind::Check,
-         .host = "Panel27",
-         .ctl = "CheckBox_enable_in1_tac",
-         .aux = "Panel_enable_in1_tac_on_off",
-         .aux2 = "Panel_flgx_pos",
-         .offset = F.flags,
-         .type = F.flag_type,
-         .bit = F.bit,
-         .text = t_enable,
-         .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION},
+        kx1fb::flag_check("Panel27", "CheckBox_enable_in1_tac", "Panel_enable_in1_tac_on_off", "Panel_flgx_pos",
+                          F.flags, F.bit, t_enable, F.flag_type),
     };
 };
 // Modbus: the word 0600h before the position's registers.
