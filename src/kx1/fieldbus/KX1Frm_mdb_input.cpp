@@ -19,13 +19,11 @@ constexpr std::uint16_t OFF_SETTING = 504, OFF_BUS = 110, OFF_IO_CONTROL = 118, 
 using kx1fb::input_ccw, kx1fb::input_cw, kx1fb::input_in5, kx1fb::input_levels, kx1fb::input_mode, kx1fb::input_modes;
 constexpr kx1fb::Input_setting setting = {OFF_SETTING, Valtype::U16};
 constexpr Pagerow rows[] = {
-    setting.check("Panel_fine_corsa_CW_enable", "CheckBox_fine_corsa_CW_enable", "Panel_fine_corsa_CW_enable_on_off", 0,
-                  input_cw),
-    setting.combo("Panel_fine_corsa_CW_volt", "ComboBox_fine_corsa_CW_volt", 1, input_levels),
-    setting.check("Panel_fine_corsa_CCW_enable", "CheckBox_fine_corsa_CCW_enable", "Panel_fine_corsa_CCW_enable_on_off",
-                  2, input_ccw),
-    setting.combo("Panel_fine_corsa_CCW_volt", "ComboBox_fine_corsa_CCW_volt", 3, input_levels),
-    setting.combo("Panel_fine_corsa_home_volt", "ComboBox_fine_corsa_home_volt", 4, input_levels),
+    setting.limit_row(0),
+    setting.limit_row(1),
+    setting.limit_row(2),
+    setting.limit_row(3),
+    setting.limit_row(4),
     setting.combo("Panel_modo_input_power", "ComboBox_modo_input_power", 5, items_power),
     setting.check("Panel_enable_input_reverse", "CheckBox_enable_input_reverse", "Panel_enable_input_reverse_on_off", 6,
                   t_reverse),
