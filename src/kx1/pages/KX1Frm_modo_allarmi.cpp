@@ -222,8 +222,6 @@ void KX1modo_allarmi_page::set_edit_state(std::uint8_t edit_state)
     edit_time->set_state_color(edit_state);
 }
 
-_Page_Size KX1modo_allarmi_page::page_size() const { return {height(), width(), 3}; }
-
 void KX1modo_allarmi_page::refresh()
 {
     if (!kx1page_live_values())

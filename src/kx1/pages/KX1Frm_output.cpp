@@ -259,8 +259,6 @@ void KX1output_page::set_edit_state(std::uint8_t edit_state)
         e->set_state_color(edit_state);
 }
 
-_Page_Size KX1output_page::page_size() const { return {height(), width(), 3}; }
-
 void KX1output_page::refresh()
 {
     if (!kx1page_live_values())
