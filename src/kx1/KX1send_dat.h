@@ -44,6 +44,9 @@ void KX1send_draw_report(_Prog_Panel& p, std::uint32_t& drawn);
 // An empty bar on `image`, drawn, with the next report drawn whatever its count.
 void KX1send_reset_bar(_Prog_Panel& p, Uimage* image, std::uint32_t& drawn);
 bool KX1send_unfinished(std::uint16_t target);
+// The bold title panel and the progress gauge of a send dialog, for the dialog to lay out.
+QLabel* KX1send_title_panel(QWidget* dialog);
+Uimage* KX1send_gauge(QWidget* dialog);
 // Queues the next progress query when fewer than 10 frames wait.
 void KX1send_query_progress();
 
