@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <cstdint>
 
+#include "core/Messaggi.h"
 #include "kx1/files/Kx1files.h"
 #include "kx1/KX1first_show.h"
 
@@ -35,6 +36,12 @@ extern _Kx1_Mot KX1mot_work;
 extern _Kx1_Mot KX1mot_ref;
 // The default motor section into a working copy (the other bits of its flag word kept).
 void KX1lmot_default_data(_Kx1_Mot& m);
+
+// Texts of the motor's feedback settings, which the drive's feedback page shows too: the
+// motor types, the feedback types and the captions of the feedback selection, encoder
+// input, reverse, cogging compensation and application offset.
+extern Msg3 KX1mot_types[3], KX1mot_feedbacks[5];
+extern Msg3 KX1mot_feedback_sel, KX1mot_enc_input, KX1mot_reverse, KX1mot_cogging, KX1mot_app_offset;
 
 class TKX1Form_PID_corrente : public KX1first_show<QDialog> {
     Q_OBJECT
