@@ -1,5 +1,4 @@
 // KX1 digital input filter page.
-#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/pages/KX1Frm_input_flt.h"
 
 #include <QGroupBox>
@@ -9,6 +8,7 @@
 
 #include "controls/Descpage.h"
 #include "core/Globvar.h"
+#include "kx1/blocks/KX1pagedesc.h"
 
 namespace {
 const char* const t_group[3] = {"Filtro ingressi digitali", "Filter digital inputs",

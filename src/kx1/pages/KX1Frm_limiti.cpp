@@ -1,10 +1,10 @@
 // KX1 limits page.
-#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/pages/KX1Frm_limiti.h"
 
 #include "controls/Descpage.h"
 #include "controls/Pagerows.h"
 #include "core/Globvar.h"
+#include "kx1/blocks/KX1pagedesc.h"
 
 namespace {
 const char* const t_group[3] = {"Limiti", "Limit", "Limites"};

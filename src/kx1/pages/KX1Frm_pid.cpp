@@ -1,10 +1,10 @@
 // KX1 control-loop pages: each gain is a 16-bit field edited live and polled.
-#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/pages/KX1Frm_pid.h"
 
 #include "controls/Descpage.h"
 #include "controls/Pagerows.h"
 #include "core/Globvar.h"
+#include "kx1/blocks/KX1pagedesc.h"
 
 namespace {
 const char* const t_current[3] = {"Regolatore Corrente", "Current Regulator", "R\u00e9gulateur de Courant"};

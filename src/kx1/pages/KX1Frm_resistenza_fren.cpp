@@ -1,10 +1,10 @@
 // KX1 braking-resistor page.
-#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/pages/KX1Frm_resistenza_fren.h"
 
 #include "controls/Descpage.h"
 #include "controls/Pagerows.h"
 #include "core/Globvar.h"
+#include "kx1/blocks/KX1pagedesc.h"
 
 namespace {
 const char* const t_group[3] = {"Resist. frenatura", "Braking resistor", "R\u00e9sisatnce freinage"};
