@@ -93,7 +93,7 @@ void password_add_reserved()
 }
 }  // namespace
 
-TKX1Form_main::TKX1Form_main(QWidget* owner) : TFamilyForm(owner, 0)
+TKX1Form_main::TKX1Form_main(QWidget* owner) : KX1first_show(owner, 0)
 {
     setObjectName("KX1Form_main");
     // The family window's own layout is replaced by the window's.
@@ -204,15 +204,6 @@ void TKX1Form_main::FormCreate()
     KX1main_install_commissioning_hooks();
     KX1azzera_hooks.show_feedback_values = KX1mot_feedback_show_values;
     KX1azzera_hooks.show_hall_offset = KX1mot_feedback_show_hall_offset;
-}
-
-void TKX1Form_main::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
 }
 
 void TKX1Form_main::FormShow()

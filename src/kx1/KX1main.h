@@ -19,12 +19,13 @@
 #include <cstdint>
 
 #include "core/Familywin.h"
+#include "kx1/KX1first_show.h"
 
 class Uimage;
 class Utoolbar;
 struct _Stb_Cell;
 
-class TKX1Form_main : public TFamilyForm {
+class TKX1Form_main : public KX1first_show<TFamilyForm> {
     Q_OBJECT
 public:
     explicit TKX1Form_main(QWidget* owner);
@@ -136,20 +137,18 @@ public:
     QTimer* Timer_ctrl;  // 30 ms
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     // The closing steps; false while the window stays open.
     bool FormClose();
     void Timer_comTimer();
     void Timer_ctrlTimer();
 
 protected:
-    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
     void create_controls();
     void create_menus();
-    bool shown_ = false;
     bool threads_ = false;  // FormCreate started the serial threads; FormClose or the destructor stops them
 };
 

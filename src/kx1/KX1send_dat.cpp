@@ -65,6 +65,28 @@ void KX1send_draw_report(_Prog_Panel& p, std::uint32_t& drawn)
     graph_draw_progress_panel(p);
 }
 
+QLabel* KX1send_title_panel(QWidget* dialog)
+{
+    auto* panel = new QLabel(dialog);
+    panel->setObjectName("Panel_dat_send");
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setMinimumHeight(26);
+    QFont f = panel->font();
+    f.setBold(true);
+    panel->setFont(f);
+    return panel;
+}
+
+Uimage* KX1send_gauge(QWidget* dialog)
+{
+    auto* gauge = new Uimage(dialog);
+    gauge->setObjectName("Image_cgauge");
+    gauge->setFixedHeight(24);
+    gauge->setMinimumWidth(300);
+    return gauge;
+}
+
 void KX1send_reset_bar(_Prog_Panel& p, Uimage* image, std::uint32_t& drawn)
 {
     p.image = image;
@@ -112,23 +134,13 @@ void KX1main_prepare_send_image(void (*on_done)())
     send_done = on_done;
 }
 
-TKX1Form_send_dat::TKX1Form_send_dat(QWidget* owner) : QDialog(owner)
+TKX1Form_send_dat::TKX1Form_send_dat(QWidget* owner) : KX1first_show(owner)
 {
     setObjectName("KX1Form_send_dat");
     auto* v = new QVBoxLayout(this);
-    Panel_dat_send = new QLabel(this);
-    Panel_dat_send->setObjectName("Panel_dat_send");
-    Panel_dat_send->setAlignment(Qt::AlignCenter);
-    Panel_dat_send->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel_dat_send->setMinimumHeight(26);
-    QFont f = Panel_dat_send->font();
-    f.setBold(true);
-    Panel_dat_send->setFont(f);
+    Panel_dat_send = KX1send_title_panel(this);
     v->addWidget(Panel_dat_send);
-    Image_cgauge = new Uimage(this);
-    Image_cgauge->setObjectName("Image_cgauge");
-    Image_cgauge->setFixedHeight(24);
-    Image_cgauge->setMinimumWidth(300);
+    Image_cgauge = KX1send_gauge(this);
     v->addWidget(Image_cgauge);
     GroupBox_attenzione = new QGroupBox(this);
     GroupBox_attenzione->setMinimumHeight(24);
@@ -151,15 +163,6 @@ TKX1Form_send_dat::~TKX1Form_send_dat()
 {
     if (KX1Form_send_dat == this)
         KX1Form_send_dat = nullptr;
-}
-
-void TKX1Form_send_dat::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
 }
 
 void TKX1Form_send_dat::FormShow()

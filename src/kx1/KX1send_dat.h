@@ -13,6 +13,7 @@
 
 #include "core/Graph_draw.h"
 #include "core/Kx1par.h"
+#include "kx1/KX1first_show.h"
 
 class QGroupBox;
 class QLabel;
@@ -43,10 +44,13 @@ void KX1send_draw_report(_Prog_Panel& p, std::uint32_t& drawn);
 // An empty bar on `image`, drawn, with the next report drawn whatever its count.
 void KX1send_reset_bar(_Prog_Panel& p, Uimage* image, std::uint32_t& drawn);
 bool KX1send_unfinished(std::uint16_t target);
+// The bold title panel and the progress gauge of a send dialog, for the dialog to lay out.
+QLabel* KX1send_title_panel(QWidget* dialog);
+Uimage* KX1send_gauge(QWidget* dialog);
 // Queues the next progress query when fewer than 10 frames wait.
 void KX1send_query_progress();
 
-class TKX1Form_send_dat : public QDialog {
+class TKX1Form_send_dat : public KX1first_show<QDialog> {
     Q_OBJECT
 public:
     explicit TKX1Form_send_dat(QWidget* owner);
@@ -65,14 +69,10 @@ public:
     bool finished = false;  // the drive reported the end
     std::int64_t last_unfinished_ms = 0;
 
-    void FormShow();
+    void FormShow() override;
     void Timer_monitor_serialeTimer();
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
 private:
-    bool shown_ = false;
     std::uint32_t drawn_done_ = 0xFFFFFFFF;
     friend void KX1send_dat_start(TKX1Form_send_dat* form);
     friend void KX1send_dat_monitor(TKX1Form_send_dat* form);

@@ -20,8 +20,7 @@
 #include "kx1/fieldbus/KX1Frm_CanDS301.h"
 #include "kx1/fieldbus/KX1Frm_CanDS301_Dat_Com.h"
 #include "kx1/fieldbus/KX1Frm_CanDS301_Emerg_Store.h"
-#include "kx1/fieldbus/KX1Frm_CanDS301_RPDO_Map.h"
-#include "kx1/fieldbus/KX1Frm_CanDS301_TPDO_Map.h"
+#include "kx1/fieldbus/KX1Frm_CanDS301_PDO_Map.h"
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "model/Kx1init.h"
@@ -409,7 +408,7 @@ TEST_F(Kx1Ds301, PdoPagesShowTypesInhibitAndMappings)
     auto r = page<TKX1Frame_CanDS301_RPDO_Map>(1);
     EXPECT_EQ(r->pdo[1].inhibit_time_dat, nullptr);
     EXPECT_EQ(r->pdo[0].list_box->title(), "[1600h,1..8] PDO List");
-    EXPECT_EQ(r->PageControl_rpdo_map->tabText(3), "RPDO4");
+    EXPECT_EQ(r->PageControl->tabText(3), "RPDO4");
 }
 
 TEST_F(Kx1Ds301, OnlyTheSelectedPdoIsPolled)

@@ -23,6 +23,7 @@
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "kx1/blocks/Kx1blocks.h"
+#include "kx1/blocks/KX1pagedesc.h"
 #include "link/Sercom.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
@@ -56,12 +57,8 @@ constexpr Pagerow inout_rows[] = {
      .items = control_items,
      .item_count = 3},
 };
-constexpr Pagedesc inout_desc = {.family = Vpage::KX1,
-                                 .name = "TKX1Frame_inout_control",
-                                 .group = "GroupBox_inout_control",
-                                 .title = t_control_set,
-                                 .rows = inout_rows,
-                                 .row_count = pagedesc_count(inout_rows)};
+constexpr Pagedesc inout_desc =
+    kx1_desc("TKX1Frame_inout_control", "GroupBox_inout_control", t_control_set, inout_rows);
 
 }  // namespace
 
@@ -178,41 +175,17 @@ constexpr Pagerow notch_rows[] = {
      .decimals = 4,
      .width = 70,
      .flags = ROW_POLL},
-    {.kind = Rowkind::Check,
-     .host = "Panelx1",
-     .ctl = "CheckBox_enable_filtro_notch",
-     .aux = "Panel_dato_filtro_notch",
-     .aux2 = "Panel_par_cm_var_flg_dat",
-     .offset = KX1BLK_FILTERS,
-     .bit = 0,
-     .text = t_notch_enable,
-     .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION},
+    pagerow_check("Panelx1", "CheckBox_enable_filtro_notch", "Panel_dato_filtro_notch", "Panel_par_cm_var_flg_dat",
+                  KX1BLK_FILTERS, 0, t_notch_enable, ROW_INDEX_CAPTION),
 };
-constexpr Pagedesc notch_desc = {.family = Vpage::KX1,
-                                 .name = "TKX1Frame_filtro_notch",
-                                 .group = "GroupBox_filtro_notch",
-                                 .title = t_notch_group,
-                                 .rows = notch_rows,
-                                 .row_count = pagedesc_count(notch_rows)};
+constexpr Pagedesc notch_desc = kx1_desc("TKX1Frame_filtro_notch", "GroupBox_filtro_notch", t_notch_group, notch_rows);
 
 constexpr Pagerow iq_rows[] = {
     pagerow_edit("FlowPanel_time_FPB_iq", KX1_OFF(time_filter_iq), 1, 3000, 2),
-    {.kind = Rowkind::Check,
-     .host = "Panelx1",
-     .ctl = "CheckBox_enable_FPB_iq",
-     .aux = "Panel_dato_FPB_iq",
-     .aux2 = "Panel_par_cm_var_flg_dat",
-     .offset = KX1BLK_FILTERS,
-     .bit = 1,
-     .text = t_iq_enable,
-     .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION},
+    pagerow_check("Panelx1", "CheckBox_enable_FPB_iq", "Panel_dato_FPB_iq", "Panel_par_cm_var_flg_dat", KX1BLK_FILTERS,
+                  1, t_iq_enable, ROW_INDEX_CAPTION),
 };
-constexpr Pagedesc iq_desc = {.family = Vpage::KX1,
-                              .name = "TKX1Frame_FPB_iq",
-                              .group = "GroupBox_FPB_iq",
-                              .title = t_iq_group,
-                              .rows = iq_rows,
-                              .row_count = pagedesc_count(iq_rows)};
+constexpr Pagedesc iq_desc = kx1_desc("TKX1Frame_FPB_iq", "GroupBox_FPB_iq", t_iq_group, iq_rows);
 
 // A filter page: its switch lays the control diagram out again, both when the user
 // changes it and when a changed value is taken over from the drive.

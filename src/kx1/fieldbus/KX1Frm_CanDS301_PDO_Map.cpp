@@ -197,3 +197,6 @@ void KX1pdo_map_page::tick()
     else
         poll(rpdo_lists[n], 11, LIST_SPACING);
 }
+
+Vpage* KX1ds301_rpdo_make(const _Page_Node*, int image) { return new TKX1Frame_CanDS301_RPDO_Map(image); }
+Vpage* KX1ds301_tpdo_make(const _Page_Node*, int image) { return new TKX1Frame_CanDS301_TPDO_Map(image); }

@@ -37,3 +37,16 @@ public:
     // Inhibit time in ms (units of 100 us) with one decimal.
     static QString inhibit_text(std::uint16_t units);
 };
+
+// The receive and the transmit PDO map page.
+template <bool Transmit>
+class KX1pdo_map : public KX1pdo_map_page {
+public:
+    explicit KX1pdo_map(int image) : KX1pdo_map_page(image, Transmit) {}
+};
+using TKX1Frame_CanDS301_RPDO_Map = KX1pdo_map<false>;
+using TKX1Frame_CanDS301_TPDO_Map = KX1pdo_map<true>;
+
+// Factories of the pages' tree nodes.
+Vpage* KX1ds301_rpdo_make(const _Page_Node* node, int image);
+Vpage* KX1ds301_tpdo_make(const _Page_Node* node, int image);

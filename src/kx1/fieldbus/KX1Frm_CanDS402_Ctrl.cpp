@@ -6,6 +6,7 @@
 
 #include "controls/Parctl.h"
 #include "core/Linkedit.h"
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 #include "model/Kx1busx.h"
@@ -18,8 +19,7 @@ constexpr std::size_t OFF_MODES = 2052;
 const char* const mode_items[7] = {"[1]Position Mode", "[2]Velocity Mode",     "[3]Prof. Vel. Mode", "[4]Torque Mode",
                                    "[6]Homing Mode",   "[7]Interpolated Mode", "[-1]GearBox Mode"};
 
-constexpr Pagedesc page_desc = {
-    .family = Vpage::KX1, .name = "TKX1Frame_CanDS402_Ctrl", .group = "GroupBox_control", .title = t_control};
+constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_CanDS402_Ctrl", "GroupBox_control", t_control);
 
 std::int8_t modes(int image) { return std::int8_t(kx1fb::img(image)[OFF_MODES]); }
 

@@ -1,6 +1,7 @@
 // DS402 control-setting page ("Control Setting"): the CiA 402 stop and fault reactions,
 // the velocity-mode reference and ramps, the fault torque limit and the zero-speed signal.
 #include "controls/Pagerows.h"
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 
@@ -52,14 +53,8 @@ constexpr Pagerow rows[] = {
     {.kind = Rowkind::End},
 };
 constexpr std::uint16_t poll_order[] = {2000, 2048, 2050, 2308, 2252, 2040, 2044, 2310, 2092, 2094};
-constexpr Pagedesc page_desc = {.family = Vpage::KX1,
-                                .name = "TKX1Frame_CanDS402_Ctrl_Var",
-                                .group = "GroupBox_DS402_ctrl_var",
-                                .title = t_title,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows),
-                                .poll = poll_order,
-                                .poll_count = std::uint8_t(std::size(poll_order))};
+constexpr Pagedesc page_desc =
+    kx1_desc("TKX1Frame_CanDS402_Ctrl_Var", "GroupBox_DS402_ctrl_var", t_title, rows, poll_order);
 }  // namespace
 
 Vpage* KX1ds402_ctrl_var_make(const _Page_Node*, int image) { return descpage_new(page_desc, image); }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QTabWidget>
 
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 #include "kx1/fieldbus/Kx1fbpos.h"
@@ -55,15 +56,8 @@ constexpr Pagerow pos_rows[] = {
 };
 constexpr int POS_ROUNDING = 7, POS_WORD = 8;
 constexpr std::uint16_t pos_poll[] = {2128, 2100, 2116, 2120, 2124, OFF_FLAGS, 2256, 2312};
-constexpr Pagedesc pos_desc = {.family = Vpage::KX1,
-                               .name = "TKX1Frame_CanDS402_Position",
-                               .group = "GroupBox_DS402_Position",
-                               .title = t_position,
-                               .rows = pos_rows,
-                               .row_count = pagedesc_count(pos_rows),
-                               .poll = pos_poll,
-                               .poll_count = 8,
-                               .active = &kx1fb::canopen_page};
+constexpr Pagedesc pos_desc = kx1_desc("TKX1Frame_CanDS402_Position", "GroupBox_DS402_Position", t_position, pos_rows,
+                                       pos_poll, &kx1fb::canopen_page);
 
 class Ds402_position_page : public Kx1fb_live_page {
 public:
@@ -116,13 +110,8 @@ constexpr Pagerow ctrl_rows[] = {
     kx1fb::flag_check("Panel_pos_torque_limit_row", "CheckBox_pos_torque_limit", "Panel_pos_torque_limit",
                       "Panel_posflg_torque_lim", OFF_FLAGS, 1, t_torque, Valtype::U8),
 };
-constexpr Pagedesc ctrl_desc = {.family = Vpage::KX1,
-                                .name = "TKX1Frame_CanDS402_Pos_Crtl",
-                                .group = "GroupBox_DS402_Pos_crtl",
-                                .title = t_set,
-                                .rows = ctrl_rows,
-                                .row_count = pagedesc_count(ctrl_rows),
-                                .active = &kx1fb::canopen_page};
+constexpr Pagedesc ctrl_desc =
+    kx1_desc("TKX1Frame_CanDS402_Pos_Crtl", "GroupBox_DS402_Pos_crtl", t_set, ctrl_rows, &kx1fb::canopen_page);
 
 class Ds402_pos_ctrl_page : public Kx1fb_live_page {
 public:
@@ -155,13 +144,8 @@ constexpr Pagerow hp_rows[] = {
     edit("FlowPanel_hp_speed_zero_search", 2192, Valtype::U32, 1, MAXU32, 100),
     edit("FlowPanel_hp_accel", 2200, Valtype::U32, 1, MAXU32),
 };
-constexpr Pagedesc hp_desc = {.family = Vpage::KX1,
-                              .name = "TKX1Frame_CanDS402_Homing",
-                              .group = "GroupBox_DS402_Homing",
-                              .title = t_homing,
-                              .rows = hp_rows,
-                              .row_count = pagedesc_count(hp_rows),
-                              .active = &kx1fb::canopen_page};
+constexpr Pagedesc hp_desc =
+    kx1_desc("TKX1Frame_CanDS402_Homing", "GroupBox_DS402_Homing", t_homing, hp_rows, &kx1fb::canopen_page);
 
 class Ds402_homing_page : public Kx1fb_live_page {
 public:
@@ -172,11 +156,8 @@ public:
 };
 
 // ---- Interpolation Mode (a watch, no edits)
-constexpr Pagedesc ip_desc = {.family = Vpage::KX1,
-                              .name = "TKX1Frame_CanDS402_Interp",
-                              .group = "GroupBox_DS402_Interpol",
-                              .title = t_interp,
-                              .active = &kx1fb::canopen_page};
+constexpr Pagedesc ip_desc =
+    kx1_desc("TKX1Frame_CanDS402_Interp", "GroupBox_DS402_Interpol", t_interp, &kx1fb::canopen_page);
 
 class Ds402_interp_page : public Kx1fb_live_page {
 public:

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QTabWidget>
 
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 #include "kx1/fieldbus/Kx1fbpos.h"
@@ -95,15 +96,8 @@ constexpr Pagerow prf_rows[] = {
 constexpr int PRF_CHECK = 7;
 // Object order of the groups: the windows and thresholds before the flag word.
 constexpr std::uint16_t prf_poll[] = {2236, 2120, 2124, 2088, 2090, 2092, 2094, OFF_VEL_FLAGS, 2316, 2320};
-constexpr Pagedesc prf_desc = {.family = Vpage::KX1,
-                               .name = "TKX1Frame_CanDS402_Profile_Vel",
-                               .group = "GroupBox_DS402_Profile_Vel",
-                               .title = t_profile,
-                               .rows = prf_rows,
-                               .row_count = pagedesc_count(prf_rows),
-                               .poll = prf_poll,
-                               .poll_count = 10,
-                               .active = &kx1fb::canopen_page};
+constexpr Pagedesc prf_desc = kx1_desc("TKX1Frame_CanDS402_Profile_Vel", "GroupBox_DS402_Profile_Vel", t_profile,
+                                       prf_rows, prf_poll, &kx1fb::canopen_page);
 
 class Ds402_profile_vel_page : public Tabbed_page {
 public:
@@ -150,13 +144,8 @@ constexpr Pagerow vl_rows[] = {
     edit("FlowPanel_vl_dimension_factor_den", 2244, Valtype::I32, -2147483647.0, MAX32, 120, ROW_NONZERO),
     {.kind = Rowkind::End},
 };
-constexpr Pagedesc vl_desc = {.family = Vpage::KX1,
-                              .name = "TKX1Frame_CanDS402_Velocity_Mode",
-                              .group = "GroupBox_DS402_Profile_Vel",
-                              .title = t_vel_mode,
-                              .rows = vl_rows,
-                              .row_count = pagedesc_count(vl_rows),
-                              .active = &kx1fb::canopen_page};
+constexpr Pagedesc vl_desc = kx1_desc("TKX1Frame_CanDS402_Velocity_Mode", "GroupBox_DS402_Profile_Vel", t_vel_mode,
+                                      vl_rows, &kx1fb::canopen_page);
 
 class Ds402_velocity_mode_page : public Tabbed_page {
 public:

@@ -1,6 +1,7 @@
 // DS402 torque page ("Torque Mode"): the profile torque objects and the actual torque.
 #include <QGroupBox>
 
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 
@@ -20,14 +21,8 @@ constexpr Pagerow rows[] = {
 };
 // The read group: target torque, actual torque (added by the page), slope, profile type.
 constexpr std::uint16_t poll_order[] = {2096, 2132, 2136};
-constexpr Pagedesc page_desc = {.family = Vpage::KX1,
-                                .name = "TKX1Frame_CanDS402_Torque",
-                                .group = "GroupBox_DS402_Torque",
-                                .title = t_title,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows),
-                                .poll = poll_order,
-                                .poll_count = 3};
+constexpr Pagedesc page_desc =
+    kx1_desc("TKX1Frame_CanDS402_Torque", "GroupBox_DS402_Torque", t_title, rows, poll_order);
 
 class Ds402_torque_page : public Descpage {
 public:

@@ -1,5 +1,6 @@
 // DS402 digital-input page ("Digital Input", under CanOpen DS402): the setting object
 // 201Bh bit by bit, the measured positions and the digital-input word 60FDh.
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbinput.h"
 #include "model/Kx1busx.h"
@@ -14,25 +15,18 @@ constexpr std::uint16_t OFF_SETTING = 2266;
 using kx1fb::input_ccw, kx1fb::input_cw, kx1fb::input_in5, kx1fb::input_levels, kx1fb::input_mode, kx1fb::input_modes;
 constexpr kx1fb::Input_setting setting = {OFF_SETTING, Valtype::U8};
 constexpr Pagerow rows[] = {
-    setting.check("Panel_fine_corsa_CW_enable", "CheckBox_fine_corsa_CW_enable", "Panel_fine_corsa_CW_enable_on_off", 0,
-                  input_cw),
-    setting.combo("Panel_fine_corsa_CW_volt", "ComboBox_fine_corsa_CW_volt", 1, input_levels),
-    setting.check("Panel_fine_corsa_CCW_enable", "CheckBox_fine_corsa_CCW_enable", "Panel_fine_corsa_CCW_enable_on_off",
-                  2, input_ccw),
-    setting.combo("Panel_fine_corsa_CCW_volt", "ComboBox_fine_corsa_CCW_volt", 3, input_levels),
-    setting.combo("Panel_fine_corsa_home_volt", "ComboBox_fine_corsa_home_volt", 4, input_levels),
+    setting.limit_row(0),
+    setting.limit_row(1),
+    setting.limit_row(2),
+    setting.limit_row(3),
+    setting.limit_row(4),
     setting.check("Panel_in5_pos_mis_enable_row", "CheckBox_in5_pos_mis_enable", "Panel_in5_pos_mis_enable_on_off", 5,
                   input_in5),
     setting.combo("Panel_in5_pos_mis_volt", "ComboBox_in5_pos_mis_volt", 6, input_levels),
     setting.combo("Panel_in5_pos_mis_mode", "ComboBox_in5_pos_mis_mode", 7, input_modes, input_mode),
 };
 constexpr Kx1fb_input_rows input_rows = {0, 1, 2, 3, 4, -1, -1, 5, 6, 7};
-constexpr Pagedesc page_desc = {.family = Vpage::KX1,
-                                .name = "TKX1Frame_CanDS402_input",
-                                .group = "GroupBox_input_digitali",
-                                .title = t_group,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows)};
+constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_CanDS402_input", "GroupBox_input_digitali", t_group, rows);
 T3 t_home = {"Sensore Home", "Home Switch", "Home Switch"};
 
 class Ds402_input_page : public Kx1fb_input_page {

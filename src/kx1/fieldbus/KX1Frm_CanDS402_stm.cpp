@@ -3,6 +3,7 @@
 // polled error code (603Fh).
 #include "controls/Parctl.h"
 #include "kx1/blocks/Kx1blocks_stm.h"
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 #include "model/Busstm.h"
@@ -16,10 +17,7 @@ const char* const state_names[9] = {
     "Fault"};
 constexpr std::size_t OFF_ERROR_CODE = 2002;
 
-constexpr Pagedesc page_desc = {.family = Vpage::KX1,
-                                .name = "TKX1Frame_CanDS402_stm",
-                                .group = "GroupBox_state_machine",
-                                .title = t_state_machine};
+constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_CanDS402_stm", "GroupBox_state_machine", t_state_machine);
 
 class Ds402_stm_page : public Kx1fb_state_page {
 public:

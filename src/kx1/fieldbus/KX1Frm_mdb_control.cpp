@@ -7,6 +7,7 @@
 #include "core/Linkedit.h"
 #include "kx1/blocks/KX1Frm_blocks.h"
 #include "kx1/blocks/Kx1blocks.h"
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 
@@ -26,12 +27,7 @@ constexpr Pagerow rows[] = {
      .item_count = 4,
      .flags = ROW_POLL},
 };
-constexpr Pagedesc page_desc = {.family = Vpage::KX1,
-                                .name = "TKX1Frame_mdb_control",
-                                .group = "GroupBox_mdb_control",
-                                .title = t_control_set,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows)};
+constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_mdb_control", "GroupBox_mdb_control", t_control_set, rows);
 // The settings the diagrams show, in the order of the read group.
 constexpr std::uint16_t diagram_fields[5] = {KX1BLK_SPEED_SWITCHES, KX1BLK_TORQUE_SOURCE, KX1BLK_MAIN_SOURCE,
                                              KX1BLK_AUX_USE, KX1BLK_FILTERS};

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "controls/Parctl.h"
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 #include "model/Kx1busx.h"
@@ -15,8 +16,7 @@ const char* const t_control[3] = {"Controllo", "Control", "Commande"};
 constexpr std::size_t OFF_MDB_CONTROL = 466;
 constexpr int TIMER_MS = 40;
 
-constexpr Pagedesc page_desc = {
-    .family = Vpage::KX1, .name = "TKX1Frame_mdb_ctrl", .group = "GroupBox_control", .title = t_control};
+constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_mdb_ctrl", "GroupBox_control", t_control);
 
 class Mdb_ctrl_page : public Descpage {
 public:

@@ -1,5 +1,6 @@
 // Modbus control-setting page ("Control Setting"): stop and fault reactions with their
 // ramps, the communication time-out and the speed-verification window.
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 
@@ -55,14 +56,7 @@ constexpr Pagerow rows[] = {
 };
 // The read group: both registers of each pair (high word first) and the 16-bit registers.
 constexpr std::uint16_t poll_order[] = {468, 472, 498, 500, 506, 508, 512, 514, 516, 520};
-constexpr Pagedesc page_desc = {.family = Vpage::KX1,
-                                .name = "TKX1Frame_mdb_ctrl_var",
-                                .group = "GroupBox_mdb_ctrl_var",
-                                .title = t_title,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows),
-                                .poll = poll_order,
-                                .poll_count = std::uint8_t(std::size(poll_order))};
+constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_mdb_ctrl_var", "GroupBox_mdb_ctrl_var", t_title, rows, poll_order);
 }  // namespace
 
 Vpage* KX1mdb_ctrl_var_make(const _Page_Node*, int image) { return descpage_new(page_desc, image); }

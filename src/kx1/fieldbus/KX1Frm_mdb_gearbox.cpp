@@ -2,6 +2,7 @@
 // pulses, the phase shift, (Modbus) the pulses of position reached; the master encoder's
 // measured count and, on CANopen, the measured position and the position error.
 #include <QGroupBox>
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 #include "model/Kx1busx.h"
@@ -62,24 +63,10 @@ constexpr std::uint16_t mdb_poll[] = {MDB.num,   MDB.den,       MDB.enc_type,  M
                                       MDB.shift, MDB.shift_vel, MDB.shift_acc, OFF_POS_REACH};
 constexpr std::uint16_t can_poll[] = {CAN.num,   CAN.den,       CAN.enc_type, CAN.enc_imp,
                                       CAN.shift, CAN.shift_vel, CAN.shift_acc};
-constexpr Pagedesc mdb_desc = {.family = Vpage::KX1,
-                               .name = "TKX1Frame_mdb_gearbox",
-                               .group = "GroupBox_mdb_gearbox",
-                               .title = t_title,
-                               .rows = mdb_rows,
-                               .row_count = pagedesc_count(mdb_rows),
-                               .poll = mdb_poll,
-                               .poll_count = 8,
-                               .active = &kx1fb::modbus_page};
-constexpr Pagedesc can_desc = {.family = Vpage::KX1,
-                               .name = "TKX1Frame_CanDS402_GearBox",
-                               .group = "GroupBox_DS402_GearBox",
-                               .title = t_title,
-                               .rows = can_rows,
-                               .row_count = pagedesc_count(can_rows),
-                               .poll = can_poll,
-                               .poll_count = 7,
-                               .active = &kx1fb::canopen_page};
+constexpr Pagedesc mdb_desc =
+    kx1_desc("TKX1Frame_mdb_gearbox", "GroupBox_mdb_gearbox", t_title, mdb_rows, mdb_poll, &kx1fb::modbus_page);
+constexpr Pagedesc can_desc =
+    kx1_desc("TKX1Frame_CanDS402_GearBox", "GroupBox_DS402_GearBox", t_title, can_rows, can_poll, &kx1fb::canopen_page);
 
 class Gearbox_page : public Kx1fb_live_page {
 public:

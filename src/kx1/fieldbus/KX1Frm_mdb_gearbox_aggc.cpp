@@ -1,5 +1,6 @@
 // Engaging pages ("Engaging", Modbus and DS402): the engaging mode, acceleration and jerk
 // of a velocity engagement and the position of a position engagement.
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 
@@ -33,20 +34,10 @@ struct Rows {
         {.kind = Rowkind::End},
     };
 };
-constexpr Pagedesc mdb_desc = {.family = Vpage::KX1,
-                               .name = "TKX1Frame_mdb_gearbox_aggc",
-                               .group = "GroupBox_mdb_gearbox_aggc",
-                               .title = t_title,
-                               .rows = Rows<MDB>::rows,
-                               .row_count = pagedesc_count(Rows<MDB>::rows),
-                               .active = &kx1fb::modbus_page};
-constexpr Pagedesc can_desc = {.family = Vpage::KX1,
-                               .name = "TKX1Frame_CanDS402_GearBox_aggc",
-                               .group = "GroupBox_DS402_GearBox_aggc",
-                               .title = t_title,
-                               .rows = Rows<CAN>::rows,
-                               .row_count = pagedesc_count(Rows<CAN>::rows),
-                               .active = &kx1fb::canopen_page};
+constexpr Pagedesc mdb_desc =
+    kx1_desc("TKX1Frame_mdb_gearbox_aggc", "GroupBox_mdb_gearbox_aggc", t_title, Rows<MDB>::rows, &kx1fb::modbus_page);
+constexpr Pagedesc can_desc = kx1_desc("TKX1Frame_CanDS402_GearBox_aggc", "GroupBox_DS402_GearBox_aggc", t_title,
+                                       Rows<CAN>::rows, &kx1fb::canopen_page);
 }  // namespace
 
 const char* const KX1grbx_mode_items[9] = {"[0] Immediato",     "[0] Immediate", "[0] Imm\u00e9diat",

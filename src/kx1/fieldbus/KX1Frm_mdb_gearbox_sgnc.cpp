@@ -4,6 +4,7 @@
 // type is bit 0 of the gear-box flag word 0700h, whose other bits the page keeps.
 #include <QComboBox>
 
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 
@@ -79,24 +80,10 @@ constexpr int ROW_POS_TYPE = 6, ROW_WORD = 7;
 // The read groups in register (object) order.
 constexpr std::uint16_t mdb_poll[] = {MDB.pos_type, MDB.mode, MDB.dec, MDB.jerk, MDB.vel, MDB.acc, MDB.pos};
 constexpr std::uint16_t can_poll[] = {CAN.mode, CAN.dec, CAN.pos_type, CAN.jerk, CAN.vel, CAN.acc, CAN.pos};
-constexpr Pagedesc mdb_desc = {.family = Vpage::KX1,
-                               .name = "TKX1Frame_mdb_gearbox_sgnc",
-                               .group = "GroupBox_mdb_gearbox_sgnc",
-                               .title = t_title,
-                               .rows = Rows<MDB>::rows,
-                               .row_count = pagedesc_count(Rows<MDB>::rows),
-                               .poll = mdb_poll,
-                               .poll_count = 7,
-                               .active = &kx1fb::modbus_page};
-constexpr Pagedesc can_desc = {.family = Vpage::KX1,
-                               .name = "TKX1Frame_CanDS402_GearBox_sgnc",
-                               .group = "GroupBox_DS402_GearBox_sgnc",
-                               .title = t_title,
-                               .rows = Rows<CAN>::rows,
-                               .row_count = pagedesc_count(Rows<CAN>::rows),
-                               .poll = can_poll,
-                               .poll_count = 7,
-                               .active = &kx1fb::canopen_page};
+constexpr Pagedesc mdb_desc = kx1_desc("TKX1Frame_mdb_gearbox_sgnc", "GroupBox_mdb_gearbox_sgnc", t_title,
+                                       Rows<MDB>::rows, mdb_poll, &kx1fb::modbus_page);
+constexpr Pagedesc can_desc = kx1_desc("TKX1Frame_CanDS402_GearBox_sgnc", "GroupBox_DS402_GearBox_sgnc", t_title,
+                                       Rows<CAN>::rows, can_poll, &kx1fb::canopen_page);
 
 class Sgnc_page : public Descpage {
 public:

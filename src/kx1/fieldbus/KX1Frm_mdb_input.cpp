@@ -2,6 +2,7 @@
 // under ModBus): the setting register 0414h bit by bit; which rows show follows the
 // fieldbus type and the control type.
 #include "core/Linkedit.h"
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbinput.h"
 #include "model/Kx1busx.h"
@@ -18,13 +19,11 @@ constexpr std::uint16_t OFF_SETTING = 504, OFF_BUS = 110, OFF_IO_CONTROL = 118, 
 using kx1fb::input_ccw, kx1fb::input_cw, kx1fb::input_in5, kx1fb::input_levels, kx1fb::input_mode, kx1fb::input_modes;
 constexpr kx1fb::Input_setting setting = {OFF_SETTING, Valtype::U16};
 constexpr Pagerow rows[] = {
-    setting.check("Panel_fine_corsa_CW_enable", "CheckBox_fine_corsa_CW_enable", "Panel_fine_corsa_CW_enable_on_off", 0,
-                  input_cw),
-    setting.combo("Panel_fine_corsa_CW_volt", "ComboBox_fine_corsa_CW_volt", 1, input_levels),
-    setting.check("Panel_fine_corsa_CCW_enable", "CheckBox_fine_corsa_CCW_enable", "Panel_fine_corsa_CCW_enable_on_off",
-                  2, input_ccw),
-    setting.combo("Panel_fine_corsa_CCW_volt", "ComboBox_fine_corsa_CCW_volt", 3, input_levels),
-    setting.combo("Panel_fine_corsa_home_volt", "ComboBox_fine_corsa_home_volt", 4, input_levels),
+    setting.limit_row(0),
+    setting.limit_row(1),
+    setting.limit_row(2),
+    setting.limit_row(3),
+    setting.limit_row(4),
     setting.combo("Panel_modo_input_power", "ComboBox_modo_input_power", 5, items_power),
     setting.check("Panel_enable_input_reverse", "CheckBox_enable_input_reverse", "Panel_enable_input_reverse_on_off", 6,
                   t_reverse),
@@ -34,12 +33,7 @@ constexpr Pagerow rows[] = {
     setting.combo("Panel_in5_pos_mis_mode", "ComboBox_in5_pos_mis_mode", 9, input_modes, input_mode),
 };
 constexpr Kx1fb_input_rows input_rows = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-constexpr Pagedesc page_desc = {.family = Vpage::KX1,
-                                .name = "TKX1Frame_mdb_input",
-                                .group = "GroupBox_input_digitali",
-                                .title = t_group,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows)};
+constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_mdb_input", "GroupBox_input_digitali", t_group, rows);
 
 class Mdb_input_page : public Kx1fb_input_page {
 public:

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QComboBox>
 
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 #include "kx1/fieldbus/Kx1fbpos.h"
@@ -35,15 +36,8 @@ constexpr int ROW_ROUNDING = 6, ROW_WORD = 7;
 // The read group in register order; the measured position follows.
 constexpr std::uint16_t poll_order[] = {OFF_PROFILE, OFF_SPEED, OFF_TARGET, OFF_ACC,
                                         OFF_DEC,     OFF_JERK,  OFF_SMOOTH, OFF_FLAGS};
-constexpr Pagedesc page_desc = {.family = Vpage::KX1,
-                                .name = "TKX1Frame_mdb_pos",
-                                .group = "GroupBox_posizionatore",
-                                .title = t_title,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows),
-                                .poll = poll_order,
-                                .poll_count = 8,
-                                .active = &kx1fb::modbus_page};
+constexpr Pagedesc page_desc =
+    kx1_desc("TKX1Frame_mdb_pos", "GroupBox_posizionatore", t_title, rows, poll_order, &kx1fb::modbus_page);
 
 class Mdb_pos_page : public Kx1fb_live_page {
 public:

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QCheckBox>
 
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 #include "kx1/fieldbus/Kx1fbpos.h"
@@ -30,36 +31,16 @@ struct Rows {
     static constexpr Pagerow rows[] = {
         pagerow_edit("FlowPanel_pos_tac", F.position, 0, 2147483647.0, 0, 0,
                      std::uint16_t(ROW_POLL | (F.modbus ? ROW_REG_PAIR : 0)), Valtype::U32),
-        {.kind = Rowkind::Check,
-         .host = "Panel27",
-         .ctl = "CheckBox_enable_in1_tac",
-         .aux = "Panel_enable_in1_tac_on_off",
-         .aux2 = "Panel_flgx_pos",
-         .offset = F.flags,
-         .type = F.flag_type,
-         .bit = F.bit,
-         .text = t_enable,
-         .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION},
+        kx1fb::flag_check("Panel27", "CheckBox_enable_in1_tac", "Panel_enable_in1_tac_on_off", "Panel_flgx_pos",
+                          F.flags, F.bit, t_enable, F.flag_type),
     };
 };
 // Modbus: the word 0600h before the position's registers.
 constexpr std::uint16_t mdb_poll[] = {MDB.flags, MDB.position};
-constexpr Pagedesc mdb_desc = {.family = Vpage::KX1,
-                               .name = "TKX1Frame_mdb_pos_in1_tac",
-                               .group = "GroupBox_In1_posizionamento",
-                               .title = t_title,
-                               .rows = Rows<MDB>::rows,
-                               .row_count = pagedesc_count(Rows<MDB>::rows),
-                               .poll = mdb_poll,
-                               .poll_count = 2,
-                               .active = &kx1fb::modbus_page};
-constexpr Pagedesc can_desc = {.family = Vpage::KX1,
-                               .name = "TKX1Frame_CanDS402_Pos_In1_Tac",
-                               .group = "GroupBox_In1_posizionamento",
-                               .title = t_title,
-                               .rows = Rows<CAN>::rows,
-                               .row_count = pagedesc_count(Rows<CAN>::rows),
-                               .active = &kx1fb::canopen_page};
+constexpr Pagedesc mdb_desc = kx1_desc("TKX1Frame_mdb_pos_in1_tac", "GroupBox_In1_posizionamento", t_title,
+                                       Rows<MDB>::rows, mdb_poll, &kx1fb::modbus_page);
+constexpr Pagedesc can_desc = kx1_desc("TKX1Frame_CanDS402_Pos_In1_Tac", "GroupBox_In1_posizionamento", t_title,
+                                       Rows<CAN>::rows, &kx1fb::canopen_page);
 
 class Pos_in1_page : public Kx1fb_live_page {
 public:

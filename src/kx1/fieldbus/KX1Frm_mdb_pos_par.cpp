@@ -3,6 +3,7 @@
 // Home Position (32 homing methods) and Position Setting (following-error supervision).
 #include <QCheckBox>
 
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 #include "kx1/fieldbus/Kx1fbpos.h"
@@ -34,15 +35,8 @@ constexpr Pagerow par_rows[] = {
           "Panel_par_pos_flg_dat_enable_torque_limit", 2, t_torque),
 };
 constexpr std::uint16_t par_poll[] = {640, 648, 644, OFF_FLAGS};
-constexpr Pagedesc par_desc = {.family = Vpage::KX1,
-                               .name = "TKX1Frame_mdb_pos_par",
-                               .group = "GroupBox_pos_par",
-                               .title = t_par,
-                               .rows = par_rows,
-                               .row_count = pagedesc_count(par_rows),
-                               .poll = par_poll,
-                               .poll_count = 4,
-                               .active = &kx1fb::modbus_page};
+constexpr Pagedesc par_desc =
+    kx1_desc("TKX1Frame_mdb_pos_par", "GroupBox_pos_par", t_par, par_rows, par_poll, &kx1fb::modbus_page);
 
 // Both check boxes change only their bit; the drive's word is taken whole.
 class Mdb_pos_par_page : public Descpage {
@@ -75,13 +69,8 @@ constexpr Pagerow jog_rows[] = {
     kx1fb::pair_edit("FlowPanel_pos_jog_acc", 652, Valtype::U32, 1),
     kx1fb::pair_edit("FlowPanel_pos_jog_dec", 656, Valtype::U32, 1),
 };
-constexpr Pagedesc jog_desc = {.family = Vpage::KX1,
-                               .name = "TKX1Frame_mdb_pos_jog",
-                               .group = "GroupBox_pos_jog",
-                               .title = t_jog,
-                               .rows = jog_rows,
-                               .row_count = pagedesc_count(jog_rows),
-                               .active = &kx1fb::modbus_page};
+constexpr Pagedesc jog_desc =
+    kx1_desc("TKX1Frame_mdb_pos_jog", "GroupBox_pos_jog", t_jog, jog_rows, &kx1fb::modbus_page);
 
 // ---- Home Position
 constexpr Pagerow hp_rows[] = {
@@ -90,26 +79,15 @@ constexpr Pagerow hp_rows[] = {
     kx1fb::pair_edit("FlowPanel_pos_hp_vel_sensor", 704, Valtype::U32, 1),
     kx1fb::pair_edit("FlowPanel_pos_hp_accel_decel", 708, Valtype::U32, 1),
 };
-constexpr Pagedesc hp_desc = {.family = Vpage::KX1,
-                              .name = "TKX1Frame_mdb_pos_hp",
-                              .group = "GroupBox_pos_hp",
-                              .title = t_hp,
-                              .rows = hp_rows,
-                              .row_count = pagedesc_count(hp_rows),
-                              .active = &kx1fb::modbus_page};
+constexpr Pagedesc hp_desc = kx1_desc("TKX1Frame_mdb_pos_hp", "GroupBox_pos_hp", t_hp, hp_rows, &kx1fb::modbus_page);
 
 // ---- Position Setting
 constexpr Pagerow ctrl_rows[] = {
     kx1fb::pair_edit("FlowPanel_error_max", 492, Valtype::U32, 1, 120),
     pagerow_edit("FlowPanel_error_time", 496, 10, 10000),
 };
-constexpr Pagedesc ctrl_desc = {.family = Vpage::KX1,
-                                .name = "TKX1Frame_mdb_pos_ctrl",
-                                .group = "GroupBox_pos_set",
-                                .title = t_set,
-                                .rows = ctrl_rows,
-                                .row_count = pagedesc_count(ctrl_rows),
-                                .active = &kx1fb::modbus_page};
+constexpr Pagedesc ctrl_desc =
+    kx1_desc("TKX1Frame_mdb_pos_ctrl", "GroupBox_pos_set", t_set, ctrl_rows, &kx1fb::modbus_page);
 }  // namespace
 
 Vpage* KX1mdb_pos_par_make(const _Page_Node*, int image) { return new Mdb_pos_par_page(image); }

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 
 #include "kx1/blocks/Kx1blocks.h"
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 
@@ -49,15 +50,8 @@ constexpr Pagerow rows[] = {
 constexpr int ROW_ENABLE = 0, ROW_TYPE = 1, ROW_FS = 3, ROW_OFFSET = 4, ROW_INSIDE = 7, ROW_TRQ_FS = 10,
               ROW_TRQ_OFFSET = 11;
 constexpr std::uint16_t poll_order[] = {OFF_TYPE, OFF_FS, OFF_OFFSET, OFF_INSIDE, OFF_TRQ_FS, OFF_TRQ_OFFSET, OFF_WORD};
-constexpr Pagedesc page_desc = {.family = Vpage::KX1,
-                                .name = "TKX1Frame_mdb_speed_aux",
-                                .group = "GroupBox_rif_speed",
-                                .title = t_title,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows),
-                                .poll = poll_order,
-                                .poll_count = 7,
-                                .active = &kx1fb::modbus_page};
+constexpr Pagedesc page_desc =
+    kx1_desc("TKX1Frame_mdb_speed_aux", "GroupBox_rif_speed", t_title, rows, poll_order, &kx1fb::modbus_page);
 
 // The main window redraws its input and output indicators at its next status update.
 void redraw_io() { Qx.kx1.main.sh_in = std::uint8_t(~Qx.kx1.main.sh_in); }

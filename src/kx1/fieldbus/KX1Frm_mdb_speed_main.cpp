@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QTabWidget>
 
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 #include "model/Kx1busx.h"
@@ -59,15 +60,8 @@ constexpr int ROW_TYPE = 0, ROW_FS = 2, ROW_OFFSET = 3, ROW_FILTER = 4, ROW_INSI
               ROW_WORD = 12;
 // Register order of the read groups; each tab polls its own part.
 constexpr std::uint16_t poll_order[] = {OFF_TYPE, OFF_FS, OFF_OFFSET, OFF_FILTER, OFF_INSIDE, OFF_PULSES, OFF_WORD};
-constexpr Pagedesc page_desc = {.family = Vpage::KX1,
-                                .name = "TKX1Frame_mdb_speed_main",
-                                .group = "GroupBox_rif_speed",
-                                .title = t_title,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows),
-                                .poll = poll_order,
-                                .poll_count = 7,
-                                .active = &kx1fb::modbus_page};
+constexpr Pagedesc page_desc =
+    kx1_desc("TKX1Frame_mdb_speed_main", "GroupBox_rif_speed", t_title, rows, poll_order, &kx1fb::modbus_page);
 
 class Mdb_speed_main_page : public Kx1fb_live_page {
 public:

@@ -9,6 +9,7 @@
 
 #include "controls/Rampdraw.h"
 #include "kx1/blocks/Kx1blocks.h"
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 #include "platform/Uimage.h"
@@ -57,15 +58,8 @@ constexpr Pagerow rows[] = {
 };
 // The read group: the five register pairs, then the ramp word.
 constexpr std::uint16_t poll_order[] = {OFF_ACC_CW, OFF_DEC_CW, OFF_ACC_CCW, OFF_DEC_CCW, OFF_JERK, OFF_WORD};
-constexpr Pagedesc page_desc = {.family = Vpage::KX1,
-                                .name = "TKX1Frame_mdb_speed_rampe",
-                                .group = "GroupBox_rampe",
-                                .title = t_title,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows),
-                                .poll = poll_order,
-                                .poll_count = 6,
-                                .active = &kx1fb::modbus_page};
+constexpr Pagedesc page_desc =
+    kx1_desc("TKX1Frame_mdb_speed_rampe", "GroupBox_rampe", t_title, rows, poll_order, &kx1fb::modbus_page);
 
 // The drawing's state per image: kept when the page goes, zero at program start.
 KX2mdb_ramp_draw shadows[2];

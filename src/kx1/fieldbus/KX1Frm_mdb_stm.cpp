@@ -3,6 +3,7 @@
 #include "controls/Parctl.h"
 #include "core/Messaggi.h"
 #include "kx1/blocks/Kx1blocks_stm.h"
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 #include "model/Busstm.h"
@@ -20,8 +21,7 @@ Msg3 txt_states[8] = {
     {"Fault", "Fault", "Fault"},
 };
 
-constexpr Pagedesc page_desc = {
-    .family = Vpage::KX1, .name = "TKX1Frame_mdb_stm", .group = "GroupBox_state_machine", .title = t_state_machine};
+constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_mdb_stm", "GroupBox_state_machine", t_state_machine);
 
 class Mdb_stm_page : public Kx1fb_state_page {
 public:

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QTabWidget>
 
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 #include "kx1/fieldbus/Kx1fbpage.h"
 
@@ -40,12 +41,7 @@ constexpr Pagerow rows[] = {
     pagerow_edit("FlowPanel_coppia_interna", 798, -2500, 2500, 1, 60, ROW_POLL, Valtype::I16),
     {.kind = Rowkind::End},
 };
-constexpr Pagedesc page_desc = {.family = Vpage::KX1,
-                                .name = "TKX1Frame_mdb_torque",
-                                .group = "GroupBox_rif_torque",
-                                .title = t_title,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows)};
+constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_mdb_torque", "GroupBox_rif_torque", t_title, rows);
 
 class Mdb_torque_page : public Descpage {
 public:

@@ -40,6 +40,22 @@ struct Input_setting {
                 .text = text,
                 .flags = ROW_INDEX_CAPTION};
     }
+    // Row `n` (0 to 4) of the limit and home switches, bits 0 to 4 on both pages: the CW
+    // switch and its contact level, the CCW switch and its level, the home switch's level.
+    constexpr Pagerow limit_row(int n) const
+    {
+        switch (n) {
+        case 0:
+            return check("Panel_fine_corsa_CW_enable", "CheckBox_fine_corsa_CW_enable",
+                         "Panel_fine_corsa_CW_enable_on_off", 0, input_cw);
+        case 1: return combo("Panel_fine_corsa_CW_volt", "ComboBox_fine_corsa_CW_volt", 1, input_levels);
+        case 2:
+            return check("Panel_fine_corsa_CCW_enable", "CheckBox_fine_corsa_CCW_enable",
+                         "Panel_fine_corsa_CCW_enable_on_off", 2, input_ccw);
+        case 3: return combo("Panel_fine_corsa_CCW_volt", "ComboBox_fine_corsa_CCW_volt", 3, input_levels);
+        default: return combo("Panel_fine_corsa_home_volt", "ComboBox_fine_corsa_home_volt", 4, input_levels);
+        }
+    }
     // A two-item combo of bit `bit`; captioned with the field's index and `text` when
     // there is one.
     constexpr Pagerow combo(const char* host, const char* ctl, std::uint8_t bit, const char* const* items,

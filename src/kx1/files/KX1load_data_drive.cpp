@@ -244,8 +244,8 @@ void KX1ldd_draw_file_name(Uimage* image, _Stb_Cell** cells_, std::uint16_t inde
 // ---- the window -----------------------------------------------------------------------
 
 TKX1Form_load_data_drive::TKX1Form_load_data_drive(QWidget* owner)
-    : Drvwin_frame(owner, "KX1Form_load_data_drive",
-                   {"Menu_Open", "Menu_Save", "Menu_Print", "Menu_PrintPreview", 210, 0})
+    : KX1first_show(owner, "KX1Form_load_data_drive",
+                    {"Menu_Open", "Menu_Save", "Menu_Print", "Menu_PrintPreview", 210, 0})
 {
     resize(618, 565);
 
@@ -270,15 +270,6 @@ void TKX1Form_load_data_drive::FormCreate()
 {
     stbar_delete_bar(&bar);
     bar = new Stbarx(Panel_Load_dat_DRVSBar, cells, 1);
-}
-
-void TKX1Form_load_data_drive::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
 }
 
 void TKX1Form_load_data_drive::FormShow()

@@ -9,11 +9,12 @@
 #include "controls/Drvwin_frame.h"
 
 #include "core/Kx1par.h"
+#include "kx1/KX1first_show.h"
 
 class Uimage;
 struct _Stb_Cell;
 
-class TKX1Form_load_data_drive : public Drvwin_frame {
+class TKX1Form_load_data_drive : public KX1first_show<Drvwin_frame> {
     Q_OBJECT
 public:
     explicit TKX1Form_load_data_drive(QWidget* owner);
@@ -28,7 +29,7 @@ public:
     QString open_folder;        // initial folder of the open dialog
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     bool FormClose();  // false: the window stays open
     void TreeView_menuChange() override;
     void Timer_runTimer() override;
@@ -42,14 +43,12 @@ public:
     void Menu_ChiudiClick() override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
 
 private:
     void print_command(bool preview);
     void refresh_page();
-    bool shown_ = false;
     bool closed_ = false;
 };
 

@@ -36,6 +36,24 @@ TKX1Form_load_motor* KX1Form_load_motor = nullptr;
 
 using kx1::L;
 
+Msg3 KX1mot_feedback_sel = {"Selezione feedback", "Selection feedback", "S\u00e9lection r\u00e9troaction"};
+Msg3 KX1mot_enc_input = {"Ingresso encoder", "Encoder input", "Entr\u00e9e du encoder"};
+Msg3 KX1mot_cogging = {"Compensazione cogging", "Cogging compensation", "Compensation cogging"};
+Msg3 KX1mot_reverse = {"Inverti feedback", "Reverse feedback", "Inverser r\u00e9action"};
+Msg3 KX1mot_app_offset = {"Offset applicazione", "Application Offset", "Offset l'application"};
+Msg3 KX1mot_types[3] = {
+    {"0 - Sincrono MP, rotativo", "0 - PM rotary motor", "0 - Rotative, aimants permanents"},
+    {"1 - Sincrono MP, lineare", "1 - PM linear motor", "1 - Lin\u00e9aire, aimants permanents"},
+    {"2 - Corrente C. - DC, rotativo", "2 - Rotary, Brushed DC motor", "2 - Rotative, bross\u00e9 DC moteur"},
+};
+Msg3 KX1mot_feedbacks[5] = {
+    {"0 - Encoder Incr. senza Halls", "0 - Incr. Encoder without Halls", "0 - Codeur Incr. sans Halls"},
+    {"1 - Encoder Incr. con Halls", "1 - Incr. Encoder with Halls", "1 - Codeur Incr. avec Halls"},
+    {"2 - Solo sonde Halls", "2 - Halls only", "2 - Halls seules"},
+    {"3 - Encoder SSI", "3 - Encoder SSI", "3 - Codeur SSI"},
+    {"4 - Sensorless", "4 - Sensorless", "4 - Sensorless"},
+};
+
 namespace {
 Msg3 t_send = {"Invia", "Send", "Envoyer"};
 Msg3 t_motor_data = {"Dati Motore", "Motor Data", "Donn\u00e9es Moteur"};
@@ -55,12 +73,7 @@ Msg3 t_resist = {"Resistenza Fase", "Phase Resistor", "R\u00e9sistance Phase"};
 Msg3 t_induct = {"Induttanza Sincrona", "Synchrony Inductance", "Inductance Synchrone"};
 Msg3 t_i2t = {"Tempo I2t", "I2t Time", "Temps I2t"};
 Msg3 t_pitch = {"Passo polare", "Pole pitch", "Pas polaire"};
-Msg3 t_feedback_sel = {"Selezione feedback", "Selection feedback", "S\u00e9lection r\u00e9troaction"};
 Msg3 t_feedback = {"Tipo feedback", "Feedback type", "Type r\u00e9troaction"};
-Msg3 t_enc_input = {"Ingresso encoder", "Encoder input", "Entr\u00e9e du encoder"};
-Msg3 t_cogging = {"Compensazione cogging", "Cogging compensation", "Compensation cogging"};
-Msg3 t_reverse = {"Inverti feedback", "Reverse feedback", "Inverser r\u00e9action"};
-Msg3 t_app_offset = {"Offset applicazione", "Application Offset", "Offset l'application"};
 Msg3 t_resolution = {"Risoluzione/giro", "Resolution/revolution", "R\u00e9solution/Tour"};
 Msg3 t_resolution_lin = {"Risoluzione/passo polare", "Resolution/magnet pitch", "R\u00e9solution/pas aimant"};
 Msg3 t_pulses = {"Impulsi/giro", "Pulses/revolution", "Impulsions/Tour"};
@@ -83,18 +96,6 @@ Msg3 t_pid = {"PID Corrente", "Current PID", "Courant PID"};
 Msg3 t_kp = {"Kp Corrente", "Current Kp", "Courant Kp"};
 Msg3 t_ki = {"Ki Corrente", "Current Ki", "Courant Ki"};
 Msg3 t_kd = {"Kd Corrente", "Current Kd", "Courant Kd"};
-Msg3 t_types[3] = {
-    {"0 - Sincrono MP, rotativo", "0 - PM rotary motor", "0 - Rotative, aimants permanents"},
-    {"1 - Sincrono MP, lineare", "1 - PM linear motor", "1 - Lin\u00e9aire, aimants permanents"},
-    {"2 - Corrente C. - DC, rotativo", "2 - Rotary, Brushed DC motor", "2 - Rotative, bross\u00e9 DC moteur"},
-};
-Msg3 t_feedbacks[5] = {
-    {"0 - Encoder Incr. senza Halls", "0 - Incr. Encoder without Halls", "0 - Codeur Incr. sans Halls"},
-    {"1 - Encoder Incr. con Halls", "1 - Incr. Encoder with Halls", "1 - Codeur Incr. avec Halls"},
-    {"2 - Solo sonde Halls", "2 - Halls only", "2 - Halls seules"},
-    {"3 - Encoder SSI", "3 - Encoder SSI", "3 - Codeur SSI"},
-    {"4 - Sensorless", "4 - Sensorless", "4 - Sensorless"},
-};
 const char* const enc_inputs[2] = {"0 - Line driver/TTL", "1 - Open collector/Push Pull"};
 
 constexpr std::uint16_t bit_reverse = 0x0002, bit_cogging = 0x0004, bit_input = 0x0008;
@@ -379,21 +380,21 @@ void KX1lmot_set_texts()
     w->FlowPanel_indutt_sincrona->setCaption(msg3(t_induct) + " [H]");
     w->FlowPanel_I2t_time->setCaption(msg3(t_i2t));
     w->FlowPanel_passo_polare->setCaption(msg3(t_pitch) + " [mm]");
-    w->GroupBox_feedback_selection->setTitle(msg3(t_feedback_sel));
+    w->GroupBox_feedback_selection->setTitle(msg3(KX1mot_feedback_sel));
     w->Panel_feedback->setCaption(msg3(t_feedback));
-    w->Panel_enc_type_input_hall->setCaption(msg3(t_enc_input));
-    w->Panel_enc_type_input_no_hall->setCaption(msg3(t_enc_input));
+    w->Panel_enc_type_input_hall->setCaption(msg3(KX1mot_enc_input));
+    w->Panel_enc_type_input_no_hall->setCaption(msg3(KX1mot_enc_input));
     for (QCheckBox* c : {w->CheckBox_cogging_compensa_encoder_only, w->CheckBox_cogging_compensa_encoder_and_hall,
                          w->CheckBox_cogging_compensa_SSI})
-        c->setText(msg3(t_cogging));
-    w->CheckBox_feedback_reverse->setText(msg3(t_reverse));
+        c->setText(msg3(KX1mot_cogging));
+    w->CheckBox_feedback_reverse->setText(msg3(KX1mot_reverse));
     w->FlowPanel_encoder_offset_increment_and_halls->setCaption(QString::fromUtf8("Offset [\u00b0]"));
     w->FlowPanel_encoder_offset_serial_ssi->setCaption(QString::fromUtf8("Offset [\u00b0]"));
-    w->FlowPanel_offset_multigiro->setCaption(msg3(t_app_offset));
+    w->FlowPanel_offset_multigiro->setCaption(msg3(KX1mot_app_offset));
     QStringList types, feedbacks;
-    for (Msg3& t : t_types)
+    for (Msg3& t : KX1mot_types)
         types << msg3(t);
-    for (Msg3& t : t_feedbacks)
+    for (Msg3& t : KX1mot_feedbacks)
         feedbacks << msg3(t);
     fill_combo(w->ComboBox_motor_type, types);
     fill_combo(w->ComboBox_feedback_type, feedbacks);
@@ -476,7 +477,7 @@ void KX1lmot_draw_file_name(Uimage* image, _Stb_Cell** cells_, std::uint16_t ind
 
 // ---- the current-loop gains ---------------------------------------------------------------
 
-TKX1Form_PID_corrente::TKX1Form_PID_corrente(QWidget* owner) : QDialog(owner)
+TKX1Form_PID_corrente::TKX1Form_PID_corrente(QWidget* owner) : KX1first_show(owner)
 {
     setObjectName("KX1Form_PID_corrente");
     auto* v = new QVBoxLayout(this);
@@ -504,15 +505,6 @@ TKX1Form_PID_corrente::~TKX1Form_PID_corrente()
     }
 }
 
-void TKX1Form_PID_corrente::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
-}
-
 void TKX1Form_PID_corrente::FormShow()
 {
     // The gains edit the working copy directly, so the motor window sees the change.
@@ -534,7 +526,7 @@ void TKX1Form_PID_corrente::FormShow()
 
 // ---- the window -----------------------------------------------------------------------
 
-TKX1Form_load_motor::TKX1Form_load_motor(QWidget* owner) : QDialog(owner)
+TKX1Form_load_motor::TKX1Form_load_motor(QWidget* owner) : KX1first_show(owner)
 {
     setObjectName("KX1Form_load_motor");
     setWindowTitle(QStringLiteral("KX1Form_load_motor"));
@@ -798,15 +790,6 @@ void TKX1Form_load_motor::delete_edits()
             edit_bit_single_turn = edit_bit_multi_turn = nullptr;
     edit_passo_polare = edit_imp_increment_only = edit_imp_increment_and_halls = nullptr;
     edit_offset_multigiro = nullptr;
-}
-
-void TKX1Form_load_motor::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
 }
 
 void TKX1Form_load_motor::FormShow()

@@ -10,7 +10,9 @@
 #include <QDialog>
 #include <cstdint>
 
+#include "core/Messaggi.h"
 #include "kx1/files/Kx1files.h"
+#include "kx1/KX1first_show.h"
 
 class QAction;
 class QCheckBox;
@@ -35,7 +37,13 @@ extern _Kx1_Mot KX1mot_ref;
 // The default motor section into a working copy (the other bits of its flag word kept).
 void KX1lmot_default_data(_Kx1_Mot& m);
 
-class TKX1Form_PID_corrente : public QDialog {
+// Texts of the motor's feedback settings, which the drive's feedback page shows too: the
+// motor types, the feedback types and the captions of the feedback selection, encoder
+// input, reverse, cogging compensation and application offset.
+extern Msg3 KX1mot_types[3], KX1mot_feedbacks[5];
+extern Msg3 KX1mot_feedback_sel, KX1mot_enc_input, KX1mot_reverse, KX1mot_cogging, KX1mot_app_offset;
+
+class TKX1Form_PID_corrente : public KX1first_show<QDialog> {
     Q_OBJECT
 public:
     explicit TKX1Form_PID_corrente(QWidget* owner);
@@ -48,16 +56,10 @@ public:
     QPushButton* BitBtn_chiudi;
     MemoUpDwx<std::uint16_t>* edit[3] = {};
 
-    void FormShow();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
-    bool shown_ = false;
+    void FormShow() override;
 };
 
-class TKX1Form_load_motor : public QDialog {
+class TKX1Form_load_motor : public KX1first_show<QDialog> {
     Q_OBJECT
 public:
     explicit TKX1Form_load_motor(QWidget* owner);
@@ -154,7 +156,7 @@ public:
     std::uint8_t modified = 0;
     bool filling = false;  // the controls are being filled: the change handlers do nothing
 
-    void FormShow();
+    void FormShow() override;
     bool FormClose();  // false: the window stays open
     void Timer_runTimer();
     void Timer_chkTimer();
@@ -173,14 +175,12 @@ public:
     void ComboBox_enc_typeChange(QComboBox* combo);
 
 protected:
-    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
 
 private:
     void create_edits();
     void delete_edits();
-    bool shown_ = false;
     bool closed_ = false;
 };
 

@@ -36,18 +36,11 @@ bool compatible() { return L().flags.load() & KX1_LINK_COMPATIBLE; }
 bool power_on() { return KX1ser_stat().flags & 0x20; }
 }  // namespace
 
-TKX1Form_send_base::TKX1Form_send_base(QWidget* owner, bool motor) : QDialog(owner), motor_(motor)
+TKX1Form_send_base::TKX1Form_send_base(QWidget* owner, bool motor) : KX1first_show(owner), motor_(motor)
 {
     auto* v = new QVBoxLayout(this);
-    Panel_dat_send = new QLabel(this);
-    Panel_dat_send->setObjectName("Panel_dat_send");
-    Panel_dat_send->setAlignment(Qt::AlignCenter);
+    Panel_dat_send = KX1send_title_panel(this);
     Panel_dat_send->setTextFormat(Qt::PlainText);
-    Panel_dat_send->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel_dat_send->setMinimumHeight(26);
-    QFont f = Panel_dat_send->font();
-    f.setBold(true);
-    Panel_dat_send->setFont(f);
     v->addWidget(Panel_dat_send);
 
     GroupBox_attenzione = new QGroupBox(this);
@@ -60,10 +53,7 @@ TKX1Form_send_base::TKX1Form_send_base(QWidget* owner, bool motor) : QDialog(own
     va->addWidget(RichEdit_dialog);
     v->addWidget(GroupBox_attenzione);
 
-    Image_cgauge = new Uimage(this);
-    Image_cgauge->setObjectName("Image_cgauge");
-    Image_cgauge->setFixedHeight(24);
-    Image_cgauge->setMinimumWidth(300);
+    Image_cgauge = KX1send_gauge(this);
     v->addWidget(Image_cgauge);
 
     Panel_buttons = new QWidget(this);
@@ -125,15 +115,6 @@ void TKX1Form_send_base::set_state_line(const QString& text, std::uint32_t colou
     lines_[1] = text;
     colour_ = colour;
     render();
-}
-
-void TKX1Form_send_base::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
 }
 
 void TKX1Form_send_base::FormShow()

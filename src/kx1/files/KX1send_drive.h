@@ -15,6 +15,7 @@
 
 #include "core/Graph_draw.h"
 #include "kx1/files/Kx1files.h"
+#include "kx1/KX1first_show.h"
 
 class QGroupBox;
 class QLabel;
@@ -24,7 +25,7 @@ class QTimer;
 class Stbarx;
 class Uimage;
 
-class TKX1Form_send_base : public QDialog {
+class TKX1Form_send_base : public KX1first_show<QDialog> {
     Q_OBJECT
 public:
     TKX1Form_send_base(QWidget* owner, bool motor);
@@ -49,7 +50,7 @@ public:
     void set_lines(const QStringList& lines, std::uint32_t colour, bool bold);
     QString line(int n) const;
 
-    void FormShow();
+    void FormShow() override;
     void start_click();
     void BitBtn_closeClick();
     // One tick of the timer.
@@ -58,13 +59,11 @@ public:
     void done(int result) override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
     virtual void start_send() = 0;
     virtual void on_finished() = 0;
 
 private:
     bool motor_;
-    bool shown_ = false;
     std::uint32_t drawn_done_ = 0xFFFFFFFF;
     QStringList lines_;
     std::uint32_t colour_ = 0;

@@ -178,10 +178,7 @@ KX1field_bus_page::KX1field_bus_page(int image) : Vpage(image, KX1)
         else if (tab == 1)
             show_canopen();
     });
-    Timer_com = new QTimer(this);
-    Timer_com->setObjectName("Timer_com");
-    Timer_com->setInterval(100);
-    connect(Timer_com, &QTimer::timeout, this, [this] { tick(); });
+    Timer_com = kx1pg::page_timer(this, [this] { tick(); });
 }
 
 KX1field_bus_page::~KX1field_bus_page()
@@ -336,15 +333,10 @@ void KX1field_bus_page::show_values()
     set_index(ComboBox_canopen_bit_rate, p.can_bitrate);
     show_canopen();
     show_bus_type();
-    if (image() == 0) {
+    if (image() == 0)
         selector_copy = KX1ser_drv_data().q7_byte;
-        show_selector_panels(true);
-        Timer_com->setInterval(10);
-        Timer_com->start();
-    } else {
-        show_selector_panels(false);
-        Timer_com->stop();
-    }
+    show_selector_panels(image() == 0);
+    kx1pg::run_page_timer(Timer_com, image());
 }
 
 void KX1field_bus_page::set_texts()

@@ -8,6 +8,7 @@
 
 #include "controls/Descpage.h"
 #include "core/Globvar.h"
+#include "kx1/blocks/KX1pagedesc.h"
 
 namespace {
 const char* const t_group[3] = {"Filtro ingressi digitali", "Filter digital inputs",
@@ -29,12 +30,7 @@ constexpr Pagerow rows[] = {
     filter_row("FlowPanel_input_flt_timer2", 254), filter_row("FlowPanel_input_flt_timer3", 256),
     filter_row("FlowPanel_input_flt_timer4", 258), filter_row("FlowPanel_input_flt_timer5", 260),
 };
-constexpr Pagedesc input_flt_desc = {.family = Vpage::KX1,
-                                     .name = "KX1Frame_input_flt",
-                                     .group = "GroupBox_input_digitali",
-                                     .title = t_group,
-                                     .rows = rows,
-                                     .row_count = pagedesc_count(rows)};
+constexpr Pagedesc input_flt_desc = kx1_desc("KX1Frame_input_flt", "GroupBox_input_digitali", t_group, rows);
 
 // Each filter row has the fixed name of its input ("I.0" ... "I.5") on its left.
 class Input_flt_page : public Descpage {

@@ -4,6 +4,7 @@
 #include "controls/Descpage.h"
 #include "controls/Pagerows.h"
 #include "core/Globvar.h"
+#include "kx1/blocks/KX1pagedesc.h"
 
 namespace {
 const char* const t_group[3] = {"Limiti", "Limit", "Limites"};
@@ -13,14 +14,7 @@ constexpr Pagerow rows[] = {
 };
 // The list reads the speed limit first, then the current limit.
 constexpr std::uint16_t poll_order[] = {KX1_OFF(speed_limit), KX1_OFF(current_limit)};
-constexpr Pagedesc desc = {.family = Vpage::KX1,
-                           .name = "KX1Frame_limiti",
-                           .group = "GroupBox_limiti",
-                           .title = t_group,
-                           .rows = rows,
-                           .row_count = pagedesc_count(rows),
-                           .poll = poll_order,
-                           .poll_count = 2};
+constexpr Pagedesc desc = kx1_desc("KX1Frame_limiti", "GroupBox_limiti", t_group, rows, poll_order);
 }  // namespace
 
 Vpage* KX1limiti_make(const _Page_Node*, int image) { return descpage_new(desc, image); }

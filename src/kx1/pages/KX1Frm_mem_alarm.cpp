@@ -73,10 +73,7 @@ KX1mem_alarm_page::KX1mem_alarm_page(int image) : Vpage(image, KX1)
     h->addWidget(Panel_enable_alarm_save_on_off);
     h->addStretch(1);
     box->addWidget(ControlBar_mem_alarm);
-    Timer_com = new QTimer(this);
-    Timer_com->setObjectName("Timer_com");
-    Timer_com->setInterval(100);
-    connect(Timer_com, &QTimer::timeout, this, [this] { tick(); });
+    Timer_com = kx1pg::page_timer(this, [this] { tick(); });
     // The drive's command that clears its alarm memory; the grid follows its next reply.
     connect(BitBtn_canc_mem_alarm, &QPushButton::clicked, this, [] { KX1ser_send_cmd_val(1, 1); });
     connect(CheckBox_enable_alarm_save, &QCheckBox::clicked, this, [this] { save_click(); });
@@ -152,11 +149,8 @@ void KX1mem_alarm_page::show_values()
         last_read_ = 0;
         constexpr std::size_t offsets[1] = {OPT};
         kx1pg::fill_list(list, offsets, 1);
-        Timer_com->setInterval(10);
-        Timer_com->start();
-    } else {
-        Timer_com->stop();
     }
+    kx1pg::run_page_timer(Timer_com, k);
     repaint_grid();
 }
 

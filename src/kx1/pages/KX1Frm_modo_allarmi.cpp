@@ -109,10 +109,7 @@ KX1modo_allarmi_page::KX1modo_allarmi_page(int image) : Vpage(image, KX1)
     FlowPanel_time_al_i2t = kx1pg::flow_panel(GroupBox_alarm_I2t, li, "FlowPanel_time_al_i2t", 520);
     edit_time = kx1pg::edit16(FlowPanel_time_al_i2t, image, TIME, 0, 60000, 2, 70);
     connect(CheckBox_enable_alarm_i2t, &QCheckBox::clicked, this, [this] { i2t_click(); });
-    Timer_com = new QTimer(this);
-    Timer_com->setObjectName("Timer_com");
-    Timer_com->setInterval(100);
-    connect(Timer_com, &QTimer::timeout, this, [this] { tick(); });
+    Timer_com = kx1pg::page_timer(this, [this] { tick(); });
 }
 
 KX1modo_allarmi_page::~KX1modo_allarmi_page()
@@ -180,12 +177,7 @@ void KX1modo_allarmi_page::show_values()
     utx_set_on_off(CheckBox_enable_alarm_i2t, Panel_enable_alarm_i2t_on_off, (option(image()) & BIT_I2T) != 0);
     edit_time->show_value();
     show_flags();
-    if (image() == 0) {
-        Timer_com->setInterval(10);
-        Timer_com->start();
-    } else {
-        Timer_com->stop();
-    }
+    kx1pg::run_page_timer(Timer_com, image());
 }
 
 void KX1modo_allarmi_page::set_texts()
@@ -221,8 +213,6 @@ void KX1modo_allarmi_page::set_edit_state(std::uint8_t edit_state)
     utxgraph_set_par_state(&option(0), CheckBox_enable_alarm_i2t, edit_state);
     edit_time->set_state_color(edit_state);
 }
-
-_Page_Size KX1modo_allarmi_page::page_size() const { return {height(), width(), 3}; }
 
 void KX1modo_allarmi_page::refresh()
 {

@@ -23,7 +23,6 @@ public:
     void show_values() override;
     void set_texts() override;
     void set_edit_state(std::uint8_t edit_state) override;
-    _Page_Size page_size() const override;
 
     // One tick of the page timer: copies polled bits and the time, then polls.
     void tick();

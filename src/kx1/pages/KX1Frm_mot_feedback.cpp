@@ -18,6 +18,8 @@
 #include "core/Messaggi.h"
 #include "core/Utx.h"
 #include "feedback/Fblive.h"
+#include "kx1/blocks/KX1pagedesc.h"
+#include "kx1/files/KX1load_motor.h"
 #include "kx1/KX1page.h"
 #include "kx1/KX1tree.h"
 #include "kx1/zeroing/KX1azzera.h"
@@ -32,19 +34,6 @@
 namespace {
 // ---- texts -------------------------------------------------------------------------------
 const char* const t_title[3] = {"Feedback", "Feedback", "R\u00e9troaction"};
-Msg3 t_selection = {"Selezione feedback", "Selection feedback", "S\u00e9lection r\u00e9troaction"};
-Msg3 t_motor_types[3] = {
-    {"0 - Sincrono MP, rotativo", "0 - PM rotary motor", "0 - Rotative, aimants permanents"},
-    {"1 - Sincrono MP, lineare", "1 - PM linear motor", "1 - Lin\u00e9aire, aimants permanents"},
-    {"2 - Corrente C. - DC, rotativo", "2 - Rotary, Brushed DC motor", "2 - Rotative, bross\u00e9 DC moteur"},
-};
-Msg3 t_types[5] = {
-    {"0 - Encoder Incr. senza Halls", "0 - Incr. Encoder without Halls", "0 - Codeur Incr. sans Halls"},
-    {"1 - Encoder Incr. con Halls", "1 - Incr. Encoder with Halls", "1 - Codeur Incr. avec Halls"},
-    {"2 - Solo sonde Halls", "2 - Halls only", "2 - Halls seules"},
-    {"3 - Encoder SSI", "3 - Encoder SSI", "3 - Codeur SSI"},
-    {"4 - Sensorless", "4 - Sensorless", "4 - Sensorless"},
-};
 Msg3 t_phasing_items[3] = {
     {"Al primo start", "At the first start", "Au premier d\u00e9part"},
     {"Ad ogni start", "At every start", "A chaque d\u00e9but"},
@@ -52,16 +41,12 @@ Msg3 t_phasing_items[3] = {
 };
 Msg3 t_phasing = {"Modo encoder fasatura", "Mode encoder phasing", "Mode encoder phasing"};
 const char* const t_inputs[2] = {"0 - Line driver/TTL", "1 - Open collector/Push Pull"};
-Msg3 t_enc_input = {"Ingresso encoder", "Encoder input", "Entr\u00e9e du encoder"};
-Msg3 t_reverse = {"Inverti feedback", "Reverse feedback", "Inverser r\u00e9action"};
-Msg3 t_cogging = {"Compensazione cogging", "Cogging compensation", "Compensation cogging"};
 Msg3 t_hint_zero = {"Azzera encoder", "Reset encoder", "R\u00e9initialiser encodeur"};
 Msg3 t_hint_acquire = {"Acquisizione cogging motore", "Acquisition motor cogging", "Acquisition moteur cogging"};
 Msg3 t_hint_data = {"Dati cogging", "Cogging data", "Donn\u00e9es Cogging"};
 Msg3 t_hall_index = {"Indice hall", "Hall index", "Hall index"};
 Msg3 t_angle = {"Angolo elettrico", "Electrical angle", "Angle \u00e9lectrique"};
 Msg3 t_hint_autophase = {"Reset encoder autofasatura", "Reset encoder autophasing", "Reset encoder autophasing"};
-const char* const t_app_offset[3] = {"Offset applicazione", "Application Offset", "Offset l'application"};
 const char* const t_start[3] = {"Parametri start", "Parameters start", "Param\u00e8tres d\u00e9part"};
 const char* const t_covar[3] = {"Covarianza-rumore", "Covariance-noise", "Covariance-bruit"};
 const char* const t_settings[3] = {"Impostazioni", "Setting", "Configurations"};
@@ -129,7 +114,7 @@ constexpr Pagerow rows[] = {
     E16("FlowPanel_encoder_bit_single_turn", OFF_SINGLE, 0, 4, 31),
     E16("FlowPanel_encoder_bit_multi_turn", OFF_MULTI, 0, 0, 31),
     E16("FlowPanel_encoder_offset_serial_ssi", OFF_OFFSET, 2, 0, 36000),
-    GROUP("GroupBox_offset_applicazione", t_app_offset),
+    GROUP("GroupBox_offset_applicazione", KX1mot_app_offset),
     pagerow_edit("FlowPanel_offset_multigiro", OFF_APP, -2147483648.0, 2147483647.0, 0, 90, 0, Valtype::I32),
     END,
     END,
@@ -169,12 +154,7 @@ static_assert(rows[R_PULSES0].offset == OFF_PULSES && rows[R_PULSES1].offset == 
               rows[R_SINGLE].offset == OFF_SINGLE && rows[R_MULTI].offset == OFF_MULTI &&
               rows[R_OFFSET3].offset == OFF_OFFSET && rows[R_APP].offset == OFF_APP);
 
-constexpr Pagedesc feedback_desc = {.family = Vpage::KX1,
-                                    .name = "KX1Frame_mot_feedback",
-                                    .group = "GroupBox_feedback",
-                                    .title = t_title,
-                                    .rows = rows,
-                                    .row_count = pagedesc_count(rows)};
+constexpr Pagedesc feedback_desc = kx1_desc("KX1Frame_mot_feedback", "GroupBox_feedback", t_title, rows);
 
 // ---- state kept across the pages -----------------------------------------------------------
 struct Live_state {
@@ -717,7 +697,7 @@ void TKX1Frame_mot_feedback::set_captions()
     _Kx1_Par& p = P(k);
     // A motor or feedback type the page does not know: nothing to show or poll.
     const bool known = type_motor <= 2 && P(k).motor_162 <= 4;
-    Panel_motor_type_dat->setText(known ? msg3(t_motor_types[type_motor]) : QString::fromUtf8(NO_VALUE));
+    Panel_motor_type_dat->setText(known ? msg3(KX1mot_types[type_motor]) : QString::fromUtf8(NO_VALUE));
     for (Upanel* r : {Panel_resolution0, Panel_resolution1})
         ui_set_caption(r, msg3(msgz_ck_resolution[pitch]));
     for (int r : {R_PULSES0, R_PULSES1})
@@ -772,11 +752,11 @@ void TKX1Frame_mot_feedback::on_texts()
     Filling guard(this);
     const int k = image();
     _Kx1_Par& p = P(k);
-    ui_set_caption(findChild<QWidget*>("GroupBox_feedback_selection"), msg3(t_selection));
+    ui_set_caption(findChild<QWidget*>("GroupBox_feedback_selection"), msg3(KX1mot_feedback_sel));
     utxgraph_set_par_label(&p.type_motor, Panel_motor_type, k);
     utxgraph_set_par_label(&p.motor_162, feedback_type.panel, k);
     QStringList types;
-    for (Msg3& t : t_types)
+    for (Msg3& t : KX1mot_feedbacks)
         types << msg3(t);
     fill(feedback_type.combo, types, p.motor_162 <= 4 ? int(p.motor_162) : -1);
     // Phasing mode 3 is not valid: the image drops it (nothing is sent).
@@ -790,11 +770,11 @@ void TKX1Frame_mot_feedback::on_texts()
     const QStringList inputs{QString::fromUtf8(t_inputs[0]), QString::fromUtf8(t_inputs[1])};
     for (KX1fb_combo_row* r : {&input_hall, &input_no_hall}) {
         fill(r->combo, inputs, (p.motor_flags >> 3) & 1);
-        utxgraph_set_par_index_text(&p.motor_flags, r->panel, t_enc_input[set_language()], nullptr, k);
+        utxgraph_set_par_index_text(&p.motor_flags, r->panel, KX1mot_enc_input[set_language()], nullptr, k);
     }
-    utxgraph_set_par_index_text(&p.motor_flags, reverse.box, t_reverse[set_language()], nullptr, k);
+    utxgraph_set_par_index_text(&p.motor_flags, reverse.box, KX1mot_reverse[set_language()], nullptr, k);
     for (KX1fb_cog_bar* b : {&cog0, &cog1, &cog3}) {
-        utxgraph_set_par_index_text(&p.motor_flags, b->check.box, t_cogging[set_language()], nullptr, k);
+        utxgraph_set_par_index_text(&p.motor_flags, b->check.box, KX1mot_cogging[set_language()], nullptr, k);
         b->acquire->setToolTip(msg3(t_hint_acquire));
         b->data->setToolTip(msg3(t_hint_data));
     }

@@ -17,6 +17,7 @@
 #include "kx1/KX1main.h"
 #include "kx1/KX1page.h"
 #include "kx1/KX1tree.h"
+#include "kx1/pages/KX1Frm_util.h"
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "platform/Ucontrols.h"
@@ -143,9 +144,7 @@ KX1motore_page::KX1motore_page(int image) : Vpage(image, KX1)
              FlowPanel_flux_magnete, FlowPanel_I2t_time, FlowPanel_passo_polare})
         w->setMinimumSize(460, 26);
 
-    Timer_com = new QTimer(this);
-    Timer_com->setObjectName("Timer_com");
-    connect(Timer_com, &QTimer::timeout, this, [this] { tick(); });
+    Timer_com = kx1pg::page_timer(this, [this] { tick(); });
     connect(ComboBox_motor_type, &QComboBox::currentIndexChanged, this,
             [this](int index) { motor_type_change(index); });
     connect(ComboBox_poli_motore_rotativo, &QComboBox::currentIndexChanged, this,
@@ -255,12 +254,7 @@ void KX1motore_page::show_values()
     show_edits();
     select_combos();
     set_visibility();
-    if (image() == 0) {
-        Timer_com->setInterval(10);
-        Timer_com->start();
-    } else {
-        Timer_com->stop();
-    }
+    kx1pg::run_page_timer(Timer_com, image());
 }
 
 void KX1motore_page::show_edits()

@@ -107,10 +107,7 @@ KX1output_page::KX1output_page(int image) : Vpage(image, KX1)
         if (!filling() && tab >= 0 && tab < 3)
             show_tab_edits(tab);
     });
-    Timer_com = new QTimer(this);
-    Timer_com->setObjectName("Timer_com");
-    Timer_com->setInterval(100);
-    connect(Timer_com, &QTimer::timeout, this, [this] { tick(); });
+    Timer_com = kx1pg::page_timer(this, [this] { tick(); });
 }
 
 KX1output_page::~KX1output_page()
@@ -221,12 +218,7 @@ void KX1output_page::show_values()
     for (auto* e : edit)
         e->show_value();
     select_divider();
-    if (image == 0) {
-        Timer_com->setInterval(10);
-        Timer_com->start();
-    } else {
-        Timer_com->stop();
-    }
+    kx1pg::run_page_timer(Timer_com, image);
 }
 
 void KX1output_page::set_texts()
@@ -258,8 +250,6 @@ void KX1output_page::set_edit_state(std::uint8_t edit_state)
     for (auto* e : edit)
         e->set_state_color(edit_state);
 }
-
-_Page_Size KX1output_page::page_size() const { return {height(), width(), 3}; }
 
 void KX1output_page::refresh()
 {

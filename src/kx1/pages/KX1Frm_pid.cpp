@@ -4,6 +4,7 @@
 #include "controls/Descpage.h"
 #include "controls/Pagerows.h"
 #include "core/Globvar.h"
+#include "kx1/blocks/KX1pagedesc.h"
 
 namespace {
 const char* const t_current[3] = {"Regolatore Corrente", "Current Regulator", "R\u00e9gulateur de Courant"};
@@ -24,24 +25,9 @@ constexpr Pagerow position_rows[] = {
     pagerow_edit("FlowPanel_PID_kp_pos", KX1_OFF(position_kp), 0, 4000),
 };
 
-constexpr Pagedesc current_desc = {.family = Vpage::KX1,
-                                   .name = "TKX1Frame_pid_cor",
-                                   .group = "GroupBox_BR_PID_corrente",
-                                   .title = t_current,
-                                   .rows = current_rows,
-                                   .row_count = pagedesc_count(current_rows)};
-constexpr Pagedesc speed_desc = {.family = Vpage::KX1,
-                                 .name = "TKX1Frame_pid_vel",
-                                 .group = "GroupBox_PID_vel",
-                                 .title = t_speed,
-                                 .rows = speed_rows,
-                                 .row_count = pagedesc_count(speed_rows)};
-constexpr Pagedesc position_desc = {.family = Vpage::KX1,
-                                    .name = "TKX1Frame_pid_pos",
-                                    .group = "GroupBox_PID_position",
-                                    .title = t_position,
-                                    .rows = position_rows,
-                                    .row_count = pagedesc_count(position_rows)};
+constexpr Pagedesc current_desc = kx1_desc("TKX1Frame_pid_cor", "GroupBox_BR_PID_corrente", t_current, current_rows);
+constexpr Pagedesc speed_desc = kx1_desc("TKX1Frame_pid_vel", "GroupBox_PID_vel", t_speed, speed_rows);
+constexpr Pagedesc position_desc = kx1_desc("TKX1Frame_pid_pos", "GroupBox_PID_position", t_position, position_rows);
 }  // namespace
 
 Vpage* KX1pid_cor_make(const _Page_Node*, int image) { return descpage_new(current_desc, image); }

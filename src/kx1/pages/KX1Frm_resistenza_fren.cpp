@@ -4,6 +4,7 @@
 #include "controls/Descpage.h"
 #include "controls/Pagerows.h"
 #include "core/Globvar.h"
+#include "kx1/blocks/KX1pagedesc.h"
 
 namespace {
 const char* const t_group[3] = {"Resist. frenatura", "Braking resistor", "R\u00e9sisatnce freinage"};
@@ -12,12 +13,7 @@ constexpr Pagerow rows[] = {
     pagerow_edit("FlowPanel_power_nom", KX1_OFF(nominal_power), 30, 10000, 0, 60),
     pagerow_edit("FlowPanel_time_overload", KX1_OFF(overload_time), 1, 255, 0, 60),
 };
-constexpr Pagedesc desc = {.family = Vpage::KX1,
-                           .name = "KX1Frame_resistenza_fren",
-                           .group = "GroupBox_resistenza_fren",
-                           .title = t_group,
-                           .rows = rows,
-                           .row_count = pagedesc_count(rows)};
+constexpr Pagedesc desc = kx1_desc("KX1Frame_resistenza_fren", "GroupBox_resistenza_fren", t_group, rows);
 }  // namespace
 
 Vpage* KX1resistenza_fren_make(const _Page_Node*, int image) { return descpage_new(desc, image); }

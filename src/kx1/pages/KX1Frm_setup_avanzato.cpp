@@ -82,8 +82,6 @@ void KX1setup_avanzato_page::set_texts()
 
 void KX1setup_avanzato_page::set_edit_state(std::uint8_t) {}
 
-_Page_Size KX1setup_avanzato_page::page_size() const { return {height(), width(), 3}; }
-
 void KX1setup_avanzato_page::tick()
 {
     if (image() != 0)

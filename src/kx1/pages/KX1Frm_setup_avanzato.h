@@ -16,7 +16,6 @@ public:
     void show_values() override;
     void set_texts() override;
     void set_edit_state(std::uint8_t edit_state) override;
-    _Page_Size page_size() const override;
     void refresh_all() override;
 
     // One period of the identification monitor (public for tests, which drive time

@@ -108,6 +108,4 @@ void KX1soglie_tensione_page::set_edit_state(std::uint8_t edit_state)
         e->set_state_color(edit_state);
 }
 
-_Page_Size KX1soglie_tensione_page::page_size() const { return {height(), width(), 3}; }
-
 Vpage* KX1soglie_tensione_make(const _Page_Node*, int image) { return new KX1soglie_tensione_page(image); }

@@ -275,8 +275,6 @@ void KX1taglia_page::set_edit_state(std::uint8_t edit_state)
         e->set_state_color(edit_state);
 }
 
-_Page_Size KX1taglia_page::page_size() const { return {height(), width(), 3}; }
-
 void KX1taglia_page::set_size()
 {
     const int k = image();

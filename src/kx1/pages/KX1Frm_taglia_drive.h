@@ -24,7 +24,6 @@ public:
     void show_values() override;
     void set_texts() override;
     void set_edit_state(std::uint8_t edit_state) override;
-    _Page_Size page_size() const override;
 
     // Sets the size of the grid's current row in the page's image.
     void set_size();

@@ -106,6 +106,4 @@ void KX1test_i2t_page::set_edit_state(std::uint8_t edit_state)
     ui_set_font_color(CheckBox_test_I2t, col_a);
 }
 
-_Page_Size KX1test_i2t_page::page_size() const { return {height(), width(), 3}; }
-
 Vpage* KX1test_i2t_make(const _Page_Node*, int image) { return new KX1test_i2t_page(image); }

@@ -20,7 +20,6 @@ public:
     void show_values() override;
     void set_texts() override;
     void set_edit_state(std::uint8_t edit_state) override;
-    _Page_Size page_size() const override;
 
     QGroupBox* GroupBox_test_I2t = nullptr;
     QGroupBox* GroupBox_corrente_alta = nullptr;

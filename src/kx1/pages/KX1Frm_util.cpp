@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QTimer>
 
 #include "core/Clock.h"
 #include "controls/MemoUpDwx.h"
@@ -69,4 +70,22 @@ void poll(_Kx1_Obj_Item* list, std::uint8_t count, std::int64_t& last_read)
         last_read = now;
 }
 
+QTimer* page_timer(QWidget* page, std::function<void()> tick)
+{
+    auto* timer = new QTimer(page);
+    timer->setObjectName("Timer_com");
+    timer->setInterval(100);
+    QObject::connect(timer, &QTimer::timeout, page, std::move(tick));
+    return timer;
+}
+
+void run_page_timer(QTimer* timer, int image)
+{
+    if (image == 0) {
+        timer->setInterval(10);
+        timer->start();
+    } else {
+        timer->stop();
+    }
+}
 }  // namespace kx1pg

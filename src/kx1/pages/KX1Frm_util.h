@@ -4,10 +4,12 @@
 // its read at most every 100 ms, and the small lookups of image, drive line and access.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "core/Globvar.h"
 
 class QLabel;
+class QTimer;
 class QLayout;
 class QWidget;
 class Upanel;
@@ -39,4 +41,8 @@ MemoUpDwx<std::uint16_t>* edit16(Upanel* panel, int image, std::size_t offset, d
 void fill_list(_Kx1_Obj_Item* list, const std::size_t* offsets, std::size_t count);
 // The poll step: more than 100 ms after the last accepted read, asks for the list.
 void poll(_Kx1_Obj_Item* list, std::uint8_t count, std::int64_t& last_read);
+// The tick timer "Timer_com" of a page, calling `tick` (100 ms until the page is shown).
+QTimer* page_timer(QWidget* page, std::function<void()> tick);
+// The page shown: the drive page ticks every 10 ms, the file page does not tick.
+void run_page_timer(QTimer* timer, int image);
 }  // namespace kx1pg

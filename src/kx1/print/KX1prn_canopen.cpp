@@ -197,20 +197,7 @@ void ds402(const Builder& b)
     b.par(2322);
     b.par(2328);
 
-    const std::string gb = std::string("(") + T(kx2prn::txt_gearbox) + ") ";
-    b.section_hdr(gb + T(kx2prn::txt_engaging));
-    b.text(2272, pick(kx2prn::txt_engage, row_value(b, 2272)));
-    b.section_hdr(gb + T(kx2prn::txt_vel_engage));
-    b.par(2276);
-    b.par(2280);
-    b.section_hdr(gb + T(kx2prn::txt_pos_engage));
-    b.par(2284);
-    b.section_hdr(gb + T(kx2prn::txt_disengaging));
-    b.text(2273, pick(kx2prn::txt_engage, row_value(b, 2273)));
-    b.section_hdr(gb + T(kx2prn::txt_vel_diseng));
-    b.par(2288);
-    b.par(2292);
-    b.section_hdr(gb + T(kx2prn::txt_pos_diseng));
+    add_gearbox_phases(b, row_value, 2272, 2276, 2284, 2273, 2288);
     b.text(2275, pick(txt_pos_types, row_value(b, 2275)));
     b.par(2300);
     b.par(2296);

@@ -142,20 +142,8 @@ void KX1prn_add_control_setup(const _Kx1_Par* image, std::uint16_t bus)
     b.par(774);
     b.par(780);
 
-    const std::string gb = std::string("(") + T(kx2prn::txt_gearbox) + ") ";
-    b.section_hdr(gb + T(kx2prn::txt_engaging));
-    b.text(734, pick(kx2prn::txt_engage, b.u16(734)));
-    b.section_hdr(gb + T(kx2prn::txt_vel_engage));
-    b.par(744);
-    b.par(748);
-    b.section_hdr(gb + T(kx2prn::txt_pos_engage));
-    b.par(752);
-    b.section_hdr(gb + T(kx2prn::txt_disengaging));
-    b.text(736, pick(kx2prn::txt_engage, b.u16(736)));
-    b.section_hdr(gb + T(kx2prn::txt_vel_diseng));
-    b.par(756);
-    b.par(760);
-    b.section_hdr(gb + T(kx2prn::txt_pos_diseng));
+    add_gearbox_phases(
+        b, [](const Builder& r, unsigned off) { return long(r.u16(off)); }, 734, 744, 752, 736, 756);
     b.desc_text(728, T(kx2prn::txt_pos_type), T(txt_pos_types[b.bit(728, 0) ? 1 : 0]));
     b.par(768);
     b.par(764);

@@ -68,6 +68,12 @@ void add_size_lines(const Builder& b);
 // Value of an image field as its dictionary row describes it (width, sign); 0 without
 // a row.
 long row_value(const Builder& b, unsigned off);
+// The gear box's engaging and disengaging sections: each its mode (`engage`,
+// `disengage`, read by `mode_of`) and its speed pair (at `vel_engage` and `vel_diseng`,
+// the second 4 bytes on), the engaging position at `pos_engage`, then the title of the
+// disengaging position's section, whose rows the caller adds.
+void add_gearbox_phases(const Builder& b, long (*mode_of)(const Builder&, unsigned), unsigned engage,
+                        unsigned vel_engage, unsigned pos_engage, unsigned disengage, unsigned vel_diseng);
 // Whether the image is the connected drive's (image 0).
 bool is_image0(const _Kx1_Par* image);
 // Homing-method text of the KX1 homing list ("17-Switch CCW").

@@ -71,6 +71,32 @@ const char* alarm_name(unsigned code)
     return nullptr;
 }
 
+void add_gearbox_phases(const Builder& b, long (*mode_of)(const Builder&, unsigned), unsigned engage,
+                        unsigned vel_engage, unsigned pos_engage, unsigned disengage, unsigned vel_diseng)
+{
+    const std::string gb = std::string("(") + T(kx2prn::txt_gearbox) + ") ";
+    const struct {
+        Msg3& title;
+        unsigned mode;
+        Msg3& vel_title;
+        unsigned vel;
+        Msg3& pos_title;
+        int pos;  // -1: the caller's rows
+    } phases[2] = {
+        {kx2prn::txt_engaging, engage, kx2prn::txt_vel_engage, vel_engage, kx2prn::txt_pos_engage, int(pos_engage)},
+        {kx2prn::txt_disengaging, disengage, kx2prn::txt_vel_diseng, vel_diseng, kx2prn::txt_pos_diseng, -1}};
+    for (const auto& p : phases) {
+        b.section_hdr(gb + T(p.title));
+        b.text(p.mode, pick(kx2prn::txt_engage, mode_of(b, p.mode)));
+        b.section_hdr(gb + T(p.vel_title));
+        b.par(p.vel);
+        b.par(p.vel + 4);
+        b.section_hdr(gb + T(p.pos_title));
+        if (p.pos >= 0)
+            b.par(unsigned(p.pos));
+    }
+}
+
 void add_size_lines(const Builder& b)
 {
     const _Kx1_Size_List& sizes = KX1size_tables[Qx.kx1.link.size_list.load() == 0 ? 0 : 1];
