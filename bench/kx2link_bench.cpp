@@ -5,7 +5,9 @@
 // sends a request and waits in poll() for the reply, as the link does, and a server
 // thread that answers at once, as the simulator's does. The same ping-pong with a
 // client that spins on the socket is printed beside it. Every thread that waits for
-// a count here sleeps, so the link and the simulator keep their cores.
+// a count here sleeps, so the link and the simulator keep their cores. The client
+// asks for the link thread's real-time priority, as the link thread does, so that
+// both sides of the comparison wait for a core alike.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -14,6 +16,8 @@
 #include <cstdlib>
 #include <memory>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -167,6 +171,12 @@ private:
     }
     void ask()
     {
+        if (!spin_) {
+            // a spinning thread at that priority would starve the server of its core
+            sched_param sp{};
+            sp.sched_priority = sched_get_priority_max(SCHED_FIFO);
+            pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp);  // refused without the right, as for the link
+        }
         std::vector<std::uint8_t> in(reply_.size());
         while (!stop_.load()) {
             if (send(fd_[0], request_.data(), request_.size(), MSG_NOSIGNAL) != ssize_t(request_.size()))
