@@ -40,6 +40,21 @@ public:
         }
         return true;
     }
+    // With nothing held: takes what is there without waiting. 1 with bytes, 0 when
+    // none came yet, -1 when the connection ended.
+    int take(int fd)
+    {
+        for (;;) {
+            const ssize_t r = recv(fd, buf_.data() + end_, buf_.size() - end_, MSG_DONTWAIT);
+            if (r > 0) {
+                end_ += std::size_t(r);
+                return 1;
+            }
+            if (r < 0 && errno == EINTR)
+                continue;
+            return r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+        }
+    }
     void drop(std::size_t n)
     {
         begin_ += n;
@@ -161,14 +176,22 @@ void Kx2SimServer::serve(int fd)
     std::vector<std::uint8_t> out;  // the replies to one message, sent at once
     for (;;) {
         if (in.empty()) {
-            // Busy from the moment a message is there, so that a newer connection
-            // waits until this one has handled it.
-            pollfd ready{fd, POLLIN, 0};
-            if (stopping_.load() || (poll(&ready, 1, -1) < 0 && errno != EINTR))
+            // Busy from before a message is taken, so that a newer connection waits
+            // until this one has handled it. The next request is mostly there by the
+            // time the last reply went out: it is taken without a wait first.
+            if (stopping_.load())
                 break;
-            if (!ready.revents)
-                continue;
             set_busy(true);
+            const int got = in.take(fd);
+            if (got < 0)
+                break;
+            if (got == 0) {
+                set_busy(false);
+                pollfd ready{fd, POLLIN, 0};
+                if (poll(&ready, 1, -1) < 0 && errno != EINTR)
+                    break;
+                continue;
+            }
         }
         if (stopping_.load() || !in.fill(fd, USBSIM_HEADER))
             break;
