@@ -164,7 +164,11 @@ bool Kx2SimServer::older_drained(int fd)
 
 void Kx2SimServer::serve(int fd)
 {
-    auto set_busy = [this, fd](bool busy) {
+    bool marked = false;  // what the connection's record says
+    auto set_busy = [this, fd, &marked](bool busy) {
+        if (busy == marked)
+            return;
+        marked = busy;
         std::lock_guard lk(lock_);
         for (Conn& c : conns_)
             if (c.fd == fd)
@@ -172,13 +176,14 @@ void Kx2SimServer::serve(int fd)
         changed_.notify_all();
     };
     bool first = true;
-    Inbox in;                       // busy while it holds bytes
+    Inbox in;                       // busy while it holds bytes or takes more
     std::vector<std::uint8_t> out;  // the replies to one message, sent at once
     for (;;) {
         if (in.empty()) {
             // Busy from before a message is taken, so that a newer connection waits
             // until this one has handled it. The next request is mostly there by the
-            // time the last reply went out: it is taken without a wait first.
+            // time the last reply went out: it is taken without a wait first, and the
+            // connection stays busy from the last message until it finds none.
             if (stopping_.load())
                 break;
             set_busy(true);
@@ -223,8 +228,6 @@ void Kx2SimServer::serve(int fd)
         if (!send_all(fd, out))
             break;
         in.drop(USBSIM_HEADER + n);
-        if (in.empty())
-            set_busy(false);
     }
     std::lock_guard lk(lock_);
     conns_.erase(std::remove_if(conns_.begin(), conns_.end(), [fd](const Conn& c) { return c.fd == fd; }),
