@@ -3,17 +3,22 @@
 // in turn, the link's transactions per second against a ping-pong of the same message
 // sizes over the same kind of socket (a stream socket pair): a client thread that
 // sends a request and waits in poll() for the reply, as the link does, and a server
-// thread that answers at once, as the simulator's does. The same ping-pong with a
-// client that spins on the socket is printed beside it. Every thread that waits for
-// a count here sleeps, so the link and the simulator keep their cores.
+// thread that answers at once, taking each request with one receive. The same
+// ping-pong with a client that spins on the socket is printed beside it. Every thread
+// that waits for a count here sleeps, so the link and the simulator keep their cores.
+// The client asks for the link thread's real-time priority, as the link thread does,
+// so that both sides of the comparison wait for a core alike.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -140,33 +145,40 @@ public:
     std::uint64_t count() const { return count_.load(); }
 
 private:
-    static bool recv_all(int fd, std::uint8_t* p, std::size_t n)
-    {
-        while (n) {
-            const ssize_t r = recv(fd, p, n, 0);
-            if (r <= 0 && !(r < 0 && errno == EINTR))
-                return false;
-            if (r > 0) {
-                p += r;
-                n -= std::size_t(r);
-            }
-        }
-        return true;
-    }
+    // Answers each whole request; one receive takes whatever has come, as the
+    // simulator's connection does.
     void serve()
     {
-        std::uint8_t head[USBSIM_HEADER];
-        std::vector<std::uint8_t> body(65536);
-        while (recv_all(fd_[1], head, USBSIM_HEADER)) {
-            const std::size_t n = head[1] | (head[2] << 8);
-            if (n && !recv_all(fd_[1], body.data(), n))
-                break;
-            if (send(fd_[1], reply_.data(), reply_.size(), MSG_NOSIGNAL) != ssize_t(reply_.size()))
-                break;
+        std::vector<std::uint8_t> in(USBSIM_HEADER + 0xFFFF + 4096);
+        std::size_t have = 0;
+        for (;;) {
+            const ssize_t r = recv(fd_[1], in.data() + have, in.size() - have, 0);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return;
+            have += std::size_t(r);
+            std::size_t pos = 0;
+            while (have - pos >= std::size_t(USBSIM_HEADER)) {
+                const std::size_t n = in[pos + 1] | (in[pos + 2] << 8);
+                if (have - pos < USBSIM_HEADER + n)
+                    break;
+                pos += USBSIM_HEADER + n;
+                if (send(fd_[1], reply_.data(), reply_.size(), MSG_NOSIGNAL) != ssize_t(reply_.size()))
+                    return;
+            }
+            std::memmove(in.data(), in.data() + pos, have - pos);
+            have -= pos;
         }
     }
     void ask()
     {
+        if (!spin_) {
+            // a spinning thread at that priority would starve the server of its core
+            sched_param sp{};
+            sp.sched_priority = sched_get_priority_max(SCHED_FIFO);
+            pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp);  // refused without the right, as for the link
+        }
         std::vector<std::uint8_t> in(reply_.size());
         while (!stop_.load()) {
             if (send(fd_[0], request_.data(), request_.size(), MSG_NOSIGNAL) != ssize_t(request_.size()))

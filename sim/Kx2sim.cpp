@@ -10,6 +10,22 @@
 #include "model/Kx2init.h"
 
 namespace {
+// The frame head: the 10-bit length of the whole frame and the 6-bit command.
+void set_head(Kx2Frame& f, std::uint8_t cmd)
+{
+    const std::uint16_t len = std::uint16_t(f.size());
+    f[0] = std::uint8_t(len);
+    f[1] = std::uint8_t(((len >> 8) & 3) | (cmd << 2));
+}
+
+// One frame as the list of answers, moved into it rather than copied.
+std::vector<Kx2Frame> one(Kx2Frame&& f)
+{
+    std::vector<Kx2Frame> v;
+    v.push_back(std::move(f));
+    return v;
+}
+
 constexpr int IMAGE = sizeof(_Kx2_Par);
 
 // Image offset and size of a dictionary row, or false (runtime values, unknown rows).
@@ -192,10 +208,8 @@ void Kx2Sim::set_major(std::uint8_t major)
 Kx2Frame Kx2Sim::frame(std::uint8_t cmd, const std::vector<std::uint8_t>& payload)
 {
     Kx2Frame f(2 + payload.size());
-    std::uint16_t len = std::uint16_t(f.size());
-    f[0] = std::uint8_t(len);
-    f[1] = std::uint8_t(((len >> 8) & 3) | (cmd << 2));
     std::copy(payload.begin(), payload.end(), f.begin() + 2);
+    set_head(f, cmd);
     return f;
 }
 
@@ -222,11 +236,16 @@ std::vector<std::uint8_t> Kx2Sim::packed_status() const
 Kx2Frame Kx2Sim::status_reply(std::uint8_t cmd, const std::vector<std::uint8_t>& prefix,
                               const std::vector<std::uint8_t>& suffix)
 {
-    std::vector<std::uint8_t> p = prefix;
-    auto s = packed_status();
-    p.insert(p.end(), s.begin(), s.end());
-    p.insert(p.end(), suffix.begin(), suffix.end());
-    return frame(cmd, p);
+    // built in place: the poll answers with it many thousand times a second
+    const auto s = packed_status();
+    Kx2Frame f;
+    f.reserve(2 + prefix.size() + s.size() + suffix.size());
+    f.resize(2);
+    f.insert(f.end(), prefix.begin(), prefix.end());
+    f.insert(f.end(), s.begin(), s.end());
+    f.insert(f.end(), suffix.begin(), suffix.end());
+    set_head(f, cmd);
+    return f;
 }
 
 Kx2Frame Kx2Sim::answer(const std::uint8_t* req, int len)
@@ -614,7 +633,7 @@ std::vector<Kx2Frame> Kx2Sim::handle(const std::uint8_t* req, int len, int* dela
         ++list_reads;
     if (fault_cmd >= 0 && cmd != fault_cmd) {
         Kx2Frame f = answer(req, len);
-        return {f};
+        return one(std::move(f));
     }
     if (mute) {
         if (mute > 0)
@@ -625,7 +644,7 @@ std::vector<Kx2Frame> Kx2Sim::handle(const std::uint8_t* req, int len, int* dela
         Kx2Frame ack;
         if (!loader_message(req, len, ack))
             return {};
-        return {ack};
+        return one(std::move(ack));
     }
     Kx2Frame f;
     if (text_instead && (cmd == 4 || cmd == 8 || cmd == 14)) {
@@ -654,7 +673,7 @@ std::vector<Kx2Frame> Kx2Sim::handle(const std::uint8_t* req, int len, int* dela
             --late;
         *delay_ms = late_ms;
     }
-    return {f};
+    return one(std::move(f));
 }
 
 Kx2Frame Kx2Sim::control_in(const std::uint8_t setup[8])

@@ -15,27 +15,68 @@
 #include "sim/Kx2sim.h"
 
 namespace {
-bool recv_all(int fd, std::uint8_t* p, std::size_t n)
-{
-    while (n) {
-        ssize_t r = recv(fd, p, n, 0);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        p += r;
-        n -= std::size_t(r);
+// What a connection received and has not yet handled. One receive takes whatever is
+// there, so that a message sent at once costs one call.
+class Inbox {
+public:
+    bool empty() const { return begin_ == end_; }
+    const std::uint8_t* data() const { return buf_.data() + begin_; }
+    // Reads until at least `want` bytes are held (at most a message's header and
+    // largest payload); false when the connection ended.
+    bool fill(int fd, std::size_t want)
+    {
+        if (buf_.size() - begin_ < want) {
+            std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        while (end_ - begin_ < want) {
+            const ssize_t r = recv(fd, buf_.data() + end_, buf_.size() - end_, 0);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return false;
+            end_ += std::size_t(r);
+        }
+        return true;
     }
-    return true;
+    // With nothing held: takes what is there without waiting. 1 with bytes, 0 when
+    // none came yet, -1 when the connection ended.
+    int take(int fd)
+    {
+        for (;;) {
+            const ssize_t r = recv(fd, buf_.data() + end_, buf_.size() - end_, MSG_DONTWAIT);
+            if (r > 0) {
+                end_ += std::size_t(r);
+                return 1;
+            }
+            if (r < 0 && errno == EINTR)
+                continue;
+            return r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+        }
+    }
+    void drop(std::size_t n)
+    {
+        begin_ += n;
+        if (begin_ == end_)
+            begin_ = end_ = 0;
+    }
+
+private:
+    std::vector<std::uint8_t> buf_ = std::vector<std::uint8_t>(USBSIM_HEADER + 0xFFFF + 4096);
+    std::size_t begin_ = 0, end_ = 0;
+};
+
+void append_msg(std::vector<std::uint8_t>& out, std::uint8_t type, const std::vector<std::uint8_t>& data)
+{
+    out.push_back(type);
+    out.push_back(std::uint8_t(data.size()));
+    out.push_back(std::uint8_t(data.size() >> 8));
+    out.insert(out.end(), data.begin(), data.end());
 }
 
-bool send_msg(int fd, std::uint8_t type, const std::vector<std::uint8_t>& data)
+bool send_all(int fd, const std::vector<std::uint8_t>& m)
 {
-    std::vector<std::uint8_t> m(USBSIM_HEADER + data.size());
-    m[0] = type;
-    m[1] = std::uint8_t(data.size());
-    m[2] = std::uint8_t(data.size() >> 8);
-    std::copy(data.begin(), data.end(), m.begin() + USBSIM_HEADER);
     std::size_t done = 0;
     while (done < m.size()) {
         ssize_t r = send(fd, m.data() + done, m.size() - done, MSG_NOSIGNAL);
@@ -123,7 +164,11 @@ bool Kx2SimServer::older_drained(int fd)
 
 void Kx2SimServer::serve(int fd)
 {
-    auto set_busy = [this, fd](bool busy) {
+    bool marked = false;  // what the connection's record says
+    auto set_busy = [this, fd, &marked](bool busy) {
+        if (busy == marked)
+            return;
+        marked = busy;
         std::lock_guard lk(lock_);
         for (Conn& c : conns_)
             if (c.fd == fd)
@@ -131,46 +176,58 @@ void Kx2SimServer::serve(int fd)
         changed_.notify_all();
     };
     bool first = true;
-    std::uint8_t head[USBSIM_HEADER];
+    Inbox in;                       // busy while it holds bytes or takes more
+    std::vector<std::uint8_t> out;  // the replies to one message, sent at once
     for (;;) {
-        // Busy from the moment a message is there, so that a newer connection waits
-        // until this one has handled it.
-        pollfd ready{fd, POLLIN, 0};
-        if (stopping_.load() || (poll(&ready, 1, -1) < 0 && errno != EINTR))
+        if (in.empty()) {
+            // Busy from before a message is taken, so that a newer connection waits
+            // until this one has handled it. The next request is mostly there by the
+            // time the last reply went out: it is taken without a wait first, and the
+            // connection stays busy from the last message until it finds none.
+            if (stopping_.load())
+                break;
+            set_busy(true);
+            const int got = in.take(fd);
+            if (got < 0)
+                break;
+            if (got == 0) {
+                set_busy(false);
+                pollfd ready{fd, POLLIN, 0};
+                if (poll(&ready, 1, -1) < 0 && errno != EINTR)
+                    break;
+                continue;
+            }
+        }
+        if (stopping_.load() || !in.fill(fd, USBSIM_HEADER))
             break;
-        if (!ready.revents)
-            continue;
-        set_busy(true);
-        if (stopping_.load() || !recv_all(fd, head, USBSIM_HEADER))
+        const std::size_t n = in.data()[1] | (in.data()[2] << 8);
+        if (!in.fill(fd, USBSIM_HEADER + n))
             break;
-        std::size_t n = head[1] | (head[2] << 8);
-        std::vector<std::uint8_t> data(n);
-        if (n && !recv_all(fd, data.data(), n))
-            break;
+        const std::uint8_t type = in.data()[0];
+        const std::uint8_t* data = in.data() + USBSIM_HEADER;
         if (first) {
             first = false;
             std::unique_lock lk(lock_);
             changed_.wait_for(lk, std::chrono::seconds(5), [&] { return stopping_.load() || older_drained(fd); });
         }
-        if (head[0] == USBSIM_CONTROL_IN && n >= 8) {
-            if (!send_msg(fd, USBSIM_CONTROL_REPLY, sim_.control_in(data.data())))
-                break;
-        } else if (head[0] == USBSIM_BULK_OUT) {
+        out.clear();
+        if (type == USBSIM_CONTROL_IN && n >= 8) {
+            append_msg(out, USBSIM_CONTROL_REPLY, sim_.control_in(data));
+        } else if (type == USBSIM_BULK_OUT) {
             int delay = 0;
-            auto replies = sim_.handle(data.data(), int(n), &delay);
+            auto replies = sim_.handle(data, int(n), &delay);
             if (int us = sim_.reply_delay_us.load(); us > 0 && !replies.empty())
                 std::this_thread::sleep_for(std::chrono::microseconds(us));
             if (delay > 0) {
                 pollfd p{fd, 0, 0};
                 poll(&p, 1, delay);  // a hang-up ends the wait early
             }
-            bool ok = true;
             for (auto& r : replies)
-                ok = ok && send_msg(fd, USBSIM_BULK_IN, r);
-            if (!ok)
-                break;
+                append_msg(out, USBSIM_BULK_IN, r);
         }
-        set_busy(false);
+        if (!send_all(fd, out))
+            break;
+        in.drop(USBSIM_HEADER + n);
     }
     std::lock_guard lk(lock_);
     conns_.erase(std::remove_if(conns_.begin(), conns_.end(), [fd](const Conn& c) { return c.fd == fd; }),

@@ -72,15 +72,16 @@ static bool sim_send(UsbDev* dev, std::uint8_t type, const std::uint8_t* data, i
         *err = dev->gone ? ENODEV : EINVAL;
         return false;
     }
-    std::vector<std::uint8_t> msg(USBSIM_HEADER + count);
+    std::uint8_t msg[USBSIM_HEADER + USBSIM_MAX_PAYLOAD];  // header and payload in one send
     msg[0] = type;
     msg[1] = std::uint8_t(count);
     msg[2] = std::uint8_t(count >> 8);
     if (count)
-        std::memcpy(msg.data() + USBSIM_HEADER, data, count);
+        std::memcpy(msg + USBSIM_HEADER, data, count);
+    const std::size_t size = std::size_t(USBSIM_HEADER + count);
     std::size_t done = 0;
-    while (done < msg.size()) {
-        ssize_t n = send(dev->fd, msg.data() + done, msg.size() - done, MSG_NOSIGNAL);
+    while (done < size) {
+        ssize_t n = send(dev->fd, msg + done, size - done, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {

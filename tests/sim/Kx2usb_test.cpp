@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "core/Globvar.h"
 #include "link/Usbtx.h"
 #include "platform/Devenum_usb.h"
+#include "platform/Usbsim_wire.h"
 #include "sim/Kx2sim.h"
 #include "testutil.h"
 
@@ -230,6 +237,57 @@ TEST_F(DevList, SocketServedDriveIsListedAndAnswers)
     server.set_present(false);
     scan();
     EXPECT_EQ(items(), (std::vector<std::string>{"- - - - -"}));
+}
+
+// The socket carries a stream: requests that arrive in one piece, and one that arrives
+// in pieces, are each answered once, in the order they were sent.
+TEST_F(DevList, SimulatedDriveAnswersEachRequestOfTheStreamInOrder)
+{
+    Kx2Sim sim(1);
+    sim.keep_requests = false;
+    Kx2SimServer server(sim, "kx2-1");
+    ASSERT_TRUE(server.listen(empty.path()));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string file = empty.path() + "/kx2-1.sock";
+    std::memcpy(addr.sun_path, file.c_str(), file.size() + 1);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    auto request = [](std::uint8_t cmd) {
+        return std::vector<std::uint8_t>{USBSIM_BULK_OUT, 2, 0, 0x02, std::uint8_t(cmd << 2)};
+    };
+    // The command of the next reply; -1 when none comes within the guard.
+    auto reply_cmd = [fd]() -> int {
+        std::vector<std::uint8_t> in;
+        std::size_t want = USBSIM_HEADER;
+        while (in.size() < want) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 5000) <= 0)
+                return -1;
+            std::uint8_t b[2048];
+            const ssize_t r = recv(fd, b, std::min(sizeof b, want - in.size()), 0);
+            if (r <= 0)
+                return -1;
+            in.insert(in.end(), b, b + r);
+            if (in.size() == std::size_t(USBSIM_HEADER))
+                want += in[1] | (in[2] << 8);
+        }
+        return in[0] == USBSIM_BULK_IN && in.size() >= 5 ? in[4] >> 2 : -1;
+    };
+    std::vector<std::uint8_t> together = request(10);
+    const std::vector<std::uint8_t> poll_request = request(0);
+    together.insert(together.end(), poll_request.begin(), poll_request.end());
+    ASSERT_EQ(send(fd, together.data(), together.size(), MSG_NOSIGNAL), ssize_t(together.size()));
+    EXPECT_EQ(reply_cmd(), 10);
+    EXPECT_EQ(reply_cmd(), 0);
+
+    const std::vector<std::uint8_t> split = request(10);
+    for (std::size_t at : {std::size_t(0), std::size_t(2), std::size_t(4)})
+        ASSERT_EQ(send(fd, split.data() + at, at == 4 ? 1 : 2, MSG_NOSIGNAL), ssize_t(at == 4 ? 1 : 2));
+    EXPECT_EQ(reply_cmd(), 10);
+    EXPECT_EQ(sim.served.load(), 3u);
+    close(fd);
 }
 
 TEST_F(DevList, BootDevicePipePairCarriesBytesBothWays)
