@@ -252,14 +252,6 @@ void graph_draw_jpeg_centred(Uimage* image, const std::uint8_t* data, std::size_
 {
     if (!image)
         return;
-    const QImage pic = ui_decode_jpeg(data, length);
-    if (pic.isNull())
-        return;
-    QImage& canvas = image->picture();
-    const int x = pic.width() < canvas.width() ? (canvas.width() - pic.width()) / 2 : 0;
-    const int y = pic.height() < canvas.height() ? (canvas.height() - pic.height()) / 2 : 0;
-    QPainter p(&canvas);
-    p.drawImage(x, y, pic);
-    p.end();
-    image->update();
+    if (ui_draw_jpeg_centred(image->picture(), data, length))
+        image->update();
 }
