@@ -151,8 +151,8 @@ void graph_draw_progress_bar(QPainter& c, const GRect& r, std::uint32_t colour, 
         return;
     c.save();
     c.fillRect(qrect(r), Qt::white);
-    const auto filled = std::uint16_t(std::uint64_t(r.width()) * done / total);
-    c.fillRect(QRect(r.left, r.top, filled, r.height()), ui_color(colour));
+    const GProgress shown = graph_progress_shown(r.width(), total, done);
+    c.fillRect(QRect(r.left, r.top, shown.filled, r.height()), ui_color(colour));
 
     QImage text(r.width(), r.height(), QImage::Format_RGB32);
     text.fill(Qt::black);
@@ -161,13 +161,22 @@ void graph_draw_progress_bar(QPainter& c, const GRect& r, std::uint32_t colour, 
         t.setFont(graph_draw_ui_font(font_size, true));
         t.setPen(Qt::white);
         t.setBrush(Qt::NoBrush);
-        const QString pct = QString::number(std::uint64_t(done) * 100 / total) + "%";
+        const QString pct = QString::number(shown.percent) + "%";
         graph_draw_text_rect(t, GRect{0, 0, r.width(), r.height()}, 2, pct);
     }
     // Source XOR destination: black text on white, complement colour over the bar.
     c.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     c.drawImage(r.left, r.top, text);
     c.restore();
+}
+
+GProgress graph_progress_shown(int width, std::uint32_t total, std::uint32_t done)
+{
+    if (total == 0)
+        return {};
+    done = std::min(done, total);
+    return {std::uint16_t(std::uint64_t(std::max(width, 0)) * done / total),
+            std::uint32_t(std::uint64_t(done) * 100 / total)};
 }
 
 void graph_draw_progress_panel(_Prog_Panel& panel)
@@ -252,14 +261,6 @@ void graph_draw_jpeg_centred(Uimage* image, const std::uint8_t* data, std::size_
 {
     if (!image)
         return;
-    const QImage pic = ui_decode_jpeg(data, length);
-    if (pic.isNull())
-        return;
-    QImage& canvas = image->picture();
-    const int x = pic.width() < canvas.width() ? (canvas.width() - pic.width()) / 2 : 0;
-    const int y = pic.height() < canvas.height() ? (canvas.height() - pic.height()) / 2 : 0;
-    QPainter p(&canvas);
-    p.drawImage(x, y, pic);
-    p.end();
-    image->update();
+    if (ui_draw_jpeg_centred(image->picture(), data, length))
+        image->update();
 }

@@ -53,6 +53,14 @@ void graph_draw_bevel_frame(QPainter& c, int x1, int y1, int x2, int y2, int w, 
 void graph_draw_bevel_box(const _Bevel_Box& box);
 void graph_draw_progress_bar(QPainter& c, const GRect& r, std::uint32_t colour, std::uint32_t total, std::uint32_t done,
                              int font_size);
+// What a progress bar of that width shows: the filled length in pixels and the whole
+// percentage of its text. Equal for two values, the bar looks the same for both.
+struct GProgress {
+    int filled = 0;
+    std::uint32_t percent = 0;
+    bool operator==(const GProgress&) const = default;
+};
+GProgress graph_progress_shown(int width, std::uint32_t total, std::uint32_t done);
 void graph_draw_progress_panel(_Prog_Panel& panel);
 void graph_draw_dial(QPainter& c, const GRect& r, double value, double limit, double scale, double warning,
                      const QString& format, const QString& unit);

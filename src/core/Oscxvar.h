@@ -56,7 +56,11 @@ double oscxset_period_seconds(unsigned family, unsigned index);
 constexpr std::uint32_t OSC_RING_SIZE = 41002;
 
 struct _Osc_Ring {
-    double slot[OSC_RING_SIZE][4] = {};
+    // Not value-initialised: only slots between the read and the write index are ever
+    // read, and the program's one ring lies in static storage, which starts zeroed
+    // without touching its 1.3 MB; zeroing it in the constructor brought every page of
+    // it into memory at start-up.
+    double slot[OSC_RING_SIZE][4];
     std::atomic<std::uint32_t> write{0};       // producer: next slot to store
     std::atomic<std::uint32_t> read{0};        // consumer: oldest slot it still needs
     std::atomic<std::uint32_t> reset_req{0};   // consumer: number of the last emptying asked for

@@ -268,23 +268,40 @@ void draw_run_image(std::uint8_t what, bool lit)
     img->update();
 }
 
+bool frame_due(std::int64_t now, double& next_ms);
+
 // The link load against the family's largest reply, red while the drive's buffer overflowed.
 void draw_link_load()
 {
     _Osc_Stream& s = Qx.osc.stream;
     const std::uint16_t load = busx_get_reply_len_avg();
-    if (load == s.load_shown.load())
+    const std::uint16_t before = s.load_shown.load();
+    if (load == before)
+        return;
+    // The average changes at nearly every monitor tick: the bar is drawn, repainted and
+    // sent to the screen at most once per display frame, as the plot is, with the newest
+    // value at each. A value passed over is still to be shown at the next frame.
+    State& ws = st();
+    if (before != 0xFFFF && !frame_due(clock_now_ms(), ws.load_next_ms))
         return;
     s.load_shown = load;
     Uimage* img = Form_Oscx->Image_buf_cmp;
     QImage& pic = img->picture();
-    QPainter p(&pic);
     const int w = pic.width(), h = pic.height();
-    p.fillRect(0, 0, w, h, ui_color(CL_SILVER));
-    bevel(p, w, h, false);
     const std::uint32_t colour = (s.drv_buf_flags.load() & OSC_DRV_OVERFLOW) ? CL_RED : CL_GREEN;
     const std::uint16_t total = family() <= 2 ? oscx_link_frame_max[family()] : 1023;
-    graph_draw_progress_bar(p, GRect{2, 2, w - 2, h - 2}, colour, total, std::min<std::uint32_t>(load, total), 9);
+    const std::uint32_t done = std::min<std::uint32_t>(load, total);
+    // The average moves by a byte or two at nearly every monitor tick while the bar
+    // shows it in whole pixels and percent: a value it would show alike is not drawn.
+    const GRect bar{2, 2, w - 2, h - 2};
+    const State::LoadBar look{w, h, colour, graph_progress_shown(bar.width(), total, done)};
+    if (before != 0xFFFF && look == ws.load_bar)
+        return;
+    ws.load_bar = look;
+    QPainter p(&pic);
+    p.fillRect(0, 0, w, h, ui_color(CL_SILVER));
+    bevel(p, w, h, false);
+    graph_draw_progress_bar(p, bar, colour, total, done, 9);
     p.end();
     img->update();
 }
@@ -427,6 +444,23 @@ double frame_ms()
         hz = 60;
     return 1000.0 / hz;
 }
+
+// True at most once per frame of the window's display; `next_ms` holds when the next
+// frame is due. It is due one period after the last one was, so that the frames keep
+// the display's rate on a millisecond tick; a tick that came a frame late or more
+// starts the spacing again rather than catching up in a burst.
+bool frame_due(std::int64_t now, double& next_ms)
+{
+    const double t = double(now), frame = frame_ms();
+    if (next_ms > t + frame)
+        next_ms = t;  // the clock went back
+    if (t < next_ms)
+        return false;
+    next_ms += frame;
+    if (next_ms <= t)
+        next_ms = t + frame;
+    return true;
+}
 }  // namespace
 
 void flush_plot(int gap)
@@ -446,18 +480,8 @@ void flush_plot_paced()
     if (!cur_plot() || !s.plot_dirty)
         return;
     const std::int64_t now = clock_now_ms();
-    const double t = double(now), frame = frame_ms();
-    if (s.next_frame_ms > t + frame)
-        s.next_frame_ms = t;  // the clock went back
-    if (t < s.next_frame_ms)
-        return;
-    // The next frame is due one period after this one was, so that the frames keep the
-    // display's rate on a millisecond tick; a tick that came a frame late or more starts
-    // the spacing again rather than drawing the missed frames in a burst.
-    s.next_frame_ms += frame;
-    if (s.next_frame_ms <= t)
-        s.next_frame_ms = t + frame;
-    draw_plot(s, now);
+    if (frame_due(now, s.next_frame_ms))
+        draw_plot(s, now);
 }
 
 void redraw_stbar()

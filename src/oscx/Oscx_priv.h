@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "core/Graph_draw.h"
 #include "core/Messaggi.h"
 #include "core/Oscxvar.h"
 #include "core/Setdat.h"
@@ -29,6 +30,15 @@ struct State {
     int level_top = 0;                    // level marker: top (left 6, 18 x 18)
     int time_left = 0;                    // time marker: left (top 4, 16 x 20)
     std::uint64_t draws = 0;              // plot drawings since the window was created
+    // The link load bar as last drawn: picture size, colour and what the bar shows.
+    struct LoadBar {
+        int width = 0, height = 0;
+        std::uint32_t colour = 0;
+        GProgress shown;
+        bool operator==(const LoadBar&) const = default;
+    };
+    LoadBar load_bar;
+    double load_next_ms = 0;  // when the load bar may be drawn again
 };
 State& st();
 

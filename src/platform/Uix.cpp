@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <jpeglib.h>
 
@@ -233,6 +234,59 @@ QImage ui_decode_jpeg(const std::uint8_t* data, std::size_t length)
     QImage result = image->convertToFormat(QImage::Format_RGB32);
     delete image;
     return result;
+}
+
+bool ui_draw_jpeg_centred(QImage& canvas, const std::uint8_t* data, std::size_t length)
+{
+#if defined(JCS_ALPHA_EXTENSIONS) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    if (!data || length < 4 || canvas.format() != QImage::Format_RGB32)
+        return false;
+    // Decoded straight into the canvas rows (the bytes of Format_RGB32, as above): no
+    // image of the JPEG's own size to be allocated, filled and copied over. Rows wider
+    // than the canvas pass through one scratch row.
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpeg_fail;
+    err.mgr.output_message = jpeg_quiet;
+    JSAMPLE* volatile scratch = nullptr;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        delete[] scratch;
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(length));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&cinfo);
+    const int w = int(cinfo.output_width), h = int(cinfo.output_height);
+    const int x = w < canvas.width() ? (canvas.width() - w) / 2 : 0;
+    const int y = h < canvas.height() ? (canvas.height() - h) / 2 : 0;
+    const int rows = std::min(h, canvas.height() - y), shown = std::min(w, canvas.width() - x);
+    if (w > shown)
+        scratch = new JSAMPLE[std::size_t(w) * 4];
+    for (int r = 0; r < rows; ++r) {
+        JSAMPLE* line = canvas.scanLine(y + r) + std::size_t(x) * 4;
+        JSAMPROW row = scratch ? scratch : line;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+        if (scratch)
+            std::memcpy(line, scratch, std::size_t(shown) * 4);
+    }
+    // Rows below the canvas are not decoded; destroying the decoder ends it early.
+    jpeg_destroy_decompress(&cinfo);
+    delete[] scratch;
+    return true;
+#else
+    const QImage pic = ui_decode_jpeg(data, length);
+    if (pic.isNull())
+        return false;
+    const int x = pic.width() < canvas.width() ? (canvas.width() - pic.width()) / 2 : 0;
+    const int y = pic.height() < canvas.height() ? (canvas.height() - pic.height()) / 2 : 0;
+    QPainter p(&canvas);
+    p.drawImage(x, y, pic);
+    return true;
+#endif
 }
 
 void ui_fill_polygon(QPainter& p, const std::vector<QPoint>& points, std::uint32_t colour)

@@ -105,6 +105,11 @@ enum : std::uint32_t {
 
 // Decodes a JPEG held in memory with libjpeg; a null image when the data is not a JPEG.
 QImage ui_decode_jpeg(const std::uint8_t* data, std::size_t length);
+// Decodes a JPEG into a Format_RGB32 canvas, centred where it is smaller and from the
+// top-left corner where it is larger (the rest cut off); the pixels are those of
+// ui_decode_jpeg drawn there. False, and the canvas as it was, when the data is not a
+// JPEG; an error inside the data may leave the rows decoded before it.
+bool ui_draw_jpeg_centred(QImage& canvas, const std::uint8_t* data, std::size_t length);
 
 // Fills a polygon with the given colour (outline and inside), as the canvas draws
 // a polygon with a solid pen and brush of one colour.

@@ -231,3 +231,30 @@ TEST(GraphDraw, JpegCentred)
 
     EXPECT_TRUE(ui_decode_jpeg(reinterpret_cast<const std::uint8_t*>("not a jpeg"), 10).isNull());
 }
+
+// Decoded straight into the canvas, the logo gives the pixels of the decoded image drawn
+// there: centred, from the corner and cut off, or both at once.
+TEST(GraphDraw, JpegDecodedIntoCanvasAsDrawn)
+{
+    const QImage logo = ui_decode_jpeg(logo_jpeg, logo_jpeg_size);
+    ASSERT_FALSE(logo.isNull());
+    const QSize sizes[] = {logo.size() + QSize(18, 17), logo.size(), QSize(100, 50),
+                           QSize(logo.width() + 9, logo.height() - 40), QSize(logo.width() - 31, logo.height() + 7)};
+    for (const QSize s : sizes) {
+        QImage canvas(s, QImage::Format_RGB32), expected(s, QImage::Format_RGB32);
+        canvas.fill(Qt::magenta);
+        expected.fill(Qt::magenta);
+        {
+            QPainter p(&expected);
+            p.drawImage(logo.width() < s.width() ? (s.width() - logo.width()) / 2 : 0,
+                        logo.height() < s.height() ? (s.height() - logo.height()) / 2 : 0, logo);
+        }
+        ASSERT_TRUE(ui_draw_jpeg_centred(canvas, logo_jpeg, logo_jpeg_size));
+        EXPECT_EQ(canvas, expected) << s.width() << "x" << s.height();
+    }
+    QImage canvas(40, 30, QImage::Format_RGB32);
+    canvas.fill(Qt::magenta);
+    const QImage before = canvas;
+    EXPECT_FALSE(ui_draw_jpeg_centred(canvas, reinterpret_cast<const std::uint8_t*>("not a jpeg"), 10));
+    EXPECT_EQ(canvas, before);
+}

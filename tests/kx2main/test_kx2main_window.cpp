@@ -29,6 +29,8 @@
 #include "kx2/main/Kx2treectrl.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/pages/Kx2iohooks.h"
+#include "kx2/service/KX2Allarmi.h"
+#include "kx2/service/KX2Terminal.h"
 #include "link/Comx.h"
 #include "model/Kx2iofunc.h"
 #include "oscx/Oscx_load_dat.h"
@@ -540,6 +542,16 @@ TEST_F(Kx2Main, FirstFamilyHandsOverToTheLauncher)
     EXPECT_EQ(Qx.cm.launch, 1);
     EXPECT_EQ(Qx.cm.requested_family, 0);
     EXPECT_FALSE(w->isVisible());
+}
+
+// The terminal and system state windows wait until the main window is on the screen,
+// then are made hidden, ready for their menu items.
+TEST_F(Kx2Main, TerminalAndAlarmWindowsMadeHiddenOnceShown)
+{
+    open();
+    ASSERT_TRUE(pump_until([] { return KX2Form_terminal && KX2Form_allarmi; }));
+    EXPECT_FALSE(KX2Form_terminal->isVisible());
+    EXPECT_FALSE(KX2Form_allarmi->isVisible());
 }
 
 TEST_F(Kx2Main, NoPrinterWarning)

@@ -27,6 +27,7 @@
 #include "charts/Diagramx.h"
 #include "core/Bytes.h"
 #include "core/Fz_cmp.h"
+#include "core/Graph_draw.h"
 #include "core/Globvar.h"
 #include "kx2pages/Kx2fakelink.h"
 #include "link/Busx.h"
@@ -386,6 +387,46 @@ TEST_F(OscxKx2, LanguagesAndStatusBar)
     ASSERT_NE(oscx_stbar(), nullptr);
     EXPECT_EQ(w->ComboBox_time_cmp->currentText(), "200 us");  // preset period index 1
     EXPECT_EQ(w->ComboBox_time_cmp->count(), 38);
+}
+
+// The link load bar is drawn at most once per display frame (60 Hz offscreen), with the
+// newest average; one that it shows alike leaves it as it is; a new percentage, or the
+// overflow colour at the same one, draws it as a forced redraw does.
+TEST_F(OscxKx2, LinkLoadBarShowsTheLatestLoadAndColourOncePerFrame)
+{
+    TestClock clock;
+    const int width = w->Image_buf_cmp->picture().width() - 4;
+    const std::uint32_t total = 1023;  // a KX2 link frame
+    auto look = [&](std::uint32_t load) { return graph_progress_shown(width, total, load); };
+    std::uint16_t a = 100, b;
+    while (look(a) != look(a + 1))
+        ++a;
+    for (b = std::uint16_t(a + 2); look(b) == look(a);)
+        ++b;
+    auto show = [&](std::uint16_t load, int ms = 17, bool forced = false) {
+        clock.advance(ms);
+        Qx.kx2.link.queue.len_smooth = load;
+        if (forced)
+            Qx.osc.stream.load_shown = 0xFFFF;
+        w->Timer_monitorTimer();
+        return w->Image_buf_cmp->picture().copy();
+    };
+    const QImage at_a = show(a);
+    EXPECT_EQ(show(a + 1), at_a);
+    const QImage at_b = show(b);
+    EXPECT_NE(at_b, at_a);
+    EXPECT_EQ(show(b, 17, true), at_b);
+    EXPECT_EQ(show(a), at_a);
+    // within a frame the bar waits; the next frame shows the newest value
+    EXPECT_EQ(show(b, 2), at_a);
+    EXPECT_EQ(show(b, 2), at_a);
+    EXPECT_EQ(show(b, 13), at_b);
+    EXPECT_EQ(show(a), at_a);
+    Qx.osc.stream.drv_buf_flags = OSC_DRV_OVERFLOW;
+    const QImage red = show(a + 1);
+    EXPECT_NE(red, at_a);
+    EXPECT_EQ(show(a + 1, 17, true), red);
+    Qx.osc.stream.drv_buf_flags = 0;
 }
 
 TEST(OscxPresets, TestPresetsLoadTheirSettingsAndScaleTheirChannels)

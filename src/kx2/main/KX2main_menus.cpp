@@ -1,8 +1,11 @@
 // KX2 main window: menus, commands and the product line.
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "core/Prwlookup.h"
@@ -294,6 +297,30 @@ void install_oscx_links()
 }
 
 // The service windows and what they use of this window, for as long as it exists.
+// Runs `what` from the event loop once `w` has painted itself for the first time: work
+// the window does not need to show itself waits until it is on the screen.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* w, std::function<void()> what) : QObject(w), what_(std::move(what))
+    {
+        w->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o == parent()) {
+            o->removeEventFilter(this);
+            QTimer::singleShot(0, o, std::move(what_));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> what_;
+};
+
+void run_after_first_paint(QWidget* w, std::function<void()> what) { new AfterFirstPaint(w, std::move(what)); }
+
 void install_service(TKX2Form_main* w)
 {
     install_oscx_links();
@@ -315,8 +342,9 @@ void install_service(TKX2Form_main* w)
         KX2e2p_close_e2p_offset();
         KX2terminal_poll();
     });
-    // Created hidden once the window is built (its records are set up by then).
-    QTimer::singleShot(0, w, [] {
+    // Created hidden once the window has shown itself (its records are set up by then);
+    // their own show functions create them when asked for earlier.
+    run_after_first_paint(w, [] {
         KX2terminal_create();
         KX2allarmi_create();
     });
