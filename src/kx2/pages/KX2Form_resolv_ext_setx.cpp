@@ -17,6 +17,7 @@
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "feedback/Fblive.h"
+#include "kx2/pages/Kx2build.h"
 #include "kx2/pages/Kx2page.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
@@ -90,14 +91,9 @@ TKX2Form_resolv_ext_set::TKX2Form_resolv_ext_set(QWidget* owner) : QDialog(owner
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
 
-    ControlBar_resolv = new QFrame(this);
-    ControlBar_resolv->setObjectName(QStringLiteral("ControlBar_resolv"));
-    auto* bar = new QHBoxLayout(ControlBar_resolv);
-    bar->setContentsMargins(4, 2, 4, 2);
-    BitBtn_reset_resolver = new QPushButton(ControlBar_resolv);
-    BitBtn_reset_resolver->setObjectName(QStringLiteral("BitBtn_reset_resolver"));
-    bar->addWidget(BitBtn_reset_resolver);
-    bar->addStretch(1);
+    kx2build::button_bar(this, "ControlBar_resolv", "BitBtn_reset_resolver", 4, 2, ControlBar_resolv,
+                         BitBtn_reset_resolver)
+        ->addStretch(1);
     v->addWidget(ControlBar_resolv);
 
     auto* middle = new QHBoxLayout;

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/Kx2stat.h"
+#include "kx2/pages/Kx2build.h"
 #include "core/Messaggi.h"
 #include "link/Comx.h"
 #include "platform/Uix.h"
@@ -99,14 +100,9 @@ KX2mem_alarm_row KX2mem_alarm_decode(const std::uint8_t* area, int row, bool liv
 TKX2Frame_mem_alarm::TKX2Frame_mem_alarm(int img) : TKX2Frame_page(img, 313, 380, 310, 377, "GroupBox_lista_alarm")
 {
     setObjectName(QStringLiteral("TKX2Frame_mem_alarm"));
-    ControlBar_mem_alarm = new QFrame(Panel_frm);
-    ControlBar_mem_alarm->setObjectName(QStringLiteral("ControlBar_mem_alarm"));
-    auto* bar = new QHBoxLayout(ControlBar_mem_alarm);
-    bar->setContentsMargins(2, 0, 2, 0);
-    BitBtn_canc_mem_alarm = new QPushButton(ControlBar_mem_alarm);
-    BitBtn_canc_mem_alarm->setObjectName(QStringLiteral("BitBtn_canc_mem_alarm"));
-    bar->addWidget(BitBtn_canc_mem_alarm);
-    bar->addStretch(1);
+    kx2build::button_bar(Panel_frm, "ControlBar_mem_alarm", "BitBtn_canc_mem_alarm", 2, 0, ControlBar_mem_alarm,
+                         BitBtn_canc_mem_alarm)
+        ->addStretch(1);
     static_cast<QVBoxLayout*>(Panel_frm->layout())->insertWidget(0, ControlBar_mem_alarm);
     connect(BitBtn_canc_mem_alarm, &QPushButton::clicked, this, [this] { BitBtn_canc_mem_alarmClick(); });
 

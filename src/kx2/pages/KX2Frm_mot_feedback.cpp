@@ -14,6 +14,7 @@
 #include "kx2/calib/KX2calib.h"
 #include "feedback/Fblive.h"
 #include "kx2/pages/KX2Frm_motore.h"
+#include "kx2/pages/Kx2build.h"
 #include "kx2/zeroing/KX2azzera.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
@@ -218,9 +219,7 @@ QWidget* new_sheet(QWidget* parent, const char* name)
 {
     auto* w = new QWidget(parent);
     w->setObjectName(QString::fromUtf8(name));
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(4, 4, 4, 4);
-    v->setSpacing(4);
+    kx2build::stack(w);
     return w;
 }
 

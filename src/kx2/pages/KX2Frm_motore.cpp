@@ -140,11 +140,7 @@ bool type_offered(std::uint16_t type) { return type < 3 || (KX2page_line() == 2 
 
 QFont arial(int pixels, bool bold = false) { return ui_arial_px(pixels, bold); }
 
-using kx2build::inner_group;
-using kx2build::rows_of;
-using kx2build::set_combo;
-using kx2build::sheet;
-using kx2build::stack;
+using namespace kx2build;
 
 QTabWidget* hidden_tabs(QWidget* into, const char* name)
 {

@@ -160,11 +160,7 @@ unsigned line_of_texts() { return KX2page_line() >= 2 ? 2 : KX2page_line(); }
 
 QFont arial(int pixels, bool bold = false) { return ui_arial_px(pixels, bold); }
 
-using kx2build::inner_group;
-using kx2build::rows_of;
-using kx2build::set_combo;
-using kx2build::sheet;
-using kx2build::stack;
+using namespace kx2build;
 
 Upanel* new_row(QWidget* into, const char* name) { return KX2page_row(into, name, 15, 30); }
 

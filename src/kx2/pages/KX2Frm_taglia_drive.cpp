@@ -11,6 +11,7 @@
 #include "controls/Utxgraph.h"
 #include "core/Messaggi.h"
 #include "core/Utx.h"
+#include "kx2/pages/Kx2build.h"
 #include "link/Comx.h"
 #include "model/Kx2size.h"
 #include "platform/Uix.h"
@@ -124,15 +125,10 @@ TKX2Frame_taglia_drive::TKX2Frame_taglia_drive(int img)
     line->addWidget(Panel_nome_taglia_corrente);
     rows->addWidget(size_row);
 
-    ControlBar_set_taglia_cor = new QFrame(group);
-    ControlBar_set_taglia_cor->setObjectName(QStringLiteral("ControlBar_set_taglia_cor"));
-    auto* bar = new QHBoxLayout(ControlBar_set_taglia_cor);
-    bar->setContentsMargins(0, 0, 0, 0);
-    BitBtn_carica_drive = new QPushButton(ControlBar_set_taglia_cor);
-    BitBtn_carica_drive->setObjectName(QStringLiteral("BitBtn_carica_drive"));
+    QHBoxLayout* bar = kx2build::button_bar(group, "ControlBar_set_taglia_cor", "BitBtn_carica_drive", 0, 0,
+                                            ControlBar_set_taglia_cor, BitBtn_carica_drive);
     Panel_num_taglia_corrente_select = panel_label(ControlBar_set_taglia_cor, "Panel_num_taglia_corrente_select", 60);
     Panel_taglia_corrente_select = panel_label(ControlBar_set_taglia_cor, "Panel_taglia_corrente_select", 110);
-    bar->addWidget(BitBtn_carica_drive);
     bar->addWidget(Panel_num_taglia_corrente_select);
     bar->addWidget(Panel_taglia_corrente_select, 1);
     rows->addWidget(ControlBar_set_taglia_cor);

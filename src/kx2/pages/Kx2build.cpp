@@ -3,6 +3,8 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -38,6 +40,19 @@ QWidget* sheet(QTabWidget* tabs, const char* name, const char* caption)
     stack(w);
     tabs->addTab(w, QString::fromUtf8(caption ? caption : name));
     return w;
+}
+
+QHBoxLayout* button_bar(QWidget* parent, const char* name, const char* button_name, int margin_x, int margin_y,
+                        QFrame*& bar, QPushButton*& button)
+{
+    bar = new QFrame(parent);
+    bar->setObjectName(QString::fromUtf8(name));
+    auto* line = new QHBoxLayout(bar);
+    line->setContentsMargins(margin_x, margin_y, margin_x, margin_y);
+    button = new QPushButton(bar);
+    button->setObjectName(QString::fromUtf8(button_name));
+    line->addWidget(button);
+    return line;
 }
 
 void set_combo(QComboBox* c, int index)
