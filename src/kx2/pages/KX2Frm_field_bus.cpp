@@ -623,9 +623,7 @@ bool TKX2Frame_field_bus::eventFilter(QObject* o, QEvent* e)
 
 void TKX2Frame_field_bus::ComboBox_bus_control_typeChange()
 {
-    if (busy())
-        return;
-    const int k = ComboBox_bus_control_type->currentIndex();
+    const int k = user_pick(ComboBox_bus_control_type);
     if (k < 0)
         return;
     unsigned type = 0;

@@ -10,6 +10,7 @@
 // at most every 50 ms. Pages that are only rows are descriptions instead
 // (controls/Pagedesc.h).
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -188,6 +189,9 @@ public:
     _Page_Size page_size() const override;
     // Handlers return at once while this is true (the program fills the controls).
     bool busy() const { return filling(); }
+    // The item a user picked in a combo box: -1 while the program fills the controls or
+    // when none is selected.
+    int user_pick(const QComboBox* combo) const { return busy() ? -1 : combo->currentIndex(); }
 
     // A group box with rows inside a parent group box, as the flux page has.
     QGroupBox* add_group(QGroupBox* into, const char* name);
