@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <array>
 #include <cstring>
 #include <mutex>
 
@@ -43,44 +44,28 @@ _Obj_Item live_item(void* value, void* landing, std::size_t offset = 0)
     return item;
 }
 
-// Without fieldbus or with Modbus the 32-bit values are read as two registers.
-_Obj_Item list_19[19] = {
-    KX2page_item(OFF_KP),
-    KX2page_item(OFF_MOTOR_FLAGS),
-    KX2page_item(OFF_FEEDBACK),
-    KX2page_item(OFF_FLAGS),
-    KX2page_item(OFF_SOURCE),
-    KX2page_item(OFF_POLES),
-    KX2page_item(OFF_PULSES),
-    KX2page_item(OFF_PULSES + 2),
-    KX2page_item(OFF_NUM),
-    KX2page_item(OFF_NUM + 2),
-    KX2page_item(OFF_DEN),
-    KX2page_item(OFF_DEN + 2),
-    KX2page_item(OFF_SINGLE),
-    KX2page_item(OFF_MULTI),
-    live_item(&KX2rt.pos_measured_motor, &KX2rt.pos_measured_motor_l),
-    live_item(&KX2rt.pos_measured_motor, &KX2rt.pos_measured_motor_l, 2),
-    live_item(&KX2rt.pos_measured_ext, &KX2rt.pos_measured_ext_l),
-    live_item(&KX2rt.pos_measured_ext, &KX2rt.pos_measured_ext_l, 2),
-    live_item(&KX2rt.resolver_state, &KX2rt.resolver_state_l),
-};
-_Obj_Item list_14[14] = {
-    KX2page_item(OFF_KP),
-    KX2page_item(OFF_MOTOR_FLAGS),
-    KX2page_item(OFF_FEEDBACK),
-    KX2page_item(OFF_FLAGS),
-    KX2page_item(OFF_SOURCE),
-    KX2page_item(OFF_POLES),
-    KX2page_item(OFF_PULSES),
-    KX2page_item(OFF_NUM),
-    KX2page_item(OFF_DEN),
-    KX2page_item(OFF_SINGLE),
-    KX2page_item(OFF_MULTI),
-    live_item(&KX2rt.pos_measured_motor, &KX2rt.pos_measured_motor_l),
-    live_item(&KX2rt.pos_measured_ext, &KX2rt.pos_measured_ext_l),
-    live_item(&KX2rt.resolver_state, &KX2rt.resolver_state_l),
-};
+// The object list. Without fieldbus or with Modbus (`registers`) the 32-bit values are
+// read as two registers, 19 entries; with another fieldbus as one, 14 entries.
+template <std::size_t N>
+std::array<_Obj_Item, N> make_list(bool registers)
+{
+    std::array<_Obj_Item, N> list{};
+    std::size_t n = 0;
+    auto add = [&](void* value, void* landing, bool wide) {
+        list[n++] = live_item(value, landing);
+        if (wide && registers)
+            list[n++] = live_item(value, landing, 2);
+    };
+    for (std::size_t off : {OFF_KP, OFF_MOTOR_FLAGS, OFF_FEEDBACK, OFF_FLAGS, OFF_SOURCE, OFF_POLES, OFF_PULSES,
+                            OFF_NUM, OFF_DEN, OFF_SINGLE, OFF_MULTI})
+        add(Qx.kx2.par[0].raw + off, Qx.kx2.par[4].raw + off, off == OFF_PULSES || off == OFF_NUM || off == OFF_DEN);
+    add(&KX2rt.pos_measured_motor, &KX2rt.pos_measured_motor_l, true);
+    add(&KX2rt.pos_measured_ext, &KX2rt.pos_measured_ext_l, true);
+    add(&KX2rt.resolver_state, &KX2rt.resolver_state_l, false);
+    return list;
+}
+std::array<_Obj_Item, 19> list_19 = make_list<19>(true);
+std::array<_Obj_Item, 14> list_14 = make_list<14>(false);
 
 bool long_list() { return KX2page_bus_type(0) <= KX2_BUS_MODBUS; }
 
@@ -579,9 +564,7 @@ void TKX2Frame_pid_pos::Timer_chkTimer()
 
 void TKX2Frame_pid_pos::ComboBox_type_feedback_posChange()
 {
-    if (busy())
-        return;
-    const int i = ComboBox_type_feedback_pos->currentIndex();
+    const int i = user_pick(ComboBox_type_feedback_pos);
     if (i < 0)
         return;
     KX2page_commit16(image, OFF_SOURCE, std::uint16_t(i));
@@ -613,9 +596,7 @@ void TKX2Frame_pid_pos::ComboBox_enc_type_input_hallChange()
 
 void TKX2Frame_pid_pos::ComboBox_resolver_cpChange()
 {
-    if (busy())
-        return;
-    const int i = ComboBox_resolver_cp->currentIndex();
+    const int i = user_pick(ComboBox_resolver_cp);
     if (i < 0)
         return;
     KX2page_commit16(image, OFF_POLES, std::uint16_t(i + 1));
@@ -769,5 +750,5 @@ const _Obj_Item* KX2pid_pos_poll_list(std::uint16_t* count)
     const bool full = long_list();
     if (count)
         *count = full ? 19 : 14;
-    return full ? list_19 : list_14;
+    return full ? list_19.data() : list_14.data();
 }
