@@ -106,19 +106,11 @@ TKX2Frame_mem_alarm::TKX2Frame_mem_alarm(int img) : TKX2Frame_page(img, 313, 380
     static_cast<QVBoxLayout*>(Panel_frm->layout())->insertWidget(0, ControlBar_mem_alarm);
     connect(BitBtn_canc_mem_alarm, &QPushButton::clicked, this, [this] { BitBtn_canc_mem_alarmClick(); });
 
-    StringGrid_alarm = new QTableWidget(ROWS, 4, group);
+    StringGrid_alarm = kx2build::bare_grid(group, "StringGrid_alarm", ROWS, col_widths, QAbstractItemView::NoSelection);
     QTableWidget* g = StringGrid_alarm;
-    g->setObjectName(QStringLiteral("StringGrid_alarm"));
-    g->horizontalHeader()->hide();
-    g->verticalHeader()->hide();
     g->verticalHeader()->setMinimumSectionSize(15);
     g->verticalHeader()->setDefaultSectionSize(17);
-    for (int c = 0; c < 4; ++c)
-        g->setColumnWidth(c, col_widths[c]);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionMode(QAbstractItemView::NoSelection);
     g->setFocusPolicy(Qt::NoFocus);
-    g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(11);

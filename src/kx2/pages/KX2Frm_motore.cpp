@@ -408,17 +408,9 @@ TKX2Frame_motore::TKX2Frame_motore(int img) : TKX2Frame_page(img, 594, 641, 594,
     auto* vhz = new QWidget(GroupBox_voltage_freq);
     auto* vhz_h = new QHBoxLayout(vhz);
     vhz_h->setContentsMargins(0, 0, 0, 0);
-    StringGrid_VHz_dati = new QTableWidget(6, 3, vhz);
-    StringGrid_VHz_dati->setObjectName(QStringLiteral("StringGrid_VHz_dati"));
-    StringGrid_VHz_dati->horizontalHeader()->hide();
-    StringGrid_VHz_dati->verticalHeader()->hide();
-    StringGrid_VHz_dati->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid_VHz_dati->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid_VHz_dati->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StringGrid_VHz_dati->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int widths[3] = {30, 90, 93};
-    for (int c = 0; c < 3; ++c)
-        StringGrid_VHz_dati->setColumnWidth(c, widths[c]);
+    StringGrid_VHz_dati = bare_grid(vhz, "StringGrid_VHz_dati", 6, widths, QAbstractItemView::SingleSelection);
+    StringGrid_VHz_dati->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int r = 0; r < 6; ++r)
         StringGrid_VHz_dati->setRowHeight(r, 28);
     StringGrid_VHz_dati->setFixedSize(30 + 90 + 93 + 4, 6 * 28 + 4);

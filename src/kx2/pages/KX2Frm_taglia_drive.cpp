@@ -135,19 +135,12 @@ TKX2Frame_taglia_drive::TKX2Frame_taglia_drive(int img)
     ControlBar_set_taglia_cor->hide();
     connect(BitBtn_carica_drive, &QPushButton::clicked, this, [this] { BitBtn_carica_driveClick(); });
 
-    StringGrid_taglia_corrente = new QTableWidget(1, 7, group);
+    StringGrid_taglia_corrente =
+        kx2build::bare_grid(group, "StringGrid_taglia_corrente", 1, grid_widths, QAbstractItemView::SingleSelection);
     QTableWidget* g = StringGrid_taglia_corrente;
-    g->setObjectName(QStringLiteral("StringGrid_taglia_corrente"));
-    g->horizontalHeader()->hide();
-    g->verticalHeader()->hide();
     g->verticalHeader()->setDefaultSectionSize(GRID_ROW_H + 1);
     g->verticalHeader()->setMinimumSectionSize(GRID_ROW_H);
-    for (int c = 0; c < 7; ++c)
-        g->setColumnWidth(c, grid_widths[c]);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     g->setFont(QFont(QStringLiteral("Arial"), 9));
     g->installEventFilter(this);
     rows->addWidget(g);

@@ -3,10 +3,12 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "platform/Uix.h"
@@ -53,6 +55,21 @@ QHBoxLayout* button_bar(QWidget* parent, const char* name, const char* button_na
     button->setObjectName(QString::fromUtf8(button_name));
     line->addWidget(button);
     return line;
+}
+
+QTableWidget* bare_grid(QWidget* parent, const char* name, int rows, std::span<const int> widths,
+                        QAbstractItemView::SelectionMode selection)
+{
+    auto* g = new QTableWidget(rows, int(widths.size()), parent);
+    g->setObjectName(QString::fromUtf8(name));
+    g->horizontalHeader()->hide();
+    g->verticalHeader()->hide();
+    for (int c = 0; c < int(widths.size()); ++c)
+        g->setColumnWidth(c, widths[std::size_t(c)]);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionMode(selection);
+    g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return g;
 }
 
 void set_combo(QComboBox* c, int index)
