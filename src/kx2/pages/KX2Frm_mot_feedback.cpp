@@ -901,13 +901,6 @@ TKX2Frame_mot_feedback::TKX2Frame_mot_feedback(int img) : TKX2Frame_page(img, 53
     KX2page_live<TKX2Frame_mot_feedback>::page[image] = this;
 }
 
-TKX2Frame_mot_feedback::~TKX2Frame_mot_feedback()
-{
-    pulses0.reset();
-    pulses1.reset();
-    app_offset.reset();
-}
-
 Kx2Edit* TKX2Frame_mot_feedback::edit_at(std::size_t offset) const
 {
     for (const auto& e : edits)

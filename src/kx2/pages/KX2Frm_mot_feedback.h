@@ -36,7 +36,6 @@ struct KX2fb_cog_bar {
 class TKX2Frame_mot_feedback : public TKX2Frame_page {
 public:
     explicit TKX2Frame_mot_feedback(int image);
-    ~TKX2Frame_mot_feedback() override;
 
     void show_values() override;
     void set_texts() override;

@@ -495,12 +495,8 @@ TKX2Frame_motore::TKX2Frame_motore(int img) : TKX2Frame_page(img, 594, 641, 594,
     KX2page_live<TKX2Frame_motore>::page[image] = this;
 }
 
-TKX2Frame_motore::~TKX2Frame_motore()
-{
-    chart.reset();
-    grid_edit.reset();
-    pitch.reset();
-}
+// Here, where the chart's class is complete.
+TKX2Frame_motore::~TKX2Frame_motore() = default;
 
 Kx2Edit* TKX2Frame_motore::edit_at(std::size_t offset) const
 {

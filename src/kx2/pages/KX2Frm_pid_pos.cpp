@@ -468,14 +468,6 @@ TKX2Frame_pid_pos::TKX2Frame_pid_pos(int img) : TKX2Frame_page(img, 565, 688, 56
     KX2page_live<TKX2Frame_pid_pos>::page[image] = this;
 }
 
-TKX2Frame_pid_pos::~TKX2Frame_pid_pos()
-{
-    // The edits go while their rows still exist.
-    pulses.reset();
-    gear_num.reset();
-    gear_den.reset();
-}
-
 void TKX2Frame_pid_pos::fit()
 {
     QLayout* l = Panel_frm->layout();

@@ -17,7 +17,6 @@ using Kx2Edit32 = MemoUpDwx<std::uint32_t>;
 class TKX2Frame_pid_pos : public TKX2Frame_page {
 public:
     explicit TKX2Frame_pid_pos(int image);
-    ~TKX2Frame_pid_pos() override;
 
     void show_values() override;
     void set_texts() override;
