@@ -63,17 +63,7 @@ _Obj_Item obj_list[2] = {
 
 void write_par(void* field) { KX2com_write_par_cfg(field); }
 
-Upanel* flow_panel(QWidget* parent, QLayout* into, const char* name)
-{
-    auto* p = new Upanel(parent);
-    p->setObjectName(QString::fromUtf8(name));
-    p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    p->setFont(ui_arial_px(14));
-    p->setMinimumHeight(28);
-    ui_set_font_color(p, CL_BLACK);
-    into->addWidget(p);
-    return p;
-}
+Upanel* flow_panel(QWidget* parent, const char* name) { return KX2page_row(parent, name, 14, 28); }
 
 void show_phase(TKX2Form_resolv_ext_set* d, bool blank)
 {
@@ -101,10 +91,10 @@ TKX2Form_resolv_ext_set::TKX2Form_resolv_ext_set(QWidget* owner) : QDialog(owner
     GroupBox_resolver_setup = new QGroupBox(this);
     GroupBox_resolver_setup->setObjectName(QStringLiteral("GroupBox_resolver_setup"));
     auto* rows = new QVBoxLayout(GroupBox_resolver_setup);
-    FlowPanel_resolv_amplitude = flow_panel(GroupBox_resolver_setup, rows, "FlowPanel_resolv_amplitude");
-    FlowPanel_resolv_balancing = flow_panel(GroupBox_resolver_setup, rows, "FlowPanel_resolv_balancing");
-    FlowPanel_resolv_freq = flow_panel(GroupBox_resolver_setup, rows, "FlowPanel_resolv_freq");
-    Panel_res_posx_str = flow_panel(GroupBox_resolver_setup, rows, "Panel_res_posx_str");
+    FlowPanel_resolv_amplitude = flow_panel(GroupBox_resolver_setup, "FlowPanel_resolv_amplitude");
+    FlowPanel_resolv_balancing = flow_panel(GroupBox_resolver_setup, "FlowPanel_resolv_balancing");
+    FlowPanel_resolv_freq = flow_panel(GroupBox_resolver_setup, "FlowPanel_resolv_freq");
+    Panel_res_posx_str = flow_panel(GroupBox_resolver_setup, "Panel_res_posx_str");
     Panel_res_posx_dat_deg = pagestyle_value_panel(Panel_res_posx_str, "Panel_res_posx_dat_deg", 70);
     Panel_res_posx_str->addRight(Panel_res_posx_dat_deg);
     Panel_res_posx_dat = pagestyle_value_panel(Panel_res_posx_str, "Panel_res_posx_dat", 60);

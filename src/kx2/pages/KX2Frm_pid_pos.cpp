@@ -428,13 +428,7 @@ TKX2Frame_pid_pos::TKX2Frame_pid_pos(int img) : TKX2Frame_page(img, 565, 688, 56
 
     // Measured positions.
     auto live_row = [this](const char* name, const char* value) {
-        auto* row = new Upanel(Panel_frm);
-        row->setObjectName(QString::fromUtf8(name));
-        row->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        row->setFont(arial(15));
-        row->setMinimumHeight(30);
-        ui_set_font_color(row, CL_BLACK);
-        Panel_frm->layout()->addWidget(row);
+        Upanel* row = new_row(Panel_frm, name);
         QLabel* l = value_panel(row, value, 120);
         ui_set_font_color(l, CL_BLUE);
         return std::pair<Upanel*, QLabel*>(row, l);
