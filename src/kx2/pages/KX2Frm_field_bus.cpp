@@ -3,7 +3,6 @@
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -610,12 +609,9 @@ bool TKX2Frame_field_bus::eventFilter(QObject* o, QEvent* e)
     if (o == MaskEditIp_Address) {
         if (e->type() == QEvent::FocusOut) {
             MaskEditIp_AddressExit();
-        } else if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                MaskEditIp_AddressExit();
-                return true;
-            }
+        } else if (KX2page_enter_key(e)) {
+            MaskEditIp_AddressExit();
+            return true;
         }
     }
     return TKX2Frame_page::eventFilter(o, e);

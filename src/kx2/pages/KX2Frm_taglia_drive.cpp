@@ -4,7 +4,6 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <algorithm>
 #include <cstring>
 
@@ -188,12 +187,9 @@ TKX2Frame_taglia_drive::TKX2Frame_taglia_drive(int img)
 
 bool TKX2Frame_taglia_drive::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == StringGrid_taglia_corrente && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            load_size();
-            return true;
-        }
+    if (o == StringGrid_taglia_corrente && KX2page_enter_key(e)) {
+        load_size();
+        return true;
     }
     return TKX2Frame_page::eventFilter(o, e);
 }

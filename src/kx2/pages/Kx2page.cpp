@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <algorithm>
 #include <cstring>
@@ -176,6 +177,14 @@ KX2page_on_off TKX2Frame_page::add_on_off(QGroupBox* into, const char* row_name,
     KX2page_on_off r = KX2page_on_off_row(into, row_name, box_name, on_off_name, hex_name, 15);
     rows_of(into)->addWidget(r.row);
     return r;
+}
+
+bool KX2page_enter_key(const QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(e)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 Upanel* KX2page_row(QWidget* into, const char* name, int pixels, int min_height)

@@ -102,6 +102,9 @@ bool KX2page_take_bit(std::size_t offset, unsigned bit);
 // bit the drive no longer has.
 bool KX2page_take_field(std::size_t offset, std::size_t size = 2);
 
+// True for a press of Return or Enter, the key that takes what a control shows.
+bool KX2page_enter_key(const QEvent* e);
+
 // The service access that the reserved pages need.
 inline bool KX2page_service_access() { return (Qx.cm.access & ACCESS_RESERVED) != 0; }
 
