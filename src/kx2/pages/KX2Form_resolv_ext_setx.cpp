@@ -19,6 +19,7 @@
 #include "feedback/Fblive.h"
 #include "kx2/pages/Kx2build.h"
 #include "kx2/pages/Kx2page.h"
+#include "kx2/pages/Kx2texts.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
@@ -42,8 +43,6 @@ struct EditDef {
     double min, max;
 };
 const EditDef edit_defs[3] = {{60, 2, 28, 50}, {62, 0, 0, 100}, {64, 1, 20, 200}};
-
-Msg3 txt_caption = {"Impostazioni resolver", "Resolver settings", "Configurations resolver"};
 
 // Phase and status, in this order.
 _Obj_Item obj_list[2] = {
@@ -194,8 +193,8 @@ void TKX2Form_resolv_ext_set::FormShow()
 void TKX2Form_resolv_ext_set::set_texts()
 {
     const int image = image_index == 1 ? 1 : 0;
-    setWindowTitle(msg3(txt_caption));
-    GroupBox_resolver_setup->setTitle(msg3(txt_caption));
+    setWindowTitle(msg3(KX2txt_resolver_settings));
+    GroupBox_resolver_setup->setTitle(msg3(KX2txt_resolver_settings));
     char buf[64];
     Upanel* panels[3] = {FlowPanel_resolv_amplitude, FlowPanel_resolv_balancing, FlowPanel_resolv_freq};
     for (int i = 0; i < 3; ++i) {

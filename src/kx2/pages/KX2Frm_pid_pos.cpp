@@ -11,6 +11,7 @@
 #include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "kx2/pages/Kx2build.h"
+#include "kx2/pages/Kx2texts.h"
 #include "kx2/pages/KX2Form_resolv_ext_setx.h"
 #include "core/Messaggi.h"
 #include "kx2/blocks/Kx2blocks_posctrl.h"
@@ -79,10 +80,6 @@ Msg3 txt_resolution_hint = {"Risoluzione/giro", "Resolution/revolution", "R\u00e
 Msg3 txt_row_source = {"Retroazione posizione", "Position feedback", "R\u00e9troaction de position"};
 Msg3 txt_row_end = {"Modo fine quota", "Mode end position", "Position de fin mode"};
 Msg3 txt_row_freq = {"Freq. Modo", "Freq. Mode", "Fr\u00e9q. Mode"};
-Msg3 txt_row_input = {"Ingresso encoder", "Encoder input", "Entr\u00e9e du encoder"};
-Msg3 txt_row_poles = {"Coppie polari resolver", "Resolver polar pairs", "Paires polaires resolver"};
-Msg3 txt_row_resolution = {"Risoluzione resolver", "Resolver precision", "Pr\u00e9cision du r\u00e9solveur"};
-Msg3 txt_settings_hint = {"Impostazioni resolver", "Resolver settings", "Configurations resolver"};
 const char* const txt_reset = "Reset resolver";
 
 // Sources of the position feedback by product line: the motor's feedback, the
@@ -685,9 +682,9 @@ void TKX2Frame_pid_pos::set_texts()
         {OFF_SOURCE, f->Panel_type_feedback_pos, &txt_row_source},
         {OFF_FLAGS, f->Panel_mode_end_quota, &txt_row_end},
         {OFF_FLAGS, f->Panel_enc_rif_freq_mode, &txt_row_freq},
-        {OFF_MOTOR_FLAGS, f->Panel_enc_type_input_hall, &txt_row_input},
-        {OFF_POLES, f->Panel_resolver_cp, &txt_row_poles},
-        {OFF_MOTOR_FLAGS, f->Panel_resolv_pos_resolution, &txt_row_resolution},
+        {OFF_MOTOR_FLAGS, f->Panel_enc_type_input_hall, &KX2txt_encoder_input},
+        {OFF_POLES, f->Panel_resolver_cp, &KX2txt_resolver_poles},
+        {OFF_MOTOR_FLAGS, f->Panel_resolv_pos_resolution, &KX2txt_resolver_precision},
     };
     for (const auto& r : rows)
         utxgraph_set_par_index_text(KX2page_field16(image, r.off), r.row, msg3(*r.text).toUtf8().constData(), nullptr,
@@ -697,7 +694,7 @@ void TKX2Frame_pid_pos::set_texts()
     utxgraph_set_par_label(&KX2rt.resolver_state, f->Panel_resolv_stato_str, image);
 
     lay_out_and_draw(f);
-    f->BitBtn_resolver_setting->setToolTip(msg3(txt_settings_hint));
+    f->BitBtn_resolver_setting->setToolTip(msg3(KX2txt_resolver_settings));
     f->BitBtn_reset_resolver->setText(QString::fromLatin1(txt_reset));
     f->BitBtn_reset_resolver->setToolTip(QString::fromLatin1(txt_reset));
 }
