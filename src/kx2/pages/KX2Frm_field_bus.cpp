@@ -862,10 +862,8 @@ void TKX2Frame_field_bus::set_texts()
     f->Panel_prf_ip_address->setText(msg3(txt_ip));
 }
 
-void TKX2Frame_field_bus::set_edit_state(std::uint8_t edit_state)
+void TKX2Frame_field_bus::show_edit_state(std::uint8_t edit_state)
 {
-    if (image != 0)
-        return;
     Filling guard(this);
     TKX2Frame_field_bus* f = this;
     std::uint8_t f1 = 0, f2 = 0;

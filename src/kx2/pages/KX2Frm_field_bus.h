@@ -33,7 +33,7 @@ public:
 
     void show_values() override;
     void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
+    void show_edit_state(std::uint8_t edit_state) override;
     // The page's helpers fill single controls under the same guard.
     using TKX2Frame_page::Filling;
 

@@ -270,10 +270,8 @@ void TKX2Frame_modo_allarmi::set_texts()
     time_al_i2t->set_caption_par(image);
 }
 
-void TKX2Frame_modo_allarmi::set_edit_state(std::uint8_t)
+void TKX2Frame_modo_allarmi::show_edit_state(std::uint8_t)
 {
-    if (image != 0)
-        return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     void* field = KX2page_field16(0, OFF_FLAGS);
     for (KX2modo_combo_row* r : combos())

@@ -1199,10 +1199,8 @@ void TKX2Frame_mot_feedback::set_texts()
     fblive_paint_resolver_grid(f->StringGrid_resolver_stato, KX2rt.resolver_state, live(f));
 }
 
-void TKX2Frame_mot_feedback::set_edit_state(std::uint8_t)
+void TKX2Frame_mot_feedback::show_edit_state(std::uint8_t)
 {
-    if (image != 0)
-        return;
     Filling guard(this);
     TKX2Frame_mot_feedback* f = this;
     const std::uint8_t e = A().edit_state;

@@ -750,10 +750,8 @@ void TKX2Frame_motore::set_texts()
     repaint_grid(f);
 }
 
-void TKX2Frame_motore::set_edit_state(std::uint8_t)
+void TKX2Frame_motore::show_edit_state(std::uint8_t)
 {
-    if (image != 0)
-        return;
     Filling guard(this);
     TKX2Frame_motore* f = this;
     const std::uint8_t e = Qx.kx2.app.edit_state;

@@ -699,10 +699,8 @@ void TKX2Frame_pid_pos::set_texts()
     f->BitBtn_reset_resolver->setToolTip(QString::fromLatin1(txt_reset));
 }
 
-void TKX2Frame_pid_pos::set_edit_state(std::uint8_t)
+void TKX2Frame_pid_pos::show_edit_state(std::uint8_t)
 {
-    if (image != 0)
-        return;
     Filling guard(this);
     TKX2Frame_pid_pos* f = this;
     const std::uint8_t e = Qx.kx2.app.edit_state;

@@ -20,7 +20,7 @@ public:
 
     void show_values() override;
     void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
+    void show_edit_state(std::uint8_t edit_state) override;
 
     Kx2Edit* kp = nullptr;           // FlowPanel_PID_kp_pos
     Kx2Edit* single_turn = nullptr;  // FlowPanel_encoder_bit_single_turn

@@ -336,10 +336,8 @@ void TKX2Frame_taglia_drive::set_texts()
     StringGrid_taglia_correnteDrawCells();
 }
 
-void TKX2Frame_taglia_drive::set_edit_state(std::uint8_t)
+void TKX2Frame_taglia_drive::show_edit_state(std::uint8_t)
 {
-    if (image != 0)
-        return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     std::uint8_t a = 0, b = 0;
     std::uint32_t ca = 0, cb = 0;

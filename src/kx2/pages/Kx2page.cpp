@@ -234,6 +234,12 @@ KX2page_on_off KX2page_on_off_row(QWidget* parent, const char* row_name, const c
     return r;
 }
 
+void TKX2Frame_page::set_edit_state(std::uint8_t edit_state)
+{
+    if (image == 0)
+        show_edit_state(edit_state);
+}
+
 void TKX2Frame_page::refresh_texts_first()
 {
     Filling guard(this);
