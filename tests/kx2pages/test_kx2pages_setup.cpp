@@ -248,10 +248,10 @@ TEST_F(Kx2FieldBusPage, SelectorsAndTheirQuery)
     }
     link.tick(30);
     f->Timer_comTimer();
-    EXPECT_EQ(f->Panel_mdb_addr_selector_dat->text(), "5");
-    EXPECT_EQ(f->Panel_mdb_bit_rate_selector_dat->text(), "57600");
-    EXPECT_EQ(f->Panel_can_node_id_selector_dat->text(), "5");
-    EXPECT_EQ(f->Panel_can_bit_rate_selector_dat->text(), "1000");
+    EXPECT_EQ(f->modbus.address_selector_dat->text(), "5");
+    EXPECT_EQ(f->modbus.bit_rate_selector_dat->text(), "57600");
+    EXPECT_EQ(f->canopen.address_selector_dat->text(), "5");
+    EXPECT_EQ(f->canopen.bit_rate_selector_dat->text(), "1000");
     EXPECT_EQ(f->Panel_ecat_addr_selector_dat->text(), "5");
     auto q = link.take(7);
     ASSERT_EQ(q.size(), 1u);
@@ -273,7 +273,7 @@ TEST_F(Kx2FieldBusPage, SelectorsAndTheirQuery)
     EXPECT_EQ(link.take(7).size(), 10u) << "only the ten queued before";
 
     page_create(&KX2node_field_bus, 1, &area);
-    EXPECT_EQ(KX2field_bus_frame(1)->Panel_mdb_addr_selector_dat->text(), "---");
+    EXPECT_EQ(KX2field_bus_frame(1)->modbus.address_selector_dat->text(), "---");
 }
 
 TEST_F(Kx2FieldBusPage, IpAddressStoredOrRefused)

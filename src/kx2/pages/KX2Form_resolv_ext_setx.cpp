@@ -17,7 +17,9 @@
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "feedback/Fblive.h"
+#include "kx2/pages/Kx2build.h"
 #include "kx2/pages/Kx2page.h"
+#include "kx2/pages/Kx2texts.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
@@ -42,8 +44,6 @@ struct EditDef {
 };
 const EditDef edit_defs[3] = {{60, 2, 28, 50}, {62, 0, 0, 100}, {64, 1, 20, 200}};
 
-Msg3 txt_caption = {"Impostazioni resolver", "Resolver settings", "Configurations resolver"};
-
 // Phase and status, in this order.
 _Obj_Item obj_list[2] = {
     [] {
@@ -62,17 +62,7 @@ _Obj_Item obj_list[2] = {
 
 void write_par(void* field) { KX2com_write_par_cfg(field); }
 
-Upanel* flow_panel(QWidget* parent, QLayout* into, const char* name)
-{
-    auto* p = new Upanel(parent);
-    p->setObjectName(QString::fromUtf8(name));
-    p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    p->setFont(ui_arial_px(14));
-    p->setMinimumHeight(28);
-    ui_set_font_color(p, CL_BLACK);
-    into->addWidget(p);
-    return p;
-}
+Upanel* flow_panel(QWidget* parent, const char* name) { return KX2page_row(parent, name, 14, 28); }
 
 void show_phase(TKX2Form_resolv_ext_set* d, bool blank)
 {
@@ -90,14 +80,9 @@ TKX2Form_resolv_ext_set::TKX2Form_resolv_ext_set(QWidget* owner) : QDialog(owner
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
 
-    ControlBar_resolv = new QFrame(this);
-    ControlBar_resolv->setObjectName(QStringLiteral("ControlBar_resolv"));
-    auto* bar = new QHBoxLayout(ControlBar_resolv);
-    bar->setContentsMargins(4, 2, 4, 2);
-    BitBtn_reset_resolver = new QPushButton(ControlBar_resolv);
-    BitBtn_reset_resolver->setObjectName(QStringLiteral("BitBtn_reset_resolver"));
-    bar->addWidget(BitBtn_reset_resolver);
-    bar->addStretch(1);
+    kx2build::button_bar(this, "ControlBar_resolv", "BitBtn_reset_resolver", 4, 2, ControlBar_resolv,
+                         BitBtn_reset_resolver)
+        ->addStretch(1);
     v->addWidget(ControlBar_resolv);
 
     auto* middle = new QHBoxLayout;
@@ -105,10 +90,10 @@ TKX2Form_resolv_ext_set::TKX2Form_resolv_ext_set(QWidget* owner) : QDialog(owner
     GroupBox_resolver_setup = new QGroupBox(this);
     GroupBox_resolver_setup->setObjectName(QStringLiteral("GroupBox_resolver_setup"));
     auto* rows = new QVBoxLayout(GroupBox_resolver_setup);
-    FlowPanel_resolv_amplitude = flow_panel(GroupBox_resolver_setup, rows, "FlowPanel_resolv_amplitude");
-    FlowPanel_resolv_balancing = flow_panel(GroupBox_resolver_setup, rows, "FlowPanel_resolv_balancing");
-    FlowPanel_resolv_freq = flow_panel(GroupBox_resolver_setup, rows, "FlowPanel_resolv_freq");
-    Panel_res_posx_str = flow_panel(GroupBox_resolver_setup, rows, "Panel_res_posx_str");
+    FlowPanel_resolv_amplitude = flow_panel(GroupBox_resolver_setup, "FlowPanel_resolv_amplitude");
+    FlowPanel_resolv_balancing = flow_panel(GroupBox_resolver_setup, "FlowPanel_resolv_balancing");
+    FlowPanel_resolv_freq = flow_panel(GroupBox_resolver_setup, "FlowPanel_resolv_freq");
+    Panel_res_posx_str = flow_panel(GroupBox_resolver_setup, "Panel_res_posx_str");
     Panel_res_posx_dat_deg = pagestyle_value_panel(Panel_res_posx_str, "Panel_res_posx_dat_deg", 70);
     Panel_res_posx_str->addRight(Panel_res_posx_dat_deg);
     Panel_res_posx_dat = pagestyle_value_panel(Panel_res_posx_str, "Panel_res_posx_dat", 60);
@@ -208,8 +193,8 @@ void TKX2Form_resolv_ext_set::FormShow()
 void TKX2Form_resolv_ext_set::set_texts()
 {
     const int image = image_index == 1 ? 1 : 0;
-    setWindowTitle(msg3(txt_caption));
-    GroupBox_resolver_setup->setTitle(msg3(txt_caption));
+    setWindowTitle(msg3(KX2txt_resolver_settings));
+    GroupBox_resolver_setup->setTitle(msg3(KX2txt_resolver_settings));
     char buf[64];
     Upanel* panels[3] = {FlowPanel_resolv_amplitude, FlowPanel_resolv_balancing, FlowPanel_resolv_freq};
     for (int i = 0; i < 3; ++i) {

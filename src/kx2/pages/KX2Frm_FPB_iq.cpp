@@ -3,9 +3,9 @@
 
 #include <QCheckBox>
 
+#include "kx2/pages/Kx2desc.h"
 #include "kx2/blocks/Kx2blocks_view.h"
 #include "model/Kx2busx.h"
-#include "controls/Pagerows.h"
 
 namespace {
 const char* const title[3] = {"Filtro Iq", "Iq Filter", "Filtre Iq"};
@@ -18,16 +18,7 @@ constexpr Pagerow rows[] = {
                    KX2_OFF(io_options), 1, enable_text),
 };
 
-constexpr Pagedesc page_desc = {.family = Vpage::KX2,
-                                .name = "TKX2Frame_FPB_iq",
-                                .group = "GroupBox_FPB_iq",
-                                .title = title,
-                                .width = 362,
-                                .height = 324,
-                                .panel_width = 359,
-                                .panel_height = 321,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows)};
+constexpr Pagedesc page_desc = kx2desc("TKX2Frame_FPB_iq", "GroupBox_FPB_iq", title, {362, 324, 359, 321}, rows);
 }  // namespace
 
 KX2fpb_iq_page::KX2fpb_iq_page(int image) : Descpage(page_desc, image)

@@ -1,8 +1,8 @@
 // Position observer page.
 #include "kx2/pages/KX2Frm_ObserverPos.h"
 
+#include "kx2/pages/Kx2desc.h"
 #include "model/Kx2busx.h"
-#include "controls/Pagerows.h"
 
 namespace {
 const char* const title[3] = {"Observer posizione", "Position observer", "Observateur position"};
@@ -18,18 +18,8 @@ constexpr Pagerow rows[] = {
 // The object list: gain, bandwidth, then the flags word.
 constexpr std::uint16_t poll[] = {KX2_OFF(gain), KX2_OFF(bandwith), KX2_OFF(axis_1504)};
 
-constexpr Pagedesc page_desc = {.family = Vpage::KX2,
-                                .name = "TKX2Frame_ObserverPos",
-                                .group = "GroupBox_ObserverPos",
-                                .title = title,
-                                .width = 362,
-                                .height = 325,
-                                .panel_width = 360,
-                                .panel_height = 321,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows),
-                                .poll = poll,
-                                .poll_count = 3};
+constexpr Pagedesc page_desc =
+    kx2desc("TKX2Frame_ObserverPos", "GroupBox_ObserverPos", title, {362, 325, 360, 321}, rows, poll);
 static_assert(KX2OBSERVER_BANDWIDTH + 1 == pagedesc_count(rows));
 }  // namespace
 

@@ -2,8 +2,8 @@
 // and its edits write and enable only with it as well. It polls nothing.
 #include "kx2/pages/KX2Frm_fan_ctrl.h"
 
+#include "kx2/pages/Kx2desc.h"
 #include "model/Kx2busx.h"
-#include "controls/Pagerows.h"
 
 namespace {
 const char* const title[3] = {"Ventola radiatore", "Radiator fan", "Ventilateur du radiateur"};
@@ -13,16 +13,7 @@ constexpr Pagerow rows[] = {
     pagerow_edit("FlowPanel_fan_temp_ist", KX2_OFF(temp_fan_hyst), 10, 2000, 1, 60, ROW_RESERVED),
 };
 
-constexpr Pagedesc desc = {.family = Vpage::KX2,
-                           .name = "TKX2Frame_fan_ctrl",
-                           .group = "GroupBox_fan_ctrl",
-                           .title = title,
-                           .width = 394,
-                           .height = 324,
-                           .panel_width = 392,
-                           .panel_height = 321,
-                           .rows = rows,
-                           .row_count = pagedesc_count(rows)};
+constexpr Pagedesc desc = kx2desc("TKX2Frame_fan_ctrl", "GroupBox_fan_ctrl", title, {394, 324, 392, 321}, rows);
 }  // namespace
 
 Vpage* KX2fan_ctrl_make(const _Page_Node*, int image) { return descpage_new(desc, image); }

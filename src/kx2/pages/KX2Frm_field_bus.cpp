@@ -3,9 +3,9 @@
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
@@ -42,6 +42,21 @@ const unsigned can_rates[9] = {10, 20, 50, 100, 125, 250, 500, 800, 1000};
 // Rates of the bit-rate switch codes 0..3.
 const unsigned mdb_switch_rates[4] = {9600, 19200, 38400, 57600};
 const unsigned can_switch_rates[4] = {250, 500, 800, 1000};
+
+// A serial bus's sheet: the parts of its object names (GroupBox_<bus>_memoria,
+// Panel_<name>_bit_rate, Panel_<address>_selector ...), its edits, and the fields of its
+// bit rate and timeout enable.
+struct Serial_sheet {
+    const char* bus;      // mdb, can
+    const char* name;     // modbus, canopen
+    const char* address;  // mdb_addr, can_node_id
+    const KX2page_edit_def& address_edit;
+    const KX2page_edit_def& timeout_edit;
+    std::size_t rate_offset;
+    unsigned timeout_bit;  // of the fieldbus flags
+};
+const Serial_sheet modbus_sheet = {"mdb", "modbus", "mdb_addr", def_mdb_addr, def_mdb_timeout, OFF_MDB_RATE, 1};
+const Serial_sheet canopen_sheet = {"can", "canopen", "can_node_id", def_node_id, def_can_timeout, OFF_CAN_RATE, 2};
 
 const char* const txt_types[6][3] = {
     {"Controllo Input/OutPut", "Remote Input/OutPut", "Commande Entr\u00e9es/Sortie"},
@@ -160,10 +175,10 @@ void fill_selector_panels(TKX2Frame_field_bus* f, bool live)
     const std::uint16_t w = last_selector;
     const unsigned code = (w >> 7) & 3u;
     auto text = [live](unsigned v) { return live ? QString::number(v) : QStringLiteral("---"); };
-    f->Panel_mdb_addr_selector_dat->setText(text(w & 0x7Fu));
-    f->Panel_mdb_bit_rate_selector_dat->setText(text(mdb_switch_rates[code]));
-    f->Panel_can_node_id_selector_dat->setText(text(w & 0x7Fu));
-    f->Panel_can_bit_rate_selector_dat->setText(text(can_switch_rates[code]));
+    f->modbus.address_selector_dat->setText(text(w & 0x7Fu));
+    f->modbus.bit_rate_selector_dat->setText(text(mdb_switch_rates[code]));
+    f->canopen.address_selector_dat->setText(text(w & 0x7Fu));
+    f->canopen.bit_rate_selector_dat->setText(text(can_switch_rates[code]));
     f->Panel_ecat_addr_selector_dat->setText(text(w & 0x7Fu));
 }
 
@@ -221,21 +236,83 @@ void show_bus_tab(TKX2Frame_field_bus* f, unsigned type)
 }
 
 // The edits and check box of a sheet, filled under the page's guard.
-void show_modbus(TKX2Frame_field_bus* f)
+void show_serial(TKX2Frame_field_bus* f, KX2field_bus_serial& s, const Serial_sheet& n)
 {
     TKX2Frame_field_bus::Filling guard(f);
-    f->mdb_addr->show_value();
-    f->mdb_timeout->show_value();
-    utx_set_on_off(f->mdb_timeout_enable.box, f->mdb_timeout_enable.on_off, flag(f->image, 1));
+    s.address->show_value();
+    s.timeout->show_value();
+    utx_set_on_off(s.timeout_enable.box, s.timeout_enable.on_off, flag(f->image, n.timeout_bit));
 }
 
 void show_canopen(TKX2Frame_field_bus* f)
 {
     TKX2Frame_field_bus::Filling guard(f);
-    f->node_id->show_value();
-    f->can_timeout->show_value();
-    utx_set_on_off(f->can_timeout_enable.box, f->can_timeout_enable.on_off, flag(f->image, 2));
+    show_serial(f, f->canopen, canopen_sheet);
     f->station_alias->show_value();
+}
+
+void index_change(TKX2Frame_field_bus* f, QComboBox* c, std::size_t offset)
+{
+    if (f->busy() || c->currentIndex() < 0)
+        return;
+    std::uint16_t* field = KX2page_field16(f->image, offset);
+    if (*field == std::uint16_t(c->currentIndex()))
+        return;
+    *field = std::uint16_t(c->currentIndex());
+    if (f->image == 0)
+        KX2com_write_par_cfg(field);
+}
+
+void timeout_click(TKX2Frame_field_bus* f, KX2page_on_off& row, unsigned bit)
+{
+    if (f->busy())
+        return;
+    set_flag(f->image, bit, utx_check_on_off(row.box, row.on_off));
+    if (f->image == 0)
+        KX2com_write_par_cfg(KX2page_field16(0, OFF_FLAGS));
+}
+
+std::string nm(const char* head, const char* part, const char* tail) { return std::string(head) + part + tail; }
+
+// The memory group of sheet k with the address edit, and its selector group with the
+// address selector (GroupBox_<bus>_memoria, GroupBox_<bus>_selettore,
+// Panel_<address>_selector); returns the edit.
+Kx2Edit* add_address_groups(TKX2Frame_field_bus* f, QWidget* sheet, std::size_t k, const char* bus, const char* address,
+                            const KX2page_edit_def& edit, QLabel*& selector, QLabel*& selector_dat)
+{
+    f->memory[k] = box_in(sheet->layout(), sheet, nm("GroupBox_", bus, "_memoria").c_str());
+    Kx2Edit* e = f->add_edit(f->memory[k], edit, write_par);
+    f->selector[k] = box_in(sheet->layout(), sheet, nm("GroupBox_", bus, "_selettore").c_str());
+    const std::string name = nm("Panel_", address, "_selector");
+    selector_dat = at_right(value_panel(row_in(f->selector[k], name.c_str(), selector), (name + "_dat").c_str(), 70));
+    return e;
+}
+
+// The same for a serial bus, with its bit rate in memory and on the selector.
+void add_serial_groups(TKX2Frame_field_bus* f, QWidget* sheet, std::size_t k, const Serial_sheet& n,
+                       KX2field_bus_serial& s)
+{
+    s.address =
+        add_address_groups(f, sheet, k, n.bus, n.address, n.address_edit, s.address_selector, s.address_selector_dat);
+    s.bit_rate = combo(row_in(f->memory[k], nm("Panel_", n.name, "_bit_rate").c_str(), s.bit_rate_caption),
+                       nm("ComboBox_", n.name, "_bit_rate").c_str(), 90);
+    const std::string rate = nm("Panel_", n.bus, "_bit_rate_selector");
+    s.bit_rate_selector_dat =
+        at_right(value_panel(row_in(f->selector[k], rate.c_str(), s.bit_rate_selector), (rate + "_dat").c_str(), 70));
+    QObject::connect(s.bit_rate, &QComboBox::activated, f, [f, &s, &n] { index_change(f, s.bit_rate, n.rate_offset); });
+}
+
+// Its timeout alarm group, which closes the sheet.
+void add_serial_timeout(TKX2Frame_field_bus* f, QWidget* sheet, const Serial_sheet& n, KX2field_bus_serial& s)
+{
+    const std::string enable = nm("Panel_", n.bus, "_timeout_enable");
+    s.timeout_group = box_in(sheet->layout(), sheet, nm("GroupBox_", n.bus, "_timeout").c_str());
+    s.timeout = f->add_edit(s.timeout_group, n.timeout_edit, write_par);
+    s.timeout_enable = f->add_on_off(s.timeout_group, enable.c_str(), nm("CheckBox_", n.bus, "_timeout_enable").c_str(),
+                                     (enable + "_on_off").c_str(), nullptr);
+    static_cast<QVBoxLayout*>(sheet->layout())->addStretch(1);
+    QObject::connect(s.timeout_enable.box, &QCheckBox::clicked, f,
+                     [f, &s, &n] { timeout_click(f, s.timeout_enable, n.timeout_bit); });
 }
 
 void show_groups(TKX2Frame_field_bus* f)
@@ -295,6 +372,24 @@ void store_name(int image, std::size_t offset, std::size_t size, const QString& 
 }
 
 bool link_connected() { return (L().flags.load() & LNK_CONNECTED) != 0; }
+
+// A name edit changed: its text is cut to the field and, when a user typed it, stored.
+void name_change(TKX2Frame_field_bus* f, QLineEdit* edit, std::size_t offset, std::size_t size)
+{
+    limit_name(edit, size);
+    if (!f->busy())
+        store_name(f->image, offset, size, edit->text());
+}
+
+// Stores a name field in the connected drive's memory; null without a connected drive.
+std::uint8_t* save_name(const TKX2Frame_field_bus* f, std::size_t offset, std::size_t size)
+{
+    if (f->image != 0 || !link_connected())
+        return nullptr;
+    std::uint8_t* name = KX2page_image(0).raw + offset;
+    KX2com_write_block_store(name, size);
+    return name;
+}
 
 void resolve_name()
 {
@@ -432,51 +527,21 @@ TKX2Frame_field_bus::TKX2Frame_field_bus(int img) : TKX2Frame_page(img, 438, 448
 
     // Modbus
     TabSheet_ModBus = sheet("TabSheet_ModBus");
-    memory[0] = box_in(TabSheet_ModBus->layout(), TabSheet_ModBus, "GroupBox_mdb_memoria");
-    mdb_addr = add_edit(memory[0], def_mdb_addr, write_par);
-    ComboBox_modbus_bit_rate =
-        combo(row_in(memory[0], "Panel_modbus_bit_rate", Panel_modbus_bit_rate), "ComboBox_modbus_bit_rate", 90);
-    selector[0] = box_in(TabSheet_ModBus->layout(), TabSheet_ModBus, "GroupBox_mdb_selettore");
-    Panel_mdb_addr_selector_dat = at_right(value_panel(
-        row_in(selector[0], "Panel_mdb_addr_selector", Panel_mdb_addr_selector), "Panel_mdb_addr_selector_dat", 70));
-    Panel_mdb_bit_rate_selector_dat =
-        at_right(value_panel(row_in(selector[0], "Panel_mdb_bit_rate_selector", Panel_mdb_bit_rate_selector),
-                             "Panel_mdb_bit_rate_selector_dat", 70));
+    add_serial_groups(this, TabSheet_ModBus, 0, modbus_sheet, modbus);
     auto* parity = box_in(TabSheet_ModBus->layout(), TabSheet_ModBus, "Panel_modbus_parity_row");
     ComboBox_modbus_parity =
         combo(row_in(parity, "Panel_modbus_parity", Panel_modbus_parity), "ComboBox_modbus_parity", 110);
-    GroupBox_mdb_timeout = box_in(TabSheet_ModBus->layout(), TabSheet_ModBus, "GroupBox_mdb_timeout");
-    mdb_timeout = add_edit(GroupBox_mdb_timeout, def_mdb_timeout, write_par);
-    mdb_timeout_enable = add_on_off(GroupBox_mdb_timeout, "Panel_mdb_timeout_enable", "CheckBox_mdb_timeout_enable",
-                                    "Panel_mdb_timeout_enable_on_off", nullptr);
-    static_cast<QVBoxLayout*>(TabSheet_ModBus->layout())->addStretch(1);
+    add_serial_timeout(this, TabSheet_ModBus, modbus_sheet, modbus);
 
     // CANopen
     TabSheet_CanOpen = sheet("TabSheet_CanOpen");
-    memory[1] = box_in(TabSheet_CanOpen->layout(), TabSheet_CanOpen, "GroupBox_can_memoria");
-    node_id = add_edit(memory[1], def_node_id, write_par);
-    ComboBox_canopen_bit_rate =
-        combo(row_in(memory[1], "Panel_canopen_bit_rate", Panel_canopen_bit_rate), "ComboBox_canopen_bit_rate", 90);
-    selector[1] = box_in(TabSheet_CanOpen->layout(), TabSheet_CanOpen, "GroupBox_can_selettore");
-    Panel_can_node_id_selector_dat =
-        at_right(value_panel(row_in(selector[1], "Panel_can_node_id_selector", Panel_can_node_id_selector),
-                             "Panel_can_node_id_selector_dat", 70));
-    Panel_can_bit_rate_selector_dat =
-        at_right(value_panel(row_in(selector[1], "Panel_can_bit_rate_selector", Panel_can_bit_rate_selector),
-                             "Panel_can_bit_rate_selector_dat", 70));
-    GroupBox_can_timeout = box_in(TabSheet_CanOpen->layout(), TabSheet_CanOpen, "GroupBox_can_timeout");
-    can_timeout = add_edit(GroupBox_can_timeout, def_can_timeout, write_par);
-    can_timeout_enable = add_on_off(GroupBox_can_timeout, "Panel_can_timeout_enable", "CheckBox_can_timeout_enable",
-                                    "Panel_can_timeout_enable_on_off", nullptr);
-    static_cast<QVBoxLayout*>(TabSheet_CanOpen->layout())->addStretch(1);
+    add_serial_groups(this, TabSheet_CanOpen, 1, canopen_sheet, canopen);
+    add_serial_timeout(this, TabSheet_CanOpen, canopen_sheet, canopen);
 
     // EtherCAT
     TabSheet_EtherCat = sheet("TabSheet_EtherCat");
-    memory[2] = box_in(TabSheet_EtherCat->layout(), TabSheet_EtherCat, "GroupBox_ecat_memoria");
-    station_alias = add_edit(memory[2], def_alias, write_par);
-    selector[2] = box_in(TabSheet_EtherCat->layout(), TabSheet_EtherCat, "GroupBox_ecat_selettore");
-    Panel_ecat_addr_selector_dat = at_right(value_panel(
-        row_in(selector[2], "Panel_ecat_addr_selector", Panel_ecat_addr_selector), "Panel_ecat_addr_selector_dat", 70));
+    station_alias = add_address_groups(this, TabSheet_EtherCat, 2, "ecat", "ecat_addr", def_alias,
+                                       Panel_ecat_addr_selector, Panel_ecat_addr_selector_dat);
     static_cast<QVBoxLayout*>(TabSheet_EtherCat->layout())->addStretch(1);
 
     // Profinet
@@ -496,11 +561,8 @@ TKX2Frame_field_bus::TKX2Frame_field_bus(int img) : TKX2Frame_page(img, 438, 448
 
     // Profibus
     TabSheet_ProfiBus = sheet("TabSheet_ProfiBus");
-    memory[3] = box_in(TabSheet_ProfiBus->layout(), TabSheet_ProfiBus, "GroupBox_prfb_memoria");
-    profibus_addr = add_edit(memory[3], def_pb_addr, write_par);
-    selector[3] = box_in(TabSheet_ProfiBus->layout(), TabSheet_ProfiBus, "GroupBox_prfb_selettore");
-    Panel_prfb_addr_selector_dat = at_right(value_panel(
-        row_in(selector[3], "Panel_prfb_addr_selector", Panel_prfb_addr_selector), "Panel_prfb_addr_selector_dat", 70));
+    profibus_addr = add_address_groups(this, TabSheet_ProfiBus, 3, "prfb", "prfb_addr", def_pb_addr,
+                                       Panel_prfb_addr_selector, Panel_prfb_addr_selector_dat);
     static_cast<QVBoxLayout*>(TabSheet_ProfiBus->layout())->addStretch(1);
 
     // Device name
@@ -513,11 +575,7 @@ TKX2Frame_field_bus::TKX2Frame_field_bus(int img) : TKX2Frame_page(img, 438, 448
 
     connect(ComboBox_bus_control_type, &QComboBox::activated, this, [this] { ComboBox_bus_control_typeChange(); });
     connect(ComboBox_mode_addr_bit_rate, &QComboBox::activated, this, [this] { ComboBox_mode_addr_bit_rateChange(); });
-    connect(ComboBox_modbus_bit_rate, &QComboBox::activated, this, [this] { ComboBox_modbus_bit_rateChange(); });
     connect(ComboBox_modbus_parity, &QComboBox::activated, this, [this] { ComboBox_modbus_parityChange(); });
-    connect(ComboBox_canopen_bit_rate, &QComboBox::activated, this, [this] { ComboBox_canopen_bit_rateChange(); });
-    connect(mdb_timeout_enable.box, &QCheckBox::clicked, this, [this] { CheckBox_mdb_timeout_enableClick(); });
-    connect(can_timeout_enable.box, &QCheckBox::clicked, this, [this] { CheckBox_can_timeout_enableClick(); });
     connect(Edit_name, &QLineEdit::textChanged, this, [this] { Edit_nameChange(); });
     connect(BitBtn_Salva, &QPushButton::clicked, this, [this] { BitBtn_SalvaClick(); });
     connect(Edit_prf_namedev, &QLineEdit::textChanged, this, [this] { Edit_prf_namedevChange(); });
@@ -531,7 +589,7 @@ TKX2Frame_field_bus::TKX2Frame_field_bus(int img) : TKX2Frame_page(img, 438, 448
     Panel_frm->installEventFilter(this);
     connect(PageControl_filed_bus, &QStackedWidget::currentChanged, this, [this](int k) {
         switch (k) {
-        case 0: show_modbus(this); break;
+        case 0: show_serial(this, modbus, modbus_sheet); break;
         case 1: show_canopen(this); break;
         case 2: station_alias->show_value(); break;
         case 4: profibus_addr->show_value(); break;
@@ -551,12 +609,9 @@ bool TKX2Frame_field_bus::eventFilter(QObject* o, QEvent* e)
     if (o == MaskEditIp_Address) {
         if (e->type() == QEvent::FocusOut) {
             MaskEditIp_AddressExit();
-        } else if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                MaskEditIp_AddressExit();
-                return true;
-            }
+        } else if (KX2page_enter_key(e)) {
+            MaskEditIp_AddressExit();
+            return true;
         }
     }
     return TKX2Frame_page::eventFilter(o, e);
@@ -564,9 +619,7 @@ bool TKX2Frame_field_bus::eventFilter(QObject* o, QEvent* e)
 
 void TKX2Frame_field_bus::ComboBox_bus_control_typeChange()
 {
-    if (busy())
-        return;
-    const int k = ComboBox_bus_control_type->currentIndex();
+    const int k = user_pick(ComboBox_bus_control_type);
     if (k < 0)
         return;
     unsigned type = 0;
@@ -624,27 +677,6 @@ void TKX2Frame_field_bus::ComboBox_mode_addr_bit_rateChange()
 }
 
 namespace {
-void index_change(TKX2Frame_field_bus* f, QComboBox* c, std::size_t offset)
-{
-    if (f->busy() || c->currentIndex() < 0)
-        return;
-    std::uint16_t* field = KX2page_field16(f->image, offset);
-    if (*field == std::uint16_t(c->currentIndex()))
-        return;
-    *field = std::uint16_t(c->currentIndex());
-    if (f->image == 0)
-        KX2com_write_par_cfg(field);
-}
-
-void timeout_click(TKX2Frame_field_bus* f, KX2page_on_off& row, unsigned bit)
-{
-    if (f->busy())
-        return;
-    set_flag(f->image, bit, utx_check_on_off(row.box, row.on_off));
-    if (f->image == 0)
-        KX2com_write_par_cfg(KX2page_field16(0, OFF_FLAGS));
-}
-
 void confirm_saved(TKX2Frame_field_bus* f, QWidget* edit)
 {
     ui_set_font_color(edit, CL_RED);
@@ -652,50 +684,26 @@ void confirm_saved(TKX2Frame_field_bus* f, QWidget* edit)
 }
 }  // namespace
 
-void TKX2Frame_field_bus::ComboBox_modbus_bit_rateChange()
-{
-    index_change(this, ComboBox_modbus_bit_rate, OFF_MDB_RATE);
-}
 void TKX2Frame_field_bus::ComboBox_modbus_parityChange() { index_change(this, ComboBox_modbus_parity, OFF_PARITY); }
-void TKX2Frame_field_bus::ComboBox_canopen_bit_rateChange()
-{
-    index_change(this, ComboBox_canopen_bit_rate, OFF_CAN_RATE);
-}
-void TKX2Frame_field_bus::CheckBox_mdb_timeout_enableClick() { timeout_click(this, mdb_timeout_enable, 1); }
-void TKX2Frame_field_bus::CheckBox_can_timeout_enableClick() { timeout_click(this, can_timeout_enable, 2); }
 
-void TKX2Frame_field_bus::Edit_nameChange()
-{
-    limit_name(Edit_name, NAME_SIZE);
-    if (!busy())
-        store_name(image, OFF_NAME, NAME_SIZE, Edit_name->text());
-}
+void TKX2Frame_field_bus::Edit_nameChange() { name_change(this, Edit_name, OFF_NAME, NAME_SIZE); }
 
 void TKX2Frame_field_bus::BitBtn_SalvaClick()
 {
-    if (image != 0 || !link_connected())
-        return;
-    const std::uint8_t* name = KX2page_image(0).raw + OFF_NAME;
-    KX2com_write_block_store(name, NAME_SIZE);
-    KX2usb_set_device_name(reinterpret_cast<const char*>(name), L().list.combo.sel);
-    confirm_saved(this, Edit_name);
+    if (const std::uint8_t* name = save_name(this, OFF_NAME, NAME_SIZE)) {
+        KX2usb_set_device_name(reinterpret_cast<const char*>(name), L().list.combo.sel);
+        confirm_saved(this, Edit_name);
+    }
 }
 
-void TKX2Frame_field_bus::Edit_prf_namedevChange()
-{
-    limit_name(Edit_prf_namedev, PRF_NAME_SIZE);
-    if (!busy())
-        store_name(image, OFF_PRF_NAME, PRF_NAME_SIZE, Edit_prf_namedev->text());
-}
+void TKX2Frame_field_bus::Edit_prf_namedevChange() { name_change(this, Edit_prf_namedev, OFF_PRF_NAME, PRF_NAME_SIZE); }
 
 void TKX2Frame_field_bus::BitBtn_Salva_prf_namedevClick()
 {
-    if (image != 0 || !link_connected())
-        return;
-    std::uint8_t* name = KX2page_image(0).raw + OFF_PRF_NAME;
-    KX2com_write_block_store(name, PRF_NAME_SIZE);
-    KX2com_write_par_nostore(name);
-    confirm_saved(this, Edit_prf_namedev);
+    if (std::uint8_t* name = save_name(this, OFF_PRF_NAME, PRF_NAME_SIZE)) {
+        KX2com_write_par_nostore(name);
+        confirm_saved(this, Edit_prf_namedev);
+    }
 }
 
 void TKX2Frame_field_bus::MaskEditIp_AddressChange()
@@ -780,9 +788,9 @@ void TKX2Frame_field_bus::show_values()
     fill_control_type(f, image);
     set_combo(f->ComboBox_mode_addr_bit_rate, flag(image, 0) ? 1 : 0);
     set_combo(f->ComboBox_modbus_parity, *KX2page_field16(image, OFF_PARITY));
-    set_combo(f->ComboBox_modbus_bit_rate, *KX2page_field16(image, OFF_MDB_RATE));
-    show_modbus(f);
-    set_combo(f->ComboBox_canopen_bit_rate, *KX2page_field16(image, OFF_CAN_RATE));
+    set_combo(f->modbus.bit_rate, *KX2page_field16(image, OFF_MDB_RATE));
+    show_serial(f, f->modbus, modbus_sheet);
+    set_combo(f->canopen.bit_rate, *KX2page_field16(image, OFF_CAN_RATE));
     show_canopen(f);
     f->profibus_addr->show_value();
     f->MaskEditIp_Address->setText(KX2field_bus_format_ip(ip_of_image(image)));
@@ -817,35 +825,34 @@ void TKX2Frame_field_bus::set_texts()
     for (const auto& t : txt_sources)
         f->ComboBox_mode_addr_bit_rate->addItem(tr3(t));
     set_combo(f->ComboBox_mode_addr_bit_rate, flag(image, 0) ? 1 : 0);
-    for (QWidget* w : {f->mdb_addr->parent, static_cast<QWidget*>(f->Panel_mdb_addr_selector), f->profibus_addr->parent,
-                       static_cast<QWidget*>(f->Panel_prfb_addr_selector)})
+    for (QWidget* w : {f->modbus.address->parent, static_cast<QWidget*>(f->modbus.address_selector),
+                       f->profibus_addr->parent, static_cast<QWidget*>(f->Panel_prfb_addr_selector)})
         ui_set_caption(w, msg3(msg_address));
-    for (QLabel* l : {f->Panel_modbus_bit_rate, f->Panel_mdb_bit_rate_selector})
+    for (QLabel* l : {f->modbus.bit_rate_caption, f->modbus.bit_rate_selector})
         l->setText(msg3(txt_bit_rate) + QStringLiteral("[Bits/s]"));
-    for (QLabel* l : {f->Panel_canopen_bit_rate, f->Panel_can_bit_rate_selector})
+    for (QLabel* l : {f->canopen.bit_rate_caption, f->canopen.bit_rate_selector})
         l->setText(msg3(txt_bit_rate) + QStringLiteral("[Kbits/s]"));
-    ui_set_caption(f->node_id->parent, QStringLiteral("Node ID"));
-    f->Panel_can_node_id_selector->setText(QStringLiteral("Node ID"));
-    f->ComboBox_modbus_bit_rate->clear();
+    ui_set_caption(f->canopen.address->parent, QStringLiteral("Node ID"));
+    f->canopen.address_selector->setText(QStringLiteral("Node ID"));
+    f->modbus.bit_rate->clear();
     for (unsigned r : mdb_rates)
-        f->ComboBox_modbus_bit_rate->addItem(QString::number(r));
-    set_combo(f->ComboBox_modbus_bit_rate, *KX2page_field16(image, OFF_MDB_RATE));
-    f->ComboBox_canopen_bit_rate->clear();
+        f->modbus.bit_rate->addItem(QString::number(r));
+    set_combo(f->modbus.bit_rate, *KX2page_field16(image, OFF_MDB_RATE));
+    f->canopen.bit_rate->clear();
     for (unsigned r : can_rates)
-        f->ComboBox_canopen_bit_rate->addItem(QString::number(r));
-    set_combo(f->ComboBox_canopen_bit_rate, *KX2page_field16(image, OFF_CAN_RATE));
+        f->canopen.bit_rate->addItem(QString::number(r));
+    set_combo(f->canopen.bit_rate, *KX2page_field16(image, OFF_CAN_RATE));
     f->Panel_modbus_parity->setText(msg3(txt_parity));
     f->ComboBox_modbus_parity->clear();
     for (const auto& t : txt_parities)
         f->ComboBox_modbus_parity->addItem(tr3(t));
     set_combo(f->ComboBox_modbus_parity, *KX2page_field16(image, OFF_PARITY));
     fill_control_type(f, image);
-    for (QGroupBox* g : {f->GroupBox_mdb_timeout, f->GroupBox_can_timeout})
-        g->setTitle(msg3(txt_timeout_group));
-    for (Kx2Edit* e : {f->mdb_timeout, f->can_timeout})
-        ui_set_caption(e->parent, QStringLiteral("Timeout [ms]"));
-    for (QCheckBox* b : {f->mdb_timeout_enable.box, f->can_timeout_enable.box})
-        b->setText(msg3(txt_timeout_enable));
+    for (KX2field_bus_serial* s : {&f->modbus, &f->canopen}) {
+        s->timeout_group->setTitle(msg3(txt_timeout_group));
+        ui_set_caption(s->timeout->parent, QStringLiteral("Timeout [ms]"));
+        s->timeout_enable.box->setText(msg3(txt_timeout_enable));
+    }
     ui_set_caption(f->station_alias->parent, QStringLiteral("Config Station alias"));
     f->Panel_ecat_addr_selector->setText(QStringLiteral("Config Station alias"));
     f->GroupBox_prf_namedev->setTitle(msg3(txt_device_name) + QStringLiteral("[ProfiNet]"));
@@ -855,10 +862,8 @@ void TKX2Frame_field_bus::set_texts()
     f->Panel_prf_ip_address->setText(msg3(txt_ip));
 }
 
-void TKX2Frame_field_bus::set_edit_state(std::uint8_t edit_state)
+void TKX2Frame_field_bus::show_edit_state(std::uint8_t edit_state)
 {
-    if (image != 0)
-        return;
     Filling guard(this);
     TKX2Frame_field_bus* f = this;
     std::uint8_t f1 = 0, f2 = 0;
@@ -872,10 +877,10 @@ void TKX2Frame_field_bus::set_edit_state(std::uint8_t edit_state)
     utxgraph_set_par_state_label(par.raw + OFF_FLAGS, f->ComboBox_mode_addr_bit_rate, f->Panel_mode_addr_bit_rate, e);
 
     QLabel* selector_panels[] = {
-        f->Panel_mdb_addr_selector,         f->Panel_mdb_addr_selector_dat,     f->Panel_mdb_bit_rate_selector,
-        f->Panel_mdb_bit_rate_selector_dat, f->Panel_can_node_id_selector,      f->Panel_can_node_id_selector_dat,
-        f->Panel_can_bit_rate_selector,     f->Panel_can_bit_rate_selector_dat, f->Panel_ecat_addr_selector,
-        f->Panel_ecat_addr_selector_dat,    f->Panel_prfb_addr_selector,        f->Panel_prfb_addr_selector_dat};
+        f->modbus.address_selector,      f->modbus.address_selector_dat,   f->modbus.bit_rate_selector,
+        f->modbus.bit_rate_selector_dat, f->canopen.address_selector,      f->canopen.address_selector_dat,
+        f->canopen.bit_rate_selector,    f->canopen.bit_rate_selector_dat, f->Panel_ecat_addr_selector,
+        f->Panel_ecat_addr_selector_dat, f->Panel_prfb_addr_selector,      f->Panel_prfb_addr_selector_dat};
     auto mark = [e](QGroupBox* g, bool active) {
         const bool on = active && (e & 1);
         ui_set_font_color(g, on ? CL_GREEN : CL_GRAY);
@@ -884,29 +889,18 @@ void TKX2Frame_field_bus::set_edit_state(std::uint8_t edit_state)
         g->setFont(font);
     };
     const bool memory_mode = KX2page_line() == 2 || flag(0, 0);
-    if (memory_mode) {
-        KX2fieldbus_set_editor_state(f->mdb_addr, c1, f1);
-        KX2fieldbus_set_editor_state(f->node_id, c1, f1);
-        for (QComboBox* c : {f->ComboBox_modbus_bit_rate, f->ComboBox_canopen_bit_rate}) {
-            c->setEnabled(f1);
-            ui_set_font_color(c, c1);
-        }
-        ui_set_font_color(f->Panel_modbus_bit_rate, c1);
-        ui_set_font_color(f->Panel_canopen_bit_rate, c1);
-        for (QLabel* l : selector_panels)
-            ui_set_font_color(l, CL_GRAY);
-    } else {
-        KX2fieldbus_set_editor_state(f->mdb_addr, CL_GRAY, false);
-        KX2fieldbus_set_editor_state(f->node_id, CL_GRAY, false);
-        for (QComboBox* c : {f->ComboBox_modbus_bit_rate, f->ComboBox_canopen_bit_rate}) {
-            c->setEnabled(false);
-            ui_set_font_color(c, CL_GRAY);
-        }
-        ui_set_font_color(f->Panel_modbus_bit_rate, CL_GRAY);
-        ui_set_font_color(f->Panel_canopen_bit_rate, CL_GRAY);
-        for (QLabel* l : selector_panels)
-            ui_set_font_color(l, c2);
+    // In memory mode the values in memory are edited and the selectors grey; otherwise
+    // the other way round.
+    const std::uint32_t memory_colour = memory_mode ? c1 : CL_GRAY;
+    const bool memory_enabled = memory_mode && f1;
+    for (KX2field_bus_serial* s : {&f->modbus, &f->canopen}) {
+        KX2fieldbus_set_editor_state(s->address, memory_colour, memory_enabled);
+        s->bit_rate->setEnabled(memory_enabled);
+        ui_set_font_color(s->bit_rate, memory_colour);
+        ui_set_font_color(s->bit_rate_caption, memory_colour);
     }
+    for (QLabel* l : selector_panels)
+        ui_set_font_color(l, memory_mode ? CL_GRAY : c2);
     KX2fieldbus_set_editor_state(f->station_alias, memory_mode ? c1 : CL_GRAY, f1);
     KX2fieldbus_set_editor_state(f->profibus_addr, memory_mode ? c1 : CL_GRAY, f1);
     for (std::size_t k : {0u, 1u, 3u}) {
@@ -924,11 +918,10 @@ void TKX2Frame_field_bus::set_edit_state(std::uint8_t edit_state)
     ui_set_font_color(f->Panel_modbus_parity, c1);
     f->ComboBox_modbus_parity->setEnabled(f1);
     ui_set_font_color(f->ComboBox_modbus_parity, c1);
-    KX2fieldbus_set_editor_state(f->mdb_timeout, c1, f1);
-    KX2fieldbus_set_editor_state(f->can_timeout, c1, f1);
-    for (QCheckBox* b : {f->mdb_timeout_enable.box, f->can_timeout_enable.box}) {
-        b->setEnabled(f1);
-        ui_set_font_color(b, c1);
+    for (KX2field_bus_serial* s : {&f->modbus, &f->canopen}) {
+        KX2fieldbus_set_editor_state(s->timeout, c1, f1);
+        s->timeout_enable.box->setEnabled(f1);
+        ui_set_font_color(s->timeout_enable.box, c1);
     }
 }
 

@@ -12,13 +12,28 @@
 
 #include "kx2/pages/Kx2page.h"
 
+// A sheet of a bus with an address and a bit rate (Modbus, CANopen): the values in
+// memory, the rotary selectors beside them and the timeout alarm.
+struct KX2field_bus_serial {
+    Kx2Edit* address = nullptr;
+    QLabel* bit_rate_caption = nullptr;
+    QComboBox* bit_rate = nullptr;
+    QLabel* address_selector = nullptr;
+    QLabel* address_selector_dat = nullptr;
+    QLabel* bit_rate_selector = nullptr;
+    QLabel* bit_rate_selector_dat = nullptr;
+    QGroupBox* timeout_group = nullptr;
+    Kx2Edit* timeout = nullptr;
+    KX2page_on_off timeout_enable;
+};
+
 class TKX2Frame_field_bus : public TKX2Frame_page {
 public:
     explicit TKX2Frame_field_bus(int image);
 
     void show_values() override;
     void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
+    void show_edit_state(std::uint8_t edit_state) override;
     // The page's helpers fill single controls under the same guard.
     using TKX2Frame_page::Filling;
 
@@ -36,30 +51,10 @@ public:
     // Memory and selector groups: Modbus, CANopen, EtherCAT, Profibus.
     std::array<QGroupBox*, 4> memory{};
     std::array<QGroupBox*, 4> selector{};
-    // Modbus
-    Kx2Edit* mdb_addr = nullptr;  // FlowPanel_mdb_addr_mem (92)
-    QLabel* Panel_modbus_bit_rate = nullptr;
-    QComboBox* ComboBox_modbus_bit_rate = nullptr;
-    QLabel* Panel_mdb_addr_selector = nullptr;
-    QLabel* Panel_mdb_addr_selector_dat = nullptr;
-    QLabel* Panel_mdb_bit_rate_selector = nullptr;
-    QLabel* Panel_mdb_bit_rate_selector_dat = nullptr;
+    // Modbus (address 92, timeout 98) with its parity, CANopen (node ID 100, timeout 104).
+    KX2field_bus_serial modbus, canopen;
     QLabel* Panel_modbus_parity = nullptr;
     QComboBox* ComboBox_modbus_parity = nullptr;
-    QGroupBox* GroupBox_mdb_timeout = nullptr;
-    Kx2Edit* mdb_timeout = nullptr;  // FlowPanel_mdb_timeout (98)
-    KX2page_on_off mdb_timeout_enable;
-    // CANopen
-    Kx2Edit* node_id = nullptr;  // FlowPanel_canbus_node_id (100)
-    QLabel* Panel_canopen_bit_rate = nullptr;
-    QComboBox* ComboBox_canopen_bit_rate = nullptr;
-    QLabel* Panel_can_node_id_selector = nullptr;
-    QLabel* Panel_can_node_id_selector_dat = nullptr;
-    QLabel* Panel_can_bit_rate_selector = nullptr;
-    QLabel* Panel_can_bit_rate_selector_dat = nullptr;
-    QGroupBox* GroupBox_can_timeout = nullptr;
-    Kx2Edit* can_timeout = nullptr;  // FlowPanel_can_timeout (104)
-    KX2page_on_off can_timeout_enable;
     // EtherCAT
     Kx2Edit* station_alias = nullptr;  // FlowPanel_cfg_station_alias (106)
     QLabel* Panel_ecat_addr_selector = nullptr;
@@ -93,11 +88,7 @@ public:
 
     void ComboBox_bus_control_typeChange();
     void ComboBox_mode_addr_bit_rateChange();
-    void ComboBox_modbus_bit_rateChange();
     void ComboBox_modbus_parityChange();
-    void ComboBox_canopen_bit_rateChange();
-    void CheckBox_mdb_timeout_enableClick();
-    void CheckBox_can_timeout_enableClick();
     void Edit_nameChange();
     void BitBtn_SalvaClick();
     void Edit_prf_namedevChange();

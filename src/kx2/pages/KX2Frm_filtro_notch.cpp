@@ -149,10 +149,8 @@ void TKX2Frame_filtro_notch::set_texts()
                                 nullptr, image);
 }
 
-void TKX2Frame_filtro_notch::set_edit_state(std::uint8_t edit_state)
+void TKX2Frame_filtro_notch::show_edit_state(std::uint8_t edit_state)
 {
-    if (image != 0)
-        return;
     Filling guard(this);
     scroll_enabled_ = utxgraph_set_par_enabled(KX2page_field16(0, OFF_R), ScrollBar_r_notch, edit_state);
     freq->set_state_color(edit_state);

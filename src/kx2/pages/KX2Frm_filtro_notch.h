@@ -15,7 +15,7 @@ public:
     KX2page_on_off enable;  // Panelx1: CheckBox_enable_filtro_notch, Panel_dato_filtro_notch, Panel_par_cm_var_flg_dat
     void show_values() override;
     void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
+    void show_edit_state(std::uint8_t edit_state) override;
     void Timer_comTimer();
     void ScrollBar_r_notchChange();
     void CheckBox_enable_filtro_notchClick();
@@ -23,7 +23,7 @@ public:
 private:
     void show_r();
     void show_bit();
-    // Enable state of the scroll bar as set_edit_state last computed it.
+    // Enable state of the scroll bar as show_edit_state last computed it.
     bool scroll_enabled_ = true;
 };
 

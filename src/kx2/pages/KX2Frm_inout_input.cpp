@@ -458,10 +458,8 @@ void TKX2Frame_inout_input::set_texts()
     show_funcs(image);
 }
 
-void TKX2Frame_inout_input::set_edit_state(std::uint8_t)
+void TKX2Frame_inout_input::show_edit_state(std::uint8_t)
 {
-    if (image != 0)
-        return;
     Filling guard(this);
     TKX2Frame_inout_input* f = this;
     const std::uint8_t e = Qx.kx2.app.edit_state;

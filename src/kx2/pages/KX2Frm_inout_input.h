@@ -17,7 +17,7 @@ public:
 
     void show_values() override;
     void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
+    void show_edit_state(std::uint8_t edit_state) override;
     // Captions first, then values, then (image 0) the edit state.
     void refresh_all() override { refresh_texts_first(); }
 

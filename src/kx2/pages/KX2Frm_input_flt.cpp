@@ -6,7 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
-#include "controls/Pagerows.h"
+#include "kx2/pages/Kx2desc.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2init.h"
 #include "model/Kx2iofunc.h"
@@ -48,16 +48,7 @@ constexpr Pagerow rows[] = {
     {.kind = Rowkind::End},
 };
 
-constexpr Pagedesc page_desc = {.family = Vpage::KX2,
-                                .name = "TKX2Frame_input_flt",
-                                .group = "GroupBox_input_flt",
-                                .title = title,
-                                .width = 460,
-                                .height = 383,
-                                .panel_width = 458,
-                                .panel_height = 383,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows)};
+constexpr Pagedesc page_desc = kx2desc("TKX2Frame_input_flt", "GroupBox_input_flt", title, {460, 383, 458, 383}, rows);
 
 bool qem() { return KX2io_line(KX2init_product_line()) == 2; }
 }  // namespace

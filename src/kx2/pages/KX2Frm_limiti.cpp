@@ -1,8 +1,8 @@
 // Limits page.
 #include "kx2/pages/KX2Frm_limiti.h"
 
+#include "kx2/pages/Kx2desc.h"
 #include "kx2/pages/Kx2page.h"
-#include "controls/Pagerows.h"
 
 namespace {
 const char* const title[3] = {"Limiti", "Limit", "Limites"};
@@ -17,18 +17,7 @@ constexpr Pagerow rows[] = {
 // The object list: the speed limit, then the current limit of the drive's fieldbus.
 constexpr std::uint16_t poll[] = {KX2_OFF(speed_limit), KX2_OFF(current_limit), KX2_OFF(pb_current_limit)};
 
-constexpr Pagedesc lim_desc = {.family = Vpage::KX2,
-                               .name = "TKX2Frame_limiti",
-                               .group = "GroupBox_limiti",
-                               .title = title,
-                               .width = 361,
-                               .height = 324,
-                               .panel_width = 358,
-                               .panel_height = 321,
-                               .rows = rows,
-                               .row_count = pagedesc_count(rows),
-                               .poll = poll,
-                               .poll_count = 3};
+constexpr Pagedesc lim_desc = kx2desc("TKX2Frame_limiti", "GroupBox_limiti", title, {361, 324, 358, 321}, rows, poll);
 }  // namespace
 
 KX2limiti_page::KX2limiti_page(int image) : Descpage(lim_desc, image) {}

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/Kx2stat.h"
+#include "kx2/pages/Kx2build.h"
 #include "core/Messaggi.h"
 #include "link/Comx.h"
 #include "platform/Uix.h"
@@ -99,30 +100,17 @@ KX2mem_alarm_row KX2mem_alarm_decode(const std::uint8_t* area, int row, bool liv
 TKX2Frame_mem_alarm::TKX2Frame_mem_alarm(int img) : TKX2Frame_page(img, 313, 380, 310, 377, "GroupBox_lista_alarm")
 {
     setObjectName(QStringLiteral("TKX2Frame_mem_alarm"));
-    ControlBar_mem_alarm = new QFrame(Panel_frm);
-    ControlBar_mem_alarm->setObjectName(QStringLiteral("ControlBar_mem_alarm"));
-    auto* bar = new QHBoxLayout(ControlBar_mem_alarm);
-    bar->setContentsMargins(2, 0, 2, 0);
-    BitBtn_canc_mem_alarm = new QPushButton(ControlBar_mem_alarm);
-    BitBtn_canc_mem_alarm->setObjectName(QStringLiteral("BitBtn_canc_mem_alarm"));
-    bar->addWidget(BitBtn_canc_mem_alarm);
-    bar->addStretch(1);
+    kx2build::button_bar(Panel_frm, "ControlBar_mem_alarm", "BitBtn_canc_mem_alarm", 2, 0, ControlBar_mem_alarm,
+                         BitBtn_canc_mem_alarm)
+        ->addStretch(1);
     static_cast<QVBoxLayout*>(Panel_frm->layout())->insertWidget(0, ControlBar_mem_alarm);
     connect(BitBtn_canc_mem_alarm, &QPushButton::clicked, this, [this] { BitBtn_canc_mem_alarmClick(); });
 
-    StringGrid_alarm = new QTableWidget(ROWS, 4, group);
+    StringGrid_alarm = kx2build::bare_grid(group, "StringGrid_alarm", ROWS, col_widths, QAbstractItemView::NoSelection);
     QTableWidget* g = StringGrid_alarm;
-    g->setObjectName(QStringLiteral("StringGrid_alarm"));
-    g->horizontalHeader()->hide();
-    g->verticalHeader()->hide();
     g->verticalHeader()->setMinimumSectionSize(15);
     g->verticalHeader()->setDefaultSectionSize(17);
-    for (int c = 0; c < 4; ++c)
-        g->setColumnWidth(c, col_widths[c]);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionMode(QAbstractItemView::NoSelection);
     g->setFocusPolicy(Qt::NoFocus);
-    g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(11);

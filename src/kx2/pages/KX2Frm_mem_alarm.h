@@ -17,7 +17,6 @@ public:
     void show_values() override;
     void set_texts() override;
     // Nothing on the page is a parameter: the edit state changes nothing.
-    void set_edit_state(std::uint8_t) override {}
 
     QFrame* ControlBar_mem_alarm = nullptr;
     QPushButton* BitBtn_canc_mem_alarm = nullptr;

@@ -96,38 +96,21 @@ void fill_combo(KX2modo_combo_row& r, int image, const char* const items[2][3])
 void layout_page(TKX2Frame_modo_allarmi* f, int image)
 {
     auto* rows = static_cast<QVBoxLayout*>(f->group->layout());
-    QWidget* order[5] = {};
-    switch (KX2page_line()) {
-    case 0:
-        f->GroupBox_mancanza_tens_fase_fault->hide();
-        f->GroupBox_alarm_secure_disable->hide();
-        f->Panel_modo_al_mancanza_24V->hide();
-        order[0] = f->GroupBox_alarm_tensioni;
-        order[1] = f->GroupBox_alarm_I2t;
-        break;
-    case 1:
-        f->GroupBox_mancanza_tens_fase_fault->hide();
-        f->Panel_modo_al_mancanza_24V->hide();
-        f->GroupBox_alarm_secure_disable->show();
-        order[0] = f->GroupBox_alarm_tensioni;
-        order[1] = f->GroupBox_alarm_I2t;
-        order[2] = f->GroupBox_alarm_secure_disable;
-        break;
-    case 2: {
-        f->GroupBox_mancanza_tens_fase_fault->show();
-        f->GroupBox_alarm_secure_disable->show();
-        f->Panel_modo_al_mancanza_24V->show();
-        order[0] = f->GroupBox_alarm_tensioni;
-        order[1] = f->GroupBox_mancanza_tens_fase_fault;
-        order[2] = f->GroupBox_alarm_I2t;
-        order[3] = f->GroupBox_alarm_secure_disable;
-        order[4] = f->Panel_modo_al_mancanza_24V;
+    const unsigned line = KX2page_line();
+    if (line > 2)
+        return;
+    // Line 2 has the mains-loss group and the 24 V row, lines 1 and 2 the secure disable.
+    const bool mains = line == 2, secure = line >= 1;
+    f->GroupBox_mancanza_tens_fase_fault->setVisible(mains);
+    f->GroupBox_alarm_secure_disable->setVisible(secure);
+    f->Panel_modo_al_mancanza_24V->setVisible(mains);
+    QWidget* order[5] = {f->GroupBox_alarm_tensioni, mains ? f->GroupBox_mancanza_tens_fase_fault : nullptr,
+                         f->GroupBox_alarm_I2t, secure ? f->GroupBox_alarm_secure_disable : nullptr,
+                         mains ? f->Panel_modo_al_mancanza_24V : nullptr};
+    if (mains) {
         const bool option = KX2page_image(image).raw[OFF_OPTIONS] & 1;
         f->mancanza_tensione.combo->setVisible(option);
         f->Panel_modo_mancanza_tensione_disable->setVisible(!option);
-        break;
-    }
-    default: return;
     }
     int at = 0;
     for (QWidget* w : order)
@@ -287,10 +270,8 @@ void TKX2Frame_modo_allarmi::set_texts()
     time_al_i2t->set_caption_par(image);
 }
 
-void TKX2Frame_modo_allarmi::set_edit_state(std::uint8_t)
+void TKX2Frame_modo_allarmi::show_edit_state(std::uint8_t)
 {
-    if (image != 0)
-        return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     void* field = KX2page_field16(0, OFF_FLAGS);
     for (KX2modo_combo_row* r : combos())

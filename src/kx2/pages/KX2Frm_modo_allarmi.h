@@ -22,7 +22,7 @@ public:
 
     void show_values() override;
     void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
+    void show_edit_state(std::uint8_t edit_state) override;
 
     QGroupBox* GroupBox_alarm_tensioni = nullptr;
     QGroupBox* GroupBox_mancanza_tens_fase_fault = nullptr;

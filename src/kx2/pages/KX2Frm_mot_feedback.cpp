@@ -14,6 +14,8 @@
 #include "kx2/calib/KX2calib.h"
 #include "feedback/Fblive.h"
 #include "kx2/pages/KX2Frm_motore.h"
+#include "kx2/pages/Kx2build.h"
+#include "kx2/pages/Kx2texts.h"
 #include "kx2/zeroing/KX2azzera.h"
 #include "link/Busx.h"
 #include "link/Comx.h"
@@ -137,7 +139,6 @@ Msg3 txt_types[5] = {
 };
 const char* const txt_resolver_type = "5 - Resolver - J6";
 const char* const txt_inputs[2] = {"0 - Line driver/TTL", "1 - Open collector/Push Pull"};
-Msg3 txt_enc_input = {"Ingresso encoder", "Encoder input", "Entr\u00e9e du encoder"};
 Msg3 txt_phasing_items[3] = {
     {"Al primo start", "At the first start", "Au premier d\u00e9part"},
     {"Ad ogni start", "At every start", "A chaque d\u00e9but"},
@@ -176,11 +177,8 @@ Msg3 txt_zero_items[2] = {
 };
 Msg3 txt_zero_cross = {"Passaggio per zero", "Zero crossing", "Passage par z\u00e9ro"};
 Msg3 txt_app_offset = {"Offset applicazione", "Application Offset", "Offset l'application"};
-Msg3 txt_poles = {"Coppie polari resolver", "Resolver polar pairs", "Paires polaires resolver"};
-Msg3 txt_pos_res = {"Risoluzione resolver", "Resolver precision", "Pr\u00e9cision du r\u00e9solveur"};
 Msg3 txt_enc_res = {"Risoluzione encoder", "Encoder precision", "Pr\u00e9cision du codeur"};
 Msg3 txt_reverse_sim = {"Inverti encoder simulato", "Reverse simulated encoder", "Encodeur simul\u00e9 inverse"};
-Msg3 txt_resolver_setup = {"Impostazioni resolver", "Resolver settings", "Configurations resolver"};
 Msg3 txt_sum_of = {"La somma di ", "The sum of ", "La somme de "};
 Msg3 txt_max31 = {" non deve superare il valore 31!", " must not exceed the value 31!",
                   " ne doit pas d\u00e9passer la valeur 31!"};
@@ -218,9 +216,7 @@ QWidget* new_sheet(QWidget* parent, const char* name)
 {
     auto* w = new QWidget(parent);
     w->setObjectName(QString::fromUtf8(name));
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(4, 4, 4, 4);
-    v->setSpacing(4);
+    kx2build::stack(w);
     return w;
 }
 
@@ -902,13 +898,6 @@ TKX2Frame_mot_feedback::TKX2Frame_mot_feedback(int img) : TKX2Frame_page(img, 53
     KX2page_live<TKX2Frame_mot_feedback>::page[image] = this;
 }
 
-TKX2Frame_mot_feedback::~TKX2Frame_mot_feedback()
-{
-    pulses0.reset();
-    pulses1.reset();
-    app_offset.reset();
-}
-
 Kx2Edit* TKX2Frame_mot_feedback::edit_at(std::size_t offset) const
 {
     for (const auto& e : edits)
@@ -1133,7 +1122,7 @@ void TKX2Frame_mot_feedback::set_texts()
     const QStringList inputs = {QString::fromUtf8(txt_inputs[0]), QString::fromUtf8(txt_inputs[1])};
     for (KX2fb_combo_row* r : {&f->input_no_hall, &f->input_hall}) {
         fill_combo(r->combo, inputs, int(bits(word(image, OFF_FLAGS), F_INPUT)));
-        index_text(flags, r->panel, txt_enc_input);
+        index_text(flags, r->panel, KX2txt_encoder_input);
     }
     // Phasing mode 3 does not exist: the image is corrected (the drive learns it with
     // the next write of the word).
@@ -1184,14 +1173,14 @@ void TKX2Frame_mot_feedback::set_texts()
     for (int i = 1; i <= 8; ++i)
         poles << QString::number(2 * i);
     fill_combo(f->pole_pairs.combo, poles, int(word(image, OFF_POLES)) - 1);
-    index_text(raw + OFF_POLES, f->pole_pairs.panel, txt_poles);
+    index_text(raw + OFF_POLES, f->pole_pairs.panel, KX2txt_resolver_poles);
     QStringList pos_res, enc_res;
     for (int i = 0; i < 4; ++i) {
         pos_res << QString::fromUtf8(txt_pos_res_items[i]);
         enc_res << QString::fromUtf8(txt_enc_res_items[i]);
     }
     fill_combo(f->pos_resolution.combo, pos_res, int(bits(word(image, OFF_FLAGS), F_POS_RES)));
-    index_text(flags, f->pos_resolution.panel, txt_pos_res);
+    index_text(flags, f->pos_resolution.panel, KX2txt_resolver_precision);
     fill_combo(f->enc_resolution.combo, enc_res, int(bits(word(image, OFF_FLAGS), F_ENC_RES)));
     index_text(flags, f->enc_resolution.panel, txt_enc_res);
     f->offset5->set_caption_par(image);
@@ -1206,14 +1195,12 @@ void TKX2Frame_mot_feedback::set_texts()
     utxgraph_set_par_label(&KX2rt.resolver_phase, f->Panel_res_posx_str, image);
     busx_get_bus_ob_str(&KX2rt.resolver_state, image, buf, 50);
     f->GroupBox_resolver_stato->setTitle(QString::fromUtf8(buf));
-    f->GroupBox_resolver_setup->setTitle(msg3(txt_resolver_setup));
+    f->GroupBox_resolver_setup->setTitle(msg3(KX2txt_resolver_settings));
     fblive_paint_resolver_grid(f->StringGrid_resolver_stato, KX2rt.resolver_state, live(f));
 }
 
-void TKX2Frame_mot_feedback::set_edit_state(std::uint8_t)
+void TKX2Frame_mot_feedback::show_edit_state(std::uint8_t)
 {
-    if (image != 0)
-        return;
     Filling guard(this);
     TKX2Frame_mot_feedback* f = this;
     const std::uint8_t e = A().edit_state;

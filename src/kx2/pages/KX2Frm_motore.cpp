@@ -140,11 +140,7 @@ bool type_offered(std::uint16_t type) { return type < 3 || (KX2page_line() == 2 
 
 QFont arial(int pixels, bool bold = false) { return ui_arial_px(pixels, bold); }
 
-using kx2build::inner_group;
-using kx2build::rows_of;
-using kx2build::set_combo;
-using kx2build::sheet;
-using kx2build::stack;
+using namespace kx2build;
 
 QTabWidget* hidden_tabs(QWidget* into, const char* name)
 {
@@ -412,17 +408,9 @@ TKX2Frame_motore::TKX2Frame_motore(int img) : TKX2Frame_page(img, 594, 641, 594,
     auto* vhz = new QWidget(GroupBox_voltage_freq);
     auto* vhz_h = new QHBoxLayout(vhz);
     vhz_h->setContentsMargins(0, 0, 0, 0);
-    StringGrid_VHz_dati = new QTableWidget(6, 3, vhz);
-    StringGrid_VHz_dati->setObjectName(QStringLiteral("StringGrid_VHz_dati"));
-    StringGrid_VHz_dati->horizontalHeader()->hide();
-    StringGrid_VHz_dati->verticalHeader()->hide();
-    StringGrid_VHz_dati->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid_VHz_dati->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid_VHz_dati->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StringGrid_VHz_dati->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int widths[3] = {30, 90, 93};
-    for (int c = 0; c < 3; ++c)
-        StringGrid_VHz_dati->setColumnWidth(c, widths[c]);
+    StringGrid_VHz_dati = bare_grid(vhz, "StringGrid_VHz_dati", 6, widths, QAbstractItemView::SingleSelection);
+    StringGrid_VHz_dati->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int r = 0; r < 6; ++r)
         StringGrid_VHz_dati->setRowHeight(r, 28);
     StringGrid_VHz_dati->setFixedSize(30 + 90 + 93 + 4, 6 * 28 + 4);
@@ -507,12 +495,8 @@ TKX2Frame_motore::TKX2Frame_motore(int img) : TKX2Frame_page(img, 594, 641, 594,
     KX2page_live<TKX2Frame_motore>::page[image] = this;
 }
 
-TKX2Frame_motore::~TKX2Frame_motore()
-{
-    chart.reset();
-    grid_edit.reset();
-    pitch.reset();
-}
+// Here, where the chart's class is complete.
+TKX2Frame_motore::~TKX2Frame_motore() = default;
 
 Kx2Edit* TKX2Frame_motore::edit_at(std::size_t offset) const
 {
@@ -766,10 +750,8 @@ void TKX2Frame_motore::set_texts()
     repaint_grid(f);
 }
 
-void TKX2Frame_motore::set_edit_state(std::uint8_t)
+void TKX2Frame_motore::show_edit_state(std::uint8_t)
 {
-    if (image != 0)
-        return;
     Filling guard(this);
     TKX2Frame_motore* f = this;
     const std::uint8_t e = Qx.kx2.app.edit_state;

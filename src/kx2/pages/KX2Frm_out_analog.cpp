@@ -108,10 +108,8 @@ void TKX2Frame_out_analog::set_texts()
     show_sources();
 }
 
-void TKX2Frame_out_analog::set_edit_state(std::uint8_t edit_state)
+void TKX2Frame_out_analog::show_edit_state(std::uint8_t edit_state)
 {
-    if (image != 0)
-        return;
     Filling guard(this);
     for (QGroupBox* g : GroupBox_out_analog)
         utxgraph_set_par_state(KX2page_field16(0, OFF_IO), g, edit_state);

@@ -14,7 +14,7 @@ public:
     QRadioButton* item[2][4] = {};
     void show_values() override;
     void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
+    void show_edit_state(std::uint8_t edit_state) override;
     // A user's choice of item 0..3 for analog output k (0 or 1).
     void RadioGroup_out_analogClick(unsigned k);
     void Timer_comTimer();

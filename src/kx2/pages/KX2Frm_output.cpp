@@ -578,10 +578,8 @@ void TKX2Frame_output::set_texts()
     }
 }
 
-void TKX2Frame_output::set_edit_state(std::uint8_t)
+void TKX2Frame_output::show_edit_state(std::uint8_t)
 {
-    if (image != 0)
-        return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     for (unsigned k = 0; k < KX2OUTPUT_COUNT; ++k) {
         utxgraph_set_par_state_label(KX2page_field16(0, OFF_IO), ComboBox_config_out[k], Panel_config_out[k], e);

@@ -19,7 +19,7 @@ public:
     void refresh_all() override { refresh_texts_first(); }
     void show_values() override;
     void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
+    void show_edit_state(std::uint8_t edit_state) override;
 
     QGroupBox* GroupBox_configurazione_output = nullptr;
     Upanel* Panel_config_out[KX2OUTPUT_COUNT] = {};

@@ -1,8 +1,8 @@
 // Current regulator page.
 #include "kx2/pages/KX2Frm_pid_cor.h"
 
+#include "kx2/pages/Kx2desc.h"
 #include "model/Kx2busx.h"
-#include "controls/Pagerows.h"
 
 namespace {
 const char* const title[3] = {"Regolatore Corrente", "Current Regulator", "R\xC3\xA9gulateur de Courant"};
@@ -13,16 +13,7 @@ constexpr Pagerow rows[] = {
     pagerow_edit("FlowPanel_PID_corr_kd", KX2_OFF(current_kd), 0, 65535),
 };
 
-constexpr Pagedesc desc = {.family = Vpage::KX2,
-                           .name = "TKX2Frame_pid_cor",
-                           .group = "GroupBox_BR_PID_corrente",
-                           .title = title,
-                           .width = 381,
-                           .height = 323,
-                           .panel_width = 380,
-                           .panel_height = 321,
-                           .rows = rows,
-                           .row_count = pagedesc_count(rows)};
+constexpr Pagedesc desc = kx2desc("TKX2Frame_pid_cor", "GroupBox_BR_PID_corrente", title, {381, 323, 380, 321}, rows);
 }  // namespace
 
 Vpage* KX2pid_cor_make(const _Page_Node*, int image) { return descpage_new(desc, image); }

@@ -1,6 +1,7 @@
 // Flux regulator page.
 #include "kx2/pages/KX2Frm_pid_flux.h"
 
+#include "kx2/pages/Kx2desc.h"
 #include "model/Kx2busx.h"
 
 namespace {
@@ -25,16 +26,7 @@ constexpr Pagerow rows[] = {
     {.kind = Rowkind::End},
 };
 
-constexpr Pagedesc desc = {.family = Vpage::KX2,
-                           .name = "TKX2Frame_pid_flux",
-                           .group = "GroupBox_reg_flux",
-                           .title = title,
-                           .width = 381,
-                           .height = 321,
-                           .panel_width = 380,
-                           .panel_height = 321,
-                           .rows = rows,
-                           .row_count = pagedesc_count(rows)};
+constexpr Pagedesc desc = kx2desc("TKX2Frame_pid_flux", "GroupBox_reg_flux", title, {381, 321, 380, 321}, rows);
 }  // namespace
 
 Vpage* KX2pid_flux_make(const _Page_Node*, int image) { return descpage_new(desc, image); }

@@ -4,12 +4,14 @@
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <array>
 #include <cstring>
 #include <mutex>
 
 #include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "kx2/pages/Kx2build.h"
+#include "kx2/pages/Kx2texts.h"
 #include "kx2/pages/KX2Form_resolv_ext_setx.h"
 #include "core/Messaggi.h"
 #include "kx2/blocks/Kx2blocks_posctrl.h"
@@ -43,44 +45,28 @@ _Obj_Item live_item(void* value, void* landing, std::size_t offset = 0)
     return item;
 }
 
-// Without fieldbus or with Modbus the 32-bit values are read as two registers.
-_Obj_Item list_19[19] = {
-    KX2page_item(OFF_KP),
-    KX2page_item(OFF_MOTOR_FLAGS),
-    KX2page_item(OFF_FEEDBACK),
-    KX2page_item(OFF_FLAGS),
-    KX2page_item(OFF_SOURCE),
-    KX2page_item(OFF_POLES),
-    KX2page_item(OFF_PULSES),
-    KX2page_item(OFF_PULSES + 2),
-    KX2page_item(OFF_NUM),
-    KX2page_item(OFF_NUM + 2),
-    KX2page_item(OFF_DEN),
-    KX2page_item(OFF_DEN + 2),
-    KX2page_item(OFF_SINGLE),
-    KX2page_item(OFF_MULTI),
-    live_item(&KX2rt.pos_measured_motor, &KX2rt.pos_measured_motor_l),
-    live_item(&KX2rt.pos_measured_motor, &KX2rt.pos_measured_motor_l, 2),
-    live_item(&KX2rt.pos_measured_ext, &KX2rt.pos_measured_ext_l),
-    live_item(&KX2rt.pos_measured_ext, &KX2rt.pos_measured_ext_l, 2),
-    live_item(&KX2rt.resolver_state, &KX2rt.resolver_state_l),
-};
-_Obj_Item list_14[14] = {
-    KX2page_item(OFF_KP),
-    KX2page_item(OFF_MOTOR_FLAGS),
-    KX2page_item(OFF_FEEDBACK),
-    KX2page_item(OFF_FLAGS),
-    KX2page_item(OFF_SOURCE),
-    KX2page_item(OFF_POLES),
-    KX2page_item(OFF_PULSES),
-    KX2page_item(OFF_NUM),
-    KX2page_item(OFF_DEN),
-    KX2page_item(OFF_SINGLE),
-    KX2page_item(OFF_MULTI),
-    live_item(&KX2rt.pos_measured_motor, &KX2rt.pos_measured_motor_l),
-    live_item(&KX2rt.pos_measured_ext, &KX2rt.pos_measured_ext_l),
-    live_item(&KX2rt.resolver_state, &KX2rt.resolver_state_l),
-};
+// The object list. Without fieldbus or with Modbus (`registers`) the 32-bit values are
+// read as two registers, 19 entries; with another fieldbus as one, 14 entries.
+template <std::size_t N>
+std::array<_Obj_Item, N> make_list(bool registers)
+{
+    std::array<_Obj_Item, N> list{};
+    std::size_t n = 0;
+    auto add = [&](void* value, void* landing, bool wide) {
+        list[n++] = live_item(value, landing);
+        if (wide && registers)
+            list[n++] = live_item(value, landing, 2);
+    };
+    for (std::size_t off : {OFF_KP, OFF_MOTOR_FLAGS, OFF_FEEDBACK, OFF_FLAGS, OFF_SOURCE, OFF_POLES, OFF_PULSES,
+                            OFF_NUM, OFF_DEN, OFF_SINGLE, OFF_MULTI})
+        add(Qx.kx2.par[0].raw + off, Qx.kx2.par[4].raw + off, off == OFF_PULSES || off == OFF_NUM || off == OFF_DEN);
+    add(&KX2rt.pos_measured_motor, &KX2rt.pos_measured_motor_l, true);
+    add(&KX2rt.pos_measured_ext, &KX2rt.pos_measured_ext_l, true);
+    add(&KX2rt.resolver_state, &KX2rt.resolver_state_l, false);
+    return list;
+}
+std::array<_Obj_Item, 19> list_19 = make_list<19>(true);
+std::array<_Obj_Item, 14> list_14 = make_list<14>(false);
 
 bool long_list() { return KX2page_bus_type(0) <= KX2_BUS_MODBUS; }
 
@@ -94,10 +80,6 @@ Msg3 txt_resolution_hint = {"Risoluzione/giro", "Resolution/revolution", "R\u00e
 Msg3 txt_row_source = {"Retroazione posizione", "Position feedback", "R\u00e9troaction de position"};
 Msg3 txt_row_end = {"Modo fine quota", "Mode end position", "Position de fin mode"};
 Msg3 txt_row_freq = {"Freq. Modo", "Freq. Mode", "Fr\u00e9q. Mode"};
-Msg3 txt_row_input = {"Ingresso encoder", "Encoder input", "Entr\u00e9e du encoder"};
-Msg3 txt_row_poles = {"Coppie polari resolver", "Resolver polar pairs", "Paires polaires resolver"};
-Msg3 txt_row_resolution = {"Risoluzione resolver", "Resolver precision", "Pr\u00e9cision du r\u00e9solveur"};
-Msg3 txt_settings_hint = {"Impostazioni resolver", "Resolver settings", "Configurations resolver"};
 const char* const txt_reset = "Reset resolver";
 
 // Sources of the position feedback by product line: the motor's feedback, the
@@ -160,11 +142,7 @@ unsigned line_of_texts() { return KX2page_line() >= 2 ? 2 : KX2page_line(); }
 
 QFont arial(int pixels, bool bold = false) { return ui_arial_px(pixels, bold); }
 
-using kx2build::inner_group;
-using kx2build::rows_of;
-using kx2build::set_combo;
-using kx2build::sheet;
-using kx2build::stack;
+using namespace kx2build;
 
 Upanel* new_row(QWidget* into, const char* name) { return KX2page_row(into, name, 15, 30); }
 
@@ -447,13 +425,7 @@ TKX2Frame_pid_pos::TKX2Frame_pid_pos(int img) : TKX2Frame_page(img, 565, 688, 56
 
     // Measured positions.
     auto live_row = [this](const char* name, const char* value) {
-        auto* row = new Upanel(Panel_frm);
-        row->setObjectName(QString::fromUtf8(name));
-        row->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        row->setFont(arial(15));
-        row->setMinimumHeight(30);
-        ui_set_font_color(row, CL_BLACK);
-        Panel_frm->layout()->addWidget(row);
+        Upanel* row = new_row(Panel_frm, name);
         QLabel* l = value_panel(row, value, 120);
         ui_set_font_color(l, CL_BLUE);
         return std::pair<Upanel*, QLabel*>(row, l);
@@ -485,14 +457,6 @@ TKX2Frame_pid_pos::TKX2Frame_pid_pos(int img) : TKX2Frame_page(img, 565, 688, 56
     rows_of(group)->addStretch(1);
     fit();
     KX2page_live<TKX2Frame_pid_pos>::page[image] = this;
-}
-
-TKX2Frame_pid_pos::~TKX2Frame_pid_pos()
-{
-    // The edits go while their rows still exist.
-    pulses.reset();
-    gear_num.reset();
-    gear_den.reset();
 }
 
 void TKX2Frame_pid_pos::fit()
@@ -583,9 +547,7 @@ void TKX2Frame_pid_pos::Timer_chkTimer()
 
 void TKX2Frame_pid_pos::ComboBox_type_feedback_posChange()
 {
-    if (busy())
-        return;
-    const int i = ComboBox_type_feedback_pos->currentIndex();
+    const int i = user_pick(ComboBox_type_feedback_pos);
     if (i < 0)
         return;
     KX2page_commit16(image, OFF_SOURCE, std::uint16_t(i));
@@ -617,9 +579,7 @@ void TKX2Frame_pid_pos::ComboBox_enc_type_input_hallChange()
 
 void TKX2Frame_pid_pos::ComboBox_resolver_cpChange()
 {
-    if (busy())
-        return;
-    const int i = ComboBox_resolver_cp->currentIndex();
+    const int i = user_pick(ComboBox_resolver_cp);
     if (i < 0)
         return;
     KX2page_commit16(image, OFF_POLES, std::uint16_t(i + 1));
@@ -722,9 +682,9 @@ void TKX2Frame_pid_pos::set_texts()
         {OFF_SOURCE, f->Panel_type_feedback_pos, &txt_row_source},
         {OFF_FLAGS, f->Panel_mode_end_quota, &txt_row_end},
         {OFF_FLAGS, f->Panel_enc_rif_freq_mode, &txt_row_freq},
-        {OFF_MOTOR_FLAGS, f->Panel_enc_type_input_hall, &txt_row_input},
-        {OFF_POLES, f->Panel_resolver_cp, &txt_row_poles},
-        {OFF_MOTOR_FLAGS, f->Panel_resolv_pos_resolution, &txt_row_resolution},
+        {OFF_MOTOR_FLAGS, f->Panel_enc_type_input_hall, &KX2txt_encoder_input},
+        {OFF_POLES, f->Panel_resolver_cp, &KX2txt_resolver_poles},
+        {OFF_MOTOR_FLAGS, f->Panel_resolv_pos_resolution, &KX2txt_resolver_precision},
     };
     for (const auto& r : rows)
         utxgraph_set_par_index_text(KX2page_field16(image, r.off), r.row, msg3(*r.text).toUtf8().constData(), nullptr,
@@ -734,15 +694,13 @@ void TKX2Frame_pid_pos::set_texts()
     utxgraph_set_par_label(&KX2rt.resolver_state, f->Panel_resolv_stato_str, image);
 
     lay_out_and_draw(f);
-    f->BitBtn_resolver_setting->setToolTip(msg3(txt_settings_hint));
+    f->BitBtn_resolver_setting->setToolTip(msg3(KX2txt_resolver_settings));
     f->BitBtn_reset_resolver->setText(QString::fromLatin1(txt_reset));
     f->BitBtn_reset_resolver->setToolTip(QString::fromLatin1(txt_reset));
 }
 
-void TKX2Frame_pid_pos::set_edit_state(std::uint8_t)
+void TKX2Frame_pid_pos::show_edit_state(std::uint8_t)
 {
-    if (image != 0)
-        return;
     Filling guard(this);
     TKX2Frame_pid_pos* f = this;
     const std::uint8_t e = Qx.kx2.app.edit_state;
@@ -773,5 +731,5 @@ const _Obj_Item* KX2pid_pos_poll_list(std::uint16_t* count)
     const bool full = long_list();
     if (count)
         *count = full ? 19 : 14;
-    return full ? list_19 : list_14;
+    return full ? list_19.data() : list_14.data();
 }

@@ -17,11 +17,10 @@ using Kx2Edit32 = MemoUpDwx<std::uint32_t>;
 class TKX2Frame_pid_pos : public TKX2Frame_page {
 public:
     explicit TKX2Frame_pid_pos(int image);
-    ~TKX2Frame_pid_pos() override;
 
     void show_values() override;
     void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
+    void show_edit_state(std::uint8_t edit_state) override;
 
     Kx2Edit* kp = nullptr;           // FlowPanel_PID_kp_pos
     Kx2Edit* single_turn = nullptr;  // FlowPanel_encoder_bit_single_turn

@@ -3,9 +3,9 @@
 
 #include <QCheckBox>
 
+#include "kx2/pages/Kx2desc.h"
 #include "controls/Utxgraph.h"
 #include "kx2/pages/Kx2page.h"
-#include "controls/Pagerows.h"
 
 namespace {
 const char* const title[3] = {"Regolatore Velocit\xC3\xA0", "Speed Regulator", "R\xC3\xA9gulateur de Vitesse"};
@@ -24,16 +24,7 @@ constexpr Pagerow rows[] = {
                    "Panel_flg_compatibility_pid", KX2_OFF(input_options), 3),
 };
 
-constexpr Pagedesc page_desc = {.family = Vpage::KX2,
-                                .name = "TKX2Frame_pid_vel",
-                                .group = "GroupBox_PID_vel",
-                                .title = title,
-                                .width = 382,
-                                .height = 324,
-                                .panel_width = 380,
-                                .panel_height = 321,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows)};
+constexpr Pagedesc page_desc = kx2desc("TKX2Frame_pid_vel", "GroupBox_PID_vel", title, {382, 324, 380, 321}, rows);
 }  // namespace
 
 KX2pid_vel_page::KX2pid_vel_page(int image) : Descpage(page_desc, image) {}

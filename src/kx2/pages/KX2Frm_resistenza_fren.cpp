@@ -1,8 +1,8 @@
 // Braking resistor page.
 #include "kx2/pages/KX2Frm_resistenza_fren.h"
 
+#include "kx2/pages/Kx2desc.h"
 #include "model/Kx2busx.h"
-#include "controls/Pagerows.h"
 
 namespace {
 const char* const title[3] = {"Resist. frenatura", "Braking resistor", "R\xC3\xA9sisatnce freinage"};
@@ -17,18 +17,8 @@ constexpr Pagerow rows[] = {
 // The object list: resistance, nominal power, overload time.
 constexpr std::uint16_t poll[] = {KX2_OFF(braking_resistor), KX2_OFF(braking_nominal_power), KX2_OFF(overload_time)};
 
-constexpr Pagedesc desc = {.family = Vpage::KX2,
-                           .name = "TKX2Frame_resistenza_fren",
-                           .group = "GroupBox_resistenza_fren",
-                           .title = title,
-                           .width = 393,
-                           .height = 324,
-                           .panel_width = 392,
-                           .panel_height = 321,
-                           .rows = rows,
-                           .row_count = pagedesc_count(rows),
-                           .poll = poll,
-                           .poll_count = 3};
+constexpr Pagedesc desc =
+    kx2desc("TKX2Frame_resistenza_fren", "GroupBox_resistenza_fren", title, {393, 324, 392, 321}, rows, poll);
 }  // namespace
 
 Vpage* KX2res_fren_make(const _Page_Node*, int image) { return descpage_new(desc, image); }

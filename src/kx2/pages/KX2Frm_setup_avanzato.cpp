@@ -230,10 +230,8 @@ void TKX2Frame_setup_avanzato::set_texts()
                                 txt_encoder[set_language()], nullptr, image);
 }
 
-void TKX2Frame_setup_avanzato::set_edit_state(std::uint8_t)
+void TKX2Frame_setup_avanzato::show_edit_state(std::uint8_t)
 {
-    if (image != 0)
-        return;
     utxgraph_set_par_state_label(KX2page_field16(0, OFF_FLAGS), ComboBox_select_encoder_out, Panel_select_encoder_out,
                                  Qx.kx2.app.edit_state);
 }

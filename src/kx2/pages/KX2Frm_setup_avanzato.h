@@ -14,7 +14,7 @@ public:
     void refresh_all() override;
     void show_values() override;
     void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
+    void show_edit_state(std::uint8_t edit_state) override;
 
     QLabel* Panel_taglia_drive = nullptr;
     QLabel* Panel_nome_taglia_corrente = nullptr;

@@ -190,10 +190,8 @@ void TKX2Frame_soglie_tensione::set_texts()
     Panel_Delta_DC_mezzi_str->setText(msg3(txt_dc_half) + QStringLiteral(" [V]"));
 }
 
-void TKX2Frame_soglie_tensione::set_edit_state(std::uint8_t edit_state)
+void TKX2Frame_soglie_tensione::show_edit_state(std::uint8_t edit_state)
 {
-    if (image != 0)
-        return;
     Filling guard(this);
     for (auto& e : edits)
         e->set_state_color(edit_state);

@@ -29,7 +29,7 @@ public:
 
     void show_values() override;
     void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
+    void show_edit_state(std::uint8_t edit_state) override;
     void ComboBox_type_tens_reteChange();
     void Timer_comTimer();
 

@@ -4,13 +4,13 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <algorithm>
 #include <cstring>
 
 #include "controls/Utxgraph.h"
 #include "core/Messaggi.h"
 #include "core/Utx.h"
+#include "kx2/pages/Kx2build.h"
 #include "link/Comx.h"
 #include "model/Kx2size.h"
 #include "platform/Uix.h"
@@ -124,34 +124,22 @@ TKX2Frame_taglia_drive::TKX2Frame_taglia_drive(int img)
     line->addWidget(Panel_nome_taglia_corrente);
     rows->addWidget(size_row);
 
-    ControlBar_set_taglia_cor = new QFrame(group);
-    ControlBar_set_taglia_cor->setObjectName(QStringLiteral("ControlBar_set_taglia_cor"));
-    auto* bar = new QHBoxLayout(ControlBar_set_taglia_cor);
-    bar->setContentsMargins(0, 0, 0, 0);
-    BitBtn_carica_drive = new QPushButton(ControlBar_set_taglia_cor);
-    BitBtn_carica_drive->setObjectName(QStringLiteral("BitBtn_carica_drive"));
+    QHBoxLayout* bar = kx2build::button_bar(group, "ControlBar_set_taglia_cor", "BitBtn_carica_drive", 0, 0,
+                                            ControlBar_set_taglia_cor, BitBtn_carica_drive);
     Panel_num_taglia_corrente_select = panel_label(ControlBar_set_taglia_cor, "Panel_num_taglia_corrente_select", 60);
     Panel_taglia_corrente_select = panel_label(ControlBar_set_taglia_cor, "Panel_taglia_corrente_select", 110);
-    bar->addWidget(BitBtn_carica_drive);
     bar->addWidget(Panel_num_taglia_corrente_select);
     bar->addWidget(Panel_taglia_corrente_select, 1);
     rows->addWidget(ControlBar_set_taglia_cor);
     ControlBar_set_taglia_cor->hide();
     connect(BitBtn_carica_drive, &QPushButton::clicked, this, [this] { BitBtn_carica_driveClick(); });
 
-    StringGrid_taglia_corrente = new QTableWidget(1, 7, group);
+    StringGrid_taglia_corrente =
+        kx2build::bare_grid(group, "StringGrid_taglia_corrente", 1, grid_widths, QAbstractItemView::SingleSelection);
     QTableWidget* g = StringGrid_taglia_corrente;
-    g->setObjectName(QStringLiteral("StringGrid_taglia_corrente"));
-    g->horizontalHeader()->hide();
-    g->verticalHeader()->hide();
     g->verticalHeader()->setDefaultSectionSize(GRID_ROW_H + 1);
     g->verticalHeader()->setMinimumSectionSize(GRID_ROW_H);
-    for (int c = 0; c < 7; ++c)
-        g->setColumnWidth(c, grid_widths[c]);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     g->setFont(QFont(QStringLiteral("Arial"), 9));
     g->installEventFilter(this);
     rows->addWidget(g);
@@ -199,12 +187,9 @@ TKX2Frame_taglia_drive::TKX2Frame_taglia_drive(int img)
 
 bool TKX2Frame_taglia_drive::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == StringGrid_taglia_corrente && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            load_size();
-            return true;
-        }
+    if (o == StringGrid_taglia_corrente && KX2page_enter_key(e)) {
+        load_size();
+        return true;
     }
     return TKX2Frame_page::eventFilter(o, e);
 }
@@ -351,10 +336,8 @@ void TKX2Frame_taglia_drive::set_texts()
     StringGrid_taglia_correnteDrawCells();
 }
 
-void TKX2Frame_taglia_drive::set_edit_state(std::uint8_t)
+void TKX2Frame_taglia_drive::show_edit_state(std::uint8_t)
 {
-    if (image != 0)
-        return;
     const std::uint8_t e = Qx.kx2.app.edit_state;
     std::uint8_t a = 0, b = 0;
     std::uint32_t ca = 0, cb = 0;

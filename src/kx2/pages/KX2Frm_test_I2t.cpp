@@ -5,11 +5,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 
+#include "kx2/pages/Kx2desc.h"
 #include "core/Utx.h"
 #include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
 #include "platform/Uix.h"
-#include "controls/Pagerows.h"
 
 namespace {
 const char* const title[3] = {"Test I2t", "I2t Test", "I2t Test"};
@@ -30,16 +30,7 @@ constexpr Pagerow rows[] = {
     {.kind = Rowkind::End},
 };
 
-constexpr Pagedesc page_desc = {.family = Vpage::KX2,
-                                .name = "TKX2Frame_test_I2t",
-                                .group = "GroupBox_test_I2t",
-                                .title = title,
-                                .width = 395,
-                                .height = 327,
-                                .panel_width = 392,
-                                .panel_height = 321,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows)};
+constexpr Pagedesc page_desc = kx2desc("TKX2Frame_test_I2t", "GroupBox_test_I2t", title, {395, 327, 392, 321}, rows);
 }  // namespace
 
 KX2test_i2t_page::KX2test_i2t_page(int image) : Descpage(page_desc, image)

@@ -3,8 +3,12 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "platform/Uix.h"
@@ -38,6 +42,34 @@ QWidget* sheet(QTabWidget* tabs, const char* name, const char* caption)
     stack(w);
     tabs->addTab(w, QString::fromUtf8(caption ? caption : name));
     return w;
+}
+
+QHBoxLayout* button_bar(QWidget* parent, const char* name, const char* button_name, int margin_x, int margin_y,
+                        QFrame*& bar, QPushButton*& button)
+{
+    bar = new QFrame(parent);
+    bar->setObjectName(QString::fromUtf8(name));
+    auto* line = new QHBoxLayout(bar);
+    line->setContentsMargins(margin_x, margin_y, margin_x, margin_y);
+    button = new QPushButton(bar);
+    button->setObjectName(QString::fromUtf8(button_name));
+    line->addWidget(button);
+    return line;
+}
+
+QTableWidget* bare_grid(QWidget* parent, const char* name, int rows, std::span<const int> widths,
+                        QAbstractItemView::SelectionMode selection)
+{
+    auto* g = new QTableWidget(rows, int(widths.size()), parent);
+    g->setObjectName(QString::fromUtf8(name));
+    g->horizontalHeader()->hide();
+    g->verticalHeader()->hide();
+    for (int c = 0; c < int(widths.size()); ++c)
+        g->setColumnWidth(c, widths[std::size_t(c)]);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionMode(selection);
+    g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return g;
 }
 
 void set_combo(QComboBox* c, int index)

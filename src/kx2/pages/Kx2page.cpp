@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <algorithm>
 #include <cstring>
@@ -178,6 +179,14 @@ KX2page_on_off TKX2Frame_page::add_on_off(QGroupBox* into, const char* row_name,
     return r;
 }
 
+bool KX2page_enter_key(const QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(e)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 Upanel* KX2page_row(QWidget* into, const char* name, int pixels, int min_height)
 {
     auto* panel = new Upanel(into);
@@ -223,6 +232,12 @@ KX2page_on_off KX2page_on_off_row(QWidget* parent, const char* row_name, const c
         line->addWidget(r.hex);
     }
     return r;
+}
+
+void TKX2Frame_page::set_edit_state(std::uint8_t edit_state)
+{
+    if (image == 0)
+        show_edit_state(edit_state);
 }
 
 void TKX2Frame_page::refresh_texts_first()

@@ -10,6 +10,7 @@
 // at most every 50 ms. Pages that are only rows are descriptions instead
 // (controls/Pagedesc.h).
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -101,6 +102,9 @@ bool KX2page_take_bit(std::size_t offset, unsigned bit);
 // bit the drive no longer has.
 bool KX2page_take_field(std::size_t offset, std::size_t size = 2);
 
+// True for a press of Return or Enter, the key that takes what a control shows.
+bool KX2page_enter_key(const QEvent* e);
+
 // The service access that the reserved pages need.
 inline bool KX2page_service_access() { return (Qx.cm.access & ACCESS_RESERVED) != 0; }
 
@@ -168,7 +172,7 @@ KX2page_on_off KX2page_on_off_row(QWidget* parent, const char* row_name, const c
 // Base of the KX2 pages built by hand: Panel_frm with the page's title group box, the
 // edits of the page's image and, on pages that poll, Timer_com. The edits belong to the
 // page and go with it. A page class derives from it, builds its controls in its
-// constructor and implements show_values, set_texts and set_edit_state; its node's
+// constructor and implements show_values, set_texts and show_edit_state; its node's
 // factory is `&KX2page_make<Page>`, and KX2page_get<Page>(image) finds the page shown.
 class TKX2Frame_page : public Vpage {
     Q_OBJECT
@@ -186,8 +190,14 @@ public:
     std::uint32_t last_request = 0;
     // Panel_frm's size, with a dialog border.
     _Page_Size page_size() const override;
+    // The edit state applies to the connected drive's page alone (the drive file's is
+    // always editable): show_edit_state runs for image 0 only.
+    void set_edit_state(std::uint8_t edit_state) final;
     // Handlers return at once while this is true (the program fills the controls).
     bool busy() const { return filling(); }
+    // The item a user picked in a combo box: -1 while the program fills the controls or
+    // when none is selected.
+    int user_pick(const QComboBox* combo) const { return busy() ? -1 : combo->currentIndex(); }
 
     // A group box with rows inside a parent group box, as the flux page has.
     QGroupBox* add_group(QGroupBox* into, const char* name);
@@ -207,6 +217,8 @@ public:
 
 protected:
     using Vpage::Filling;
+    // Colours and enabled states of the connected drive's page for the window's edit state.
+    virtual void show_edit_state(std::uint8_t) {}
     // Captions first, then values, then (image 0) the edit state: for the pages whose
     // values select items of lists that the captions fill.
     void refresh_texts_first();
