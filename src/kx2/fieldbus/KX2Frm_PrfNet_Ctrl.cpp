@@ -166,17 +166,12 @@ void TKX2Frame_Prf_Ctrl::on_tick()
         if (stw1 != shadow_control || redraw) {
             shadow_control = stw1;
             drawn_cw = ctrl_bits();
-            utxgraph_draw_word_bits(Image_control_word, stw1, drawn_cw, true, online);
-            ui_set_caption(Panel_control_word_dat, KX2page_hex_word(stw1));
+            KX2fb_draw_word(Image_control_word, Panel_control_word_dat, stw1, drawn_cw, online);
         }
-        if (status_changed || redraw) {
-            utxgraph_draw_word_bits(Image_status_word1, zsw1, status1_bits(), true, online);
-            ui_set_caption(Panel_status_word1_dat, KX2page_hex_word(zsw1));
-        }
-        if (aux_changed || redraw) {
-            utxgraph_draw_word_bits(Image_status_word2, aux, status2_bits(), true, online);
-            ui_set_caption(Panel_status_word2_dat, KX2page_hex_word(aux));
-        }
+        if (status_changed || redraw)
+            KX2fb_draw_word(Image_status_word1, Panel_status_word1_dat, zsw1, status1_bits(), online);
+        if (aux_changed || redraw)
+            KX2fb_draw_word(Image_status_word2, Panel_status_word2_dat, aux, status2_bits(), online);
         redraw = 0;
     } else if (live) {
         live = 0;

@@ -249,21 +249,12 @@ void TKX2Frame_mdb_ctrl::on_tick()
     }
     const unsigned mode = image_mode(0);
     const bool online = connected();
-    if (cw != shadow_control || redraw) {
-        shadow_control = cw;
-        utxgraph_draw_word_bits(Image_control_word, cw, KX2mdb_ctrl_word_bits(mode), true, online);
-        ui_set_caption(Panel_control_word_dat, KX2page_hex_word(cw));
-    }
-    if (sw != shadow_status || redraw) {
-        shadow_status = sw;
-        utxgraph_draw_word_bits(Image_status_word, sw, KX2mdb_status_word_bits(mode), true, online);
-        ui_set_caption(Panel_status_word_dat, KX2page_hex_word(sw));
-    }
-    if (aux != shadow_aux || redraw) {
-        shadow_aux = aux;
-        utxgraph_draw_word_bits(Image_status_word_aux, aux, KX2mdb_status_aux_bits(mode), true, online);
-        ui_set_caption(Panel_status_word_aux_dat, KX2page_hex_word(aux));
-    }
+    KX2fb_update_word(Image_control_word, Panel_control_word_dat, cw, shadow_control, redraw,
+                      KX2mdb_ctrl_word_bits(mode), online);
+    KX2fb_update_word(Image_status_word, Panel_status_word_dat, sw, shadow_status, redraw,
+                      KX2mdb_status_word_bits(mode), online);
+    KX2fb_update_word(Image_status_word_aux, Panel_status_word_aux_dat, aux, shadow_aux, redraw,
+                      KX2mdb_status_aux_bits(mode), online);
     redraw = 0;
 }
 

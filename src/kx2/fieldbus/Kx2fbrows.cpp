@@ -150,6 +150,21 @@ Uimage* KX2fb_add_bit_image(QWidget* into, const char* name, int min_width)
     return img;
 }
 
+void KX2fb_draw_word(Uimage* image, QLabel* hex, std::uint16_t word, const _Bit_Name* names, bool online)
+{
+    utxgraph_draw_word_bits(image, word, names, true, online);
+    ui_set_caption(hex, KX2page_hex_word(word));
+}
+
+void KX2fb_update_word(Uimage* image, QLabel* hex, std::uint16_t word, std::uint16_t& shadow, bool redraw,
+                       const _Bit_Name* names, bool online)
+{
+    if (word == shadow && !redraw)
+        return;
+    shadow = word;
+    KX2fb_draw_word(image, hex, word, names, online);
+}
+
 QTabWidget* KX2fb_value_sheets(QWidget* page, const char* name)
 {
     auto* sheets = page->findChild<QTabWidget*>(QString::fromUtf8(name));

@@ -16,6 +16,7 @@ class QTabWidget;
 class QWidget;
 class Uimage;
 class Upanel;
+struct _Bit_Name;
 
 // Shortest time between two reads of a page, and the dashes the file window shows in
 // place of a value of the drive (four: the words of a drive that does not answer).
@@ -54,6 +55,12 @@ QLabel* KX2fb_add_state_rows(QGroupBox* group, Uimage*& diagram, Upanel*& state_
 void KX2fb_add_word_columns(QWidget* group, QGroupBox*& control, QGroupBox*& status);
 // A word drawn bit by bit, as a row of `into`.
 Uimage* KX2fb_add_bit_image(QWidget* into, const char* name, int min_width);
+// A live word of the drive drawn bit by bit with its names (active while the drive
+// answers) and shown in hexadecimal in its value panel.
+void KX2fb_draw_word(Uimage* image, QLabel* hex, std::uint16_t word, const _Bit_Name* names, bool online);
+// The same when the word differs from `shadow`, which takes it, or on a redraw.
+void KX2fb_update_word(Uimage* image, QLabel* hex, std::uint16_t word, std::uint16_t& shadow, bool redraw,
+                       const _Bit_Name* names, bool online);
 // The tab control of a page's sheets as one that a value picks a sheet of: its tabs
 // hidden, each sheet's rows at its top. Returns the control.
 QTabWidget* KX2fb_value_sheets(QWidget* page, const char* name);
