@@ -10,6 +10,7 @@
 
 #include "controls/Pagestyle.h"
 #include "core/Clock.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
@@ -37,13 +38,7 @@ const char* const title[3] = {"Profinet", "Profinet", "Profinet"};
 
 bool profinet(int image) { return KX2page_bus_type(image) == KX2_BUS_PROFINET; }
 
-constexpr Pagedesc com_desc = {.name = "TKX2Frame_PrfNet_ComDat",
-                               .group = "GroupBox_Profinet",
-                               .title = title,
-                               .width = 600,
-                               .height = 560,
-                               .panel_width = 597,
-                               .panel_height = 557};
+constexpr Pagedesc com_desc = KX2fb_hand_page("TKX2Frame_PrfNet_ComDat", "GroupBox_Profinet", title, 600, 560);
 
 QLineEdit* add_ip_edit(Upanel* host, const char* name)
 {

@@ -7,6 +7,7 @@
 
 #include "controls/Pagestyle.h"
 #include "core/Messaggi.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/pages/Kx2page.h"
 #include "model/Kx2iofunc.h"
@@ -159,13 +160,7 @@ unsigned image_mode(int image) { return KX2get_ctrl_mode(KX2page_image(image)); 
 
 bool connected() { return (kx2::L().flags.load() & LNK_CONNECTED) != 0; }
 
-constexpr Pagedesc page_desc = {.name = "TKX2Frame_mdb_ctrl",
-                                .group = "GroupBox_control",
-                                .title = txt_control,
-                                .width = 760,
-                                .height = 450,
-                                .panel_width = 757,
-                                .panel_height = 447};
+constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_mdb_ctrl", "GroupBox_control", txt_control, 760, 450);
 
 }  // namespace
 
