@@ -58,15 +58,6 @@ QLineEdit* add_ip_edit(Upanel* host, const char* name)
     return e;
 }
 
-// A group box of the page's title group, its rows closed by a stretch.
-QGroupBox* add_box(QGroupBox* group, const char* name)
-{
-    QGroupBox* box = kx2style_group(group, name, 15);
-    static_cast<QVBoxLayout*>(box->layout())->addStretch(1);
-    KX2fb_add_widget_row(group, box);
-    return box;
-}
-
 }  // namespace
 
 std::uint8_t* KX2pn_com_block() { return reinterpret_cast<std::uint8_t*>(&KX2rt) + offsetof(_Kx2_Rt, pn_ip); }
@@ -96,7 +87,7 @@ TKX2Frame_PrfNet_ComDat::TKX2Frame_PrfNet_ComDat(int img) : Descpage(com_desc, i
         (*r.dat)->setIndent(4);
         (*r.dat)->setStyleSheet(QStringLiteral("background-color: white;"));
     }
-    GroupBox_Mac = add_box(group, "GroupBox_Mac");
+    GroupBox_Mac = KX2fb_add_box(group, "GroupBox_Mac");
     Row macs[] = {
         {"Panel_InterfaceMac", "Panel_InterfaceMac_dat", &Panel_InterfaceMac, &Panel_InterfaceMac_dat, false},
         {"Panel_Port1Mac", "Panel_Port1Mac_dat", &Panel_Port1Mac, &Panel_Port1Mac_dat, false},
@@ -107,7 +98,7 @@ TKX2Frame_PrfNet_ComDat::TKX2Frame_PrfNet_ComDat(int img) : Descpage(com_desc, i
         (*r.dat)->setFixedWidth(180);
         (*r.dat)->setStyleSheet(QStringLiteral("background-color: white;"));
     }
-    GroupBox_Ip = add_box(group, "GroupBox_Ip");
+    GroupBox_Ip = KX2fb_add_box(group, "GroupBox_Ip");
     Panel_IPAddress = KX2fb_add_host_row(GroupBox_Ip, "Panel_IPAddress");
     MaskEditIp_Address = add_ip_edit(Panel_IPAddress, "MaskEditIp_Address");
     Panel_SubnetMask = KX2fb_add_host_row(GroupBox_Ip, "Panel_SubnetMask");

@@ -61,7 +61,7 @@ TKX2Frame_Prf_Ctrl::TKX2Frame_Prf_Ctrl(int img, std::uint16_t b)
     Image_control_word = KX2fb_add_bit_image(GroupBox_control_word, "Image_control_word", 300);
     PageControl_status_word = new QTabWidget(GroupBox_status_word);
     PageControl_status_word->setObjectName(QStringLiteral("PageControl_status_word"));
-    KX2fb_add_row(GroupBox_status_word, PageControl_status_word);
+    KX2fb_add_widget_row(GroupBox_status_word, PageControl_status_word);
     TabSheet_status_word = KX2fb_add_tab(PageControl_status_word, "TabSheet_status_word");
     TabSheet_status_word_aux = KX2fb_add_tab(PageControl_status_word, "TabSheet_status_word_aux");
     PageControl_status_word->setTabText(0, QStringLiteral("Status word 1"));

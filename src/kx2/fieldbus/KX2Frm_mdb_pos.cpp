@@ -187,7 +187,7 @@ bool link_up() { return (kx2::A().edit_state & 1) != 0; }
 QGroupBox* inner_box(QWidget* into, const char* name)
 {
     QGroupBox* box = kx2style_group(into, name, 15);
-    KX2fb_add_row(into, box);
+    KX2fb_add_widget_row(into, box);
     return box;
 }
 
@@ -287,7 +287,7 @@ TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : Kx2fb_table_page(page_desc, img,
     PageControl_pos_single_analog = new QTabWidget(Panel_TabSheet_one);
     PageControl_pos_single_analog->setObjectName(QStringLiteral("PageControl_pos_single_analog"));
     PageControl_pos_single_analog->tabBar()->hide();
-    KX2fb_add_row(Panel_TabSheet_one, PageControl_pos_single_analog);
+    KX2fb_add_widget_row(Panel_TabSheet_one, PageControl_pos_single_analog);
     TabSheet_dati_quota = KX2fb_add_tab(PageControl_pos_single_analog, "TabSheet_dati_quota");
     TabSheet_quota_analog = KX2fb_add_tab(PageControl_pos_single_analog, "TabSheet_quota_analog");
     pos_rif = add_edit(TabSheet_dati_quota, "FlowPanel_pos_rif", 'l', OFF_POS, MIN32, MAX32, 110);

@@ -165,7 +165,7 @@ TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : Kx2fb_table_page(p
     Panel_TabSheet_velx = KX2fb_add_plain_row(group, "Panel_TabSheet_velx");
     PageControl_rif_main_vel = new QTabWidget(Panel_TabSheet_velx);
     PageControl_rif_main_vel->setObjectName(QStringLiteral("PageControl_rif_main_vel"));
-    KX2fb_add_row(Panel_TabSheet_velx, PageControl_rif_main_vel);
+    KX2fb_add_widget_row(Panel_TabSheet_velx, PageControl_rif_main_vel);
     TabSheet_vel_analog = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_vel_analog");
     TabSheet_vel_interno = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_vel_interno");
     TabSheet_frequenza = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_frequenza");
@@ -190,7 +190,7 @@ TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : Kx2fb_table_page(p
 
     Panel_TabSheet_tab = KX2fb_add_plain_row(group, "Panel_TabSheet_tab");
     GroupBox_table = kx2style_group(Panel_TabSheet_tab, "GroupBox_table", 15);
-    KX2fb_add_row(Panel_TabSheet_tab, GroupBox_table);
+    KX2fb_add_widget_row(Panel_TabSheet_tab, GroupBox_table);
     GroupBox_table->setTitle(QStringLiteral("Tabella"));
     FS_speed_analog_tab = add_edit(GroupBox_table, "FlowPanel_FS_speed_analog_tab", 'L', OFF_FS, 1, MAX32, 80);
     Panel_index_select_dat = KX2fb_add_value_row(GroupBox_table, "Panel_index_select_str", "Panel_index_select_dat",

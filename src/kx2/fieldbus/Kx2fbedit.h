@@ -77,9 +77,6 @@ public:
     std::size_t offset;
 };
 
-// The row layout of a container (group box or page).
-void KX2fb_add_row(QWidget* into, QWidget* row);
-
 // A tab sheet with a row layout, its caption set later with the page's texts.
 QWidget* KX2fb_add_tab(QTabWidget* pages, const char* name);
 // A sunken panel at the right of a caption panel, showing a word (hexadecimal).

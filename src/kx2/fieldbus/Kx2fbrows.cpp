@@ -57,7 +57,9 @@ std::int8_t KX2fb_mode_byte()
 
 void KX2fb_add_widget_row(QWidget* box, QWidget* row)
 {
-    auto* rows = static_cast<QVBoxLayout*>(box->layout());
+    auto* rows = qobject_cast<QBoxLayout*>(box->layout());
+    if (!rows)
+        return;
     const int n = rows->count();
     if (n > 0 && rows->itemAt(n - 1)->spacerItem())
         rows->insertWidget(n - 1, row);
