@@ -22,12 +22,10 @@ constexpr std::size_t OFF_INPUT_SET = 1360, OFF_FS = 1544, OFF_OFFSET = 1548, OF
 constexpr std::size_t REC_SPEED = 0, REC_ACC = 8, REC_DEC = 12, REC_FLAGS = 18;
 constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0;
 
-std::uint8_t* rt_bytes(void* p) { return static_cast<std::uint8_t*>(p); }
-
 // The read list of each reference kind (a read group each): analog, internal,
 // frequency, and the table, whose halves are read in turn with it.
-_Obj_Item speed_lo() { return KX2fb_rt_item(&KX2rt.meas_speed, &KX2rt.meas_speed_l); }
-_Obj_Item speed_hi() { return KX2fb_rt_item(rt_bytes(&KX2rt.meas_speed) + 2, rt_bytes(&KX2rt.meas_speed_l) + 2); }
+_Obj_Item speed_lo() { return KX2fb_rt_half(&KX2rt.meas_speed, &KX2rt.meas_speed_l, 0); }
+_Obj_Item speed_hi() { return KX2fb_rt_half(&KX2rt.meas_speed, &KX2rt.meas_speed_l, 1); }
 const _Obj_Item list_a[10] = {
     KX2page_item(OFF_KIND),
     KX2page_item(OFF_INPUT_SET),
@@ -80,12 +78,7 @@ Msg3 txt_cols[4] = {{"Velocit\u00e0", "Velocity", "Vitesse"},
                     {"Decel.", "Decel.", "D\u00e9c\u00e9l."},
                     {"Impost. vel.", "Setting speed", "Config. vit."}};
 
-std::int32_t i32_at(int image, std::size_t offset)
-{
-    std::int32_t v;
-    std::memcpy(&v, KX2page_image(image).raw + offset, 4);
-    return v;
-}
+std::int32_t i32_at(int image, std::size_t offset) { return std::int32_t(KX2fb_long(image, offset)); }
 
 bool link_up() { return (kx2::A().edit_state & 1) != 0; }
 
