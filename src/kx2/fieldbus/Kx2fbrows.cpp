@@ -247,44 +247,6 @@ QWidget* KX2fb_add_adc_row(QWidget* group, const char* name, QLabel* (&adc)[3], 
     return panel;
 }
 
-void KX2fb_add_input_live_rows(QWidget* group, QWidget* box, QLabel*& initial, Upanel*& initial_str, QLabel*& final_pos,
-                               Upanel*& final_str, QLabel*& delta, Upanel*& delta_str, QWidget*& adc_panel,
-                               QLabel* (&adc)[3], Upanel* (&adc_str)[3], QLabel*& inputs, Upanel*& inputs_str)
-{
-    initial = KX2fb_add_value_row(box, "Panel_pos_cmp_mis1_str", "Panel_pos_cmp_mis1_dat", &initial_str);
-    final_pos = KX2fb_add_value_row(box, "Panel_pos_cmp_mis2_str", "Panel_pos_cmp_mis2_dat", &final_str);
-    delta = KX2fb_add_value_row(box, "Panel_pos_delta_mis_str", "Panel_pos_delta_mis_dat", &delta_str);
-
-    adc_panel = KX2fb_add_adc_row(group, "Panel_adc", adc, adc_str);
-    inputs = KX2fb_add_value_row(group, "Panel_digital_inputs_str", "Panel_digital_inputs_dat", &inputs_str);
-}
-
-void KX2fb_show_input_measures(bool all, QLabel* initial, QLabel* final_pos, QLabel* delta, QLabel* const (&adc)[3])
-{
-    struct Live {
-        void* v;
-        void* l;
-        QLabel* panel;
-        int width;
-    } live[6] = {
-        {&KX2rt.initial_position, &KX2rt.initial_position_l, initial, 4},
-        {&KX2rt.final_position, &KX2rt.final_position_l, final_pos, 4},
-        {&KX2rt.delta_position, &KX2rt.delta_position_l, delta, 4},
-        {&KX2rt.adc1, &KX2rt.adc1_l, adc[0], 2},
-        {&KX2rt.adc2, &KX2rt.adc2_l, adc[1], 2},
-        {&KX2rt.adc3, &KX2rt.adc3_l, adc[2], 2},
-    };
-    for (Live& x : live) {
-        if (all) {
-            std::memcpy(x.l, x.v, std::size_t(x.width));
-            const long long n = x.width == 4 ? KX2rt_get<std::int32_t>(x.v) : KX2rt_get<std::int16_t>(x.v);
-            x.panel->setText(QString::number(n));
-        } else {
-            utxgraph_update_value_text(x.v, x.l, x.panel, x.width);
-        }
-    }
-}
-
 // ---- bit-bound combo ---------------------------------------------------------------------
 
 std::uint16_t Kx2fb_combo::word() const

@@ -116,12 +116,3 @@ struct Kx2fb_combo {
 // The three ADC values side by side (panels "Panel_adc1_dat".. with their captions) in a
 // row `name` of `group`. Returns the row.
 QWidget* KX2fb_add_adc_row(QWidget* group, const char* name, QLabel* (&adc)[3], Upanel* (&adc_str)[3]);
-// The live rows of an input page: the measured initial, final and delta positions in
-// `box`, then, in the title group `group`, the three ADC values side by side and the
-// digital-input word.
-void KX2fb_add_input_live_rows(QWidget* group, QWidget* box, QLabel*& initial, Upanel*& initial_str, QLabel*& final_pos,
-                               Upanel*& final_str, QLabel*& delta, Upanel*& delta_str, QWidget*& adc_panel,
-                               QLabel* (&adc)[3], Upanel* (&adc_str)[3], QLabel*& inputs, Upanel*& inputs_str);
-// The measured positions and ADC values of the input pages: all shown (and taken as
-// seen), or only those that changed since (call under the link's data lock).
-void KX2fb_show_input_measures(bool all, QLabel* initial, QLabel* final_pos, QLabel* delta, QLabel* const (&adc)[3]);
