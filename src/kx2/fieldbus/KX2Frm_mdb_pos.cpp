@@ -184,16 +184,6 @@ QGroupBox* inner_box(QWidget* into, const char* name)
     return box;
 }
 
-void main_window_follows()
-{
-    if (kx2::A().bus_type[0] != 0) {
-        if (KX2blk_hooks.update_bus_buttons)
-            KX2blk_hooks.update_bus_buttons();
-    } else if (KX2page_main.refresh_io_panels) {
-        KX2page_main.refresh_io_panels();
-    }
-}
-
 }  // namespace
 
 void KX2mdb_pos_sequence(int image) { Kx2fb_table_programs(image, pos_seq_marks[image == 1 ? 1 : 0]); }
@@ -539,7 +529,7 @@ void TKX2Frame_mdb_pos::ComboBox_pos_modeChange()
     reselect_poll();
     show_flag_words();
     if (image() == 0) {
-        main_window_follows();
+        KX2fb_main_window_follows();
         show_selection();
     }
 }

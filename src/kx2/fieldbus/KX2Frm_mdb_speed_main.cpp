@@ -119,18 +119,6 @@ void fill_combos(TKX2Frame_mdb_speed_main* f)
     select_freq(f);
 }
 
-void main_window_follows(int image)
-{
-    if (image != 0)
-        return;
-    if (kx2::A().bus_type[0] != 0) {
-        if (KX2blk_hooks.update_bus_buttons)
-            KX2blk_hooks.update_bus_buttons();
-    } else if (KX2page_main.refresh_io_panels) {
-        KX2page_main.refresh_io_panels();
-    }
-}
-
 }  // namespace
 
 std::int32_t KX2mdb_speed_analog_ref(std::int16_t reading, std::uint32_t full_scale, unsigned line)
@@ -327,7 +315,8 @@ void TKX2Frame_mdb_speed_main::ComboBox_rif_main_velChange()
     if (filling() || !rif_main_vel->store())
         return;
     kind_changed();
-    main_window_follows(image());
+    if (image() == 0)
+        KX2fb_main_window_follows();
 }
 
 void TKX2Frame_mdb_speed_main::ComboBox_set_input_an0Change()

@@ -15,6 +15,7 @@
 #include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Linkedit.h"
+#include "kx2/blocks/Kx2blocks.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/pages/Kx2page.h"
@@ -53,6 +54,16 @@ std::int8_t KX2fb_mode_byte()
 {
     std::lock_guard<std::mutex> g(kx2::L().data_lock);
     return kx2::L().stat.ctrl_type;
+}
+
+void KX2fb_main_window_follows()
+{
+    if (kx2::A().bus_type[0] != 0) {
+        if (KX2blk_hooks.update_bus_buttons)
+            KX2blk_hooks.update_bus_buttons();
+    } else if (KX2page_main.refresh_io_panels) {
+        KX2page_main.refresh_io_panels();
+    }
 }
 
 void KX2fb_add_widget_row(QWidget* box, QWidget* row)

@@ -33,6 +33,10 @@ std::uint16_t KX2fb_status_word();
 std::uint16_t KX2fb_control_word();
 std::int8_t KX2fb_mode_byte();
 
+// A working mode of the drive page changed: the main window's fieldbus buttons follow,
+// or without a fieldbus its input/output panels.
+void KX2fb_main_window_follows();
+
 // A widget as a row of a box's vertical layout, above the stretch that closes its rows
 // when it has one.
 void KX2fb_add_widget_row(QWidget* box, QWidget* row);
