@@ -44,15 +44,7 @@ const Name reserved_cw = {"Riservato", "Reserved", "R\u00e9serv\u00e9e"}, reserv
            manufac = same("Manufac. specific"), target = {"Obiettivo raggiunto", "Target reached", "Objectif atteint"},
            zero_speed = {"Velocit\u00e0 zero", "Zero Speed", "Vitesse Z\u00e9ro"};
 
-void put(_Bit_Name& b, const Name& n, bool used)
-{
-    const char* texts[3] = {n.it, n.en, n.fr};
-    for (int l = 0; l < 3; ++l) {
-        std::strncpy(b.name[l], texts[l], sizeof b.name[l] - 1);
-        b.name[l][sizeof b.name[l] - 1] = 0;
-    }
-    b.used = used ? 1 : 0;
-}
+void put(_Bit_Name& b, const Name& n, bool used) { KX2fb_bit_name(b, n.it, n.en, n.fr, used); }
 
 struct Tables {
     _Bit_Name cw[10][16], sw[10][16];

@@ -64,15 +64,7 @@ const Name sw_on = {"Potenza On", "Switch On", "Switch On"},
            jog_mode = {"Modo Jog", "Jog Mode", "Mode Jog"},
            pos_in1 = {"Pos-Input1 raggiunto", "Pos-Input1 reached", "Pos-Input1 atteint"};
 
-void put(_Bit_Name& b, const Name& n, bool used)
-{
-    const char* texts[3] = {n.it, n.en, n.fr};
-    for (int l = 0; l < 3; ++l) {
-        std::strncpy(b.name[l], texts[l], sizeof b.name[l] - 1);
-        b.name[l][sizeof b.name[l] - 1] = 0;
-    }
-    b.used = used ? 1 : 0;
-}
+void put(_Bit_Name& b, const Name& n, bool used) { KX2fb_bit_name(b, n.it, n.en, n.fr, used); }
 
 void put_selection(_Bit_Name* t, int first, int count)
 {

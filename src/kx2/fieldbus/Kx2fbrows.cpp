@@ -163,6 +163,16 @@ Uimage* KX2fb_add_bit_image(QWidget* into, const char* name, int min_width)
     return img;
 }
 
+void KX2fb_bit_name(_Bit_Name& b, const char* it, const char* en, const char* fr, bool used)
+{
+    const char* texts[3] = {it, en, fr};
+    for (int l = 0; l < 3; ++l) {
+        std::strncpy(b.name[l], texts[l], sizeof b.name[l] - 1);
+        b.name[l][sizeof b.name[l] - 1] = 0;
+    }
+    b.used = used ? 1 : 0;
+}
+
 void KX2fb_draw_word(Uimage* image, QLabel* hex, std::uint16_t word, const _Bit_Name* names, bool online)
 {
     utxgraph_draw_word_bits(image, word, names, true, online);

@@ -57,6 +57,9 @@ QLabel* KX2fb_add_state_rows(QGroupBox* group, Uimage*& diagram, Upanel*& state_
 // The control-word and status-word group boxes side by side in one row of `group`
 // (the row "Panel47", the boxes "GroupBox11" and "GroupBox10").
 void KX2fb_add_word_columns(QWidget* group, QGroupBox*& control, QGroupBox*& status);
+// A bit's names in Italian, English and French, each cut to its field, and whether the
+// bit has a meaning (a bit without one is drawn grey).
+void KX2fb_bit_name(_Bit_Name& b, const char* it, const char* en, const char* fr, bool used);
 // A word drawn bit by bit, as a row of `into`.
 Uimage* KX2fb_add_bit_image(QWidget* into, const char* name, int min_width);
 // A live word of the drive drawn bit by bit with its names (active while the drive
