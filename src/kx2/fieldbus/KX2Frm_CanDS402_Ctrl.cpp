@@ -44,15 +44,7 @@ const Name reserved_cw = {"Riservato", "Reserved", "R\u00e9serv\u00e9e"}, reserv
            manufac = same("Manufac. specific"), target = {"Obiettivo raggiunto", "Target reached", "Objectif atteint"},
            zero_speed = {"Velocit\u00e0 zero", "Zero Speed", "Vitesse Z\u00e9ro"};
 
-void put(_Bit_Name& b, const Name& n, bool used)
-{
-    const char* texts[3] = {n.it, n.en, n.fr};
-    for (int l = 0; l < 3; ++l) {
-        std::strncpy(b.name[l], texts[l], sizeof b.name[l] - 1);
-        b.name[l][sizeof b.name[l] - 1] = 0;
-    }
-    b.used = used ? 1 : 0;
-}
+void put(_Bit_Name& b, const Name& n, bool used) { KX2fb_bit_name(b, n.it, n.en, n.fr, used); }
 
 struct Tables {
     _Bit_Name cw[10][16], sw[10][16];
@@ -251,16 +243,10 @@ void TKX2Frame_CanDS402_Ctrl::on_tick()
             redraw = 1;
         const int index = image_mode_index(0);
         const bool online = connected();
-        if (sw != shadow_status || redraw) {
-            shadow_status = sw;
-            utxgraph_draw_word_bits(Image_status_word, sw, KX2can_status_word_bits(index), true, online);
-            ui_set_caption(Panel_status_word_dat, KX2page_hex_word(sw));
-        }
-        if (cw != shadow_control || redraw) {
-            shadow_control = cw;
-            utxgraph_draw_word_bits(Image_control_word, cw, KX2can_ctrl_word_bits(index), true, online);
-            ui_set_caption(Panel_control_word_dat, KX2page_hex_word(cw));
-        }
+        KX2fb_update_word(Image_status_word, Panel_status_word_dat, sw, shadow_status, redraw,
+                          KX2can_status_word_bits(index), online);
+        KX2fb_update_word(Image_control_word, Panel_control_word_dat, cw, shadow_control, redraw,
+                          KX2can_ctrl_word_bits(index), online);
         drawn_index = index;
         redraw = 0;
         // Back online the voltage is shown again even when it has not changed.

@@ -51,19 +51,9 @@ constexpr Pagerow rows[] = {
     KX2fb_edit_row("FlowPanel_prf_vel_velocity_threshold_time", 7136, Valtype::U16, 0, 0, 20000, 80),
     {.kind = Rowkind::End},
 };
-constexpr Pagedesc desc = {.name = "TKX2Frame_CanDS402_Ctrl_Var",
-                           .group = "GroupBox_DS402_ctrl_var",
-                           .title = title,
-                           .width = 520,
-                           .height = 450,
-                           .panel_width = 517,
-                           .panel_height = 447,
-                           .rows = rows,
-                           .row_count = pagedesc_count(rows),
-                           .spacing = KX2FB_SPACING_SLOW_MS,
-                           .control_px = KX2FB_CONTROL_PX,
-                           .first_read_waits = true,
-                           .active = &KX2fb_coe_bus};
+constexpr Pagedesc desc =
+    KX2fb_page("TKX2Frame_CanDS402_Ctrl_Var", "GroupBox_DS402_ctrl_var", title, 520, 450, rows, pagedesc_count(rows),
+               &KX2fb_coe_bus, Kx2fb_reads{.spacing = KX2FB_SPACING_SLOW_MS, .first_read_waits = true});
 }  // namespace
 
 int KX2can_quick_stop_item(int value)

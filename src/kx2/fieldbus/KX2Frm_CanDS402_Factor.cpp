@@ -72,14 +72,6 @@ void open_dialog(QWidget* owner)
 // The DS402 page opens its dialog at once; the dialog checks the factors itself.
 const Fct_page_def page_def = KX2fct_page_def(&KX2can_factor_desc, "GroupBox_DS402_Factor", false, &open_dialog);
 
-constexpr Pagedesc make_desc()
-{
-    Pagedesc d = KX2fb_page("TKX2Frame_CanDS402_Factor", "GroupBox_DS402_Factor_page", t_factors, 660, 1500, rows,
-                            pagedesc_count(rows), &KX2fb_coe_bus);
-    d.list_class = KX2FB_DICT_DS402;
-    return d;
-}
-
 // Each factor's caption panel, named with the object of its numerator, stands above its
 // two editors; the reversal rows are frameless and the polarity byte is shown in the
 // font of its row.
@@ -130,7 +122,9 @@ private:
 
 }  // namespace
 
-const Pagedesc KX2can_factor_desc = make_desc();
+const Pagedesc KX2can_factor_desc =
+    KX2fb_page("TKX2Frame_CanDS402_Factor", "GroupBox_DS402_Factor_page", t_factors, 660, 1500, rows,
+               pagedesc_count(rows), &KX2fb_coe_bus, Kx2fb_reads{.list_class = KX2FB_DICT_DS402});
 
 void KX2can_show_factor_page(int image) { fct_page_show_values(&KX2can_factor_desc, image); }
 

@@ -72,17 +72,8 @@ constexpr Pagerow rows[] = {
     {.kind = Rowkind::End},
     KX2fb_pos_mis_row,
 };
-constexpr Pagedesc desc = {.name = "TKX2Frame_CanDS402_Homing",
-                           .group = "GroupBox_DS402_Homing",
-                           .title = title,
-                           .width = 560,
-                           .height = 390,
-                           .panel_width = 557,
-                           .panel_height = 387,
-                           .rows = rows,
-                           .row_count = pagedesc_count(rows),
-                           .control_px = KX2FB_CONTROL_PX,
-                           .active = &KX2fb_coe_bus};
+constexpr Pagedesc desc = KX2fb_page("TKX2Frame_CanDS402_Homing", "GroupBox_DS402_Homing", title, 560, 390, rows,
+                                     pagedesc_count(rows), &KX2fb_coe_bus);
 }  // namespace
 
 QString KX2homing_method_text(int item) { return method_text(item, set_language()); }

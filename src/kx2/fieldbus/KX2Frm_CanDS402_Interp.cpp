@@ -17,17 +17,8 @@ constexpr Pagerow rows[] = {
     KX2fb_pos_mis_row,
     KX2fb_pos_error_row,
 };
-constexpr Pagedesc desc = {.name = "TKX2Frame_CanDS402_Interp",
-                           .group = "GroupBox_DS402_Interpol",
-                           .title = title,
-                           .width = 560,
-                           .height = 270,
-                           .panel_width = 557,
-                           .panel_height = 267,
-                           .rows = rows,
-                           .row_count = pagedesc_count(rows),
-                           .control_px = KX2FB_CONTROL_PX,
-                           .active = &KX2fb_coe_bus};
+constexpr Pagedesc desc = KX2fb_page("TKX2Frame_CanDS402_Interp", "GroupBox_DS402_Interpol", title, 560, 270, rows,
+                                     pagedesc_count(rows), &KX2fb_coe_bus);
 }  // namespace
 
 Vpage* KX2can_interp_make(const _Page_Node*, int image) { return descpage_new(desc, image); }

@@ -27,19 +27,9 @@ constexpr Pagerow rows[] = {
 };
 // The flag byte once, then the live values.
 constexpr std::uint8_t poll_rows[] = {0, 1, 2, 3, 4, 5, 7, 8};
-constexpr Pagedesc desc = {.name = "TKX2Frame_CanDS402_Pos_Crtl",
-                           .group = "GroupBox_DS402_Pos_crtl",
-                           .title = title,
-                           .width = 600,
-                           .height = 380,
-                           .panel_width = 597,
-                           .panel_height = 377,
-                           .rows = rows,
-                           .row_count = pagedesc_count(rows),
-                           .poll_count = 8,
-                           .poll_rows = poll_rows,
-                           .control_px = KX2FB_CONTROL_PX,
-                           .active = &KX2fb_coe_bus};
+constexpr Pagedesc desc =
+    KX2fb_page("TKX2Frame_CanDS402_Pos_Crtl", "GroupBox_DS402_Pos_crtl", title, 600, 380, rows, pagedesc_count(rows),
+               &KX2fb_coe_bus, Kx2fb_reads{.poll_rows = poll_rows, .poll_count = 8});
 }  // namespace
 
 Vpage* KX2can_pos_ctrl_make(const _Page_Node*, int image) { return descpage_new(desc, image); }

@@ -16,18 +16,9 @@ constexpr Pagerow rows[] = {
     KX2fb_pos_mis_row,
     KX2fb_pos_error_row,
 };
-constexpr Pagedesc desc = {.name = "TKX2Frame_CanDS402_Pos_Inx_Tac",
-                           .group = "GroupBox_Inx_posizionamento",
-                           .title = title,
-                           .width = 600,
-                           .height = 330,
-                           .panel_width = 597,
-                           .panel_height = 327,
-                           .rows = rows,
-                           .row_count = pagedesc_count(rows),
-                           .spacing = KX2FB_SPACING_SLOW_MS,
-                           .control_px = KX2FB_CONTROL_PX,
-                           .active = &KX2fb_coe_bus};
+constexpr Pagedesc desc =
+    KX2fb_page("TKX2Frame_CanDS402_Pos_Inx_Tac", "GroupBox_Inx_posizionamento", title, 600, 330, rows,
+               pagedesc_count(rows), &KX2fb_coe_bus, Kx2fb_reads{.spacing = KX2FB_SPACING_SLOW_MS});
 }  // namespace
 
 Vpage* KX2can_pos_inx_make(const _Page_Node*, int image) { return descpage_new(desc, image); }

@@ -69,19 +69,9 @@ constexpr Pagerow rows[] = {
     KX2fb_pos_error_row,
     live_row("Panel_velocity_offset_str", "Panel_velocity_offset_dat", &KX2rt.can_60b1, &KX2rt.can_60b1_l),
 };
-constexpr Pagedesc page_desc = {.name = "TKX2Frame_CanDS402_Position",
-                                .group = "GroupBox_DS402_Position",
-                                .title = title,
-                                .width = 600,
-                                .height = 560,
-                                .panel_width = 597,
-                                .panel_height = 557,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows),
-                                .list_class = KX2FB_DICT_DS402,
-                                .control_px = KX2FB_CONTROL_PX,
-                                .sheet_groups = true,
-                                .active = &KX2fb_coe_bus};
+constexpr Pagedesc page_desc =
+    KX2fb_page("TKX2Frame_CanDS402_Position", "GroupBox_DS402_Position", title, 600, 560, rows, pagedesc_count(rows),
+               &KX2fb_coe_bus, Kx2fb_reads{.list_class = KX2FB_DICT_DS402, .sheet_groups = true});
 
 constexpr int ROUNDING_ROW = 7;
 

@@ -66,21 +66,12 @@ constexpr int FLAG_ROW = 7;
 // and its time, the error flag word, error window and time; sensor and demand velocity;
 // actual velocity.
 constexpr std::uint8_t poll_rows[] = {1, 2, 3, 16, 17, 12, 13, 7, 8, 9, 21, 22, 24};
-constexpr Pagedesc page_desc = {.name = "TKX2Frame_CanDS402_Profile_Vel",
-                                .group = "GroupBox_DS402_Profile_Vel",
-                                .title = title,
-                                .width = 560,
-                                .height = 520,
-                                .panel_width = 557,
-                                .panel_height = 517,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows),
-                                .poll_count = std::uint8_t(std::size(poll_rows)),
-                                .poll_rows = poll_rows,
-                                .list_class = KX2FB_DICT_DS402,
-                                .control_px = KX2FB_CONTROL_PX,
-                                .sheet_groups = true,
-                                .active = &KX2fb_coe_bus};
+constexpr Pagedesc page_desc = KX2fb_page("TKX2Frame_CanDS402_Profile_Vel", "GroupBox_DS402_Profile_Vel", title, 560,
+                                          520, rows, pagedesc_count(rows), &KX2fb_coe_bus,
+                                          Kx2fb_reads{.poll_rows = poll_rows,
+                                                      .poll_count = std::uint8_t(std::size(poll_rows)),
+                                                      .list_class = KX2FB_DICT_DS402,
+                                                      .sheet_groups = true});
 
 class Profile_vel_page : public Descpage {
 public:

@@ -34,20 +34,9 @@ constexpr Pagerow rows[] = {
 };
 // Target torque, actual torque, slope, profile type.
 constexpr std::uint8_t poll_rows[] = {0, 3, 1, 2};
-constexpr Pagedesc desc = {.name = "TKX2Frame_CanDS402_Torque",
-                           .group = "GroupBox_DS402_Torque",
-                           .title = title,
-                           .width = 470,
-                           .height = 230,
-                           .panel_width = 467,
-                           .panel_height = 227,
-                           .rows = rows,
-                           .row_count = pagedesc_count(rows),
-                           .poll_count = 4,
-                           .poll_rows = poll_rows,
-                           .list_class = KX2FB_DICT_DS402,
-                           .control_px = KX2FB_CONTROL_PX,
-                           .active = &KX2fb_coe_bus};
+constexpr Pagedesc desc =
+    KX2fb_page("TKX2Frame_CanDS402_Torque", "GroupBox_DS402_Torque", title, 470, 230, rows, pagedesc_count(rows),
+               &KX2fb_coe_bus, Kx2fb_reads{.poll_rows = poll_rows, .poll_count = 4, .list_class = KX2FB_DICT_DS402});
 }  // namespace
 
 int KX2can_torque_profile_item(int value) { return utx_code_is_zero(std::int16_t(value)); }

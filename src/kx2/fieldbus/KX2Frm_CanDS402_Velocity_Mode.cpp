@@ -39,18 +39,9 @@ constexpr Pagerow rows[] = {
     KX2fb_live_row("Panel_vel_mode_control_effort_str", "Panel_vel_mode_control_effort_dat", &KX2rt.can_6044,
                    &KX2rt.can_6044_l, Valtype::I16),
 };
-constexpr Pagedesc page_desc = {.name = "TKX2Frame_CanDS402_Velocity_Mode",
-                                .group = "GroupBox_DS402_Profile_Vel",
-                                .title = title,
-                                .width = 520,
-                                .height = 340,
-                                .panel_width = 517,
-                                .panel_height = 337,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows),
-                                .control_px = KX2FB_CONTROL_PX,
-                                .sheet_groups = true,
-                                .active = &KX2fb_coe_bus};
+constexpr Pagedesc page_desc =
+    KX2fb_page("TKX2Frame_CanDS402_Velocity_Mode", "GroupBox_DS402_Profile_Vel", title, 520, 340, rows,
+               pagedesc_count(rows), &KX2fb_coe_bus, Kx2fb_reads{.sheet_groups = true});
 
 class Velocity_mode_page : public Descpage {
 public:

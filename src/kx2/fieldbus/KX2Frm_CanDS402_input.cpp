@@ -133,7 +133,7 @@ const Kx2input_layout KX2ds402_input_layout = {
 TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img) : TKX2Frame_CanDS402_input(img, KX2ds402_input_layout) {}
 
 TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img, const Kx2input_layout& layout)
-    : Descpage(layout.page, img), L(layout)
+    : Kx2fb_input_page(layout.page, img, layout.inputs, layout.inputs_l, layout.inputs_width), L(layout)
 {
     QGroupBox* group = title_group();
     GroupBox_input_digitali = KX2fb_add_box(group, "GroupBox_input_digitali");
@@ -233,10 +233,7 @@ TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img, const Kx2input_layou
     }
 
     GroupBox_dati_misura_pos = KX2fb_add_box(group, "GroupBox_dati_misura_pos");
-    KX2fb_add_input_live_rows(group, GroupBox_dati_misura_pos, Panel_pos_cmp_mis1_dat, Panel_pos_cmp_mis1_str,
-                              Panel_pos_cmp_mis2_dat, Panel_pos_cmp_mis2_str, Panel_pos_delta_mis_dat,
-                              Panel_pos_delta_mis_str, Panel_adc, Panel_adc_dat, Panel_adc_str,
-                              Panel_digital_inputs_dat, Panel_digital_inputs_str);
+    add_live_rows(GroupBox_dati_misura_pos);
     kx2style_fit(this, panel());
     for (std::uint16_t k = 0; k < KX2INPUT_LIST_A; ++k)
         add_rt_poll(L.list_a[k].variable, L.list_a[k].landing);
@@ -296,20 +293,6 @@ void TKX2Frame_CanDS402_input::show_207C()
     Panel_var_flg_set_brn_out2_analog2->setText(hex_text(image_word(image(), L.shared), 4));
 }
 
-void TKX2Frame_CanDS402_input::show_live(bool all)
-{
-    KX2fb_show_input_measures(all, Panel_pos_cmp_mis1_dat, Panel_pos_cmp_mis2_dat, Panel_pos_delta_mis_dat,
-                              Panel_adc_dat);
-    if (all) {
-        std::memcpy(L.inputs_l, L.inputs, std::size_t(L.inputs_width));
-        const unsigned v =
-            L.inputs_width == 4 ? KX2rt_get<std::uint32_t>(L.inputs) : KX2rt_get<std::uint16_t>(L.inputs);
-        Panel_digital_inputs_dat->setText(hex_text(v, 2 * L.inputs_width));
-    } else {
-        utxgraph_update_value_hex(L.inputs, L.inputs_l, Panel_digital_inputs_dat, L.inputs_width);
-    }
-}
-
 void TKX2Frame_CanDS402_input::on_show()
 {
     list_group = poll_group();
@@ -324,14 +307,7 @@ void TKX2Frame_CanDS402_input::on_show()
     show_2076();
     show_207C();
     show_201B();
-    if (image() == 0) {
-        std::lock_guard<std::mutex> g(kx2::L().data_lock);
-        show_live(true);
-    } else {
-        for (QLabel* l : {Panel_pos_cmp_mis1_dat, Panel_pos_cmp_mis2_dat, Panel_pos_delta_mis_dat, Panel_adc_dat[0],
-                          Panel_adc_dat[1], Panel_adc_dat[2], Panel_digital_inputs_dat})
-            l->setText(QString::fromLatin1(KX2FB_DASH5));
-    }
+    show_live_shown();
     kx2style_fit(this, panel());
 }
 
@@ -367,13 +343,7 @@ void TKX2Frame_CanDS402_input::on_texts()
                                     image);
         mis_mode->label_text(image, txt_mis_mode);
         out2->label_text(image, txt_out2);
-        utxgraph_set_par_label(&KX2rt.initial_position, Panel_pos_cmp_mis1_str, image);
-        utxgraph_set_par_label(&KX2rt.final_position, Panel_pos_cmp_mis2_str, image);
-        utxgraph_set_par_label(&KX2rt.delta_position, Panel_pos_delta_mis_str, image);
-        utxgraph_set_par_label(&KX2rt.adc1, Panel_adc_str[0], image);
-        utxgraph_set_par_label(&KX2rt.adc2, Panel_adc_str[1], image);
-        utxgraph_set_par_label(&KX2rt.adc3, Panel_adc_str[2], image);
-        utxgraph_set_par_label(L.inputs, Panel_digital_inputs_str, image);
+        caption_live();
         // Hint of each level combo: "Polarity I.0 - Address: [2076h...]".
         auto hint = [image](std::uint8_t* field, Kx2fb_combo* c, const char* input) {
             char buf[84] = {};

@@ -6,7 +6,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-#include "controls/Descpage.h"
+#include "kx2/fieldbus/Kx2fbinput.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
 #include "model/Kx2busx.h"
 #include "platform/Ucontrols.h"
@@ -46,7 +46,7 @@ struct Kx2input_layout {
 };
 constexpr std::uint16_t KX2INPUT_LIST_A = 12, KX2INPUT_LIST_B = 15;
 
-class TKX2Frame_CanDS402_input : public Descpage {
+class TKX2Frame_CanDS402_input : public Kx2fb_input_page {
 public:
     explicit TKX2Frame_CanDS402_input(int image);
 
@@ -80,14 +80,6 @@ public:
     // Output 2 of the shared terminal (207Ch bit 6), product line 1.
     Kx2fb_combo* out2 = nullptr;
     QLabel* Panel_var_flg_set_brn_out2_analog2 = nullptr;
-    // Live values.
-    Upanel *Panel_pos_cmp_mis1_str = nullptr, *Panel_pos_cmp_mis2_str = nullptr, *Panel_pos_delta_mis_str = nullptr;
-    QLabel *Panel_pos_cmp_mis1_dat = nullptr, *Panel_pos_cmp_mis2_dat = nullptr, *Panel_pos_delta_mis_dat = nullptr;
-    QWidget* Panel_adc = nullptr;
-    Upanel* Panel_adc_str[3] = {};
-    QLabel* Panel_adc_dat[3] = {};
-    Upanel* Panel_digital_inputs_str = nullptr;
-    QLabel* Panel_digital_inputs_dat = nullptr;
 
     void ComboBox_input_setChange(unsigned k);
     void ComboBox_polarityChange(unsigned k);
@@ -117,7 +109,6 @@ private:
     void show_2076();
     void show_201B();
     void show_207C();
-    void show_live(bool all);
 };
 
 // Factory of the page's tree node.

@@ -11,6 +11,7 @@
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
 #include "core/Graph_draw.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/fieldbus/Kx2prfinfo.h"
 #include "kx2/pages/Kx2page.h"
@@ -56,22 +57,10 @@ bool profidrive(int image)
 bool profinet(int image) { return KX2page_bus_type(image) == KX2_BUS_PROFINET; }
 bool image_loaded() { return (L().image_flags.load() & IMG_READY) != 0; }
 
-constexpr Pagedesc alarm_desc = {.name = "TKX2Frame_PrfDrv_Alarm",
-                                 .group = "GroupBox_Alarm",
-                                 .title = title_alarms,
-                                 .width = 560,
-                                 .height = 420,
-                                 .panel_width = 557,
-                                 .panel_height = 417,
-                                 .active = &profidrive};
-constexpr Pagedesc fault_desc = {.name = "TKX2Frame_PrfDrv_AlarmAse",
-                                 .group = "GroupBox_AlarmAse",
-                                 .title = title_faults,
-                                 .width = 560,
-                                 .height = 470,
-                                 .panel_width = 557,
-                                 .panel_height = 467,
-                                 .active = &profinet};
+constexpr Pagedesc alarm_desc =
+    KX2fb_hand_page("TKX2Frame_PrfDrv_Alarm", "GroupBox_Alarm", title_alarms, 560, 420, -1, &profidrive);
+constexpr Pagedesc fault_desc =
+    KX2fb_hand_page("TKX2Frame_PrfDrv_AlarmAse", "GroupBox_AlarmAse", title_faults, 560, 470, -1, &profinet);
 
 Kx2prf_cell cell(const QString& t, std::uint32_t colour, bool bold, int align)
 {

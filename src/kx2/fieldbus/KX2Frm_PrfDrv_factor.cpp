@@ -64,18 +64,10 @@ const Fct_page_def def = {.desc = &KX2prfdrv_factor_desc,
 
 }  // namespace
 
-const Pagedesc KX2prfdrv_factor_desc = {.family = Vpage::KX2,
-                                        .name = "TKX2Frame_PrfDrv_factor",
-                                        .group = "GroupBox_PrfDrv_factor_page",
-                                        .title = t_factors,
-                                        .width = 660,
-                                        .height = 1500,
-                                        .panel_width = 657,
-                                        .panel_height = 1497,
-                                        .rows = rows,
-                                        .row_count = pagedesc_count(rows),
-                                        // Both buses read the factors from the same rows.
-                                        .list_class = KX2_DICT_PROFINET};
+// Both buses read the factors from the same rows.
+const Pagedesc KX2prfdrv_factor_desc =
+    KX2fb_plain_page("TKX2Frame_PrfDrv_factor", "GroupBox_PrfDrv_factor_page", t_factors, 660, 1500, rows,
+                     pagedesc_count(rows), Kx2fb_reads{.list_class = KX2_DICT_PROFINET});
 
 TKX2Form_PrfDrv_factor_tool::TKX2Form_PrfDrv_factor_tool(QWidget* owner) : TKX2Form_mdb_factor_tool(owner)
 {

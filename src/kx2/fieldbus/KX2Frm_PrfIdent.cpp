@@ -92,17 +92,7 @@ const char* const title_access[3] = {"Par Access Service", "Par Access Service",
 constexpr Pagedesc ident_desc(const char* name, const char* group, const char* const* title, const Pagerow* rows,
                               std::uint16_t count, bool (*bus)(int))
 {
-    return {.name = name,
-            .group = group,
-            .title = title,
-            .width = 560,
-            .height = 330,
-            .panel_width = 557,
-            .panel_height = 327,
-            .rows = rows,
-            .row_count = count,
-            .control_px = KX2FB_CONTROL_PX,
-            .active = bus};
+    return KX2fb_page(name, group, title, 560, 330, rows, count, bus);
 }
 constexpr Pagedesc net_du = ident_desc("TKX2Frame_PrfNet_DU_Ident", "GroupBox_Du_Ident", title_du, net_du_rows,
                                        pagedesc_count(net_du_rows), &profinet);

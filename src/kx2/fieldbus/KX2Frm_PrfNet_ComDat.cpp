@@ -10,6 +10,7 @@
 
 #include "controls/Pagestyle.h"
 #include "core/Clock.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
@@ -37,13 +38,7 @@ const char* const title[3] = {"Profinet", "Profinet", "Profinet"};
 
 bool profinet(int image) { return KX2page_bus_type(image) == KX2_BUS_PROFINET; }
 
-constexpr Pagedesc com_desc = {.name = "TKX2Frame_PrfNet_ComDat",
-                               .group = "GroupBox_Profinet",
-                               .title = title,
-                               .width = 600,
-                               .height = 560,
-                               .panel_width = 597,
-                               .panel_height = 557};
+constexpr Pagedesc com_desc = KX2fb_hand_page("TKX2Frame_PrfNet_ComDat", "GroupBox_Profinet", title, 600, 560);
 
 QLineEdit* add_ip_edit(Upanel* host, const char* name)
 {
@@ -61,15 +56,6 @@ QLineEdit* add_ip_edit(Upanel* host, const char* name)
     e->setAlignment(Qt::AlignCenter);
     host->addRight(e);
     return e;
-}
-
-// A group box of the page's title group, its rows closed by a stretch.
-QGroupBox* add_box(QGroupBox* group, const char* name)
-{
-    QGroupBox* box = kx2style_group(group, name, 15);
-    static_cast<QVBoxLayout*>(box->layout())->addStretch(1);
-    KX2fb_add_widget_row(group, box);
-    return box;
 }
 
 }  // namespace
@@ -101,7 +87,7 @@ TKX2Frame_PrfNet_ComDat::TKX2Frame_PrfNet_ComDat(int img) : Descpage(com_desc, i
         (*r.dat)->setIndent(4);
         (*r.dat)->setStyleSheet(QStringLiteral("background-color: white;"));
     }
-    GroupBox_Mac = add_box(group, "GroupBox_Mac");
+    GroupBox_Mac = KX2fb_add_box(group, "GroupBox_Mac");
     Row macs[] = {
         {"Panel_InterfaceMac", "Panel_InterfaceMac_dat", &Panel_InterfaceMac, &Panel_InterfaceMac_dat, false},
         {"Panel_Port1Mac", "Panel_Port1Mac_dat", &Panel_Port1Mac, &Panel_Port1Mac_dat, false},
@@ -112,7 +98,7 @@ TKX2Frame_PrfNet_ComDat::TKX2Frame_PrfNet_ComDat(int img) : Descpage(com_desc, i
         (*r.dat)->setFixedWidth(180);
         (*r.dat)->setStyleSheet(QStringLiteral("background-color: white;"));
     }
-    GroupBox_Ip = add_box(group, "GroupBox_Ip");
+    GroupBox_Ip = KX2fb_add_box(group, "GroupBox_Ip");
     Panel_IPAddress = KX2fb_add_host_row(GroupBox_Ip, "Panel_IPAddress");
     MaskEditIp_Address = add_ip_edit(Panel_IPAddress, "MaskEditIp_Address");
     Panel_SubnetMask = KX2fb_add_host_row(GroupBox_Ip, "Panel_SubnetMask");

@@ -61,7 +61,7 @@ TKX2Frame_Prf_Ctrl::TKX2Frame_Prf_Ctrl(int img, std::uint16_t b)
     Image_control_word = KX2fb_add_bit_image(GroupBox_control_word, "Image_control_word", 300);
     PageControl_status_word = new QTabWidget(GroupBox_status_word);
     PageControl_status_word->setObjectName(QStringLiteral("PageControl_status_word"));
-    KX2fb_add_row(GroupBox_status_word, PageControl_status_word);
+    KX2fb_add_widget_row(GroupBox_status_word, PageControl_status_word);
     TabSheet_status_word = KX2fb_add_tab(PageControl_status_word, "TabSheet_status_word");
     TabSheet_status_word_aux = KX2fb_add_tab(PageControl_status_word, "TabSheet_status_word_aux");
     PageControl_status_word->setTabText(0, QStringLiteral("Status word 1"));
@@ -166,17 +166,12 @@ void TKX2Frame_Prf_Ctrl::on_tick()
         if (stw1 != shadow_control || redraw) {
             shadow_control = stw1;
             drawn_cw = ctrl_bits();
-            utxgraph_draw_word_bits(Image_control_word, stw1, drawn_cw, true, online);
-            ui_set_caption(Panel_control_word_dat, KX2page_hex_word(stw1));
+            KX2fb_draw_word(Image_control_word, Panel_control_word_dat, stw1, drawn_cw, online);
         }
-        if (status_changed || redraw) {
-            utxgraph_draw_word_bits(Image_status_word1, zsw1, status1_bits(), true, online);
-            ui_set_caption(Panel_status_word1_dat, KX2page_hex_word(zsw1));
-        }
-        if (aux_changed || redraw) {
-            utxgraph_draw_word_bits(Image_status_word2, aux, status2_bits(), true, online);
-            ui_set_caption(Panel_status_word2_dat, KX2page_hex_word(aux));
-        }
+        if (status_changed || redraw)
+            KX2fb_draw_word(Image_status_word1, Panel_status_word1_dat, zsw1, status1_bits(), online);
+        if (aux_changed || redraw)
+            KX2fb_draw_word(Image_status_word2, Panel_status_word2_dat, aux, status2_bits(), online);
         redraw = 0;
     } else if (live) {
         live = 0;

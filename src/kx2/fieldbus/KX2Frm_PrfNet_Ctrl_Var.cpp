@@ -7,6 +7,7 @@
 #include "core/Globvar.h"
 #include "model/Kx2busx.h"
 #include "core/Messaggi.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2prfdrv.h"
 #include "kx2/pages/Kx2page.h"
 #include "platform/Uix.h"
@@ -122,30 +123,12 @@ constexpr std::uint16_t net_poll[] = {OFF_COM_MODE,   OFF_PLC_MODE,  OFF_DEC_COM
 constexpr std::uint16_t bus_poll[] = {OFF_COM_MODE,  OFF_PLC_MODE, OFF_DEC_COM, OFF_DEC_PLC,  OFF_DEC_OFF,
                                       OFF_DEC_QUICK, OFF_DEC_OPER, OFF_DEC_POS, OFF_INPUT_SET};
 
-constexpr Pagedesc net_desc = {.family = Vpage::KX2,
-                               .name = "TKX2Frame_PrfNet_Ctrl_Var",
-                               .group = "GroupBox_Prf_ctrl_var",
-                               .title = title,
-                               .width = 560,
-                               .height = 520,
-                               .panel_width = 557,
-                               .panel_height = 517,
-                               .rows = net_rows,
-                               .row_count = pagedesc_count(net_rows),
-                               .poll = net_poll,
-                               .poll_count = 11};
-constexpr Pagedesc bus_desc = {.family = Vpage::KX2,
-                               .name = "TKX2Frame_PrfBus_Ctrl_Var",
-                               .group = "GroupBox_Prf_ctrl_var",
-                               .title = title,
-                               .width = 560,
-                               .height = 440,
-                               .panel_width = 557,
-                               .panel_height = 437,
-                               .rows = bus_rows,
-                               .row_count = pagedesc_count(bus_rows),
-                               .poll = bus_poll,
-                               .poll_count = 9};
+constexpr Pagedesc net_desc =
+    KX2fb_plain_page("TKX2Frame_PrfNet_Ctrl_Var", "GroupBox_Prf_ctrl_var", title, 560, 520, net_rows,
+                     pagedesc_count(net_rows), Kx2fb_reads{.poll = net_poll, .poll_count = 11});
+constexpr Pagedesc bus_desc =
+    KX2fb_plain_page("TKX2Frame_PrfBus_Ctrl_Var", "GroupBox_Prf_ctrl_var", title, 560, 440, bus_rows,
+                     pagedesc_count(bus_rows), Kx2fb_reads{.poll = bus_poll, .poll_count = 9});
 }  // namespace
 
 TKX2Frame_Prf_Ctrl_Var::TKX2Frame_Prf_Ctrl_Var(const Pagedesc& desc, int image, std::uint16_t bus)

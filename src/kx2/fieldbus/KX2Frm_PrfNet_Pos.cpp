@@ -81,12 +81,7 @@ _Obj_Item list_prog[10] = {
 #undef RT
 
 std::uint16_t w16(int image, std::size_t off) { return KX2fb_word(image, off); }
-std::uint32_t u32(int image, std::size_t off)
-{
-    std::uint32_t v;
-    std::memcpy(&v, KX2page_image(image).raw + off, 4);
-    return v;
-}
+std::uint32_t u32(int image, std::size_t off) { return KX2fb_long(image, off); }
 std::uint16_t block_mode(int image, int block) { return w16(image, KX2mdb_table_offset(block, REC_MODE)); }
 
 bool link_up() { return (kx2::A().edit_state & 1) != 0; }

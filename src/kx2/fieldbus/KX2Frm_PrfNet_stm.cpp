@@ -20,18 +20,10 @@ namespace {
 Msg3 txt_state_machine = {"Macchina Stati", "State Machine", "State Machine"};
 const char* const DASH5 = "-----";
 
-constexpr Pagedesc state_desc(const char* name)
-{
-    return {.name = name,
-            .group = "GroupBox_state_machine",
-            .title = txt_state_machine,
-            .width = 420,
-            .height = 560,
-            .panel_width = 417,
-            .panel_height = 557};
-}
-constexpr Pagedesc net_desc = state_desc("TKX2Frame_PrfNet_stm");
-constexpr Pagedesc bus_desc = state_desc("TKX2Frame_PrfBus_stm");
+constexpr Pagedesc net_desc =
+    KX2fb_hand_page("TKX2Frame_PrfNet_stm", "GroupBox_state_machine", txt_state_machine, 420, 560);
+constexpr Pagedesc bus_desc =
+    KX2fb_hand_page("TKX2Frame_PrfBus_stm", "GroupBox_state_machine", txt_state_machine, 420, 560);
 
 bool connected() { return (kx2::L().flags.load() & LNK_CONNECTED) != 0; }
 }  // namespace

@@ -62,12 +62,7 @@ bool link_up() { return (kx2::A().edit_state & 1) != 0; }
 std::uint16_t selection() { return KX2rt_get<std::uint16_t>(&KX2rt.mdb_0316); }
 
 std::uint16_t word(int image, std::size_t offset) { return *KX2page_field16(image, offset); }
-std::uint32_t u32_at(int image, std::size_t offset)
-{
-    std::uint32_t v;
-    std::memcpy(&v, KX2page_image(image).raw + offset, 4);
-    return v;
-}
+std::uint32_t u32_at(int image, std::size_t offset) { return KX2fb_long(image, offset); }
 
 std::size_t cell_offset(int cam, int col)
 {

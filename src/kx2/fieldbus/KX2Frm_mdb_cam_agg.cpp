@@ -53,14 +53,8 @@ constexpr Pagerow rows[] = {
     {.kind = Rowkind::End},
 };
 constexpr int ROW_TYPE = 0;
-constexpr Pagedesc make_desc()
-{
-    Pagedesc d = KX2fb_page("TKX2Frame_mdb_cam_agg", "GroupBox_camma_aggancio", title, 520, 330, rows,
-                            pagedesc_count(rows), &KX2fb_mdb_bus);
-    d.first_read_waits = true;
-    return d;
-}
-constexpr Pagedesc agg_desc = make_desc();
+constexpr Pagedesc agg_desc = KX2fb_page("TKX2Frame_mdb_cam_agg", "GroupBox_camma_aggancio", title, 520, 330, rows,
+                                         pagedesc_count(rows), &KX2fb_mdb_bus, Kx2fb_reads{.first_read_waits = true});
 
 class Agg_page : public Descpage {
 public:

@@ -153,16 +153,10 @@ constexpr std::array<Pagerow, 2 * WAY_ROWS> rows = make_rows();
 constexpr std::uint8_t poll_rows[] = {
     KIND, TYPE, WAY_ROWS + TYPE, POS, VEL, ACC, DEC, WAY_ROWS + POS, WAY_ROWS + VEL, WAY_ROWS + ACC, WAY_ROWS + DEC,
 };
-constexpr Pagedesc make_desc()
-{
-    Pagedesc d = KX2fb_page("TKX2Frame_mdb_cam_sga", "GroupBox_camma_sgancio", title, 560, 420, rows.data(),
-                            std::uint16_t(rows.size()), &KX2fb_mdb_bus);
-    d.poll_rows = poll_rows;
-    d.poll_count = sizeof poll_rows;
-    d.first_read_waits = true;
-    return d;
-}
-constexpr Pagedesc sga_desc = make_desc();
+constexpr Pagedesc sga_desc = KX2fb_page(
+    "TKX2Frame_mdb_cam_sga", "GroupBox_camma_sgancio", title, 560, 420, rows.data(), std::uint16_t(rows.size()),
+    &KX2fb_mdb_bus,
+    Kx2fb_reads{.poll_rows = poll_rows, .poll_count = std::uint8_t(std::size(poll_rows)), .first_read_waits = true});
 
 // The type of each way picks the sheet of its data (0 or 2: the deceleration, 1 or 3:
 // the position; another value keeps the shown one); both ways show the flag word.

@@ -7,6 +7,7 @@
 
 #include "controls/Pagestyle.h"
 #include "core/Messaggi.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/pages/Kx2page.h"
 #include "model/Kx2iofunc.h"
@@ -63,15 +64,7 @@ const Name sw_on = {"Potenza On", "Switch On", "Switch On"},
            jog_mode = {"Modo Jog", "Jog Mode", "Mode Jog"},
            pos_in1 = {"Pos-Input1 raggiunto", "Pos-Input1 reached", "Pos-Input1 atteint"};
 
-void put(_Bit_Name& b, const Name& n, bool used)
-{
-    const char* texts[3] = {n.it, n.en, n.fr};
-    for (int l = 0; l < 3; ++l) {
-        std::strncpy(b.name[l], texts[l], sizeof b.name[l] - 1);
-        b.name[l][sizeof b.name[l] - 1] = 0;
-    }
-    b.used = used ? 1 : 0;
-}
+void put(_Bit_Name& b, const Name& n, bool used) { KX2fb_bit_name(b, n.it, n.en, n.fr, used); }
 
 void put_selection(_Bit_Name* t, int first, int count)
 {
@@ -159,13 +152,7 @@ unsigned image_mode(int image) { return KX2get_ctrl_mode(KX2page_image(image)); 
 
 bool connected() { return (kx2::L().flags.load() & LNK_CONNECTED) != 0; }
 
-constexpr Pagedesc page_desc = {.name = "TKX2Frame_mdb_ctrl",
-                                .group = "GroupBox_control",
-                                .title = txt_control,
-                                .width = 760,
-                                .height = 450,
-                                .panel_width = 757,
-                                .panel_height = 447};
+constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_mdb_ctrl", "GroupBox_control", txt_control, 760, 450);
 
 }  // namespace
 
@@ -249,21 +236,12 @@ void TKX2Frame_mdb_ctrl::on_tick()
     }
     const unsigned mode = image_mode(0);
     const bool online = connected();
-    if (cw != shadow_control || redraw) {
-        shadow_control = cw;
-        utxgraph_draw_word_bits(Image_control_word, cw, KX2mdb_ctrl_word_bits(mode), true, online);
-        ui_set_caption(Panel_control_word_dat, KX2page_hex_word(cw));
-    }
-    if (sw != shadow_status || redraw) {
-        shadow_status = sw;
-        utxgraph_draw_word_bits(Image_status_word, sw, KX2mdb_status_word_bits(mode), true, online);
-        ui_set_caption(Panel_status_word_dat, KX2page_hex_word(sw));
-    }
-    if (aux != shadow_aux || redraw) {
-        shadow_aux = aux;
-        utxgraph_draw_word_bits(Image_status_word_aux, aux, KX2mdb_status_aux_bits(mode), true, online);
-        ui_set_caption(Panel_status_word_aux_dat, KX2page_hex_word(aux));
-    }
+    KX2fb_update_word(Image_control_word, Panel_control_word_dat, cw, shadow_control, redraw,
+                      KX2mdb_ctrl_word_bits(mode), online);
+    KX2fb_update_word(Image_status_word, Panel_status_word_dat, sw, shadow_status, redraw,
+                      KX2mdb_status_word_bits(mode), online);
+    KX2fb_update_word(Image_status_word_aux, Panel_status_word_aux_dat, aux, shadow_aux, redraw,
+                      KX2mdb_status_aux_bits(mode), online);
     redraw = 0;
 }
 

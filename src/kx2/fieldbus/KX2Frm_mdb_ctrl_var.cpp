@@ -71,20 +71,12 @@ constexpr Pagerow rows[] = {
 };
 constexpr std::uint16_t poll[] = {OFF_DECEL_OP,     OFF_DECEL_HALT, OFF_COM_MODE,  OFF_DEC_COM,    OFF_FAULT_MODE,
                                   OFF_FAULT_TORQUE, OFF_DEC_FAULT,  OFF_HALT_MODE, OFF_VEL_WINDOW, OFF_VEL_WIN_TIME};
-constexpr Pagedesc page_desc = {.name = "TKX2Frame_mdb_ctrl_var",
-                                .group = "GroupBox_mdb_ctrl_var",
-                                .title = title,
-                                .width = 470,
-                                .height = 600,
-                                .panel_width = 467,
-                                .panel_height = 597,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows),
-                                .poll = poll,
-                                .poll_count = std::uint8_t(std::size(poll)),
-                                .spacing = KX2FB_SPACING_SLOW_MS,
-                                .control_px = KX2FB_CONTROL_PX,
-                                .first_read_waits = true};
+constexpr Pagedesc page_desc =
+    KX2fb_page("TKX2Frame_mdb_ctrl_var", "GroupBox_mdb_ctrl_var", title, 470, 600, rows, pagedesc_count(rows), nullptr,
+               Kx2fb_reads{.poll = poll,
+                           .poll_count = std::uint8_t(std::size(poll)),
+                           .spacing = KX2FB_SPACING_SLOW_MS,
+                           .first_read_waits = true});
 
 // Without a fieldbus only the Halt and Fault reaction groups are shown; the hidden rows
 // are still polled, as they always were.

@@ -76,33 +76,12 @@ constexpr Pagerow can_rows[] = {
 constexpr std::uint8_t mdb_poll[] = {1, 2, 3, 4, 7, 8, 9, 0, 5};
 constexpr std::uint8_t can_poll[] = {3, 4, 5, 6, 8, 9, 10, 2, 0, 1};
 
-constexpr Pagedesc mdb_desc = {.name = "TKX2Frame_mdb_gearbox",
-                               .group = "GroupBox_mdb_gearbox",
-                               .title = title,
-                               .width = 470,
-                               .height = 560,
-                               .panel_width = 467,
-                               .panel_height = 557,
-                               .rows = mdb_rows,
-                               .row_count = pagedesc_count(mdb_rows),
-                               .poll_count = 9,
-                               .poll_rows = mdb_poll,
-                               .control_px = KX2FB_CONTROL_PX,
-                               .first_read_waits = true};
-constexpr Pagedesc can_desc = {.name = "TKX2Frame_CanDS402_GearBox",
-                               .group = "GroupBox_DS402_GearBox",
-                               .title = title,
-                               .width = 470,
-                               .height = 500,
-                               .panel_width = 467,
-                               .panel_height = 497,
-                               .rows = can_rows,
-                               .row_count = pagedesc_count(can_rows),
-                               .poll_count = 10,
-                               .poll_rows = can_poll,
-                               .control_px = KX2FB_CONTROL_PX,
-                               .first_read_waits = true,
-                               .active = &KX2fb_coe_bus};
+constexpr Pagedesc mdb_desc =
+    KX2fb_page("TKX2Frame_mdb_gearbox", "GroupBox_mdb_gearbox", title, 470, 560, mdb_rows, pagedesc_count(mdb_rows),
+               nullptr, Kx2fb_reads{.poll_rows = mdb_poll, .poll_count = 9, .first_read_waits = true});
+constexpr Pagedesc can_desc = KX2fb_page(
+    "TKX2Frame_CanDS402_GearBox", "GroupBox_DS402_GearBox", title, 470, 500, can_rows, pagedesc_count(can_rows),
+    &KX2fb_coe_bus, Kx2fb_reads{.poll_rows = can_poll, .poll_count = 10, .first_read_waits = true});
 
 // The phase shift has a button at its left that sends it again, even unchanged; the
 // file window has no button.

@@ -190,7 +190,8 @@ QString KX2mdb_input_sub_text(int image)
     return QString::fromLatin1(KX2FB_DASH5);
 }
 
-TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img) : Descpage(page_desc, img)
+TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img)
+    : Kx2fb_input_page(page_desc, img, &KX2rt.mdb_030b, &KX2rt.mdb_030b_l, 2)
 {
     QGroupBox* group = title_group();
     int made = 0;
@@ -315,10 +316,7 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img) : Descpage(page_desc, img)
         connect(mis_mode->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this](int) { ComboBox_inx_pos_mis_modeChange(); });
     }
-    KX2fb_add_input_live_rows(group, GroupBox_dati_misura_pos, Panel_pos_cmp_mis1_dat, Panel_pos_cmp_mis1_str,
-                              Panel_pos_cmp_mis2_dat, Panel_pos_cmp_mis2_str, Panel_pos_delta_mis_dat,
-                              Panel_pos_delta_mis_str, Panel_adc, Panel_adc_dat, Panel_adc_str,
-                              Panel_digital_inputs_dat, Panel_digital_inputs_str);
+    add_live_rows(GroupBox_dati_misura_pos);
     lay_out();  // the rows of the product line: the page grows to them, never from more
     fit_rows();
     // Lists A and B, the read groups of the product lines: the control type, the analog
@@ -429,18 +427,6 @@ void TKX2Frame_mdb_input::refresh_captions()
     }
 }
 
-void TKX2Frame_mdb_input::show_live(bool all)
-{
-    KX2fb_show_input_measures(all, Panel_pos_cmp_mis1_dat, Panel_pos_cmp_mis2_dat, Panel_pos_delta_mis_dat,
-                              Panel_adc_dat);
-    if (all) {
-        std::memcpy(&KX2rt.mdb_030b_l, &KX2rt.mdb_030b, 2);
-        Panel_digital_inputs_dat->setText(KX2page_hex_word(KX2rt_get<std::uint16_t>(&KX2rt.mdb_030b)));
-    } else {
-        utxgraph_update_value_hex(&KX2rt.mdb_030b, &KX2rt.mdb_030b_l, Panel_digital_inputs_dat, 2);
-    }
-}
-
 void TKX2Frame_mdb_input::on_show()
 {
     list_group = poll_group();
@@ -462,14 +448,7 @@ void TKX2Frame_mdb_input::on_show()
     show_words();
     show_ctrl();
     refresh_captions();
-    if (image() == 0) {
-        std::lock_guard<std::mutex> g(kx2::L().data_lock);
-        show_live(true);
-    } else {
-        for (QLabel* l : {Panel_pos_cmp_mis1_dat, Panel_pos_cmp_mis2_dat, Panel_pos_delta_mis_dat, Panel_adc_dat[0],
-                          Panel_adc_dat[1], Panel_adc_dat[2], Panel_digital_inputs_dat})
-            l->setText(QString::fromLatin1(KX2FB_DASH5));
-    }
+    show_live_shown();
     fit_rows();
 }
 
@@ -499,13 +478,7 @@ void TKX2Frame_mdb_input::on_texts()
         mis_mode->label_text(image(), txt_measure_mode);
         utxgraph_set_par_index_text(raw + OFF_MIS, Panel_inx_pos_mis_enable_row, msg3(txt_measure).toUtf8().constData(),
                                     nullptr, image());
-        utxgraph_set_par_label(&KX2rt.initial_position, Panel_pos_cmp_mis1_str, image());
-        utxgraph_set_par_label(&KX2rt.final_position, Panel_pos_cmp_mis2_str, image());
-        utxgraph_set_par_label(&KX2rt.delta_position, Panel_pos_delta_mis_str, image());
-        utxgraph_set_par_label(&KX2rt.adc1, Panel_adc_str[0], image());
-        utxgraph_set_par_label(&KX2rt.adc2, Panel_adc_str[1], image());
-        utxgraph_set_par_label(&KX2rt.adc3, Panel_adc_str[2], image());
-        utxgraph_set_par_label(&KX2rt.mdb_030b, Panel_digital_inputs_str, image());
+        caption_live();
         // Hints: "ModBus address: [042Bh] " for a function list, the level word's with its bit.
         const QString address = msg3(txt_address) + ": ";
         char buf[64] = {};

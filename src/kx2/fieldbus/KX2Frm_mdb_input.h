@@ -6,7 +6,7 @@
 #include <QCheckBox>
 #include <vector>
 
-#include "controls/Descpage.h"
+#include "kx2/fieldbus/Kx2fbinput.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
 #include "model/Kx2busx.h"
 #include "platform/Ucontrols.h"
@@ -33,7 +33,7 @@ std::uint32_t KX2mdb_input_item_colour(int image, unsigned code, bool list_enabl
 QString KX2mdb_input_ctrl_text(int image);
 QString KX2mdb_input_sub_text(int image);
 
-class TKX2Frame_mdb_input : public Descpage {
+class TKX2Frame_mdb_input : public Kx2fb_input_page {
 public:
     explicit TKX2Frame_mdb_input(int image);
     ~TKX2Frame_mdb_input() override;
@@ -56,13 +56,6 @@ public:
     QLabel *Panel_inx_pos_mis_enable_on_off = nullptr, *Panel_inx_pos_mis_enable = nullptr;
     Kx2fb_combo* mis_mode = nullptr;  // Panel_inx_pos_mis_mode + ComboBox_inx_pos_mis_mode
     QLabel* Panel_inx_pos_mis_mode_dat = nullptr;
-    Upanel *Panel_pos_cmp_mis1_str = nullptr, *Panel_pos_cmp_mis2_str = nullptr, *Panel_pos_delta_mis_str = nullptr;
-    QLabel *Panel_pos_cmp_mis1_dat = nullptr, *Panel_pos_cmp_mis2_dat = nullptr, *Panel_pos_delta_mis_dat = nullptr;
-    QWidget* Panel_adc = nullptr;
-    Upanel* Panel_adc_str[3] = {};
-    QLabel* Panel_adc_dat[3] = {};
-    Upanel* Panel_digital_inputs_str = nullptr;
-    QLabel* Panel_digital_inputs_dat = nullptr;
 
     void ComboBox_inputChange(unsigned n);
     void ComboBox_input_polarityChange(unsigned n);
@@ -96,7 +89,6 @@ private:
     void select_function(unsigned n);
     void show_words();
     void show_ctrl();
-    void show_live(bool all);
 };
 
 // The Control Set page calls this after a change of the control type: the function

@@ -43,12 +43,10 @@ constexpr std::size_t OFF_CONTROL_MODE = 140, OFF_MDB_CONTROL = 6404;
 constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0;
 constexpr std::uint32_t LIGHT_YELLOW = 0xCBFEFD;  // red 253, green 254, blue 203
 
-std::uint8_t* rt_bytes(void* p) { return static_cast<std::uint8_t*>(p); }
-
 // The read lists of the single and analog position and of the table modes (a read
 // group each; the table's halves are read in turn with the second).
-_Obj_Item pos_lo() { return KX2fb_rt_item(&KX2rt.mdb_0305, &KX2rt.mdb_0305_l); }
-_Obj_Item pos_hi() { return KX2fb_rt_item(rt_bytes(&KX2rt.mdb_0305) + 2, rt_bytes(&KX2rt.mdb_0305_l) + 2); }
+_Obj_Item pos_lo() { return KX2fb_rt_half(&KX2rt.mdb_0305, &KX2rt.mdb_0305_l, 0); }
+_Obj_Item pos_hi() { return KX2fb_rt_half(&KX2rt.mdb_0305, &KX2rt.mdb_0305_l, 1); }
 const _Obj_Item list_one[20] = {
     KX2page_item(OFF_MODE),
     KX2page_item(OFF_INPUT_WORD),
@@ -173,12 +171,7 @@ std::vector<Col> layout_cols(std::uint16_t mode, bool automatic)
 }
 
 std::uint16_t w16(int image, std::size_t off) { return KX2fb_word(image, off); }
-std::int32_t i32(int image, std::size_t off)
-{
-    std::int32_t v;
-    std::memcpy(&v, KX2page_image(image).raw + off, 4);
-    return v;
-}
+std::int32_t i32(int image, std::size_t off) { return std::int32_t(KX2fb_long(image, off)); }
 std::uint16_t entry_flags(int image, int record) { return w16(image, KX2mdb_table_offset(record, REC_FLAGS)); }
 
 bool link_up() { return (kx2::A().edit_state & 1) != 0; }
@@ -187,18 +180,8 @@ bool link_up() { return (kx2::A().edit_state & 1) != 0; }
 QGroupBox* inner_box(QWidget* into, const char* name)
 {
     QGroupBox* box = kx2style_group(into, name, 15);
-    KX2fb_add_row(into, box);
+    KX2fb_add_widget_row(into, box);
     return box;
-}
-
-void main_window_follows()
-{
-    if (kx2::A().bus_type[0] != 0) {
-        if (KX2blk_hooks.update_bus_buttons)
-            KX2blk_hooks.update_bus_buttons();
-    } else if (KX2page_main.refresh_io_panels) {
-        KX2page_main.refresh_io_panels();
-    }
 }
 
 }  // namespace
@@ -287,7 +270,7 @@ TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : Kx2fb_table_page(page_desc, img,
     PageControl_pos_single_analog = new QTabWidget(Panel_TabSheet_one);
     PageControl_pos_single_analog->setObjectName(QStringLiteral("PageControl_pos_single_analog"));
     PageControl_pos_single_analog->tabBar()->hide();
-    KX2fb_add_row(Panel_TabSheet_one, PageControl_pos_single_analog);
+    KX2fb_add_widget_row(Panel_TabSheet_one, PageControl_pos_single_analog);
     TabSheet_dati_quota = KX2fb_add_tab(PageControl_pos_single_analog, "TabSheet_dati_quota");
     TabSheet_quota_analog = KX2fb_add_tab(PageControl_pos_single_analog, "TabSheet_quota_analog");
     pos_rif = add_edit(TabSheet_dati_quota, "FlowPanel_pos_rif", 'l', OFF_POS, MIN32, MAX32, 110);
@@ -546,7 +529,7 @@ void TKX2Frame_mdb_pos::ComboBox_pos_modeChange()
     reselect_poll();
     show_flag_words();
     if (image() == 0) {
-        main_window_follows();
+        KX2fb_main_window_follows();
         show_selection();
     }
 }

@@ -23,17 +23,8 @@ constexpr Pagerow rows[] = {
     error_max(),
     KX2fb_edit_row("FlowPanel_error_time", 1352, Valtype::U16, 0, 10, 10000, 0),
 };
-constexpr Pagedesc desc = {.name = "TKX2Frame_mdb_pos_ctrl",
-                           .group = "GroupBox_pos_set",
-                           .title = title,
-                           .width = 480,
-                           .height = 200,
-                           .panel_width = 477,
-                           .panel_height = 197,
-                           .rows = rows,
-                           .row_count = pagedesc_count(rows),
-                           .control_px = KX2FB_CONTROL_PX,
-                           .active = &KX2fb_mdb_bus};
+constexpr Pagedesc desc = KX2fb_page("TKX2Frame_mdb_pos_ctrl", "GroupBox_pos_set", title, 480, 200, rows,
+                                     pagedesc_count(rows), &KX2fb_mdb_bus);
 }  // namespace
 
 std::uint16_t KX2mdb_pos_set_flag(int image, unsigned bit, bool on)

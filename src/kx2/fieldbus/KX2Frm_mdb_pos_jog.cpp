@@ -19,17 +19,8 @@ constexpr Pagerow rows[] = {
     jog_edit("FlowPanel_pos_jog_acc", 1336, Valtype::U32),
     jog_edit("FlowPanel_pos_jog_dec", 1340, Valtype::U32),
 };
-constexpr Pagedesc desc = {.name = "TKX2Frame_mdb_pos_jog",
-                           .group = "GroupBox_pos_jog",
-                           .title = title,
-                           .width = 500,
-                           .height = 200,
-                           .panel_width = 497,
-                           .panel_height = 197,
-                           .rows = rows,
-                           .row_count = pagedesc_count(rows),
-                           .control_px = KX2FB_CONTROL_PX,
-                           .active = &KX2fb_mdb_bus};
+constexpr Pagedesc desc = KX2fb_page("TKX2Frame_mdb_pos_jog", "GroupBox_pos_jog", title, 500, 200, rows,
+                                     pagedesc_count(rows), &KX2fb_mdb_bus);
 }  // namespace
 
 bool KX2mdb_own_bus(int image) { return KX2fb_mdb_bus(image); }

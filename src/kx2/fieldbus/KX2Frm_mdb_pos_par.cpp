@@ -110,15 +110,9 @@ constexpr int ROW_PROFILE = 1, ROW_ROUNDING = 3, ROW_JERK = 4, ROW_TIME = 5, ROW
               ROW_RESTART = 17, ROW_END = 18, ROW_POS_FLAGS = 22;
 // The drive's Modbus map order (the shared word is read through the rounding row).
 constexpr std::uint16_t poll[] = {1784, OFF_FLAGS, OFF_POS_FLAGS, 1744, 1786, 1752, 1760, 1756, 1794, 1796, 1776};
-constexpr Pagedesc make_desc()
-{
-    Pagedesc d = KX2fb_page("TKX2Frame_mdb_pos_par", "GroupBox_pos_par", title, 640, 600, rows, pagedesc_count(rows),
-                            &KX2fb_mdb_bus);
-    d.poll = poll;
-    d.poll_count = sizeof poll / sizeof poll[0];
-    return d;
-}
-constexpr Pagedesc par_desc = make_desc();
+constexpr Pagedesc par_desc =
+    KX2fb_page("TKX2Frame_mdb_pos_par", "GroupBox_pos_par", title, 640, 600, rows, pagedesc_count(rows), &KX2fb_mdb_bus,
+               Kx2fb_reads{.poll = poll, .poll_count = std::uint8_t(std::size(poll))});
 
 // The word's hex panel beside the rounding combo follows its picks, the check boxes'
 // clicks and polls; jerk rounds the profile while bit 3 is clear, the smoothing time

@@ -39,15 +39,8 @@ constexpr Pagerow rows[] = {
 };
 constexpr int ROW_FLAG = 1, ROW_POSITION = 2;
 constexpr std::uint8_t poll_rows[] = {ROW_FLAG, 0, ROW_POSITION};
-constexpr Pagedesc make_desc()
-{
-    Pagedesc d = KX2fb_page("TKX2Frame_mdb_pos_tac", "GroupBox_pos_tac", title, 600, 260, rows, pagedesc_count(rows),
-                            &KX2fb_mdb_bus);
-    d.poll_rows = poll_rows;
-    d.poll_count = sizeof poll_rows;
-    return d;
-}
-constexpr Pagedesc tac_desc = make_desc();
+constexpr Pagedesc tac_desc = KX2fb_page("TKX2Frame_mdb_pos_tac", "GroupBox_pos_tac", title, 600, 260, rows,
+                                         pagedesc_count(rows), &KX2fb_mdb_bus, poll_rows);
 
 // The drive file has no actual position: its panel stays empty. The input word shows
 // again when a positioner page took a new word first.

@@ -82,20 +82,9 @@ constexpr Pagerow rows[] = {
 constexpr int ROW_KIND = 0, ROW_INPUT = 12;
 // The kind, the input word, the visible sheet's values; the flag word comes last.
 constexpr std::uint8_t poll[] = {ROW_KIND, ROW_INPUT, 2, 3, 6, 9, 10};
-constexpr Pagedesc page_desc = {.name = "TKX2Frame_mdb_speed_aux",
-                                .group = "GroupBox_rif_speed",
-                                .title = title,
-                                .width = 430,
-                                .height = 330,
-                                .panel_width = 427,
-                                .panel_height = 327,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows),
-                                .poll_count = std::uint8_t(std::size(poll)),
-                                .poll_rows = poll,
-                                .control_px = KX2FB_CONTROL_PX,
-                                .sheet_groups = true,
-                                .active = &KX2fb_mdb_bus};
+constexpr Pagedesc page_desc = KX2fb_page(
+    "TKX2Frame_mdb_speed_aux", "GroupBox_rif_speed", title, 430, 330, rows, pagedesc_count(rows), &KX2fb_mdb_bus,
+    Kx2fb_reads{.poll_rows = poll, .poll_count = std::uint8_t(std::size(poll)), .sheet_groups = true});
 
 std::uint16_t word(int image, std::uint16_t offset)
 {

@@ -22,12 +22,10 @@ constexpr std::size_t OFF_INPUT_SET = 1360, OFF_FS = 1544, OFF_OFFSET = 1548, OF
 constexpr std::size_t REC_SPEED = 0, REC_ACC = 8, REC_DEC = 12, REC_FLAGS = 18;
 constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0;
 
-std::uint8_t* rt_bytes(void* p) { return static_cast<std::uint8_t*>(p); }
-
 // The read list of each reference kind (a read group each): analog, internal,
 // frequency, and the table, whose halves are read in turn with it.
-_Obj_Item speed_lo() { return KX2fb_rt_item(&KX2rt.meas_speed, &KX2rt.meas_speed_l); }
-_Obj_Item speed_hi() { return KX2fb_rt_item(rt_bytes(&KX2rt.meas_speed) + 2, rt_bytes(&KX2rt.meas_speed_l) + 2); }
+_Obj_Item speed_lo() { return KX2fb_rt_half(&KX2rt.meas_speed, &KX2rt.meas_speed_l, 0); }
+_Obj_Item speed_hi() { return KX2fb_rt_half(&KX2rt.meas_speed, &KX2rt.meas_speed_l, 1); }
 const _Obj_Item list_a[10] = {
     KX2page_item(OFF_KIND),
     KX2page_item(OFF_INPUT_SET),
@@ -80,12 +78,7 @@ Msg3 txt_cols[4] = {{"Velocit\u00e0", "Velocity", "Vitesse"},
                     {"Decel.", "Decel.", "D\u00e9c\u00e9l."},
                     {"Impost. vel.", "Setting speed", "Config. vit."}};
 
-std::int32_t i32_at(int image, std::size_t offset)
-{
-    std::int32_t v;
-    std::memcpy(&v, KX2page_image(image).raw + offset, 4);
-    return v;
-}
+std::int32_t i32_at(int image, std::size_t offset) { return std::int32_t(KX2fb_long(image, offset)); }
 
 bool link_up() { return (kx2::A().edit_state & 1) != 0; }
 
@@ -126,18 +119,6 @@ void fill_combos(TKX2Frame_mdb_speed_main* f)
     select_freq(f);
 }
 
-void main_window_follows(int image)
-{
-    if (image != 0)
-        return;
-    if (kx2::A().bus_type[0] != 0) {
-        if (KX2blk_hooks.update_bus_buttons)
-            KX2blk_hooks.update_bus_buttons();
-    } else if (KX2page_main.refresh_io_panels) {
-        KX2page_main.refresh_io_panels();
-    }
-}
-
 }  // namespace
 
 std::int32_t KX2mdb_speed_analog_ref(std::int16_t reading, std::uint32_t full_scale, unsigned line)
@@ -165,7 +146,7 @@ TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : Kx2fb_table_page(p
     Panel_TabSheet_velx = KX2fb_add_plain_row(group, "Panel_TabSheet_velx");
     PageControl_rif_main_vel = new QTabWidget(Panel_TabSheet_velx);
     PageControl_rif_main_vel->setObjectName(QStringLiteral("PageControl_rif_main_vel"));
-    KX2fb_add_row(Panel_TabSheet_velx, PageControl_rif_main_vel);
+    KX2fb_add_widget_row(Panel_TabSheet_velx, PageControl_rif_main_vel);
     TabSheet_vel_analog = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_vel_analog");
     TabSheet_vel_interno = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_vel_interno");
     TabSheet_frequenza = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_frequenza");
@@ -190,7 +171,7 @@ TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : Kx2fb_table_page(p
 
     Panel_TabSheet_tab = KX2fb_add_plain_row(group, "Panel_TabSheet_tab");
     GroupBox_table = kx2style_group(Panel_TabSheet_tab, "GroupBox_table", 15);
-    KX2fb_add_row(Panel_TabSheet_tab, GroupBox_table);
+    KX2fb_add_widget_row(Panel_TabSheet_tab, GroupBox_table);
     GroupBox_table->setTitle(QStringLiteral("Tabella"));
     FS_speed_analog_tab = add_edit(GroupBox_table, "FlowPanel_FS_speed_analog_tab", 'L', OFF_FS, 1, MAX32, 80);
     Panel_index_select_dat = KX2fb_add_value_row(GroupBox_table, "Panel_index_select_str", "Panel_index_select_dat",
@@ -334,7 +315,8 @@ void TKX2Frame_mdb_speed_main::ComboBox_rif_main_velChange()
     if (filling() || !rif_main_vel->store())
         return;
     kind_changed();
-    main_window_follows(image());
+    if (image() == 0)
+        KX2fb_main_window_follows();
 }
 
 void TKX2Frame_mdb_speed_main::ComboBox_set_input_an0Change()

@@ -9,6 +9,7 @@
 #include "controls/Pagerows.h"
 #include "controls/Pagestyle.h"
 #include "kx2/blocks/Kx2blocks_view.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
@@ -60,17 +61,9 @@ constexpr int ROW_ACC_CW = 1, ROW_DEC_CW = 2, ROW_ACC_CCW = 5, ROW_DEC_CCW = 6, 
               ROW_RAMPS = 12;
 // The ramps, the jerk, then the flag word once.
 constexpr std::uint8_t poll[] = {ROW_ACC_CW, ROW_DEC_CW, ROW_ACC_CCW, ROW_DEC_CCW, ROW_JERK, ROW_S};
-constexpr Pagedesc page_desc = {.name = "TKX2Frame_mdb_speed_rampe",
-                                .group = "GroupBox_rampe",
-                                .title = title,
-                                .width = 430,
-                                .height = 520,
-                                .panel_width = 427,
-                                .panel_height = 517,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows),
-                                .poll_count = std::uint8_t(std::size(poll)),
-                                .poll_rows = poll};
+constexpr Pagedesc page_desc =
+    KX2fb_plain_page("TKX2Frame_mdb_speed_rampe", "GroupBox_rampe", title, 430, 520, rows, pagedesc_count(rows),
+                     Kx2fb_reads{.poll_rows = poll, .poll_count = std::uint8_t(std::size(poll))});
 
 std::uint32_t u32(int image, std::size_t offset)
 {

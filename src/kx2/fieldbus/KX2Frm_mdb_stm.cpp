@@ -4,6 +4,7 @@
 #include "controls/Pagestyle.h"
 #include "core/Messaggi.h"
 #include "kx2/blocks/Kx2blocks_stm.h"
+#include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/pages/Kx2page.h"
 #include "model/Busstm.h"
@@ -23,13 +24,7 @@ Msg3 txt_states[8] = {
 };
 const char* const DASH5 = "-----";
 
-constexpr Pagedesc page_desc = {.name = "TKX2Frame_mdb_stm",
-                                .group = "GroupBox_state_machine",
-                                .title = title,
-                                .width = 420,
-                                .height = 540,
-                                .panel_width = 417,
-                                .panel_height = 537};
+constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_mdb_stm", "GroupBox_state_machine", title, 420, 540);
 
 bool connected() { return (kx2::L().flags.load() & LNK_CONNECTED) != 0; }
 }  // namespace

@@ -46,18 +46,9 @@ constexpr Pagerow rows[] = {
     {.kind = Rowkind::End},
 };
 constexpr std::uint16_t poll[] = {OFF_TRQ_FLAGS, OFF_INPUT_SET, OFF_FS, OFF_OFFSET, OFF_INTERNAL};
-constexpr Pagedesc page_desc = {.name = "TKX2Frame_mdb_torque",
-                                .group = "GroupBox_rif_torque",
-                                .title = title,
-                                .width = 500,
-                                .height = 330,
-                                .panel_width = 497,
-                                .panel_height = 327,
-                                .rows = rows,
-                                .row_count = pagedesc_count(rows),
-                                .poll = poll,
-                                .poll_count = std::uint8_t(std::size(poll)),
-                                .control_px = KX2FB_CONTROL_PX};
+constexpr Pagedesc page_desc =
+    KX2fb_page("TKX2Frame_mdb_torque", "GroupBox_rif_torque", title, 500, 330, rows, pagedesc_count(rows), nullptr,
+               Kx2fb_reads{.poll = poll, .poll_count = std::uint8_t(std::size(poll))});
 constexpr int ROW_REF = 0, ROW_INPUT = 4;
 
 std::uint16_t word(int image, std::uint16_t offset)

@@ -134,6 +134,47 @@ constexpr Pagedesc KX2fb_page(const char* name, const char* group, const char* c
     d.control_px = KX2FB_CONTROL_PX;
     return d;
 }
+// How a fieldbus page reads beyond the plain: its object list by image offset (`poll`)
+// or by row index (`poll_rows`), of `poll_count` entries; the spacing of its reads and
+// the dictionary class they name; a first read that waits one spacing; each tab sheet a
+// read group of its own.
+struct Kx2fb_reads {
+    const std::uint16_t* poll = nullptr;
+    const std::uint8_t* poll_rows = nullptr;
+    std::uint8_t poll_count = 0;
+    std::uint8_t spacing = 0;
+    std::int8_t list_class = -1;
+    bool first_read_waits = false;
+    bool sheet_groups = false;
+};
+constexpr Pagedesc KX2fb_reading(Pagedesc d, const Kx2fb_reads& reads)
+{
+    d.poll = reads.poll;
+    d.poll_rows = reads.poll_rows;
+    d.poll_count = reads.poll_count;
+    d.spacing = reads.spacing;
+    d.list_class = reads.list_class;
+    d.first_read_waits = reads.first_read_waits;
+    d.sheet_groups = reads.sheet_groups;
+    return d;
+}
+constexpr Pagedesc KX2fb_page(const char* name, const char* group, const char* const* title, std::int16_t width,
+                              std::int16_t height, const Pagerow* rows, std::uint16_t row_count,
+                              bool (*active)(int image), const Kx2fb_reads& reads)
+{
+    return KX2fb_reading(KX2fb_page(name, group, title, width, height, rows, row_count, active), reads);
+}
+// A page of rows at the fieldbus pages' fixed size whose controls keep the plain look,
+// serving every fieldbus.
+constexpr Pagedesc KX2fb_plain_page(const char* name, const char* group, const char* const* title, std::int16_t width,
+                                    std::int16_t height, const Pagerow* rows, std::uint16_t row_count,
+                                    const Kx2fb_reads& reads)
+{
+    Pagedesc d = KX2fb_hand_page(name, group, title, width, height);
+    d.rows = rows;
+    d.row_count = row_count;
+    return KX2fb_reading(d, reads);
+}
 // The same page with its object list in the order of `poll_rows` (row indices).
 template <std::size_t N>
 constexpr Pagedesc KX2fb_page(const char* name, const char* group, const char* const* title, std::int16_t width,

@@ -9,20 +9,6 @@
 #include "link/Comx.h"
 #include "platform/Uix.h"
 
-void KX2fb_add_row(QWidget* into, QWidget* row)
-{
-    auto* rows = qobject_cast<QBoxLayout*>(into->layout());
-    if (!rows)
-        return;
-    // A container whose rows are closed already (a description page's title group): the
-    // row goes above the stretch.
-    const int n = rows->count();
-    if (n > 0 && rows->itemAt(n - 1)->spacerItem())
-        rows->insertWidget(n - 1, row);
-    else
-        rows->addWidget(row);
-}
-
 QWidget* KX2fb_add_tab(QTabWidget* pages, const char* name)
 {
     auto* w = new QWidget;

@@ -77,9 +77,6 @@ public:
     std::size_t offset;
 };
 
-// The row layout of a container (group box or page).
-void KX2fb_add_row(QWidget* into, QWidget* row);
-
 // A tab sheet with a row layout, its caption set later with the page's texts.
 QWidget* KX2fb_add_tab(QTabWidget* pages, const char* name);
 // A sunken panel at the right of a caption panel, showing a word (hexadecimal).
@@ -103,6 +100,13 @@ inline std::uint16_t KX2fb_word(int image, std::size_t offset)
     std::memcpy(&v, KX2page_image(image).raw + offset, 2);
     return v;
 }
+// A 32-bit field of an image.
+inline std::uint32_t KX2fb_long(int image, std::size_t offset)
+{
+    std::uint32_t v;
+    std::memcpy(&v, KX2page_image(image).raw + offset, 4);
+    return v;
+}
 inline std::uint16_t KX2fb_polled_word(std::size_t offset)
 {
     std::uint16_t v;
@@ -116,4 +120,11 @@ inline _Obj_Item KX2fb_rt_item(void* variable, void* landing)
     item.variable = variable;
     item.landing = landing;
     return item;
+}
+// The entry of the low (half 0) or the high (half 1) 16 bits of a 32-bit runtime value
+// that the drive serves as two registers.
+inline _Obj_Item KX2fb_rt_half(void* variable, void* landing, int half)
+{
+    return KX2fb_rt_item(static_cast<std::uint8_t*>(variable) + 2 * half,
+                         static_cast<std::uint8_t*>(landing) + 2 * half);
 }

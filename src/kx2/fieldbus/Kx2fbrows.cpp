@@ -15,6 +15,7 @@
 #include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Linkedit.h"
+#include "kx2/blocks/Kx2blocks.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/pages/Kx2page.h"
@@ -55,9 +56,21 @@ std::int8_t KX2fb_mode_byte()
     return kx2::L().stat.ctrl_type;
 }
 
+void KX2fb_main_window_follows()
+{
+    if (kx2::A().bus_type[0] != 0) {
+        if (KX2blk_hooks.update_bus_buttons)
+            KX2blk_hooks.update_bus_buttons();
+    } else if (KX2page_main.refresh_io_panels) {
+        KX2page_main.refresh_io_panels();
+    }
+}
+
 void KX2fb_add_widget_row(QWidget* box, QWidget* row)
 {
-    auto* rows = static_cast<QVBoxLayout*>(box->layout());
+    auto* rows = qobject_cast<QBoxLayout*>(box->layout());
+    if (!rows)
+        return;
     const int n = rows->count();
     if (n > 0 && rows->itemAt(n - 1)->spacerItem())
         rows->insertWidget(n - 1, row);
@@ -150,6 +163,31 @@ Uimage* KX2fb_add_bit_image(QWidget* into, const char* name, int min_width)
     return img;
 }
 
+void KX2fb_bit_name(_Bit_Name& b, const char* it, const char* en, const char* fr, bool used)
+{
+    const char* texts[3] = {it, en, fr};
+    for (int l = 0; l < 3; ++l) {
+        std::strncpy(b.name[l], texts[l], sizeof b.name[l] - 1);
+        b.name[l][sizeof b.name[l] - 1] = 0;
+    }
+    b.used = used ? 1 : 0;
+}
+
+void KX2fb_draw_word(Uimage* image, QLabel* hex, std::uint16_t word, const _Bit_Name* names, bool online)
+{
+    utxgraph_draw_word_bits(image, word, names, true, online);
+    ui_set_caption(hex, KX2page_hex_word(word));
+}
+
+void KX2fb_update_word(Uimage* image, QLabel* hex, std::uint16_t word, std::uint16_t& shadow, bool redraw,
+                       const _Bit_Name* names, bool online)
+{
+    if (word == shadow && !redraw)
+        return;
+    shadow = word;
+    KX2fb_draw_word(image, hex, word, names, online);
+}
+
 QTabWidget* KX2fb_value_sheets(QWidget* page, const char* name)
 {
     auto* sheets = page->findChild<QTabWidget*>(QString::fromUtf8(name));
@@ -228,44 +266,6 @@ QWidget* KX2fb_add_adc_row(QWidget* group, const char* name, QLabel* (&adc)[3], 
         adc_row->addWidget(cell, 1);
     }
     return panel;
-}
-
-void KX2fb_add_input_live_rows(QWidget* group, QWidget* box, QLabel*& initial, Upanel*& initial_str, QLabel*& final_pos,
-                               Upanel*& final_str, QLabel*& delta, Upanel*& delta_str, QWidget*& adc_panel,
-                               QLabel* (&adc)[3], Upanel* (&adc_str)[3], QLabel*& inputs, Upanel*& inputs_str)
-{
-    initial = KX2fb_add_value_row(box, "Panel_pos_cmp_mis1_str", "Panel_pos_cmp_mis1_dat", &initial_str);
-    final_pos = KX2fb_add_value_row(box, "Panel_pos_cmp_mis2_str", "Panel_pos_cmp_mis2_dat", &final_str);
-    delta = KX2fb_add_value_row(box, "Panel_pos_delta_mis_str", "Panel_pos_delta_mis_dat", &delta_str);
-
-    adc_panel = KX2fb_add_adc_row(group, "Panel_adc", adc, adc_str);
-    inputs = KX2fb_add_value_row(group, "Panel_digital_inputs_str", "Panel_digital_inputs_dat", &inputs_str);
-}
-
-void KX2fb_show_input_measures(bool all, QLabel* initial, QLabel* final_pos, QLabel* delta, QLabel* const (&adc)[3])
-{
-    struct Live {
-        void* v;
-        void* l;
-        QLabel* panel;
-        int width;
-    } live[6] = {
-        {&KX2rt.initial_position, &KX2rt.initial_position_l, initial, 4},
-        {&KX2rt.final_position, &KX2rt.final_position_l, final_pos, 4},
-        {&KX2rt.delta_position, &KX2rt.delta_position_l, delta, 4},
-        {&KX2rt.adc1, &KX2rt.adc1_l, adc[0], 2},
-        {&KX2rt.adc2, &KX2rt.adc2_l, adc[1], 2},
-        {&KX2rt.adc3, &KX2rt.adc3_l, adc[2], 2},
-    };
-    for (Live& x : live) {
-        if (all) {
-            std::memcpy(x.l, x.v, std::size_t(x.width));
-            const long long n = x.width == 4 ? KX2rt_get<std::int32_t>(x.v) : KX2rt_get<std::int16_t>(x.v);
-            x.panel->setText(QString::number(n));
-        } else {
-            utxgraph_update_value_text(x.v, x.l, x.panel, x.width);
-        }
-    }
 }
 
 // ---- bit-bound combo ---------------------------------------------------------------------

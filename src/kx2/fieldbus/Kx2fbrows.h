@@ -16,6 +16,7 @@ class QTabWidget;
 class QWidget;
 class Uimage;
 class Upanel;
+struct _Bit_Name;
 
 // Shortest time between two reads of a page, and the dashes the file window shows in
 // place of a value of the drive (four: the words of a drive that does not answer).
@@ -31,6 +32,10 @@ bool KX2fb_live();
 std::uint16_t KX2fb_status_word();
 std::uint16_t KX2fb_control_word();
 std::int8_t KX2fb_mode_byte();
+
+// A working mode of the drive page changed: the main window's fieldbus buttons follow,
+// or without a fieldbus its input/output panels.
+void KX2fb_main_window_follows();
 
 // A widget as a row of a box's vertical layout, above the stretch that closes its rows
 // when it has one.
@@ -52,8 +57,17 @@ QLabel* KX2fb_add_state_rows(QGroupBox* group, Uimage*& diagram, Upanel*& state_
 // The control-word and status-word group boxes side by side in one row of `group`
 // (the row "Panel47", the boxes "GroupBox11" and "GroupBox10").
 void KX2fb_add_word_columns(QWidget* group, QGroupBox*& control, QGroupBox*& status);
+// A bit's names in Italian, English and French, each cut to its field, and whether the
+// bit has a meaning (a bit without one is drawn grey).
+void KX2fb_bit_name(_Bit_Name& b, const char* it, const char* en, const char* fr, bool used);
 // A word drawn bit by bit, as a row of `into`.
 Uimage* KX2fb_add_bit_image(QWidget* into, const char* name, int min_width);
+// A live word of the drive drawn bit by bit with its names (active while the drive
+// answers) and shown in hexadecimal in its value panel.
+void KX2fb_draw_word(Uimage* image, QLabel* hex, std::uint16_t word, const _Bit_Name* names, bool online);
+// The same when the word differs from `shadow`, which takes it, or on a redraw.
+void KX2fb_update_word(Uimage* image, QLabel* hex, std::uint16_t word, std::uint16_t& shadow, bool redraw,
+                       const _Bit_Name* names, bool online);
 // The tab control of a page's sheets as one that a value picks a sheet of: its tabs
 // hidden, each sheet's rows at its top. Returns the control.
 QTabWidget* KX2fb_value_sheets(QWidget* page, const char* name);
@@ -109,12 +123,3 @@ struct Kx2fb_combo {
 // The three ADC values side by side (panels "Panel_adc1_dat".. with their captions) in a
 // row `name` of `group`. Returns the row.
 QWidget* KX2fb_add_adc_row(QWidget* group, const char* name, QLabel* (&adc)[3], Upanel* (&adc_str)[3]);
-// The live rows of an input page: the measured initial, final and delta positions in
-// `box`, then, in the title group `group`, the three ADC values side by side and the
-// digital-input word.
-void KX2fb_add_input_live_rows(QWidget* group, QWidget* box, QLabel*& initial, Upanel*& initial_str, QLabel*& final_pos,
-                               Upanel*& final_str, QLabel*& delta, Upanel*& delta_str, QWidget*& adc_panel,
-                               QLabel* (&adc)[3], Upanel* (&adc_str)[3], QLabel*& inputs, Upanel*& inputs_str);
-// The measured positions and ADC values of the input pages: all shown (and taken as
-// seen), or only those that changed since (call under the link's data lock).
-void KX2fb_show_input_measures(bool all, QLabel* initial, QLabel* final_pos, QLabel* delta, QLabel* const (&adc)[3]);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Messaggi.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/pages/Kx2page.h"
 
 namespace {
@@ -18,12 +19,7 @@ void put(_Bit_Name& b, const Name& n)
 {
     const bool used = n.it != nullptr;
     const Name& t = used ? n : device_specific;
-    const char* texts[3] = {t.it, t.en, t.fr};
-    for (int l = 0; l < 3; ++l) {
-        std::strncpy(b.name[l], texts[l], sizeof b.name[l] - 1);
-        b.name[l][sizeof b.name[l] - 1] = 0;
-    }
-    b.used = used ? 1 : 0;
+    KX2fb_bit_name(b, t.it, t.en, t.fr, used);
 }
 
 void fill(_Bit_Name (&table)[16], const Name (&names)[16])

@@ -54,18 +54,8 @@ constexpr Pagerow telegram_row[] = {
     KX2fb_value_row("Panel_telegram_str", "Panel_telegram_dat", KX2PRF_ACTIVE_TELEGRAM, Valtype::U16)};
 constexpr Pagedesc map_desc(const char* name, const char* const* title)
 {
-    return {.name = name,
-            .group = "GroupBox_ActiveMap",
-            .title = title,
-            .width = 720,
-            .height = 680,
-            .panel_width = 717,
-            .panel_height = 677,
-            .rows = telegram_row,
-            .row_count = 1,
-            .spacing = SPACING_MS,
-            .control_px = KX2FB_CONTROL_PX,
-            .active = &profinet};
+    return KX2fb_page(name, "GroupBox_ActiveMap", title, 720, 680, telegram_row, 1, &profinet,
+                      Kx2fb_reads{.spacing = SPACING_MS});
 }
 constexpr Pagedesc active_desc = map_desc("TKX2Frame_PrfNet_MapActive", title_active);
 constexpr Pagedesc custom_desc = map_desc("TKX2Frame_PrfNet_MapCustom", title_custom);

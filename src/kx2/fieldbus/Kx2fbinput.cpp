@@ -1,0 +1,87 @@
+// Live rows of the digital input pages.
+#include "kx2/fieldbus/Kx2fbinput.h"
+
+#include <QGroupBox>
+#include <cstring>
+#include <mutex>
+
+#include "controls/Utxgraph.h"
+#include "core/Globvar.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
+#include "model/Kx2rt.h"
+
+namespace {
+struct Live {
+    void* v;
+    void* l;
+    QLabel* panel;
+    int width;
+};
+}  // namespace
+
+Kx2fb_input_page::Kx2fb_input_page(const Pagedesc& desc, int image, void* inputs, void* inputs_l, int inputs_width)
+    : Descpage(desc, image), inputs_(inputs), inputs_l_(inputs_l), inputs_width_(inputs_width)
+{}
+
+void Kx2fb_input_page::add_live_rows(QWidget* box)
+{
+    Panel_pos_cmp_mis1_dat =
+        KX2fb_add_value_row(box, "Panel_pos_cmp_mis1_str", "Panel_pos_cmp_mis1_dat", &Panel_pos_cmp_mis1_str);
+    Panel_pos_cmp_mis2_dat =
+        KX2fb_add_value_row(box, "Panel_pos_cmp_mis2_str", "Panel_pos_cmp_mis2_dat", &Panel_pos_cmp_mis2_str);
+    Panel_pos_delta_mis_dat =
+        KX2fb_add_value_row(box, "Panel_pos_delta_mis_str", "Panel_pos_delta_mis_dat", &Panel_pos_delta_mis_str);
+    Panel_adc = KX2fb_add_adc_row(title_group(), "Panel_adc", Panel_adc_dat, Panel_adc_str);
+    Panel_digital_inputs_dat = KX2fb_add_value_row(title_group(), "Panel_digital_inputs_str",
+                                                   "Panel_digital_inputs_dat", &Panel_digital_inputs_str);
+}
+
+void Kx2fb_input_page::caption_live() const
+{
+    utxgraph_set_par_label(&KX2rt.initial_position, Panel_pos_cmp_mis1_str, image());
+    utxgraph_set_par_label(&KX2rt.final_position, Panel_pos_cmp_mis2_str, image());
+    utxgraph_set_par_label(&KX2rt.delta_position, Panel_pos_delta_mis_str, image());
+    utxgraph_set_par_label(&KX2rt.adc1, Panel_adc_str[0], image());
+    utxgraph_set_par_label(&KX2rt.adc2, Panel_adc_str[1], image());
+    utxgraph_set_par_label(&KX2rt.adc3, Panel_adc_str[2], image());
+    utxgraph_set_par_label(inputs_, Panel_digital_inputs_str, image());
+}
+
+void Kx2fb_input_page::show_live(bool all)
+{
+    const Live live[6] = {
+        {&KX2rt.initial_position, &KX2rt.initial_position_l, Panel_pos_cmp_mis1_dat, 4},
+        {&KX2rt.final_position, &KX2rt.final_position_l, Panel_pos_cmp_mis2_dat, 4},
+        {&KX2rt.delta_position, &KX2rt.delta_position_l, Panel_pos_delta_mis_dat, 4},
+        {&KX2rt.adc1, &KX2rt.adc1_l, Panel_adc_dat[0], 2},
+        {&KX2rt.adc2, &KX2rt.adc2_l, Panel_adc_dat[1], 2},
+        {&KX2rt.adc3, &KX2rt.adc3_l, Panel_adc_dat[2], 2},
+    };
+    if (!all) {
+        for (const Live& x : live)
+            utxgraph_update_value_text(x.v, x.l, x.panel, x.width);
+        utxgraph_update_value_hex(inputs_, inputs_l_, Panel_digital_inputs_dat, inputs_width_);
+        return;
+    }
+    for (const Live& x : live) {
+        std::memcpy(x.l, x.v, std::size_t(x.width));
+        const long long n = x.width == 4 ? KX2rt_get<std::int32_t>(x.v) : KX2rt_get<std::int16_t>(x.v);
+        x.panel->setText(QString::number(n));
+    }
+    std::memcpy(inputs_l_, inputs_, std::size_t(inputs_width_));
+    const unsigned v = inputs_width_ == 4 ? KX2rt_get<std::uint32_t>(inputs_) : KX2rt_get<std::uint16_t>(inputs_);
+    Panel_digital_inputs_dat->setText(QStringLiteral("%1").arg(v, 2 * inputs_width_, 16, QChar('0')).toUpper() +
+                                      QStringLiteral("h"));
+}
+
+void Kx2fb_input_page::show_live_shown()
+{
+    if (image() == 0) {
+        std::lock_guard<std::mutex> g(kx2::L().data_lock);
+        show_live(true);
+        return;
+    }
+    for (QLabel* l : {Panel_pos_cmp_mis1_dat, Panel_pos_cmp_mis2_dat, Panel_pos_delta_mis_dat, Panel_adc_dat[0],
+                      Panel_adc_dat[1], Panel_adc_dat[2], Panel_digital_inputs_dat})
+        l->setText(QString::fromLatin1(KX2FB_DASH5));
+}
