@@ -853,6 +853,8 @@ struct PtyServer {
                 buf.erase(buf.begin(), buf.begin() + long(len));
                 if (const int d = sim->delay_ms)
                     std::this_thread::sleep_for(std::chrono::milliseconds(d));
+                if (sim->line_paced)
+                    std::this_thread::sleep_until(now + wire_time(len + pre.size() + reply.size()));
                 if (!pre.empty()) {
                     write_all(pre);
                     // The echo must reach the link as a run of its own.
@@ -878,6 +880,30 @@ struct PtyServer {
             if (!buf.empty() && buf[0] < 4)
                 buf.clear();
         }
+    }
+    // The time `bytes` take on a serial line at the rate and character frame set on the
+    // port (the pty's settings are the program's side's).
+    std::chrono::microseconds wire_time(std::size_t bytes) const
+    {
+        termios t{};
+        if (tcgetattr(master, &t) != 0)
+            return {};
+        const speed_t code = cfgetospeed(&t);
+        static const std::pair<speed_t, long> rates[] = {
+            {B1200, 1200},     {B2400, 2400},     {B4800, 4800},     {B9600, 9600},
+            {B19200, 19200},   {B38400, 38400},   {B57600, 57600},   {B115200, 115200},
+            {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
+        };
+        long baud = 0;
+        for (const auto& [c, rate] : rates)
+            if (c == code)
+                baud = rate;
+        if (baud == 0)
+            return {};
+        // A start bit, the data bits, the parity bit, the stop bits.
+        const long bits =
+            1 + ((t.c_cflag & CSIZE) == CS7 ? 7 : 8) + ((t.c_cflag & PARENB) ? 1 : 0) + ((t.c_cflag & CSTOPB) ? 2 : 1);
+        return std::chrono::microseconds(long(bytes) * bits * 1000000 / baud);
     }
     void write_all(const std::vector<std::uint8_t>& v)
     {

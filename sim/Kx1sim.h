@@ -271,6 +271,10 @@ public:
     std::atomic<int> echo_ident{0};
     std::atomic<int> short_block{0};
     std::atomic<int> delay_ms{0};  // each reply comes this late
+    // On a pty, each reply ends no earlier than the request and the reply would take on
+    // a serial line at the rate set on the port (a pty moves bytes at once): the link
+    // then runs at the pace it has with a drive.
+    std::atomic<bool> line_paced{false};
     // On a pty, the next reply is preceded by three stray bytes and a pause of this many ms.
     std::atomic<int> junk_gap_ms{0};
     // On a pty, the next reply (to a request of `fault_cmd` when it is 0 or more) comes in

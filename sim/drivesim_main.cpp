@@ -15,7 +15,8 @@
 // kx2-1 of line 0, kx2-2 of line 1 and kx2-3 of line 2. Not with --kx2 or --line.
 //
 // --kx1: simulated KX1 drives, each on a pseudo terminal that the program's serial
-// port list shows (default 1).
+// port list shows (default 1). They answer at the pace of a serial line at the rate the
+// program set on the port.
 //
 // --bus: the fieldbus of the drives. Only product line 2 has Profibus: --bus 5 alone
 // serves drives of line 2, and refuses a --line or --lines that names another.
@@ -294,6 +295,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < kx1; ++i) {
         kx1sims.push_back(std::make_unique<Kx1Sim>());
         kx1sims.back()->alarm = std::uint32_t(alarms);
+        kx1sims.back()->line_paced = true;
         if (bus == 1 || bus == 2)
             kx1sims.back()->set_fieldbus(std::uint16_t(bus));
         else if (demo && bus == 0)

@@ -113,6 +113,17 @@ TEST_F(Kx1OverPty, IdentifiesAndReadsWholeImageSwapped)
     EXPECT_EQ(KX1ser_stat().speed, -1000);
 }
 
+// A drive paced like a serial line: the whole image cannot come in faster than its bytes
+// take on the wire at the rate the link set on the port (10 bits a byte).
+TEST_F(Kx1OverPty, LinePacedDriveTakesTheWireTimeOfTheImage)
+{
+    sim.line_paced = true;
+    const auto start = std::chrono::steady_clock::now();
+    connect(57600);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, double(sizeof(_Kx1_Par)) * 10 / 57600);
+}
+
 // A cogging acquisition of the simulated drive read through the link: the table starts
 // near its end and wraps, one reply declares far more bytes than its frame carries,
 // and at the end image 0 holds the drive's table.
