@@ -17,10 +17,10 @@ asan_build=${VANTREL_ASAN_BUILD_DIR:-$root/build-asan}
 tsan_build=${VANTREL_TSAN_BUILD_DIR:-$root/build-tsan}
 tsan_tests=(test_link test_sim test_kx1 test_kx1fieldbus test_kx2main)
 
-# One test program more than there are cores: the smoke walks, which run first, mostly
-# wait for the simulated drive and the page timers.
+# Two test programs more than there are cores: the parts of the smoke walk, which run
+# first, mostly wait for the simulated drives and the page timers.
 run_suite() {
-  (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(($(nproc) + 1))" --timeout 600)
+  (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(($(nproc) + 2))" --timeout 600)
 }
 
 started=$(date +%s)

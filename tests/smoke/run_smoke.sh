@@ -5,7 +5,8 @@
 #
 #   run_smoke.sh PROGRAM DRIVESIM DRIVER_MODULE [TIME_LIMIT_S [MODE]]
 #
-# MODE offscreen (default): the whole walk, controls driven directly.
+# MODE offscreen (default): the whole walk, controls driven directly (VANTREL_SMOKE_WALK
+# picks one part of it).
 # MODE x11 / x11-wm: the walk of the secondary windows on a private Xvfb server (x11-wm
 # with openbox managing the windows), driven by real X input through xdotool. Exits 77
 # (skipped) when Xvfb, xdotool or openbox is not installed.
@@ -60,10 +61,12 @@ wait_for_file()
 }
 
 platform=offscreen
-walk=${VANTREL_SMOKE_WALK:-full}  # kx1: the KX1 part of the walk alone
+walk=${VANTREL_SMOKE_WALK:-full}  # or one part: kx2-pages, kx2-buses, kx2-modbus, kx2-tools, kx1
 if [ "$mode" != offscreen ]; then
     # A server of our own on the first free display; it writes the number once it listens.
-    Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp -noreset 5>"$work/display" 2>"$work/xvfb.log" &
+    # Without key auto-repeat: on a busy machine xdotool may be held between a key's press
+    # and its release long enough for the server to repeat the key.
+    Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp -noreset -r 5>"$work/display" 2>"$work/xvfb.log" &
     helpers+=($!)
     if ! wait_for_file "$work/display" 30; then
         echo "smoke: FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1

@@ -141,7 +141,7 @@
 #include "kx2/fieldbus/KX2Frm_CanDS301_Dat_Com.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Ctrl.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_GearBox.h"
-#include "kx2/fieldbus/KX2Frm_PrfBus_stm.h"
+#include "kx2/fieldbus/KX2Frm_PrfNet_stm.h"
 #include "kx2/fieldbus/KX2Frm_PrfNet_Ctrl.h"
 #include "kx2/fieldbus/KX2Frm_PrfNet_Pos.h"
 #include "kx2/fieldbus/KX2Frm_PrfDrv_Motion.h"
@@ -949,12 +949,17 @@ Step click_until(const QString& name, QToolButton* (*button)(), std::function<bo
             [] { return QStringLiteral("drive state %1").arg(Qx.kx2.app.drive_state); }};
 }
 
+Step grant_remote_access()
+{
+    return {"grant the remote-control access right", 5000, [] { Qx.cm.access |= ACCESS_REMOTE; },
+            [](qint64) { return W()->SpeedButton_bus_remote->isEnabled(); }};
+}
+
 // A drive without fieldbus: the virtual-input bar forces I.0; the languages with the bar shown.
 std::vector<Step> remote_inputs()
 {
     std::vector<Step> w;
-    w.push_back({"grant the remote-control access right", 5000, [] { Qx.cm.access |= ACCESS_REMOTE; },
-                 [](qint64) { return W()->SpeedButton_bus_remote->isEnabled(); }});
+    w.push_back(grant_remote_access());
     append(w, take_remote_control());
     w.push_back(click_until(
         "force input I.0", [] { return W()->SpeedButton_io[0]; },
@@ -4390,19 +4395,41 @@ std::vector<Step> kx1_file_steps()
 
 std::vector<Step> kx1_walk();
 
-std::vector<Step> build_walk()
+// The KX2 window against a simulated drive of line 0, connected and steady.
+std::vector<Step> kx2_start(int steady_ms)
+{
+    return {{"simulator serves a drive of line 0", 5000,
+             [] {
+                 if (!sim.start(0))
+                     walk->abort_walk("cannot start the simulator");
+             },
+             [](qint64) { return sim.socket_present(); }},
+            main_window(),
+            drive_listed(0),
+            connect_drive(0),
+            steady(steady_ms)};
+}
+
+std::vector<Step> kx2_exit_program()
+{
+    return {
+        {"Exit from the File menu", 15000,
+         [] {
+             walk->expect_link = false;
+             allow_save_question();
+             walk->finished = true;
+             QTimer::singleShot(0, W()->Menu_Exit, &QAction::trigger);
+         },
+         [](qint64) { return W() == nullptr; }},
+        {"the program ends", 15000, nullptr, [](qint64) { return false; }},
+    };
+}
+
+// Every page, the languages, the service and print windows, the oscilloscope, the
+// pages in use, the product lines.
+std::vector<Step> kx2_pages_walk()
 {
     std::vector<Step> w;
-    w.push_back({"simulator serves a drive of line 0", 5000,
-                 [] {
-                     if (!sim.start(0))
-                         walk->abort_walk("cannot start the simulator");
-                 },
-                 [](qint64) { return sim.socket_present(); }});
-    w.push_back(main_window());
-    w.push_back(drive_listed(0));
-    w.push_back(connect_drive(0));
-    w.push_back(steady(2000));
     w.push_back(open_every_page());
     w.push_back(steady(500));
     append(w, switch_languages());
@@ -4448,15 +4475,27 @@ std::vector<Step> build_walk()
             append(w, motor_editor());
         }
     }
-    w.push_back(disconnect_drive());
-    w.push_back(connect_drive(0));
-    w.push_back(steady(1000));
+    return w;
+}
+
+// The fieldbuses: remote inputs, the fieldbus pages of every bus. Starts connected to a
+// drive of line 0 without fieldbus.
+std::vector<Step> kx2_bus_walk()
+{
+    std::vector<Step> w;
     append(w, remote_inputs());
     for (int bus : {2, 1, 4})
         append(w, remote_fieldbus(bus));
     for (int bus : {4, 5})
         append(w, profidrive_walk(bus));
-    // The Modbus pages of a Modbus drive, with the PC in control.
+    return w;
+}
+
+// The Modbus pages of a Modbus drive with the PC in control, the cam editor, EtherCAT.
+// Starts connected.
+std::vector<Step> kx2_modbus_walk()
+{
+    std::vector<Step> w;
     w.push_back(disconnect_drive());
     w.push_back({"the simulated drive on Modbus", 1000, [] { sim.bus = 1; }, [](qint64) { return true; }});
     append(w, serve_line(0));
@@ -4467,12 +4506,15 @@ std::vector<Step> build_walk()
     append(w, cam_editor_walk());
     w.push_back(give_back_control());
     append(w, ethercat_pages());
-    // The rest of the walk with a drive without fieldbus.
-    w.push_back(disconnect_drive());
-    w.push_back({"the simulated drive without fieldbus", 1000, [] { sim.bus = 0; }, [](qint64) { return true; }});
-    append(w, serve_line(0));
-    w.push_back(connect_drive(0));
-    w.push_back(steady(1000));
+    return w;
+}
+
+// A drive without fieldbus: the control page, the Modbus pages without a bus, a
+// simulator restart, drive files, zeroing, calibrations, firmware. Starts connected to
+// a drive of line 0 without fieldbus.
+std::vector<Step> kx2_tools_walk()
+{
+    std::vector<Step> w;
     append(w, use_inout_control());
     append(w, modbus_pages(false));
     append(w, simulator_restart());
@@ -4483,8 +4525,57 @@ std::vector<Step> build_walk()
     append(w, calibration_windows());
     append(w, flash_window());
     append(w, boot_flash_steps());
+    return w;
+}
+
+// The whole walk in one program run: the KX2 window's parts one after the other, then
+// the KX1 window.
+std::vector<Step> build_walk()
+{
+    std::vector<Step> w = kx2_start(2000);
+    append(w, kx2_pages_walk());
+    w.push_back(disconnect_drive());
+    w.push_back(connect_drive(0));
+    w.push_back(steady(1000));
+    append(w, kx2_bus_walk());
+    append(w, kx2_modbus_walk());
+    w.push_back(disconnect_drive());
+    w.push_back({"the simulated drive without fieldbus", 1000, [] { sim.bus = 0; }, [](qint64) { return true; }});
+    append(w, serve_line(0));
+    w.push_back(connect_drive(0));
+    w.push_back(steady(1000));
+    append(w, kx2_tools_walk());
     w.push_back({"the simulated drive as before", 100, [] { sim.extra.clear(); }, [](qint64) { return true; }});
     append(w, kx1_walk());
+    return w;
+}
+
+// One part of the walk in a program run of its own (the parts run side by side).
+std::vector<Step> build_part(const char* part)
+{
+    std::vector<Step> w;
+    if (std::strcmp(part, "kx1") == 0) {
+        w.push_back(main_window());
+        append(w, kx1_walk());
+        return w;
+    }
+    w = kx2_start(1000);
+    if (std::strcmp(part, "kx2-pages") == 0) {
+        append(w, kx2_pages_walk());
+    } else if (std::strcmp(part, "kx2-buses") == 0) {
+        w.push_back(grant_service_access());
+        append(w, kx2_bus_walk());
+    } else if (std::strcmp(part, "kx2-modbus") == 0) {
+        w.push_back(grant_service_access());
+        w.push_back(grant_remote_access());
+        append(w, kx2_modbus_walk());
+    } else if (std::strcmp(part, "kx2-tools") == 0) {
+        w.push_back(grant_service_access());
+        append(w, kx2_tools_walk());
+    } else {
+        walk->abort_walk(QStringLiteral("unknown part of the walk: ") + part);
+    }
+    append(w, kx2_exit_program());
     return w;
 }
 
@@ -4800,6 +4891,7 @@ Step x_keyboard_tree(const QString& family, std::function<QTreeWidget*()> tree,
         qint64 moved = 0;  // when the walk last went on to the next item
         bool expanding = false;
         int pages = 0;
+        int presses = 0;  // mouse presses seen before the click on the first item
         QString at;
     };
     constexpr qint64 item_guard_ms = 30000;
@@ -4816,6 +4908,7 @@ Step x_keyboard_tree(const QString& family, std::function<QTreeWidget*()> tree,
                 QTreeWidget* t = tree();
                 s->expect = t->topLevelItem(0);
                 s->moved = QDateTime::currentMSecsSinceEpoch();
+                s->presses = presses->count;
                 t->scrollToItem(s->expect);
                 x_click(t->viewport(), t->visualItemRect(s->expect).center());
             },
@@ -4828,7 +4921,9 @@ Step x_keyboard_tree(const QString& family, std::function<QTreeWidget*()> tree,
                                          .arg(family)
                                          .arg(now - s->moved)
                                          .arg(where()));
-                if (!cur || cur != s->expect || shown() != pagetree_item_node(cur)) {
+                // The first item is already current: the click must have arrived (on a busy
+                // machine xdotool runs late) before the keyboard can be with the tree.
+                if (!cur || cur != s->expect || shown() != pagetree_item_node(cur) || presses->count == s->presses) {
                     s->since = 0;
                     return false;
                 }
@@ -5140,16 +5235,15 @@ extern "C" Q_DECL_EXPORT int vantrel_test_driver_start()
     previous_qt_handler = qInstallMessageHandler(on_qt_message);
     walk = new Walk;
     const char* mode = std::getenv("VANTREL_SMOKE_WALK");
-    // "kx1" walks the KX1 window alone (its part of the whole walk), for working on it.
+    // "full" (or unset): the whole walk in one run; "windows": the walk with real X
+    // input; otherwise one part of the whole walk (kx2-pages, kx2-buses, kx2-modbus, kx2-tools, kx1).
     std::vector<Step> steps;
-    if (mode && std::strcmp(mode, "windows") == 0) {
+    if (mode && std::strcmp(mode, "windows") == 0)
         steps = build_windows_walk();
-    } else if (mode && std::strcmp(mode, "kx1") == 0) {
-        steps.push_back(main_window());
-        append(steps, kx1_walk());
-    } else {
+    else if (mode && std::strcmp(mode, "full") != 0)
+        steps = build_part(mode);
+    else
         steps = build_walk();
-    }
     for (Step& s : steps)
         walk->pending.push_back(std::move(s));
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { at_quit(); });
