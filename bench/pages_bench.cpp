@@ -7,9 +7,11 @@
 //
 // Each benchmark runs 10 switches. Its manual time is the wall time of the switch;
 // the counters give the median wall time, the median CPU time of the window thread
-// (steady on a loaded machine, where wall time is not), the first switch (the page's
-// first build) and the median until the new page is painted (the posted layout and
-// paint events included). A summary per family follows: the worst page by median.
+// (steady on a loaded machine, where wall time is not), the median time the window
+// thread was ready to run but had no core (wall time above CPU time that this does not
+// explain is time the thread slept: a wait), the first switch (the page's first build)
+// and the median until the new page is painted (the posted layout and paint events
+// included). A summary per family follows: the worst page by median.
 //
 //   pages_bench [--rigs=kx2:0,kx2:3,kx1:1] [benchmark options]
 // --rigs picks the windows (family:fieldbus) to measure; all of them without it.
@@ -64,9 +66,22 @@ double thread_cpu_ms()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
+// Time the calling thread has spent ready to run but waiting for a core (ms).
+double thread_ready_ms()
+{
+    unsigned long long run = 0, ready = 0;
+    if (FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
+        if (std::fscanf(f, "%llu %llu", &run, &ready) != 2)
+            ready = 0;
+        std::fclose(f);
+    }
+    return double(ready) / 1e6;
+}
+
 struct Sample {
     double wall = 0;     // the switch (ms)
     double cpu = 0;      // CPU time of the window thread in it (ms)
+    double ready = 0;    // time the window thread waited for a core in it (ms)
     double painted = 0;  // the switch and the layout and paint it posted (ms)
 };
 
@@ -102,12 +117,14 @@ public:
     Sample switch_to(QTreeWidgetItem* item)
     {
         Sample s;
+        const double r0 = thread_ready_ms();
         const double c0 = thread_cpu_ms();
         const auto t0 = std::chrono::steady_clock::now();
         tree()->setFocus(Qt::MouseFocusReason);
         tree()->setCurrentItem(item);
         const auto t1 = std::chrono::steady_clock::now();
         s.cpu = thread_cpu_ms() - c0;
+        s.ready = thread_ready_ms() - r0;
         // What the switch posted for the window: layouts, then the paint of the page.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents();
@@ -226,6 +243,11 @@ public:
         utx_save_settings();
         if (bus)
             sim.set_fieldbus(std::uint16_t(bus));
+        // A drive answers after its frames have crossed the serial line: a status poll and
+        // its reply (36 bytes) take about 3 ms at 115200 baud. A pty answers at once, and
+        // the link's two real-time threads would then trade frames as fast as the cores
+        // allow, keeping the window thread off them on the two cores a run is pinned to.
+        sim.delay_ms = 3;
         port = kx1sim_serve_pty(sim);
         if (port.empty())
             return false;
@@ -264,7 +286,7 @@ double median(std::vector<double> v)
 
 struct Result {
     std::string family, name;
-    double wall = 0, cpu = 0, first = 0, painted = 0;
+    double wall = 0, cpu = 0, first = 0, painted = 0, ready = 0;
 };
 std::vector<Result> results;
 
@@ -276,7 +298,7 @@ void BM_PageSwitch(benchmark::State& state, _Page_Node* node, bool enter, std::s
         state.SkipWithError("the page is not in the tree");
         return;
     }
-    std::vector<double> wall, cpu, painted;
+    std::vector<double> wall, cpu, painted, ready;
     for (auto _ : state) {
         rig->switch_to(home);
         rig->focus_page();
@@ -287,13 +309,16 @@ void BM_PageSwitch(benchmark::State& state, _Page_Node* node, bool enter, std::s
         wall.push_back(s.wall);
         cpu.push_back(s.cpu);
         painted.push_back(s.painted);
+        ready.push_back(s.ready);
         state.SetIterationTime(s.wall / 1000);
     }
-    Result r{rig->family, name, median(wall), median(cpu), wall.empty() ? 0 : wall.front(), median(painted)};
+    Result r{rig->family,     name,         median(wall), median(cpu), wall.empty() ? 0 : wall.front(),
+             median(painted), median(ready)};
     state.counters["median_ms"] = r.wall;
     state.counters["cpu_ms"] = r.cpu;
     state.counters["first_ms"] = r.first;
     state.counters["painted_ms"] = r.painted;
+    state.counters["ready_ms"] = r.ready;
     results.push_back(r);
 }
 
