@@ -17,6 +17,7 @@
 #include "core/Messaggi.h"
 #include "link/Sercom.h"
 #include "platform/Uix.h"
+#include "platform/Uiform.h"
 
 TKX1Form_allarmi* KX1Form_allarmi = nullptr;
 _Kx1_Alarm_List KX1allarmi_list;
@@ -97,8 +98,7 @@ QString KX1alarm_code_text(bool alarm, unsigned code)
 
 QTableWidget* KX1alarm_make_grid(QWidget* parent, const char* name, const int widths[4], int row_height)
 {
-    auto* g = new QTableWidget(0, 4, parent);
-    g->setObjectName(name);
+    auto* g = ui_named<QTableWidget>(name, 0, 4, parent);
     g->verticalHeader()->hide();
     g->verticalHeader()->setDefaultSectionSize(row_height);
     g->setSelectionMode(QAbstractItemView::NoSelection);
@@ -158,15 +158,12 @@ TKX1Form_allarmi::TKX1Form_allarmi(QWidget* owner) : QDialog(owner)
     setObjectName("KX1Form_allarmi");
     setWindowFlags(Qt::Window);
     auto* v = new QVBoxLayout(this);
-    GroupBox_Allarme = new QGroupBox(this);
-    GroupBox_Allarme->setObjectName("GroupBox_Allarme");
+    GroupBox_Allarme = ui_named<QGroupBox>("GroupBox_Allarme", this);
     auto* vg = new QVBoxLayout(GroupBox_Allarme);
-    Panel_cornice_alarm0 = new QWidget(GroupBox_Allarme);
-    Panel_cornice_alarm0->setObjectName("Panel_cornice_alarm0");
+    Panel_cornice_alarm0 = ui_named<QWidget>("Panel_cornice_alarm0", GroupBox_Allarme);
     auto* hc = new QVBoxLayout(Panel_cornice_alarm0);
     hc->setContentsMargins(0, 0, 0, 0);
-    Panel_alarm = new QLabel(Panel_cornice_alarm0);
-    Panel_alarm->setObjectName("Panel_alarm");
+    Panel_alarm = ui_named<QLabel>("Panel_alarm", Panel_cornice_alarm0);
     Panel_alarm->setAlignment(Qt::AlignCenter);
     Panel_alarm->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel_alarm->setMinimumHeight(28);
@@ -182,16 +179,13 @@ TKX1Form_allarmi::TKX1Form_allarmi(QWidget* owner) : QDialog(owner)
     StringGrid_alarm->setMinimumHeight(8 * 24);
     vg->addWidget(StringGrid_alarm, 1);
     v->addWidget(GroupBox_Allarme, 1);
-    auto* Panel36 = new QWidget(this);
-    Panel36->setObjectName("Panel36");
+    auto* Panel36 = ui_named<QWidget>("Panel36", this);
     auto* hb = new QHBoxLayout(Panel36);
     hb->addStretch(1);
-    BitBtn_chiudi = new QPushButton(Panel36);
-    BitBtn_chiudi->setObjectName("BitBtn_chiudi");
+    BitBtn_chiudi = ui_named<QPushButton>("BitBtn_chiudi", Panel36);
     hb->addWidget(BitBtn_chiudi);
     v->addWidget(Panel36);
-    Timer_monitor_seriale = new QTimer(this);
-    Timer_monitor_seriale->setObjectName("Timer_monitor_seriale");
+    Timer_monitor_seriale = ui_named<QTimer>("Timer_monitor_seriale", this);
     Timer_monitor_seriale->setInterval(300);
     connect(Timer_monitor_seriale, &QTimer::timeout, this, [] { KX1allarmi_refresh(); });
     connect(BitBtn_chiudi, &QPushButton::clicked, this, &QDialog::close);
@@ -203,11 +197,7 @@ TKX1Form_allarmi::TKX1Form_allarmi(QWidget* owner) : QDialog(owner)
     Timer_monitor_seriale->start();
 }
 
-TKX1Form_allarmi::~TKX1Form_allarmi()
-{
-    if (KX1Form_allarmi == this)
-        KX1Form_allarmi = nullptr;
-}
+TKX1Form_allarmi::~TKX1Form_allarmi() { ui_forget(KX1Form_allarmi, this); }
 
 void TKX1Form_allarmi::showEvent(QShowEvent* e)
 {
@@ -268,13 +258,7 @@ void KX1allarmi_refresh()
         d->StringGrid_alarm->setRowCount(0);
 }
 
-void KX1allarmi_show(QWidget* owner)
-{
-    if (!KX1Form_allarmi)
-        KX1Form_allarmi = new TKX1Form_allarmi(owner);
-    KX1Form_allarmi->show();
-    KX1Form_allarmi->raise();
-}
+void KX1allarmi_show(QWidget* owner) { ui_show_one(KX1Form_allarmi, owner); }
 
 void KX1allarmi_update_panel()
 {

@@ -26,6 +26,7 @@
 #include "model/Kx1size.h"
 #include "platform/Uix.h"
 #include "service/Ownergrid.h"
+#include "platform/Uiform.h"
 
 TKX1Form_e2p_chks* KX1Form_e2p_chks = nullptr;
 std::function<bool(QWidget*, const QString&, _Kx1_Par&)> KX1e2p_read_drive_file =
@@ -73,11 +74,7 @@ TKX1Form_e2p_chks::TKX1Form_e2p_chks(QWidget* owner)
     : Svc_chks_form(owner, "KX1Form_e2p_chks", {25, 70, 55, 55, 55, 48, 25})
 {}
 
-TKX1Form_e2p_chks::~TKX1Form_e2p_chks()
-{
-    if (KX1Form_e2p_chks == this)
-        KX1Form_e2p_chks = nullptr;
-}
+TKX1Form_e2p_chks::~TKX1Form_e2p_chks() { ui_forget(KX1Form_e2p_chks, this); }
 
 void TKX1Form_e2p_chks::show_size(int p)
 {

@@ -14,6 +14,7 @@
 #include "kx1/KX1main.h"
 #include "link/Sercom.h"
 #include "platform/Uix.h"
+#include "platform/Uiform.h"
 
 TKX1Form_e2p_offset_er* KX1Form_e2p_offset_er = nullptr;
 
@@ -42,11 +43,7 @@ void run(QWidget* owner, QTimer* ctrl, Form*& global)
 TKX1Form_e2p_offset_er::TKX1Form_e2p_offset_er(QWidget* owner) : Svc_offset_form(owner, "KX1Form_e2p_offset_er", true)
 {}
 
-TKX1Form_e2p_offset_er::~TKX1Form_e2p_offset_er()
-{
-    if (KX1Form_e2p_offset_er == this)
-        KX1Form_e2p_offset_er = nullptr;
-}
+TKX1Form_e2p_offset_er::~TKX1Form_e2p_offset_er() { ui_forget(KX1Form_e2p_offset_er, this); }
 
 std::uint32_t TKX1Form_e2p_offset_er::drive_alarms() const { return KX1ser_stat().alarm; }
 

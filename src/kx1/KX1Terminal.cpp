@@ -16,6 +16,7 @@
 #include "kx1/KX1main.h"
 #include "link/Sercom.h"
 #include "service/Svcwin.h"
+#include "platform/Uiform.h"
 
 TKX1Form_terminal* KX1Form_terminal = nullptr;
 bool KX1term_shown = false;
@@ -126,8 +127,7 @@ TKX1Form_terminal::TKX1Form_terminal(QWidget* owner) : QDialog(owner)
     body->addWidget(RichEdit_ser_rx, 1);
     v->addLayout(body, 1);
 
-    PanelTermStb = new QWidget(this);
-    PanelTermStb->setObjectName("PanelTermStb");
+    PanelTermStb = ui_named<QWidget>("PanelTermStb", this);
     PanelTermStb->setFixedHeight(22);
     v->addWidget(PanelTermStb);
     stb = new Stbarx(PanelTermStb, cells, 1);
@@ -139,8 +139,7 @@ TKX1Form_terminal::TKX1Form_terminal(QWidget* owner) : QDialog(owner)
 TKX1Form_terminal::~TKX1Form_terminal()
 {
     stbar_delete_bar(&stb);
-    if (KX1Form_terminal == this)
-        KX1Form_terminal = nullptr;
+    ui_forget(KX1Form_terminal, this);
 }
 
 void TKX1Form_terminal::showEvent(QShowEvent* e)

@@ -38,6 +38,7 @@
 #include "oscx/Oscx.h"
 #include "platform/Uix.h"
 #include "oscx/Oscxset.h"
+#include "platform/Uiform.h"
 
 TKX1Form_main* KX1Form_main = nullptr;
 
@@ -157,8 +158,7 @@ TKX1Form_main::~TKX1Form_main()
     oscx_links = {};
     password_family[0] = {};
     KX1flash_win_hooks = {};
-    if (KX1Form_main == this)
-        KX1Form_main = nullptr;
+    ui_forget(KX1Form_main, this);
 }
 
 void TKX1Form_main::FormCreate()

@@ -20,6 +20,7 @@
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "platform/Utoolbar.h"
+#include "platform/Uiform.h"
 
 using kx1::L;
 
@@ -210,8 +211,7 @@ void KX1main_create_remote(TKX1Form_main* w)
     row->addWidget(io);
 
     for (int b = 0; b < KX1BAR_COUNT; ++b) {
-        auto* bar = new Utoolbar(w);
-        bar->setObjectName(bar_names[b]);
+        auto* bar = ui_named<Utoolbar>(bar_names[b], w);
         bar->setVisible(false);
         remote.bars[std::size_t(b)] = bar;
         row->addWidget(bar);

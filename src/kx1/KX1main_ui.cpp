@@ -21,12 +21,12 @@
 #include "oscx/Oscx_load_dat.h"
 #include "platform/Uimage.h"
 #include "platform/Utoolbar.h"
+#include "platform/Uiform.h"
 
 namespace {
 QToolButton* tool(QWidget* parent, const char* name, const QString& text)
 {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
+    auto* b = ui_named<QToolButton>(name, parent);
     b->setText(text);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return b;
@@ -34,8 +34,7 @@ QToolButton* tool(QWidget* parent, const char* name, const QString& text)
 
 QLabel* panel(QWidget* parent, const char* name, bool value = false)
 {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
+    auto* l = ui_named<QLabel>(name, parent);
     if (value) {
         // Read-only drive values: white, right-aligned, sunken.
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -58,9 +57,7 @@ QAction* item(QMenu* menu, const char* name, const QString& text = QString())
 
 QMenu* submenu(QWidget* parent, const char* name, const QString& text = QString())
 {
-    auto* m = new QMenu(text, parent);
-    m->setObjectName(name);
-    return m;
+    return ui_named<QMenu>(name, text, parent);
 }
 }  // namespace
 
@@ -69,20 +66,17 @@ void TKX1Form_main::create_controls()
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(2);
-    MainMenu = new QMenuBar(this);
-    MainMenu->setObjectName("MainMenu");
+    MainMenu = ui_named<QMenuBar>("MainMenu", this);
     root->setMenuBar(MainMenu);
 
-    ToolBar_uno = new Utoolbar(this);
-    ToolBar_uno->setObjectName("ToolBar_uno");
+    ToolBar_uno = ui_named<Utoolbar>("ToolBar_uno", this);
     ToolBar_uno->addWidget(ComboBox_DevType);
     BitBtn_connect = tool(ToolBar_uno, "BitBtn_connect", "Connect");
     BitBtn_disconnect = tool(ToolBar_uno, "BitBtn_disconnect", "Disconnect");
     BitBtn_disconnect->setEnabled(false);
     ToolBar_uno->addWidget(BitBtn_connect);
     ToolBar_uno->addWidget(BitBtn_disconnect);
-    ComboBox_porta_com = new QComboBox(ToolBar_uno);
-    ComboBox_porta_com->setObjectName("ComboBox_porta_com");
+    ComboBox_porta_com = ui_named<QComboBox>("ComboBox_porta_com", ToolBar_uno);
     ComboBox_porta_com->setMinimumWidth(110);
     ToolBar_uno->addWidget(ComboBox_porta_com);
     ToolBar_uno->addSeparator();
@@ -118,8 +112,7 @@ void TKX1Form_main::create_controls()
 
     auto* middle = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    GroupBoxmonitor_dati = new QGroupBox(this);
-    GroupBoxmonitor_dati->setObjectName("GroupBoxmonitor_dati");
+    GroupBoxmonitor_dati = ui_named<QGroupBox>("GroupBoxmonitor_dati", this);
     auto* grid = new QGridLayout(GroupBoxmonitor_dati);
     Panel_taglia_drive_str = panel(GroupBoxmonitor_dati, "Panel_taglia_drive_str");
     Panel_taglia_drive = panel(GroupBoxmonitor_dati, "Panel_taglia_drive", true);
@@ -153,19 +146,16 @@ void TKX1Form_main::create_controls()
     grid->addWidget(Panel_str_radtemp, 5, 0);
     grid->addWidget(Panel_radtemp, 5, 1);
     grid->addWidget(deg, 5, 2);
-    GroupBox_pos_mis = new QGroupBox(GroupBoxmonitor_dati);
-    GroupBox_pos_mis->setObjectName("GroupBox_pos_mis");
+    GroupBox_pos_mis = ui_named<QGroupBox>("GroupBox_pos_mis", GroupBoxmonitor_dati);
     auto* pos = new QVBoxLayout(GroupBox_pos_mis);
-    Panel_pos_giri_offset_mis = new QWidget(GroupBox_pos_mis);
-    Panel_pos_giri_offset_mis->setObjectName("Panel_pos_giri_offset_mis");
+    Panel_pos_giri_offset_mis = ui_named<QWidget>("Panel_pos_giri_offset_mis", GroupBox_pos_mis);
     auto* turns_row = new QHBoxLayout(Panel_pos_giri_offset_mis);
     turns_row->setContentsMargins(0, 0, 0, 0);
     Panel_giri = panel(Panel_pos_giri_offset_mis, "Panel_giri", true);
     Panel_offset_giro = panel(Panel_pos_giri_offset_mis, "Panel_offset_giro", true);
     turns_row->addWidget(Panel_giri);
     turns_row->addWidget(Panel_offset_giro);
-    Panel_pos_mis_var = new QWidget(GroupBox_pos_mis);
-    Panel_pos_mis_var->setObjectName("Panel_pos_mis_var");
+    Panel_pos_mis_var = ui_named<QWidget>("Panel_pos_mis_var", GroupBox_pos_mis);
     auto* pos_row = new QHBoxLayout(Panel_pos_mis_var);
     pos_row->setContentsMargins(0, 0, 0, 0);
     Panel_pos_mis = panel(Panel_pos_mis_var, "Panel_pos_mis", true);
@@ -177,37 +167,28 @@ void TKX1Form_main::create_controls()
     grid->addWidget(GroupBox_pos_mis, 6, 0, 1, 3);
     left->addWidget(GroupBoxmonitor_dati);
 
-    GroupBox_Input = new QGroupBox("Input", this);
-    GroupBox_Input->setObjectName("GroupBox_Input");
-    Image_Input = new Uimage(GroupBox_Input);
-    Image_Input->setObjectName("Image_Input");
+    GroupBox_Input = ui_named<QGroupBox>("GroupBox_Input", "Input", this);
+    Image_Input = ui_named<Uimage>("Image_Input", GroupBox_Input);
     (new QVBoxLayout(GroupBox_Input))->addWidget(Image_Input);
     left->addWidget(GroupBox_Input);
-    GroupBox_Output = new QGroupBox("Output", this);
-    GroupBox_Output->setObjectName("GroupBox_Output");
-    Image_Output = new Uimage(GroupBox_Output);
-    Image_Output->setObjectName("Image_Output");
+    GroupBox_Output = ui_named<QGroupBox>("GroupBox_Output", "Output", this);
+    Image_Output = ui_named<Uimage>("Image_Output", GroupBox_Output);
     (new QVBoxLayout(GroupBox_Output))->addWidget(Image_Output);
     left->addWidget(GroupBox_Output);
     left->addStretch(1);
     middle->addLayout(left, 0);
 
-    GroupBox_menu = new QGroupBox(this);
-    GroupBox_menu->setObjectName("GroupBox_menu");
-    TreeView_menu = new QTreeWidget(GroupBox_menu);
-    TreeView_menu->setObjectName("TreeView_menu");
+    GroupBox_menu = ui_named<QGroupBox>("GroupBox_menu", this);
+    TreeView_menu = ui_named<QTreeWidget>("TreeView_menu", GroupBox_menu);
     TreeView_menu->setHeaderHidden(true);
     (new QVBoxLayout(GroupBox_menu))->addWidget(TreeView_menu);
     GroupBox_menu->setMinimumWidth(210);
     middle->addWidget(GroupBox_menu, 0);
 
-    GroupBox_dati_drive = new QGroupBox(this);
-    GroupBox_dati_drive->setObjectName("GroupBox_dati_drive");
-    ScrollBox_Menu = new QScrollArea(GroupBox_dati_drive);
-    ScrollBox_Menu->setObjectName("ScrollBox_Menu");
+    GroupBox_dati_drive = ui_named<QGroupBox>("GroupBox_dati_drive", this);
+    ScrollBox_Menu = ui_named<QScrollArea>("ScrollBox_Menu", GroupBox_dati_drive);
     ScrollBox_Menu->setWidgetResizable(true);
-    ScrollBox_page = new QWidget;
-    ScrollBox_page->setObjectName("ScrollBox_page");
+    ScrollBox_page = ui_named<QWidget>("ScrollBox_page");
     auto* page_box = new QVBoxLayout(ScrollBox_page);
     page_box->addStretch(1);
     ScrollBox_Menu->setWidget(ScrollBox_page);
@@ -215,16 +196,13 @@ void TKX1Form_main::create_controls()
     middle->addWidget(GroupBox_dati_drive, 1);
     root->addLayout(middle, 1);
 
-    PanelMainStb = new QWidget(this);
-    PanelMainStb->setObjectName("PanelMainStb");
+    PanelMainStb = ui_named<QWidget>("PanelMainStb", this);
     PanelMainStb->setFixedHeight(22);
     root->addWidget(PanelMainStb);
 
-    Timer_com = new QTimer(this);
-    Timer_com->setObjectName("Timer_com");
+    Timer_com = ui_named<QTimer>("Timer_com", this);
     Timer_com->setInterval(30);
-    Timer_ctrl = new QTimer(this);
-    Timer_ctrl->setObjectName("Timer_ctrl");
+    Timer_ctrl = ui_named<QTimer>("Timer_ctrl", this);
     Timer_ctrl->setInterval(30);
 }
 

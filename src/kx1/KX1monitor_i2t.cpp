@@ -12,6 +12,7 @@
 #include "core/Messaggi.h"
 #include "link/Sercom.h"
 #include "service/Svcwin.h"
+#include "platform/Uiform.h"
 
 TKX1Form_monitor_I2t* KX1Form_monitor_I2t = nullptr;
 
@@ -33,20 +34,16 @@ TKX1Form_monitor_I2t::TKX1Form_monitor_I2t(QWidget* owner) : QDialog(owner)
     setWindowTitle("Monitor I2t");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* v = new QVBoxLayout(this);
-    GroupBoxmonitor_dati = new QGroupBox("Monitor I2t", this);
-    GroupBoxmonitor_dati->setObjectName("GroupBoxmonitor_dati");
+    GroupBoxmonitor_dati = ui_named<QGroupBox>("GroupBoxmonitor_dati", "Monitor I2t", this);
     auto* h = new QHBoxLayout(GroupBoxmonitor_dati);
-    GroupBox_I2t_drive = new QGroupBox(GroupBoxmonitor_dati);
-    GroupBox_I2t_drive->setObjectName("GroupBox_I2t_drive");
+    GroupBox_I2t_drive = ui_named<QGroupBox>("GroupBox_I2t_drive", GroupBoxmonitor_dati);
     Panel_I2t_drive = svc_temperature_panel(GroupBox_I2t_drive, "Panel_I2t_drive");
-    GroupBox_I2t_motor = new QGroupBox(GroupBoxmonitor_dati);
-    GroupBox_I2t_motor->setObjectName("GroupBox_I2t_motor");
+    GroupBox_I2t_motor = ui_named<QGroupBox>("GroupBox_I2t_motor", GroupBoxmonitor_dati);
     Panel_I2t_motore = svc_temperature_panel(GroupBox_I2t_motor, "Panel_I2t_motore");
     h->addWidget(GroupBox_I2t_drive);
     h->addWidget(GroupBox_I2t_motor);
     v->addWidget(GroupBoxmonitor_dati);
-    BitBtn_close = new QPushButton(this);
-    BitBtn_close->setObjectName("BitBtn_close");
+    BitBtn_close = ui_named<QPushButton>("BitBtn_close", this);
     v->addWidget(BitBtn_close, 0, Qt::AlignRight);
     Timer_check_i2t = new QTimer(this);
     Timer_check_i2t->setInterval(50);
@@ -55,11 +52,7 @@ TKX1Form_monitor_I2t::TKX1Form_monitor_I2t(QWidget* owner) : QDialog(owner)
     Timer_check_i2t->start();
 }
 
-TKX1Form_monitor_I2t::~TKX1Form_monitor_I2t()
-{
-    if (KX1Form_monitor_I2t == this)
-        KX1Form_monitor_I2t = nullptr;
-}
+TKX1Form_monitor_I2t::~TKX1Form_monitor_I2t() { ui_forget(KX1Form_monitor_I2t, this); }
 
 void TKX1Form_monitor_I2t::showEvent(QShowEvent* e)
 {
@@ -92,13 +85,7 @@ void TKX1Form_monitor_I2t::Timer_check_i2tTimer()
     svc_temperature_step(panels, shadow_, now, compatible);
 }
 
-void KX1monitor_i2t_show()
-{
-    if (!KX1Form_monitor_I2t)
-        KX1Form_monitor_I2t = new TKX1Form_monitor_I2t(nullptr);
-    KX1Form_monitor_I2t->show();
-    KX1Form_monitor_I2t->raise();
-}
+void KX1monitor_i2t_show() { ui_show_one(KX1Form_monitor_I2t, nullptr); }
 
 void KX1monitor_i2t_destroy()
 {

@@ -17,6 +17,7 @@
 #include "link/Sercom.h"
 #include "model/Kx1init.h"
 #include "platform/Uimage.h"
+#include "platform/Uiform.h"
 
 using kx1::L;
 
@@ -67,8 +68,7 @@ void KX1send_draw_report(_Prog_Panel& p, std::uint32_t& drawn)
 
 QLabel* KX1send_title_panel(QWidget* dialog)
 {
-    auto* panel = new QLabel(dialog);
-    panel->setObjectName("Panel_dat_send");
+    auto* panel = ui_named<QLabel>("Panel_dat_send", dialog);
     panel->setAlignment(Qt::AlignCenter);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setMinimumHeight(26);
@@ -80,8 +80,7 @@ QLabel* KX1send_title_panel(QWidget* dialog)
 
 Uimage* KX1send_gauge(QWidget* dialog)
 {
-    auto* gauge = new Uimage(dialog);
-    gauge->setObjectName("Image_cgauge");
+    auto* gauge = ui_named<Uimage>("Image_cgauge", dialog);
     gauge->setFixedHeight(24);
     gauge->setMinimumWidth(300);
     return gauge;
@@ -145,8 +144,7 @@ TKX1Form_send_dat::TKX1Form_send_dat(QWidget* owner) : KX1first_show(owner)
     GroupBox_attenzione = new QGroupBox(this);
     GroupBox_attenzione->setMinimumHeight(24);
     v->addWidget(GroupBox_attenzione);
-    BitBtn_cancel = new QPushButton(this);
-    BitBtn_cancel->setObjectName("BitBtn_cancel");
+    BitBtn_cancel = ui_named<QPushButton>("BitBtn_cancel", this);
     BitBtn_cancel->hide();
     v->addWidget(BitBtn_cancel, 0, Qt::AlignHCenter);
     connect(BitBtn_cancel, &QPushButton::clicked, this, [this] {
@@ -159,11 +157,7 @@ TKX1Form_send_dat::TKX1Form_send_dat(QWidget* owner) : KX1first_show(owner)
     KX1Form_send_dat = this;
 }
 
-TKX1Form_send_dat::~TKX1Form_send_dat()
-{
-    if (KX1Form_send_dat == this)
-        KX1Form_send_dat = nullptr;
-}
+TKX1Form_send_dat::~TKX1Form_send_dat() { ui_forget(KX1Form_send_dat, this); }
 
 void TKX1Form_send_dat::FormShow()
 {
@@ -235,8 +229,7 @@ int KX1send_dat_show(QWidget* parent, const QString& title, const QString& warni
     auto* d = new TKX1Form_send_dat(parent);
     d->Panel_dat_send->setText(title);
     if (!warning.isEmpty()) {
-        auto* line = new QLabel(warning, d->GroupBox_attenzione);
-        line->setObjectName("Label_warning");
+        auto* line = ui_named<QLabel>("Label_warning", warning, d->GroupBox_attenzione);
         line->setStyleSheet("color: red; font-weight: bold;");
         (new QVBoxLayout(d->GroupBox_attenzione))->addWidget(line);
     }

@@ -27,6 +27,7 @@
 #include "link/Sercom.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
+#include "platform/Uiform.h"
 
 namespace {
 using T3 = const char* const[3];
@@ -65,13 +66,11 @@ constexpr Pagedesc inout_desc =
 KX1blk_control_page::KX1blk_control_page(const Pagedesc& desc, int index, std::uint16_t type_field, int host)
     : Descpage(desc, index), type_field_(type_field), host_(host)
 {
-    ScrollBox_Block = new QScrollArea(this);
-    ScrollBox_Block->setObjectName("ScrollBox_Block");
+    ScrollBox_Block = ui_named<QScrollArea>("ScrollBox_Block", this);
     ScrollBox_Block->setFrameShape(QFrame::NoFrame);
     ScrollBox_Block->setWidgetResizable(false);
     ScrollBox_Block->setMinimumSize(200, 150);
-    Image_block_control = new Uimage;
-    Image_block_control->setObjectName("Image_block_control");
+    Image_block_control = ui_named<Uimage>("Image_block_control");
     Image_block_control->setMouseTracking(true);
     ScrollBox_Block->setWidget(Image_block_control);
     // The diagram takes the room below the control type (instead of the stretch).
@@ -221,8 +220,7 @@ public:
     explicit Notch_page(int index) : Filter_page(notch_desc, index)
     {
         Panel_r_notch = host("GroupBox_r_notch")->findChild<QLabel*>("Panel_r_notch");
-        ScrollBar_r_notch = new QScrollBar(Qt::Horizontal, title_group());
-        ScrollBar_r_notch->setObjectName("ScrollBar_r_notch");
+        ScrollBar_r_notch = ui_named<QScrollBar>("ScrollBar_r_notch", Qt::Horizontal, title_group());
         ScrollBar_r_notch->setPageStep(10);
         static_cast<QVBoxLayout*>(title_group()->layout())->insertWidget(2, ScrollBar_r_notch);
         connect(ScrollBar_r_notch, &QScrollBar::valueChanged, this, [this] { ScrollBar_r_notchChange(); });
@@ -316,19 +314,16 @@ TKX1Form_block_dat::TKX1Form_block_dat(QWidget* owner) : QDialog(owner)
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    Panel_block_dat = new QWidget(this);
-    Panel_block_dat->setObjectName("Panel_block_dat");
+    Panel_block_dat = ui_named<QWidget>("Panel_block_dat", this);
     new QVBoxLayout(Panel_block_dat);
     Panel_block_dat->layout()->setContentsMargins(0, 0, 0, 0);
     rows->addWidget(Panel_block_dat, 1);
     auto* bottom = new QWidget(this);
     bottom->setFixedHeight(64);
     auto* bar = new QVBoxLayout(bottom);
-    GroupBox_block_dat = new QGroupBox(bottom);
-    GroupBox_block_dat->setObjectName("GroupBox_block_dat");
+    GroupBox_block_dat = ui_named<QGroupBox>("GroupBox_block_dat", bottom);
     auto* line = new QHBoxLayout(GroupBox_block_dat);
-    BitBtn_close = new QPushButton(GroupBox_block_dat);
-    BitBtn_close->setObjectName("BitBtn_close");
+    BitBtn_close = ui_named<QPushButton>("BitBtn_close", GroupBox_block_dat);
     QFont f = BitBtn_close->font();
     f.setBold(true);
     BitBtn_close->setFont(f);

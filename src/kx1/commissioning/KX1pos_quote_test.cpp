@@ -16,6 +16,7 @@
 #include "link/Kx1drvctl.h"
 #include "link/Sercom.h"
 #include "platform/Uix.h"
+#include "platform/Uiform.h"
 
 using kx1::L;
 
@@ -173,41 +174,28 @@ void main_window_bus_changed()
 
 bool wait_send() { return !KX1comm_hooks.wait_send || KX1comm_hooks.wait_send(4); }
 
+// The drive parameter of a setting (jog speed, acceleration, deceleration, maximum error,
+// error time) takes the setting's value.
+void put_setting(std::size_t off)
+{
+    switch (off) {
+    case OFF_JOG_SPEED: *at<std::int32_t>(off) = std::int16_t(SetDat.kx1_pt_jog_speed); break;
+    case OFF_JOG_ACC: *at<std::uint32_t>(off) = SetDat.kx1_pt_jog_acc; break;
+    case OFF_JOG_DEC: *at<std::uint32_t>(off) = SetDat.kx1_pt_jog_dec; break;
+    case OFF_MAX_ERR: *at<std::uint32_t>(off) = SetDat.kx1_pt_max_err; break;
+    case OFF_ERR_TIME: *at<std::uint16_t>(off) = SetDat.kx1_pt_err_time; break;
+    default: break;
+    }
+}
+
 // Setting edits: the setting goes into its drive parameter and is sent.
-void send_error_time(void*)
+template <std::size_t OFF>
+void send_setting(void*)
 {
     if (!KX1Form_pos_quote_test)
         return;
-    *at<std::uint16_t>(OFF_ERR_TIME) = SetDat.kx1_pt_err_time;
-    nostore(OFF_ERR_TIME);
-}
-void send_error_max(void*)
-{
-    if (!KX1Form_pos_quote_test)
-        return;
-    *at<std::uint32_t>(OFF_MAX_ERR) = SetDat.kx1_pt_max_err;
-    nostore(OFF_MAX_ERR);
-}
-void send_jog_speed(void*)
-{
-    if (!KX1Form_pos_quote_test)
-        return;
-    *at<std::int32_t>(OFF_JOG_SPEED) = std::int16_t(SetDat.kx1_pt_jog_speed);
-    nostore(OFF_JOG_SPEED);
-}
-void send_jog_acc(void*)
-{
-    if (!KX1Form_pos_quote_test)
-        return;
-    *at<std::uint32_t>(OFF_JOG_ACC) = SetDat.kx1_pt_jog_acc;
-    nostore(OFF_JOG_ACC);
-}
-void send_jog_dec(void*)
-{
-    if (!KX1Form_pos_quote_test)
-        return;
-    *at<std::uint32_t>(OFF_JOG_DEC) = SetDat.kx1_pt_jog_dec;
-    nostore(OFF_JOG_DEC);
+    put_setting(OFF);
+    nostore(OFF);
 }
 
 QString value_text(int row, int col)
@@ -312,13 +300,10 @@ void KX1pos_setup_drive()
         nostore(off);
     *at<std::uint16_t>(OFF_FLAGS) &= std::uint16_t(~1u);  // 7.
     nostore(OFF_FLAGS);
-    *at<std::int32_t>(OFF_JOG_SPEED) = std::int16_t(SetDat.kx1_pt_jog_speed);  // 8.
-    *at<std::uint32_t>(OFF_JOG_ACC) = SetDat.kx1_pt_jog_acc;
-    *at<std::uint32_t>(OFF_JOG_DEC) = SetDat.kx1_pt_jog_dec;
-    *at<std::uint32_t>(OFF_MAX_ERR) = SetDat.kx1_pt_max_err;
-    *at<std::uint16_t>(OFF_ERR_TIME) = SetDat.kx1_pt_err_time;
-    for (std::size_t off : {OFF_JOG_SPEED, OFF_JOG_ACC, OFF_JOG_DEC, OFF_MAX_ERR, OFF_ERR_TIME})
+    for (std::size_t off : {OFF_JOG_SPEED, OFF_JOG_ACC, OFF_JOG_DEC, OFF_MAX_ERR, OFF_ERR_TIME}) {  // 8.
+        put_setting(off);
         nostore(off);
+    }
     if (QToolButton* r = remote_button())  // 9.
         r->setChecked(true);
     KX1pos_reset_alarm();  // 10.
@@ -412,29 +397,24 @@ TKX1Form_pos_quote_test::TKX1Form_pos_quote_test(QWidget* owner) : TCalib_pos_te
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(4, 4, 4, 2);
 
-    ControlBar_main = new QWidget(this);
-    ControlBar_main->setObjectName("ControlBar_main");
+    ControlBar_main = ui_named<QWidget>("ControlBar_main", this);
     auto* cb = new QVBoxLayout(ControlBar_main);
     cb->setContentsMargins(0, 0, 0, 0);
-    ToolBar_uno = new QWidget(ControlBar_main);
-    ToolBar_uno->setObjectName("ToolBar_uno");
+    ToolBar_uno = ui_named<QWidget>("ToolBar_uno", ControlBar_main);
     auto* t1 = new QHBoxLayout(ToolBar_uno);
     t1->setContentsMargins(0, 0, 0, 0);
     build_buttons(ToolBar_uno, t1, false);
     cb->addWidget(ToolBar_uno);
-    ToolBar_due = new QWidget(ControlBar_main);
-    ToolBar_due->setObjectName("ToolBar_due");
+    ToolBar_due = ui_named<QWidget>("ToolBar_due", ControlBar_main);
     auto* t2 = new QHBoxLayout(ToolBar_due);
     t2->setContentsMargins(0, 0, 0, 0);
     Panel_type_profilo = calib_panel(ToolBar_due, "Panel_type_profilo");
-    ComboBox_type_profilo = new QComboBox(Panel_type_profilo);
-    ComboBox_type_profilo->setObjectName("ComboBox_type_profilo");
+    ComboBox_type_profilo = ui_named<QComboBox>("ComboBox_type_profilo", Panel_type_profilo);
     ComboBox_type_profilo->setFixedWidth(140);
     Panel_type_profilo->addRight(ComboBox_type_profilo);
     Panel_type_profilo->setMinimumWidth(200);
     Panel_jerk_time = calib_panel(ToolBar_due, "Panel_jerk_time");
-    ComboBox_jerk_time = new QComboBox(Panel_jerk_time);
-    ComboBox_jerk_time->setObjectName("ComboBox_jerk_time");
+    ComboBox_jerk_time = ui_named<QComboBox>("ComboBox_jerk_time", Panel_jerk_time);
     ComboBox_jerk_time->setFixedWidth(80);
     Panel_jerk_time->addRight(ComboBox_jerk_time);
     Panel_jerk_time->setMinimumWidth(170);
@@ -456,8 +436,7 @@ TKX1Form_pos_quote_test::TKX1Form_pos_quote_test(QWidget* owner) : TCalib_pos_te
     top->addWidget(ControlBar_main);
 
     build_grid(top, 6);
-    FlowPanel_dat_grid = new QWidget(StringGrid_pos_dati->viewport());
-    FlowPanel_dat_grid->setObjectName("FlowPanel_dat_grid");
+    FlowPanel_dat_grid = ui_named<QWidget>("FlowPanel_dat_grid", StringGrid_pos_dati->viewport());
     FlowPanel_dat_grid->hide();
 
     auto* bottom = new QHBoxLayout;
@@ -465,18 +444,15 @@ TKX1Form_pos_quote_test::TKX1Form_pos_quote_test(QWidget* owner) : TCalib_pos_te
     auto* tp = new QVBoxLayout(TabSheet_pos);
     FlowPanel_dpos_fly = calib_panel(TabSheet_pos, "FlowPanel_dpos_fly");
     auto* fly = new QHBoxLayout;
-    CheckBox_enable_pos_fly = new QCheckBox(TabSheet_pos);
-    CheckBox_enable_pos_fly->setObjectName("CheckBox_enable_pos_fly");
-    Panel_enable_pos_fly = new QLabel(TabSheet_pos);
-    Panel_enable_pos_fly->setObjectName("Panel_enable_pos_fly");
+    CheckBox_enable_pos_fly = ui_named<QCheckBox>("CheckBox_enable_pos_fly", TabSheet_pos);
+    Panel_enable_pos_fly = ui_named<QLabel>("Panel_enable_pos_fly", TabSheet_pos);
     Panel_enable_pos_fly->setFixedWidth(40);
     fly->addWidget(CheckBox_enable_pos_fly);
     fly->addWidget(Panel_enable_pos_fly);
     fly->addStretch(1);
     tp->addWidget(FlowPanel_dpos_fly);
     tp->addLayout(fly);
-    GroupBox_pos_set = new QGroupBox(TabSheet_pos);
-    GroupBox_pos_set->setObjectName("GroupBox_pos_set");
+    GroupBox_pos_set = ui_named<QGroupBox>("GroupBox_pos_set", TabSheet_pos);
     auto* gps = new QVBoxLayout(GroupBox_pos_set);
     FlowPanel_error_max = calib_panel(GroupBox_pos_set, "FlowPanel_error_max");
     FlowPanel_error_time = calib_panel(GroupBox_pos_set, "FlowPanel_error_time");
@@ -485,19 +461,16 @@ TKX1Form_pos_quote_test::TKX1Form_pos_quote_test(QWidget* owner) : TCalib_pos_te
     tp->addWidget(GroupBox_pos_set);
     end_tabs(PageControl_pos_test, bottom, true);
 
-    GroupBoxmonitor_dati = new QGroupBox(this);
-    GroupBoxmonitor_dati->setObjectName("GroupBoxmonitor_dati");
+    GroupBoxmonitor_dati = ui_named<QGroupBox>("GroupBoxmonitor_dati", this);
     auto* gm = new QVBoxLayout(GroupBoxmonitor_dati);
     Panel_vel_mis = calib_panel(GroupBoxmonitor_dati, "Panel_vel_mis");
-    Panel_vel_unit_mis = new QLabel(Panel_vel_mis);
-    Panel_vel_unit_mis->setObjectName("Panel_vel_unit_mis");
+    Panel_vel_unit_mis = ui_named<QLabel>("Panel_vel_unit_mis", Panel_vel_mis);
     Panel_vel_unit_mis->setFixedWidth(50);
     Panel_speed = calib_readout(Panel_vel_mis, "Panel_speed", 100);
     Panel_vel_mis->addRight(Panel_vel_unit_mis);
     Panel_vel_mis->addRight(Panel_speed);
     Panel_pos_mis = calib_panel(GroupBoxmonitor_dati, "Panel_pos_mis");
-    Panel_pos_unit_mis = new QLabel(Panel_pos_mis);
-    Panel_pos_unit_mis->setObjectName("Panel_pos_unit_mis");
+    Panel_pos_unit_mis = ui_named<QLabel>("Panel_pos_unit_mis", Panel_pos_mis);
     Panel_pos_unit_mis->setFixedWidth(50);
     Panel_offset_giro = calib_readout(Panel_pos_mis, "Panel_offset_giro", 70);
     Panel_giri = calib_readout(Panel_pos_mis, "Panel_giri", 70);
@@ -505,8 +478,7 @@ TKX1Form_pos_quote_test::TKX1Form_pos_quote_test(QWidget* owner) : TCalib_pos_te
     Panel_pos_mis->addRight(Panel_offset_giro);
     Panel_pos_mis->addRight(Panel_giri);
     Panel_current_mis = calib_panel(GroupBoxmonitor_dati, "Panel_current_mis");
-    Panel3 = new QLabel(QStringLiteral("A"), Panel_current_mis);
-    Panel3->setObjectName("Panel3");
+    Panel3 = ui_named<QLabel>("Panel3", QStringLiteral("A"), Panel_current_mis);
     Panel3->setFixedWidth(50);
     Panel_corr = calib_readout(Panel_current_mis, "Panel_corr", 100);
     Panel_current_mis->addRight(Panel3);
@@ -546,18 +518,18 @@ void TKX1Form_pos_quote_test::build_edits()
     edit_grid = new MemoUpDwx<std::int32_t>(FlowPanel_dat_grid, &p.pos_table[0].position, 0, 2147483647.0,
                                             -2147483648.0, d2, 70, 0, write_cfg);
     edit_error_time = new MemoUpDwx<std::uint16_t>(FlowPanel_error_time, &SetDat.kx1_pt_err_time, 0, 10000, 10, 0, 0, 0,
-                                                   send_error_time);
+                                                   send_setting<OFF_ERR_TIME>);
     edit_dpos_fly = new MemoUpDwx<std::int32_t>(FlowPanel_dpos_fly, reinterpret_cast<std::int32_t*>(&p.pos_threshold),
                                                 0, 2147483647.0, 0, d2, 90, 0, write_cfg);
     edit_error_max = new MemoUpDwx<std::uint32_t>(FlowPanel_error_max, &SetDat.kx1_pt_max_err, 0, 2147483647.0, 1, d2,
-                                                  90, 0, send_error_max);
+                                                  90, 0, send_setting<OFF_MAX_ERR>);
     edit_jog_rif =
         new MemoUpDwx<std::int16_t>(FlowPanel_pos_jog_rif, reinterpret_cast<std::int16_t*>(&SetDat.kx1_pt_jog_speed), 0,
-                                    32767, 1, d1, 0, 0, send_jog_speed);
+                                    32767, 1, d1, 0, 0, send_setting<OFF_JOG_SPEED>);
     edit_jog_acc = new MemoUpDwx<std::uint32_t>(FlowPanel_pos_jog_acc, &SetDat.kx1_pt_jog_acc, 0, 2147483647.0, 1, d1,
-                                                0, 0, send_jog_acc);
+                                                0, 0, send_setting<OFF_JOG_ACC>);
     edit_jog_dec = new MemoUpDwx<std::uint32_t>(FlowPanel_pos_jog_dec, &SetDat.kx1_pt_jog_dec, 0, 2147483647.0, 1, d1,
-                                                0, 0, send_jog_dec);
+                                                0, 0, send_setting<OFF_JOG_DEC>);
 }
 
 TKX1Form_pos_quote_test::~TKX1Form_pos_quote_test()
@@ -575,8 +547,7 @@ TKX1Form_pos_quote_test::~TKX1Form_pos_quote_test()
     delete edit_jog_acc;
     delete edit_jog_dec;
     stbar_delete_bar(&bar_);
-    if (KX1Form_pos_quote_test == this)
-        KX1Form_pos_quote_test = nullptr;
+    ui_forget(KX1Form_pos_quote_test, this);
     if (KX1comm_hooks.close_handshake_queued)
         KX1comm_hooks.close_handshake_queued();
     if (!restored)

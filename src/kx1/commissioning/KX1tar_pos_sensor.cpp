@@ -7,6 +7,7 @@
 #include "kx1/commissioning/KX1commissioning.h"
 #include "kx1/zeroing/KX1azzera.h"
 #include "link/Sercom.h"
+#include "platform/Uiform.h"
 
 using kx1::L;
 
@@ -80,11 +81,7 @@ TKX1Form_tar_pos_sensor_ck::TKX1Form_tar_pos_sensor_ck(QWidget* owner) : TForm_t
     setObjectName("KX1Form_tar_pos_sensor_ck");
 }
 
-TKX1Form_tar_pos_sensor_ck::~TKX1Form_tar_pos_sensor_ck()
-{
-    if (KX1Form_tar_pos_sensor_ck == this)
-        KX1Form_tar_pos_sensor_ck = nullptr;
-}
+TKX1Form_tar_pos_sensor_ck::~TKX1Form_tar_pos_sensor_ck() { ui_forget(KX1Form_tar_pos_sensor_ck, this); }
 
 void TKX1Form_tar_pos_sensor_ck::showEvent(QShowEvent* e)
 {
@@ -108,11 +105,7 @@ TKX1Form_tar_pos_sensor::TKX1Form_tar_pos_sensor(QWidget* owner) : TForm_tar_pos
     setObjectName("KX1Form_tar_pos_sensor");
 }
 
-TKX1Form_tar_pos_sensor::~TKX1Form_tar_pos_sensor()
-{
-    if (KX1Form_tar_pos_sensor == this)
-        KX1Form_tar_pos_sensor = nullptr;
-}
+TKX1Form_tar_pos_sensor::~TKX1Form_tar_pos_sensor() { ui_forget(KX1Form_tar_pos_sensor, this); }
 
 void KX1tar_pos_open(QWidget* owner)
 {

@@ -10,6 +10,7 @@
 #include "kx1/factor/KX1Frm_factor.h"
 #include "link/Kx1check.h"
 #include "link/Sercom.h"
+#include "platform/Uiform.h"
 
 using kx1::L;
 
@@ -33,11 +34,7 @@ TKX1Form_DatTxRx::TKX1Form_DatTxRx(QWidget* owner)
     KX1Form_DatTxRx = this;
 }
 
-TKX1Form_DatTxRx::~TKX1Form_DatTxRx()
-{
-    if (KX1Form_DatTxRx == this)
-        KX1Form_DatTxRx = nullptr;
-}
+TKX1Form_DatTxRx::~TKX1Form_DatTxRx() { ui_forget(KX1Form_DatTxRx, this); }
 
 void TKX1Form_DatTxRx::Timer_comTimer()
 {
@@ -71,11 +68,7 @@ TKX1Form_DatChk::TKX1Form_DatChk(QWidget* owner)
     KX1Form_DatChk = this;
 }
 
-TKX1Form_DatChk::~TKX1Form_DatChk()
-{
-    if (KX1Form_DatChk == this)
-        KX1Form_DatChk = nullptr;
-}
+TKX1Form_DatChk::~TKX1Form_DatChk() { ui_forget(KX1Form_DatChk, this); }
 
 void TKX1Form_DatChk::Timer_comTimer()
 {

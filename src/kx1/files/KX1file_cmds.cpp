@@ -60,6 +60,23 @@ void saved(QWidget* parent)
     ui_message_box(parent, msg3(drvfile_msg_saved) + " !", msg3(msg_caption_attention), UI_ICON_INFO, UI_OK);
 }
 
+// Asks for a file name and writes the set `take` copies out of image 0 under the link's lock.
+template <class Take, class T>
+void save_from_image0(QWidget* parent, const std::string& folder, const char* filter, Take take,
+                      bool (*write)(const QString&, const T&))
+{
+    const QString name = ask_name(parent, folder, filter);
+    if (name.isEmpty())
+        return;
+    T data;
+    {
+        std::lock_guard<std::mutex> g(L().par_lock);
+        data = take(Qx.kx1.par[0]);
+    }
+    if (write(name, data))
+        saved(parent);
+}
+
 QStringList rewrite_lines() { return {QStringLiteral("      "), msg3(t_rewritten)}; }
 
 // Image 0 counts as what the drive holds: the change reference and the changed flag.
@@ -76,30 +93,16 @@ void image_stored()
 
 void KX1main_save_drive_file(QWidget* parent)
 {
-    const QString name = ask_name(parent, Qx.cm.drive_folder, "Inverter files (*.ivt)");
-    if (name.isEmpty())
-        return;
-    _Kx1_Par image;
-    {
-        std::lock_guard<std::mutex> g(L().par_lock);
-        image = Qx.kx1.par[0];
-    }
-    if (KX1main_write_drive_file(name, image))
-        saved(parent);
+    save_from_image0(
+        parent, Qx.cm.drive_folder, "Inverter files (*.ivt)", [](const _Kx1_Par& p) { return p; },
+        KX1main_write_drive_file);
 }
 
 void KX1main_save_motor_file(QWidget* parent)
 {
-    const QString name = ask_name(parent, Qx.cm.motor_folder, "Motor files (*.mot)");
-    if (name.isEmpty())
-        return;
-    _Kx1_Mot motor;
-    {
-        std::lock_guard<std::mutex> g(L().par_lock);
-        motor = kx1par_motor(Qx.kx1.par[0]);
-    }
-    if (KX1main_write_motor_file(name, motor))
-        saved(parent);
+    save_from_image0(
+        parent, Qx.cm.motor_folder, "Motor files (*.mot)", [](const _Kx1_Par& p) { return kx1par_motor(p); },
+        KX1main_write_motor_file);
 }
 
 namespace {

@@ -36,6 +36,7 @@
 #include "platform/Uimage.h"
 #include "print/Print_msg.h"
 #include "platform/Uix.h"
+#include "platform/Uiform.h"
 
 TKX1Form_load_data_drive* KX1Form_load_data_drive = nullptr;
 
@@ -262,8 +263,7 @@ TKX1Form_load_data_drive::~TKX1Form_load_data_drive()
     Qx.kx1.main.cur_node[1] = nullptr;
     stbar_delete_bar(&bar);
     KX1tree_set_view(1, nullptr);
-    if (KX1Form_load_data_drive == this)
-        KX1Form_load_data_drive = nullptr;
+    ui_forget(KX1Form_load_data_drive, this);
 }
 
 void TKX1Form_load_data_drive::FormCreate()

@@ -29,6 +29,7 @@
 #include "platform/Ucontrols.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
+#include "platform/Uiform.h"
 
 _Kx1_Mot KX1mot_work{};
 _Kx1_Mot KX1mot_ref{};
@@ -128,8 +129,7 @@ bool linear() { return W().type_motor == 1; }
 // A caption row of the window.
 Upanel* row(QWidget* parent, QBoxLayout* layout, const char* name)
 {
-    auto* p = new Upanel(parent);
-    p->setObjectName(name);
+    auto* p = ui_named<Upanel>(name, parent);
     p->setMinimumSize(380, 26);
     layout->addWidget(p);
     return p;
@@ -137,8 +137,7 @@ Upanel* row(QWidget* parent, QBoxLayout* layout, const char* name)
 
 QLabel* value_label(QWidget* parent, const char* name, int width = 70)
 {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
+    auto* l = ui_named<QLabel>(name, parent);
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     l->setAlignment(Qt::AlignCenter);
     l->setMinimumWidth(width);
@@ -147,8 +146,7 @@ QLabel* value_label(QWidget* parent, const char* name, int width = 70)
 
 QComboBox* combo(QWidget* parent, const char* name, int width)
 {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
+    auto* c = ui_named<QComboBox>(name, parent);
     c->setMinimumWidth(width);
     return c;
 }
@@ -481,8 +479,7 @@ TKX1Form_PID_corrente::TKX1Form_PID_corrente(QWidget* owner) : KX1first_show(own
 {
     setObjectName("KX1Form_PID_corrente");
     auto* v = new QVBoxLayout(this);
-    GroupBox_PID_corr = new QGroupBox(this);
-    GroupBox_PID_corr->setObjectName("GroupBox_PID_corr");
+    GroupBox_PID_corr = ui_named<QGroupBox>("GroupBox_PID_corr", this);
     auto* box = new QVBoxLayout(GroupBox_PID_corr);
     FlowPanel_PID_corr_kp = row(GroupBox_PID_corr, box, "FlowPanel_PID_corr_kp");
     FlowPanel_PID_corr_ki = row(GroupBox_PID_corr, box, "FlowPanel_PID_corr_ki");
@@ -490,8 +487,7 @@ TKX1Form_PID_corrente::TKX1Form_PID_corrente(QWidget* owner) : KX1first_show(own
     for (Upanel* p : {FlowPanel_PID_corr_kp, FlowPanel_PID_corr_ki, FlowPanel_PID_corr_kd})
         p->setMinimumWidth(280);
     v->addWidget(GroupBox_PID_corr);
-    BitBtn_chiudi = new QPushButton(this);
-    BitBtn_chiudi->setObjectName("BitBtn_chiudi");
+    BitBtn_chiudi = ui_named<QPushButton>("BitBtn_chiudi", this);
     BitBtn_chiudi->setAutoDefault(false);
     v->addWidget(BitBtn_chiudi, 0, Qt::AlignRight);
     connect(BitBtn_chiudi, &QPushButton::clicked, this, &QDialog::reject);
@@ -553,8 +549,7 @@ TKX1Form_load_motor::TKX1Form_load_motor(QWidget* owner) : KX1first_show(owner)
 
     auto* tools = new QHBoxLayout;
     auto button = [this, tools](const char* name, const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(name);
+        auto* b = ui_named<QPushButton>(name, QString::fromUtf8(text), this);
         b->setAutoDefault(false);  // Return commits an edit, it presses no button
         tools->addWidget(b);
         return b;
@@ -569,8 +564,7 @@ TKX1Form_load_motor::TKX1Form_load_motor(QWidget* owner) : KX1first_show(owner)
     v->addLayout(tools);
 
     auto* body = new QHBoxLayout;
-    GroupBox_dati_motore = new QGroupBox(this);
-    GroupBox_dati_motore->setObjectName("GroupBox_dati_motore");
+    GroupBox_dati_motore = ui_named<QGroupBox>("GroupBox_dati_motore", this);
     auto* m = new QVBoxLayout(GroupBox_dati_motore);
     Panel_motor_type = row(GroupBox_dati_motore, m, "Panel_motor_type");
     ComboBox_motor_type = combo(Panel_motor_type, "ComboBox_motor_type", 230);
@@ -584,8 +578,7 @@ TKX1Form_load_motor::TKX1Form_load_motor(QWidget* owner) : KX1first_show(owner)
     ComboBox_poli_motore_rotativo = combo(Panel_poli_motore, "ComboBox_poli_motore_rotativo", 70);
     for (int i = 1; i <= 25; ++i)
         ComboBox_poli_motore_rotativo->addItem(QString::number(2 * i));
-    Panel_poli_motore_linear = new QLabel(QStringLiteral("2 "), Panel_poli_motore);
-    Panel_poli_motore_linear->setObjectName("Panel_poli_motore_linear");
+    Panel_poli_motore_linear = ui_named<QLabel>("Panel_poli_motore_linear", QStringLiteral("2 "), Panel_poli_motore);
     Panel_poli_motore->addRight(ComboBox_poli_motore_rotativo);
     Panel_poli_motore->addRight(Panel_poli_motore_linear);
     FlowPanel_resist_fase = row(GroupBox_dati_motore, m, "FlowPanel_resist_fase");
@@ -595,8 +588,7 @@ TKX1Form_load_motor::TKX1Form_load_motor(QWidget* owner) : KX1first_show(owner)
     m->addStretch(1);
     body->addWidget(GroupBox_dati_motore);
 
-    GroupBox_feedback_selection = new QGroupBox(this);
-    GroupBox_feedback_selection->setObjectName("GroupBox_feedback_selection");
+    GroupBox_feedback_selection = ui_named<QGroupBox>("GroupBox_feedback_selection", this);
     auto* f = new QVBoxLayout(GroupBox_feedback_selection);
     Panel_feedback = row(GroupBox_feedback_selection, f, "Panel_feedback");
     ComboBox_feedback_type = combo(Panel_feedback, "ComboBox_feedback_type", 230);
@@ -605,8 +597,7 @@ TKX1Form_load_motor::TKX1Form_load_motor(QWidget* owner) : KX1first_show(owner)
     const auto flag_row = [](QWidget* parent, QBoxLayout* layout, const char* box, const char* on_off, const char* hex,
                              QCheckBox*& check, QLabel*& state, QLabel*& word) {
         auto* r = new QHBoxLayout;
-        check = new QCheckBox(parent);
-        check->setObjectName(box);
+        check = ui_named<QCheckBox>(box, parent);
         state = value_label(parent, on_off, 40);
         word = value_label(parent, hex);
         r->addWidget(check, 1);
@@ -617,8 +608,7 @@ TKX1Form_load_motor::TKX1Form_load_motor(QWidget* owner) : KX1first_show(owner)
     flag_row(GroupBox_feedback_selection, f, "CheckBox_feedback_reverse", "Panel_feedback_reverse_on_off",
              "Panel_par_mot_flg_dat_feedback_reverse", CheckBox_feedback_reverse, Panel_feedback_reverse_on_off,
              Panel_par_mot_flg_dat_feedback_reverse);
-    PageControl_feedback_type = new QStackedWidget(GroupBox_feedback_selection);
-    PageControl_feedback_type->setObjectName("PageControl_feedback_type");
+    PageControl_feedback_type = ui_named<QStackedWidget>("PageControl_feedback_type", GroupBox_feedback_selection);
     f->addWidget(PageControl_feedback_type);
     f->addStretch(1);
     const auto page = [this](const char* name) {
@@ -684,8 +674,7 @@ TKX1Form_load_motor::TKX1Form_load_motor(QWidget* owner) : KX1first_show(owner)
     body->addWidget(GroupBox_feedback_selection, 1);
     v->addLayout(body, 1);
 
-    Panel_Load_dat_MOTSBar = new QWidget(this);
-    Panel_Load_dat_MOTSBar->setObjectName("Panel_Load_dat_MOTSBar");
+    Panel_Load_dat_MOTSBar = ui_named<QWidget>("Panel_Load_dat_MOTSBar", this);
     Panel_Load_dat_MOTSBar->setFixedHeight(22);
     v->addWidget(Panel_Load_dat_MOTSBar);
 
@@ -730,8 +719,7 @@ TKX1Form_load_motor::~TKX1Form_load_motor()
 {
     delete_edits();
     stbar_delete_bar(&bar);
-    if (KX1Form_load_motor == this)
-        KX1Form_load_motor = nullptr;
+    ui_forget(KX1Form_load_motor, this);
 }
 
 void TKX1Form_load_motor::create_edits()

@@ -19,6 +19,7 @@
 #include "link/Sercom.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
+#include "platform/Uiform.h"
 
 using kx1::L;
 
@@ -43,11 +44,9 @@ TKX1Form_send_base::TKX1Form_send_base(QWidget* owner, bool motor) : KX1first_sh
     Panel_dat_send->setTextFormat(Qt::PlainText);
     v->addWidget(Panel_dat_send);
 
-    GroupBox_attenzione = new QGroupBox(this);
-    GroupBox_attenzione->setObjectName("GroupBox_attenzione");
+    GroupBox_attenzione = ui_named<QGroupBox>("GroupBox_attenzione", this);
     auto* va = new QVBoxLayout(GroupBox_attenzione);
-    RichEdit_dialog = new QTextEdit(GroupBox_attenzione);
-    RichEdit_dialog->setObjectName("RichEdit_dialog");
+    RichEdit_dialog = ui_named<QTextEdit>("RichEdit_dialog", GroupBox_attenzione);
     RichEdit_dialog->setReadOnly(true);
     RichEdit_dialog->setFixedHeight(60);
     va->addWidget(RichEdit_dialog);
@@ -56,17 +55,13 @@ TKX1Form_send_base::TKX1Form_send_base(QWidget* owner, bool motor) : KX1first_sh
     Image_cgauge = KX1send_gauge(this);
     v->addWidget(Image_cgauge);
 
-    Panel_buttons = new QWidget(this);
-    Panel_buttons->setObjectName("Panel_buttons");
+    Panel_buttons = ui_named<QWidget>("Panel_buttons", this);
     Panel_buttons->setFixedHeight(40);
-    start_button = new QPushButton(Panel_buttons);
-    start_button->setObjectName(motor ? "BitBtn_continua" : "BitBtn_send_all");
-    BitBtn_close = new QPushButton(Panel_buttons);
-    BitBtn_close->setObjectName("BitBtn_close");
+    start_button = ui_named<QPushButton>(motor ? "BitBtn_continua" : "BitBtn_send_all", Panel_buttons);
+    BitBtn_close = ui_named<QPushButton>("BitBtn_close", Panel_buttons);
     v->addWidget(Panel_buttons);
 
-    status_panel = new QWidget(this);
-    status_panel->setObjectName(motor ? "PanelSend_MOTStb" : "PanelSend_DRVStb");
+    status_panel = ui_named<QWidget>(motor ? "PanelSend_MOTStb" : "PanelSend_DRVStb", this);
     status_panel->setFixedHeight(22);
     v->addWidget(status_panel);
     // FormCreate: the link-state and alarm cells of the main window.

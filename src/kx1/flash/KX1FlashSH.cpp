@@ -24,6 +24,7 @@
 #include "model/Kx1size.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
+#include "platform/Uiform.h"
 
 using kx1::L;
 
@@ -326,20 +327,28 @@ void KX1flash_enable_device_set()
     fwform_set_enabled(W()->ComboBox_index_taglia_volt, on && SetDat.kx1_boot[0] == 1);
 }
 
+namespace {
+// Fills a size combo of the window and selects the setting `index`, brought into the list.
+void fill_sizes(QComboBox* c, const QStringList& items, std::uint8_t& index)
+{
+    const QSignalBlocker block(c);
+    c->clear();
+    c->addItems(items);
+    if (!items.isEmpty() && index >= items.size())
+        index = std::uint8_t(items.size() - 1);
+    c->setCurrentIndex(index);
+}
+}  // namespace
+
 void KX1flash_fill_current_sizes(int device)
 {
     if (!W())
         return;
-    QComboBox* c = W()->ComboBox_index_taglia_cor;
-    const QSignalBlocker block(c);
-    c->clear();
     const unsigned line = device == 1 ? 1 : 0;
-    const int count = kx1size_list_of_line(line).count;
-    for (int i = 0; i < count; ++i)
-        c->addItem(size_text(line, i));
-    if (count && SetDat.kx1_boot[1] >= count)
-        SetDat.kx1_boot[1] = std::uint8_t(count - 1);
-    c->setCurrentIndex(SetDat.kx1_boot[1]);
+    QStringList sizes;
+    for (int i = 0; i < kx1size_list_of_line(line).count; ++i)
+        sizes << size_text(line, i);
+    fill_sizes(W()->ComboBox_index_taglia_cor, sizes, SetDat.kx1_boot[1]);
 }
 
 void KX1flash_fill_voltage_sizes(int device)
@@ -347,22 +356,10 @@ void KX1flash_fill_voltage_sizes(int device)
     if (!W())
         return;
     QComboBox* c = W()->ComboBox_index_taglia_volt;
-    const QSignalBlocker block(c);
-    c->clear();
-    if (device == 1) {
-        c->addItem("230");
-        c->addItem("460");
-        if (SetDat.kx1_boot[2] > 1)
-            SetDat.kx1_boot[2] = 1;
-        c->setCurrentIndex(SetDat.kx1_boot[2]);
-        c->setEnabled(true);
-    } else {
-        c->addItem("60 V");
-        c->addItem("60 V");
+    if (device != 1)
         SetDat.kx1_boot[2] = 0;
-        c->setCurrentIndex(0);
-        c->setEnabled(false);
-    }
+    fill_sizes(c, device == 1 ? QStringList{"230", "460"} : QStringList{"60 V", "60 V"}, SetDat.kx1_boot[2]);
+    c->setEnabled(device == 1);
 }
 
 void KX1flash_fill_device_set()
@@ -612,11 +609,4 @@ void TKX1Form_FlashSH::closeEvent(QCloseEvent* e)
     done(QDialog::Accepted);
 }
 
-void KX1flash_show_window(QWidget* owner)
-{
-    if (KX1Form_FlashSH)
-        return;
-    auto* w = new TKX1Form_FlashSH(owner);
-    w->exec();
-    delete w;
-}
+void KX1flash_show_window(QWidget* owner) { ui_exec_one(KX1Form_FlashSH, owner); }

@@ -17,6 +17,7 @@
 #include "model/Kx1init.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
+#include "platform/Uiform.h"
 
 using kx1::L;
 
@@ -105,8 +106,7 @@ TKX1Form_com_off::TKX1Form_com_off(QWidget* owner) : QDialog(owner)
     auto* tl = new QVBoxLayout(top);
     auto* web = new QHBoxLayout;
     Label_internet = new QLabel(" Internet Site:", top);
-    Label_sito_internet = new QLabel(top);
-    Label_sito_internet->setObjectName("Label_sito_internet");
+    Label_sito_internet = ui_named<QLabel>("Label_sito_internet", top);
     Label_sito_internet->setCursor(Qt::PointingHandCursor);
     Label_sito_internet->setStyleSheet("color: blue; font-weight: bold;");
     Label_sito_internet->installEventFilter(this);
@@ -114,31 +114,26 @@ TKX1Form_com_off::TKX1Form_com_off(QWidget* owner) : QDialog(owner)
     web->addWidget(Label_sito_internet);
     web->addStretch(1);
     tl->addLayout(web);
-    RichEdit_indirizzo_ditta = new QTextEdit(top);
-    RichEdit_indirizzo_ditta->setObjectName("RichEdit_indirizzo_ditta");
+    RichEdit_indirizzo_ditta = ui_named<QTextEdit>("RichEdit_indirizzo_ditta", top);
     RichEdit_indirizzo_ditta->setReadOnly(true);
     RichEdit_indirizzo_ditta->setFixedHeight(80);
     RichEdit_indirizzo_ditta->setStyleSheet("background: palette(button);");
     tl->addWidget(RichEdit_indirizzo_ditta);
     root->addWidget(top);
-    GroupBox_attenzione = new QGroupBox(this);
-    GroupBox_attenzione->setObjectName("GroupBox_attenzione");
+    GroupBox_attenzione = ui_named<QGroupBox>("GroupBox_attenzione", this);
     auto* gl = new QVBoxLayout(GroupBox_attenzione);
-    RichEdit_dialog = new QTextEdit(GroupBox_attenzione);
-    RichEdit_dialog->setObjectName("RichEdit_dialog");
+    RichEdit_dialog = ui_named<QTextEdit>("RichEdit_dialog", GroupBox_attenzione);
     RichEdit_dialog->setReadOnly(true);
     RichEdit_dialog->setStyleSheet("background: #FFFFE1;");
     gl->addWidget(RichEdit_dialog);
     root->addWidget(GroupBox_attenzione, 1);
     auto* bottom = new QHBoxLayout;
-    BitBtn_disconnect = new QToolButton(this);
-    BitBtn_disconnect->setObjectName("BitBtn_disconnect");
+    BitBtn_disconnect = ui_named<QToolButton>("BitBtn_disconnect", this);
     bottom->addStretch(1);
     bottom->addWidget(BitBtn_disconnect);
     bottom->addStretch(1);
     root->addLayout(bottom);
-    PanelCom_off_Stb = new QWidget(this);
-    PanelCom_off_Stb->setObjectName("PanelCom_off_Stb");
+    PanelCom_off_Stb = ui_named<QWidget>("PanelCom_off_Stb", this);
     PanelCom_off_Stb->setFixedHeight(22);
     root->addWidget(PanelCom_off_Stb);
     Timer_com = new QTimer(this);
@@ -158,8 +153,7 @@ TKX1Form_com_off::TKX1Form_com_off(QWidget* owner) : QDialog(owner)
 TKX1Form_com_off::~TKX1Form_com_off()
 {
     stbar_delete_bar(&stb_);
-    if (KX1Form_com_off == this)
-        KX1Form_com_off = nullptr;
+    ui_forget(KX1Form_com_off, this);
 }
 
 void TKX1Form_com_off::showEvent(QShowEvent* e)
@@ -208,11 +202,4 @@ void TKX1Form_com_off::closeEvent(QCloseEvent* e)
 
 void TKX1Form_com_off::reject() { close(); }
 
-void KX1com_off_show(QWidget* owner)
-{
-    if (KX1Form_com_off)
-        return;
-    auto* d = new TKX1Form_com_off(owner);
-    d->exec();
-    delete d;
-}
+void KX1com_off_show(QWidget* owner) { ui_exec_one(KX1Form_com_off, owner); }

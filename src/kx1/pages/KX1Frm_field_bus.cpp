@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
 #include "controls/MemoUpDwx.h"
@@ -24,6 +23,7 @@
 #include "link/Sercom.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
+#include "platform/Uiform.h"
 
 namespace {
 Msg3 t_group = {"Bus di Campo", "Field Bus", "Bus de Terrain"};
@@ -76,22 +76,12 @@ Upanel* value_row(QWidget* parent, QLayout* box, const char* panel, const char* 
     return p;
 }
 
-QGroupBox* sub_group(QWidget* parent, QLayout* box, const char* name, QVBoxLayout** layout)
-{
-    auto* g = new QGroupBox(parent);
-    g->setObjectName(name);
-    box->addWidget(g);
-    *layout = new QVBoxLayout(g);
-    return g;
-}
-
 QCheckBox* check_row(QWidget* parent, QLayout* box, const char* name, QLabel** on_off)
 {
     auto* row = new QWidget(parent);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    auto* c = new QCheckBox(row);
-    c->setObjectName(name);
+    auto* c = ui_named<QCheckBox>(name, row);
     *on_off = new QLabel(row);
     (*on_off)->setObjectName(QString::fromLatin1(name) + "_on_off");
     h->addWidget(c);
@@ -105,54 +95,50 @@ QCheckBox* check_row(QWidget* parent, QLayout* box, const char* name, QLabel** o
 
 KX1field_bus_page::KX1field_bus_page(int image) : Vpage(image, KX1)
 {
-    setObjectName("KX1Frame_field_bus");
     QVBoxLayout* box = nullptr;
-    GroupBox_bus_campo = kx1style_title(this, "GroupBox_bus_campo", &box);
+    GroupBox_bus_campo = kx1pg::page_frame(this, "KX1Frame_field_bus", "GroupBox_bus_campo", &box);
     QWidget* g = GroupBox_bus_campo;
     Panel_bus_control_type =
         combo_row(g, box, "Panel_bus_control_type", "ComboBox_bus_control_type", &ComboBox_bus_control_type, 230);
     Panel_mode_addr_bit_rate =
         combo_row(g, box, "Panel_mode_addr_bit_rate", "ComboBox_mode_addr_bit_rate", &ComboBox_mode_addr_bit_rate, 180);
-    PageControl_filed_bus = new QTabWidget(g);
-    PageControl_filed_bus->setObjectName("PageControl_filed_bus");
+    PageControl_filed_bus = ui_named<QTabWidget>("PageControl_filed_bus", g);
     box->addWidget(PageControl_filed_bus);
-    TabSheet_ModBus = new QWidget;
-    TabSheet_ModBus->setObjectName("TabSheet_ModBus");
-    TabSheet_CanOpen = new QWidget;
-    TabSheet_CanOpen->setObjectName("TabSheet_CanOpen");
+    TabSheet_ModBus = ui_named<QWidget>("TabSheet_ModBus");
+    TabSheet_CanOpen = ui_named<QWidget>("TabSheet_CanOpen");
     PageControl_filed_bus->addTab(TabSheet_ModBus, "Modbus");
     PageControl_filed_bus->addTab(TabSheet_CanOpen, "CanOpen");
 
     auto* mb = new QVBoxLayout(TabSheet_ModBus);
     QVBoxLayout* l = nullptr;
-    GroupBox_mdb_memoria = sub_group(TabSheet_ModBus, mb, "GroupBox_mdb_memoria", &l);
+    GroupBox_mdb_memoria = kx1pg::sub_group(TabSheet_ModBus, mb, "GroupBox_mdb_memoria", &l);
     FlowPanel_mdb_addr_mem = kx1pg::flow_panel(GroupBox_mdb_memoria, l, "FlowPanel_mdb_addr_mem", 360);
     Panel_modbus_bit_rate = combo_row(GroupBox_mdb_memoria, l, "Panel_modbus_bit_rate", "ComboBox_modbus_bit_rate",
                                       &ComboBox_modbus_bit_rate, 90);
-    GroupBox_mdb_selettore = sub_group(TabSheet_ModBus, mb, "GroupBox_mdb_selettore", &l);
+    GroupBox_mdb_selettore = kx1pg::sub_group(TabSheet_ModBus, mb, "GroupBox_mdb_selettore", &l);
     Panel_mdb_addr_selector = value_row(GroupBox_mdb_selettore, l, "Panel_mdb_addr_selector",
                                         "Panel_mdb_addr_selector_dat", &Panel_mdb_addr_selector_dat);
     Panel_mdb_bit_rate_selector = value_row(GroupBox_mdb_selettore, l, "Panel_mdb_bit_rate_selector",
                                             "Panel_mdb_bit_rate_selector_dat", &Panel_mdb_bit_rate_selector_dat);
     Panel_modbus_parity =
         combo_row(TabSheet_ModBus, mb, "Panel_modbus_parity", "ComboBox_modbus_parity", &ComboBox_modbus_parity, 120);
-    GroupBox_mdb_alarm_timeout = sub_group(TabSheet_ModBus, mb, "GroupBox_mdb_alarm_timeout", &l);
+    GroupBox_mdb_alarm_timeout = kx1pg::sub_group(TabSheet_ModBus, mb, "GroupBox_mdb_alarm_timeout", &l);
     FlowPanel_mdb_timeout = kx1pg::flow_panel(GroupBox_mdb_alarm_timeout, l, "FlowPanel_mdb_timeout", 360);
     CheckBox_mdb_timeout_enable =
         check_row(GroupBox_mdb_alarm_timeout, l, "CheckBox_mdb_timeout_enable", &Panel_mdb_timeout_on_off);
     mb->addStretch(1);
 
     auto* cb = new QVBoxLayout(TabSheet_CanOpen);
-    GroupBox_can_memoria = sub_group(TabSheet_CanOpen, cb, "GroupBox_can_memoria", &l);
+    GroupBox_can_memoria = kx1pg::sub_group(TabSheet_CanOpen, cb, "GroupBox_can_memoria", &l);
     FlowPanel_canbus_node_id = kx1pg::flow_panel(GroupBox_can_memoria, l, "FlowPanel_canbus_node_id", 360);
     Panel_canopen_bit_rate = combo_row(GroupBox_can_memoria, l, "Panel_canopen_bit_rate", "ComboBox_canopen_bit_rate",
                                        &ComboBox_canopen_bit_rate, 90);
-    GroupBox_can_selettore = sub_group(TabSheet_CanOpen, cb, "GroupBox_can_selettore", &l);
+    GroupBox_can_selettore = kx1pg::sub_group(TabSheet_CanOpen, cb, "GroupBox_can_selettore", &l);
     Panel_can_addr_selector = value_row(GroupBox_can_selettore, l, "Panel_can_addr_selector",
                                         "Panel_can_addr_selector_dat", &Panel_can_addr_selector_dat);
     Panel_can_bit_rate_selector = value_row(GroupBox_can_selettore, l, "Panel_can_bit_rate_selector",
                                             "Panel_can_bit_rate_selector_dat", &Panel_can_bit_rate_selector_dat);
-    GroupBox_can_alarm_timeout = sub_group(TabSheet_CanOpen, cb, "GroupBox_can_alarm_timeout", &l);
+    GroupBox_can_alarm_timeout = kx1pg::sub_group(TabSheet_CanOpen, cb, "GroupBox_can_alarm_timeout", &l);
     FlowPanel_can_timeout = kx1pg::flow_panel(GroupBox_can_alarm_timeout, l, "FlowPanel_can_timeout", 360);
     CheckBox_can_timeout_enable =
         check_row(GroupBox_can_alarm_timeout, l, "CheckBox_can_timeout_enable", &Panel_can_timeout_on_off);

@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 #include <cstring>
 
-#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
 #include "core/Linkedit.h"
@@ -24,6 +23,7 @@
 #include "link/Sercom.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
+#include "platform/Uiform.h"
 
 namespace {
 Msg3 t_group = {"Lista Allarmi", "Alarms List", "Liste Alarmes"};
@@ -49,27 +49,22 @@ void repaint_all()
 
 KX1mem_alarm_page::KX1mem_alarm_page(int image) : Vpage(image, KX1)
 {
-    setObjectName("KX1Frame_mem_alarm");
     QVBoxLayout* box = nullptr;
-    GroupBox_lista_alarm = kx1style_title(this, "GroupBox_lista_alarm", &box);
+    GroupBox_lista_alarm = kx1pg::page_frame(this, "KX1Frame_mem_alarm", "GroupBox_lista_alarm", &box);
     static const int widths[4] = {30, 168, 80, 90};
     StringGrid_alarm = KX1alarm_make_grid(GroupBox_lista_alarm, "StringGrid_alarm", widths, 18);
     StringGrid_alarm->setRowCount(16);
     StringGrid_alarm->setMinimumHeight(17 * 19 + 6);
     box->addWidget(StringGrid_alarm);
-    ControlBar_mem_alarm = new QWidget(GroupBox_lista_alarm);
-    ControlBar_mem_alarm->setObjectName("ControlBar_mem_alarm");
+    ControlBar_mem_alarm = ui_named<QWidget>("ControlBar_mem_alarm", GroupBox_lista_alarm);
     auto* h = new QHBoxLayout(ControlBar_mem_alarm);
-    BitBtn_canc_mem_alarm = new QPushButton(ControlBar_mem_alarm);
-    BitBtn_canc_mem_alarm->setObjectName("BitBtn_canc_mem_alarm");
+    BitBtn_canc_mem_alarm = ui_named<QPushButton>("BitBtn_canc_mem_alarm", ControlBar_mem_alarm);
     BitBtn_canc_mem_alarm->setMinimumWidth(120);
     h->addWidget(BitBtn_canc_mem_alarm);
-    CheckBox_enable_alarm_save = new QCheckBox(ControlBar_mem_alarm);
-    CheckBox_enable_alarm_save->setObjectName("CheckBox_enable_alarm_save");
+    CheckBox_enable_alarm_save = ui_named<QCheckBox>("CheckBox_enable_alarm_save", ControlBar_mem_alarm);
     CheckBox_enable_alarm_save->setMinimumWidth(150);
     h->addWidget(CheckBox_enable_alarm_save);
-    Panel_enable_alarm_save_on_off = new QLabel(ControlBar_mem_alarm);
-    Panel_enable_alarm_save_on_off->setObjectName("Panel_enable_alarm_save_on_off");
+    Panel_enable_alarm_save_on_off = ui_named<QLabel>("Panel_enable_alarm_save_on_off", ControlBar_mem_alarm);
     h->addWidget(Panel_enable_alarm_save_on_off);
     h->addStretch(1);
     box->addWidget(ControlBar_mem_alarm);

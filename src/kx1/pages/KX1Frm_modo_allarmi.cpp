@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "controls/MemoUpDwx.h"
 #include "core/Messaggi.h"
@@ -20,6 +19,7 @@
 #include "link/Sercom.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
+#include "platform/Uiform.h"
 
 namespace {
 Msg3 t_group = {"Modo Allarmi", "Alarm Mode", "Mode Alarmes"};
@@ -60,23 +60,14 @@ QLabel* hex_panel(QWidget* parent, int i)
 
 KX1modo_allarmi_page::KX1modo_allarmi_page(int image) : Vpage(image, KX1)
 {
-    setObjectName("KX1Frame_modo_allarmi");
     QVBoxLayout* box = nullptr;
-    GroupBox_modo_alarm = kx1style_title(this, "GroupBox_modo_alarm", &box);
-    auto group = [&](const char* name) {
-        auto* g = new QGroupBox(GroupBox_modo_alarm);
-        g->setObjectName(name);
-        box->addWidget(g);
-        return g;
-    };
-    GroupBox_alarm_tensioni = group("GroupBox_alarm_tensioni");
-    GroupBox_alarm_I2t = group("GroupBox_alarm_I2t");
-    GroupBox_alarm_secure_disable = group("GroupBox_alarm_secure_disable");
+    GroupBox_modo_alarm = kx1pg::page_frame(this, "KX1Frame_modo_allarmi", "GroupBox_modo_alarm", &box);
+    QVBoxLayout *lt, *li, *ls;
+    GroupBox_alarm_tensioni = kx1pg::sub_group(GroupBox_modo_alarm, box, "GroupBox_alarm_tensioni", &lt);
+    GroupBox_alarm_I2t = kx1pg::sub_group(GroupBox_modo_alarm, box, "GroupBox_alarm_I2t", &li);
+    GroupBox_alarm_secure_disable = kx1pg::sub_group(GroupBox_modo_alarm, box, "GroupBox_alarm_secure_disable", &ls);
     QGroupBox* owners[4] = {GroupBox_alarm_tensioni, GroupBox_alarm_tensioni, GroupBox_alarm_I2t,
                             GroupBox_alarm_secure_disable};
-    auto* lt = new QVBoxLayout(GroupBox_alarm_tensioni);
-    auto* li = new QVBoxLayout(GroupBox_alarm_I2t);
-    auto* ls = new QVBoxLayout(GroupBox_alarm_secure_disable);
     QVBoxLayout* layouts[4] = {lt, lt, li, ls};
     static const char* const panels[4] = {"Panel_modo_al_overvolt", "Panel_modo_al_undervolt",
                                           "Panel_modo_al_i2t_drive", "Panel_modo_al_secure_disable"};
@@ -84,8 +75,7 @@ KX1modo_allarmi_page::KX1modo_allarmi_page(int image) : Vpage(image, KX1)
                                           "ComboBox_modo_al_i2t_drive", "ComboBox_modo_al_secure_disable"};
     for (int i = 0; i < 4; ++i) {
         Panel_modo_al[i] = kx1pg::flow_panel(owners[i], layouts[i], panels[i], 520);
-        ComboBox_modo_al[i] = new QComboBox(Panel_modo_al[i]);
-        ComboBox_modo_al[i]->setObjectName(combos[i]);
+        ComboBox_modo_al[i] = ui_named<QComboBox>(combos[i], Panel_modo_al[i]);
         ComboBox_modo_al[i]->setMinimumWidth(190);
         Panel_par_cm_var_alflg[i] = hex_panel(Panel_modo_al[i], i);
         Panel_modo_al[i]->addRight(ComboBox_modo_al[i]);
@@ -95,10 +85,8 @@ KX1modo_allarmi_page::KX1modo_allarmi_page(int image) : Vpage(image, KX1)
     auto* row = new QWidget(GroupBox_alarm_I2t);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    CheckBox_enable_alarm_i2t = new QCheckBox(row);
-    CheckBox_enable_alarm_i2t->setObjectName("CheckBox_enable_alarm_i2t");
-    Panel_enable_alarm_i2t_on_off = new QLabel(row);
-    Panel_enable_alarm_i2t_on_off->setObjectName("Panel_enable_alarm_i2t_on_off");
+    CheckBox_enable_alarm_i2t = ui_named<QCheckBox>("CheckBox_enable_alarm_i2t", row);
+    Panel_enable_alarm_i2t_on_off = ui_named<QLabel>("Panel_enable_alarm_i2t_on_off", row);
     Panel_par_cm_var_alflg[4] = hex_panel(row, 4);
     CheckBox_enable_alarm_i2t->setMinimumWidth(220);
     h->addWidget(CheckBox_enable_alarm_i2t);

@@ -30,6 +30,7 @@
 #include "platform/Uiicon.h"
 #include "platform/Uix.h"
 #include "zeroing/Azzera_msg.h"
+#include "platform/Uiform.h"
 
 namespace {
 // ---- texts -------------------------------------------------------------------------------
@@ -388,8 +389,7 @@ TKX1Frame_mot_feedback::TKX1Frame_mot_feedback(int img) : Descpage(feedback_desc
 {
     // Feedback selection above the sheets.
     auto* top = static_cast<QVBoxLayout*>(title_group()->layout());
-    auto* sel = new QGroupBox(title_group());
-    sel->setObjectName("GroupBox_feedback_selection");
+    auto* sel = ui_named<QGroupBox>("GroupBox_feedback_selection", title_group());
     auto* sl = new QVBoxLayout(sel);
     Panel_motor_type = row_panel(sel, "Panel_motor_type");
     Panel_motor_type_dat = value_panel(Panel_motor_type, "Panel_motor_type_dat", 230);
@@ -397,8 +397,7 @@ TKX1Frame_mot_feedback::TKX1Frame_mot_feedback(int img) : Descpage(feedback_desc
     sl->addWidget(Panel_motor_type);
     feedback_type = combo_row(sel, "Panel_feedback_type", "ComboBox_feedback_type", nullptr, 230);
     sl->addWidget(feedback_type.panel);
-    auto* rev = new QWidget(sel);
-    rev->setObjectName("Panel_feedback_reverse");
+    auto* rev = ui_named<QWidget>("Panel_feedback_reverse", sel);
     auto* rl = new QHBoxLayout(rev);
     rl->setContentsMargins(0, 0, 0, 0);
     reverse = flag_box(rev, rl, "CheckBox_feedback_reverse", "Panel_feedback_reverse_on_off",
@@ -451,8 +450,7 @@ TKX1Frame_mot_feedback::TKX1Frame_mot_feedback(int img) : Descpage(feedback_desc
     auto* live1 = new QWidget(s1);
     auto* l1 = new QHBoxLayout(live1);
     l1->setContentsMargins(0, 0, 0, 0);
-    Image_encoder_and_hall = new QLabel(live1);
-    Image_encoder_and_hall->setObjectName("Image_encoder_and_hall");
+    Image_encoder_and_hall = ui_named<QLabel>("Image_encoder_and_hall", live1);
     Image_encoder_and_hall->setFixedSize(180, 180);
     l1->addWidget(Image_encoder_and_hall);
     auto* c1 = new QVBoxLayout;
@@ -475,8 +473,7 @@ TKX1Frame_mot_feedback::TKX1Frame_mot_feedback(int img) : Descpage(feedback_desc
 
     // Sheet 2: halls only.
     QWidget* s2 = host("TabSheet_mot_feedback_halls_only");
-    ToolBar_azzera_only_hall = new QWidget(s2);
-    ToolBar_azzera_only_hall->setObjectName("ToolBar_azzera_only_hall");
+    ToolBar_azzera_only_hall = ui_named<QWidget>("ToolBar_azzera_only_hall", s2);
     auto* tb = new QHBoxLayout(ToolBar_azzera_only_hall);
     tb->setContentsMargins(0, 0, 0, 0);
     BitBtn_azzera_encoder_only_hall =
@@ -487,12 +484,10 @@ TKX1Frame_mot_feedback::TKX1Frame_mot_feedback(int img) : Descpage(feedback_desc
     auto* live2 = new QWidget(s2);
     auto* l2 = new QHBoxLayout(live2);
     l2->setContentsMargins(0, 0, 0, 0);
-    Image_hall_only = new QLabel(live2);
-    Image_hall_only->setObjectName("Image_hall_only");
+    Image_hall_only = ui_named<QLabel>("Image_hall_only", live2);
     Image_hall_only->setFixedSize(180, 180);
     l2->addWidget(Image_hall_only);
-    GroupBox_indice_hall = new QGroupBox(live2);
-    GroupBox_indice_hall->setObjectName("GroupBox_indice_hall");
+    GroupBox_indice_hall = ui_named<QGroupBox>("GroupBox_indice_hall", live2);
     auto* g2 = new QVBoxLayout(GroupBox_indice_hall);
     StringGrid_encoder_hall_only = fblive_make_hall_grid(GroupBox_indice_hall, "StringGrid_encoder_hall_only");
     g2->addWidget(StringGrid_encoder_hall_only);
@@ -514,8 +509,7 @@ TKX1Frame_mot_feedback::TKX1Frame_mot_feedback(int img) : Descpage(feedback_desc
     if (image() == 0) {
         // The Home button sits at the right of the application offset's row.
         QWidget* row = host("FlowPanel_offset_multigiro");
-        home = new QPushButton(QStringLiteral("Home"), row);
-        home->setObjectName("BitBtn_home");
+        home = ui_named<QPushButton>("BitBtn_home", QStringLiteral("Home"), row);
         home->setFixedWidth(50);
         home->setAutoDefault(false);
         if (auto* p = qobject_cast<Upanel*>(row))
@@ -539,8 +533,7 @@ TKX1Frame_mot_feedback::TKX1Frame_mot_feedback(int img) : Descpage(feedback_desc
         if (auto* e = edit<std::uint32_t>(r))
             e->on_range_check = check_pulses;
 
-    Timer_chk = new QTimer(this);
-    Timer_chk->setObjectName("Timer_chk");
+    Timer_chk = ui_named<QTimer>("Timer_chk", this);
     Timer_chk->setInterval(50);
     connect(Timer_chk, &QTimer::timeout, this, [this] { Timer_chkTimer(); });
 

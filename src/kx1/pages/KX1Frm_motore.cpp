@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
 #include "core/Globvar.h"
@@ -22,6 +21,7 @@
 #include "model/Kx1busx.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
+#include "platform/Uiform.h"
 
 namespace {
 const char* const msg_types[3][3] = {
@@ -90,8 +90,7 @@ bool canopen() { return Qx.kx1.par[0].bus_type == 2; }
 
 Upanel* flow_panel(QWidget* parent, QLayout* layout, const char* name)
 {
-    auto* p = new Upanel(parent);
-    p->setObjectName(name);
+    auto* p = ui_named<Upanel>(name, parent);
     layout->addWidget(p);
     return p;
 }
@@ -99,14 +98,12 @@ Upanel* flow_panel(QWidget* parent, QLayout* layout, const char* name)
 
 KX1motore_page::KX1motore_page(int image) : Vpage(image, KX1)
 {
-    setObjectName("KX1Frame_motore");
     QVBoxLayout* box = nullptr;
-    auto* group = kx1style_title(this, "GroupBox_dati_motore", &box);
+    auto* group = kx1pg::page_frame(this, "KX1Frame_motore", "GroupBox_dati_motore", &box);
     GroupBox_dati_motore = group;
 
     Panel_motor_type = flow_panel(group, box, "Panel_motor_type");
-    ComboBox_motor_type = new QComboBox(Panel_motor_type);
-    ComboBox_motor_type->setObjectName("ComboBox_motor_type");
+    ComboBox_motor_type = ui_named<QComboBox>("ComboBox_motor_type", Panel_motor_type);
     ComboBox_motor_type->setMinimumWidth(230);
     Panel_motor_type->addRight(ComboBox_motor_type);
 
@@ -120,11 +117,9 @@ KX1motore_page::KX1motore_page(int image) : Vpage(image, KX1)
         // The pole pairs sit between the voltage and the resistance.
         if (i == 5) {
             Panel_poli_motore = flow_panel(group, box, "Panel_poli_motore");
-            ComboBox_poli_motore_rotativo = new QComboBox(Panel_poli_motore);
-            ComboBox_poli_motore_rotativo->setObjectName("ComboBox_poli_motore_rotativo");
+            ComboBox_poli_motore_rotativo = ui_named<QComboBox>("ComboBox_poli_motore_rotativo", Panel_poli_motore);
             ComboBox_poli_motore_rotativo->setMinimumWidth(70);
-            auto* linear = new QLabel(QStringLiteral("2 "), Panel_poli_motore);
-            linear->setObjectName("Panel_poli_motore_linear");
+            auto* linear = ui_named<QLabel>("Panel_poli_motore_linear", QStringLiteral("2 "), Panel_poli_motore);
             linear->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             Panel_poli_motore_linear = linear;
             Panel_poli_motore->addRight(ComboBox_poli_motore_rotativo);

@@ -6,7 +6,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "controls/MemoUpDwx.h"
 #include "core/Messaggi.h"
@@ -18,6 +17,7 @@
 #include "link/Sercom.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
+#include "platform/Uiform.h"
 
 namespace {
 Msg3 t_group = {"Output", "Output", "Sortie"};
@@ -61,21 +61,18 @@ QString outset_caption(int out, int image)
 
 KX1output_page::KX1output_page(int image) : Vpage(image, KX1)
 {
-    setObjectName("KX1Frame_output");
     QVBoxLayout* box = nullptr;
-    GroupBox_Output = kx1style_title(this, "GroupBox_Output", &box);
+    GroupBox_Output = kx1pg::page_frame(this, "KX1Frame_output", "GroupBox_Output", &box);
     static const char* const panels[3] = {"Panel_out0set", "Panel_out1set", "Panel_out2set"};
     static const char* const combos[3] = {"ComboBox_out0set", "ComboBox_out1set", "ComboBox_out2set"};
     for (int i = 0; i < 3; ++i) {
         Panel_outset[i] = kx1pg::flow_panel(GroupBox_Output, box, panels[i], 480);
-        ComboBox_outset[i] = new QComboBox(Panel_outset[i]);
-        ComboBox_outset[i]->setObjectName(combos[i]);
+        ComboBox_outset[i] = ui_named<QComboBox>(combos[i], Panel_outset[i]);
         ComboBox_outset[i]->setMinimumWidth(170);
         Panel_outset[i]->addRight(ComboBox_outset[i]);
         connect(ComboBox_outset[i], &QComboBox::activated, this, [this, i](int index) { function_change(i, index); });
     }
-    PageControl_output = new QTabWidget(GroupBox_Output);
-    PageControl_output->setObjectName("PageControl_output");
+    PageControl_output = ui_named<QTabWidget>("PageControl_output", GroupBox_Output);
     box->addWidget(PageControl_output);
     QWidget** tabs[4] = {&TabSheet_speed0, &TabSheet_motbrake, &TabSheet_freq_1kHz, &TabSheet_pos_freq};
     static const char* const tab_names[4] = {"TabSheet_speed0", "TabSheet_motbrake", "TabSheet_freq_1kHz",
@@ -96,8 +93,7 @@ KX1output_page::KX1output_page(int image) : Vpage(image, KX1)
         edit[i] = kx1pg::edit16(FlowPanel[i], image, EDITS[i], MINS[i], MAXS[i], 0, 70);
     }
     Panel_freq_pos_div_out = kx1pg::flow_panel(TabSheet_pos_freq, tab_box[3], "Panel_freq_pos_div_out", 440);
-    ComboBox_freq_pos_div_out = new QComboBox(Panel_freq_pos_div_out);
-    ComboBox_freq_pos_div_out->setObjectName("ComboBox_freq_pos_div_out");
+    ComboBox_freq_pos_div_out = ui_named<QComboBox>("ComboBox_freq_pos_div_out", Panel_freq_pos_div_out);
     ComboBox_freq_pos_div_out->setMinimumWidth(80);
     Panel_freq_pos_div_out->addRight(ComboBox_freq_pos_div_out);
     for (QVBoxLayout* b : tab_box)

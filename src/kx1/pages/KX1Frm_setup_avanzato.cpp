@@ -1,5 +1,4 @@
 // KX1 advanced setup page.
-#include "controls/Pagestyle.h"
 #include "kx1/pages/KX1Frm_setup_avanzato.h"
 
 #include <QGridLayout>
@@ -14,6 +13,7 @@
 #include "link/Sercom.h"
 #include "model/Kx1size.h"
 #include "platform/Uix.h"
+#include "platform/Uiform.h"
 
 namespace {
 Msg3 t_group = {"Setup Avanzato", "Advanced Setup", "Configuration Avanc\u00e9e"};
@@ -24,9 +24,8 @@ bool identified() { return (Qx.kx1.link.flags.load() & KX1_LINK_IDENTIFIED) != 0
 
 KX1setup_avanzato_page::KX1setup_avanzato_page(int image) : Vpage(image, KX1)
 {
-    setObjectName(QStringLiteral("KX1Frame_setup_avanzato"));
     QVBoxLayout* box = nullptr;
-    GroupBox_setup = kx1style_title(this, "GroupBox_setup", &box);
+    GroupBox_setup = kx1pg::page_frame(this, "KX1Frame_setup_avanzato", "GroupBox_setup", &box);
     auto* grid = new QGridLayout;
     box->addLayout(grid);
     QLabel** panels[6] = {&Panel_taglia_drive,         &Panel_nome_taglia_corrente, &Panel_taglia_tensione,
@@ -38,8 +37,7 @@ KX1setup_avanzato_page::KX1setup_avanzato_page(int image) : Vpage(image, KX1)
         *panels[i] = kx1pg::value_panel(GroupBox_setup, names[i], 160);
         grid->addWidget(*panels[i], i / 2, i % 2);
     }
-    Timer_monitor_seriale = new QTimer(this);
-    Timer_monitor_seriale->setObjectName(QStringLiteral("Timer_monitor_seriale"));
+    Timer_monitor_seriale = ui_named<QTimer>("Timer_monitor_seriale", this);
     Timer_monitor_seriale->setInterval(300);
     connect(Timer_monitor_seriale, &QTimer::timeout, this, [this] { tick(); });
     Timer_monitor_seriale->start();

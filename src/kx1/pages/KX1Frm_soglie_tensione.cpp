@@ -1,5 +1,4 @@
 // KX1 voltage-threshold page.
-#include "controls/Pagestyle.h"
 #include "kx1/pages/KX1Frm_soglie_tensione.h"
 
 #include <QGroupBox>
@@ -12,6 +11,7 @@
 #include "kx1/pages/KX1Frm_util.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
+#include "platform/Uiform.h"
 
 namespace {
 Msg3 t_group = {"Soglie Tensioni", "Voltage Threshold", "Seuils Tensions"};
@@ -33,9 +33,8 @@ constexpr double second_high[6][2] = {{15, 960}, {1, 125}, {5, 560}, {1, 125}, {
 
 KX1soglie_tensione_page::KX1soglie_tensione_page(int image) : Vpage(image, KX1)
 {
-    setObjectName(QStringLiteral("KX1Frame_soglie_tensione"));
     QVBoxLayout* box = nullptr;
-    GroupBox_soglie = kx1style_title(this, "GroupBox_soglie", &box);
+    GroupBox_soglie = kx1pg::page_frame(this, "KX1Frame_soglie_tensione", "GroupBox_soglie", &box);
     auto* row = new QHBoxLayout;
     box->addLayout(row);
     Panel_tens_rete = kx1pg::value_panel(GroupBox_soglie, "Panel_tens_rete", 150);
@@ -43,10 +42,8 @@ KX1soglie_tensione_page::KX1soglie_tensione_page(int image) : Vpage(image, KX1)
     row->addWidget(Panel_tens_rete);
     row->addWidget(Panel_tensione_drive);
     row->addStretch(1);
-    GroupBox_soglie_tensioni_DCBUS = new QGroupBox(GroupBox_soglie);
-    GroupBox_soglie_tensioni_DCBUS->setObjectName(QStringLiteral("GroupBox_soglie_tensioni_DCBUS"));
-    GroupBox_soglie_tensioni_res_fren = new QGroupBox(GroupBox_soglie);
-    GroupBox_soglie_tensioni_res_fren->setObjectName(QStringLiteral("GroupBox_soglie_tensioni_res_fren"));
+    GroupBox_soglie_tensioni_DCBUS = ui_named<QGroupBox>("GroupBox_soglie_tensioni_DCBUS", GroupBox_soglie);
+    GroupBox_soglie_tensioni_res_fren = ui_named<QGroupBox>("GroupBox_soglie_tensioni_res_fren", GroupBox_soglie);
     box->addWidget(GroupBox_soglie_tensioni_DCBUS);
     box->addWidget(GroupBox_soglie_tensioni_res_fren);
     auto* dc = new QVBoxLayout(GroupBox_soglie_tensioni_DCBUS);
@@ -62,13 +59,6 @@ KX1soglie_tensione_page::KX1soglie_tensione_page(int image) : Vpage(image, KX1)
         FlowPanel[i] = kx1pg::flow_panel(g, i < 4 ? dc : br, names[i]);
         edit[i].reset(kx1pg::edit16(FlowPanel[i], image, offsets[i], created[i][0], created[i][1], 0, 60));
     }
-}
-
-// The edits let go of their widgets while the widgets still exist.
-KX1soglie_tensione_page::~KX1soglie_tensione_page()
-{
-    for (auto& e : edit)
-        e.reset();
 }
 
 void KX1soglie_tensione_page::show_values()

@@ -15,7 +15,6 @@ class Upanel;
 class KX1soglie_tensione_page : public Vpage {
 public:
     explicit KX1soglie_tensione_page(int image);
-    ~KX1soglie_tensione_page() override;
 
     void show_values() override;
     void set_texts() override;
@@ -28,6 +27,7 @@ public:
     QGroupBox* GroupBox_soglie_tensioni_res_fren = nullptr;
     // Over-voltage, its hysteresis, under-voltage, its hysteresis, braking voltage, its hysteresis.
     Upanel* FlowPanel[6] = {};
+    // Members go before the page's widgets: the edits let go of theirs while they exist.
     std::unique_ptr<MemoUpDwx<std::uint16_t>> edit[6];
 };
 

@@ -11,7 +11,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "controls/MemoUpDwx.h"
 #include "core/Messaggi.h"
@@ -23,6 +22,7 @@
 #include "model/Kx1size.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
+#include "platform/Uiform.h"
 
 namespace {
 Msg3 t_list = {"Lista Taglie Correnti", "Currents Sizes List", "Liste Type Courants"};
@@ -71,9 +71,8 @@ private:
 
 KX1taglia_page::KX1taglia_page(int image) : Vpage(image, KX1)
 {
-    setObjectName("KX1Frame_taglia_drive");
     QVBoxLayout* box = nullptr;
-    GroupBox_taglia = kx1style_title(this, "GroupBox_taglia", &box);
+    GroupBox_taglia = kx1pg::page_frame(this, "KX1Frame_taglia_drive", "GroupBox_taglia", &box);
     auto* top = new QGridLayout;
     box->addLayout(top);
     Panel_taglia_drive = kx1pg::value_panel(GroupBox_taglia, "Panel_taglia_drive", 150);
@@ -87,16 +86,13 @@ KX1taglia_page::KX1taglia_page(int image) : Vpage(image, KX1)
     top->addWidget(Panel_tens_rete, 1, 0);
     top->addWidget(Panel_tensione_drive, 1, 1);
 
-    GroupBox_lista_taglia_correnti = new QGroupBox(GroupBox_taglia);
-    GroupBox_lista_taglia_correnti->setObjectName("GroupBox_lista_taglia_correnti");
+    GroupBox_lista_taglia_correnti = ui_named<QGroupBox>("GroupBox_lista_taglia_correnti", GroupBox_taglia);
     box->addWidget(GroupBox_lista_taglia_correnti);
     auto* lv = new QVBoxLayout(GroupBox_lista_taglia_correnti);
-    Panel_taglia_corrente = new QWidget(GroupBox_lista_taglia_correnti);
-    Panel_taglia_corrente->setObjectName("Panel_taglia_corrente");
+    Panel_taglia_corrente = ui_named<QWidget>("Panel_taglia_corrente", GroupBox_lista_taglia_correnti);
     auto* pv = new QVBoxLayout(Panel_taglia_corrente);
     pv->setContentsMargins(0, 0, 0, 0);
-    auto* g = new QTableWidget(0, 7, Panel_taglia_corrente);
-    g->setObjectName("StringGrid_taglia_corrente");
+    auto* g = ui_named<QTableWidget>("StringGrid_taglia_corrente", 0, 7, Panel_taglia_corrente);
     g->verticalHeader()->hide();
     g->verticalHeader()->setDefaultSectionSize(20);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -113,12 +109,10 @@ KX1taglia_page::KX1taglia_page(int image) : Vpage(image, KX1)
     StringGrid_taglia_corrente = g;
     pv->addWidget(g);
     lv->addWidget(Panel_taglia_corrente);
-    ControlBar_set_taglia_cor = new QWidget(GroupBox_lista_taglia_correnti);
-    ControlBar_set_taglia_cor->setObjectName("ControlBar_set_taglia_cor");
+    ControlBar_set_taglia_cor = ui_named<QWidget>("ControlBar_set_taglia_cor", GroupBox_lista_taglia_correnti);
     auto* bar = new QHBoxLayout(ControlBar_set_taglia_cor);
     bar->setContentsMargins(0, 0, 0, 0);
-    BitBtn_carica_drive = new QPushButton(ControlBar_set_taglia_cor);
-    BitBtn_carica_drive->setObjectName("BitBtn_carica_drive");
+    BitBtn_carica_drive = ui_named<QPushButton>("BitBtn_carica_drive", ControlBar_set_taglia_cor);
     Panel_taglia_corrente_select = kx1pg::value_panel(ControlBar_set_taglia_cor, "Panel_taglia_corrente_select");
     Panel_num_taglia_corrente_select =
         kx1pg::value_panel(ControlBar_set_taglia_cor, "Panel_num_taglia_corrente_select", 60);
@@ -135,8 +129,7 @@ KX1taglia_page::KX1taglia_page(int image) : Vpage(image, KX1)
     edit[1] = kx1pg::edit16(FlowPanel_lim_freq_I2t, image, KX1_OFF(i2t_freq_limit), 0, 1000, 2, 60);
     edit[2] = kx1pg::edit16(FlowPanel_overtemp_alarm, image, KX1_OFF(over_temp_alarm), 10, 2000, 1, 60);
 
-    Timer_ctrl = new QTimer(this);
-    Timer_ctrl->setObjectName("Timer_ctrl");
+    Timer_ctrl = ui_named<QTimer>("Timer_ctrl", this);
     Timer_ctrl->setInterval(30);
     Timer_ctrl->setSingleShot(true);
     connect(Timer_ctrl, &QTimer::timeout, this,

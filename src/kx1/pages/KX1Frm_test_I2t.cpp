@@ -1,5 +1,4 @@
 // KX1 I2t test page.
-#include "controls/Pagestyle.h"
 #include "kx1/pages/KX1Frm_test_I2t.h"
 
 #include <QCheckBox>
@@ -15,6 +14,7 @@
 #include "link/Sercom.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
+#include "platform/Uiform.h"
 
 namespace {
 Msg3 t_group = {"Test I2t", "I2t Test", "I2t Test"};
@@ -23,19 +23,13 @@ Msg3 t_switch = {"Abilita Test I2t", "Enable I2t Test", "Activer Test I2t"};
 
 KX1test_i2t_page::KX1test_i2t_page(int image) : Vpage(image, KX1)
 {
-    setObjectName(QStringLiteral("KX1Frame_test_I2t"));
     QVBoxLayout* box = nullptr;
-    GroupBox_test_I2t = kx1style_title(this, "GroupBox_test_I2t", &box);
-    auto group = [&](const char* name, const char* caption) {
-        auto* g = new QGroupBox(QString::fromUtf8(caption), GroupBox_test_I2t);
-        g->setObjectName(name);
-        box->addWidget(g);
-        return new QVBoxLayout(g);
-    };
-    QVBoxLayout* high = group("GroupBox_corrente_alta", "Corrente Alta");
-    GroupBox_corrente_alta = static_cast<QGroupBox*>(high->parentWidget());
-    QVBoxLayout* low = group("GroupBox_corrente_bassa", "Corrente Bassa");
-    GroupBox_corrente_bassa = static_cast<QGroupBox*>(low->parentWidget());
+    GroupBox_test_I2t = kx1pg::page_frame(this, "KX1Frame_test_I2t", "GroupBox_test_I2t", &box);
+    QVBoxLayout *high, *low;
+    GroupBox_corrente_alta = kx1pg::sub_group(GroupBox_test_I2t, box, "GroupBox_corrente_alta", &high);
+    GroupBox_corrente_alta->setTitle("Corrente Alta");
+    GroupBox_corrente_bassa = kx1pg::sub_group(GroupBox_test_I2t, box, "GroupBox_corrente_bassa", &low);
+    GroupBox_corrente_bassa->setTitle("Corrente Bassa");
     FlowPanel_I2t_corr_high = kx1pg::flow_panel(GroupBox_corrente_alta, high, "FlowPanel_I2t_corr_high");
     FlowPanel_I2t_time_corr_high = kx1pg::flow_panel(GroupBox_corrente_alta, high, "FlowPanel_I2t_time_corr_high");
     FlowPanel_I2t_corr_low = kx1pg::flow_panel(GroupBox_corrente_bassa, low, "FlowPanel_I2t_corr_low");
@@ -44,26 +38,16 @@ KX1test_i2t_page::KX1test_i2t_page(int image) : Vpage(image, KX1)
     edit[1].reset(kx1pg::edit16(FlowPanel_I2t_time_corr_high, image, KX1_OFF(high_current_time), 1, 1000, 0, 70));
     edit[2].reset(kx1pg::edit16(FlowPanel_I2t_corr_low, image, KX1_OFF(low_current), 1, 60000, 2, 70));
     edit[3].reset(kx1pg::edit16(FlowPanel_I2t_time_corr_low, image, KX1_OFF(low_current_time), 1, 1000, 0, 70));
-    Panel_test_I2t = new QWidget(GroupBox_test_I2t);
-    Panel_test_I2t->setObjectName(QStringLiteral("Panel_test_I2t"));
+    Panel_test_I2t = ui_named<QWidget>("Panel_test_I2t", GroupBox_test_I2t);
     auto* h = new QHBoxLayout(Panel_test_I2t);
-    CheckBox_test_I2t = new QCheckBox(Panel_test_I2t);
-    CheckBox_test_I2t->setObjectName(QStringLiteral("CheckBox_test_I2t"));
-    Panel_test_I2t_on_off = new QLabel(Panel_test_I2t);
-    Panel_test_I2t_on_off->setObjectName(QStringLiteral("Panel_test_I2t_on_off"));
+    CheckBox_test_I2t = ui_named<QCheckBox>("CheckBox_test_I2t", Panel_test_I2t);
+    Panel_test_I2t_on_off = ui_named<QLabel>("Panel_test_I2t_on_off", Panel_test_I2t);
     CheckBox_test_I2t->setMinimumWidth(160);
     h->addWidget(CheckBox_test_I2t);
     h->addWidget(Panel_test_I2t_on_off);
     h->addStretch(1);
     box->addWidget(Panel_test_I2t);
     connect(CheckBox_test_I2t, &QCheckBox::clicked, this, [this] { switch_click(); });
-}
-
-// The edits let go of their widgets while the widgets still exist.
-KX1test_i2t_page::~KX1test_i2t_page()
-{
-    for (auto& e : edit)
-        e.reset();
 }
 
 void KX1test_i2t_page::switch_click()

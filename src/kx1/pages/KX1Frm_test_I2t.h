@@ -15,7 +15,6 @@ class Upanel;
 class KX1test_i2t_page : public Vpage {
 public:
     explicit KX1test_i2t_page(int image);
-    ~KX1test_i2t_page() override;
 
     void show_values() override;
     void set_texts() override;
@@ -31,6 +30,7 @@ public:
     QWidget* Panel_test_I2t = nullptr;  // the switch, on the drive's page only
     QCheckBox* CheckBox_test_I2t = nullptr;
     QLabel* Panel_test_I2t_on_off = nullptr;
+    // Members go before the page's widgets: the edits let go of theirs while they exist.
     std::unique_ptr<MemoUpDwx<std::uint16_t>> edit[4];
 
 private:

@@ -1,16 +1,20 @@
 // What the KX1 parameter pages share.
 #include "kx1/pages/KX1Frm_util.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "core/Clock.h"
 #include "controls/MemoUpDwx.h"
+#include "controls/Pagestyle.h"
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
+#include "platform/Uiform.h"
 
 namespace kx1pg {
 std::uint8_t* img(int image) { return kx1par_bytes(par(image)); }
@@ -30,17 +34,29 @@ bool drive_connected() { return Qx.kx1.link.tx_state.load() == 2 && (Qx.kx1.link
 
 Upanel* flow_panel(QWidget* parent, QLayout* layout, const char* name, int min_width)
 {
-    auto* p = new Upanel(parent);
-    p->setObjectName(name);
+    auto* p = ui_named<Upanel>(name, parent);
     p->setMinimumSize(min_width, 26);
     layout->addWidget(p);
     return p;
 }
 
+QGroupBox* page_frame(QWidget* page, const char* name, const char* group, QVBoxLayout** rows)
+{
+    page->setObjectName(name);
+    return kx1style_title(page, group, rows);
+}
+
+QGroupBox* sub_group(QWidget* parent, QLayout* layout, const char* name, QVBoxLayout** rows)
+{
+    auto* g = ui_named<QGroupBox>(name, parent);
+    layout->addWidget(g);
+    *rows = new QVBoxLayout(g);
+    return g;
+}
+
 QLabel* value_panel(QWidget* parent, const char* name, int min_width)
 {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
+    auto* l = ui_named<QLabel>(name, parent);
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     l->setMinimumWidth(min_width);
     return l;
@@ -72,8 +88,7 @@ void poll(_Kx1_Obj_Item* list, std::uint8_t count, std::int64_t& last_read)
 
 QTimer* page_timer(QWidget* page, std::function<void()> tick)
 {
-    auto* timer = new QTimer(page);
-    timer->setObjectName("Timer_com");
+    auto* timer = ui_named<QTimer>("Timer_com", page);
     timer->setInterval(100);
     QObject::connect(timer, &QTimer::timeout, page, std::move(tick));
     return timer;

@@ -8,9 +8,11 @@
 
 #include "core/Globvar.h"
 
+class QGroupBox;
 class QLabel;
 class QTimer;
 class QLayout;
+class QVBoxLayout;
 class QWidget;
 class Upanel;
 template <class T>
@@ -31,6 +33,10 @@ bool drive_connected();
 
 // A captioned row added to a layout.
 Upanel* flow_panel(QWidget* parent, QLayout* layout, const char* name, int min_width = 440);
+// Names a hand-built page and makes the titled group box its rows go in.
+QGroupBox* page_frame(QWidget* page, const char* name, const char* group, QVBoxLayout** rows);
+// A group box added to a layout, and the column its own rows go in.
+QGroupBox* sub_group(QWidget* parent, QLayout* layout, const char* name, QVBoxLayout** rows);
 // A plain value panel (label with a sunken frame).
 QLabel* value_panel(QWidget* parent, const char* name, int min_width = 90);
 // The numeric edit of a row, bound to a 16-bit field of the image.

@@ -72,21 +72,9 @@ const AzzeraFamily KX1azzera_family = {
     .write_par = KX1ser_write_par_cfg,
     .draw_com_state = [] { return KX1azzera_hooks.draw_com_cell; },
     .draw_alarm_state = [] { return KX1azzera_hooks.draw_alarm_cell; },
-    .open_terminal =
-        [](QWidget* owner) {
-            if (KX1azzera_hooks.open_terminal)
-                KX1azzera_hooks.open_terminal(owner);
-        },
-    .show_hall_offset =
-        [](int image) {
-            if (KX1azzera_hooks.show_hall_offset)
-                KX1azzera_hooks.show_hall_offset(image);
-        },
-    .show_motor_data =
-        [](int image) {
-            if (KX1azzera_hooks.show_motor_edits)
-                KX1azzera_hooks.show_motor_edits(image);
-        },
+    .open_terminal = KX1azzera_call<&KX1AzzeraHooks::open_terminal, QWidget*>,
+    .show_hall_offset = KX1azzera_call<&KX1AzzeraHooks::show_hall_offset, int>,
+    .show_motor_data = KX1azzera_call<&KX1AzzeraHooks::show_motor_edits, int>,
     .calib_bar = &KX1azzera_calib_bar,
     .abs_debug_panel = false,
     .enc_height = 537,

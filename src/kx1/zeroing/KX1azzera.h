@@ -21,6 +21,13 @@ struct KX1AzzeraHooks {
     void (*show_hall_offset)(int image) = nullptr;      // feedback page's hall-offset edits
 };
 extern KX1AzzeraHooks KX1azzera_hooks;
+// Runs the hook of a window that installed one; nothing when none did.
+template <auto Hook, class Arg>
+void KX1azzera_call(Arg arg)
+{
+    if (KX1azzera_hooks.*Hook)
+        (KX1azzera_hooks.*Hook)(arg);
+}
 // Status bar of the open calibration window; the main window redraws it with its own.
 extern Stbarx* KX1azzera_calib_bar;
 

@@ -64,16 +64,8 @@ const CogFamily KX1cog_family = {
     .draw_alarm_cell = [] { return KX1azzera_hooks.draw_alarm_cell; },
     .acq_bar = &KX1azzera_calib_bar,
     .dat_bar = &KX1azzera_calib_bar,
-    .show_motor_values =
-        [](int image) {
-            if (KX1azzera_hooks.show_motor_edits)
-                KX1azzera_hooks.show_motor_edits(image);
-        },
-    .show_feedback_values =
-        [](int image) {
-            if (KX1azzera_hooks.show_feedback_values)
-                KX1azzera_hooks.show_feedback_values(image);
-        },
+    .show_motor_values = KX1azzera_call<&KX1AzzeraHooks::show_motor_edits, int>,
+    .show_feedback_values = KX1azzera_call<&KX1AzzeraHooks::show_feedback_values, int>,
 };
 
 void KX1cog_open_acquisition(QWidget* owner)
