@@ -16,8 +16,7 @@
 #include "core/Vpage.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_ECat_SMSyncro.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_ECat_SyncMan_PDO.h"
-#include "kx2/fieldbus/KX2Frm_CanDS301_RPDO_Map.h"
-#include "kx2/fieldbus/KX2Frm_CanDS301_TPDO_Map.h"
+#include "kx2/fieldbus/Kx2pdomap.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2fieldbus/Fbpage.h"
 #include "kx2pages/Kx2fakelink.h"
@@ -110,8 +109,8 @@ TEST_F(Kx2Pdo, TransmissionTypeClasses)
         {254, 1, "254 - (Async-Munfact)"},
         {255, 1, "255 - (Async-Device)"},
     };
-    auto* f = make<TKX2Frame_CanDS301_TPDO_Map>(&KX2node_ds301_tpdo, 0);
-    auto* r = make<TKX2Frame_CanDS301_RPDO_Map>(&KX2node_ds301_rpdo, 1);
+    auto* f = make<TKX2Frame_pdo_map>(&KX2node_ds301_tpdo, 0);
+    auto* r = make<TKX2Frame_pdo_map>(&KX2node_ds301_rpdo, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         SetDat.language = std::uint8_t(c.language);
@@ -168,7 +167,7 @@ TEST_F(Kx2Pdo, GridDrawsTheImageMap)
     wr_le32(raw(1) + 6752 + 36, 0x60640020);  // TPDO2 entry 1 of the file
     wr_le32(raw(1) + 6752 + 36 + 4, 0x60410010);
     raw(1)[6752 + 36 + 32] = 1;
-    auto* f = make<TKX2Frame_CanDS301_TPDO_Map>(&KX2node_ds301_tpdo, 1);
+    auto* f = make<TKX2Frame_pdo_map>(&KX2node_ds301_tpdo, 1);
     f->PageControl->setCurrentIndex(1);
     TKX2Grid* g = f->pdo[1].grid;
     const QImage shot = g->grab().toImage();
@@ -268,7 +267,7 @@ TEST_F(Kx2Pdo, PollsTheVisibleTabsPdo)
 // not poll.
 TEST_F(Kx2Pdo, RefreshTakesPolledValues)
 {
-    auto* f = make<TKX2Frame_CanDS301_RPDO_Map>(&KX2node_ds301_rpdo, 0);
+    auto* f = make<TKX2Frame_pdo_map>(&KX2node_ds301_rpdo, 0);
     wr_le32(raw(4) + 6528 + 8, 0x00000281);  // RPDO2 COB-ID
     raw(4)[6532 + 8] = 254;
     wr_le32(raw(4) + 6560 + 36 + 4, 0x607A0020);
@@ -280,7 +279,7 @@ TEST_F(Kx2Pdo, RefreshTakesPolledValues)
     EXPECT_EQ(rd_le32(raw(0) + 6560 + 36 + 4), 0x607A0020u);
     EXPECT_EQ(KX2pdo_map_cell_text(f->map_block(1), 2, 2), "Target Position");
 
-    auto* file = make<TKX2Frame_CanDS301_RPDO_Map>(&KX2node_ds301_rpdo, 1);
+    auto* file = make<TKX2Frame_pdo_map>(&KX2node_ds301_rpdo, 1);
     EXPECT_FALSE(fb_timer_active(file));
     EXPECT_EQ(file->pdo[1].cob_id_dat->text(), "00000000h");
 }
@@ -293,7 +292,7 @@ TEST_F(Kx2Pdo, InhibitTimeAndEventTimerEdits)
     wr_le16(raw(0) + 6710 + 12, 100);
     wr_le16(raw(1) + 6708, 7);
     link.set_edit_state(0x09);  // the PC edits the drive
-    auto* f = make<TKX2Frame_CanDS301_TPDO_Map>(&KX2node_ds301_tpdo, 0);
+    auto* f = make<TKX2Frame_pdo_map>(&KX2node_ds301_tpdo, 0);
     ASSERT_TRUE(f->pdo[1].inhibit_time->memo()->isEnabled());
     EXPECT_EQ(f->pdo[1].inhibit_time->memo()->text(), dec("1.5"));
     EXPECT_EQ(f->pdo[1].event_timer->memo()->text(), "100");
@@ -310,7 +309,7 @@ TEST_F(Kx2Pdo, InhibitTimeAndEventTimerEdits)
     EXPECT_EQ(std::make_pair(w[1].index, w[1].subindex), std::make_pair(std::uint16_t(0x1803), std::uint8_t(5)));
     EXPECT_EQ(w[1].value, 250u);
 
-    auto* file = make<TKX2Frame_CanDS301_TPDO_Map>(&KX2node_ds301_tpdo, 1);
+    auto* file = make<TKX2Frame_pdo_map>(&KX2node_ds301_tpdo, 1);
     EXPECT_EQ(file->pdo[0].inhibit_time->memo()->text(), dec("0.7"));
     type_enter(file->pdo[0].inhibit_time, dec("0.9"));
     EXPECT_EQ(rd_le16(raw(1) + 6708), 9u);

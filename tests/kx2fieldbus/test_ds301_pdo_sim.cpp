@@ -10,7 +10,7 @@
 #include "core/Bytes.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_ECat_SMSyncro.h"
 #include "kx2/fieldbus/KX2Frm_CanDS301_ECat_SyncMan_PDO.h"
-#include "kx2/fieldbus/KX2Frm_CanDS301_TPDO_Map.h"
+#include "kx2/fieldbus/Kx2pdomap.h"
 #include "kx2pages/Kx2simwindow.h"
 
 namespace {

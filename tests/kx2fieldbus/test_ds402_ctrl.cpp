@@ -129,9 +129,9 @@ TEST_F(Ds402Ctrl, StatePageShowsTheStateOfTheStatusWord)
         ticks(f);
         EXPECT_EQ(f->state(), c.state) << std::hex << c.status;
         EXPECT_EQ(f->Panel_state_machine_dat->text(), c.name);
-        EXPECT_EQ(f->Panel_can_status_word->text(), KX2page_hex_word(c.status));
+        EXPECT_EQ(f->status_word->text(), KX2page_hex_word(c.status));
     }
-    EXPECT_EQ(f->Panel_can_control_word->text(), "000Fh");
+    EXPECT_EQ(f->control_word->text(), "000Fh");
     EXPECT_EQ(f->Panel_can_error_code_dat->text(), "8130h");
     // the error code polled
     kx2_set_image16(4, OFF_ERROR_CODE, 0x2310);
@@ -141,14 +141,13 @@ TEST_F(Ds402Ctrl, StatePageShowsTheStateOfTheStatusWord)
     // the link stops: dashes; it returns with the same words: shown again
     link.set_connected(false);
     ticks(f);
-    for (QLabel* l :
-         {f->Panel_can_status_word, f->Panel_can_control_word, f->Panel_state_machine_dat, f->Panel_can_error_code_dat})
+    for (QLabel* l : {f->status_word, f->control_word, f->Panel_state_machine_dat, f->Panel_can_error_code_dat})
         EXPECT_EQ(l->text(), "-----");
     link.set_connected(true);
     ticks(f);
     EXPECT_EQ(f->Panel_state_machine_dat->text(), "Start");
-    EXPECT_EQ(f->Panel_can_status_word->text(), "0001h");
-    EXPECT_EQ(f->Panel_can_control_word->text(), "000Fh");
+    EXPECT_EQ(f->status_word->text(), "0001h");
+    EXPECT_EQ(f->control_word->text(), "000Fh");
     EXPECT_EQ(f->Panel_can_error_code_dat->text(), "2310h");
 }
 

@@ -519,7 +519,7 @@ TEST_F(Kx2Mdb, VisibilityRules)
         {"state page in the file window", KX2_BUS_MODBUS, 1, &KX2node_mdb_stm,
          [] {
              auto* f = page<TKX2Frame_mdb_stm>(&KX2node_mdb_stm, 1);
-             return f->Panel_mdb_status_word->text() == "-----" && f->Panel_state_machine_dat->text() == "-----" &&
+             return f->status_word->text() == "-----" && f->Panel_state_machine_dat->text() == "-----" &&
                     !fb_timer_active(f);
          }},
         {"control page in the file window", KX2_BUS_MODBUS, 1, &KX2node_mdb_ctrl,
@@ -556,15 +556,15 @@ TEST_F(Kx2Mdb, StatePageFollowsTheStatusWord)
         set_status(c.sw, 0x000F);
         f->tick();
         EXPECT_EQ(f->Panel_state_machine_dat->text(), c.state);
-        EXPECT_EQ(f->Panel_mdb_status_word->text(), KX2page_hex_word(c.sw));
-        EXPECT_EQ(f->Panel_mdb_control_word->text(), "000Fh");
+        EXPECT_EQ(f->status_word->text(), KX2page_hex_word(c.sw));
+        EXPECT_EQ(f->control_word->text(), "000Fh");
     }
     Qx.kx2.link.link_state = 0;
     f->tick();
-    EXPECT_EQ(f->Panel_mdb_status_word->text(), "-----");
-    f->Panel_mdb_status_word->setText("x");
+    EXPECT_EQ(f->status_word->text(), "-----");
+    f->status_word->setText("x");
     f->tick();
-    EXPECT_EQ(f->Panel_mdb_status_word->text(), "x") << "blanked once, not on every tick";
+    EXPECT_EQ(f->status_word->text(), "x") << "blanked once, not on every tick";
 }
 
 // The Control page names the bits by the control mode; mode 9 shows the names of 0.

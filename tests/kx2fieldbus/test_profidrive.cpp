@@ -13,7 +13,7 @@
 #include "controls/Descpage.h"
 #include "core/Globvar.h"
 #include "core/Vpage.h"
-#include "kx2/fieldbus/KX2Frm_PrfBus_stm.h"
+#include "kx2/fieldbus/KX2Frm_PrfNet_stm.h"
 #include "kx2/fieldbus/KX2Frm_PrfNet_Ctrl.h"
 #include "kx2/fieldbus/KX2Frm_PrfNet_Ctrl_Var.h"
 #include "kx2/fieldbus/Kx2prfdrv.h"
@@ -144,23 +144,23 @@ TEST_F(PrfPages, ProfinetStatePageRedrawsOnlyWhatChanged)
     ticks(f);
     EXPECT_EQ(f->state(), 4);
     EXPECT_EQ(f->Panel_state_machine_dat->text(), "Operation");
-    EXPECT_EQ(f->Panel_prf_status_word->text(), "0037h");
-    EXPECT_EQ(f->Panel_prf_control_word->text(), "040Fh");
+    EXPECT_EQ(f->status_word->text(), "0037h");
+    EXPECT_EQ(f->control_word->text(), "040Fh");
     const unsigned draws = f->draws();
     set_words(0x0037, 0x0407, 1);  // STW1 alone: its panel only
     ticks(f, 3);
     EXPECT_EQ(f->draws(), draws);
-    EXPECT_EQ(f->Panel_prf_control_word->text(), "0407h");
+    EXPECT_EQ(f->control_word->text(), "0407h");
     EXPECT_TRUE(link.take().empty());  // the state pages add no link traffic
 
     link.set_connected(false);
     ticks(f);
-    for (QLabel* l : {f->Panel_prf_control_word, f->Panel_prf_status_word, f->Panel_state_machine_dat})
+    for (QLabel* l : {f->control_word, f->status_word, f->Panel_state_machine_dat})
         EXPECT_EQ(l->text(), "-----");
     link.set_connected(true);
     ticks(f);
     EXPECT_EQ(f->Panel_state_machine_dat->text(), "Operation");
-    EXPECT_EQ(f->Panel_prf_control_word->text(), "0407h");
+    EXPECT_EQ(f->control_word->text(), "0407h");
 }
 
 TEST_F(PrfPages, ProfibusStatePageFollowsStw1)
@@ -189,7 +189,7 @@ TEST_F(PrfPages, StatePagesOfTheFileAndOfAnotherBus)
         use_bus(node == &KX2node_prfnet_stm ? KX2_BUS_PROFINET : KX2_BUS_PROFIBUS);
         auto* f = make<TKX2Frame_Prf_stm>(node, 1);
         ASSERT_TRUE(f);
-        for (QLabel* l : {f->Panel_prf_control_word, f->Panel_prf_status_word, f->Panel_state_machine_dat})
+        for (QLabel* l : {f->control_word, f->status_word, f->Panel_state_machine_dat})
             EXPECT_EQ(l->text(), "-----");
         EXPECT_FALSE(fb_timer_active(f));
         page_destroy(node, 1);

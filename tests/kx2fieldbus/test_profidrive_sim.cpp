@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "core/Globvar.h"
-#include "kx2/fieldbus/KX2Frm_PrfBus_stm.h"
+#include "kx2/fieldbus/KX2Frm_PrfNet_stm.h"
 #include "kx2/fieldbus/KX2Frm_PrfNet_Ctrl.h"
 #include "kx2/main/KX2main_remote.h"
 #include "kx2/main/Kx2treelist.h"
@@ -60,8 +60,8 @@ TEST_F(PrfSim, PowerAndOperationOnProfibus)
     w->SpeedButton_bus_operative->click();
     ASSERT_TRUE(pump_until([] { return Qx.kx2.app.drive_state == 4; }));
     EXPECT_TRUE(pump_until([f] { return f->Panel_state_machine_dat->text() == "Operation"; }));
-    EXPECT_EQ(f->Panel_prf_status_word->text(), "0037h");
-    EXPECT_EQ(f->Panel_prf_control_word->text(), "040Fh");
+    EXPECT_EQ(f->status_word->text(), "0037h");
+    EXPECT_EQ(f->control_word->text(), "040Fh");
     w->SpeedButton_bus_power->click();
     ASSERT_TRUE(pump_until([] { return Qx.kx2.app.drive_state == 2; }));
     EXPECT_TRUE(pump_until([f] { return f->Panel_state_machine_dat->text() == "Switching On Inhibited"; }));
@@ -106,12 +106,12 @@ TEST_F(PrfSim, ModeReachesTheDriveAndLinkLossGreys)
     ASSERT_TRUE(pump_until([f] { return f->Panel_state_machine_dat->text() == "Switching On Inhibited"; }));
     server->set_present(false);
     ASSERT_TRUE(pump_until([f] { return f->Panel_state_machine_dat->text() == "-----"; }));
-    EXPECT_EQ(f->Panel_prf_status_word->text(), "-----");
+    EXPECT_EQ(f->status_word->text(), "-----");
     server->set_present(true);
     KX2usb_scan_devices(KX2usb_drive_pattern());
     // Back, the page shows the drive again.
     ASSERT_TRUE(pump_until([f] { return f->Panel_state_machine_dat->text() == "Switching On Inhibited"; }, 30000));
-    EXPECT_NE(f->Panel_prf_status_word->text(), "-----");
+    EXPECT_NE(f->status_word->text(), "-----");
 }
 
 TEST_F(PrfSim, ScreenshotsProfinet)

@@ -39,9 +39,8 @@ constexpr std::size_t POLLED[5] = {OFF_GUARD, OFF_LIFE, OFF_EMCY, OFF_SDO_CLIENT
 
 void write_cfg(void* field) { KX2com_write_par_cfg(field); }
 
-bool connected() { return (L().flags.load() & LNK_CONNECTED) != 0; }
 // The link runs and the connected drive's image is in the program.
-bool session() { return connected() && (L().image_flags.load() & IMG_READY); }
+bool session() { return KX2fb_connected() && (L().image_flags.load() & IMG_READY); }
 // Every identification (another drive, or the link back after a stop) counts.
 std::uint32_t drive_ident() { return KX2com_ident_count.load(); }
 
@@ -126,7 +125,8 @@ Can_cell TKX2Frame_CanDS301_Dat_Com::store_cell(int col, int row) const
     if (row > 1)
         return {};
     const Ds301_store_entry s = store_entry();
-    return ds301_store_cell(col, row, connected() && image() == 0 ? &s : nullptr, KX2fb_live(), ds301_store_names[0]);
+    return ds301_store_cell(col, row, KX2fb_connected() && image() == 0 ? &s : nullptr, KX2fb_live(),
+                            ds301_store_names[0]);
 }
 
 void TKX2Frame_CanDS301_Dat_Com::BitBtn_save0Click()
@@ -142,7 +142,7 @@ void TKX2Frame_CanDS301_Dat_Com::store_run()
     const bool allow = store_allowed();
     if (BitBtn_save0->isEnabled() != allow)
         BitBtn_save0->setEnabled(allow);
-    if (!connected()) {
+    if (!KX2fb_connected()) {
         // a request is for the drive it was made for, never for the next one
         store_request = false;
         return;

@@ -40,7 +40,6 @@ Msg3 txt_list = {"Lista Allarmi", "Pre-defined Error Field", "Liste des alarmes"
 constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_CanDS301_Emerg_Store", "GroupBox_DS301_alarm", nullptr, 560,
                                                480, KX2FB_DICT_DS402, KX2fb_coe_bus);
 
-bool connected() { return (L().flags.load() & LNK_CONNECTED) != 0; }
 QString dashes() { return QStringLiteral("-----"); }
 
 QString hex_of(std::uint32_t v, int digits)
@@ -102,7 +101,7 @@ Can_cell TKX2Frame_CanDS301_Emerg_Store::alarm_cell(int col, int row) const
 {
     if (row > ENTRIES)
         return {};
-    const bool live = connected() && image() == 0;
+    const bool live = KX2fb_connected() && image() == 0;
     const std::uint32_t e = live && row > 0 ? entry(row) : 0;
     return ds301_alarm_cell(col, row, live, e, col == 2 ? KX2ds301_emcy_alarm(e) : QString());
 }

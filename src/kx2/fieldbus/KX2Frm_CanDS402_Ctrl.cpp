@@ -146,8 +146,6 @@ std::int8_t image_mode(int image) { return std::int8_t(KX2page_image(image).raw[
 // Bit names follow the mode of the image; a mode without an item shows those of index 0.
 int image_mode_index(int image) { return table_index(KX2can_mode_item(image_mode(image))); }
 
-bool connected() { return (kx2::L().flags.load() & LNK_CONNECTED) != 0; }
-
 QString dc_bus_text(std::uint32_t millivolts) { return QString::number(millivolts / 1000.0, 'f', 3); }
 
 }  // namespace
@@ -163,19 +161,14 @@ int KX2can_mode_item(int mode)
 const _Bit_Name* KX2can_ctrl_word_bits(int index) { return tables().cw[table_index(index)]; }
 const _Bit_Name* KX2can_status_word_bits(int index) { return tables().sw[table_index(index)]; }
 
-TKX2Frame_CanDS402_Ctrl::TKX2Frame_CanDS402_Ctrl(int img) : Descpage(page_desc, img)
+TKX2Frame_CanDS402_Ctrl::TKX2Frame_CanDS402_Ctrl(int img) : Kx2fb_mode_page(page_desc, img, OFF_MODE)
 {
     QGroupBox* group = GroupBox_control = title_group();
     KX2fb_add_word_columns(group, GroupBox11, GroupBox10);
     Image_control_word = KX2fb_add_bit_image(GroupBox11, "Image_control_word", 300);
     Image_status_word = KX2fb_add_bit_image(GroupBox10, "Image_status_word", 300);
 
-    Panel_modes_of_operation = KX2fb_add_host_row(group, "Panel_modes_of_operation");
-    ComboBox_modes_of_operation = KX2fb_add_combo_box(Panel_modes_of_operation, "ComboBox_modes_of_operation", 240);
-    // Every pick of the user, also of the mode shown, writes the mode again.
-    connect(ComboBox_modes_of_operation, qOverload<int>(&QComboBox::activated), this,
-            [this](int) { ComboBox_modes_of_operationChange(); });
-
+    add_mode_row(group);
     Panel_modes_of_operation_display =
         KX2fb_add_value_row(group, "Panel_str_modes_of_operation_display", "Panel_modes_of_operation_display",
                             &Panel_str_modes_of_operation_display);
@@ -242,7 +235,7 @@ void TKX2Frame_CanDS402_Ctrl::on_tick()
         if (back)
             redraw = 1;
         const int index = image_mode_index(0);
-        const bool online = connected();
+        const bool online = KX2fb_connected();
         KX2fb_update_word(Image_status_word, Panel_status_word_dat, sw, shadow_status, redraw,
                           KX2can_status_word_bits(index), online);
         KX2fb_update_word(Image_control_word, Panel_control_word_dat, cw, shadow_control, redraw,
@@ -270,7 +263,7 @@ void TKX2Frame_CanDS402_Ctrl::on_show()
         }
         ui_set_caption(Panel_modes_of_operation_display, QString::number(mode_display));
         ui_set_caption(Panel_DC_Bus_dat, dc_bus_text(dc));
-        if (!connected())
+        if (!KX2fb_connected())
             draw_offline(false);
         live = 1;
         redraw = 1;
@@ -320,14 +313,6 @@ void TKX2Frame_CanDS402_Ctrl::ComboBox_modes_of_operationChange()
     else if (bus_active())
         KX2com_write_par_cfg(field);
     redraw = 1;
-}
-
-void TKX2Frame_CanDS402_Ctrl::on_edit_state(std::uint8_t)
-{
-    if (!bus_active())
-        return;
-    utxgraph_set_par_state_label(KX2page_image(0).raw + OFF_MODE, ComboBox_modes_of_operation, Panel_modes_of_operation,
-                                 Qx.kx2.app.edit_state);
 }
 
 Vpage* KX2can_ctrl_make(const _Page_Node*, int image) { return new TKX2Frame_CanDS402_Ctrl(image); }

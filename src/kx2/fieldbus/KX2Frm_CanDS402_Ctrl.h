@@ -2,14 +2,10 @@
 // CANopen (and EtherCAT) DS402 Control page: the control word and the status word
 // drawn bit by bit with the bit names of the mode of operation, the mode of operation
 // (6060h) to choose, its display 6061h and the DC bus voltage.
-#include <QComboBox>
-
-#include "controls/Descpage.h"
 #include "controls/Utxgraph.h"
-#include "platform/Ucontrols.h"
-#include "platform/Uimage.h"
+#include "kx2/fieldbus/Kx2fbstate.h"
 
-class TKX2Frame_CanDS402_Ctrl : public Descpage {
+class TKX2Frame_CanDS402_Ctrl : public Kx2fb_mode_page {
 public:
     explicit TKX2Frame_CanDS402_Ctrl(int image);
     QGroupBox* GroupBox_control = nullptr;
@@ -17,28 +13,23 @@ public:
     QGroupBox* GroupBox10 = nullptr;
     Uimage* Image_control_word = nullptr;
     Uimage* Image_status_word = nullptr;
-    Upanel* Panel_modes_of_operation = nullptr;
-    QComboBox* ComboBox_modes_of_operation = nullptr;
     Upanel *Panel_str_modes_of_operation_display = nullptr, *Panel_control_word_str = nullptr,
            *Panel_status_word_str = nullptr, *Panel_DC_Bus_str = nullptr;
     QLabel *Panel_modes_of_operation_display = nullptr, *Panel_control_word_dat = nullptr,
            *Panel_status_word_dat = nullptr, *Panel_DC_Bus_dat = nullptr;
-    void ComboBox_modes_of_operationChange();
+    void ComboBox_modes_of_operationChange() override;
     // The mode-list index whose bit names are drawn last (-1: none yet).
     int drawn_mode_index() const { return drawn_index; }
 
 protected:
     void on_show() override;
     void on_texts() override;
-    void on_edit_state(std::uint8_t edit_state) override;
     void on_tick() override;
 
 private:
     void draw_offline(bool dashes);
     void select_mode();
-    std::uint8_t live = 1;
-    std::uint8_t redraw = 1;
-    std::uint16_t shadow_control = 0, shadow_status = 0;
+    std::uint16_t shadow_status = 0;
     int drawn_index = -1;
 };
 

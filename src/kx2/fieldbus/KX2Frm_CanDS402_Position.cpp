@@ -7,6 +7,7 @@
 
 #include "controls/Pagestyle.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
 #include "platform/Ucontrols.h"
 
 namespace {
@@ -84,8 +85,7 @@ public:
             static_cast<QBoxLayout*>(host(sheet)->layout())->addStretch(1);
         auto* rounding = static_cast<Parcombo*>(control(ROUNDING_ROW));
         auto* panel = static_cast<Upanel*>(host("Panel_rounding_mode"));
-        flags_hex_ = pagestyle_value_panel(panel, "Panel_flgx_pos_jerk_time", 50);
-        panel->addRight(flags_hex_);
+        flags_hex_ = KX2fb_add_right_panel(panel, "Panel_flgx_pos_jerk_time", 50);
         // Connected after the page's own pick handler: the byte is stored by then.
         connect(rounding->box, qOverload<int>(&QComboBox::activated), this, [this] { show_flags(); });
     }

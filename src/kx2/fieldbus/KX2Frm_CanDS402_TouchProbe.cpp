@@ -103,8 +103,7 @@ TKX2Frame_CanDS402_TouchProbe::TKX2Frame_CanDS402_TouchProbe(int img, const Page
         const QByteArray row_name = QByteArray(check_names[k][0]) + "_row";
         Upanel* row = KX2fb_add_host_row(into, row_name.constData());
         check_rows[k] = row;
-        on_offs[k] = pagestyle_value_panel(row, check_names[k][1], 44);
-        row->addRight(on_offs[k]);
+        on_offs[k] = KX2fb_add_right_panel(row, check_names[k][1], 44);
         checks[k] = new QCheckBox(row);
         checks[k]->setObjectName(QString::fromUtf8(check_names[k][0]));
         row->addRight(checks[k]);

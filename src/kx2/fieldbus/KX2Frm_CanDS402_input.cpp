@@ -141,25 +141,13 @@ TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img, const Kx2input_layou
     int made = 0;
     auto bit_combo = [this, &made](Upanel* row, const char* box, std::size_t offset, int bit, const Msg3* items,
                                    int count, int width) {
-        Kx2fb_combo* c = &combo_[made++];
-        c->panel = row;
-        c->box = KX2fb_add_combo_box(row, box, width);
-        c->offset = offset;
-        c->bit = bit;
-        c->items = items;
-        c->count = count;
-        c->image = std::uint8_t(image());
-        return c;
+        combo_[made] = Kx2fb_combo::on(row, KX2fb_add_combo_box(row, box, width), offset, bit, items, count, image());
+        return &combo_[made++];
     };
-    auto hex_panel = [](Upanel* row, const char* name) {
-        QLabel* l = pagestyle_value_panel(row, name, 56);
-        row->addRight(l);
-        return l;
-    };
+    auto hex_panel = [](Upanel* row, const char* name) { return KX2fb_add_right_panel(row, name, 56); };
     auto check_row = [this](Upanel* row, const char* box, const char* panel, QCheckBox** check, QLabel** on_off,
                             unsigned bit) {
-        *on_off = pagestyle_value_panel(row, panel, 44);
-        row->addRight(*on_off);
+        *on_off = KX2fb_add_right_panel(row, panel, 44);
         *check = new QCheckBox(row);
         (*check)->setObjectName(QString::fromUtf8(box));
         row->addRight(*check);

@@ -27,8 +27,6 @@ const char* const state_names[9] = {
 
 constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_CanDS402_stm", "GroupBox_state_machine", txt_state_machine,
                                                420, 580, KX2FB_DICT_DS402, KX2fb_coe_bus);
-
-bool connected() { return (kx2::L().flags.load() & LNK_CONNECTED) != 0; }
 }  // namespace
 
 QString KX2can_stm_state_name(int state)
@@ -36,12 +34,10 @@ QString KX2can_stm_state_name(int state)
     return state >= 0 && state < 9 ? QString::fromLatin1(state_names[state]) : QString();
 }
 
-TKX2Frame_CanDS402_stm::TKX2Frame_CanDS402_stm(int img) : Descpage(page_desc, img)
+TKX2Frame_CanDS402_stm::TKX2Frame_CanDS402_stm(int img)
+    : Kx2fb_state_page(page_desc, img, "Panel_can_control_word", "Panel_can_status_word")
 {
     GroupBox_state_machine = title_group();
-    Panel_state_machine_dat =
-        KX2fb_add_state_rows(title_group(), Image_block_control, Panel_state_machine_str, Panel_can_control_word,
-                             "Panel_can_control_word", Panel_can_status_word, "Panel_can_status_word");
     Panel_can_error_code_dat = KX2fb_add_value_row(title_group(), "Panel_can_error_code_str",
                                                    "Panel_can_error_code_dat", &Panel_can_error_code_str);
     kx2style_fit(this, panel());
@@ -52,8 +48,8 @@ void TKX2Frame_CanDS402_stm::offline()
 {
     shown_state = 0;
     KX2blk_show_can_state(Image_block_control, 0, 0);
-    for (QLabel* l : {Panel_can_control_word, Panel_can_status_word, Panel_state_machine_dat, Panel_can_error_code_dat})
-        ui_set_caption(l, QStringLiteral("-----"));
+    dashes();
+    ui_set_caption(Panel_can_error_code_dat, QStringLiteral("-----"));
 }
 
 void TKX2Frame_CanDS402_stm::on_tick()
@@ -85,11 +81,11 @@ void TKX2Frame_CanDS402_stm::on_tick()
     if (new_status) {
         shown_state = KX2can_stm_state(sw);
         KX2blk_show_can_state(Image_block_control, std::uint16_t(shown_state), 1);
-        ui_set_caption(Panel_can_status_word, KX2page_hex_word(sw));
+        ui_set_caption(status_word, KX2page_hex_word(sw));
         ui_set_caption(Panel_state_machine_dat, KX2can_stm_state_name(shown_state));
     }
     std::lock_guard<std::mutex> g(kx2::L().data_lock);
-    utxgraph_update_value_hex(&KX2rt.can_6040, &cw, Panel_can_control_word, 2);
+    utxgraph_update_value_hex(&KX2rt.can_6040, &cw, control_word, 2);
     utxgraph_update_value_hex(KX2page_image(0).raw + OFF_ERROR_CODE, KX2page_landing(OFF_ERROR_CODE),
                               Panel_can_error_code_dat, 2);
 }
@@ -101,22 +97,21 @@ void TKX2Frame_CanDS402_stm::on_show()
         return;
     }
     const std::uint16_t sw = KX2fb_status_word(), cw = KX2fb_control_word();
-    ui_set_caption(Panel_can_control_word, KX2page_hex_word(cw));
-    ui_set_caption(Panel_can_status_word, KX2page_hex_word(sw));
+    show_words(cw, sw);
     ui_set_caption(Panel_can_error_code_dat, KX2page_hex_word(*KX2page_field16(0, OFF_ERROR_CODE)));
     {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         KX2rt.can_6041 = std::uint16_t(~sw);
         KX2rt.can_6040 = std::uint16_t(~cw);
     }
-    if (!connected())
+    if (!KX2fb_connected())
         KX2blk_show_can_state(Image_block_control, 0, 0);
     live = 1;
 }
 
 void TKX2Frame_CanDS402_stm::on_texts()
 {
-    Panel_state_machine_str->setCaption(msg3(txt_state_machine));
+    Kx2fb_state_page::on_texts();
     Panel_can_error_code_str->setCaption(QStringLiteral("[603Fh,0] ") + msg3(txt_error_code));
 }
 

@@ -229,8 +229,7 @@ Upanel* TKX2Frame_prf_motion::add_check(QWidget* into, const char* row, const ch
 {
     Upanel* host = KX2fb_add_host_row(into, row);
     Check c;
-    c.on_off = pagestyle_value_panel(host, on_off, 50);
-    host->addRight(c.on_off);
+    c.on_off = KX2fb_add_right_panel(host, on_off, 50);
     c.box = new QCheckBox(host);
     c.box->setObjectName(QString::fromUtf8(box));
     host->addRight(c.box);
@@ -244,8 +243,7 @@ Upanel* TKX2Frame_prf_motion::add_check(QWidget* into, const char* row, const ch
 
 QLabel* TKX2Frame_prf_motion::add_hex(Upanel* row, const char* name)
 {
-    QLabel* l = pagestyle_value_panel(row, name, 60);
-    row->addRight(l);
+    QLabel* l = KX2fb_add_right_panel(row, name, 60);
     hex_.push_back(l);
     return l;
 }

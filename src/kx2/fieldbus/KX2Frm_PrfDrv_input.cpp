@@ -106,33 +106,16 @@ TKX2Frame_PrfBus_input::TKX2Frame_PrfBus_input(int img) : Descpage(bus_desc, img
     QGroupBox* group = title_group();
     GroupBox_input_digitali = KX2fb_add_box(group, "GroupBox_input_digitali");
     auto bit_combo = [this](Upanel* row, const char* box, std::size_t offset, int bit, const Msg3* items, int width) {
-        auto c = std::make_unique<Kx2fb_combo>();
-        c->panel = row;
-        c->box = new QComboBox(row);
-        c->box->setObjectName(QString::fromUtf8(box));
-        c->box->setFont(ui_arial_px(14));
-        c->box->setFixedWidth(width);
-        ui_set_font_color(c->box, CL_BLACK);
-        row->addRight(c->box);
-        c->offset = offset;
-        c->bit = bit;
-        c->items = items;
-        c->count = 2;
-        c->image = std::uint8_t(image());
-        combos_.push_back(std::move(c));
+        combos_.push_back(std::make_unique<Kx2fb_combo>(
+            Kx2fb_combo::on(row, KX2fb_add_combo_box(row, box, width), offset, bit, items, 2, image())));
         Kx2fb_combo* made = combos_.back().get();
         connect(made->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this, made](int) { ComboBox_levelChange(made); });
         return made;
     };
-    auto hex_panel = [](Upanel* row, const char* name) {
-        QLabel* l = pagestyle_value_panel(row, name, 60);
-        row->addRight(l);
-        return l;
-    };
+    auto hex_panel = [](Upanel* row, const char* name) { return KX2fb_add_right_panel(row, name, 60); };
     auto check = [this](Upanel* row, const char* box, const char* panel, QCheckBox** c, QLabel** on_off, unsigned bit) {
-        *on_off = pagestyle_value_panel(row, panel, 44);
-        row->addRight(*on_off);
+        *on_off = KX2fb_add_right_panel(row, panel, 44);
         *c = new QCheckBox(row);
         (*c)->setObjectName(QString::fromUtf8(box));
         row->addRight(*c);
@@ -156,19 +139,13 @@ TKX2Frame_PrfBus_input::TKX2Frame_PrfBus_input(int img) : Descpage(bus_desc, img
     {
         Upanel* row = KX2fb_add_host_row(GroupBox_input_digitali, "Panel_set_brn_out2_analog2");
         Panel_var_flg_set_brn_out2_analog2 = hex_panel(row, "Panel_var_flg_set_brn_out2_analog2");
-        auto c = std::make_unique<Kx2fb_combo>();
-        c->panel = row;
-        c->box = new QComboBox(row);
-        c->box->setObjectName(QStringLiteral("ComboBox_set_brn_out2_analog2"));
-        c->box->setFont(ui_arial_px(14));
-        c->box->setFixedWidth(170);
-        row->addRight(c->box);
-        c->offset = OFF_SHARED;
-        c->bit = BIT_OUT2;
-        c->items = items_out2;
-        c->count = 2;
-        c->image = std::uint8_t(image());
-        combos_.push_back(std::move(c));
+        auto* box = new QComboBox(row);
+        box->setObjectName(QStringLiteral("ComboBox_set_brn_out2_analog2"));
+        box->setFont(ui_arial_px(14));
+        box->setFixedWidth(170);
+        row->addRight(box);
+        combos_.push_back(
+            std::make_unique<Kx2fb_combo>(Kx2fb_combo::on(row, box, OFF_SHARED, BIT_OUT2, items_out2, 2, image())));
         out2 = combos_.back().get();
         connect(out2->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this](int) { ComboBox_set_brn_out2_analog2Change(); });

@@ -30,24 +30,14 @@ Msg3 items_net[2] = {
     {"[2]Posizionatore", "[2]Positioner", "[2]Positionneur"},
 };
 
-bool connected() { return (kx2::L().flags.load() & LNK_CONNECTED) != 0; }
 bool image_loaded() { return (kx2::L().image_flags.load() & IMG_READY) != 0; }
 }  // namespace
 
 TKX2Frame_Prf_Ctrl::TKX2Frame_Prf_Ctrl(int img, std::uint16_t b)
-    : Descpage(b == KX2_BUS_PROFINET ? net_desc : bus_desc, img), bus(b)
+    : Kx2fb_mode_page(b == KX2_BUS_PROFINET ? net_desc : bus_desc, img, OFF_MODE), bus(b)
 {
     QGroupBox* group = GroupBox_control = title_group();
-    Panel_modes_of_operation = KX2fb_add_host_row(group, "Panel_modes_of_operation");
-    ComboBox_modes_of_operation = new QComboBox(Panel_modes_of_operation);
-    ComboBox_modes_of_operation->setObjectName(QStringLiteral("ComboBox_modes_of_operation"));
-    ComboBox_modes_of_operation->setFont(ui_arial_px(KX2FB_CONTROL_PX));
-    ComboBox_modes_of_operation->setFixedWidth(240);
-    ui_set_font_color(ComboBox_modes_of_operation, CL_BLACK);
-    Panel_modes_of_operation->addRight(ComboBox_modes_of_operation);
-    // Every pick of the user, also of the mode shown, writes the mode again.
-    connect(ComboBox_modes_of_operation, qOverload<int>(&QComboBox::activated), this,
-            [this](int) { ComboBox_modes_of_operationChange(); });
+    add_mode_row(group);
     if (profinet()) {
         Panel_telegram_dat =
             KX2fb_add_value_row(group, "Panel_telegram_str", "Panel_telegram_dat", &Panel_telegram_str);
@@ -84,7 +74,6 @@ TKX2Frame_Prf_Ctrl::TKX2Frame_Prf_Ctrl(int img, std::uint16_t b)
 }
 
 bool TKX2Frame_Prf_Ctrl::profinet() const { return bus == KX2_BUS_PROFINET; }
-bool TKX2Frame_Prf_Ctrl::own_bus() const { return bus_active(); }
 
 std::int16_t TKX2Frame_Prf_Ctrl::image_mode(int img) const
 {
@@ -135,7 +124,7 @@ void TKX2Frame_Prf_Ctrl::show_offline()
 
 void TKX2Frame_Prf_Ctrl::on_tick()
 {
-    if (!own_bus())
+    if (!bus_active())
         return;
     if (image_loaded()) {
         live = 1;
@@ -162,7 +151,7 @@ void TKX2Frame_Prf_Ctrl::on_tick()
             select_mode();
             redraw = 1;
         }
-        const bool online = connected();
+        const bool online = KX2fb_connected();
         if (stw1 != shadow_control || redraw) {
             shadow_control = stw1;
             drawn_cw = ctrl_bits();
@@ -184,7 +173,7 @@ void TKX2Frame_Prf_Ctrl::on_tick()
 void TKX2Frame_Prf_Ctrl::on_show()
 {
     select_mode();
-    if (image() == 0 && own_bus()) {
+    if (image() == 0 && bus_active()) {
         shadow_control = std::uint16_t(~KX2fb_control_word());
         if (profinet()) {
             std::uint16_t telegram;
@@ -195,7 +184,7 @@ void TKX2Frame_Prf_Ctrl::on_show()
             }
             ui_set_caption(Panel_telegram_dat, QString::number(telegram));
         }
-        if (!connected())
+        if (!KX2fb_connected())
             draw_offline();
         live = 1;
         redraw = 1;
@@ -207,7 +196,7 @@ void TKX2Frame_Prf_Ctrl::on_show()
 
 void TKX2Frame_Prf_Ctrl::on_texts()
 {
-    if (own_bus()) {
+    if (bus_active()) {
         utxgraph_set_par_label(&KX2rt.prf_967, Panel_control_word_str, image());
         utxgraph_set_par_label(&KX2rt.prf_968, Panel_status_word1_str, image());
         utxgraph_set_par_label(&KX2rt.prf_801, Panel_status_word2_str, image());
@@ -244,7 +233,7 @@ void TKX2Frame_Prf_Ctrl::ComboBox_modes_of_operationChange()
     std::memcpy(KX2page_image(image()).raw + OFF_MODE, &mode, 2);
     if (image() == 1) {
         draw_offline();
-    } else if (own_bus()) {
+    } else if (bus_active()) {
         // Another mode: the remote buttons of the old mode are released and the motion
         // bits of STW1 cleared before the drive changes its mode.
         if (mode != old_mode && KX2page_main.clear_bus_ctrl_word)
@@ -254,16 +243,5 @@ void TKX2Frame_Prf_Ctrl::ComboBox_modes_of_operationChange()
     redraw = 1;
 }
 
-void TKX2Frame_Prf_Ctrl::on_edit_state(std::uint8_t)
-{
-    if (!own_bus())
-        return;
-    utxgraph_set_par_state_label(KX2page_image(0).raw + OFF_MODE, ComboBox_modes_of_operation, Panel_modes_of_operation,
-                                 Qx.kx2.app.edit_state);
-}
-
-TKX2Frame_PrfNet_Ctrl::TKX2Frame_PrfNet_Ctrl(int img) : TKX2Frame_Prf_Ctrl(img, KX2_BUS_PROFINET) {}
-TKX2Frame_PrfBus_Ctrl::TKX2Frame_PrfBus_Ctrl(int img) : TKX2Frame_Prf_Ctrl(img, KX2_BUS_PROFIBUS) {}
-
-Vpage* KX2prfnet_ctrl_make(const _Page_Node*, int image) { return new TKX2Frame_PrfNet_Ctrl(image); }
-Vpage* KX2prfbus_ctrl_make(const _Page_Node*, int image) { return new TKX2Frame_PrfBus_Ctrl(image); }
+Vpage* KX2prfnet_ctrl_make(const _Page_Node*, int image) { return new TKX2Frame_Prf_Ctrl(image, KX2_BUS_PROFINET); }
+Vpage* KX2prfbus_ctrl_make(const _Page_Node*, int image) { return new TKX2Frame_Prf_Ctrl(image, KX2_BUS_PROFIBUS); }

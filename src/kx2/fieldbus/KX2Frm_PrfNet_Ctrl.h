@@ -2,22 +2,17 @@
 // Profidrive Control pages of both buses: the operating mode (PNU 930) to choose and
 // the drive's STW1, ZSW1 and status word 2 drawn bit by bit with the bit names of the
 // mode; the Profinet page also shows the active telegram (PNU 922).
-#include <QComboBox>
 #include <QTabWidget>
 
-#include "controls/Descpage.h"
 #include "controls/Utxgraph.h"
-#include "platform/Ucontrols.h"
-#include "platform/Uimage.h"
+#include "kx2/fieldbus/Kx2fbstate.h"
 
-class TKX2Frame_Prf_Ctrl : public Descpage {
+class TKX2Frame_Prf_Ctrl : public Kx2fb_mode_page {
 public:
     TKX2Frame_Prf_Ctrl(int image, std::uint16_t bus);
     QGroupBox* GroupBox_control = nullptr;
     QGroupBox* GroupBox_control_word = nullptr;
     QGroupBox* GroupBox_status_word = nullptr;
-    Upanel* Panel_modes_of_operation = nullptr;
-    QComboBox* ComboBox_modes_of_operation = nullptr;
     Upanel* Panel_telegram_str = nullptr;  // Profinet only
     QLabel* Panel_telegram_dat = nullptr;
     Uimage* Image_control_word = nullptr;
@@ -28,18 +23,16 @@ public:
     Uimage* Image_status_word2 = nullptr;
     Upanel *Panel_control_word_str = nullptr, *Panel_status_word1_str = nullptr, *Panel_status_word2_str = nullptr;
     QLabel *Panel_control_word_dat = nullptr, *Panel_status_word1_dat = nullptr, *Panel_status_word2_dat = nullptr;
-    void ComboBox_modes_of_operationChange();
+    void ComboBox_modes_of_operationChange() override;
     // The bit tables drawn last (tests).
     const _Bit_Name* drawn_control_bits() const { return drawn_cw; }
 
 protected:
     void on_show() override;
     void on_texts() override;
-    void on_edit_state(std::uint8_t edit_state) override;
     void on_tick() override;
 
 private:
-    bool own_bus() const;
     bool profinet() const;
     std::int16_t image_mode(int img) const;
     void select_mode();
@@ -50,19 +43,7 @@ private:
     const _Bit_Name* status1_bits() const;
     const _Bit_Name* status2_bits() const;
     const std::uint16_t bus;
-    std::uint8_t live = 1;
-    std::uint8_t redraw = 1;
-    std::uint16_t shadow_control = 0;
     const _Bit_Name* drawn_cw = nullptr;
-};
-
-class TKX2Frame_PrfNet_Ctrl : public TKX2Frame_Prf_Ctrl {
-public:
-    explicit TKX2Frame_PrfNet_Ctrl(int image);
-};
-class TKX2Frame_PrfBus_Ctrl : public TKX2Frame_Prf_Ctrl {
-public:
-    explicit TKX2Frame_PrfBus_Ctrl(int image);
 };
 
 // Factories of the pages' tree nodes.

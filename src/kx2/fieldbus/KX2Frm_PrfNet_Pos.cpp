@@ -493,17 +493,9 @@ void TKX2Frame_PrfNet_Pos::refresh()
                 e->update_from_drive();
             jerk_changed = jerk != u32(0, OFF_JERK);
             smooth_changed = smooth != w16(0, OFF_SMOOTH);
-            if (w16(0, OFF_PROFILE) != KX2fb_polled_word(OFF_PROFILE)) {
-                std::memcpy(KX2page_image(0).raw + OFF_PROFILE, KX2page_landing(OFF_PROFILE), 2);
-                profile_changed_ = true;
-            }
+            profile_changed_ = KX2fb_take_polled(OFF_PROFILE, 2);
             rounding_changed_ = KX2page_take_bit(OFF_ROUNDING, ROUNDING_TIME_BIT);
-            std::uint8_t* img = KX2page_image(0).raw + KX2MDB_TABLE_OFFSET;
-            const std::uint8_t* landed = KX2page_landing(KX2MDB_TABLE_OFFSET);
-            if (std::memcmp(img, landed, KX2MDB_TABLE_BYTES) != 0) {
-                std::memcpy(img, landed, KX2MDB_TABLE_BYTES);
-                table_changed = true;
-            }
+            table_changed = KX2fb_take_polled(KX2MDB_TABLE_OFFSET, KX2MDB_TABLE_BYTES);
             std::uint16_t held = KX2rt_get<std::uint16_t>(&KX2rt.prf_804);
             const std::uint16_t polled_mod = KX2rt_get<std::uint16_t>(&KX2rt.prf_804_l);
             if ((held ^ polled_mod) & 1u) {
@@ -584,8 +576,7 @@ void TKX2Frame_PrfNet_Pos::on_show()
     num_set = w16(image, OFF_SATZANW) & BLOCK_BITS;
     pos_num_set->show_value();
     KX2prfnet_pos_group_programs(image);
-    if (KX2page_main.refresh_io_panels)
-        KX2page_main.refresh_io_panels();
+    KX2fb_refresh_io_panels();
     if (image == 1) {
         for (QLabel* l :
              {Panel_pos_mode_fb_dat, Panel_pos_one_mis_dat, Panel_pos_tab_mis_dat, Panel_pos_one_error_dat,

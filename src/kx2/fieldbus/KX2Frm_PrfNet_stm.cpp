@@ -18,22 +18,18 @@
 
 namespace {
 Msg3 txt_state_machine = {"Macchina Stati", "State Machine", "State Machine"};
-const char* const DASH5 = "-----";
 
 constexpr Pagedesc net_desc =
     KX2fb_hand_page("TKX2Frame_PrfNet_stm", "GroupBox_state_machine", txt_state_machine, 420, 560);
 constexpr Pagedesc bus_desc =
     KX2fb_hand_page("TKX2Frame_PrfBus_stm", "GroupBox_state_machine", txt_state_machine, 420, 560);
-
-bool connected() { return (kx2::L().flags.load() & LNK_CONNECTED) != 0; }
 }  // namespace
 
 TKX2Frame_Prf_stm::TKX2Frame_Prf_stm(int img, std::uint16_t b)
-    : Descpage(b == KX2_BUS_PROFIBUS ? bus_desc : net_desc, img), bus(b)
+    : Kx2fb_state_page(b == KX2_BUS_PROFIBUS ? bus_desc : net_desc, img, "Panel_prf_control_word",
+                       "Panel_prf_status_word"),
+      bus(b)
 {
-    Panel_state_machine_dat =
-        KX2fb_add_state_rows(title_group(), Image_block_control, Panel_state_machine_str, Panel_prf_control_word,
-                             "Panel_prf_control_word", Panel_prf_status_word, "Panel_prf_status_word");
     kx2style_fit(this, panel());
     use_timer();
 }
@@ -53,8 +49,7 @@ void TKX2Frame_Prf_stm::draw(int state, std::uint16_t status, bool online)
 void TKX2Frame_Prf_stm::offline()
 {
     draw(0, 0, false);
-    for (QLabel* l : {Panel_prf_control_word, Panel_prf_status_word, Panel_state_machine_dat})
-        ui_set_caption(l, QString::fromLatin1(DASH5));
+    dashes();
 }
 
 void TKX2Frame_Prf_stm::on_tick()
@@ -87,8 +82,7 @@ void TKX2Frame_Prf_stm::on_tick()
             KX2rt.prf_968 = zsw1;
         }
         draw(KX2prfbus_stm_state(zsw1, stw1), zsw1, true);
-        ui_set_caption(Panel_prf_control_word, KX2page_hex_word(stw1));
-        ui_set_caption(Panel_prf_status_word, KX2page_hex_word(zsw1));
+        show_words(stw1, zsw1);
         ui_set_caption(Panel_state_machine_dat, KX2prf_state_name(shown_state));
         return;
     }
@@ -100,11 +94,11 @@ void TKX2Frame_Prf_stm::on_tick()
     }
     if (new_status) {
         draw(KX2prfdrv_stm_state(zsw1), zsw1, true);
-        ui_set_caption(Panel_prf_status_word, KX2page_hex_word(zsw1));
+        ui_set_caption(status_word, KX2page_hex_word(zsw1));
         ui_set_caption(Panel_state_machine_dat, KX2prf_state_name(shown_state));
     }
     std::uint16_t cw = stw1;
-    utxgraph_update_value_hex(&shadow_control, &cw, Panel_prf_control_word, 2);
+    utxgraph_update_value_hex(&shadow_control, &cw, control_word, 2);
 }
 
 void TKX2Frame_Prf_stm::on_show()
@@ -115,11 +109,10 @@ void TKX2Frame_Prf_stm::on_show()
             std::lock_guard<std::mutex> g(kx2::L().data_lock);
             KX2rt.prf_968 = std::uint16_t(~zsw1);
         }
-        ui_set_caption(Panel_prf_control_word, KX2page_hex_word(stw1));
-        ui_set_caption(Panel_prf_status_word, KX2page_hex_word(zsw1));
+        show_words(stw1, zsw1);
         shadow_control = std::uint16_t(~stw1);
         shadow_status = std::uint16_t(~zsw1);
-        if (!connected())
+        if (!KX2fb_connected())
             draw(0, 0, false);
         live = 1;
     } else {
@@ -129,12 +122,11 @@ void TKX2Frame_Prf_stm::on_show()
 
 void TKX2Frame_Prf_stm::on_texts()
 {
-    Panel_state_machine_str->setCaption(msg3(txt_state_machine));
+    Kx2fb_state_page::on_texts();
     // A redrawn name in the new language.
     if (image() == 0 && live && own_bus() && KX2fb_live())
         ui_set_caption(Panel_state_machine_dat, KX2prf_state_name(shown_state));
 }
 
-TKX2Frame_PrfNet_stm::TKX2Frame_PrfNet_stm(int img) : TKX2Frame_Prf_stm(img, KX2_BUS_PROFINET) {}
-
-Vpage* KX2prfnet_stm_make(const _Page_Node*, int image) { return new TKX2Frame_PrfNet_stm(image); }
+Vpage* KX2prfnet_stm_make(const _Page_Node*, int image) { return new TKX2Frame_Prf_stm(image, KX2_BUS_PROFINET); }
+Vpage* KX2prfbus_stm_make(const _Page_Node*, int image) { return new TKX2Frame_Prf_stm(image, KX2_BUS_PROFIBUS); }

@@ -3,18 +3,11 @@
 // Profibus drive): the state diagram with the live STW1 and ZSW1 of the drive status
 // record and the state's name. Profinet takes the state from ZSW1 alone and redraws it
 // when ZSW1 changes; Profibus also from STW1 and redraws on a change of either.
-#include "controls/Descpage.h"
-#include "platform/Ucontrols.h"
-#include "platform/Uimage.h"
+#include "kx2/fieldbus/Kx2fbstate.h"
 
-class TKX2Frame_Prf_stm : public Descpage {
+class TKX2Frame_Prf_stm : public Kx2fb_state_page {
 public:
     TKX2Frame_Prf_stm(int image, std::uint16_t bus);
-    Uimage* Image_block_control = nullptr;
-    Upanel* Panel_state_machine_str = nullptr;
-    QLabel* Panel_state_machine_dat = nullptr;
-    QLabel* Panel_prf_control_word = nullptr;
-    QLabel* Panel_prf_status_word = nullptr;
     // The state drawn last (0..8).
     int state() const { return shown_state; }
     // Times the diagram was drawn (tests: an unchanged word redraws nothing).
@@ -30,16 +23,10 @@ private:
     void offline();
     void draw(int state, std::uint16_t status, bool online);
     const std::uint16_t bus;
-    std::uint8_t live = 1;
     int shown_state = 0;
     unsigned draw_count = 0;
-    std::uint16_t shadow_control = 0, shadow_status = 0;
 };
 
-class TKX2Frame_PrfNet_stm : public TKX2Frame_Prf_stm {
-public:
-    explicit TKX2Frame_PrfNet_stm(int image);
-};
-
-// Factory of the page's tree node.
+// Factories of the pages' tree nodes.
 Vpage* KX2prfnet_stm_make(const _Page_Node* node, int image);
+Vpage* KX2prfbus_stm_make(const _Page_Node* node, int image);

@@ -74,18 +74,6 @@ std::size_t cell_offset(int cam, int col)
     default: return KX2MDB_CAM_MODES;
     }
 }
-
-// Copies a polled block into image 0 when it differs; true when it did.
-bool take_block(std::size_t offset, std::size_t n)
-{
-    std::uint8_t* img = KX2page_image(0).raw + offset;
-    const std::uint8_t* landed = KX2page_landing(offset);
-    if (std::memcmp(img, landed, n) == 0)
-        return false;
-    std::memcpy(img, landed, n);
-    return true;
-}
-
 }  // namespace
 
 void (*KX2mdb_cam_editor)(QWidget*, std::uint16_t) = &KX2camx_edit;
@@ -289,18 +277,15 @@ void TKX2Frame_mdb_cam::on_tick()
         {
             std::lock_guard<std::mutex> g(kx2::L().data_lock);
             if (KX2page_refresh_allowed()) {
-                if (*KX2page_landing16(KX2MDB_CAM_FLAGS) != word(0, KX2MDB_CAM_FLAGS)) {
-                    std::memcpy(KX2page_image(0).raw + KX2MDB_CAM_FLAGS, KX2page_landing(KX2MDB_CAM_FLAGS), 2);
-                    mode_changed = true;
-                }
+                mode_changed = KX2fb_take_polled(KX2MDB_CAM_FLAGS, 2);
                 cam_enc_num->update_from_drive();
                 cam_enc_den->update_from_drive();
-                changed |= take_block(KX2MDB_CAM_MODULES, 8 * CAMS);
+                changed |= KX2fb_take_polled(KX2MDB_CAM_MODULES, 8 * CAMS);
                 // A count block that breaks the pool is not taken: the last good one stays.
                 if (KX2mdb_cam_counts_valid(KX2page_landing(KX2MDB_CAM_COUNTS)))
-                    changed |= take_block(KX2MDB_CAM_COUNTS, 2 * CAMS);
-                changed |= take_block(KX2MDB_CAM_NCAMS, 2 * CAMS);
-                changed |= take_block(KX2MDB_CAM_MODES, 2);
+                    changed |= KX2fb_take_polled(KX2MDB_CAM_COUNTS, 2 * CAMS);
+                changed |= KX2fb_take_polled(KX2MDB_CAM_NCAMS, 2 * CAMS);
+                changed |= KX2fb_take_polled(KX2MDB_CAM_MODES, 2);
             }
             const std::uint16_t landed = KX2rt_get<std::uint16_t>(&KX2rt.mdb_0316_l);
             if (landed != selection()) {

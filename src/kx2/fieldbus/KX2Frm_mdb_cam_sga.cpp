@@ -168,8 +168,7 @@ public:
             const Way& w = ways[k];
             pages_[k] = KX2fb_value_sheets(this, w.pages);
             auto* kind = static_cast<Upanel*>(host(w.kind_panel));
-            flags_[k] = pagestyle_value_panel(kind, w.flag_panel, 60);
-            kind->addRight(flags_[k]);
+            flags_[k] = KX2fb_add_right_panel(kind, w.flag_panel, 60);
             static_cast<QVBoxLayout*>(host(w.sheet)->layout())->addStretch(1);
             connect(combo(k * WAY_ROWS + TYPE), qOverload<int>(&QComboBox::activated), this, [this] { show_sheets(); });
             connect(combo(k * WAY_ROWS + KIND), qOverload<int>(&QComboBox::activated), this, [this] { show_flags(); });

@@ -151,8 +151,7 @@ void TKX2Frame_mdb_control::ComboBox_type_controlChange()
     if (image == 0) {
         if (KX2mdb_input_refresh_captions_fn)
             KX2mdb_input_refresh_captions_fn(0);
-        if (KX2page_main.refresh_io_panels)
-            KX2page_main.refresh_io_panels();
+        KX2fb_refresh_io_panels();
         KX2com_write_par_cfg(KX2page_image(0).raw + OFF_TYPE);
     }
 }

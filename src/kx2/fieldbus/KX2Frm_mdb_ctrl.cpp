@@ -150,8 +150,6 @@ unsigned table_mode(unsigned mode) { return mode <= 8 ? mode : 0; }
 
 unsigned image_mode(int image) { return KX2get_ctrl_mode(KX2page_image(image)); }
 
-bool connected() { return (kx2::L().flags.load() & LNK_CONNECTED) != 0; }
-
 constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_mdb_ctrl", "GroupBox_control", txt_control, 760, 450);
 
 }  // namespace
@@ -235,7 +233,7 @@ void TKX2Frame_mdb_ctrl::on_tick()
         redraw = 1;
     }
     const unsigned mode = image_mode(0);
-    const bool online = connected();
+    const bool online = KX2fb_connected();
     KX2fb_update_word(Image_control_word, Panel_control_word_dat, cw, shadow_control, redraw,
                       KX2mdb_ctrl_word_bits(mode), online);
     KX2fb_update_word(Image_status_word, Panel_status_word_dat, sw, shadow_status, redraw,
@@ -258,7 +256,7 @@ void TKX2Frame_mdb_ctrl::on_show()
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         shadow_aux = std::uint16_t(~KX2rt.mdb_0302_l);
     }
-    if (!connected())
+    if (!KX2fb_connected())
         draw_offline(0, false);
     live = 1;
     redraw = 1;

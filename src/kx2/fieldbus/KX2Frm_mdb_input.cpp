@@ -197,21 +197,10 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img)
     int made = 0;
     auto bit_combo = [this, &made](Upanel* row, const QString& box, std::size_t offset, int bit, const Msg3* items,
                                    int width) {
-        Kx2fb_combo* c = &combo_[made++];
-        c->panel = row;
-        c->box = make_box(row, box, width);
-        c->offset = offset;
-        c->bit = bit;
-        c->items = items;
-        c->count = 2;
-        c->image = std::uint8_t(image());
-        return c;
+        combo_[made] = Kx2fb_combo::on(row, make_box(row, box, width), offset, bit, items, 2, image());
+        return &combo_[made++];
     };
-    auto hex_panel = [](Upanel* row, const char* name) {
-        QLabel* l = pagestyle_value_panel(row, name, 56);
-        row->addRight(l);
-        return l;
-    };
+    auto hex_panel = [](Upanel* row, const char* name) { return KX2fb_add_right_panel(row, name, 56); };
 
     Panel_ctrl_str = row_panel(group, QStringLiteral("Panel_ctrl_str"));
     Panel_tipo_pos_mode = pagestyle_value_panel(Panel_ctrl_str, "Panel_tipo_pos_mode", 190);

@@ -541,9 +541,8 @@ void TKX2Frame_mdb_pos::flag_bit_changed(Kx2fb_combo* c)
     if (c == tipo_cicli_man_or_aut)
         column_step();
     show_flag_words();
-    if (c == tipo_single_inedge_or_cont && image() == 0 && KX2page_bus_type(0) == KX2_BUS_MODBUS &&
-        KX2page_main.refresh_io_panels)
-        KX2page_main.refresh_io_panels();
+    if (c == tipo_single_inedge_or_cont && image() == 0 && KX2page_bus_type(0) == KX2_BUS_MODBUS)
+        KX2fb_refresh_io_panels();
 }
 
 void TKX2Frame_mdb_pos::ComboBox_set_input_anChange(Kx2fb_combo* c)
@@ -551,8 +550,8 @@ void TKX2Frame_mdb_pos::ComboBox_set_input_anChange(Kx2fb_combo* c)
     if (filling() || !c->store())
         return;
     show_flag_words();
-    if (image() == 0 && KX2page_main.refresh_io_panels)
-        KX2page_main.refresh_io_panels();
+    if (image() == 0)
+        KX2fb_refresh_io_panels();
 }
 
 void TKX2Frame_mdb_pos::ComboBox_pos_single_assol_relativChange()
@@ -571,10 +570,7 @@ void TKX2Frame_mdb_pos::on_tick()
              bit3_changed = false, table_changed = false;
         {
             std::lock_guard<std::mutex> g(kx2::L().data_lock);
-            if (w16(0, OFF_MODE) != KX2fb_polled_word(OFF_MODE)) {
-                std::memcpy(KX2page_image(0).raw + OFF_MODE, KX2page_landing(OFF_MODE), 2);
-                mode_changed = true;
-            }
+            mode_changed = KX2fb_take_polled(OFF_MODE, 2);
             const std::uint16_t flags = KX2fb_polled_word(OFF_FLAGS), own = w16(0, OFF_FLAGS);
             if (flags != own) {
                 bit3_changed = KX2page_bus_type(0) == KX2_BUS_MODBUS && ((flags ^ own) & 0x08);
@@ -588,19 +584,11 @@ void TKX2Frame_mdb_pos::on_tick()
             if (KX2page_take_field(OFF_INPUT_WORD) ||
                 Panel_flgx_pos_single_assol_relativ->text() != KX2page_hex_word(w16(0, OFF_INPUT_WORD)))
                 flags_changed = true;
-            if (w16(0, OFF_INPUT_SET) != KX2fb_polled_word(OFF_INPUT_SET)) {
-                std::memcpy(KX2page_image(0).raw + OFF_INPUT_SET, KX2page_landing(OFF_INPUT_SET), 2);
-                inputs_changed = true;
-            }
+            inputs_changed = KX2fb_take_polled(OFF_INPUT_SET, 2);
             for (const auto& e : edits_)
                 if (e.get() != FS_speed_analog_tab)
                     e->update_from_drive();
-            std::uint8_t* img = KX2page_image(0).raw + KX2MDB_TABLE_OFFSET;
-            const std::uint8_t* landed = KX2page_landing(KX2MDB_TABLE_OFFSET);
-            if (std::memcmp(img, landed, KX2MDB_TABLE_BYTES) != 0) {
-                std::memcpy(img, landed, KX2MDB_TABLE_BYTES);
-                table_changed = true;
-            }
+            table_changed = KX2fb_take_polled(KX2MDB_TABLE_OFFSET, KX2MDB_TABLE_BYTES);
         }
         FS_speed_analog_tab->show_value();
         if (mode_changed) {
@@ -611,8 +599,8 @@ void TKX2Frame_mdb_pos::on_tick()
             if (KX2blk_hooks.update_bus_buttons)
                 KX2blk_hooks.update_bus_buttons();
         }
-        if (bit3_changed && KX2page_main.refresh_io_panels)
-            KX2page_main.refresh_io_panels();
+        if (bit3_changed)
+            KX2fb_refresh_io_panels();
         if (flags_changed) {
             for (Kx2fb_combo* c : {tipo_single_inedge_or_cont, w_dati_or_analog, tipo_cicli_man_or_aut,
                                    tipo_ciclico_or_aciclico, pos_single_assol_relativ})
@@ -625,8 +613,7 @@ void TKX2Frame_mdb_pos::on_tick()
             set_input_an0->select();
             set_input_an1->select();
             show_flag_words();
-            if (KX2page_main.refresh_io_panels)
-                KX2page_main.refresh_io_panels();
+            KX2fb_refresh_io_panels();
         }
         if (table_changed) {
             KX2mdb_pos_sequence(0);
@@ -666,8 +653,8 @@ void TKX2Frame_mdb_pos::on_show()
         e->show_value();
     KX2mdb_pos_sequence(image());
     shadow_cycle = std::uint16_t(~w16(image(), OFF_CYCLE));
-    if (KX2page_main.refresh_io_panels && image() == 0)
-        KX2page_main.refresh_io_panels();
+    if (image() == 0)
+        KX2fb_refresh_io_panels();
     if (image() == 1) {
         ui_set_caption(Panel_mdb_pos_one_mis_dat, QString::fromUtf8(KX2FB_DASH5));
         ui_set_caption(Panel_mdb_pos_tab_mis_dat, QString::fromUtf8(KX2FB_DASH5));

@@ -128,8 +128,7 @@ public:
         static_cast<QBoxLayout*>(title_group()->layout())->setStretchFactor(tabs_, 10);
         auto* rounding = static_cast<Parcombo*>(control(ROW_ROUNDING));
         auto* caption = static_cast<Upanel*>(host("Panel_rounding_mode"));
-        flags_hex_ = pagestyle_value_panel(caption, "Panel_flgx_pos_jerk_time", 60);
-        caption->addRight(flags_hex_);
+        flags_hex_ = KX2fb_add_right_panel(caption, "Panel_flgx_pos_jerk_time", 60);
         // A value without an item shows dashes instead of a blank box.
         for (int row : {ROW_PROFILE, ROW_ROUNDING, ROW_RESTART, ROW_END})
             static_cast<Parcombo*>(control(row))->box->setPlaceholderText(QString::fromLatin1(KX2FB_DASH5));

@@ -15,6 +15,7 @@
 #include "kx2/blocks/Kx2blocks_view.h"
 #include "kx2/fieldbus/KX2Frm_mdb_speed_main.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
 #include "platform/Ucontrols.h"
@@ -90,12 +91,6 @@ std::uint16_t word(int image, std::uint16_t offset)
 {
     return std::uint16_t(parctl_read(KX2page_image(image).raw + offset, Valtype::U16));
 }
-
-void refresh_inputs()
-{
-    if (KX2page_main.refresh_io_panels)
-        KX2page_main.refresh_io_panels();
-}
 }  // namespace
 
 TKX2Frame_mdb_speed_aux::TKX2Frame_mdb_speed_aux(int img) : Descpage(page_desc, img)
@@ -132,8 +127,7 @@ TKX2Frame_mdb_speed_aux::TKX2Frame_mdb_speed_aux(int img) : Descpage(page_desc, 
     group->layout()->removeWidget(input);
     input->setParent(panel());
     panel()->layout()->addWidget(input);
-    Panel_flgx_set_type_input_7 = pagestyle_value_panel(input, "Panel_flgx_set_type_input_7", 60);
-    input->addRight(Panel_flgx_set_type_input_7);
+    Panel_flgx_set_type_input_7 = KX2fb_add_right_panel(input, "Panel_flgx_set_type_input_7", 60);
 
     connect(rif_aux_vel->box, qOverload<int>(&QComboBox::activated), this, [this](int sel) {
         if (filling() || sel < 0)
@@ -148,7 +142,7 @@ TKX2Frame_mdb_speed_aux::TKX2Frame_mdb_speed_aux(int img) : Descpage(page_desc, 
             return;
         show_words();
         if (image() == 0)
-            refresh_inputs();
+            KX2fb_refresh_io_panels();
     });
     connect(CheckBox_enable_aux_speed, &QCheckBox::clicked, this, [this] { CheckBox_enable_aux_speedClick(); });
     kx2style_fit(this, panel());
@@ -200,7 +194,7 @@ void TKX2Frame_mdb_speed_aux::on_tick()
     const std::uint16_t input_before = input_shown;
     show_words();
     if (input_shown != input_before)
-        refresh_inputs();
+        KX2fb_refresh_io_panels();
     if (aux_changed) {
         set_check();
         KX2mdb_redraw_io_images();

@@ -324,8 +324,8 @@ void TKX2Frame_mdb_speed_main::ComboBox_set_input_an0Change()
     if (filling() || !set_input_an0->store())
         return;
     show_words(this);
-    if (image() == 0 && KX2page_main.refresh_io_panels)
-        KX2page_main.refresh_io_panels();
+    if (image() == 0)
+        KX2fb_refresh_io_panels();
 }
 
 void TKX2Frame_mdb_speed_main::ComboBox_rif_freq_modoChange()
@@ -348,10 +348,7 @@ void TKX2Frame_mdb_speed_main::on_tick()
             bool new_kind = false, inputs_changed = false, table_changed = false;
             {
                 std::lock_guard<std::mutex> g(kx2::L().data_lock);
-                if (KX2fb_word(0, OFF_KIND) != KX2fb_polled_word(OFF_KIND)) {
-                    std::memcpy(KX2page_image(0).raw + OFF_KIND, KX2page_landing(OFF_KIND), 2);
-                    new_kind = true;
-                }
+                new_kind = KX2fb_take_polled(OFF_KIND, 2);
                 inputs_changed = KX2page_take_bit(OFF_INPUT_SET, 2);
                 const std::uint16_t polled = KX2fb_polled_word(OFF_FLAGS), own = KX2fb_word(0, OFF_FLAGS);
                 if ((polled & 3u) != (own & 3u)) {
@@ -362,12 +359,7 @@ void TKX2Frame_mdb_speed_main::on_tick()
                 }
                 for (const auto& e : edits_)
                     e->update_from_drive();
-                std::uint8_t* img = KX2page_image(0).raw + KX2MDB_TABLE_OFFSET;
-                const std::uint8_t* landed = KX2page_landing(KX2MDB_TABLE_OFFSET);
-                if (std::memcmp(img, landed, KX2MDB_TABLE_BYTES) != 0) {
-                    std::memcpy(img, landed, KX2MDB_TABLE_BYTES);
-                    table_changed = true;
-                }
+                table_changed = KX2fb_take_polled(KX2MDB_TABLE_OFFSET, KX2MDB_TABLE_BYTES);
             }
             if (new_kind) {
                 rif_main_vel->select();
@@ -378,8 +370,7 @@ void TKX2Frame_mdb_speed_main::on_tick()
             if (inputs_changed) {
                 set_input_an0->select();
                 show_words(this);
-                if (KX2page_main.refresh_io_panels)
-                    KX2page_main.refresh_io_panels();
+                KX2fb_refresh_io_panels();
             }
             if (table_changed) {
                 table->repaint();

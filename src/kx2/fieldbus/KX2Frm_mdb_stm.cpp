@@ -22,20 +22,14 @@ Msg3 txt_states[8] = {
     {"Fault reaction", "Fault reaction", "R\u00e9action d\u00e9faut"},
     {"Fault", "Fault", "Fault"},
 };
-const char* const DASH5 = "-----";
-
 constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_mdb_stm", "GroupBox_state_machine", title, 420, 540);
-
-bool connected() { return (kx2::L().flags.load() & LNK_CONNECTED) != 0; }
 }  // namespace
 
 QString KX2mdb_stm_state_name(int state) { return state >= 0 && state < 8 ? msg3(txt_states[state]) : QString(); }
 
-TKX2Frame_mdb_stm::TKX2Frame_mdb_stm(int img) : Descpage(page_desc, img)
+TKX2Frame_mdb_stm::TKX2Frame_mdb_stm(int img)
+    : Kx2fb_state_page(page_desc, img, "Panel_mdb_control_word", "Panel_mdb_status_word")
 {
-    Panel_state_machine_dat =
-        KX2fb_add_state_rows(title_group(), Image_block_control, Panel_state_machine_str, Panel_mdb_control_word,
-                             "Panel_mdb_control_word", Panel_mdb_status_word, "Panel_mdb_status_word");
     kx2style_fit(this, panel());
     use_timer();
 }
@@ -43,8 +37,7 @@ TKX2Frame_mdb_stm::TKX2Frame_mdb_stm(int img) : Descpage(page_desc, img)
 void TKX2Frame_mdb_stm::offline()
 {
     KX2blk_show_mdb_state(Image_block_control, 0, 0);
-    for (QLabel* l : {Panel_mdb_control_word, Panel_mdb_status_word, Panel_state_machine_dat})
-        ui_set_caption(l, QString::fromLatin1(DASH5));
+    dashes();
 }
 
 void TKX2Frame_mdb_stm::on_tick()
@@ -63,12 +56,12 @@ void TKX2Frame_mdb_stm::on_tick()
         shadow_status = sw;
         const int state = KX2mdb_stm_state(sw);
         KX2blk_show_mdb_state(Image_block_control, std::uint16_t(state), 1);
-        ui_set_caption(Panel_mdb_status_word, KX2page_hex_word(sw));
+        ui_set_caption(status_word, KX2page_hex_word(sw));
         ui_set_caption(Panel_state_machine_dat, KX2mdb_stm_state_name(state));
     }
     if (cw != shadow_control || redraw) {
         shadow_control = cw;
-        ui_set_caption(Panel_mdb_control_word, KX2page_hex_word(cw));
+        ui_set_caption(control_word, KX2page_hex_word(cw));
     }
     redraw = 0;
 }
@@ -80,11 +73,10 @@ void TKX2Frame_mdb_stm::on_show()
         return;
     }
     const std::uint16_t sw = KX2fb_status_word(), cw = KX2fb_control_word();
-    ui_set_caption(Panel_mdb_control_word, KX2page_hex_word(cw));
-    ui_set_caption(Panel_mdb_status_word, KX2page_hex_word(sw));
+    show_words(cw, sw);
     shadow_status = std::uint16_t(~sw);
     shadow_control = std::uint16_t(~cw);
-    if (!connected())
+    if (!KX2fb_connected())
         KX2blk_show_mdb_state(Image_block_control, 0, 0);
     live = 1;
     redraw = 1;
@@ -92,7 +84,7 @@ void TKX2Frame_mdb_stm::on_show()
 
 void TKX2Frame_mdb_stm::on_texts()
 {
-    Panel_state_machine_str->setCaption(msg3(title));
+    Kx2fb_state_page::on_texts();
     redraw = 1;
 }
 

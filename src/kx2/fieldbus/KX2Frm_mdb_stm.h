@@ -2,18 +2,11 @@
 // Modbus state page ("ModBus", root of the Modbus page tree): the Modbus state
 // diagram with the live control and status words of the drive status record. It polls
 // nothing.
-#include "controls/Descpage.h"
-#include "platform/Ucontrols.h"
-#include "platform/Uimage.h"
+#include "kx2/fieldbus/Kx2fbstate.h"
 
-class TKX2Frame_mdb_stm : public Descpage {
+class TKX2Frame_mdb_stm : public Kx2fb_state_page {
 public:
     explicit TKX2Frame_mdb_stm(int image);
-    Uimage* Image_block_control = nullptr;
-    Upanel* Panel_state_machine_str = nullptr;
-    QLabel* Panel_state_machine_dat = nullptr;
-    QLabel* Panel_mdb_control_word = nullptr;
-    QLabel* Panel_mdb_status_word = nullptr;
 
 protected:
     void on_show() override;
@@ -22,9 +15,7 @@ protected:
 
 private:
     void offline();
-    std::uint8_t live = 1;
     std::uint8_t redraw = 1;
-    std::uint16_t shadow_status = 0, shadow_control = 0;
 };
 
 // State name (0..7) in the current language.

@@ -10,6 +10,7 @@
 #include "controls/Pagestyle.h"
 #include "core/Messaggi.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/pages/Kx2page.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
@@ -80,7 +81,7 @@ public:
                 return;
             show_words();
             if (image() == 0)
-                refresh_inputs();
+                KX2fb_refresh_io_panels();
         });
     }
 
@@ -98,21 +99,15 @@ protected:
         show_words();
         // A polled change of the analog input's use.
         if (input_shown != shown_input)
-            refresh_inputs();
+            KX2fb_refresh_io_panels();
     }
 
 private:
     static QLabel* word_panel(Parcombo* c, const char* name)
     {
         auto* row = static_cast<Upanel*>(c->host());
-        QLabel* l = pagestyle_value_panel(row, name, 60);
-        row->addRight(l);
+        QLabel* l = KX2fb_add_right_panel(row, name, 60);
         return l;
-    }
-    static void refresh_inputs()
-    {
-        if (KX2page_main.refresh_io_panels)
-            KX2page_main.refresh_io_panels();
     }
     void line_items()
     {

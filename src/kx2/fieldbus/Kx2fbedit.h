@@ -113,6 +113,17 @@ inline std::uint16_t KX2fb_polled_word(std::size_t offset)
     std::memcpy(&v, KX2page_landing(offset), 2);
     return v;
 }
+// Image 0 takes the polled copy of the `n` bytes at `offset` when they differ; true when
+// it did. The caller holds the link's data lock.
+inline bool KX2fb_take_polled(std::size_t offset, std::size_t n)
+{
+    std::uint8_t* own = KX2page_image(0).raw + offset;
+    const std::uint8_t* polled = KX2page_landing(offset);
+    if (std::memcmp(own, polled, n) == 0)
+        return false;
+    std::memcpy(own, polled, n);
+    return true;
+}
 // The fixed list entry for a runtime value and its landing companion.
 inline _Obj_Item KX2fb_rt_item(void* variable, void* landing)
 {

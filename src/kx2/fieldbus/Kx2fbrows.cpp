@@ -48,6 +48,7 @@ bool KX2fb_mdb_bus(int image)
 }
 
 bool KX2fb_live() { return kx2::L().link_state.load() == 2 && (kx2::L().flags.load() & LNK_CONNECTED); }
+bool KX2fb_connected() { return (kx2::L().flags.load() & LNK_CONNECTED) != 0; }
 std::uint16_t KX2fb_status_word() { return status_record_word(8); }
 std::uint16_t KX2fb_control_word() { return status_record_word(10); }
 std::int8_t KX2fb_mode_byte()
@@ -61,9 +62,15 @@ void KX2fb_main_window_follows()
     if (kx2::A().bus_type[0] != 0) {
         if (KX2blk_hooks.update_bus_buttons)
             KX2blk_hooks.update_bus_buttons();
-    } else if (KX2page_main.refresh_io_panels) {
-        KX2page_main.refresh_io_panels();
+    } else {
+        KX2fb_refresh_io_panels();
     }
+}
+
+void KX2fb_refresh_io_panels()
+{
+    if (KX2page_main.refresh_io_panels)
+        KX2page_main.refresh_io_panels();
 }
 
 void KX2fb_add_widget_row(QWidget* box, QWidget* row)
@@ -117,24 +124,6 @@ QGroupBox* KX2fb_add_box(QWidget* box, const char* name)
     static_cast<QVBoxLayout*>(inner->layout())->addStretch(1);
     KX2fb_add_widget_row(box, inner);
     return inner;
-}
-
-QLabel* KX2fb_add_state_rows(QGroupBox* group, Uimage*& diagram, Upanel*& state_caption, QLabel*& control_word,
-                             const char* control_name, QLabel*& status_word, const char* status_name)
-{
-    diagram = new Uimage(group);
-    diagram->setObjectName(QStringLiteral("Image_block_control"));
-    diagram->setMinimumSize(380, 330);
-    diagram->setCenter(true);
-    KX2fb_add_widget_row(group, diagram);
-    QLabel* state = KX2fb_add_value_row(group, "Panel_state_machine_str", "Panel_state_machine_dat", &state_caption);
-    state->setMinimumWidth(200);
-    QGroupBox* words = KX2fb_add_box(group, "Panel_CW_SW");
-    control_word = KX2fb_add_value_row(words, "Panel_prf_nome_control_word", control_name);
-    status_word = KX2fb_add_value_row(words, "Panel_prf_nome_status_word", status_name);
-    ui_set_caption(control_word->parentWidget(), QStringLiteral("Control Word[Hex]"));
-    ui_set_caption(status_word->parentWidget(), QStringLiteral("Status Word[Hex]"));
-    return state;
 }
 
 void KX2fb_add_word_columns(QWidget* group, QGroupBox*& control, QGroupBox*& status)
@@ -226,15 +215,28 @@ std::unique_ptr<Kx2fb_edit> KX2fb_add_edit(QWidget* box, const char* name, char 
 std::unique_ptr<Kx2fb_combo> KX2fb_add_combo(QWidget* box, const char* name, const char* combo, int image,
                                              std::size_t offset, int bit, const Msg3* items, int count, int width)
 {
-    auto c = std::make_unique<Kx2fb_combo>();
-    c->panel = KX2fb_add_host_row(box, name);
-    c->box = KX2fb_add_combo_box(c->panel, combo, width);
-    c->offset = offset;
-    c->bit = bit;
-    c->items = items;
-    c->count = count;
-    c->image = std::uint8_t(image == 1 ? 1 : 0);
-    return c;
+    Upanel* row = KX2fb_add_host_row(box, name);
+    return std::make_unique<Kx2fb_combo>(
+        Kx2fb_combo::on(row, KX2fb_add_combo_box(row, combo, width), offset, bit, items, count, image));
+}
+
+Kx2fb_combo Kx2fb_combo::on(Upanel* row, QComboBox* combo, std::size_t offset, int bit, const Msg3* items, int count,
+                            int image)
+{
+    return {.panel = row,
+            .box = combo,
+            .offset = offset,
+            .bit = bit,
+            .items = items,
+            .count = count,
+            .image = std::uint8_t(image == 1 ? 1 : 0)};
+}
+
+QLabel* KX2fb_add_right_panel(Upanel* host, const char* name, int width)
+{
+    QLabel* l = pagestyle_value_panel(host, name, width);
+    host->addRight(l);
+    return l;
 }
 
 QComboBox* KX2fb_add_combo_box(Upanel* host, const char* name, int width)

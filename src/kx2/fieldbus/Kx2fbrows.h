@@ -28,6 +28,8 @@ inline const char* const KX2FB_DASH4 = "----";
 // them.
 // The link thread runs and a drive is connected (first-kind refresh runs live).
 bool KX2fb_live();
+// A drive is connected.
+bool KX2fb_connected();
 // Status record words: status word (bytes 8-9), control word (bytes 10-11), mode (byte 3).
 std::uint16_t KX2fb_status_word();
 std::uint16_t KX2fb_control_word();
@@ -36,6 +38,8 @@ std::int8_t KX2fb_mode_byte();
 // A working mode of the drive page changed: the main window's fieldbus buttons follow,
 // or without a fieldbus its input/output panels.
 void KX2fb_main_window_follows();
+// The main window redraws its input/output panels (nothing without it).
+void KX2fb_refresh_io_panels();
 
 // A widget as a row of a box's vertical layout, above the stretch that closes its rows
 // when it has one.
@@ -50,10 +54,6 @@ Upanel* KX2fb_add_host_row(QWidget* box, const char* name);
 QLabel* KX2fb_add_value_row(QWidget* box, const char* caption, const char* value, Upanel** host = nullptr);
 // A group box of the fieldbus look as a row of `box`, its own rows closed by a stretch.
 QGroupBox* KX2fb_add_box(QWidget* box, const char* name);
-// The rows of a drive-profile state page in its title group: the state diagram, the
-// state's name (returned) and, in a box, the control and status words in hexadecimal.
-QLabel* KX2fb_add_state_rows(QGroupBox* group, Uimage*& diagram, Upanel*& state_caption, QLabel*& control_word,
-                             const char* control_name, QLabel*& status_word, const char* status_name);
 // The control-word and status-word group boxes side by side in one row of `group`
 // (the row "Panel47", the boxes "GroupBox11" and "GroupBox10").
 void KX2fb_add_word_columns(QWidget* group, QGroupBox*& control, QGroupBox*& status);
@@ -86,6 +86,8 @@ std::unique_ptr<Kx2fb_combo> KX2fb_add_combo(QWidget* box, const char* name, con
 // A combo box of the fieldbus look (Arial of the controls' size, black, fixed width) at
 // the right of a caption panel.
 QComboBox* KX2fb_add_combo_box(Upanel* host, const char* name, int width);
+// A sunken value panel `name` of `width` pixels at the right of a caption panel.
+QLabel* KX2fb_add_right_panel(Upanel* host, const char* name, int width);
 
 // A combo box with its caption panel, bound to a 16-bit field (or a byte, size 1) of the
 // page's image: the item index is the whole value, or (bit >= 0) one bit of a field
@@ -118,6 +120,10 @@ struct Kx2fb_combo {
     // Colours and enabled state by the edit-state byte.
     void set_state(std::uint8_t edit_state) const;
     void* field() const;
+    // The combo of caption panel `row` and its box `combo` on the field at `offset` of
+    // image `image` (`bit` as above), with `count` of `items`.
+    static Kx2fb_combo on(Upanel* row, QComboBox* combo, std::size_t offset, int bit, const Msg3* items, int count,
+                          int image);
 };
 
 // The three ADC values side by side (panels "Panel_adc1_dat".. with their captions) in a

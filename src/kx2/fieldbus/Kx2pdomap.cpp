@@ -331,3 +331,6 @@ void TKX2Frame_pdo_map::on_tick()
         refresh(t);
     }
 }
+
+Vpage* KX2ds301_rpdo_make(const _Page_Node*, int image) { return new TKX2Frame_pdo_map(image, false); }
+Vpage* KX2ds301_tpdo_make(const _Page_Node*, int image) { return new TKX2Frame_pdo_map(image, true); }

@@ -96,3 +96,7 @@ private:
     std::vector<std::unique_ptr<Kx2fb_edit>> edits_;
     std::vector<std::uint8_t> tab_of_;  // the tab of each polled value, in the order added
 };
+
+// Factories of the tree nodes of the DS301 receive and transmit PDO map pages.
+Vpage* KX2ds301_rpdo_make(const _Page_Node* node, int image);
+Vpage* KX2ds301_tpdo_make(const _Page_Node* node, int image);
