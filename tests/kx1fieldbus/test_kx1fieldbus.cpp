@@ -3,6 +3,11 @@
 // layout, the torque pages, and what the word pages show when the link goes.
 #include "kx1fb_test.h"
 
+#include <QTest>
+
+#include "core/Vpage.h"
+#include "kx1/KX1tree.h"
+
 // ---- bit names ---------------------------------------------------------------------------
 
 TEST(Kx1FieldbusWords, BitNamesFollowTheControlTypeOrMode)
@@ -301,6 +306,58 @@ TEST_F(Kx1Fieldbus, Ds402TorqueProfileTypeAndActualTorque)
     // The drive-file page shows the connected drive's actual torque.
     auto file = make(&KX1ds402_torque_make, 1);
     EXPECT_EQ(text(file.get(), "Panel_prf_torque_actual_value_dat"), "-123");
+}
+
+// Both factor pages, placed in a page area as the main window does, keep room for their
+// polarity check boxes inside the factor group, and a click writes the word with its bit.
+TEST_F(Kx1Fieldbus, FactorPagesShowTheirPolarityChecks)
+{
+    struct Case {
+        const _Page_Node* node;
+        std::uint16_t bus;
+        const char* box;
+        std::size_t offset;
+        std::uint16_t index;
+        std::uint32_t bit;
+    };
+    const Case cases[] = {
+        {&KX1node_mdb_factor, 1, "CheckBox_vel_polarity", 464, 0x0400, 0x01},
+        {&KX1node_mdb_factor, 1, "CheckBox_pos_polarity", 670, 0x0600, 0x01},
+        {&KX1node_ds402_factor, 2, "CheckBox_polarity_vel", 2185, 0x607E, 0x40},
+        {&KX1node_ds402_factor, 2, "CheckBox_polarity_pos", 2185, 0x607E, 0x80},
+    };
+    Qx.kx1.cur_image = 0;
+    // The PC in control: objects the master maps stay editable whatever dictionary an
+    // earlier drive left.
+    Qx.kx1.main.edit_state = 0x09;
+    QWidget area;
+    area.resize(1000, 900);
+    area.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        bus(c.bus);
+        Vpage* page = page_create(c.node, 0, &area);
+        ASSERT_NE(page, nullptr);
+        auto* box = page->findChild<QCheckBox*>(QString::fromUtf8(c.box));
+        auto* group = page->findChild<QWidget*>(QStringLiteral("GroupBox_polarity"));
+        ASSERT_TRUE(box && group);
+        // The page settles once its titles and captions are in.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return group->height() >= group->sizeHint().height(); }, 3000))
+            << group->height() << " of " << group->sizeHint().height();
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_TRUE(box->isEnabled());
+        EXPECT_GE(box->height(), box->sizeHint().height());
+        drain();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        EXPECT_TRUE(box->isChecked());
+        // The factor edit that had the focus may send its value again as it loses it.
+        const auto w = writes();
+        // The DS402 polarity is a byte, the Modbus flag words are words.
+        const std::uint32_t word = c.bus == 2 ? get<std::uint8_t>(0, c.offset) : get<std::uint16_t>(0, c.offset);
+        EXPECT_TRUE(word & c.bit);
+        EXPECT_NE(std::find(w.begin(), w.end(), std::pair{c.index, word}), w.end());
+        page_destroy(c.node, 0);
+    }
 }
 
 // ---- state and word pages -----------------------------------------------------------------
