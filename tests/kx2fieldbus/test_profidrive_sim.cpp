@@ -79,7 +79,10 @@ TEST_F(PrfSim, AlarmResetAcknowledgesTheFault)
     ASSERT_TRUE(pump_until([this] { return w->BitBtn_bus_reset_alarm->isEnabled(); }));
     w->BitBtn_bus_reset_alarm->click();
     ASSERT_TRUE(pump_until([this] { return (sim_zsw1() & 0x08) == 0; }));
-    EXPECT_EQ(sim_zsw1() & 0xFF, 0x40);
+    // Switching on inhibited, nothing ready. Bit 5 follows the next control word the
+    // page sends while the acknowledge pulse lasts (no coast stop bit in it), which may
+    // already have reached the drive.
+    EXPECT_EQ(sim_zsw1() & 0x4F, 0x40);
     // The acknowledge bit stays set until the pulse has lasted 800 ms, then goes.
     EXPECT_TRUE(KX2rt.prf_967 & 0x0080);
     ASSERT_TRUE(pump_until([] { return (KX2rt.prf_967 & 0x0080) == 0; }, 5000));
