@@ -719,8 +719,7 @@ void TKX2Frame_motore::on_texts()
             f->ComboBox_motor_type->addItem(msg3(KX2motor_type_texts[i]));
     }
     show_type_combo(f);
-    for (auto& e : f->edits)
-        e->set_caption_par(image);
+    f->caption_edits();
     f->pitch->set_caption_par(image);
     {
         const QSignalBlocker b(f->ComboBox_tipo_connessione);
@@ -748,8 +747,7 @@ void TKX2Frame_motore::show_edit_state(std::uint8_t)
                                  e);
     utxgraph_set_par_state_label(KX2page_field16(0, OFF_FLAGS), f->ComboBox_tipo_connessione, f->Panel_tipo_connessione,
                                  e);
-    for (auto& edit : f->edits)
-        edit->set_state_color(e);
+    f->colour_edits(e);
     f->pitch->set_state_color(e);
     f->grid_edit->set_state_color(e);
     repaint_grid(f);

@@ -605,8 +605,7 @@ void TKX2Frame_pid_pos::BitBtn_resolver_settingClick() { KX2resolv_open(window()
 void TKX2Frame_pid_pos::on_show()
 {
     TKX2Frame_pid_pos* f = this;
-    for (auto& e : f->edits)
-        e->show_value();
+    f->show_edits();
     for (Kx2Edit32* e : {f->pulses.get(), f->gear_num.get(), f->gear_den.get()})
         e->show_value();
     show_combos(f);
@@ -640,8 +639,7 @@ void TKX2Frame_pid_pos::on_texts()
     f->GroupBox_feedback_position_loop->setTitle(msg3(txt_feedback_group));
     f->GroupBox_estern_sensor->setTitle(msg3(txt_sensor_group));
     f->GroupBox_gear_ratio_sensor_external->setTitle(msg3(txt_gear_group));
-    for (auto& e : f->edits)
-        e->set_caption_par(image);
+    f->caption_edits();
     for (Kx2Edit32* e : {f->pulses.get(), f->gear_num.get(), f->gear_den.get()})
         e->set_caption_par(image);
     f->Panel_encoder_risoluzione_giro_dat->setToolTip(msg3(txt_resolution_hint));
@@ -696,8 +694,7 @@ void TKX2Frame_pid_pos::show_edit_state(std::uint8_t)
     Filling guard(this);
     TKX2Frame_pid_pos* f = this;
     const std::uint8_t e = Qx.kx2.app.edit_state;
-    for (auto& edit : f->edits)
-        edit->set_state_color(e);
+    f->colour_edits(e);
     for (Kx2Edit32* edit : {f->pulses.get(), f->gear_num.get(), f->gear_den.get()})
         edit->set_state_color(e);
     const struct {

@@ -70,9 +70,7 @@ void show_voltage(TKX2Frame_setup_avanzato* f, int image)
 {
     const unsigned line = KX2page_line();
     f->Panel_select_encoder_out_row->setVisible(line == 2);
-    const unsigned cls = KX2page_voltage_class(image);
-    f->Panel_nome_taglia_tensione->setText(
-        cls < 2 ? QString::fromUtf8(KX2page_class_name(line, cls)) + QStringLiteral(" ") : dashes);
+    f->Panel_nome_taglia_tensione->setText(KX2page_voltage_text(image, "-----"));
 }
 
 void show_drive(TKX2Frame_setup_avanzato* f)

@@ -131,8 +131,7 @@ void TKX2Frame_soglie_tensione::set_ranges()
         under_hyst->set_range(125, 1);
         braking->set_range(960, 15);
     }
-    for (auto& e : edits)
-        e->show_value();
+    show_edits();
 }
 
 void TKX2Frame_soglie_tensione::ComboBox_type_tens_reteChange()
@@ -159,12 +158,9 @@ void TKX2Frame_soglie_tensione::Timer_comTimer()
 
 void TKX2Frame_soglie_tensione::on_show()
 {
-    const unsigned line = KX2page_line();
-    const unsigned cls = KX2page_voltage_class(image);
-    GroupBox_soglie_tensioni_res_fren->setVisible(line != 0);
+    GroupBox_soglie_tensioni_res_fren->setVisible(KX2page_line() != 0);
     GroupBox_Delta_DC_mezzi->setVisible(dc_half_shown(image));
-    Panel_tensione_drive->setText(cls < 2 ? QString::fromUtf8(KX2page_class_name(line, cls)) + QStringLiteral(" ")
-                                          : QStringLiteral("?????"));
+    Panel_tensione_drive->setText(KX2page_voltage_text(image, "?????"));
     set_ranges();
     if (image == 0 && dc_half_shown(0)) {
         resolve_list();
@@ -181,16 +177,14 @@ void TKX2Frame_soglie_tensione::on_texts()
     GroupBox_soglie_tensioni_res_fren->setTitle(msg3(txt_braking));
     GroupBox_Delta_DC_mezzi->setTitle(msg3(txt_dc_half));
     Panel_tens_rete->setText(msg3(msg_drive_voltage));
-    for (auto& e : edits)
-        e->set_caption_par(image);
+    caption_edits();
     Panel_Delta_DC_mezzi_str->setText(msg3(txt_dc_half) + QStringLiteral(" [V]"));
 }
 
 void TKX2Frame_soglie_tensione::show_edit_state(std::uint8_t edit_state)
 {
     Filling guard(this);
-    for (auto& e : edits)
-        e->set_state_color(edit_state);
+    colour_edits(edit_state);
 }
 
 TKX2Frame_soglie_tensione* KX2soglie_tensione_frame(int image) { return KX2page_get<TKX2Frame_soglie_tensione>(image); }

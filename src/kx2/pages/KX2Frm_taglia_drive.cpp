@@ -307,13 +307,8 @@ void TKX2Frame_taglia_drive::on_show()
 
     const unsigned line = KX2page_line();
     fault.row->setVisible(line == 2);
-    const unsigned cls = KX2page_voltage_class(image);
-    QString voltage = QStringLiteral("-----");
-    if (cls < 2)
-        voltage = QString::fromUtf8(KX2page_class_name(line, cls)) + QStringLiteral(" ");
-    Panel_tensione_drive->setText(voltage);
-    for (auto& e : edits)
-        e->show_value();
+    Panel_tensione_drive->setText(KX2page_voltage_text(image, "-----"));
+    show_edits();
     utx_set_on_off(fault.box, fault.on_off, KX2page_image(image).raw[OFF_OPTIONS] & 1);
     StringGrid_taglia_correnteDrawCells();
     size_page(this, line);
@@ -324,8 +319,7 @@ void TKX2Frame_taglia_drive::on_texts()
     Panel_taglia_drive->setText(msg3(msg_drive_size));
     BitBtn_carica_drive->setText(msg3(txt_load));
     Panel_tens_rete->setText(msg3(msg_drive_voltage));
-    for (auto& e : edits)
-        e->set_caption_par(image);
+    caption_edits();
     fault.box->setText(msg3(txt_fault));
     StringGrid_taglia_correnteDrawCells();
 }
@@ -341,8 +335,7 @@ void TKX2Frame_taglia_drive::show_edit_state(std::uint8_t)
     ui_set_font_color(selected.name, ca);
     ui_set_font_color(Panel_tens_rete, cb);
     ui_set_font_color(Panel_tensione_drive, cb);
-    for (auto& ed : edits)
-        ed->set_state_color(e);
+    colour_edits(e);
     utxgraph_set_par_state(KX2page_field16(0, OFF_OPTIONS), fault.box, e);
 }
 

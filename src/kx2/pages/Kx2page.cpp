@@ -44,6 +44,14 @@ const char* KX2page_class_name(unsigned line, unsigned voltage_class)
     return names[line == 0 ? 0 : 1][voltage_class & 1u];
 }
 
+QString KX2page_voltage_text(int image, const char* unknown)
+{
+    const unsigned cls = KX2page_voltage_class(image);
+    if (cls >= 2)
+        return QString::fromUtf8(unknown);
+    return QString::fromUtf8(KX2page_class_name(KX2page_line(), cls)) + QStringLiteral(" ");
+}
+
 const char* KX2page_size_name(int image)
 {
     const std::uint8_t s = KX2page_image(image).raw[1];
@@ -169,6 +177,24 @@ TKX2Frame_page::~TKX2Frame_page()
 }
 
 _Page_Size TKX2Frame_page::page_size() const { return {Panel_frm->height(), Panel_frm->width(), 3}; }
+
+void TKX2Frame_page::show_edits()
+{
+    for (auto& e : edits)
+        e->show_value();
+}
+
+void TKX2Frame_page::caption_edits()
+{
+    for (auto& e : edits)
+        e->set_caption_par(image);
+}
+
+void TKX2Frame_page::colour_edits(std::uint8_t edit_state)
+{
+    for (auto& e : edits)
+        e->set_state_color(edit_state);
+}
 
 QGroupBox* TKX2Frame_page::add_group(QGroupBox* into, const char* name)
 {

@@ -117,6 +117,9 @@ inline unsigned KX2page_voltage_class(int image) { return (KX2page_image(image).
 // Name of a voltage class 0 or 1 of a product line ("60 V" on line 0, "230 V" and
 // "460 V" on the others).
 const char* KX2page_class_name(unsigned line, unsigned voltage_class);
+// The name of an image's voltage class on the product line of the settings, followed
+// by a blank; `unknown` for a class above 1.
+QString KX2page_voltage_text(int image, const char* unknown);
 // Name of the drive size held in image byte 1, checked against the active list:
 // null when the byte is not below its count.
 const char* KX2page_size_name(int image);
@@ -221,6 +224,11 @@ public:
     // when none is selected.
     int user_pick(const QComboBox* combo) const { return busy() ? -1 : combo->currentIndex(); }
 
+    // Every edit of the page: its value, the caption of its parameter, its colours and
+    // enabled state for the window's edit state.
+    void show_edits();
+    void caption_edits();
+    void colour_edits(std::uint8_t edit_state);
     // A group box with rows inside a parent group box, as the flux page has.
     QGroupBox* add_group(QGroupBox* into, const char* name);
     // A flow panel with its edit bound to the field of this frame's image.
