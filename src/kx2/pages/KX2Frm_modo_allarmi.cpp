@@ -20,7 +20,7 @@ const KX2page_edit_def def_time = {"FlowPanel_time_al_i2t", OFF_TIME, 2, 0, 6000
 _Obj_Item obj_list[2] = {KX2page_item(OFF_FLAGS), KX2page_item(OFF_TIME)};
 
 Msg3 txt_title = {"Modo Allarmi", "Alarm Mode", "Mode Alarmes"};
-// Group titles; the 24 V panel has none.
+// The groups in page order, and the titles of all but the 24 V panel, which has none.
 const char* const group_names[5] = {"GroupBox_alarm_tensioni", "GroupBox_mancanza_tens_fase_fault",
                                     "GroupBox_alarm_I2t", "GroupBox_alarm_secure_disable",
                                     "Panel_modo_al_mancanza_24V"};
