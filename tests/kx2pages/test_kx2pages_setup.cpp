@@ -84,8 +84,8 @@ TEST_F(Kx2SetupPages, LoadSizeWritesSizeThenOverTemperature)
     EXPECT_EQ(Qx.kx2.par[0].raw[1], 2);
     EXPECT_EQ(kx2_image16(0, 48), 750);
     EXPECT_EQ(f->overtemp->memo->text(), QString("75") + memoupdwx::decimal_separator() + "0");
-    EXPECT_EQ(f->Panel_nome_taglia_corrente->text(), " 5.0-10");
-    EXPECT_EQ(f->Panel_num_taglia_corrente->text(), QString::fromUtf8(" [ 3° ] "));
+    EXPECT_EQ(f->current.name->text(), " 5.0-10");
+    EXPECT_EQ(f->current.number->text(), QString::fromUtf8(" [ 3° ] "));
     const auto writes = link.take(4);
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[0].index, 0x0001);
@@ -116,8 +116,8 @@ TEST_F(Kx2SetupPages, KnownAndUnknownSizes)
     Qx.kx2.par[0].raw[1] = 4;
     page_create(&KX2node_taglia_drive, 0, &area);
     TKX2Frame_taglia_drive* f = KX2taglia_drive_frame(0);
-    EXPECT_EQ(f->Panel_nome_taglia_corrente->text(), " 6,0-12,0");
-    EXPECT_EQ(f->Panel_num_taglia_corrente->text(), QString::fromUtf8(" [ 5° ] "));
+    EXPECT_EQ(f->current.name->text(), " 6,0-12,0");
+    EXPECT_EQ(f->current.number->text(), QString::fromUtf8(" [ 5° ] "));
     EXPECT_EQ(f->StringGrid_taglia_corrente->rowCount(), 6);
     EXPECT_EQ(f->StringGrid_taglia_corrente->currentRow(), 5);
     EXPECT_FALSE(f->Timer_ctrl->isActive());
@@ -125,8 +125,8 @@ TEST_F(Kx2SetupPages, KnownAndUnknownSizes)
 
     Qx.kx2.par[0].raw[1] = 9;
     page_show_values(&KX2node_taglia_drive, 0);
-    EXPECT_EQ(f->Panel_nome_taglia_corrente->text(), "-----");
-    EXPECT_EQ(f->Panel_num_taglia_corrente->text(), "--");
+    EXPECT_EQ(f->current.name->text(), "-----");
+    EXPECT_EQ(f->current.number->text(), "--");
     EXPECT_EQ(f->StringGrid_taglia_corrente->currentRow(), 1);
     for (int r = 1; r < 6; ++r)
         EXPECT_NE(f->StringGrid_taglia_corrente->item(r, 2)->foreground().color(), ui_color(CL_WHITE)) << r;
@@ -282,7 +282,7 @@ TEST_F(Kx2FieldBusPage, IpAddressStoredOrRefused)
     page_create(&KX2node_field_bus, 0, &area);
     TKX2Frame_field_bus* f = KX2field_bus_frame(0);
     link.take();
-    f->MaskEditIp_Address->setText("192.168.  1. 10");
+    f->ip.edit->setText("192.168.  1. 10");
     EXPECT_EQ(std::vector<std::uint8_t>(Qx.kx2.par[0].raw + 112, Qx.kx2.par[0].raw + 116),
               std::vector<std::uint8_t>({10, 1, 168, 192}));
     EXPECT_TRUE(link.take().empty()) << "typing sends nothing";
@@ -290,10 +290,10 @@ TEST_F(Kx2FieldBusPage, IpAddressStoredOrRefused)
     auto w = link.take(4);
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].value, 0xC0A8010Au);
-    EXPECT_EQ(ui_font_color(f->MaskEditIp_Address), std::uint32_t(CL_RED));
+    EXPECT_EQ(ui_font_color(f->ip.edit), std::uint32_t(CL_RED));
 
-    f->MaskEditIp_Address->setText("300.  1.  1.  1");
-    EXPECT_EQ(ui_font_color(f->MaskEditIp_Address), 0x0606FFu);
+    f->ip.edit->setText("300.  1.  1.  1");
+    EXPECT_EQ(ui_font_color(f->ip.edit), 0x0606FFu);
     {
         ExpectMessages error({"IP address Error: 300.  1.  1.  1"}, UI_ID_OK, ExpectMessages::Required);
         f->BitBtn_prf_ip_addressClick();
@@ -309,16 +309,16 @@ TEST_F(Kx2FieldBusPage, NamesStayWithinTheirBytes)
     TKX2Frame_field_bus* f = KX2field_bus_frame(0);
     Qx.kx2.par[0].raw[1292] = 0x5A;  // the field after the device name
     Qx.kx2.par[0].raw[7772] = 0x5A;  // after the Profinet name
-    f->Edit_name->setText(QString::fromUtf8("\xC3\x80\xC3\xA9\xE6\xBC\xA2\xF0\x9F\x98\x80"
+    f->name.edit->setText(QString::fromUtf8("\xC3\x80\xC3\xA9\xE6\xBC\xA2\xF0\x9F\x98\x80"
                                             "abcdefghijklmnop"));
     // One '?' per character without an 8-bit code, the emoji beyond 16 bits included.
     const char want[12] = {'\xC0', '\xE9', '?', '?', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
     EXPECT_EQ(std::memcmp(Qx.kx2.par[0].raw + 1280, want, 12), 0);
     EXPECT_EQ(Qx.kx2.par[0].raw[1292], 0x5A);
-    f->Edit_name->setText(QString::fromUtf8("ab"));
+    f->name.edit->setText(QString::fromUtf8("ab"));
     EXPECT_EQ(std::memcmp(Qx.kx2.par[0].raw + 1280, "ab\0\0\0\0\0\0\0\0\0\0", 12), 0) << "NUL-padded";
 
-    f->Edit_prf_namedev->setText(QString(40, QChar(0x6F22)));
+    f->prf_name.edit->setText(QString(40, QChar(0x6F22)));
     for (int k = 0; k < 32; ++k)
         EXPECT_EQ(Qx.kx2.par[0].raw[7740 + k], '?') << k;
     EXPECT_EQ(Qx.kx2.par[0].raw[7772], 0x5A);
@@ -347,7 +347,7 @@ TEST_F(Kx2FieldBusPage, PolledNameWithoutTerminator)
     TKX2Frame_field_bus* f = KX2field_bus_frame(0);
     std::memcpy(Qx.kx2.par[4].raw + 1280, "ABCDEFGHIJKLXYZ", 15);
     f->Timer_comTimer();
-    EXPECT_EQ(f->Edit_name->text(), "ABCDEFGHIJKL");
+    EXPECT_EQ(f->name.edit->text(), "ABCDEFGHIJKL");
     EXPECT_EQ(std::memcmp(Qx.kx2.par[0].raw + 1280, "ABCDEFGHIJKL", 12), 0);
     EXPECT_NE(Qx.kx2.par[0].raw[1292], 'X');
 }
@@ -362,9 +362,9 @@ TEST_F(Kx2FieldBusPage, SaveTurnsRedThenBlack)
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0].offset, 1280);
     EXPECT_EQ(blocks[0].count, 12);
-    EXPECT_EQ(ui_font_color(f->Edit_name), std::uint32_t(CL_RED));
+    EXPECT_EQ(ui_font_color(f->name.edit), std::uint32_t(CL_RED));
     int ticks = 0;
-    while (ui_font_color(f->Edit_name) == CL_RED && ticks < 20) {
+    while (ui_font_color(f->name.edit) == CL_RED && ticks < 20) {
         link.tick(30);
         f->Timer_comTimer();
         link.take();
@@ -572,22 +572,22 @@ TEST_F(Kx2SetupPages, AlarmModesLayoutByLine)
 {
     page_create(&KX2node_modo_allarmi, 0, &area);
     TKX2Frame_modo_allarmi* f = KX2modo_allarmi_frame(0);
-    EXPECT_TRUE(f->GroupBox_alarm_tensioni->isVisibleTo(f));
-    EXPECT_TRUE(f->GroupBox_alarm_I2t->isVisibleTo(f));
-    EXPECT_FALSE(f->GroupBox_alarm_secure_disable->isVisibleTo(f));
-    EXPECT_FALSE(f->GroupBox_mancanza_tens_fase_fault->isVisibleTo(f));
-    EXPECT_FALSE(f->Panel_modo_al_mancanza_24V->isVisibleTo(f));
+    EXPECT_TRUE(f->groups[KX2MODO_VOLTAGE]->isVisibleTo(f));
+    EXPECT_TRUE(f->groups[KX2MODO_I2T]->isVisibleTo(f));
+    EXPECT_FALSE(f->groups[KX2MODO_SECURE]->isVisibleTo(f));
+    EXPECT_FALSE(f->groups[KX2MODO_MAINS]->isVisibleTo(f));
+    EXPECT_FALSE(f->groups[KX2MODO_24V]->isVisibleTo(f));
     auto* rows = f->group->layout();
-    EXPECT_EQ(rows->indexOf(f->GroupBox_alarm_I2t), rows->indexOf(f->GroupBox_alarm_tensioni) + 1);
+    EXPECT_EQ(rows->indexOf(f->groups[KX2MODO_I2T]), rows->indexOf(f->groups[KX2MODO_VOLTAGE]) + 1);
 
     set_line(2);
     page_show_values(&KX2node_modo_allarmi, 0);
-    EXPECT_TRUE(f->GroupBox_mancanza_tens_fase_fault->isVisibleTo(f));
-    EXPECT_TRUE(f->Panel_modo_al_mancanza_24V->isVisibleTo(f));
-    EXPECT_FALSE(f->mancanza_tensione.combo->isVisibleTo(f)) << "the mains-loss option is off";
+    EXPECT_TRUE(f->groups[KX2MODO_MAINS]->isVisibleTo(f));
+    EXPECT_TRUE(f->groups[KX2MODO_24V]->isVisibleTo(f));
+    EXPECT_FALSE(f->combos[KX2MODO_MAINS_MODE].combo->isVisibleTo(f)) << "the mains-loss option is off";
     EXPECT_TRUE(f->Panel_modo_mancanza_tensione_disable->isVisibleTo(f));
     EXPECT_EQ(f->Panel_modo_mancanza_tensione_disable->text(), " Disabilitato");
-    EXPECT_EQ(rows->indexOf(f->GroupBox_mancanza_tens_fase_fault), rows->indexOf(f->GroupBox_alarm_tensioni) + 1);
+    EXPECT_EQ(rows->indexOf(f->groups[KX2MODO_MAINS]), rows->indexOf(f->groups[KX2MODO_VOLTAGE]) + 1);
 }
 
 TEST_F(Kx2SetupPages, AlarmModeChoiceSetsItsBitAndWritesTheWord)
@@ -596,15 +596,57 @@ TEST_F(Kx2SetupPages, AlarmModeChoiceSetsItsBitAndWritesTheWord)
     page_create(&KX2node_modo_allarmi, 0, &area);
     TKX2Frame_modo_allarmi* f = KX2modo_allarmi_frame(0);
     link.take();
-    f->undervolt.combo->setCurrentIndex(1);
-    f->ComboChange(f->undervolt);
+    f->combos[KX2MODO_UNDERVOLT].combo->setCurrentIndex(1);
+    f->ComboChange(KX2MODO_UNDERVOLT);
     EXPECT_EQ(kx2_image16(0, 1362), 0x8012);
-    for (KX2modo_combo_row* r : f->combos())
-        EXPECT_EQ(r->hex->text(), "8012h");
-    EXPECT_EQ(f->enable_24v.hex->text(), "8012h");
+    for (const KX2modo_combo_row& r : f->combos)
+        EXPECT_EQ(r.hex->text(), "8012h");
+    EXPECT_EQ(f->checks[KX2MODO_24V_CHECK].hex->text(), "8012h");
     const auto w = link.take(4);
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].value & 0xFFFF, 0x8012u);
+}
+
+// Each row of the page stands for its own bit of the flag word: a click or a pick sets
+// that bit alone and writes the word; the row's caption names the word's object.
+TEST_F(Kx2SetupPages, AlarmModeRowsSetTheirOwnBits)
+{
+    set_line(2);
+    page_create(&KX2node_modo_allarmi, 0, &area);
+    TKX2Frame_modo_allarmi* f = KX2modo_allarmi_frame(0);
+    const struct {
+        KX2modo_check check;
+        unsigned bit;
+    } checks[] = {
+        {KX2MODO_PHASE_FAULT, 8}, {KX2MODO_VOLTAGE_FAULT, 9}, {KX2MODO_I2T_ENABLE, 5}, {KX2MODO_24V_CHECK, 6}};
+    for (const auto& c : checks) {
+        kx2_set_image16(0, 1362, 0);
+        page_show_values(&KX2node_modo_allarmi, 0);
+        link.take();
+        f->checks[c.check].box->click();
+        EXPECT_EQ(kx2_image16(0, 1362), 1u << c.bit) << c.bit;
+        EXPECT_EQ(link.take(4).size(), 1u) << c.bit;
+    }
+    const struct {
+        KX2modo_combo combo;
+        unsigned bit;
+        const char* caption;
+    } combos[] = {{KX2MODO_OVERVOLT, 0, "Sovra-tensione"},
+                  {KX2MODO_UNDERVOLT, 1, "Sotto-Tensione"},
+                  {KX2MODO_MAINS_MODE, 7, "Modo mancanza tensione"},
+                  {KX2MODO_I2T_DRIVE, 2, "I2t Drive"},
+                  {KX2MODO_SECURE_MODE, 3, "Secure Disable"}};
+    for (const auto& c : combos) {
+        kx2_set_image16(0, 1362, 0);
+        page_show_values(&KX2node_modo_allarmi, 0);
+        f->combos[c.combo].combo->setCurrentIndex(1);
+        f->ComboChange(c.combo);
+        EXPECT_EQ(kx2_image16(0, 1362), 1u << c.bit) << c.caption;
+        EXPECT_TRUE(f->combos[c.combo].caption->text().endsWith(c.caption))
+            << f->combos[c.combo].caption->text().toStdString();
+    }
+    EXPECT_EQ(f->combos[KX2MODO_I2T_DRIVE].combo->itemText(1), "[1]Auto Reset Cicli");
+    EXPECT_EQ(f->combos[KX2MODO_SECURE_MODE].combo->itemText(1), "[1] auto reset");
 }
 
 TEST_F(Kx2SetupPages, AlarmModesTakeDriveBitsOnlyWithAFieldbus)
@@ -621,8 +663,8 @@ TEST_F(Kx2SetupPages, AlarmModesTakeDriveBitsOnlyWithAFieldbus)
     link.set_edit_state(0x01);
     f->Timer_comTimer();
     EXPECT_EQ(kx2_image16(0, 1362), 0x0201);
-    EXPECT_EQ(f->overvolt.combo->currentIndex(), 1);
-    EXPECT_TRUE(f->enable_mancanza_tensione.box->isChecked());
+    EXPECT_EQ(f->combos[KX2MODO_OVERVOLT].combo->currentIndex(), 1);
+    EXPECT_TRUE(f->checks[KX2MODO_VOLTAGE_FAULT].box->isChecked());
 }
 
 // ---- alarm memory --------------------------------------------------------------------------

@@ -13,7 +13,6 @@
 #include <mutex>
 
 #include "controls/Pagestyle.h"
-#include "core/Clock.h"
 #include "core/Globvar.h"
 #include "core/Messaggi.h"
 #include "feedback/Fblive.h"
@@ -238,9 +237,7 @@ void TKX2Form_resolv_ext_set::Timer_comTimer()
     if (!edits[0])
         return;
     refresh();
-    const std::uint32_t now = std::uint32_t(clock_now_ms());
-    if (std::uint32_t(now - last_request) > POLL_MS && KX2com_read_obj_list(obj_list, 2, obj_list[0].cls))
-        last_request = now;
+    KX2page_poll(obj_list, 2, last_request, obj_list[0].cls, POLL_MS);
 }
 
 void TKX2Form_resolv_ext_set::BitBtn_reset_resolverClick() { KX2com_send_cmd_val(CMD_RESET_RESOLVER, 1); }

@@ -13,6 +13,7 @@
 #include "core/Clock.h"
 #include "core/Messaggi.h"
 #include "core/Utx.h"
+#include "kx2/pages/Kx2build.h"
 #include "link/Comx.h"
 #include "link/Usbtx.h"
 #include "platform/Uix.h"
@@ -150,9 +151,10 @@ QLineEdit* line_edit(QWidget* row, const char* name, int width)
     return e;
 }
 
-QPushButton* save_button(QGroupBox* box, QWidget*& panel, const char* panel_name, const char* name)
+// A save button in a panel `panel_name` of its own at the end of `box`.
+QPushButton* save_button(QGroupBox* box, const char* panel_name, const char* name)
 {
-    panel = new QFrame(box);
+    auto* panel = new QFrame(box);
     panel->setObjectName(QString::fromUtf8(panel_name));
     auto* line = new QHBoxLayout(panel);
     line->setContentsMargins(0, 0, 0, 0);
@@ -161,6 +163,21 @@ QPushButton* save_button(QGroupBox* box, QWidget*& panel, const char* panel_name
     line->addWidget(b);
     box->layout()->addWidget(panel);
     return b;
+}
+
+// A text the drive keeps, in `box`: the caption row with the edit (black, with its input
+// mask when one is given) at its right, the save button below.
+KX2field_bus_entry add_entry(QGroupBox* box, const char* caption, const char* edit, int width, const char* save_panel,
+                             const char* save, const QString& mask = QString())
+{
+    KX2field_bus_entry e;
+    e.edit = line_edit(row_in(box, caption, e.caption), edit, width);
+    if (!mask.isEmpty())
+        e.edit->setInputMask(mask);
+    at_right(e.edit);
+    ui_set_font_color(e.edit, CL_BLACK);
+    e.save = save_button(box, save_panel, save);
+    return e;
 }
 
 std::uint16_t selector_word()
@@ -405,7 +422,7 @@ void resolve_name()
 // Device-name edit and the panels that describe it.
 void show_name_caption(TKX2Frame_field_bus* f, int image)
 {
-    utxgraph_set_par_item_text(KX2page_image(image).raw + OFF_NAME, NAME_SIZE, f->Panel_nome, image);
+    utxgraph_set_par_item_text(KX2page_image(image).raw + OFF_NAME, NAME_SIZE, f->name.caption, image);
 }
 
 void refresh(TKX2Frame_field_bus* f)
@@ -428,7 +445,7 @@ void refresh(TKX2Frame_field_bus* f)
     if (std::memcmp(polled, name, NAME_SIZE) == 0)
         return;
     std::memcpy(name, polled, NAME_SIZE);
-    set_text_quiet(f, f->Edit_name, KX2field_bus_name_text(name, NAME_SIZE));
+    set_text_quiet(f, f->name.edit, KX2field_bus_name_text(name, NAME_SIZE));
     KX2usb_set_device_name(reinterpret_cast<const char*>(name), L().list.combo.sel);
 }
 }  // namespace
@@ -492,7 +509,8 @@ QString KX2field_bus_name_text(const std::uint8_t* bytes, std::size_t size)
 
 // ---- frame ---------------------------------------------------------------------------------
 
-TKX2Frame_field_bus::TKX2Frame_field_bus(int img) : TKX2Frame_page(img, 438, 448, 435, 445, "GroupBox_bus_campo")
+TKX2Frame_field_bus::TKX2Frame_field_bus(int img)
+    : TKX2Frame_page(img, 438, 448, 435, 445, "GroupBox_bus_campo", txt_bus)
 {
     setObjectName(QStringLiteral("TKX2Frame_field_bus"));
     auto* rows = static_cast<QVBoxLayout*>(group->layout());
@@ -517,10 +535,7 @@ TKX2Frame_field_bus::TKX2Frame_field_bus(int img) : TKX2Frame_page(img, 438, 448
     PageControl_filed_bus->setFont(normal);
     rows->addWidget(PageControl_filed_bus);
     auto sheet = [this](const char* name) {
-        auto* w = new QWidget;
-        w->setObjectName(QString::fromUtf8(name));
-        auto* l = new QVBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
+        QWidget* w = kx2build::pane<QVBoxLayout>(name, 0);
         PageControl_filed_bus->addWidget(w);
         return w;
     };
@@ -547,16 +562,11 @@ TKX2Frame_field_bus::TKX2Frame_field_bus(int img) : TKX2Frame_page(img, 438, 448
     // Profinet
     TabSheet_Profinet = sheet("TabSheet_Profinet");
     GroupBox_prf_namedev = box_in(TabSheet_Profinet->layout(), TabSheet_Profinet, "GroupBox_prf_namedev");
-    Edit_prf_namedev = at_right(
-        line_edit(row_in(GroupBox_prf_namedev, "Panel_prf_namedev", Panel_prf_namedev), "Edit_prf_namedev", 250));
-    BitBtn_Salva_prf_namedev = save_button(GroupBox_prf_namedev, Panel_salva_prf_namedev, "Panel_salva_prf_namedev",
-                                           "BitBtn_Salva_prf_namedev");
-    auto* ip = box_in(TabSheet_Profinet->layout(), TabSheet_Profinet, "Panel_prf_ip_address_row");
-    MaskEditIp_Address = line_edit(row_in(ip, "Panel_prf_ip_address", Panel_prf_ip_address), "MaskEditIp_Address", 130);
-    MaskEditIp_Address->setInputMask(QStringLiteral("000.000.000.000; "));
-    at_right(MaskEditIp_Address);
-    BitBtn_prf_ip_address =
-        save_button(ip, Panel_salva_prf_ip_address, "Panel_salva_prf_ip_address", "BitBtn_prf_ip_address");
+    prf_name = add_entry(GroupBox_prf_namedev, "Panel_prf_namedev", "Edit_prf_namedev", 250, "Panel_salva_prf_namedev",
+                         "BitBtn_Salva_prf_namedev");
+    ip = add_entry(box_in(TabSheet_Profinet->layout(), TabSheet_Profinet, "Panel_prf_ip_address_row"),
+                   "Panel_prf_ip_address", "MaskEditIp_Address", 130, "Panel_salva_prf_ip_address",
+                   "BitBtn_prf_ip_address", QStringLiteral("000.000.000.000; "));
     static_cast<QVBoxLayout*>(TabSheet_Profinet->layout())->addStretch(1);
 
     // Profibus
@@ -567,22 +577,19 @@ TKX2Frame_field_bus::TKX2Frame_field_bus(int img) : TKX2Frame_page(img, 438, 448
 
     // Device name
     GroupBox_device_name = add_frame_group("GroupBox_device_name");
-    Edit_name = at_right(line_edit(row_in(GroupBox_device_name, "Panel_nome", Panel_nome), "Edit_name", 150));
-    BitBtn_Salva = save_button(GroupBox_device_name, Panel_salva_nome, "Panel_salva_nome", "BitBtn_Salva");
+    name = add_entry(GroupBox_device_name, "Panel_nome", "Edit_name", 150, "Panel_salva_nome", "BitBtn_Salva");
     static_cast<QVBoxLayout*>(Panel_frm->layout())->addStretch(1);
-    for (QWidget* w : {Edit_name, Edit_prf_namedev, MaskEditIp_Address})
-        ui_set_font_color(w, CL_BLACK);
 
     connect(ComboBox_bus_control_type, &QComboBox::activated, this, [this] { ComboBox_bus_control_typeChange(); });
     connect(ComboBox_mode_addr_bit_rate, &QComboBox::activated, this, [this] { ComboBox_mode_addr_bit_rateChange(); });
     connect(ComboBox_modbus_parity, &QComboBox::activated, this, [this] { ComboBox_modbus_parityChange(); });
-    connect(Edit_name, &QLineEdit::textChanged, this, [this] { Edit_nameChange(); });
-    connect(BitBtn_Salva, &QPushButton::clicked, this, [this] { BitBtn_SalvaClick(); });
-    connect(Edit_prf_namedev, &QLineEdit::textChanged, this, [this] { Edit_prf_namedevChange(); });
-    connect(BitBtn_Salva_prf_namedev, &QPushButton::clicked, this, [this] { BitBtn_Salva_prf_namedevClick(); });
-    connect(MaskEditIp_Address, &QLineEdit::textChanged, this, [this] { MaskEditIp_AddressChange(); });
-    connect(BitBtn_prf_ip_address, &QPushButton::clicked, this, [this] { BitBtn_prf_ip_addressClick(); });
-    MaskEditIp_Address->installEventFilter(this);
+    connect(name.edit, &QLineEdit::textChanged, this, [this] { Edit_nameChange(); });
+    connect(name.save, &QPushButton::clicked, this, [this] { BitBtn_SalvaClick(); });
+    connect(prf_name.edit, &QLineEdit::textChanged, this, [this] { Edit_prf_namedevChange(); });
+    connect(prf_name.save, &QPushButton::clicked, this, [this] { BitBtn_Salva_prf_namedevClick(); });
+    connect(ip.edit, &QLineEdit::textChanged, this, [this] { MaskEditIp_AddressChange(); });
+    connect(ip.save, &QPushButton::clicked, this, [this] { BitBtn_prf_ip_addressClick(); });
+    ip.edit->installEventFilter(this);
     // The rows grow after the page is first fitted (captions of the dictionary, the
     // bold of the groups in use, the fonts of the screen): the page follows them, or
     // the rows of a group would be drawn over each other.
@@ -597,8 +604,7 @@ TKX2Frame_field_bus::TKX2Frame_field_bus(int img) : TKX2Frame_page(img, 438, 448
         }
     });
 
-    Timer_com = new QTimer(this);
-    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
+    Timer_com = add_timer(KX2PAGE_TIMER_MS, [this] { Timer_comTimer(); });
     KX2page_live<TKX2Frame_field_bus>::page[image] = this;
 }
 
@@ -606,7 +612,7 @@ bool TKX2Frame_field_bus::eventFilter(QObject* o, QEvent* e)
 {
     if (o == Panel_frm && e->type() == QEvent::LayoutRequest)
         fit_height();
-    if (o == MaskEditIp_Address) {
+    if (o == ip.edit) {
         if (e->type() == QEvent::FocusOut) {
             MaskEditIp_AddressExit();
         } else if (KX2page_enter_key(e)) {
@@ -686,23 +692,23 @@ void confirm_saved(TKX2Frame_field_bus* f, QWidget* edit)
 
 void TKX2Frame_field_bus::ComboBox_modbus_parityChange() { index_change(this, ComboBox_modbus_parity, OFF_PARITY); }
 
-void TKX2Frame_field_bus::Edit_nameChange() { name_change(this, Edit_name, OFF_NAME, NAME_SIZE); }
+void TKX2Frame_field_bus::Edit_nameChange() { name_change(this, name.edit, OFF_NAME, NAME_SIZE); }
 
 void TKX2Frame_field_bus::BitBtn_SalvaClick()
 {
-    if (const std::uint8_t* name = save_name(this, OFF_NAME, NAME_SIZE)) {
-        KX2usb_set_device_name(reinterpret_cast<const char*>(name), L().list.combo.sel);
-        confirm_saved(this, Edit_name);
+    if (const std::uint8_t* bytes = save_name(this, OFF_NAME, NAME_SIZE)) {
+        KX2usb_set_device_name(reinterpret_cast<const char*>(bytes), L().list.combo.sel);
+        confirm_saved(this, name.edit);
     }
 }
 
-void TKX2Frame_field_bus::Edit_prf_namedevChange() { name_change(this, Edit_prf_namedev, OFF_PRF_NAME, PRF_NAME_SIZE); }
+void TKX2Frame_field_bus::Edit_prf_namedevChange() { name_change(this, prf_name.edit, OFF_PRF_NAME, PRF_NAME_SIZE); }
 
 void TKX2Frame_field_bus::BitBtn_Salva_prf_namedevClick()
 {
     if (std::uint8_t* name = save_name(this, OFF_PRF_NAME, PRF_NAME_SIZE)) {
         KX2com_write_par_nostore(name);
-        confirm_saved(this, Edit_prf_namedev);
+        confirm_saved(this, prf_name.edit);
     }
 }
 
@@ -710,35 +716,35 @@ void TKX2Frame_field_bus::MaskEditIp_AddressChange()
 {
     if (busy())
         return;
-    const auto n = KX2field_bus_parse_ip(MaskEditIp_Address->displayText());
+    const auto n = KX2field_bus_parse_ip(ip.edit->displayText());
     if (!ip_valid(n)) {
-        ui_set_font_color(MaskEditIp_Address, 0x0606FF);
+        ui_set_font_color(ip.edit, 0x0606FF);
         return;
     }
-    ui_set_font_color(MaskEditIp_Address, CL_BLACK);
+    ui_set_font_color(ip.edit, CL_BLACK);
     store_ip(image, n);
 }
 
 void TKX2Frame_field_bus::MaskEditIp_AddressExit()
 {
-    const auto n = KX2field_bus_parse_ip(MaskEditIp_Address->displayText());
-    set_text_quiet(this, MaskEditIp_Address, KX2field_bus_format_ip(n));
+    const auto n = KX2field_bus_parse_ip(ip.edit->displayText());
+    set_text_quiet(this, ip.edit, KX2field_bus_format_ip(n));
 }
 
 void TKX2Frame_field_bus::BitBtn_prf_ip_addressClick()
 {
-    const auto n = KX2field_bus_parse_ip(MaskEditIp_Address->displayText());
+    const auto n = KX2field_bus_parse_ip(ip.edit->displayText());
     const QString text = KX2field_bus_format_ip(n);
     if (!ip_valid(n)) {
         ui_message_box(this, QStringLiteral("IP address Error: ") + text, msg3(msg_caption_attention), UI_ICON_NONE,
                        UI_OK);
-        set_text_quiet(this, MaskEditIp_Address, text);
+        set_text_quiet(this, ip.edit, text);
         return;
     }
     store_ip(image, n);
-    set_text_quiet(this, MaskEditIp_Address, text);
+    set_text_quiet(this, ip.edit, text);
     if (image == 0 && link_connected()) {
-        confirm_saved(this, MaskEditIp_Address);
+        confirm_saved(this, ip.edit);
         KX2com_write_par_cfg(KX2page_image(0).raw + OFF_IP);
     }
 }
@@ -752,7 +758,7 @@ void TKX2Frame_field_bus::Timer_comTimer()
     if (std::uint32_t(now - last_request) <= REQUEST_MS)
         return;
     if (colour_count == 0) {
-        for (QWidget* w : {Edit_name, MaskEditIp_Address, Edit_prf_namedev})
+        for (QWidget* w : {name.edit, ip.edit, prf_name.edit})
             if (ui_font_color(w) == CL_RED)
                 ui_set_font_color(w, CL_BLACK);
     } else {
@@ -777,14 +783,13 @@ void TKX2Frame_field_bus::Timer_comTimer()
 
 // ---- page ------------------------------------------------------------------------------------
 
-void TKX2Frame_field_bus::show_values()
+void TKX2Frame_field_bus::on_show()
 {
-    Filling guard(this);
     TKX2Frame_field_bus* f = this;
     show_groups(f);
     const _Kx2_Par& par = KX2page_image(image);
-    f->Edit_name->setText(KX2field_bus_name_text(par.raw + OFF_NAME, NAME_SIZE));
-    f->Edit_prf_namedev->setText(KX2field_bus_name_text(par.raw + OFF_PRF_NAME, PRF_NAME_SIZE));
+    f->name.edit->setText(KX2field_bus_name_text(par.raw + OFF_NAME, NAME_SIZE));
+    f->prf_name.edit->setText(KX2field_bus_name_text(par.raw + OFF_PRF_NAME, PRF_NAME_SIZE));
     fill_control_type(f, image);
     set_combo(f->ComboBox_mode_addr_bit_rate, flag(image, 0) ? 1 : 0);
     set_combo(f->ComboBox_modbus_parity, *KX2page_field16(image, OFF_PARITY));
@@ -793,7 +798,7 @@ void TKX2Frame_field_bus::show_values()
     set_combo(f->canopen.bit_rate, *KX2page_field16(image, OFF_CAN_RATE));
     show_canopen(f);
     f->profibus_addr->show_value();
-    f->MaskEditIp_Address->setText(KX2field_bus_format_ip(ip_of_image(image)));
+    f->ip.edit->setText(KX2field_bus_format_ip(ip_of_image(image)));
     show_bus_tab(f, *KX2page_field16(image, OFF_TYPE));
     const bool live = image == 0;
     if (live) {
@@ -801,24 +806,22 @@ void TKX2Frame_field_bus::show_values()
         last_selector = selector_word();
     }
     fill_selector_panels(f, live);
-    for (QWidget* w : {f->Panel_salva_nome, f->Panel_salva_prf_namedev, f->Panel_salva_prf_ip_address})
-        w->setVisible(live);
+    for (QPushButton* b : {f->name.save, f->prf_name.save, f->ip.save})
+        b->parentWidget()->setVisible(live);
     f->run_timer(live);
     f->fit_height();
 }
 
-void TKX2Frame_field_bus::set_texts()
+void TKX2Frame_field_bus::on_texts()
 {
-    Filling guard(this);
     TKX2Frame_field_bus* f = this;
     show_groups(f);
     f->GroupBox_device_name->setTitle(msg3(txt_device_name));
-    f->Edit_name->setMaxLength(int(2 * NAME_SIZE));
-    f->Edit_name->setToolTip(msg3(txt_max) + QStringLiteral(": 12 Bytes"));
+    f->name.edit->setMaxLength(int(2 * NAME_SIZE));
+    f->name.edit->setToolTip(msg3(txt_max) + QStringLiteral(": 12 Bytes"));
     show_name_caption(f, image);
-    for (QPushButton* b : {f->BitBtn_Salva, f->BitBtn_Salva_prf_namedev, f->BitBtn_prf_ip_address})
+    for (QPushButton* b : {f->name.save, f->prf_name.save, f->ip.save})
         b->setText(msg3(msg_save));
-    f->group->setTitle(msg3(txt_bus));
     f->Panel_bus_control_type->setText(msg3(msg_type));
     f->Panel_mode_addr_bit_rate->setText(msg3(txt_mode));
     f->ComboBox_mode_addr_bit_rate->clear();
@@ -856,10 +859,10 @@ void TKX2Frame_field_bus::set_texts()
     ui_set_caption(f->station_alias->parent, QStringLiteral("Config Station alias"));
     f->Panel_ecat_addr_selector->setText(QStringLiteral("Config Station alias"));
     f->GroupBox_prf_namedev->setTitle(msg3(txt_device_name) + QStringLiteral("[ProfiNet]"));
-    f->Panel_prf_namedev->setText(QString());
-    f->Edit_prf_namedev->setMaxLength(int(2 * PRF_NAME_SIZE));
-    f->Edit_prf_namedev->setToolTip(msg3(txt_max) + QStringLiteral(": 32 Bytes"));
-    f->Panel_prf_ip_address->setText(msg3(txt_ip));
+    f->prf_name.caption->setText(QString());
+    f->prf_name.edit->setMaxLength(int(2 * PRF_NAME_SIZE));
+    f->prf_name.edit->setToolTip(msg3(txt_max) + QStringLiteral(": 32 Bytes"));
+    f->ip.caption->setText(msg3(txt_ip));
 }
 
 void TKX2Frame_field_bus::show_edit_state(std::uint8_t edit_state)
@@ -908,12 +911,12 @@ void TKX2Frame_field_bus::show_edit_state(std::uint8_t edit_state)
         mark(f->selector[k], !memory_mode);
     }
 
-    utxgraph_set_par_state_label(par.raw + OFF_NAME, f->Edit_name, f->Panel_nome, e);
-    utxgraph_set_par_state(par.raw + OFF_NAME, f->BitBtn_Salva, e);
-    utxgraph_set_par_state(par.raw + OFF_PRF_NAME, f->BitBtn_Salva_prf_namedev, e);
-    utxgraph_set_par_state(par.raw + OFF_IP, f->BitBtn_prf_ip_address, e);
-    utxgraph_set_par_state_label(par.raw + OFF_PRF_NAME, f->Edit_prf_namedev, f->Panel_prf_namedev, e);
-    utxgraph_set_par_state_label(par.raw + OFF_IP, f->MaskEditIp_Address, f->Panel_prf_ip_address, e);
+    utxgraph_set_par_state_label(par.raw + OFF_NAME, f->name.edit, f->name.caption, e);
+    utxgraph_set_par_state(par.raw + OFF_NAME, f->name.save, e);
+    utxgraph_set_par_state(par.raw + OFF_PRF_NAME, f->prf_name.save, e);
+    utxgraph_set_par_state(par.raw + OFF_IP, f->ip.save, e);
+    utxgraph_set_par_state_label(par.raw + OFF_PRF_NAME, f->prf_name.edit, f->prf_name.caption, e);
+    utxgraph_set_par_state_label(par.raw + OFF_IP, f->ip.edit, f->ip.caption, e);
 
     ui_set_font_color(f->Panel_modbus_parity, c1);
     f->ComboBox_modbus_parity->setEnabled(f1);

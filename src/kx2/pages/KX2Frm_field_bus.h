@@ -27,12 +27,20 @@ struct KX2field_bus_serial {
     KX2page_on_off timeout_enable;
 };
 
+// A text the drive keeps (device name, Profinet name, IP address): the caption panel with
+// the edit at its right, and the save button in its panel (Panel_salva_...) below.
+struct KX2field_bus_entry {
+    QLabel* caption = nullptr;
+    QLineEdit* edit = nullptr;
+    QPushButton* save = nullptr;
+};
+
 class TKX2Frame_field_bus : public TKX2Frame_page {
 public:
     explicit TKX2Frame_field_bus(int image);
 
-    void show_values() override;
-    void set_texts() override;
+    void on_show() override;
+    void on_texts() override;
     void show_edit_state(std::uint8_t edit_state) override;
     // The page's helpers fill single controls under the same guard.
     using TKX2Frame_page::Filling;
@@ -61,28 +69,18 @@ public:
     QLabel* Panel_ecat_addr_selector_dat = nullptr;
     // Profinet
     QGroupBox* GroupBox_prf_namedev = nullptr;
-    QLabel* Panel_prf_namedev = nullptr;
-    QLineEdit* Edit_prf_namedev = nullptr;
-    QWidget* Panel_salva_prf_namedev = nullptr;
-    QPushButton* BitBtn_Salva_prf_namedev = nullptr;
-    QLabel* Panel_prf_ip_address = nullptr;
-    QLineEdit* MaskEditIp_Address = nullptr;
-    QWidget* Panel_salva_prf_ip_address = nullptr;
-    QPushButton* BitBtn_prf_ip_address = nullptr;
+    KX2field_bus_entry prf_name;  // Panel_prf_namedev, Edit_prf_namedev, BitBtn_Salva_prf_namedev
+    KX2field_bus_entry ip;        // Panel_prf_ip_address, MaskEditIp_Address, BitBtn_prf_ip_address
     // Profibus
     Kx2Edit* profibus_addr = nullptr;  // FlowPanel_profibus_addr (110)
     QLabel* Panel_prfb_addr_selector = nullptr;
     QLabel* Panel_prfb_addr_selector_dat = nullptr;  // never filled
     // Device name
     QGroupBox* GroupBox_device_name = nullptr;
-    QLabel* Panel_nome = nullptr;
-    QLineEdit* Edit_name = nullptr;
-    QWidget* Panel_salva_nome = nullptr;
-    QPushButton* BitBtn_Salva = nullptr;
+    KX2field_bus_entry name;  // Panel_nome, Edit_name, BitBtn_Salva
 
-    // Per frame: time of the last request, which request comes next, and the ticks the
-    // red save confirmation still shows.
-    std::uint32_t last_request = 0;
+    // Per frame (with the base's time of the last request): which request comes next,
+    // and the ticks the red save confirmation still shows.
     std::uint8_t toggle = 0;
     std::uint8_t colour_count = 0;
 

@@ -33,7 +33,7 @@ QString r_text(int position) { return memoupdwx::format_value(position * 0.0001,
 }  // namespace
 
 TKX2Frame_filtro_notch::TKX2Frame_filtro_notch(int img)
-    : TKX2Frame_page(img, 331, 245, 328, 245, "GroupBox_filtro_notch")
+    : TKX2Frame_page(img, 331, 245, 328, 245, "GroupBox_filtro_notch", txt_title)
 {
     setObjectName(QStringLiteral("TKX2Frame_filtro_notch"));
     freq = add_edit(group, freq_def, write_par);
@@ -60,8 +60,7 @@ TKX2Frame_filtro_notch::TKX2Frame_filtro_notch(int img)
     enable = add_on_off(group, "Panelx1", "CheckBox_enable_filtro_notch", "Panel_dato_filtro_notch",
                         "Panel_par_cm_var_flg_dat");
     connect(enable.box, &QCheckBox::clicked, this, [this] { CheckBox_enable_filtro_notchClick(); });
-    Timer_com = new QTimer(this);
-    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
+    Timer_com = add_timer(KX2PAGE_TIMER_MS, [this] { Timer_comTimer(); });
     finish_layout();
     KX2page_live<TKX2Frame_filtro_notch>::page[image] = this;
 }
@@ -128,9 +127,8 @@ void TKX2Frame_filtro_notch::CheckBox_enable_filtro_notchClick()
         KX2com_write_par_cfg(KX2page_field16(0, OFF_FLAGS));
 }
 
-void TKX2Frame_filtro_notch::show_values()
+void TKX2Frame_filtro_notch::on_show()
 {
-    Filling guard(this);
     if (image == 0)
         KX2page_resolve(obj_list, 3);
     freq->show_value();
@@ -139,10 +137,8 @@ void TKX2Frame_filtro_notch::show_values()
     run_timer(image == 0);
 }
 
-void TKX2Frame_filtro_notch::set_texts()
+void TKX2Frame_filtro_notch::on_texts()
 {
-    Filling guard(this);
-    group->setTitle(msg3(txt_title));
     freq->set_caption_par(image);
     utxgraph_set_par_label(KX2page_field16(image, OFF_R), GroupBox_r_notch, image);
     utxgraph_set_par_index_text(KX2page_field16(image, OFF_FLAGS), enable.box, msg3(txt_enable).toUtf8().constData(),

@@ -13,8 +13,8 @@ public:
     QLabel* Panel_r_notch = nullptr;
     QScrollBar* ScrollBar_r_notch = nullptr;
     KX2page_on_off enable;  // Panelx1: CheckBox_enable_filtro_notch, Panel_dato_filtro_notch, Panel_par_cm_var_flg_dat
-    void show_values() override;
-    void set_texts() override;
+    void on_show() override;
+    void on_texts() override;
     void show_edit_state(std::uint8_t edit_state) override;
     void Timer_comTimer();
     void ScrollBar_r_notchChange();

@@ -45,8 +45,7 @@ void select_mode(TKX2Frame_inout_control* f)
 }
 }  // namespace
 
-TKX2Frame_inout_control::TKX2Frame_inout_control(int img)
-    : Vpage(img, Vpage::KX2), image(std::uint8_t(img == 1 ? 1 : 0))
+TKX2Frame_inout_control::TKX2Frame_inout_control(int img) : Vpage(img, Vpage::KX2)
 {
     setObjectName("TKX2Frame_inout_control");
     resize(451, 304);
@@ -89,19 +88,19 @@ TKX2Frame_inout_control::TKX2Frame_inout_control(int img)
             [this](int) { ComboBox_type_controlChange(); });
     Image_block_control->installEventFilter(this);
     ScrollBox_Block->viewport()->installEventFilter(this);
-    KX2page_live<TKX2Frame_inout_control>::page[image] = this;
+    KX2page_live<TKX2Frame_inout_control>::page[image()] = this;
 }
 
 TKX2Frame_inout_control::~TKX2Frame_inout_control()
 {
-    KX2blk_set_control_host(0, image, nullptr, nullptr);
+    KX2blk_set_control_host(0, image(), nullptr, nullptr);
     blk_default_cursor();
 }
 
 std::uint16_t TKX2Frame_inout_control::mode() const
 {
     std::uint16_t m;
-    std::memcpy(&m, KX2page_image(image).raw + OFF_MODE, 2);
+    std::memcpy(&m, KX2page_image(image()).raw + OFF_MODE, 2);
     return m;
 }
 
@@ -109,7 +108,7 @@ _Blk_Diag* TKX2Frame_inout_control::diagram() const { return KX2blk_diagram_of(m
 
 void TKX2Frame_inout_control::draw()
 {
-    KX2blk_draw_diagram(Image_block_control, ScrollBox_Block, diagram(), mode(), image);
+    KX2blk_draw_diagram(Image_block_control, ScrollBox_Block, diagram(), mode(), image());
 }
 
 void TKX2Frame_inout_control::fit_parent()
@@ -154,14 +153,14 @@ void TKX2Frame_inout_control::ComboBox_type_controlChange()
     const int sel = ComboBox_type_control->currentIndex();
     if (sel < 0 || sel > 4)
         return;
-    std::uint8_t* word = KX2page_image(image).raw + OFF_MODE;
-    if (image == 1 || sel != mode()) {
+    std::uint8_t* word = KX2page_image(image()).raw + OFF_MODE;
+    if (image() == 1 || sel != mode()) {
         const std::uint16_t v = std::uint16_t(sel);
         std::memcpy(word, &v, 2);
     }
     draw();
-    KX2blk_view.hovered[image] = nullptr;
-    if (image == 0)
+    KX2blk_view.hovered[image()] = nullptr;
+    if (image() == 0)
         KX2com_write_par_cfg(word);
 }
 
@@ -173,7 +172,7 @@ void TKX2Frame_inout_control::ScrollBox_BlockResize()
 
 void TKX2Frame_inout_control::Image_block_controlClick()
 {
-    KX2blk_click(Image_block_control, ScrollBox_Block, diagram(), mode(), image);
+    KX2blk_click(Image_block_control, ScrollBox_Block, diagram(), mode(), image());
 }
 
 void TKX2Frame_inout_control::Image_block_controlMouseMove(int x, int y)
@@ -188,13 +187,13 @@ TKX2Frame_inout_control* KX2inout_control_frame(int image) { return KX2page_get<
 void TKX2Frame_inout_control::refresh_all()
 {
     drawing_allowed = 0;
-    KX2blk_view.hovered[image] = nullptr;
+    KX2blk_view.hovered[image()] = nullptr;
     if (QWidget* p = parentWidget()) {
         p->installEventFilter(this);
         // Fills the page area once the window has sized the area for the page.
         QTimer::singleShot(0, this, [this] { fit_parent(); });
     }
-    KX2blk_set_control_host(0, image, Image_block_control, ScrollBox_Block);
+    KX2blk_set_control_host(0, image(), Image_block_control, ScrollBox_Block);
     Vpage::refresh_all();
     drawing_allowed = 1;
 }
@@ -222,7 +221,7 @@ void TKX2Frame_inout_control::set_texts()
 
 void TKX2Frame_inout_control::set_edit_state(std::uint8_t e)
 {
-    if (image != 0)
+    if (image() != 0)
         return;
     std::uint8_t a, b, c;
     std::uint32_t ca, cb, cc;

@@ -35,7 +35,6 @@ public:
     QComboBox* ComboBox_type_control = nullptr;
     QScrollArea* ScrollBox_Block = nullptr;
     Uimage* Image_block_control = nullptr;
-    std::uint8_t image = 0;
 
     // The control-mode word of the page's image and its diagram (null outside 0..4).
     std::uint16_t mode() const;

@@ -88,14 +88,7 @@ QString item_text(unsigned code) { return KX2func_item_tag(code) + QStringLitera
 
 Upanel* selector_panel(QWidget* parent, const char* panel_name, QComboBox*& box, const char* box_name, int width)
 {
-    auto* panel = new Upanel(parent);
-    panel->setObjectName(QString::fromUtf8(panel_name));
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setMinimumHeight(28);
-    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    box = new QComboBox(panel);
-    box->setObjectName(QString::fromUtf8(box_name));
-    box->setFixedWidth(width);
+    Upanel* panel = KX2page_selector(parent, QString::fromUtf8(panel_name), box, QString::fromUtf8(box_name), width);
     panel->addRight(box);
     return panel;
 }
@@ -188,7 +181,8 @@ void limit_func(int image, unsigned skip, std::uint16_t code, unsigned max_count
 }
 }  // namespace
 
-TKX2Frame_inout_input::TKX2Frame_inout_input(int img) : TKX2Frame_page(img, 620, 640, 617, 637, "GroupBox_input")
+TKX2Frame_inout_input::TKX2Frame_inout_input(int img)
+    : TKX2Frame_page(img, 620, 640, 617, 637, "GroupBox_input", txt_title)
 {
     setObjectName(QStringLiteral("TKX2Frame_inout_input"));
     auto* rows = static_cast<QVBoxLayout*>(group->layout());
@@ -405,9 +399,8 @@ QString KX2inout_input_sub_mode_text(int image)
     return QString::fromLatin1(DASHES);
 }
 
-void TKX2Frame_inout_input::show_values()
+void TKX2Frame_inout_input::on_show()
 {
-    Filling guard(this);
     TKX2Frame_inout_input* f = this;
     ::layout(f, image);
     f->ComboBox_set_input_an[2]->setCurrentIndex(bit(image, OFF_IO, AN_BIT[2]));
@@ -424,11 +417,9 @@ void TKX2Frame_inout_input::show_values()
     fit(f);
 }
 
-void TKX2Frame_inout_input::set_texts()
+void TKX2Frame_inout_input::on_texts()
 {
-    Filling guard(this);
     TKX2Frame_inout_input* f = this;
-    f->group->setTitle(msg3(txt_title));
     f->GroupBox_input_digitali->setTitle(msg3(txt_digital));
     f->Panel_limit_corx->setTitle(QString());
     ::layout(f, image);

@@ -15,8 +15,8 @@ class TKX2Frame_inout_input : public TKX2Frame_page {
 public:
     explicit TKX2Frame_inout_input(int image);
 
-    void show_values() override;
-    void set_texts() override;
+    void on_show() override;
+    void on_texts() override;
     void show_edit_state(std::uint8_t edit_state) override;
     // Captions first, then values, then (image 0) the edit state.
     void refresh_all() override { refresh_texts_first(); }

@@ -97,7 +97,8 @@ KX2mem_alarm_row KX2mem_alarm_decode(const std::uint8_t* area, int row, bool liv
     return out;
 }
 
-TKX2Frame_mem_alarm::TKX2Frame_mem_alarm(int img) : TKX2Frame_page(img, 313, 380, 310, 377, "GroupBox_lista_alarm")
+TKX2Frame_mem_alarm::TKX2Frame_mem_alarm(int img)
+    : TKX2Frame_page(img, 313, 380, 310, 377, "GroupBox_lista_alarm", txt_list)
 {
     setObjectName(QStringLiteral("TKX2Frame_mem_alarm"));
     kx2build::button_bar(Panel_frm, "ControlBar_mem_alarm", "BitBtn_canc_mem_alarm", 2, 0, ControlBar_mem_alarm,
@@ -123,9 +124,7 @@ TKX2Frame_mem_alarm::TKX2Frame_mem_alarm(int img) : TKX2Frame_page(img, 313, 380
             g->setItem(r, c, new QTableWidgetItem);
     group->layout()->addWidget(g);
 
-    Timer_monitor_seriale = new QTimer(this);
-    Timer_monitor_seriale->setInterval(200);
-    connect(Timer_monitor_seriale, &QTimer::timeout, this, [this] { Timer_monitor_serialeTimer(); });
+    Timer_monitor_seriale = add_timer(200, [this] { Timer_monitor_serialeTimer(); });
     Timer_monitor_seriale->start();
     finish_layout();
     KX2page_live<TKX2Frame_mem_alarm>::page[image] = this;
@@ -209,9 +208,8 @@ void TKX2Frame_mem_alarm::refresh_all()
     TKX2Frame_page::refresh_all();
 }
 
-void TKX2Frame_mem_alarm::show_values()
+void TKX2Frame_mem_alarm::on_show()
 {
-    Filling guard(this);
     ControlBar_mem_alarm->setVisible(image == 0 && KX2page_service_access());
     L().image_flags.fetch_and(std::uint8_t(~IMG_HEAD));
     KX2com_read_image_head();
@@ -222,11 +220,9 @@ void TKX2Frame_mem_alarm::show_values()
     StringGrid_alarmDrawCells();
 }
 
-void TKX2Frame_mem_alarm::set_texts()
+void TKX2Frame_mem_alarm::on_texts()
 {
-    Filling guard(this);
     BitBtn_canc_mem_alarm->setText(msg3(txt_clear));
-    group->setTitle(msg3(txt_list));
     StringGrid_alarmDrawCells();
 }
 

@@ -14,8 +14,8 @@ public:
 
     // Every time the page is shown the grid starts from "not read".
     void refresh_all() override;
-    void show_values() override;
-    void set_texts() override;
+    void on_show() override;
+    void on_texts() override;
     // Nothing on the page is a parameter: the edit state changes nothing.
 
     QFrame* ControlBar_mem_alarm = nullptr;

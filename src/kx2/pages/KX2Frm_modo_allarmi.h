@@ -7,43 +7,40 @@
 
 #include "kx2/pages/Kx2page.h"
 
-// One combo row of the page: its panel, combo, flag panel and the bit it sets.
+// One combo row of the page (in its panel): its caption, combo and flag panel.
 struct KX2modo_combo_row {
-    QWidget* row = nullptr;
     QLabel* caption = nullptr;
     QComboBox* combo = nullptr;
     QLabel* hex = nullptr;
-    unsigned bit = 0;
 };
+
+// The page's groups, combo rows and check-box rows, each in page order.
+enum KX2modo_group { KX2MODO_VOLTAGE, KX2MODO_MAINS, KX2MODO_I2T, KX2MODO_SECURE, KX2MODO_24V };
+enum KX2modo_combo { KX2MODO_OVERVOLT, KX2MODO_UNDERVOLT, KX2MODO_MAINS_MODE, KX2MODO_I2T_DRIVE, KX2MODO_SECURE_MODE };
+enum KX2modo_check { KX2MODO_PHASE_FAULT, KX2MODO_VOLTAGE_FAULT, KX2MODO_I2T_ENABLE, KX2MODO_24V_CHECK };
 
 class TKX2Frame_modo_allarmi : public TKX2Frame_page {
 public:
     explicit TKX2Frame_modo_allarmi(int image);
 
-    void show_values() override;
-    void set_texts() override;
+    void on_show() override;
+    void on_texts() override;
     void show_edit_state(std::uint8_t edit_state) override;
 
-    QGroupBox* GroupBox_alarm_tensioni = nullptr;
-    QGroupBox* GroupBox_mancanza_tens_fase_fault = nullptr;
-    QGroupBox* GroupBox_alarm_I2t = nullptr;
-    QGroupBox* GroupBox_alarm_secure_disable = nullptr;
-    QWidget* Panel_modo_al_mancanza_24V = nullptr;
+    // GroupBox_alarm_tensioni, GroupBox_mancanza_tens_fase_fault, GroupBox_alarm_I2t,
+    // GroupBox_alarm_secure_disable and the 24 V panel Panel_modo_al_mancanza_24V.
+    std::array<QGroupBox*, 5> groups{};
+    // Over-voltage (bit 0), under-voltage (1), mains loss (7), I2t drive (2), secure
+    // disable (3); beside the mains-loss combo, the text shown while the option is off.
+    std::array<KX2modo_combo_row, 5> combos{};
     QLabel* Panel_modo_mancanza_tensione_disable = nullptr;
-    // Combos: over-voltage (bit 0), under-voltage (1), I2t drive (2), secure disable (3),
-    // mains loss (7).
-    KX2modo_combo_row overvolt, undervolt, i2t_drive, secure_disable, mancanza_tensione;
-    // Check boxes: I2t enable (5), 24 V (6), phase loss (8), voltage fault (9).
-    KX2page_on_off enable_i2t, enable_24v, mancanza_fase, enable_mancanza_tensione;
+    // Phase loss (8), voltage fault (9), I2t enable (5), 24 V (6).
+    std::array<KX2page_on_off, 4> checks{};
     Kx2Edit* time_al_i2t = nullptr;  // FlowPanel_time_al_i2t (1464)
 
-    std::array<KX2modo_combo_row*, 5> combos()
-    {
-        return {&overvolt, &undervolt, &i2t_drive, &secure_disable, &mancanza_tensione};
-    }
-
-    void ComboChange(KX2modo_combo_row& row);
-    void CheckClick(KX2page_on_off& row, unsigned bit);
+    // A pick in combo k, a click of check box k.
+    void ComboChange(int k);
+    void CheckClick(int k);
     void Timer_comTimer();
 };
 

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
-#include "core/Clock.h"
 #include "core/Messaggi.h"
 #include "core/Utx.h"
 #include "kx2/calib/KX2calib.h"
@@ -220,29 +220,13 @@ QWidget* new_sheet(QWidget* parent, const char* name)
     return w;
 }
 
-QGroupBox* new_box(QWidget* into, const char* name)
-{
-    auto* box = new QGroupBox(into);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setFont(ui_arial_px(14, true));
-    ui_set_font_color(box, CL_NAVY);
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(6, 12, 6, 6);
-    v->setSpacing(4);
-    if (into->layout())
-        into->layout()->addWidget(box);
-    return box;
-}
+QGroupBox* new_box(QWidget* into, const char* name) { return kx2build::navy_group(into, name, 14, {6, 12, 6, 6}); }
 
 Upanel* new_row(QWidget* into, const char* name) { return KX2page_row(into, name, 14, 28); }
 
 QLabel* value_panel(QWidget* parent, const char* name, int width)
 {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setAlignment(Qt::AlignCenter);
-    l->setMinimumWidth(width);
+    QLabel* l = pagestyle_value_panel(parent, name, width);
     ui_set_font_color(l, CL_BLACK);
     return l;
 }
@@ -621,7 +605,8 @@ bool check_pulses(void*, double candidate, std::int16_t image, double, double)
 
 // ---- frame ----------------------------------------------------------------------------------
 
-TKX2Frame_mot_feedback::TKX2Frame_mot_feedback(int img) : TKX2Frame_page(img, 530, 560, 526, 552, "GroupBox_feedback")
+TKX2Frame_mot_feedback::TKX2Frame_mot_feedback(int img)
+    : TKX2Frame_page(img, 530, 560, 526, 552, "GroupBox_feedback", txt_title)
 {
     setObjectName(QStringLiteral("TKX2Frame_mot_feedback"));
     std::uint8_t* raw = KX2page_image(image).raw;
@@ -887,12 +872,9 @@ TKX2Frame_mot_feedback::TKX2Frame_mot_feedback(int img) : TKX2Frame_page(img, 53
             KX2com_write_par_cfg(KX2page_image(0).raw + OFF_APP);
         });
 
-    Timer_com = new QTimer(this);
-    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
-    Timer_chk = new QTimer(this);
+    Timer_com = add_timer(KX2PAGE_TIMER_MS, [this] { Timer_comTimer(); });
+    Timer_chk = add_timer(50, [this] { Timer_chkTimer(); });
     Timer_chk->setSingleShot(true);
-    Timer_chk->setInterval(50);
-    connect(Timer_chk, &QTimer::timeout, this, [this] { Timer_chkTimer(); });
     rows(group)->addStretch(1);
     fit_height();
     KX2page_live<TKX2Frame_mot_feedback>::page[image] = this;
@@ -1018,14 +1000,9 @@ void TKX2Frame_mot_feedback::Timer_comTimer()
         Filling guard(this);  // what the refresh selects is no user edit
         refresh(f);
     }
-    const std::uint32_t period = word(0, OFF_TYPE) == 1 ? 40 : 100;
-    const std::uint32_t now = std::uint32_t(clock_now_ms());
-    if (std::uint32_t(now - last_request) > period) {
-        std::uint16_t count = 0;
-        if (const _Obj_Item* list = KX2mot_feedback_poll_list(&count))
-            if (KX2com_read_obj_list(list, count, KX2get_bus_dict(A().bus_type[0])))
-                last_request = now;
-    }
+    std::uint16_t count = 0;
+    if (const _Obj_Item* list = KX2mot_feedback_poll_list(&count))
+        KX2page_poll(list, count, last_request, -1, word(0, OFF_TYPE) == 1 ? 40 : 100);
     KX2mot_feedback_show_hall_state(f);
 }
 
@@ -1041,9 +1018,8 @@ void TKX2Frame_mot_feedback::Timer_chkTimer()
 
 // ---- page -----------------------------------------------------------------------------------
 
-void TKX2Frame_mot_feedback::show_values()
+void TKX2Frame_mot_feedback::on_show()
 {
-    Filling guard(this);
     TKX2Frame_mot_feedback* f = this;
     ::layout(f);
     f->Panel_motor_type_dat->setText(motor_name(image));
@@ -1102,9 +1078,8 @@ void TKX2Frame_mot_feedback::show_values()
     f->fit_height();  // the rows of the sheets in the fonts the texts were set in
 }
 
-void TKX2Frame_mot_feedback::set_texts()
+void TKX2Frame_mot_feedback::on_texts()
 {
-    Filling guard(this);
     TKX2Frame_mot_feedback* f = this;
     const int image = this->image;
     std::uint8_t* raw = KX2page_image(image).raw;
@@ -1112,7 +1087,6 @@ void TKX2Frame_mot_feedback::set_texts()
     auto index_text = [image](void* var, QWidget* w, Msg3& text) {
         utxgraph_set_par_index_text(var, w, msg3(text).toUtf8().constData(), nullptr, image);
     };
-    f->group->setTitle(msg3(txt_title));
     f->GroupBox_feedback_selection->setTitle(msg3(txt_selection));
     utxgraph_set_par_label(raw + OFF_MOTOR, f->Panel_motor_type, image);
     f->Panel_motor_type_dat->setText(motor_name(image));

@@ -13,7 +13,6 @@
 #include "charts/DiagramxLt.h"
 #include "controls/Utxgraph.h"
 #include "kx2/pages/Kx2build.h"
-#include "core/Clock.h"
 #include "core/Messaggi.h"
 #include "link/Comx.h"
 #include "model/Kx2rt.h"
@@ -308,7 +307,8 @@ bool align_table(std::uint16_t* F, std::uint16_t* V, int k)
 
 Upanel* TKX2Frame_motore::new_row(QWidget* into, const char* name) { return KX2page_row(into, name, 14, 28); }
 
-TKX2Frame_motore::TKX2Frame_motore(int img) : TKX2Frame_page(img, 594, 641, 594, 638, "GroupBox_dati_motore")
+TKX2Frame_motore::TKX2Frame_motore(int img)
+    : TKX2Frame_page(img, 594, 641, 594, 638, "GroupBox_dati_motore", msg_motor_data)
 {
     setObjectName(QStringLiteral("TKX2Frame_motore"));
     auto add = [this](QWidget* into, const KX2page_edit_def& d) {
@@ -385,10 +385,8 @@ TKX2Frame_motore::TKX2Frame_motore(int img) : TKX2Frame_page(img, 594, 641, 594,
     for (const auto& d : foc_defs)
         add(foc_left, d);
     for (int i = 0; i < 6; ++i) {
-        auto* row = new QFrame(foc_right);
-        row->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(4, 1, 4, 1);
+        QFrame* row = nullptr;
+        auto* line = KX2page_box_row<QHBoxLayout>(foc_right, nullptr, &row, 4, 1);
         live_str[i] = new QLabel(row);
         live_str[i]->setObjectName(QString::fromUtf8(live[i].name) + "_str");
         live_str[i]->setFont(arial(12));
@@ -485,11 +483,8 @@ TKX2Frame_motore::TKX2Frame_motore(int img) : TKX2Frame_page(img, 594, 641, 594,
             KX2motore_show_dati_II(image);
     });
 
-    Timer_com = new QTimer(this);
-    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
-    Timer_chk = new QTimer(this);
-    Timer_chk->setInterval(CHECK_MS);
-    connect(Timer_chk, &QTimer::timeout, this, [this] { Timer_chkTimer(); });
+    Timer_com = add_timer(KX2PAGE_TIMER_MS, [this] { Timer_comTimer(); });
+    Timer_chk = add_timer(CHECK_MS, [this] { Timer_chkTimer(); });
     rows_of(group)->addStretch(0);
     created = 1;
     KX2page_live<TKX2Frame_motore>::page[image] = this;
@@ -563,14 +558,10 @@ void TKX2Frame_motore::Timer_comTimer()
     if (image != 0)
         return;
     refresh(this);
-    const std::uint32_t now = std::uint32_t(clock_now_ms());
-    if (std::uint32_t(now - last_request) <= POLL_MS)
-        return;
     std::uint16_t count = 0;
     std::uint8_t selector = 0;
-    const _Obj_Item* list = KX2motore_poll_list(&count, &selector);
-    if (list && KX2com_read_obj_list(list, count, selector))
-        last_request = now;
+    if (const _Obj_Item* list = KX2motore_poll_list(&count, &selector))
+        KX2page_poll(list, count, last_request, selector, POLL_MS);
 }
 
 void TKX2Frame_motore::Timer_chkTimer()
@@ -671,9 +662,8 @@ void KX2motore_show_type(int image)
     }
 }
 
-void TKX2Frame_motore::show_values()
+void TKX2Frame_motore::on_show()
 {
-    Filling guard(this);
     TKX2Frame_motore* f = this;
     f->Timer_com->stop();
     f->Timer_chk->stop();
@@ -706,12 +696,10 @@ void TKX2Frame_motore::show_values()
     f->Timer_chk->start();
 }
 
-void TKX2Frame_motore::set_texts()
+void TKX2Frame_motore::on_texts()
 {
-    Filling guard(this);
     TKX2Frame_motore* f = this;
     utxgraph_set_par_label(KX2page_field16(image, OFF_TYPE), f->Panel_motor_type, image);
-    f->group->setTitle(msg3(msg_motor_data));
     f->GroupBox_salti_frequenza->setTitle(msg3(txt_jumps));
     f->GroupBox_voltage_freq->setTitle(msg3(txt_vhz));
 
@@ -731,8 +719,7 @@ void TKX2Frame_motore::set_texts()
             f->ComboBox_motor_type->addItem(msg3(KX2motor_type_texts[i]));
     }
     show_type_combo(f);
-    for (auto& e : f->edits)
-        e->set_caption_par(image);
+    f->caption_edits();
     f->pitch->set_caption_par(image);
     {
         const QSignalBlocker b(f->ComboBox_tipo_connessione);
@@ -760,8 +747,7 @@ void TKX2Frame_motore::show_edit_state(std::uint8_t)
                                  e);
     utxgraph_set_par_state_label(KX2page_field16(0, OFF_FLAGS), f->ComboBox_tipo_connessione, f->Panel_tipo_connessione,
                                  e);
-    for (auto& edit : f->edits)
-        edit->set_state_color(e);
+    f->colour_edits(e);
     f->pitch->set_state_color(e);
     f->grid_edit->set_state_color(e);
     repaint_grid(f);

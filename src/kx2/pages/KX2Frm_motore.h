@@ -20,8 +20,8 @@ public:
     explicit TKX2Frame_motore(int image);
     ~TKX2Frame_motore() override;
 
-    void show_values() override;
-    void set_texts() override;
+    void on_show() override;
+    void on_texts() override;
     void show_edit_state(std::uint8_t edit_state) override;
 
     Upanel* Panel_motor_type = nullptr;

@@ -25,7 +25,8 @@ Msg3 txt_items[4] = {{"Riferimento di Velocit\u00e0", "Speed Reference", "R\u00e
 unsigned source(std::uint16_t word, unsigned k) { return (word >> shift_of(k)) & 3; }
 }  // namespace
 
-TKX2Frame_out_analog::TKX2Frame_out_analog(int img) : TKX2Frame_page(img, 401, 381, 401, 379, "GroupBox_out_analog")
+TKX2Frame_out_analog::TKX2Frame_out_analog(int img)
+    : TKX2Frame_page(img, 401, 381, 401, 379, "GroupBox_out_analog", txt_title)
 {
     setObjectName(QStringLiteral("TKX2Frame_out_analog"));
     for (unsigned k = 0; k < 2; ++k) {
@@ -45,8 +46,7 @@ TKX2Frame_out_analog::TKX2Frame_out_analog(int img) : TKX2Frame_page(img, 401, 3
         // Only a user's click reaches the handler; what the program selects does not.
         connect(RadioGroup_out_analog[k], &QButtonGroup::idClicked, this, [this, k] { RadioGroup_out_analogClick(k); });
     }
-    Timer_com = new QTimer(this);
-    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
+    Timer_com = add_timer(KX2PAGE_TIMER_MS, [this] { Timer_comTimer(); });
     finish_layout();
     KX2page_live<TKX2Frame_out_analog>::page[image] = this;
 }
@@ -87,19 +87,16 @@ void TKX2Frame_out_analog::Timer_comTimer()
     KX2page_poll(obj_list, 1, last_request);
 }
 
-void TKX2Frame_out_analog::show_values()
+void TKX2Frame_out_analog::on_show()
 {
-    Filling guard(this);
     show_sources();
     if (image == 0)
         KX2page_resolve(obj_list, 1);
     run_timer(image == 0);
 }
 
-void TKX2Frame_out_analog::set_texts()
+void TKX2Frame_out_analog::on_texts()
 {
-    Filling guard(this);
-    group->setTitle(msg3(txt_title));
     for (unsigned k = 0; k < 2; ++k) {
         GroupBox_out_analog[k]->setTitle(msg3(txt_groups[k]));
         for (int i = 0; i < 4; ++i)

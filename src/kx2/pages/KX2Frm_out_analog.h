@@ -12,8 +12,8 @@ public:
     QGroupBox* GroupBox_out_analog[2] = {};
     QButtonGroup* RadioGroup_out_analog[2] = {};
     QRadioButton* item[2][4] = {};
-    void show_values() override;
-    void set_texts() override;
+    void on_show() override;
+    void on_texts() override;
     void show_edit_state(std::uint8_t edit_state) override;
     // A user's choice of item 0..3 for analog output k (0 or 1).
     void RadioGroup_out_analogClick(unsigned k);

@@ -5,9 +5,11 @@
 #include <QHBoxLayout>
 #include <mutex>
 
+#include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
 #include "core/Messaggi.h"
+#include "kx2/pages/Kx2build.h"
 #include "kx2/pages/Kx2iohooks.h"
 #include "link/Comx.h"
 #include "model/Kx2init.h"
@@ -132,27 +134,9 @@ QGroupBox* plain_box(QWidget* parent, const char* name)
     return box;
 }
 
-Upanel* selector(QWidget* parent, const QString& name, QComboBox*& box, const QString& box_name, int width)
-{
-    auto* panel = new Upanel(parent);
-    panel->setObjectName(name);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setMinimumHeight(28);
-    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    box = new QComboBox(panel);
-    box->setObjectName(box_name);
-    box->setFixedWidth(width);
-    return panel;
-}
-
 QLabel* hex_label(QWidget* parent, const QString& name)
 {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setMinimumWidth(60);
-    l->setAlignment(Qt::AlignCenter);
-    return l;
+    return pagestyle_value_panel(parent, name.toUtf8().constData(), 60);
 }
 
 void select(QComboBox* box, unsigned item) { box->setCurrentIndex(int(item) < box->count() ? int(item) : -1); }
@@ -300,7 +284,7 @@ bool take_polled(TKX2Frame_output* f, bool& redraw)
 }
 }  // namespace
 
-TKX2Frame_output::TKX2Frame_output(int img) : TKX2Frame_page(img, 562, 662, 559, 659, "GroupBox_Output")
+TKX2Frame_output::TKX2Frame_output(int img) : TKX2Frame_page(img, 562, 662, 559, 659, "GroupBox_Output", txt_title)
 {
     setObjectName(QStringLiteral("TKX2Frame_output"));
     const QFont font = plain_font();
@@ -309,8 +293,8 @@ TKX2Frame_output::TKX2Frame_output(int img) : TKX2Frame_page(img, 562, 662, 559,
     GroupBox_configurazione_output = add_group(group, "GroupBox_configurazione_output");
     for (unsigned k = 0; k < KX2OUTPUT_COUNT; ++k) {
         const QString n = QString::number(k);
-        Panel_config_out[k] = selector(GroupBox_configurazione_output, "Panel_config_out" + n, ComboBox_config_out[k],
-                                       "ComboBox_config_out" + n, 170);
+        Panel_config_out[k] = KX2page_selector(GroupBox_configurazione_output, "Panel_config_out" + n,
+                                               ComboBox_config_out[k], "ComboBox_config_out" + n, 170);
         Panel_config_out[k]->setFont(font);
         Panel_var_flg_config_out[k] = hex_label(Panel_config_out[k], "Panel_var_flg_config_out" + n);
         Panel_config_out[k]->addRight(Panel_var_flg_config_out[k]);
@@ -318,8 +302,8 @@ TKX2Frame_output::TKX2Frame_output(int img) : TKX2Frame_page(img, 562, 662, 559,
         GroupBox_configurazione_output->layout()->addWidget(Panel_config_out[k]);
         connect(ComboBox_config_out[k], &QComboBox::activated, this, [this, k] { ComboBox_config_outChange(k); });
     }
-    Panel_set_brn_out2_analog2 = selector(group, "Panel_set_brn_out2_analog2", ComboBox_set_brn_out2_analog2,
-                                          "ComboBox_set_brn_out2_analog2", 170);
+    Panel_set_brn_out2_analog2 = KX2page_selector(group, "Panel_set_brn_out2_analog2", ComboBox_set_brn_out2_analog2,
+                                                  "ComboBox_set_brn_out2_analog2", 170);
     Panel_set_brn_out2_analog2->setFont(font);
     Panel_var_flg_set_brn_out2_analog2 = hex_label(Panel_set_brn_out2_analog2, "Panel_var_flg_set_brn_out2_analog2");
     Panel_set_brn_out2_analog2->addRight(Panel_var_flg_set_brn_out2_analog2);
@@ -331,8 +315,8 @@ TKX2Frame_output::TKX2Frame_output(int img) : TKX2Frame_page(img, 562, 662, 559,
     GroupBox_output_setting = add_group(group, "GroupBox_output_setting");
     for (unsigned k = 0; k < KX2OUTPUT_COUNT; ++k) {
         const QString n = QString::number(k);
-        Panel_outset[k] = selector(GroupBox_output_setting, "Panel_out" + n + "set", ComboBox_outset[k],
-                                   "ComboBox_out" + n + "set", 190);
+        Panel_outset[k] = KX2page_selector(GroupBox_output_setting, "Panel_out" + n + "set", ComboBox_outset[k],
+                                           "ComboBox_out" + n + "set", 190);
         Panel_outset[k]->setFont(font);
         Panel_outset[k]->addRight(ComboBox_outset[k]);
         GroupBox_output_setting->layout()->addWidget(Panel_outset[k]);
@@ -353,10 +337,7 @@ TKX2Frame_output::TKX2Frame_output(int img) : TKX2Frame_page(img, 562, 662, 559,
     PageControl_output->setObjectName(QStringLiteral("PageControl_output"));
     PageControl_output->setFont(font);
     auto sheet = [this](const char* name) {
-        auto* w = new QWidget;
-        w->setObjectName(QString::fromUtf8(name));
-        auto* l = new QHBoxLayout(w);
-        l->setContentsMargins(2, 2, 2, 2);
+        QWidget* w = kx2build::pane<QHBoxLayout>(name, 2);
         PageControl_output->addTab(w, QString());
         return w;
     };
@@ -377,7 +358,7 @@ TKX2Frame_output::TKX2Frame_output(int img) : TKX2Frame_page(img, 562, 662, 559,
     QGroupBox* div_box = plain_box(TabSheet_pos_freq, "Panel_pos_freq");
     TabSheet_pos_freq->layout()->addWidget(div_box);
     Panel_freq_pos_div_out =
-        selector(div_box, "Panel_freq_pos_div_out", ComboBox_freq_pos_div_out, "ComboBox_freq_pos_div_out", 80);
+        KX2page_selector(div_box, "Panel_freq_pos_div_out", ComboBox_freq_pos_div_out, "ComboBox_freq_pos_div_out", 80);
     Panel_freq_pos_div_out->addRight(ComboBox_freq_pos_div_out);
     div_box->layout()->addWidget(Panel_freq_pos_div_out);
     connect(ComboBox_freq_pos_div_out, &QComboBox::activated, this, [this] { ComboBox_freq_pos_div_outChange(); });
@@ -397,8 +378,7 @@ TKX2Frame_output::TKX2Frame_output(int img) : TKX2Frame_page(img, 562, 662, 559,
     // A sheet brought to the front shows its edits afresh.
     connect(PageControl_output, &QTabWidget::currentChanged, this, [this](int) { TabSheetShow(); });
 
-    Timer_com = new QTimer(this);
-    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
+    Timer_com = add_timer(KX2PAGE_TIMER_MS, [this] { Timer_comTimer(); });
     finish_layout();
     KX2page_live<TKX2Frame_output>::page[image] = this;
 }
@@ -498,9 +478,8 @@ void TKX2Frame_output::Timer_comTimer()
         KX2page_poll(other_list, OTHER_ITEMS, last_request);
 }
 
-void TKX2Frame_output::show_values()
+void TKX2Frame_output::on_show()
 {
-    Filling guard(this);
     layout_rows(this, image);
     show_cfg_word(this, image);
     for (unsigned k = 0; k < KX2OUTPUT_COUNT; ++k)
@@ -531,10 +510,8 @@ void TKX2Frame_output::show_values()
     run_timer(image == 0);
 }
 
-void TKX2Frame_output::set_texts()
+void TKX2Frame_output::on_texts()
 {
-    Filling guard(this);
-    group->setTitle(msg3(txt_title));
     GroupBox_configurazione_output->setTitle(msg3(txt_config));
     GroupBox_output_setting->setTitle(msg3(txt_setting));
     void* io = KX2page_field16(image, OFF_IO);

@@ -17,8 +17,8 @@ public:
 
     // Texts before values: the function lists are filled in the language first.
     void refresh_all() override { refresh_texts_first(); }
-    void show_values() override;
-    void set_texts() override;
+    void on_show() override;
+    void on_texts() override;
     void show_edit_state(std::uint8_t edit_state) override;
 
     QGroupBox* GroupBox_configurazione_output = nullptr;

@@ -324,7 +324,8 @@ std::unique_ptr<MemoUpDwx<T>> make_edit(QWidget* into, const char* name, T* boun
 
 // ---- frame ----------------------------------------------------------------------------------
 
-TKX2Frame_pid_pos::TKX2Frame_pid_pos(int img) : TKX2Frame_page(img, 565, 688, 563, 685, "GroupBox_PID_position")
+TKX2Frame_pid_pos::TKX2Frame_pid_pos(int img)
+    : TKX2Frame_page(img, 565, 688, 563, 685, "GroupBox_PID_position", txt_title)
 {
     setObjectName(QStringLiteral("TKX2Frame_pid_pos"));
     auto add16 = [this](QWidget* into, const KX2page_edit_def& d) {
@@ -338,11 +339,8 @@ TKX2Frame_pid_pos::TKX2Frame_pid_pos(int img) : TKX2Frame_page(img, 565, 688, 56
     Panel_type_feedback_pos = new_row(GroupBox_feedback_position_loop, "Panel_type_feedback_pos");
     ComboBox_type_feedback_pos = combo(Panel_type_feedback_pos, "ComboBox_type_feedback_pos", 250);
 
-    Panel_Image_block_control = new QFrame(GroupBox_feedback_position_loop);
-    Panel_Image_block_control->setObjectName(QStringLiteral("Panel_Image_block_control"));
-    Panel_Image_block_control->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* pic_box = new QHBoxLayout(Panel_Image_block_control);
-    pic_box->setContentsMargins(1, 1, 1, 1);
+    auto* pic_box = KX2page_box_row<QHBoxLayout>(GroupBox_feedback_position_loop, "Panel_Image_block_control",
+                                                 &Panel_Image_block_control, 1, 1);
     Image_block_control = new Uimage(Panel_Image_block_control);
     Image_block_control->setObjectName(QStringLiteral("Image_block_control"));
     Image_block_control->setFixedSize(545, 226);
@@ -449,11 +447,8 @@ TKX2Frame_pid_pos::TKX2Frame_pid_pos(int img) : TKX2Frame_page(img, 565, 688, 56
     });
     connect(BitBtn_reset_resolver, &QPushButton::clicked, this, [this] { BitBtn_reset_resolverClick(); });
     connect(BitBtn_resolver_setting, &QPushButton::clicked, this, [this] { BitBtn_resolver_settingClick(); });
-    Timer_com = new QTimer(this);
-    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
-    Timer_chk = new QTimer(this);
-    Timer_chk->setInterval(CHK_MS);
-    connect(Timer_chk, &QTimer::timeout, this, [this] { Timer_chkTimer(); });
+    Timer_com = add_timer(KX2PAGE_TIMER_MS, [this] { Timer_comTimer(); });
+    Timer_chk = add_timer(CHK_MS, [this] { Timer_chkTimer(); });
     rows_of(group)->addStretch(1);
     fit();
     KX2page_live<TKX2Frame_pid_pos>::page[image] = this;
@@ -607,12 +602,10 @@ void TKX2Frame_pid_pos::BitBtn_resolver_settingClick() { KX2resolv_open(window()
 
 // ---- page -------------------------------------------------------------------------------------
 
-void TKX2Frame_pid_pos::show_values()
+void TKX2Frame_pid_pos::on_show()
 {
-    Filling guard(this);
     TKX2Frame_pid_pos* f = this;
-    for (auto& e : f->edits)
-        e->show_value();
+    f->show_edits();
     for (Kx2Edit32* e : {f->pulses.get(), f->gear_num.get(), f->gear_den.get()})
         e->show_value();
     show_combos(f);
@@ -640,16 +633,13 @@ void TKX2Frame_pid_pos::show_values()
     f->Timer_chk->start();
 }
 
-void TKX2Frame_pid_pos::set_texts()
+void TKX2Frame_pid_pos::on_texts()
 {
-    Filling guard(this);
     TKX2Frame_pid_pos* f = this;
-    f->group->setTitle(msg3(txt_title));
     f->GroupBox_feedback_position_loop->setTitle(msg3(txt_feedback_group));
     f->GroupBox_estern_sensor->setTitle(msg3(txt_sensor_group));
     f->GroupBox_gear_ratio_sensor_external->setTitle(msg3(txt_gear_group));
-    for (auto& e : f->edits)
-        e->set_caption_par(image);
+    f->caption_edits();
     for (Kx2Edit32* e : {f->pulses.get(), f->gear_num.get(), f->gear_den.get()})
         e->set_caption_par(image);
     f->Panel_encoder_risoluzione_giro_dat->setToolTip(msg3(txt_resolution_hint));
@@ -704,8 +694,7 @@ void TKX2Frame_pid_pos::show_edit_state(std::uint8_t)
     Filling guard(this);
     TKX2Frame_pid_pos* f = this;
     const std::uint8_t e = Qx.kx2.app.edit_state;
-    for (auto& edit : f->edits)
-        edit->set_state_color(e);
+    f->colour_edits(e);
     for (Kx2Edit32* edit : {f->pulses.get(), f->gear_num.get(), f->gear_den.get()})
         edit->set_state_color(e);
     const struct {

@@ -18,8 +18,8 @@ class TKX2Frame_pid_pos : public TKX2Frame_page {
 public:
     explicit TKX2Frame_pid_pos(int image);
 
-    void show_values() override;
-    void set_texts() override;
+    void on_show() override;
+    void on_texts() override;
     void show_edit_state(std::uint8_t edit_state) override;
 
     Kx2Edit* kp = nullptr;           // FlowPanel_PID_kp_pos

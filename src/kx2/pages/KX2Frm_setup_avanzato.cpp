@@ -31,24 +31,15 @@ const QString dashes = QStringLiteral("-----");
 
 unsigned encoder_bits(int image) { return (*KX2page_field16(image, OFF_FLAGS) >> 4) & 3u; }
 
-QLabel* value_panel(QWidget* row, const char* name)
-{
-    auto* l = new QLabel(row);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setMinimumWidth(120);
-    return l;
-}
-
 // A row of the page: its caption panel and the value panel at its right.
 QLabel* add_row(TKX2Frame_setup_avanzato* f, const char* name, QLabel*& value, const char* value_name)
 {
     QFrame* row = nullptr;
-    QHBoxLayout* line = KX2page_hbox_row(f->group, nullptr, &row);
+    QHBoxLayout* line = KX2page_box_row<QHBoxLayout>(f->group, nullptr, &row);
     auto* caption = new QLabel(row);
     caption->setObjectName(QString::fromUtf8(name));
     line->addWidget(caption, 1);
-    value = value_panel(row, value_name);
+    value = KX2page_text_panel(row, value_name, 120);
     line->addWidget(value);
     f->group->layout()->addWidget(row);
     return caption;
@@ -79,9 +70,7 @@ void show_voltage(TKX2Frame_setup_avanzato* f, int image)
 {
     const unsigned line = KX2page_line();
     f->Panel_select_encoder_out_row->setVisible(line == 2);
-    const unsigned cls = KX2page_voltage_class(image);
-    f->Panel_nome_taglia_tensione->setText(
-        cls < 2 ? QString::fromUtf8(KX2page_class_name(line, cls)) + QStringLiteral(" ") : dashes);
+    f->Panel_nome_taglia_tensione->setText(KX2page_voltage_text(image, "-----"));
 }
 
 void show_drive(TKX2Frame_setup_avanzato* f)
@@ -105,7 +94,7 @@ void show_word(TKX2Frame_setup_avanzato* f)
 }  // namespace
 
 TKX2Frame_setup_avanzato::TKX2Frame_setup_avanzato(int img)
-    : TKX2Frame_page(img, 395, 260, 392, 257, "GroupBox_setup_avanzato")
+    : TKX2Frame_page(img, 395, 260, 392, 257, "GroupBox_setup_avanzato", txt_title)
 {
     setObjectName(QStringLiteral("TKX2Frame_setup_avanzato"));
     Panel_taglia_drive = add_row(this, "Panel_taglia_drive", Panel_nome_taglia_corrente, "Panel_nome_taglia_corrente");
@@ -116,11 +105,8 @@ TKX2Frame_setup_avanzato::TKX2Frame_setup_avanzato(int img)
     // The encoder row holds its caption on a line of its own, the combo and the flags word
     // below it at the right: the caption with the object label in front (a Profinet one
     // such as "[442,0]") is wider than the page leaves beside them.
-    auto* row = new QFrame(group);
-    row->setObjectName(QStringLiteral("Panel_select_encoder_out_row"));
-    row->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* lines = new QVBoxLayout(row);
-    lines->setContentsMargins(6, 2, 6, 2);
+    QFrame* row = nullptr;
+    auto* lines = KX2page_box_row<QVBoxLayout>(group, "Panel_select_encoder_out_row", &row);
     Panel_select_encoder_out = new QLabel(row);
     Panel_select_encoder_out->setObjectName(QStringLiteral("Panel_select_encoder_out"));
     lines->addWidget(Panel_select_encoder_out);
@@ -136,9 +122,7 @@ TKX2Frame_setup_avanzato::TKX2Frame_setup_avanzato(int img)
     Panel_select_encoder_out_row = row;
     connect(ComboBox_select_encoder_out, &QComboBox::activated, this, [this] { ComboBox_select_encoder_outChange(); });
 
-    Timer_monitor_seriale = new QTimer(this);
-    Timer_monitor_seriale->setInterval(int(MONITOR_MS));
-    connect(Timer_monitor_seriale, &QTimer::timeout, this, [this] { Timer_monitor_serialeTimer(); });
+    Timer_monitor_seriale = add_timer(int(MONITOR_MS), [this] { Timer_monitor_serialeTimer(); });
     Timer_monitor_seriale->start();
     finish_layout();
     KX2page_live<TKX2Frame_setup_avanzato>::page[image] = this;
@@ -182,7 +166,7 @@ void TKX2Frame_setup_avanzato::Timer_monitor_serialeTimer()
         ident_shown = 0;
         clear_drive(f0);
     }
-    KX2page_poll(obj_list, 1, last_list_read, obj_list[0].cls);  // the dictionary of its entry
+    KX2page_poll(obj_list, 1, last_request, obj_list[0].cls);  // the dictionary of its entry
 }
 
 void TKX2Frame_setup_avanzato::refresh_all()
@@ -191,9 +175,8 @@ void TKX2Frame_setup_avanzato::refresh_all()
     TKX2Frame_page::refresh_all();
 }
 
-void TKX2Frame_setup_avanzato::show_values()
+void TKX2Frame_setup_avanzato::on_show()
 {
-    Filling guard(this);
     ComboBox_select_encoder_out->setCurrentIndex(int(encoder_bits(image)));
     show_word(this);
     if (image == 1) {
@@ -213,10 +196,8 @@ void TKX2Frame_setup_avanzato::show_values()
     }
 }
 
-void TKX2Frame_setup_avanzato::set_texts()
+void TKX2Frame_setup_avanzato::on_texts()
 {
-    Filling guard(this);
-    group->setTitle(msg3(txt_title));
     Panel_taglia_drive->setText(msg3(msg_drive_size));
     Panel_taglia_tensione->setText(msg3(msg_voltage_size));
     Panel_software_drive->setText(msg3(txt_software));

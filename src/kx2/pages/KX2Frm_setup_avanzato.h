@@ -12,8 +12,8 @@ public:
     // Showing the page takes the drive's identity as shown (the timer redraws it only
     // when the image's readiness changes).
     void refresh_all() override;
-    void show_values() override;
-    void set_texts() override;
+    void on_show() override;
+    void on_texts() override;
     void show_edit_state(std::uint8_t edit_state) override;
 
     QLabel* Panel_taglia_drive = nullptr;
@@ -29,7 +29,6 @@ public:
     QTimer* Timer_monitor_seriale = nullptr;  // 300 ms, in every page
 
     std::uint8_t ident_shown = 0;  // size, voltage and version of the drive are shown
-    std::uint32_t last_list_read = 0;
 
     void ComboBox_select_encoder_outChange();
     // Acts on the connected drive's page, whichever page's timer runs it.

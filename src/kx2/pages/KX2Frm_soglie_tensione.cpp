@@ -62,7 +62,7 @@ void resolve_list()
 }  // namespace
 
 TKX2Frame_soglie_tensione::TKX2Frame_soglie_tensione(int img)
-    : TKX2Frame_page(img, 395, 379, 392, 376, "GroupBox_soglie_tensioni_DCBUS")
+    : TKX2Frame_page(img, 395, 379, 392, 376, "GroupBox_soglie_tensioni_DCBUS", txt_dcbus)
 {
     setObjectName(QStringLiteral("TKX2Frame_soglie_tensione"));
     over_voltage = add_edit(group, edit_defs[0], write_reserved);
@@ -70,7 +70,7 @@ TKX2Frame_soglie_tensione::TKX2Frame_soglie_tensione(int img)
     under_voltage = add_edit(group, edit_defs[2], write_reserved);
     under_hyst = add_edit(group, edit_defs[3], write_reserved);
     QFrame* row = nullptr;
-    QHBoxLayout* line = KX2page_hbox_row(group, "Panel_tens_rete_row", &row);
+    QHBoxLayout* line = KX2page_box_row<QHBoxLayout>(group, "Panel_tens_rete_row", &row);
     row->setFont(edits.front()->parent->font());
     ui_set_font_color(row, CL_BLACK);
     Panel_tens_rete = new QLabel(row);
@@ -93,7 +93,7 @@ TKX2Frame_soglie_tensione::TKX2Frame_soglie_tensione(int img)
     GroupBox_Delta_DC_mezzi = add_frame_group("GroupBox_Delta_DC_mezzi");
     dc_half = add_edit(GroupBox_Delta_DC_mezzi, edit_defs[6], write_reserved);
     QFrame* live = nullptr;
-    QHBoxLayout* live_line = KX2page_hbox_row(GroupBox_Delta_DC_mezzi, nullptr, &live);
+    QHBoxLayout* live_line = KX2page_box_row<QHBoxLayout>(GroupBox_Delta_DC_mezzi, nullptr, &live);
     live->setFont(edits.front()->parent->font());
     ui_set_font_color(live, CL_BLACK);
     Panel_Delta_DC_mezzi_str = new QLabel(live);
@@ -105,8 +105,7 @@ TKX2Frame_soglie_tensione::TKX2Frame_soglie_tensione(int img)
     GroupBox_Delta_DC_mezzi->layout()->addWidget(live);
     static_cast<QVBoxLayout*>(Panel_frm->layout())->addStretch(1);
 
-    Timer_com = new QTimer(this);
-    connect(Timer_com, &QTimer::timeout, this, [this] { Timer_comTimer(); });
+    Timer_com = add_timer(KX2PAGE_TIMER_MS, [this] { Timer_comTimer(); });
     KX2page_live<TKX2Frame_soglie_tensione>::page[image] = this;
 }
 
@@ -132,8 +131,7 @@ void TKX2Frame_soglie_tensione::set_ranges()
         under_hyst->set_range(125, 1);
         braking->set_range(960, 15);
     }
-    for (auto& e : edits)
-        e->show_value();
+    show_edits();
 }
 
 void TKX2Frame_soglie_tensione::ComboBox_type_tens_reteChange()
@@ -158,15 +156,11 @@ void TKX2Frame_soglie_tensione::Timer_comTimer()
     KX2page_poll(obj_list, 1, last_request, obj_list[0].cls);  // the dictionary of its entry
 }
 
-void TKX2Frame_soglie_tensione::show_values()
+void TKX2Frame_soglie_tensione::on_show()
 {
-    Filling guard(this);
-    const unsigned line = KX2page_line();
-    const unsigned cls = KX2page_voltage_class(image);
-    GroupBox_soglie_tensioni_res_fren->setVisible(line != 0);
+    GroupBox_soglie_tensioni_res_fren->setVisible(KX2page_line() != 0);
     GroupBox_Delta_DC_mezzi->setVisible(dc_half_shown(image));
-    Panel_tensione_drive->setText(cls < 2 ? QString::fromUtf8(KX2page_class_name(line, cls)) + QStringLiteral(" ")
-                                          : QStringLiteral("?????"));
+    Panel_tensione_drive->setText(KX2page_voltage_text(image, "?????"));
     set_ranges();
     if (image == 0 && dc_half_shown(0)) {
         resolve_list();
@@ -178,23 +172,19 @@ void TKX2Frame_soglie_tensione::show_values()
     }
 }
 
-void TKX2Frame_soglie_tensione::set_texts()
+void TKX2Frame_soglie_tensione::on_texts()
 {
-    Filling guard(this);
-    group->setTitle(msg3(txt_dcbus));
     GroupBox_soglie_tensioni_res_fren->setTitle(msg3(txt_braking));
     GroupBox_Delta_DC_mezzi->setTitle(msg3(txt_dc_half));
     Panel_tens_rete->setText(msg3(msg_drive_voltage));
-    for (auto& e : edits)
-        e->set_caption_par(image);
+    caption_edits();
     Panel_Delta_DC_mezzi_str->setText(msg3(txt_dc_half) + QStringLiteral(" [V]"));
 }
 
 void TKX2Frame_soglie_tensione::show_edit_state(std::uint8_t edit_state)
 {
     Filling guard(this);
-    for (auto& e : edits)
-        e->set_state_color(edit_state);
+    colour_edits(edit_state);
 }
 
 TKX2Frame_soglie_tensione* KX2soglie_tensione_frame(int image) { return KX2page_get<TKX2Frame_soglie_tensione>(image); }

@@ -27,8 +27,8 @@ public:
     Kx2Edit* braking_hyst = nullptr;
     Kx2Edit* dc_half = nullptr;
 
-    void show_values() override;
-    void set_texts() override;
+    void on_show() override;
+    void on_texts() override;
     void show_edit_state(std::uint8_t edit_state) override;
     void ComboBox_type_tens_reteChange();
     void Timer_comTimer();

@@ -73,22 +73,24 @@ QFont freq_font()
     return f;
 }
 
-QLabel* panel_label(QWidget* parent, const char* name, int min_width = 0)
+KX2taglia_size_panels size_panels(QWidget* parent, const char* number, const char* name)
 {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    if (min_width)
-        l->setMinimumWidth(min_width);
-    return l;
+    return {KX2page_text_panel(parent, number, 60), KX2page_text_panel(parent, name, 110)};
+}
+
+// A size in its panels: its position at `row` of the grid and its name after a blank.
+void show_size(const KX2taglia_size_panels& p, int row, const _Size_Rec& rec)
+{
+    p.number->setText(number_text(row));
+    p.name->setText(QStringLiteral(" ") + size_name(rec));
 }
 
 void show_selection(TKX2Frame_taglia_drive* f)
 {
     const int r = f->StringGrid_taglia_corrente->currentRow();
     const _Size_Work* e = entry_of_row(r);
-    f->Panel_taglia_corrente_select->setText(e ? QStringLiteral(" ") + size_name(e->rec) : QString());
-    f->Panel_num_taglia_corrente_select->setText(number_text(r));
+    f->selected.name->setText(e ? QStringLiteral(" ") + size_name(e->rec) : QString());
+    f->selected.number->setText(number_text(r));
 }
 
 // Group height for the own list of product line L (it never grows beyond 320 pixels);
@@ -107,7 +109,7 @@ void size_page(TKX2Frame_taglia_drive* f, unsigned line)
 }  // namespace
 
 TKX2Frame_taglia_drive::TKX2Frame_taglia_drive(int img)
-    : TKX2Frame_page(img, 428, 522, 425, 519, "GroupBox_lista_taglia_correnti")
+    : TKX2Frame_page(img, 428, 522, 425, 519, "GroupBox_lista_taglia_correnti", txt_list)
 {
     setObjectName(QStringLiteral("TKX2Frame_taglia_drive"));
     auto* rows = static_cast<QVBoxLayout*>(group->layout());
@@ -116,20 +118,19 @@ TKX2Frame_taglia_drive::TKX2Frame_taglia_drive(int img)
     size_row->setObjectName(QStringLiteral("Panel_taglia_drive_row"));
     auto* line = new QHBoxLayout(size_row);
     line->setContentsMargins(0, 0, 0, 0);
-    Panel_taglia_drive = panel_label(size_row, "Panel_taglia_drive");
-    Panel_num_taglia_corrente = panel_label(size_row, "Panel_num_taglia_corrente", 60);
-    Panel_nome_taglia_corrente = panel_label(size_row, "Panel_nome_taglia_corrente", 110);
+    Panel_taglia_drive = KX2page_text_panel(size_row, "Panel_taglia_drive");
+    current = size_panels(size_row, "Panel_num_taglia_corrente", "Panel_nome_taglia_corrente");
     line->addWidget(Panel_taglia_drive, 1);
-    line->addWidget(Panel_num_taglia_corrente);
-    line->addWidget(Panel_nome_taglia_corrente);
+    line->addWidget(current.number);
+    line->addWidget(current.name);
     rows->addWidget(size_row);
 
     QHBoxLayout* bar = kx2build::button_bar(group, "ControlBar_set_taglia_cor", "BitBtn_carica_drive", 0, 0,
                                             ControlBar_set_taglia_cor, BitBtn_carica_drive);
-    Panel_num_taglia_corrente_select = panel_label(ControlBar_set_taglia_cor, "Panel_num_taglia_corrente_select", 60);
-    Panel_taglia_corrente_select = panel_label(ControlBar_set_taglia_cor, "Panel_taglia_corrente_select", 110);
-    bar->addWidget(Panel_num_taglia_corrente_select);
-    bar->addWidget(Panel_taglia_corrente_select, 1);
+    selected =
+        size_panels(ControlBar_set_taglia_cor, "Panel_num_taglia_corrente_select", "Panel_taglia_corrente_select");
+    bar->addWidget(selected.number);
+    bar->addWidget(selected.name, 1);
     rows->addWidget(ControlBar_set_taglia_cor);
     ControlBar_set_taglia_cor->hide();
     connect(BitBtn_carica_drive, &QPushButton::clicked, this, [this] { BitBtn_carica_driveClick(); });
@@ -162,25 +163,22 @@ TKX2Frame_taglia_drive::TKX2Frame_taglia_drive(int img)
     voltage->setObjectName(QStringLiteral("Panel_tens_rete_row"));
     auto* vline = new QHBoxLayout(voltage);
     vline->setContentsMargins(0, 0, 0, 0);
-    Panel_tens_rete = panel_label(voltage, "Panel_tens_rete");
-    Panel_tensione_drive = panel_label(voltage, "Panel_tensione_drive", 70);
+    Panel_tens_rete = KX2page_text_panel(voltage, "Panel_tens_rete");
+    Panel_tensione_drive = KX2page_text_panel(voltage, "Panel_tensione_drive", 70);
     Panel_tensione_drive->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     vline->addWidget(Panel_tens_rete, 1);
     vline->addWidget(Panel_tensione_drive);
     rest_rows->addWidget(voltage);
 
-    freq_pwm = add_edit(rest, edit_defs[0], write_reserved);
-    time_i2t = add_edit(rest, edit_defs[1], write_reserved);
-    lim_freq_i2t = add_edit(rest, edit_defs[2], write_reserved);
-    overtemp = add_edit(rest, edit_defs[3], write_reserved);
+    for (const KX2page_edit_def& def : edit_defs)
+        add_edit(rest, def, write_reserved);
+    overtemp = edits.back().get();
     fault = add_on_off(rest, "Panel_fault_mancanza_tensione", "CheckBox_fault_mancanza_tensione",
                        "Panel_fault_mancanza_tensione_on_off", nullptr);
     connect(fault.box, &QCheckBox::clicked, this, [this] { CheckBox_fault_mancanza_tensioneClick(); });
     rest_rows->addStretch(1);
 
-    Timer_ctrl = new QTimer(this);
-    Timer_ctrl->setInterval(30);
-    connect(Timer_ctrl, &QTimer::timeout, this, [this] { Timer_ctrlTimer(); });
+    Timer_ctrl = add_timer(30, [this] { Timer_ctrlTimer(); });
     static_cast<QVBoxLayout*>(Panel_frm->layout())->addStretch(1);
     KX2page_live<TKX2Frame_taglia_drive>::page[image] = this;
 }
@@ -288,21 +286,19 @@ void TKX2Frame_taglia_drive::CheckBox_fault_mancanza_tensioneClick()
         KX2com_write_par_cfg(KX2page_field16(0, OFF_OPTIONS));
 }
 
-void TKX2Frame_taglia_drive::show_values()
+void TKX2Frame_taglia_drive::on_show()
 {
-    Filling guard(this);
     const std::uint8_t s = KX2page_image(image).raw[OFF_SIZE];
     const int n = KX2size_active.count;
     QTableWidget* g = StringGrid_taglia_corrente;
     g->setRowCount(n + 1);
     const std::uint16_t p = s < n ? KX2size_find_index(KX2size_active, s) : 0xFFFF;
     if (p != 0xFFFF) {
-        Panel_nome_taglia_corrente->setText(QStringLiteral(" ") + size_name(KX2size_active.sorted[p].rec));
-        Panel_num_taglia_corrente->setText(number_text(p + 1));
+        show_size(current, p + 1, KX2size_active.sorted[p].rec);
         g->setCurrentCell(p + 1, 1);
     } else {
-        Panel_nome_taglia_corrente->setText(QStringLiteral("-----"));
-        Panel_num_taglia_corrente->setText(QStringLiteral("--"));
+        current.name->setText(QStringLiteral("-----"));
+        current.number->setText(QStringLiteral("--"));
         g->setCurrentCell(n > 0 ? 1 : 0, 1);
         Timer_ctrl->start();
     }
@@ -311,27 +307,19 @@ void TKX2Frame_taglia_drive::show_values()
 
     const unsigned line = KX2page_line();
     fault.row->setVisible(line == 2);
-    const unsigned cls = KX2page_voltage_class(image);
-    QString voltage = QStringLiteral("-----");
-    if (cls < 2)
-        voltage = QString::fromUtf8(KX2page_class_name(line, cls)) + QStringLiteral(" ");
-    Panel_tensione_drive->setText(voltage);
-    for (auto& e : edits)
-        e->show_value();
+    Panel_tensione_drive->setText(KX2page_voltage_text(image, "-----"));
+    show_edits();
     utx_set_on_off(fault.box, fault.on_off, KX2page_image(image).raw[OFF_OPTIONS] & 1);
     StringGrid_taglia_correnteDrawCells();
     size_page(this, line);
 }
 
-void TKX2Frame_taglia_drive::set_texts()
+void TKX2Frame_taglia_drive::on_texts()
 {
-    Filling guard(this);
     Panel_taglia_drive->setText(msg3(msg_drive_size));
-    group->setTitle(msg3(txt_list));
     BitBtn_carica_drive->setText(msg3(txt_load));
     Panel_tens_rete->setText(msg3(msg_drive_voltage));
-    for (auto& e : edits)
-        e->set_caption_par(image);
+    caption_edits();
     fault.box->setText(msg3(txt_fault));
     StringGrid_taglia_correnteDrawCells();
 }
@@ -343,12 +331,11 @@ void TKX2Frame_taglia_drive::show_edit_state(std::uint8_t)
     std::uint32_t ca = 0, cb = 0;
     KX2main_get_edit_state(e, a, b, ca, cb);
     utxgraph_set_par_state(KX2page_image(0).raw + OFF_SIZE, BitBtn_carica_drive, e);
-    ui_set_font_color(Panel_num_taglia_corrente_select, ca);
-    ui_set_font_color(Panel_taglia_corrente_select, ca);
+    ui_set_font_color(selected.number, ca);
+    ui_set_font_color(selected.name, ca);
     ui_set_font_color(Panel_tens_rete, cb);
     ui_set_font_color(Panel_tensione_drive, cb);
-    for (auto& ed : edits)
-        ed->set_state_color(e);
+    colour_edits(e);
     utxgraph_set_par_state(KX2page_field16(0, OFF_OPTIONS), fault.box, e);
 }
 
@@ -363,8 +350,7 @@ void TKX2Frame_taglia_drive::load_size()
     _Kx2_Par& par = KX2page_image(image);
     par.raw[OFF_SIZE] = e->index;
     const _Size_Rec& rec = KX2size_active.table[e->index];
-    Panel_nome_taglia_corrente->setText(QStringLiteral(" ") + size_name(rec));
-    Panel_num_taglia_corrente->setText(number_text(r));
+    show_size(current, r, rec);
     KX2page_commit16(image, OFF_OVERTEMP, t_max_of(rec, image));
     overtemp->show_value();
     if (image == 0) {

@@ -8,30 +8,33 @@
 
 #include "kx2/pages/Kx2page.h"
 
+// A size as the page shows it: its position in the sorted list and its name.
+struct KX2taglia_size_panels {
+    QLabel* number = nullptr;
+    QLabel* name = nullptr;
+};
+
 class TKX2Frame_taglia_drive : public TKX2Frame_page {
 public:
     explicit TKX2Frame_taglia_drive(int image);
 
-    void show_values() override;
-    void set_texts() override;
+    void on_show() override;
+    void on_texts() override;
     void show_edit_state(std::uint8_t edit_state) override;
 
     QLabel* Panel_taglia_drive = nullptr;
-    QLabel* Panel_num_taglia_corrente = nullptr;
-    QLabel* Panel_nome_taglia_corrente = nullptr;
+    KX2taglia_size_panels current;                // Panel_num_taglia_corrente, Panel_nome_taglia_corrente
     QFrame* ControlBar_set_taglia_cor = nullptr;  // never shown: loading goes through Enter
     QPushButton* BitBtn_carica_drive = nullptr;
-    QLabel* Panel_num_taglia_corrente_select = nullptr;
-    QLabel* Panel_taglia_corrente_select = nullptr;
+    KX2taglia_size_panels selected;  // Panel_num_taglia_corrente_select, Panel_taglia_corrente_select
     QTableWidget* StringGrid_taglia_corrente = nullptr;
     QLabel* Panel_tens_rete = nullptr;
     QLabel* Panel_tensione_drive = nullptr;
-    Kx2Edit* freq_pwm = nullptr;      // FlowPanel_freq_pwm (54)
-    Kx2Edit* time_i2t = nullptr;      // FlowPanel_time_i2t_drive (46)
-    Kx2Edit* lim_freq_i2t = nullptr;  // FlowPanel_lim_freq_I2t (36)
-    Kx2Edit* overtemp = nullptr;      // FlowPanel_overtemp_alarm (48)
-    KX2page_on_off fault;             // Panel_fault_mancanza_tensione: CheckBox_fault_mancanza_tensione
-    QTimer* Timer_ctrl = nullptr;     // one warning box 30 ms after an unknown size was shown
+    // The edits: PWM frequency (54), drive I2t time (46), I2t frequency limit (36) and
+    // over-temperature alarm (48), the one a loaded size sets.
+    Kx2Edit* overtemp = nullptr;   // FlowPanel_overtemp_alarm
+    KX2page_on_off fault;          // Panel_fault_mancanza_tensione: CheckBox_fault_mancanza_tensione
+    QTimer* Timer_ctrl = nullptr;  // one warning box 30 ms after an unknown size was shown
 
     void StringGrid_taglia_correnteDrawCells();
     void StringGrid_taglia_correnteClick();

@@ -24,14 +24,17 @@ QVBoxLayout* stack(QWidget* w, int top)
     return l;
 }
 
-QGroupBox* inner_group(QWidget* into, const char* name)
+QGroupBox* navy_group(QWidget* into, const char* name, int pixels, QMargins margins)
 {
     auto* box = new QGroupBox(into);
     box->setObjectName(QString::fromUtf8(name));
-    box->setFont(ui_arial_px(15, true));
+    box->setFont(ui_arial_px(pixels, true));
     ui_set_font_color(box, CL_NAVY);
-    stack(box, 14);
-    rows_of(into)->addWidget(box);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(margins);
+    column->setSpacing(4);
+    if (into->layout())
+        into->layout()->addWidget(box);
     return box;
 }
 

@@ -44,6 +44,14 @@ const char* KX2page_class_name(unsigned line, unsigned voltage_class)
     return names[line == 0 ? 0 : 1][voltage_class & 1u];
 }
 
+QString KX2page_voltage_text(int image, const char* unknown)
+{
+    const unsigned cls = KX2page_voltage_class(image);
+    if (cls >= 2)
+        return QString::fromUtf8(unknown);
+    return QString::fromUtf8(KX2page_class_name(KX2page_line(), cls)) + QStringLiteral(" ");
+}
+
 const char* KX2page_size_name(int image)
 {
     const std::uint8_t s = KX2page_image(image).raw[1];
@@ -56,10 +64,11 @@ std::uint16_t KX2page_bus_type(int image) { return image == 1 ? KX2get_bus_type(
 
 bool KX2page_refresh_allowed() { return page_refresh_allowed(Vpage::KX2); }
 
-void KX2page_poll(_Obj_Item* list, std::uint16_t count, std::uint32_t& last_request, int selector)
+void KX2page_poll(const _Obj_Item* list, std::uint16_t count, std::uint32_t& last_request, int selector,
+                  std::uint32_t spacing)
 {
     const std::uint32_t now = std::uint32_t(clock_now_ms());
-    if (std::uint32_t(now - last_request) <= KX2PAGE_POLL_MS)
+    if (std::uint32_t(now - last_request) <= spacing)
         return;
     if (KX2com_read_obj_list(list, count, selector >= 0 ? std::uint8_t(selector) : KX2get_bus_dict(A().bus_type[0])))
         last_request = now;
@@ -142,10 +151,23 @@ void KX2main_get_edit_state(std::uint8_t e, std::uint8_t& a, std::uint8_t& b, st
 // ---- frame -------------------------------------------------------------------------------
 
 TKX2Frame_page::TKX2Frame_page(int img, int width, int height, int panel_width, int panel_height,
-                               const char* group_name)
-    : Vpage(img, Vpage::KX2), image(std::uint8_t(img == 1 ? 1 : 0))
+                               const char* group_name, Msg3& title)
+    : Vpage(img, Vpage::KX2), image(std::uint8_t(img == 1 ? 1 : 0)), title_(title)
 {
     Panel_frm = kx2style_frame(this, width, height, panel_width, panel_height, group_name, &group);
+}
+
+void TKX2Frame_page::show_values()
+{
+    Filling guard(this);
+    on_show();
+}
+
+void TKX2Frame_page::set_texts()
+{
+    Filling guard(this);
+    group->setTitle(QString::fromUtf8(title_[set_language()]));
+    on_texts();
 }
 
 TKX2Frame_page::~TKX2Frame_page()
@@ -155,6 +177,24 @@ TKX2Frame_page::~TKX2Frame_page()
 }
 
 _Page_Size TKX2Frame_page::page_size() const { return {Panel_frm->height(), Panel_frm->width(), 3}; }
+
+void TKX2Frame_page::show_edits()
+{
+    for (auto& e : edits)
+        e->show_value();
+}
+
+void TKX2Frame_page::caption_edits()
+{
+    for (auto& e : edits)
+        e->set_caption_par(image);
+}
+
+void TKX2Frame_page::colour_edits(std::uint8_t edit_state)
+{
+    for (auto& e : edits)
+        e->set_state_color(edit_state);
+}
 
 QGroupBox* TKX2Frame_page::add_group(QGroupBox* into, const char* name)
 {
@@ -200,15 +240,33 @@ Upanel* KX2page_row(QWidget* into, const char* name, int pixels, int min_height)
     return panel;
 }
 
-QHBoxLayout* KX2page_hbox_row(QWidget* parent, const char* name, QFrame** row)
+QFrame* KX2page_sunken(QWidget* parent, const char* name)
 {
-    *row = new QFrame(parent);
+    auto* frame = new QFrame(parent);
     if (name)
-        (*row)->setObjectName(QString::fromUtf8(name));
-    (*row)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* line = new QHBoxLayout(*row);
-    line->setContentsMargins(6, 2, 6, 2);
-    return line;
+        frame->setObjectName(QString::fromUtf8(name));
+    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return frame;
+}
+
+QLabel* KX2page_text_panel(QWidget* parent, const char* name, int min_width)
+{
+    QLabel* l = pagestyle_value_panel(parent, name, min_width);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return l;
+}
+
+Upanel* KX2page_selector(QWidget* parent, const QString& name, QComboBox*& box, const QString& box_name, int width)
+{
+    auto* panel = new Upanel(parent);
+    panel->setObjectName(name);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setMinimumHeight(28);
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    box = new QComboBox(panel);
+    box->setObjectName(box_name);
+    box->setFixedWidth(width);
+    return panel;
 }
 
 KX2page_on_off KX2page_on_off_row(QWidget* parent, const char* row_name, const char* box_name, const char* on_off_name,
@@ -216,7 +274,7 @@ KX2page_on_off KX2page_on_off_row(QWidget* parent, const char* row_name, const c
 {
     KX2page_on_off r;
     QFrame* row = nullptr;
-    QHBoxLayout* line = KX2page_hbox_row(parent, row_name, &row);
+    QHBoxLayout* line = KX2page_box_row<QHBoxLayout>(parent, row_name, &row);
     row->setFont(arial(pixels));
     ui_set_font_color(row, CL_BLACK);
     r.row = row;
@@ -253,12 +311,10 @@ void TKX2Frame_page::run_timer(bool on)
 {
     if (!Timer_com)
         return;
-    if (on) {
-        Timer_com->setInterval(KX2PAGE_TIMER_MS);
+    if (on)
         Timer_com->start();
-    } else {
+    else
         Timer_com->stop();
-    }
 }
 
 void TKX2Frame_page::finish_layout() { kx2style_finish(group); }

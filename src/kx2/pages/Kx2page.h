@@ -77,12 +77,13 @@ std::uint16_t KX2page_bus_type(int image);
 // may change its parameters) and when the drive has a fieldbus.
 bool KX2page_refresh_allowed();
 
-// Asks for the page's object list when more than KX2PAGE_POLL_MS passed since the last
+// Asks for the page's object list when more than `spacing` ms passed since the last
 // accepted request (unsigned difference of the millisecond tick). An accepted request,
 // or one that cannot be sent because the drive is offline, stores the time; a refused
 // one (another list read pending) is asked for again on the next tick. The read names
 // the dictionary of the drive's fieldbus, or `selector` when one is given.
-void KX2page_poll(_Obj_Item* list, std::uint16_t count, std::uint32_t& last_request, int selector = -1);
+void KX2page_poll(const _Obj_Item* list, std::uint16_t count, std::uint32_t& last_request, int selector = -1,
+                  std::uint32_t spacing = KX2PAGE_POLL_MS);
 
 // Resolves an object list from the dictionary of the connected drive's fieldbus.
 void KX2page_resolve(_Obj_Item* list, std::uint16_t count);
@@ -116,6 +117,9 @@ inline unsigned KX2page_voltage_class(int image) { return (KX2page_image(image).
 // Name of a voltage class 0 or 1 of a product line ("60 V" on line 0, "230 V" and
 // "460 V" on the others).
 const char* KX2page_class_name(unsigned line, unsigned voltage_class);
+// The name of an image's voltage class on the product line of the settings, followed
+// by a blank; `unknown` for a class above 1.
+QString KX2page_voltage_text(int image, const char* unknown);
 // Name of the drive size held in image byte 1, checked against the active list:
 // null when the byte is not below its count.
 const char* KX2page_size_name(int image);
@@ -161,9 +165,24 @@ struct KX2page_on_off {
 // A sunken row at the end of the column of `into`, in the pages' look: Arial of `pixels`,
 // black, at least `min_height` high.
 Upanel* KX2page_row(QWidget* into, const char* name, int pixels, int min_height);
-// A sunken frame (unnamed for a null name) whose widgets go from left to right, 6 pixels
-// in from its sides and 2 from top and bottom; returns its layout, the frame in *row.
-QHBoxLayout* KX2page_hbox_row(QWidget* parent, const char* name, QFrame** row);
+// A sunken frame, unnamed for a null name.
+QFrame* KX2page_sunken(QWidget* parent, const char* name);
+// A sunken frame (unnamed for a null name) whose widgets a `Box` layout (QHBoxLayout,
+// QVBoxLayout) holds `margin_x` pixels in from its sides and `margin_y` from top and
+// bottom; returns the layout, the frame in *row.
+template <class Box>
+Box* KX2page_box_row(QWidget* parent, const char* name, QFrame** row, int margin_x = 6, int margin_y = 2)
+{
+    *row = KX2page_sunken(parent, name);
+    auto* line = new Box(*row);
+    line->setContentsMargins(margin_x, margin_y, margin_x, margin_y);
+    return line;
+}
+// A sunken text panel `name` (text at the left), at least `min_width` wide.
+QLabel* KX2page_text_panel(QWidget* parent, const char* name, int min_width = 0);
+// A sunken caption panel `name`, 28 pixels high and no higher, with the combo box `box`
+// of the given width inside it (the caller places the combo box and what goes beside it).
+Upanel* KX2page_selector(QWidget* parent, const QString& name, QComboBox*& box, const QString& box_name, int width);
 // A check box row in a sunken frame, Arial of `pixels` in black: the box taking the free
 // width, its on/off panel and, with a hex name, the panel of the whole word.
 KX2page_on_off KX2page_on_off_row(QWidget* parent, const char* row_name, const char* box_name, const char* on_off_name,
@@ -172,14 +191,20 @@ KX2page_on_off KX2page_on_off_row(QWidget* parent, const char* row_name, const c
 // Base of the KX2 pages built by hand: Panel_frm with the page's title group box, the
 // edits of the page's image and, on pages that poll, Timer_com. The edits belong to the
 // page and go with it. A page class derives from it, builds its controls in its
-// constructor and implements show_values, set_texts and show_edit_state; its node's
-// factory is `&KX2page_make<Page>`, and KX2page_get<Page>(image) finds the page shown.
+// constructor and implements on_show, on_texts and show_edit_state; its node's factory
+// is `&KX2page_make<Page>`, and KX2page_get<Page>(image) finds the page shown.
 class TKX2Frame_page : public Vpage {
     Q_OBJECT
 
 public:
-    TKX2Frame_page(int image, int width, int height, int panel_width, int panel_height, const char* group_name);
+    TKX2Frame_page(int image, int width, int height, int panel_width, int panel_height, const char* group_name,
+                   Msg3& title);
     ~TKX2Frame_page() override;
+
+    // The fill and the captions run under the fill guard (no handler writes back what the
+    // program shows); the captions start with the page's title.
+    void show_values() final;
+    void set_texts() final;
 
     QFrame* Panel_frm = nullptr;
     QGroupBox* group = nullptr;  // the page title
@@ -199,6 +224,11 @@ public:
     // when none is selected.
     int user_pick(const QComboBox* combo) const { return busy() ? -1 : combo->currentIndex(); }
 
+    // Every edit of the page: its value, the caption of its parameter, its colours and
+    // enabled state for the window's edit state.
+    void show_edits();
+    void caption_edits();
+    void colour_edits(std::uint8_t edit_state);
     // A group box with rows inside a parent group box, as the flux page has.
     QGroupBox* add_group(QGroupBox* into, const char* name);
     // A flow panel with its edit bound to the field of this frame's image.
@@ -206,7 +236,16 @@ public:
     // A check box row: box, on/off panel and (with a hex name) the hex panel.
     KX2page_on_off add_on_off(QGroupBox* into, const char* row_name, const char* box_name, const char* on_off_name,
                               const char* hex_name);
-    // Starts Timer_com for image 0 (interval KX2PAGE_TIMER_MS), stops it for image 1.
+    // A timer of the page (stopped) that runs `on_timeout` every `interval_ms`.
+    template <class F>
+    QTimer* add_timer(int interval_ms, F on_timeout)
+    {
+        auto* t = new QTimer(this);
+        t->setInterval(interval_ms);
+        connect(t, &QTimer::timeout, this, on_timeout);
+        return t;
+    }
+    // Starts Timer_com (a timer of KX2PAGE_TIMER_MS) for image 0, stops it for image 1.
     void run_timer(bool on);
     void finish_layout();
     // Panel_frm and the frame at least as high as the rows they show need (pages whose
@@ -217,11 +256,17 @@ public:
 
 protected:
     using Vpage::Filling;
+    // The page's own fill and captions.
+    virtual void on_show() = 0;
+    virtual void on_texts() = 0;
     // Colours and enabled states of the connected drive's page for the window's edit state.
     virtual void show_edit_state(std::uint8_t) {}
     // Captions first, then values, then (image 0) the edit state: for the pages whose
     // values select items of lists that the captions fill.
     void refresh_texts_first();
+
+private:
+    const char* const* title_;
 };
 
 // The page of class P shown for an image index, or null; a page class registers itself
