@@ -16,12 +16,9 @@ using T3 = const char* const[3];
 T3 t_profile = {"Profile Velocity", "Profile Velocity", "Profile Velocity"};
 T3 t_vel_ref = {"Impostazione segnale riferimento velocit\u00e0", "Setting speed reference signal",
                 "R\u00e9glage du signal de r\u00e9f\u00e9rence de vitesse"};
-T3 t_vel_zero = {"Impostazione segnale velocit\u00e0 zero", "Zero speed setting signal",
-                 "Signal de r\u00e9glage de la vitesse z\u00e9ro"};
 T3 t_vel_error = {"Impostazione errore velocit\u00e0", "Velocity error setting", "Erreur de vitesse param\u00e8tres"};
 T3 t_tab_vel = {"Velocit\u00e0", "Velocity", "Vitesse"};
 T3 t_tab_set = {"Impostazioni", "Setting", "Configurations"};
-T3 t_tab_data = {"Dati", "Data", "Donn\u00e9es"};
 T3 t_enable_error = {"Abilita errore velocit\u00e0", "Enable error speed", "Activer vitesse d'erreur"};
 T3 t_vel_mode = {"Velocity Mode", "Velocity Mode", "Velocity Mode"};
 // The velocity mode's tabs keep their captions in every language.
@@ -69,12 +66,12 @@ protected:
 
 // ---- Profile Velocity
 constexpr Pagerow prf_rows[] = {
-    {.kind = Rowkind::Sheet, .host = "TabSheet_prf_vel_dat", .ctl = "PageControl_prf_vel_control", .text = t_tab_vel},
+    kx1_sheet("TabSheet_prf_vel_dat", "PageControl_prf_vel_control", t_tab_vel),
     edit("FlowPanel_prf_vel_rif_speed", 2236, Valtype::I32, -2147483647.0, MAX32, 120),
     edit("FlowPanel_prf_vel_accel", 2120, Valtype::U32, 1, MAXU32),
     edit("FlowPanel_prf_vel_decel", 2124, Valtype::U32, 1, MAXU32),
     {.kind = Rowkind::End},
-    {.kind = Rowkind::Sheet, .host = "TabSheet_prf_vel_set", .ctl = "PageControl_prf_vel_control", .text = t_tab_set},
+    kx1_sheet("TabSheet_prf_vel_set", "PageControl_prf_vel_control", t_tab_set),
     {.kind = Rowkind::Group, .host = "GroupBox_vel_error_setting", .text = t_vel_error},
     kx1fb::flag_check("Panel_enable_error_vel", "CheckBox_enable_error_vel", "Panel_enable_error_vel_on_off",
                       "Panel_varflg", OFF_VEL_FLAGS, 0, t_enable_error),
@@ -85,12 +82,12 @@ constexpr Pagerow prf_rows[] = {
     edit("FlowPanel_prf_vel_velocity_window", 2088, Valtype::U16, 0, 65535),
     edit("FlowPanel_prf_vel_velocity_window_time", 2090, Valtype::U16, 0, 20000),
     {.kind = Rowkind::End},
-    {.kind = Rowkind::Group, .host = "GroupBox_setting_signal_vel_zero", .text = t_vel_zero},
+    {.kind = Rowkind::Group, .host = "GroupBox_setting_signal_vel_zero", .text = kx1fb::zero_speed_text},
     edit("FlowPanel_prf_vel_velocity_threshold", 2092, Valtype::U16, 0, 65535),
     edit("FlowPanel_prf_vel_velocity_threshold_time", 2094, Valtype::U16, 0, 20000),
     {.kind = Rowkind::End},
     {.kind = Rowkind::End},
-    {.kind = Rowkind::Sheet, .host = "TabSheet_prf_vel_view", .ctl = "PageControl_prf_vel_control", .text = t_tab_data},
+    kx1_sheet("TabSheet_prf_vel_view", "PageControl_prf_vel_control", kx1fb::data_tab_text),
     {.kind = Rowkind::End},
 };
 constexpr int PRF_CHECK = 7;
@@ -124,20 +121,14 @@ protected:
 
 // ---- Velocity Mode
 constexpr Pagerow vl_rows[] = {
-    {.kind = Rowkind::Sheet,
-     .host = "TabSheet_vel_mode_dat",
-     .ctl = "PageControl_prf_vel_control",
-     .text = t_mode_tab_vel},
+    kx1_sheet("TabSheet_vel_mode_dat", "PageControl_prf_vel_control", t_mode_tab_vel),
     edit("FlowPanel_vel_mode_target_velocity", 2004, Valtype::I16, -32768, 32767),
     edit("FlowPanel_vel_mode_Acc_delta_speed", 2024, Valtype::U32, 1, MAXU32, 120),
     edit("FlowPanel_vel_mode_Acc_delta_time", 2028, Valtype::U16, 0, 65535, 120),
     edit("FlowPanel_vel_mode_Dec_delta_speed", 2032, Valtype::U32, 1, MAXU32, 120),
     edit("FlowPanel_vel_mode_Dec_delta_time", 2036, Valtype::U16, 0, 65535, 120),
     {.kind = Rowkind::End},
-    {.kind = Rowkind::Sheet,
-     .host = "TabSheet_vel_mode_set",
-     .ctl = "PageControl_prf_vel_control",
-     .text = t_mode_tab_set},
+    kx1_sheet("TabSheet_vel_mode_set", "PageControl_prf_vel_control", t_mode_tab_set),
     edit("FlowPanel_vel_mode_Amount_min", 2016, Valtype::U32, 0, MAX32, 120),
     edit("FlowPanel_vel_mode_Amount_max", 2020, Valtype::U32, 0, MAX32, 120),
     edit("FlowPanel_vl_dimension_factor_num", 2240, Valtype::I32, -2147483647.0, MAX32, 120, ROW_NONZERO),

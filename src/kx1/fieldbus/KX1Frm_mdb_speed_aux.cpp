@@ -13,8 +13,6 @@
 namespace {
 using T3 = const char* const[3];
 T3 t_title = {"Velocit\u00e0 Aux", "Aux Speed", "Vitesse Aux"};
-T3 t_analog = {"Analogica", "Analog", "Analogique"};
-T3 t_inside = {"Interna", "Inside", "Int\u00e9rieure"};
 T3 t_torque = {"Limite coppia", "Torque limit", "Limite de la couple"};
 T3 t_enable = {"Abilita", "Enable", "Activer"};
 const char* const items_type[9] = {"Velocit\u00e0 Analogica", "Analog Speed", "Vitesse Analogique",
@@ -27,22 +25,16 @@ using kx1fb::MIN32;
 constexpr Pagerow rows[] = {
     kx1fb::flag_check("Panel_enable_aux_speed", "CheckBox_enable_aux_speed", "Panel_dato_enable_aux_on_off",
                       "Panel_par_cm_vel_flg_dat_enable_aux_speed", OFF_WORD, 2, t_enable),
-    {.kind = Rowkind::Combo,
-     .host = "Panel_tipo_aux_speed",
-     .ctl = "ComboBox_rif_aux_vel",
-     .offset = OFF_TYPE,
-     .width = 190,
-     .items = items_type,
-     .item_count = 3,
-     .flags = ROW_POLL | ROW_PAR_CAPTION | ROW_PICK_CHANGE},
-    {.kind = Rowkind::Sheet, .host = "TabSheet_rif_aux_speed_analog", .ctl = "PageControl_rif_aux", .text = t_analog},
+    kx1_combo("Panel_tipo_aux_speed", "ComboBox_rif_aux_vel", OFF_TYPE, items_type, 3, 190,
+              ROW_POLL | ROW_PAR_CAPTION | ROW_PICK_CHANGE),
+    kx1_sheet("TabSheet_rif_aux_speed_analog", "PageControl_rif_aux", kx1fb::analog_tab_text),
     kx1fb::pair_edit("FlowPanel_vel_aux_analog_FS", OFF_FS, Valtype::U32, 1, 100),
     kx1fb::pair_edit("FlowPanel_vel_aux_analog_Offset", OFF_OFFSET, Valtype::I32, MIN32, 100, 1),
     {.kind = Rowkind::End},
-    {.kind = Rowkind::Sheet, .host = "TabSheet_rif_aux_speed_interno", .ctl = "PageControl_rif_aux", .text = t_inside},
+    kx1_sheet("TabSheet_rif_aux_speed_interno", "PageControl_rif_aux", kx1fb::inside_tab_text),
     kx1fb::pair_edit("FlowPanel_vel_aux_interna", OFF_INSIDE, Valtype::I32, MIN32, 100),
     {.kind = Rowkind::End},
-    {.kind = Rowkind::Sheet, .host = "TabSheet_rif_aux_lim_coppia", .ctl = "PageControl_rif_aux", .text = t_torque},
+    kx1_sheet("TabSheet_rif_aux_lim_coppia", "PageControl_rif_aux", t_torque),
     pagerow_edit("FlowPanel_coppia_lim_FS", OFF_TRQ_FS, 0, 2500, 1, 70),
     pagerow_edit("FlowPanel_coppia_lim_Offset", OFF_TRQ_OFFSET, -1000, 1000, 1, 70, ROW_POLL, Valtype::I16),
     {.kind = Rowkind::End},

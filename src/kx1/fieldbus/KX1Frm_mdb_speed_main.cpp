@@ -13,8 +13,6 @@
 namespace {
 using T3 = const char* const[3];
 T3 t_title = {"Velocit\u00e0 Principale", "Main Speed", "Vitesse Principal"};
-T3 t_analog = {"Analogica", "Analog", "Analogique"};
-T3 t_inside = {"Interna", "Inside", "Int\u00e9rieure"};
 T3 t_freq = {"Frequenza", "Frequency", "Fr\u00e9quence"};
 T3 t_freq_mode = {"Freq. Modo", "Freq. Mode", "Fr\u00e9q. Mode"};
 const char* const items_type[9] = {"Analogica",       "Analog",    "Analogique", "Interna",       "Inside",
@@ -28,32 +26,19 @@ using kx1fb::MIN32;
 
 constexpr Pagerow rows[] = {
     kx1fb::combo("Panel_tipo_main_speed", "ComboBox_rif_main_vel", OFF_TYPE, items_type, 3, 170),
-    {.kind = Rowkind::Sheet, .host = "TabSheet_vel_analog", .ctl = "PageControl_rif_vel", .text = t_analog},
+    kx1_sheet("TabSheet_vel_analog", "PageControl_rif_vel", kx1fb::analog_tab_text),
     kx1fb::pair_edit("FlowPanel_vel_main_analog_FS", OFF_FS, Valtype::U32, 1, 100),
     kx1fb::pair_edit("FlowPanel_vel_main_analog_Offset", OFF_OFFSET, Valtype::I32, MIN32, 100, 1),
     pagerow_edit("FlowPanel_filtro_PB", OFF_FILTER, 0, 1000, 3, 70),
     {.kind = Rowkind::End},
-    {.kind = Rowkind::Sheet, .host = "TabSheet_vel_interno", .ctl = "PageControl_rif_vel", .text = t_inside},
+    kx1_sheet("TabSheet_vel_interno", "PageControl_rif_vel", kx1fb::inside_tab_text),
     kx1fb::pair_edit("FlowPanel_vel_main_interna", OFF_INSIDE, Valtype::I32, MIN32, 100),
     {.kind = Rowkind::End},
-    {.kind = Rowkind::Sheet, .host = "TabSheet_frequenza", .ctl = "PageControl_rif_vel", .text = t_freq},
+    kx1_sheet("TabSheet_frequenza", "PageControl_rif_vel", t_freq),
     pagerow_edit("FlowPanel_freq_main_imp_giro", OFF_PULSES, 128, 16384),
-    {.kind = Rowkind::Combo,
-     .host = "Panel_rif_freq_modo",
-     .ctl = "ComboBox_rif_freq_modo",
-     .offset = OFF_WORD,
-     .width = 170,
-     .bit = 0,
-     .bits = 2,
-     .text = t_freq_mode,
-     .items = items_freq,
-     .item_count = 3,
-     .flags = ROW_POLL | ROW_BIT | ROW_INDEX_CAPTION},
-    {.kind = Rowkind::Hex,
-     .host = "Panel_freq_modo_word",
-     .ctl = "Panel_par_cm_vel_flg_dat_freq_modo",
-     .offset = OFF_WORD,
-     .width = 60},
+    kx1fb::bit_combo("Panel_rif_freq_modo", "ComboBox_rif_freq_modo", OFF_WORD, 0, items_freq, 3, 170, t_freq_mode,
+                     Valtype::U16, 2),
+    kx1fb::word_hex("Panel_freq_modo_word", "Panel_par_cm_vel_flg_dat_freq_modo", OFF_WORD),
     {.kind = Rowkind::End},
 };
 constexpr int ROW_TYPE = 0, ROW_FS = 2, ROW_OFFSET = 3, ROW_FILTER = 4, ROW_INSIDE = 7, ROW_PULSES = 10, ROW_FREQ = 11,

@@ -26,19 +26,13 @@ struct Input_setting {
     std::uint16_t offset;
     Valtype type;
     // A check box of bit `bit` with its on/off panel, captioned with the field's index
-    // and `text`.
+    // and `text`; no hex panel, and not polled (the page polls the setting field itself).
     constexpr Pagerow check(const char* host, const char* ctl, const char* on_off, std::uint8_t bit,
                             const char* const* text) const
     {
-        return {.kind = Rowkind::Check,
-                .host = host,
-                .ctl = ctl,
-                .aux = on_off,
-                .offset = offset,
-                .type = type,
-                .bit = bit,
-                .text = text,
-                .flags = ROW_INDEX_CAPTION};
+        Pagerow r = pagerow_check(host, ctl, on_off, nullptr, offset, bit, text, 0, type);
+        r.flags = ROW_INDEX_CAPTION;
+        return r;
     }
     // Row `n` (0 to 4) of the limit and home switches, bits 0 to 4 on both pages: the CW
     // switch and its contact level, the CCW switch and its level, the home switch's level.
@@ -61,18 +55,11 @@ struct Input_setting {
     constexpr Pagerow combo(const char* host, const char* ctl, std::uint8_t bit, const char* const* items,
                             const char* const* text = nullptr) const
     {
-        return {.kind = Rowkind::Combo,
-                .host = host,
-                .ctl = ctl,
-                .offset = offset,
-                .type = type,
-                .width = 130,
-                .span = 150,
-                .bit = bit,
-                .text = text,
-                .items = items,
-                .item_count = 2,
-                .flags = std::uint16_t(ROW_BIT | (text ? ROW_INDEX_CAPTION : 0))};
+        Pagerow r = kx1_combo(host, ctl, offset, items, 2, 130, std::uint16_t(ROW_BIT | (text ? ROW_INDEX_CAPTION : 0)),
+                              text, type);
+        r.span = 150;
+        r.bit = bit;
+        return r;
     }
 };
 }  // namespace kx1fb

@@ -175,10 +175,6 @@ void Kx1fb_live_page::on_tick()
             kx1fb::live_update(l);
 }
 
-namespace {
-const char* const t_state_machine[3] = {"Macchina Stati", "State Machine", "State Machine"};
-}  // namespace
-
 Kx1fb_state_page::Kx1fb_state_page(const Pagedesc& desc, int image, const char* control_name, const char* status_name)
     : Descpage(desc, image)
 {
@@ -232,8 +228,8 @@ void Kx1fb_state_page::on_show()
 
 void Kx1fb_state_page::on_texts()
 {
-    kx1fb::caption(title_group(), QString::fromUtf8(t_state_machine[set_language()]));
-    kx1fb::caption(Panel_state_machine_str, QString::fromUtf8(t_state_machine[set_language()]));
+    kx1fb::caption(title_group(), QString::fromUtf8(kx1fb::state_machine_title[set_language()]));
+    kx1fb::caption(Panel_state_machine_str, QString::fromUtf8(kx1fb::state_machine_title[set_language()]));
 }
 
 void Kx1fb_state_page::on_tick()

@@ -13,6 +13,7 @@
 #include "controls/Utxgraph.h"
 #include "core/Globvar.h"
 #include "core/Linkedit.h"
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 
 class Uimage;
@@ -21,6 +22,19 @@ class QGroupBox;
 namespace kx1fb {
 inline const char* const DASH5 = "-----";
 inline const char* const DASH4 = "----";
+// Texts the Modbus and DS402 pages of one function share: titles, captions and tabs.
+inline const char* const state_machine_title[3] = {"Macchina Stati", "State Machine", "State Machine"};
+inline const char* const control_title[3] = {"Controllo", "Control", "Commande"};
+inline const char* const control_setting_title[3] = {"Impost. Controllo", "Control Setting", "R\u00e9glage commande"};
+inline const char* const pos_setting_title[3] = {"Pos. Impostazioni", "Position Setting", "R\u00e9glage position"};
+inline const char* const home_position_title[3] = {"Ricerca Origine", "Home Position", "Position Initiale"};
+inline const char* const pos_torque_limit_text[3] = {"Abilita Pos-limite coppia", "Enable Pos-Torque limit",
+                                                     "Activer Pos-Limite de couple"};
+inline const char* const zero_speed_text[3] = {"Impostazione segnale velocit\u00e0 zero", "Zero speed setting signal",
+                                               "Signal de r\u00e9glage de la vitesse z\u00e9ro"};
+inline const char* const data_tab_text[3] = {"Dati", "Data", "Donn\u00e9es"};
+inline const char* const analog_tab_text[3] = {"Analogica", "Analog", "Analogique"};
+inline const char* const inside_tab_text[3] = {"Interna", "Inside", "Int\u00e9rieure"};
 
 constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0, MAXU32 = 4294967295.0;
 // A polled edit of a 32-bit field up to MAX32, which Modbus reads as two registers (the
@@ -37,17 +51,26 @@ constexpr Pagerow combo(const char* host, const char* ctl, std::uint16_t offset,
                         std::uint8_t count, std::int16_t width, const char* const* text = nullptr,
                         const std::int16_t* codes = nullptr, Valtype type = Valtype::U16)
 {
-    return {.kind = Rowkind::Combo,
-            .host = host,
-            .ctl = ctl,
-            .offset = offset,
-            .type = type,
-            .width = width,
-            .text = text,
-            .items = items,
-            .item_count = count,
-            .codes = codes,
-            .flags = std::uint16_t(ROW_POLL | (text ? ROW_INDEX_CAPTION : ROW_PAR_CAPTION))};
+    Pagerow r = kx1_combo(host, ctl, offset, items, count, width,
+                          std::uint16_t(ROW_POLL | (text ? ROW_INDEX_CAPTION : ROW_PAR_CAPTION)), text, type);
+    r.codes = codes;
+    return r;
+}
+// A polled combo of `bits` bits from bit `bit` of a flags field, captioned with the
+// field's index and `text`; the field in hex beside it (word_hex).
+constexpr Pagerow bit_combo(const char* host, const char* ctl, std::uint16_t offset, std::uint8_t bit,
+                            const char* const* items, std::uint8_t count, std::int16_t width, const char* const* text,
+                            Valtype type = Valtype::U16, std::uint8_t bits = 1)
+{
+    Pagerow r = kx1_combo(host, ctl, offset, items, count, width, ROW_POLL | ROW_BIT | ROW_INDEX_CAPTION, text, type);
+    r.bit = bit;
+    r.bits = bits;
+    return r;
+}
+// A flags field in hex, read only.
+constexpr Pagerow word_hex(const char* host, const char* ctl, std::uint16_t offset, Valtype type = Valtype::U16)
+{
+    return {.kind = Rowkind::Hex, .host = host, .ctl = ctl, .offset = offset, .type = type, .width = 60};
 }
 // The engaging or disengaging mode combo of the gear-box pages.
 constexpr Pagerow grbx_mode_combo(const char* host, const char* ctl, std::uint16_t offset, Valtype type)
