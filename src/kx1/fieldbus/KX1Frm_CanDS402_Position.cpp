@@ -55,11 +55,10 @@ constexpr std::uint16_t pos_poll[] = {2128, 2100, 2116, 2120, 2124, OFF_FLAGS, 2
 constexpr Pagedesc pos_desc = kx1_desc("TKX1Frame_CanDS402_Position", "GroupBox_DS402_Position", t_position, pos_rows,
                                        pos_poll, &kx1fb::canopen_page);
 
-class Ds402_position_page : public Kx1fb_live_page {
+class Ds402_position_page : public Kx1fb_tab_page {
 public:
-    explicit Ds402_position_page(int image) : Kx1fb_live_page(pos_desc, image)
+    explicit Ds402_position_page(int image) : Kx1fb_tab_page(pos_desc, image, "PageControl_pos_control")
     {
-        PageControl_pos_control = findChild<QTabWidget*>(QStringLiteral("PageControl_pos_control"));
         QWidget* view = host("TabSheet_pos_view");
         // The data tab's group: the demand and increment values, then the two values
         // below the tabs, which the position tab's group reads after its rows.
@@ -73,19 +72,9 @@ public:
                     if (!filling())
                         control(POS_WORD)->show_value();
                 });
-        connect(PageControl_pos_control, &QTabWidget::currentChanged, this, [this](int tab) {
-            if (tab == 0 && !filling())
-                for (int row = 1; row < POS_ROUNDING + 4; ++row)
-                    if (Parctl* c = control(row))
-                        c->show_value();
-            reselect_poll();
-        });
     }
-    QTabWidget* PageControl_pos_control;
 
 protected:
-    int poll_group() const override { return PageControl_pos_control->currentIndex(); }
-    bool row_polled(int) const override { return poll_group() == 0; }
     void on_tick() override
     {
         if (page_refresh_allowed(Vpage::KX1))

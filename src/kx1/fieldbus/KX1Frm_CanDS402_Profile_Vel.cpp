@@ -32,37 +32,6 @@ constexpr Pagerow edit(const char* host, std::uint16_t offset, Valtype type, dou
 {
     return pagerow_edit(host, offset, min, max, 0, width, std::uint16_t(ROW_POLL | flags), type);
 }
-// A page whose active tab chooses its read group; the shown values of image 0 follow
-// their polled values while the image is valid.
-class Tabbed_page : public Kx1fb_live_page {
-public:
-    Tabbed_page(const Pagedesc& d, int image, const char* tabs_name) : Kx1fb_live_page(d, image)
-    {
-        tabs = findChild<QTabWidget*>(QString::fromUtf8(tabs_name));
-        connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) {
-            if (!filling())
-                for (int row = 0; row < desc().row_count; ++row)
-                    if (row_tab(row) == tab)
-                        if (Parctl* c = control(row))
-                            c->show_value();
-            reselect_poll();
-        });
-    }
-    QTabWidget* tabs;
-
-protected:
-    // The tab of a row (the sheets of the description, in order).
-    int row_tab(int row) const
-    {
-        int tab = -1;
-        for (int i = 0; i <= row; ++i)
-            if (desc().rows[i].kind == Rowkind::Sheet)
-                ++tab;
-        return tab;
-    }
-    int poll_group() const override { return tabs->currentIndex(); }
-    bool row_polled(int row) const override { return row_tab(row) == poll_group(); }
-};
 
 // ---- Profile Velocity
 constexpr Pagerow prf_rows[] = {
@@ -96,9 +65,9 @@ constexpr std::uint16_t prf_poll[] = {2236, 2120, 2124, 2088, 2090, 2092, 2094, 
 constexpr Pagedesc prf_desc = kx1_desc("TKX1Frame_CanDS402_Profile_Vel", "GroupBox_DS402_Profile_Vel", t_profile,
                                        prf_rows, prf_poll, &kx1fb::canopen_page);
 
-class Ds402_profile_vel_page : public Tabbed_page {
+class Ds402_profile_vel_page : public Kx1fb_tab_page {
 public:
-    explicit Ds402_profile_vel_page(int image) : Tabbed_page(prf_desc, image, "PageControl_prf_vel_control")
+    explicit Ds402_profile_vel_page(int image) : Kx1fb_tab_page(prf_desc, image, "PageControl_prf_vel_control")
     {
         QWidget* view = host("TabSheet_prf_vel_view");
         add_live_field(view, "Panel_prf_vel_velocity_sensor_actual_value_str",
@@ -115,7 +84,7 @@ protected:
         // The drive's flag word is taken whole.
         if (page_refresh_allowed(Vpage::KX1) && row_polled(PRF_CHECK))
             kx1fb::take_whole_field(this, OFF_VEL_FLAGS, 2, {PRF_CHECK});
-        Tabbed_page::on_tick();
+        Kx1fb_tab_page::on_tick();
     }
 };
 
@@ -138,9 +107,9 @@ constexpr Pagerow vl_rows[] = {
 constexpr Pagedesc vl_desc = kx1_desc("TKX1Frame_CanDS402_Velocity_Mode", "GroupBox_DS402_Profile_Vel", t_vel_mode,
                                       vl_rows, &kx1fb::canopen_page);
 
-class Ds402_velocity_mode_page : public Tabbed_page {
+class Ds402_velocity_mode_page : public Kx1fb_tab_page {
 public:
-    explicit Ds402_velocity_mode_page(int image) : Tabbed_page(vl_desc, image, "PageControl_prf_vel_control")
+    explicit Ds402_velocity_mode_page(int image) : Kx1fb_tab_page(vl_desc, image, "PageControl_prf_vel_control")
     {
         add_live_field(title_group(), "Panel_vel_mode_velocity_demand_str", "Panel_vel_mode_velocity_demand_dat", 2006,
                        2);

@@ -39,8 +39,7 @@ constexpr Pagerow rows[] = {
     pagerow_edit("FlowPanel_coppia_lim_Offset", OFF_TRQ_OFFSET, -1000, 1000, 1, 70, ROW_POLL, Valtype::I16),
     {.kind = Rowkind::End},
 };
-constexpr int ROW_ENABLE = 0, ROW_TYPE = 1, ROW_FS = 3, ROW_OFFSET = 4, ROW_INSIDE = 7, ROW_TRQ_FS = 10,
-              ROW_TRQ_OFFSET = 11;
+constexpr int ROW_ENABLE = 0, ROW_TYPE = 1;
 constexpr std::uint16_t poll_order[] = {OFF_TYPE, OFF_FS, OFF_OFFSET, OFF_INSIDE, OFF_TRQ_FS, OFF_TRQ_OFFSET, OFF_WORD};
 constexpr Pagedesc page_desc =
     kx1_desc("TKX1Frame_mdb_speed_aux", "GroupBox_rif_speed", t_title, rows, poll_order, &kx1fb::modbus_page);
@@ -48,11 +47,10 @@ constexpr Pagedesc page_desc =
 // The main window redraws its input and output indicators at its next status update.
 void redraw_io() { Qx.kx1.main.sh_in = std::uint8_t(~Qx.kx1.main.sh_in); }
 
-class Mdb_speed_aux_page : public Descpage {
+class Mdb_speed_aux_page : public Kx1fb_tab_page {
 public:
-    explicit Mdb_speed_aux_page(int image) : Descpage(page_desc, image)
+    explicit Mdb_speed_aux_page(int image) : Kx1fb_tab_page(page_desc, image, "PageControl_rif_aux")
     {
-        PageControl_rif_aux = findChild<QTabWidget*>(QStringLiteral("PageControl_rif_aux"));
         // The internal tab's group also reads the main page's filter register (0507h),
         // which lands in its own field.
         add_rt_poll(kx1fb::img(0) + OFF_FILTER, kx1fb::polled() + OFF_FILTER);
@@ -62,7 +60,7 @@ public:
         connect(type, qOverload<int>(&QComboBox::activated), this, [this](int index) {
             if (filling() || index < 0)
                 return;
-            PageControl_rif_aux->setCurrentIndex(index);
+            tabs->setCurrentIndex(index);
             if (kx1fb::rd16(this->image(), OFF_TYPE) == index && stored_type_ != index) {
                 stored_type_ = index;
                 KX1blk_refresh_control();
@@ -75,42 +73,20 @@ public:
             redraw_io();
             KX1blk_refresh_control();
         });
-        connect(PageControl_rif_aux, &QTabWidget::currentChanged, this, [this](int tab) {
-            for (int row : tab_rows(tab))
-                control(row)->show_value();
-            reselect_poll();
-        });
     }
-    QTabWidget* PageControl_rif_aux;
 
 protected:
-    static std::vector<int> tab_rows(int tab)
-    {
-        switch (tab) {
-        case 0: return {ROW_FS, ROW_OFFSET};
-        case 1: return {ROW_INSIDE};
-        case 2: return {ROW_TRQ_FS, ROW_TRQ_OFFSET};
-        default: return {};
-        }
-    }
-    int poll_group() const override { return PageControl_rif_aux->currentIndex(); }
+    // The type and enable rows (before the tabs) in every group.
     bool row_polled(int row) const override
     {
-        if (row == ROW_TYPE || row == ROW_ENABLE)
-            return poll_group() >= 0;
-        switch (poll_group()) {
-        case 0: return row == ROW_FS || row == ROW_OFFSET;
-        case 1: return row == ROW_INSIDE;
-        case 2: return row == ROW_TRQ_FS || row == ROW_TRQ_OFFSET;
-        default: return false;
-        }
+        return row_tab(row) < 0 ? poll_group() >= 0 : Kx1fb_tab_page::row_polled(row);
     }
     bool rt_polled(std::size_t) const override { return poll_group() == 1; }
     void on_show() override
     {
         stored_type_ = kx1fb::rd16(image(), OFF_TYPE);
         if (stored_type_ < 3)
-            PageControl_rif_aux->setCurrentIndex(stored_type_);
+            tabs->setCurrentIndex(stored_type_);
         redraw_io();
     }
     void on_tick() override

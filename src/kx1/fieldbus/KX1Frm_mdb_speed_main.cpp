@@ -48,11 +48,10 @@ constexpr std::uint16_t poll_order[] = {OFF_TYPE, OFF_FS, OFF_OFFSET, OFF_FILTER
 constexpr Pagedesc page_desc =
     kx1_desc("TKX1Frame_mdb_speed_main", "GroupBox_rif_speed", t_title, rows, poll_order, &kx1fb::modbus_page);
 
-class Mdb_speed_main_page : public Kx1fb_live_page {
+class Mdb_speed_main_page : public Kx1fb_tab_page {
 public:
-    explicit Mdb_speed_main_page(int image) : Kx1fb_live_page(page_desc, image)
+    explicit Mdb_speed_main_page(int image) : Kx1fb_tab_page(page_desc, image, "PageControl_rif_vel")
     {
-        PageControl_rif_vel = findChild<QTabWidget*>(QStringLiteral("PageControl_rif_vel"));
         // The measured speed: two registers, the high word first, in every group.
         add_live(title_group(), "Panel_vel_speed_mis_str", "Panel_vel_speed_mis_dat", &KX1rt.meas_speed_ref,
                  &KX1rt.meas_speed_ref_l, 4, false, true);
@@ -60,32 +59,15 @@ public:
         connect(static_cast<Parcombo*>(control(ROW_TYPE))->box, qOverload<int>(&QComboBox::activated), this,
                 [this](int index) {
                     if (!filling() && index >= 0)
-                        PageControl_rif_vel->setCurrentIndex(index);
+                        tabs->setCurrentIndex(index);
                 });
         connect(static_cast<Parcombo*>(control(ROW_FREQ))->box, qOverload<int>(&QComboBox::activated), this, [this] {
             if (!filling())
                 control(ROW_WORD)->show_value();
         });
-        connect(PageControl_rif_vel, &QTabWidget::currentChanged, this, [this](int tab) {
-            if (!filling())
-                for (int row : tab_rows(tab))
-                    control(row)->show_value();
-            reselect_poll();
-        });
     }
-    QTabWidget* PageControl_rif_vel;
 
 protected:
-    static std::vector<int> tab_rows(int tab)
-    {
-        switch (tab) {
-        case 0: return {ROW_FS, ROW_OFFSET, ROW_FILTER};
-        case 1: return {ROW_INSIDE};
-        case 2: return {ROW_PULSES, ROW_FREQ, ROW_WORD};
-        default: return {};
-        }
-    }
-    int poll_group() const override { return PageControl_rif_vel->currentIndex(); }
     bool row_polled(int row) const override
     {
         switch (poll_group()) {
@@ -99,7 +81,7 @@ protected:
     {
         const std::uint16_t type = kx1fb::rd16(image(), OFF_TYPE);
         if (type < 3)
-            PageControl_rif_vel->setCurrentIndex(type);
+            tabs->setCurrentIndex(type);
         Kx1fb_live_page::on_show();
     }
     void on_tick() override

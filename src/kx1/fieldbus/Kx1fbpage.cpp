@@ -3,6 +3,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "controls/Parctl.h"
@@ -158,6 +159,30 @@ void Kx1fb_live_page::on_show()
     for (const kx1fb::Live& l : lives)
         kx1fb::live_show(l);
 }
+
+Kx1fb_tab_page::Kx1fb_tab_page(const Pagedesc& desc, int image, const char* tabs_name) : Kx1fb_live_page(desc, image)
+{
+    tabs = findChild<QTabWidget*>(QString::fromUtf8(tabs_name));
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (!filling())
+            for (int row = 0; row < this->desc().row_count; ++row)
+                if (row_tab(row) == tab)
+                    if (Parctl* c = control(row))
+                        c->show_value();
+        reselect_poll();
+    });
+}
+
+int Kx1fb_tab_page::row_tab(int row) const
+{
+    int tab = -1;
+    for (int i = 0; i <= row; ++i)
+        if (desc().rows[i].kind == Rowkind::Sheet)
+            ++tab;
+    return tab;
+}
+
+int Kx1fb_tab_page::poll_group() const { return tabs->currentIndex(); }
 
 void Kx1fb_live_page::on_texts()
 {

@@ -187,6 +187,21 @@ private:
     std::vector<int> rt_groups_;  // the group of each run-time entry
 };
 
+// A page whose read groups are the tabs of one tab control: the group is the tab shown;
+// when another tab is shown its rows show their values (outside a fill) and the object
+// list follows it.
+class Kx1fb_tab_page : public Kx1fb_live_page {
+public:
+    Kx1fb_tab_page(const Pagedesc& desc, int image, const char* tabs_name);
+    QTabWidget* tabs;
+
+protected:
+    // The tab of a row (the sheets of the description, in order; -1 before the first).
+    int row_tab(int row) const;
+    int poll_group() const override;
+    bool row_polled(int row) const override { return row_tab(row) == poll_group(); }
+};
+
 // A state page: the state drawing, the state's name and the control and status words in
 // hexadecimal, refreshed from the status record under the link condition (dashes and an
 // offline drawing once when it is lost, and on the drive-file page).
