@@ -67,11 +67,7 @@ public:
         add_live_field(view, "Panel_pos_mis_inc_str", "Panel_pos_mis_inc_dat", 2060, 4, false, 1);
         add_live_field(title_group(), "Panel_pos_mis_str", "Panel_pos_mis_dat", OFF_POS_MIS);
         add_live_field(title_group(), "Panel_pos_error_str", "Panel_pos_error_dat", OFF_POS_ERROR);
-        connect(static_cast<Parcombo*>(control(POS_ROUNDING))->box, qOverload<int>(&QComboBox::activated), this,
-                [this] {
-                    if (!filling())
-                        control(POS_WORD)->show_value();
-                });
+        kx1fb::follow_pick(this, POS_ROUNDING, POS_WORD);
     }
 
 protected:

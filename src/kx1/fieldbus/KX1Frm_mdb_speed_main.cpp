@@ -61,10 +61,7 @@ public:
                     if (!filling() && index >= 0)
                         tabs->setCurrentIndex(index);
                 });
-        connect(static_cast<Parcombo*>(control(ROW_FREQ))->box, qOverload<int>(&QComboBox::activated), this, [this] {
-            if (!filling())
-                control(ROW_WORD)->show_value();
-        });
+        kx1fb::follow_pick(this, ROW_FREQ, ROW_WORD);
     }
 
 protected:

@@ -1,6 +1,7 @@
 // What the KX1 fieldbus pages share.
 #include "kx1/fieldbus/Kx1fbpage.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QTabWidget>
@@ -158,6 +159,15 @@ void Kx1fb_live_page::on_show()
 {
     for (const kx1fb::Live& l : lives)
         kx1fb::live_show(l);
+}
+
+void kx1fb::follow_pick(Descpage* page, int combo_row, int word_row)
+{
+    QObject::connect(static_cast<Parcombo*>(page->control(combo_row))->box, qOverload<int>(&QComboBox::activated), page,
+                     [page, word_row] {
+                         if (!page->filling())
+                             page->control(word_row)->show_value();
+                     });
 }
 
 Kx1fb_tab_page::Kx1fb_tab_page(const Pagedesc& desc, int image, const char* tabs_name) : Kx1fb_live_page(desc, image)

@@ -154,6 +154,9 @@ void live_show(const Live& l);
 void live_update(const Live& l);
 // The image has been read from the drive.
 bool image_valid();
+// After a pick in the combo of row `combo_row` (bits of a word), row `word_row` (the
+// word in hex) shows the new word.
+void follow_pick(Descpage* page, int combo_row, int word_row);
 // A 32-bit field of an image.
 std::uint32_t rd32(int image, std::size_t offset);
 }  // namespace kx1fb
