@@ -2,6 +2,7 @@
 // The description of a KX1 page: its object name, title group box and three-language
 // title, its rows, the order of its object list by image offset (none: the polled rows
 // in row order) and whether the image's fieldbus shows it now (none: always).
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -47,6 +48,15 @@ constexpr Pagerow kx1_combo(const char* host, const char* ctl, std::uint16_t off
             .items = items,
             .item_count = count,
             .flags = flags};
+}
+template <std::size_t R>
+constexpr Pagedesc kx1_desc(const char* name, const char* group, const char* const* title,
+                            const std::array<Pagerow, R>& rows, Kx1active active = nullptr)
+{
+    Pagedesc d = kx1_desc(name, group, title, active);
+    d.rows = rows.data();
+    d.row_count = std::uint16_t(R);
+    return d;
 }
 template <std::size_t R, std::size_t P>
 constexpr Pagedesc kx1_desc(const char* name, const char* group, const char* const* title, const Pagerow (&rows)[R],
