@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "core/Clock.h"
-#include "kx1/KX1main.h"
 #include "controls/MemoUpDwx.h"
 #include "controls/Pagestyle.h"
+#include "kx1/KX1main.h"
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "platform/Ucontrols.h"
