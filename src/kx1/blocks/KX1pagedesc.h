@@ -1,7 +1,8 @@
 #pragma once
 // The description of a KX1 page: its object name, title group box and three-language
 // title, its rows, the order of its object list by image offset (none: the polled rows
-// in row order) and whether the image's fieldbus shows it now (none: always).
+// in row order) and whether the image's fieldbus shows it now (none: always); and the
+// makers of the combo and tab-sheet rows.
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,9 @@
 #pragma once
-// What the KX1 fieldbus pages share: image access, the link condition of the pages that
-// show the drive's status words, the state pages (state drawing, state name, control
-// and status words in hexadecimal) and the pages that draw the words bit by bit.
+// What the KX1 fieldbus pages share: row makers and texts, image access, the link
+// condition of the pages that show the drive's status words, the pages with live values
+// and the pages whose tab chooses the read group, the state pages (state drawing, state
+// name, control and status words in hexadecimal) and the pages that draw the words bit
+// by bit.
 #include <QLabel>
 #include <QLayout>
 #include <cstdint>
