@@ -88,11 +88,10 @@ void fill_groups()
 
 bool canopen() { return Qx.kx1.par[0].bus_type == 2; }
 
+// Every row of the page is 460 wide.
 Upanel* flow_panel(QWidget* parent, QLayout* layout, const char* name)
 {
-    auto* p = ui_named<Upanel>(name, parent);
-    layout->addWidget(p);
-    return p;
+    return kx1pg::flow_panel(parent, layout, name, 460);
 }
 }  // namespace
 
@@ -133,11 +132,6 @@ KX1motore_page::KX1motore_page(int image) : KX1hand_page(image, "KX1Frame_motore
     FlowPanel_passo_polare = flow_panel(group, box, "FlowPanel_passo_polare");
     edit_pitch = new MemoUpDwx<std::uint32_t>(FlowPanel_passo_polare, &par(image).pole_pitch, std::int16_t(image),
                                               1000000, 1, 3, 90, 0, KX1ser_write_par_cfg);
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             Panel_motor_type, Panel_poli_motore, FlowPanel_vel_nom, FlowPanel_corr_nom, FlowPanel_corr_picco,
-             FlowPanel_corr_stallo, FlowPanel_volt_nom, FlowPanel_resist_fase, FlowPanel_indutt_sincrona,
-             FlowPanel_flux_magnete, FlowPanel_I2t_time, FlowPanel_passo_polare})
-        w->setMinimumSize(460, 26);
 
     use_timer();
     connect(ComboBox_motor_type, &QComboBox::currentIndexChanged, this,
