@@ -665,7 +665,7 @@ TEST_F(Kx1Pages, I2tTestSwitch)
     QWidget area;
     page_create(&KX1node_test_i2t, 1, &area);
     EXPECT_TRUE(dynamic_cast<KX1test_i2t_page*>(page_of(&KX1node_test_i2t, 1))->Panel_test_I2t->isHidden());
-    EXPECT_EQ(dynamic_cast<KX1test_i2t_page*>(page_of(&KX1node_test_i2t, 1))->edit[0]->memo->text(),
+    EXPECT_EQ(dynamic_cast<KX1test_i2t_page*>(page_of(&KX1node_test_i2t, 1))->current_edit(0)->memo->text(),
               memoupdwx::format_value(12.34, 2));
     page_destroy(&KX1node_test_i2t, 1);
     Qx.kx1.cur_image = 0;
@@ -789,14 +789,14 @@ TEST_F(Kx1Pages, VoltageThresholdRangesByLineAndClass)
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(!f->GroupBox_soglie_tensioni_res_fren->isHidden(), c.braking_group) << c.line << c.cls;
         EXPECT_EQ(f->Panel_tensione_drive->text(), c.voltage);
-        type_into(f->edit[0].get(), c.good);
+        type_into(f->threshold_edit(0), c.good);
         EXPECT_EQ(Qx.kx1.par[0].max_over_voltage, c.good.toUInt());
         {
             ExpectMessages box([](const UiMessage&) { return true; }, UI_ID_OK, ExpectMessages::Required);
-            type_into(f->edit[0].get(), c.bad);
+            type_into(f->threshold_edit(0), c.bad);
         }
         EXPECT_EQ(Qx.kx1.par[0].max_over_voltage, c.good.toUInt());
-        EXPECT_EQ(f->FlowPanel[4]->caption(), "Max braking voltage [V]");
+        EXPECT_EQ(f->threshold_panel(4)->caption(), "Max braking voltage [V]");
         delete w;
         w = nullptr;
     }

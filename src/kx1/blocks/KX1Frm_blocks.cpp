@@ -49,14 +49,8 @@ const char* const control_items[9] = {"[0]Velocit\u00e0",  "[0]Speed",         "
                                       "[1]Coppia",         "[1]Torque",        "[1]Couple",
                                       "[2]Asse Elettrico", "[2]Electric Axis", "[2]Axe \u00c9lectrique"};
 constexpr Pagerow inout_rows[] = {
-    {.kind = Rowkind::Combo,
-     .host = "Panel_type_control",
-     .ctl = "ComboBox_type_control",
-     .offset = KX1BLK_IO_CONTROL,
-     .width = 200,
-     .text = t_control_panel,
-     .items = control_items,
-     .item_count = 3},
+    kx1_combo("Panel_type_control", "ComboBox_type_control", KX1BLK_IO_CONTROL, control_items, 3, 200, 0,
+              t_control_panel),
 };
 constexpr Pagedesc inout_desc =
     kx1_desc("TKX1Frame_inout_control", "GroupBox_inout_control", t_control_set, inout_rows);

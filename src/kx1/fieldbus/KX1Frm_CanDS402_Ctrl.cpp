@@ -14,12 +14,11 @@
 #include "platform/Uimage.h"
 
 namespace {
-const char* const t_control[3] = {"Controllo", "Control", "Commande"};
 constexpr std::size_t OFF_MODES = 2052;
 const char* const mode_items[7] = {"[1]Position Mode", "[2]Velocity Mode",     "[3]Prof. Vel. Mode", "[4]Torque Mode",
                                    "[6]Homing Mode",   "[7]Interpolated Mode", "[-1]GearBox Mode"};
 
-constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_CanDS402_Ctrl", "GroupBox_control", t_control);
+constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_CanDS402_Ctrl", "GroupBox_control", kx1fb::control_title);
 
 std::int8_t modes(int image) { return std::int8_t(kx1fb::img(image)[OFF_MODES]); }
 

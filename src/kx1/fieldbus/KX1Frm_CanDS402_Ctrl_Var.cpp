@@ -7,9 +7,6 @@
 
 namespace {
 using T3 = const char* const[3];
-T3 t_title = {"Impost. Controllo", "Control Setting", "R\u00e9glage commande"};
-T3 t_vel_zero = {"Impostazione segnale velocit\u00e0 zero", "Zero speed setting signal",
-                 "Signal de r\u00e9glage de la vitesse z\u00e9ro"};
 const char* const items_abort[12] = {"[0] Nessuna azione",     "[0] No action",       "[0] Aucune action",
                                      "[1] Malfunzionamento",   "[1] Malfunction",     "[1] Anomalie",
                                      "[2] Disabilta Tensione", "[2] Disable Voltage", "[2] D\u00e9sactiver la tension",
@@ -47,14 +44,14 @@ constexpr Pagerow rows[] = {
     edit("FlowPanel_vl_quick_stop_time", 2044, Valtype::U32, 0, 60000, 0, 120),
     combo("Panel_fault_reaction_option_code", "ComboBox_fault_reaction_option_code", 2308, items_reaction, 4),
     edit("FlowPanel_emerg_lim_torque", 2310, Valtype::U16, 1, 3000, 1, 60),
-    {.kind = Rowkind::Group, .host = "GroupBox_setting_signal_vel_zero", .text = t_vel_zero},
+    {.kind = Rowkind::Group, .host = "GroupBox_setting_signal_vel_zero", .text = kx1fb::zero_speed_text},
     edit("FlowPanel_prf_vel_velocity_threshold", 2092, Valtype::U16, 0, 65535, 0, 0),
     edit("FlowPanel_prf_vel_velocity_threshold_time", 2094, Valtype::U16, 0, 20000, 0, 0),
     {.kind = Rowkind::End},
 };
 constexpr std::uint16_t poll_order[] = {2000, 2048, 2050, 2308, 2252, 2040, 2044, 2310, 2092, 2094};
 constexpr Pagedesc page_desc =
-    kx1_desc("TKX1Frame_CanDS402_Ctrl_Var", "GroupBox_DS402_ctrl_var", t_title, rows, poll_order);
+    kx1_desc("TKX1Frame_CanDS402_Ctrl_Var", "GroupBox_DS402_ctrl_var", kx1fb::control_setting_title, rows, poll_order);
 }  // namespace
 
 Vpage* KX1ds402_ctrl_var_make(const _Page_Node*, int image) { return descpage_new(page_desc, image); }

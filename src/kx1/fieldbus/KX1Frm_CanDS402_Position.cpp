@@ -16,11 +16,7 @@ namespace {
 using T3 = const char* const[3];
 T3 t_position = {"Posizionatore", "Position", "Positionneur"};
 T3 t_tab_pos = {"Posizione", "Position", "Position"};
-T3 t_tab_data = {"Dati", "Data", "Donn\u00e9es"};
-T3 t_set = {"Pos. Impostazioni", "Position Setting", "R\u00e9glage position"};
 T3 t_limits = {"Abilita limiti posizione", "Enable position limits", "Activer les limites de position"};
-T3 t_torque = {"Abilita Pos-limite coppia", "Enable Pos-Torque limit", "Activer Pos-Limite de couple"};
-T3 t_homing = {"Ricerca Origine", "Home Position", "Position Initiale"};
 T3 t_interp = {"Interpolatore", "Interpolation", "Interpolation"};
 const char* const items_profile[9] = {
     "[-1] Rampa lineare(limit.)", "[-1] Linear ramp(limit)", "[-1] Linear ramp(limit)",
@@ -37,7 +33,7 @@ constexpr Pagerow edit(const char* host, std::uint16_t offset, Valtype type, dou
 }
 // ---- Positioner
 constexpr Pagerow pos_rows[] = {
-    {.kind = Rowkind::Sheet, .host = "TabSheet_pos_dat", .ctl = "PageControl_pos_control", .text = t_tab_pos},
+    kx1_sheet("TabSheet_pos_dat", "PageControl_pos_control", t_tab_pos),
     kx1fb::combo("Panel_pos_motion_profile_type", "ComboBox_pos_type_profilo", 2128, items_profile, 3, 220, nullptr,
                  profile_codes, Valtype::I16),
     edit("FlowPanel_pos_rif", 2100, Valtype::I32, -2147483647.0, MAX32),
@@ -51,7 +47,7 @@ constexpr Pagerow pos_rows[] = {
     edit("FlowPanel_pos_time_smooth", 2312, Valtype::U16, 1, 65535),
     {.kind = Rowkind::End},
     {.kind = Rowkind::End},
-    {.kind = Rowkind::Sheet, .host = "TabSheet_pos_view", .ctl = "PageControl_pos_control", .text = t_tab_data},
+    kx1_sheet("TabSheet_pos_view", "PageControl_pos_control", kx1fb::data_tab_text),
     {.kind = Rowkind::End},
 };
 constexpr int POS_ROUNDING = 7, POS_WORD = 8;
@@ -59,11 +55,10 @@ constexpr std::uint16_t pos_poll[] = {2128, 2100, 2116, 2120, 2124, OFF_FLAGS, 2
 constexpr Pagedesc pos_desc = kx1_desc("TKX1Frame_CanDS402_Position", "GroupBox_DS402_Position", t_position, pos_rows,
                                        pos_poll, &kx1fb::canopen_page);
 
-class Ds402_position_page : public Kx1fb_live_page {
+class Ds402_position_page : public Kx1fb_tab_page {
 public:
-    explicit Ds402_position_page(int image) : Kx1fb_live_page(pos_desc, image)
+    explicit Ds402_position_page(int image) : Kx1fb_tab_page(pos_desc, image, "PageControl_pos_control")
     {
-        PageControl_pos_control = findChild<QTabWidget*>(QStringLiteral("PageControl_pos_control"));
         QWidget* view = host("TabSheet_pos_view");
         // The data tab's group: the demand and increment values, then the two values
         // below the tabs, which the position tab's group reads after its rows.
@@ -72,24 +67,10 @@ public:
         add_live_field(view, "Panel_pos_mis_inc_str", "Panel_pos_mis_inc_dat", 2060, 4, false, 1);
         add_live_field(title_group(), "Panel_pos_mis_str", "Panel_pos_mis_dat", OFF_POS_MIS);
         add_live_field(title_group(), "Panel_pos_error_str", "Panel_pos_error_dat", OFF_POS_ERROR);
-        connect(static_cast<Parcombo*>(control(POS_ROUNDING))->box, qOverload<int>(&QComboBox::activated), this,
-                [this] {
-                    if (!filling())
-                        control(POS_WORD)->show_value();
-                });
-        connect(PageControl_pos_control, &QTabWidget::currentChanged, this, [this](int tab) {
-            if (tab == 0 && !filling())
-                for (int row = 1; row < POS_ROUNDING + 4; ++row)
-                    if (Parctl* c = control(row))
-                        c->show_value();
-            reselect_poll();
-        });
+        kx1fb::follow_pick(this, POS_ROUNDING, POS_WORD);
     }
-    QTabWidget* PageControl_pos_control;
 
 protected:
-    int poll_group() const override { return PageControl_pos_control->currentIndex(); }
-    bool row_polled(int) const override { return poll_group() == 0; }
     void on_tick() override
     {
         if (page_refresh_allowed(Vpage::KX1))
@@ -108,16 +89,25 @@ constexpr Pagerow ctrl_rows[] = {
     kx1fb::flag_check("Panel_enable_pos_limit_row", "CheckBox_enable_pos_limit", "Panel_enable_pos_limit",
                       "Panel_posflg_lim_pos", OFF_FLAGS, 0, t_limits, Valtype::U8),
     kx1fb::flag_check("Panel_pos_torque_limit_row", "CheckBox_pos_torque_limit", "Panel_pos_torque_limit",
-                      "Panel_posflg_torque_lim", OFF_FLAGS, 1, t_torque, Valtype::U8),
+                      "Panel_posflg_torque_lim", OFF_FLAGS, 1, kx1fb::pos_torque_limit_text, Valtype::U8),
 };
-constexpr Pagedesc ctrl_desc =
-    kx1_desc("TKX1Frame_CanDS402_Pos_Crtl", "GroupBox_DS402_Pos_crtl", t_set, ctrl_rows, &kx1fb::canopen_page);
+constexpr Pagedesc ctrl_desc = kx1_desc("TKX1Frame_CanDS402_Pos_Crtl", "GroupBox_DS402_Pos_crtl",
+                                        kx1fb::pos_setting_title, ctrl_rows, &kx1fb::canopen_page);
 
-class Ds402_pos_ctrl_page : public Kx1fb_live_page {
+// A page with the measured position below its rows (Homing Mode, and Position Setting
+// with the following error after it).
+class Ds402_measured_page : public Kx1fb_live_page {
 public:
-    explicit Ds402_pos_ctrl_page(int image) : Kx1fb_live_page(ctrl_desc, image)
+    Ds402_measured_page(const Pagedesc& desc, int image) : Kx1fb_live_page(desc, image)
     {
         add_live_field(title_group(), "Panel_pos_mis_str", "Panel_pos_mis_dat", OFF_POS_MIS);
+    }
+};
+
+class Ds402_pos_ctrl_page : public Ds402_measured_page {
+public:
+    explicit Ds402_pos_ctrl_page(int image) : Ds402_measured_page(ctrl_desc, image)
+    {
         add_live_field(title_group(), "Panel_pos_error_str", "Panel_pos_error_dat", OFF_POS_ERROR);
         for (int row : {5, 6})
             connect(static_cast<Parcheck*>(control(row))->box, &QCheckBox::clicked, this, [this] {
@@ -144,16 +134,8 @@ constexpr Pagerow hp_rows[] = {
     edit("FlowPanel_hp_speed_zero_search", 2192, Valtype::U32, 1, MAXU32, 100),
     edit("FlowPanel_hp_accel", 2200, Valtype::U32, 1, MAXU32),
 };
-constexpr Pagedesc hp_desc =
-    kx1_desc("TKX1Frame_CanDS402_Homing", "GroupBox_DS402_Homing", t_homing, hp_rows, &kx1fb::canopen_page);
-
-class Ds402_homing_page : public Kx1fb_live_page {
-public:
-    explicit Ds402_homing_page(int image) : Kx1fb_live_page(hp_desc, image)
-    {
-        add_live_field(title_group(), "Panel_pos_mis_str", "Panel_pos_mis_dat", OFF_POS_MIS);
-    }
-};
+constexpr Pagedesc hp_desc = kx1_desc("TKX1Frame_CanDS402_Homing", "GroupBox_DS402_Homing", kx1fb::home_position_title,
+                                      hp_rows, &kx1fb::canopen_page);
 
 // ---- Interpolation Mode (a watch, no edits)
 constexpr Pagedesc ip_desc =
@@ -177,5 +159,5 @@ public:
 
 Vpage* KX1ds402_position_make(const _Page_Node*, int image) { return new Ds402_position_page(image); }
 Vpage* KX1ds402_pos_ctrl_make(const _Page_Node*, int image) { return new Ds402_pos_ctrl_page(image); }
-Vpage* KX1ds402_homing_make(const _Page_Node*, int image) { return new Ds402_homing_page(image); }
+Vpage* KX1ds402_homing_make(const _Page_Node*, int image) { return new Ds402_measured_page(hp_desc, image); }
 Vpage* KX1ds402_interp_make(const _Page_Node*, int image) { return new Ds402_interp_page(image); }

@@ -12,19 +12,14 @@ using T3 = const char* const[3];
 T3 t_group = {"Ingressi Digitali", "Digital Input", "Entr\u00e9es Num\u00e9riques"};
 constexpr std::uint16_t OFF_SETTING = 2266;
 
-using kx1fb::input_ccw, kx1fb::input_cw, kx1fb::input_in5, kx1fb::input_levels, kx1fb::input_mode, kx1fb::input_modes;
+using kx1fb::input_in5, kx1fb::input_levels, kx1fb::input_mode, kx1fb::input_modes;
 constexpr kx1fb::Input_setting setting = {OFF_SETTING, Valtype::U8};
-constexpr Pagerow rows[] = {
-    setting.limit_row(0),
-    setting.limit_row(1),
-    setting.limit_row(2),
-    setting.limit_row(3),
-    setting.limit_row(4),
+constexpr auto rows = setting.rows(std::array{
     setting.check("Panel_in5_pos_mis_enable_row", "CheckBox_in5_pos_mis_enable", "Panel_in5_pos_mis_enable_on_off", 5,
                   input_in5),
     setting.combo("Panel_in5_pos_mis_volt", "ComboBox_in5_pos_mis_volt", 6, input_levels),
     setting.combo("Panel_in5_pos_mis_mode", "ComboBox_in5_pos_mis_mode", 7, input_modes, input_mode),
-};
+});
 constexpr Kx1fb_input_rows input_rows = {0, 1, 2, 3, 4, -1, -1, 5, 6, 7};
 constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_CanDS402_input", "GroupBox_input_digitali", t_group, rows);
 T3 t_home = {"Sensore Home", "Home Switch", "Home Switch"};

@@ -9,7 +9,6 @@
 #include "model/Busstm.h"
 
 namespace {
-const char* const t_state_machine[3] = {"Macchina Stati", "State Machine", "State Machine"};
 const char* const t_error_code[3] = {"Codice errore", "Error code", "code d'erreur"};
 const char* const state_names[9] = {
     "Start",       "Not ready to switch on", "Switch on disabled", "Ready to switch on",
@@ -17,7 +16,7 @@ const char* const state_names[9] = {
     "Fault"};
 constexpr std::size_t OFF_ERROR_CODE = 2002;
 
-constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_CanDS402_stm", "GroupBox_state_machine", t_state_machine);
+constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_CanDS402_stm", "GroupBox_state_machine", kx1fb::state_machine_title);
 
 class Ds402_stm_page : public Kx1fb_state_page {
 public:

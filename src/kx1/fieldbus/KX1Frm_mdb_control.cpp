@@ -18,14 +18,7 @@ const char* const type_items[12] = {"[0]Velocit\u00e0",  "[0]Speed",         "[0
                                     "[2]Asse Elettrico", "[2]Electric Axis", "[2]Axe \u00c9lectrique",
                                     "[3]Posizionatore",  "[3]Position",      "[3]Positionneur"};
 constexpr Pagerow rows[] = {
-    {.kind = Rowkind::Combo,
-     .host = "Panel_type_control",
-     .ctl = "ComboBox_type_control",
-     .offset = KX1BLK_MDB_CONTROL,
-     .width = 200,
-     .items = type_items,
-     .item_count = 4,
-     .flags = ROW_POLL},
+    kx1_combo("Panel_type_control", "ComboBox_type_control", KX1BLK_MDB_CONTROL, type_items, 4, 200, ROW_POLL),
 };
 constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_mdb_control", "GroupBox_mdb_control", t_control_set, rows);
 // The settings the diagrams show, in the order of the read group.

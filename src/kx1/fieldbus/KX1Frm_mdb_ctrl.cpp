@@ -12,11 +12,10 @@
 #include "platform/Uimage.h"
 
 namespace {
-const char* const t_control[3] = {"Controllo", "Control", "Commande"};
 constexpr std::size_t OFF_MDB_CONTROL = 466;
 constexpr int TIMER_MS = 40;
 
-constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_mdb_ctrl", "GroupBox_control", t_control);
+constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_mdb_ctrl", "GroupBox_control", kx1fb::control_title);
 
 class Mdb_ctrl_page : public Descpage {
 public:

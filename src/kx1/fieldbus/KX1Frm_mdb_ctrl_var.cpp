@@ -6,7 +6,6 @@
 
 namespace {
 using T3 = const char* const[3];
-T3 t_title = {"Impost. Controllo", "Control Setting", "R\u00e9glage commande"};
 T3 t_timeout = {"Timeout comunicazione", "Communication timeout", "Time out communication"};
 T3 t_fault = {"Fault reaction", "Fault reaction", "R\u00e9action d\u00e9faut"};
 T3 t_halt = {"Halt", "Halt", "Halt"};
@@ -56,7 +55,8 @@ constexpr Pagerow rows[] = {
 };
 // The read group: both registers of each pair (high word first) and the 16-bit registers.
 constexpr std::uint16_t poll_order[] = {468, 472, 498, 500, 506, 508, 512, 514, 516, 520};
-constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_mdb_ctrl_var", "GroupBox_mdb_ctrl_var", t_title, rows, poll_order);
+constexpr Pagedesc page_desc =
+    kx1_desc("TKX1Frame_mdb_ctrl_var", "GroupBox_mdb_ctrl_var", kx1fb::control_setting_title, rows, poll_order);
 }  // namespace
 
 Vpage* KX1mdb_ctrl_var_make(const _Page_Node*, int image) { return descpage_new(page_desc, image); }

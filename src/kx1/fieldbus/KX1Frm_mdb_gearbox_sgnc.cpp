@@ -35,16 +35,8 @@ constexpr std::uint16_t poll_flags(const Fields& f, bool wide)
 constexpr Pagerow pos_type_row(const Fields& f)
 {
     if (f.modbus)
-        return {.kind = Rowkind::Combo,
-                .host = "Panel_grbx_pos_sgnc_as_rel",
-                .ctl = "ComboBox_grbx_pos_sgnc_as_rel",
-                .offset = f.pos_type,
-                .width = 170,
-                .bit = 0,
-                .text = t_pos_type,
-                .items = items_rel,
-                .item_count = 2,
-                .flags = ROW_POLL | ROW_BIT | ROW_INDEX_CAPTION};
+        return kx1fb::bit_combo("Panel_grbx_pos_sgnc_as_rel", "ComboBox_grbx_pos_sgnc_as_rel", f.pos_type, 0, items_rel,
+                                2, 170, t_pos_type);
     return kx1fb::combo("Panel_grbx_pos_sgnc_as_rel", "ComboBox_grbx_pos_sgnc_as_rel", f.pos_type, items_rel, 2, 170,
                         nullptr, nullptr, Valtype::U8);
 }
@@ -65,11 +57,8 @@ struct Rows {
         {.kind = Rowkind::Group, .host = "GroupBox_data_sgancio_pos", .text = t_pos},
         pos_type_row(F),
         // The whole flag word (Modbus only).
-        {.kind = Rowkind::Hex,
-         .host = F.modbus ? "Panel_grbx_pos_sgnc_as_rel_word" : nullptr,
-         .ctl = "Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel",
-         .offset = OFF_FLAGS,
-         .width = 60},
+        kx1fb::word_hex(F.modbus ? "Panel_grbx_pos_sgnc_as_rel_word" : nullptr,
+                        "Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel", OFF_FLAGS),
         edit("FlowPanel_grbx_pos_sgnc_quota", F.pos, Valtype::I32, -2147483648.0, 2147483647.0, poll_flags(F, true)),
         edit("FlowPanel_grbx_pos_sgnc_vel", F.vel, Valtype::U16, 1, 10000, poll_flags(F, false)),
         edit("FlowPanel_grbx_pos_sgnc_acc", F.acc, Valtype::U16, 1, 60000, poll_flags(F, false)),

@@ -16,14 +16,9 @@ const char* const items_power[6] = {"Fronte salita",  "Rising edge", "Bords avan
                                     "Stato ingresso", "Level input", "\u00c9tat entr\u00e9e"};
 constexpr std::uint16_t OFF_SETTING = 504, OFF_BUS = 110, OFF_IO_CONTROL = 118, OFF_MDB_CONTROL = 466;
 
-using kx1fb::input_ccw, kx1fb::input_cw, kx1fb::input_in5, kx1fb::input_levels, kx1fb::input_mode, kx1fb::input_modes;
+using kx1fb::input_in5, kx1fb::input_levels, kx1fb::input_mode, kx1fb::input_modes;
 constexpr kx1fb::Input_setting setting = {OFF_SETTING, Valtype::U16};
-constexpr Pagerow rows[] = {
-    setting.limit_row(0),
-    setting.limit_row(1),
-    setting.limit_row(2),
-    setting.limit_row(3),
-    setting.limit_row(4),
+constexpr auto rows = setting.rows(std::array{
     setting.combo("Panel_modo_input_power", "ComboBox_modo_input_power", 5, items_power),
     setting.check("Panel_enable_input_reverse", "CheckBox_enable_input_reverse", "Panel_enable_input_reverse_on_off", 6,
                   t_reverse),
@@ -31,7 +26,7 @@ constexpr Pagerow rows[] = {
                   input_in5),
     setting.combo("Panel_in5_pos_mis_volt", "ComboBox_in5_pos_mis_volt", 8, input_levels),
     setting.combo("Panel_in5_pos_mis_mode", "ComboBox_in5_pos_mis_mode", 9, input_modes, input_mode),
-};
+});
 constexpr Kx1fb_input_rows input_rows = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_mdb_input", "GroupBox_input_digitali", t_group, rows);
 

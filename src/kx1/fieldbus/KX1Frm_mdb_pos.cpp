@@ -46,11 +46,7 @@ public:
         // The measured position: two registers, the high word first.
         add_live(title_group(), "Panel_mdb_pos_mis_str", "Panel_mdb_pos_mis_dat", &KX1rt.pos_actual,
                  &KX1rt.pos_actual_l, 4, false, true);
-        connect(static_cast<Parcombo*>(control(ROW_ROUNDING))->box, qOverload<int>(&QComboBox::activated), this,
-                [this] {
-                    if (!filling())
-                        control(ROW_WORD)->show_value();
-                });
+        kx1fb::follow_pick(this, ROW_ROUNDING, ROW_WORD);
     }
 
 protected:

@@ -12,10 +12,7 @@ namespace {
 using T3 = const char* const[3];
 T3 t_par = {"Parametri Posizione", "Position Parameters", "Param\u00e8tres Position"};
 T3 t_limits = {"Abilita limiti pos.", "Enable limits pos.", "Activer limites pos."};
-T3 t_torque = {"Abilita Pos-limite coppia", "Enable Pos-Torque limit", "Activer Pos-Limite de couple"};
 T3 t_jog = {"Posizione Jog", "Position Jog", "Position Jog"};
-T3 t_hp = {"Ricerca Origine", "Home Position", "Position Initiale"};
-T3 t_set = {"Pos. Impostazioni", "Position Setting", "R\u00e9glage position"};
 constexpr std::uint16_t OFF_FLAGS = 670;
 using kx1fb::MIN32;
 
@@ -32,7 +29,7 @@ constexpr Pagerow par_rows[] = {
     check("Panel_limit_pos", "CheckBox_limit_pos", "Panel_enable_limit_pos_on_off",
           "Panel_par_pos_flg_dat_enable_limit_pos", 1, t_limits),
     check("Panel_pos_torque_limit_row", "CheckBox_pos_torque_limit", "Panel_pos_torque_limit",
-          "Panel_par_pos_flg_dat_enable_torque_limit", 2, t_torque),
+          "Panel_par_pos_flg_dat_enable_torque_limit", 2, kx1fb::pos_torque_limit_text),
 };
 constexpr std::uint16_t par_poll[] = {640, 648, 644, OFF_FLAGS};
 constexpr Pagedesc par_desc =
@@ -79,7 +76,8 @@ constexpr Pagerow hp_rows[] = {
     kx1fb::pair_edit("FlowPanel_pos_hp_vel_sensor", 704, Valtype::U32, 1),
     kx1fb::pair_edit("FlowPanel_pos_hp_accel_decel", 708, Valtype::U32, 1),
 };
-constexpr Pagedesc hp_desc = kx1_desc("TKX1Frame_mdb_pos_hp", "GroupBox_pos_hp", t_hp, hp_rows, &kx1fb::modbus_page);
+constexpr Pagedesc hp_desc =
+    kx1_desc("TKX1Frame_mdb_pos_hp", "GroupBox_pos_hp", kx1fb::home_position_title, hp_rows, &kx1fb::modbus_page);
 
 // ---- Position Setting
 constexpr Pagerow ctrl_rows[] = {
@@ -87,7 +85,7 @@ constexpr Pagerow ctrl_rows[] = {
     pagerow_edit("FlowPanel_error_time", 496, 10, 10000),
 };
 constexpr Pagedesc ctrl_desc =
-    kx1_desc("TKX1Frame_mdb_pos_ctrl", "GroupBox_pos_set", t_set, ctrl_rows, &kx1fb::modbus_page);
+    kx1_desc("TKX1Frame_mdb_pos_ctrl", "GroupBox_pos_set", kx1fb::pos_setting_title, ctrl_rows, &kx1fb::modbus_page);
 }  // namespace
 
 Vpage* KX1mdb_pos_par_make(const _Page_Node*, int image) { return new Mdb_pos_par_page(image); }

@@ -13,8 +13,6 @@
 namespace {
 using T3 = const char* const[3];
 T3 t_title = {"Velocit\u00e0 Aux", "Aux Speed", "Vitesse Aux"};
-T3 t_analog = {"Analogica", "Analog", "Analogique"};
-T3 t_inside = {"Interna", "Inside", "Int\u00e9rieure"};
 T3 t_torque = {"Limite coppia", "Torque limit", "Limite de la couple"};
 T3 t_enable = {"Abilita", "Enable", "Activer"};
 const char* const items_type[9] = {"Velocit\u00e0 Analogica", "Analog Speed", "Vitesse Analogique",
@@ -27,28 +25,21 @@ using kx1fb::MIN32;
 constexpr Pagerow rows[] = {
     kx1fb::flag_check("Panel_enable_aux_speed", "CheckBox_enable_aux_speed", "Panel_dato_enable_aux_on_off",
                       "Panel_par_cm_vel_flg_dat_enable_aux_speed", OFF_WORD, 2, t_enable),
-    {.kind = Rowkind::Combo,
-     .host = "Panel_tipo_aux_speed",
-     .ctl = "ComboBox_rif_aux_vel",
-     .offset = OFF_TYPE,
-     .width = 190,
-     .items = items_type,
-     .item_count = 3,
-     .flags = ROW_POLL | ROW_PAR_CAPTION | ROW_PICK_CHANGE},
-    {.kind = Rowkind::Sheet, .host = "TabSheet_rif_aux_speed_analog", .ctl = "PageControl_rif_aux", .text = t_analog},
+    kx1_combo("Panel_tipo_aux_speed", "ComboBox_rif_aux_vel", OFF_TYPE, items_type, 3, 190,
+              ROW_POLL | ROW_PAR_CAPTION | ROW_PICK_CHANGE),
+    kx1_sheet("TabSheet_rif_aux_speed_analog", "PageControl_rif_aux", kx1fb::analog_tab_text),
     kx1fb::pair_edit("FlowPanel_vel_aux_analog_FS", OFF_FS, Valtype::U32, 1, 100),
     kx1fb::pair_edit("FlowPanel_vel_aux_analog_Offset", OFF_OFFSET, Valtype::I32, MIN32, 100, 1),
     {.kind = Rowkind::End},
-    {.kind = Rowkind::Sheet, .host = "TabSheet_rif_aux_speed_interno", .ctl = "PageControl_rif_aux", .text = t_inside},
+    kx1_sheet("TabSheet_rif_aux_speed_interno", "PageControl_rif_aux", kx1fb::inside_tab_text),
     kx1fb::pair_edit("FlowPanel_vel_aux_interna", OFF_INSIDE, Valtype::I32, MIN32, 100),
     {.kind = Rowkind::End},
-    {.kind = Rowkind::Sheet, .host = "TabSheet_rif_aux_lim_coppia", .ctl = "PageControl_rif_aux", .text = t_torque},
+    kx1_sheet("TabSheet_rif_aux_lim_coppia", "PageControl_rif_aux", t_torque),
     pagerow_edit("FlowPanel_coppia_lim_FS", OFF_TRQ_FS, 0, 2500, 1, 70),
     pagerow_edit("FlowPanel_coppia_lim_Offset", OFF_TRQ_OFFSET, -1000, 1000, 1, 70, ROW_POLL, Valtype::I16),
     {.kind = Rowkind::End},
 };
-constexpr int ROW_ENABLE = 0, ROW_TYPE = 1, ROW_FS = 3, ROW_OFFSET = 4, ROW_INSIDE = 7, ROW_TRQ_FS = 10,
-              ROW_TRQ_OFFSET = 11;
+constexpr int ROW_ENABLE = 0, ROW_TYPE = 1;
 constexpr std::uint16_t poll_order[] = {OFF_TYPE, OFF_FS, OFF_OFFSET, OFF_INSIDE, OFF_TRQ_FS, OFF_TRQ_OFFSET, OFF_WORD};
 constexpr Pagedesc page_desc =
     kx1_desc("TKX1Frame_mdb_speed_aux", "GroupBox_rif_speed", t_title, rows, poll_order, &kx1fb::modbus_page);
@@ -56,11 +47,10 @@ constexpr Pagedesc page_desc =
 // The main window redraws its input and output indicators at its next status update.
 void redraw_io() { Qx.kx1.main.sh_in = std::uint8_t(~Qx.kx1.main.sh_in); }
 
-class Mdb_speed_aux_page : public Descpage {
+class Mdb_speed_aux_page : public Kx1fb_tab_page {
 public:
-    explicit Mdb_speed_aux_page(int image) : Descpage(page_desc, image)
+    explicit Mdb_speed_aux_page(int image) : Kx1fb_tab_page(page_desc, image, "PageControl_rif_aux")
     {
-        PageControl_rif_aux = findChild<QTabWidget*>(QStringLiteral("PageControl_rif_aux"));
         // The internal tab's group also reads the main page's filter register (0507h),
         // which lands in its own field.
         add_rt_poll(kx1fb::img(0) + OFF_FILTER, kx1fb::polled() + OFF_FILTER);
@@ -70,7 +60,7 @@ public:
         connect(type, qOverload<int>(&QComboBox::activated), this, [this](int index) {
             if (filling() || index < 0)
                 return;
-            PageControl_rif_aux->setCurrentIndex(index);
+            tabs->setCurrentIndex(index);
             if (kx1fb::rd16(this->image(), OFF_TYPE) == index && stored_type_ != index) {
                 stored_type_ = index;
                 KX1blk_refresh_control();
@@ -83,42 +73,20 @@ public:
             redraw_io();
             KX1blk_refresh_control();
         });
-        connect(PageControl_rif_aux, &QTabWidget::currentChanged, this, [this](int tab) {
-            for (int row : tab_rows(tab))
-                control(row)->show_value();
-            reselect_poll();
-        });
     }
-    QTabWidget* PageControl_rif_aux;
 
 protected:
-    static std::vector<int> tab_rows(int tab)
-    {
-        switch (tab) {
-        case 0: return {ROW_FS, ROW_OFFSET};
-        case 1: return {ROW_INSIDE};
-        case 2: return {ROW_TRQ_FS, ROW_TRQ_OFFSET};
-        default: return {};
-        }
-    }
-    int poll_group() const override { return PageControl_rif_aux->currentIndex(); }
+    // The type and enable rows (before the tabs) in every group.
     bool row_polled(int row) const override
     {
-        if (row == ROW_TYPE || row == ROW_ENABLE)
-            return poll_group() >= 0;
-        switch (poll_group()) {
-        case 0: return row == ROW_FS || row == ROW_OFFSET;
-        case 1: return row == ROW_INSIDE;
-        case 2: return row == ROW_TRQ_FS || row == ROW_TRQ_OFFSET;
-        default: return false;
-        }
+        return row_tab(row) < 0 ? poll_group() >= 0 : Kx1fb_tab_page::row_polled(row);
     }
     bool rt_polled(std::size_t) const override { return poll_group() == 1; }
     void on_show() override
     {
         stored_type_ = kx1fb::rd16(image(), OFF_TYPE);
         if (stored_type_ < 3)
-            PageControl_rif_aux->setCurrentIndex(stored_type_);
+            tabs->setCurrentIndex(stored_type_);
         redraw_io();
     }
     void on_tick() override

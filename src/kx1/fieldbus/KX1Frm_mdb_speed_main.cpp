@@ -13,8 +13,6 @@
 namespace {
 using T3 = const char* const[3];
 T3 t_title = {"Velocit\u00e0 Principale", "Main Speed", "Vitesse Principal"};
-T3 t_analog = {"Analogica", "Analog", "Analogique"};
-T3 t_inside = {"Interna", "Inside", "Int\u00e9rieure"};
 T3 t_freq = {"Frequenza", "Frequency", "Fr\u00e9quence"};
 T3 t_freq_mode = {"Freq. Modo", "Freq. Mode", "Fr\u00e9q. Mode"};
 const char* const items_type[9] = {"Analogica",       "Analog",    "Analogique", "Interna",       "Inside",
@@ -28,32 +26,19 @@ using kx1fb::MIN32;
 
 constexpr Pagerow rows[] = {
     kx1fb::combo("Panel_tipo_main_speed", "ComboBox_rif_main_vel", OFF_TYPE, items_type, 3, 170),
-    {.kind = Rowkind::Sheet, .host = "TabSheet_vel_analog", .ctl = "PageControl_rif_vel", .text = t_analog},
+    kx1_sheet("TabSheet_vel_analog", "PageControl_rif_vel", kx1fb::analog_tab_text),
     kx1fb::pair_edit("FlowPanel_vel_main_analog_FS", OFF_FS, Valtype::U32, 1, 100),
     kx1fb::pair_edit("FlowPanel_vel_main_analog_Offset", OFF_OFFSET, Valtype::I32, MIN32, 100, 1),
     pagerow_edit("FlowPanel_filtro_PB", OFF_FILTER, 0, 1000, 3, 70),
     {.kind = Rowkind::End},
-    {.kind = Rowkind::Sheet, .host = "TabSheet_vel_interno", .ctl = "PageControl_rif_vel", .text = t_inside},
+    kx1_sheet("TabSheet_vel_interno", "PageControl_rif_vel", kx1fb::inside_tab_text),
     kx1fb::pair_edit("FlowPanel_vel_main_interna", OFF_INSIDE, Valtype::I32, MIN32, 100),
     {.kind = Rowkind::End},
-    {.kind = Rowkind::Sheet, .host = "TabSheet_frequenza", .ctl = "PageControl_rif_vel", .text = t_freq},
+    kx1_sheet("TabSheet_frequenza", "PageControl_rif_vel", t_freq),
     pagerow_edit("FlowPanel_freq_main_imp_giro", OFF_PULSES, 128, 16384),
-    {.kind = Rowkind::Combo,
-     .host = "Panel_rif_freq_modo",
-     .ctl = "ComboBox_rif_freq_modo",
-     .offset = OFF_WORD,
-     .width = 170,
-     .bit = 0,
-     .bits = 2,
-     .text = t_freq_mode,
-     .items = items_freq,
-     .item_count = 3,
-     .flags = ROW_POLL | ROW_BIT | ROW_INDEX_CAPTION},
-    {.kind = Rowkind::Hex,
-     .host = "Panel_freq_modo_word",
-     .ctl = "Panel_par_cm_vel_flg_dat_freq_modo",
-     .offset = OFF_WORD,
-     .width = 60},
+    kx1fb::bit_combo("Panel_rif_freq_modo", "ComboBox_rif_freq_modo", OFF_WORD, 0, items_freq, 3, 170, t_freq_mode,
+                     Valtype::U16, 2),
+    kx1fb::word_hex("Panel_freq_modo_word", "Panel_par_cm_vel_flg_dat_freq_modo", OFF_WORD),
     {.kind = Rowkind::End},
 };
 constexpr int ROW_TYPE = 0, ROW_FS = 2, ROW_OFFSET = 3, ROW_FILTER = 4, ROW_INSIDE = 7, ROW_PULSES = 10, ROW_FREQ = 11,
@@ -63,11 +48,10 @@ constexpr std::uint16_t poll_order[] = {OFF_TYPE, OFF_FS, OFF_OFFSET, OFF_FILTER
 constexpr Pagedesc page_desc =
     kx1_desc("TKX1Frame_mdb_speed_main", "GroupBox_rif_speed", t_title, rows, poll_order, &kx1fb::modbus_page);
 
-class Mdb_speed_main_page : public Kx1fb_live_page {
+class Mdb_speed_main_page : public Kx1fb_tab_page {
 public:
-    explicit Mdb_speed_main_page(int image) : Kx1fb_live_page(page_desc, image)
+    explicit Mdb_speed_main_page(int image) : Kx1fb_tab_page(page_desc, image, "PageControl_rif_vel")
     {
-        PageControl_rif_vel = findChild<QTabWidget*>(QStringLiteral("PageControl_rif_vel"));
         // The measured speed: two registers, the high word first, in every group.
         add_live(title_group(), "Panel_vel_speed_mis_str", "Panel_vel_speed_mis_dat", &KX1rt.meas_speed_ref,
                  &KX1rt.meas_speed_ref_l, 4, false, true);
@@ -75,32 +59,12 @@ public:
         connect(static_cast<Parcombo*>(control(ROW_TYPE))->box, qOverload<int>(&QComboBox::activated), this,
                 [this](int index) {
                     if (!filling() && index >= 0)
-                        PageControl_rif_vel->setCurrentIndex(index);
+                        tabs->setCurrentIndex(index);
                 });
-        connect(static_cast<Parcombo*>(control(ROW_FREQ))->box, qOverload<int>(&QComboBox::activated), this, [this] {
-            if (!filling())
-                control(ROW_WORD)->show_value();
-        });
-        connect(PageControl_rif_vel, &QTabWidget::currentChanged, this, [this](int tab) {
-            if (!filling())
-                for (int row : tab_rows(tab))
-                    control(row)->show_value();
-            reselect_poll();
-        });
+        kx1fb::follow_pick(this, ROW_FREQ, ROW_WORD);
     }
-    QTabWidget* PageControl_rif_vel;
 
 protected:
-    static std::vector<int> tab_rows(int tab)
-    {
-        switch (tab) {
-        case 0: return {ROW_FS, ROW_OFFSET, ROW_FILTER};
-        case 1: return {ROW_INSIDE};
-        case 2: return {ROW_PULSES, ROW_FREQ, ROW_WORD};
-        default: return {};
-        }
-    }
-    int poll_group() const override { return PageControl_rif_vel->currentIndex(); }
     bool row_polled(int row) const override
     {
         switch (poll_group()) {
@@ -114,7 +78,7 @@ protected:
     {
         const std::uint16_t type = kx1fb::rd16(image(), OFF_TYPE);
         if (type < 3)
-            PageControl_rif_vel->setCurrentIndex(type);
+            tabs->setCurrentIndex(type);
         Kx1fb_live_page::on_show();
     }
     void on_tick() override

@@ -40,15 +40,15 @@ constexpr Pagerow check(const char* host, const char* box, const char* on_off, c
     return pagerow_check(host, box, on_off, hex, OFF_WORD, std::uint8_t(bit), text, ROW_INDEX_CAPTION);
 }
 constexpr Pagerow rows[] = {
-    {.kind = Rowkind::Sheet, .host = "TabSheet_rampe_CW", .ctl = "PageControl_rampe", .text = t_cw},
+    kx1_sheet("TabSheet_rampe_CW", "PageControl_rampe", t_cw),
     ramp("FlowPanel_accel_cw", OFF_ACC_CW, 1),
     ramp("FlowPanel_decel_cw", OFF_DEC_CW, 1),
     {.kind = Rowkind::End},
-    {.kind = Rowkind::Sheet, .host = "TabSheet_rampe_CCW", .ctl = "PageControl_rampe", .text = t_ccw},
+    kx1_sheet("TabSheet_rampe_CCW", "PageControl_rampe", t_ccw),
     ramp("FlowPanel_accel_ccw", OFF_ACC_CCW, 1),
     ramp("FlowPanel_decel_ccw", OFF_DEC_CCW, 1),
     {.kind = Rowkind::End},
-    {.kind = Rowkind::Sheet, .host = "TabSheet_rampe_S", .ctl = "PageControl_rampe", .text = t_type_s},
+    kx1_sheet("TabSheet_rampe_S", "PageControl_rampe", t_type_s),
     ramp("FlowPanel_jerk", OFF_JERK, 2),
     check("Panel_enable_rampe_S", "CheckBox_enable_rampe_S", "Panel_enable_rampe_S_on_off",
           "Panel_par_cm_vel_flg_dat_enable_rampe_S", BIT_S, t_enable_s),

@@ -9,7 +9,6 @@
 #include "model/Busstm.h"
 
 namespace {
-const char* const t_state_machine[3] = {"Macchina Stati", "State Machine", "State Machine"};
 Msg3 txt_states[8] = {
     {"Start", "Start", "Start"},
     {"Potenza Off", "Switch on disabled", "Switch on disabled"},
@@ -21,7 +20,7 @@ Msg3 txt_states[8] = {
     {"Fault", "Fault", "Fault"},
 };
 
-constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_mdb_stm", "GroupBox_state_machine", t_state_machine);
+constexpr Pagedesc page_desc = kx1_desc("TKX1Frame_mdb_stm", "GroupBox_state_machine", kx1fb::state_machine_title);
 
 class Mdb_stm_page : public Kx1fb_state_page {
 public:

@@ -4,6 +4,7 @@
 // contact-level combo and the setting word in hexadecimal, the measuring-mode row, the
 // results of the last position measurement (and, DS402, the digital-input word).
 #include <QGroupBox>
+#include <array>
 
 #include "kx1/fieldbus/Kx1fbpage.h"
 
@@ -26,53 +27,42 @@ struct Input_setting {
     std::uint16_t offset;
     Valtype type;
     // A check box of bit `bit` with its on/off panel, captioned with the field's index
-    // and `text`.
+    // and `text`; no hex panel, and not polled (the page polls the setting field itself).
     constexpr Pagerow check(const char* host, const char* ctl, const char* on_off, std::uint8_t bit,
                             const char* const* text) const
     {
-        return {.kind = Rowkind::Check,
-                .host = host,
-                .ctl = ctl,
-                .aux = on_off,
-                .offset = offset,
-                .type = type,
-                .bit = bit,
-                .text = text,
-                .flags = ROW_INDEX_CAPTION};
+        Pagerow r = pagerow_check(host, ctl, on_off, nullptr, offset, bit, text, 0, type);
+        r.flags = ROW_INDEX_CAPTION;
+        return r;
     }
-    // Row `n` (0 to 4) of the limit and home switches, bits 0 to 4 on both pages: the CW
-    // switch and its contact level, the CCW switch and its level, the home switch's level.
-    constexpr Pagerow limit_row(int n) const
+    // The rows of an input page: first the limit and home switches, bits 0 to 4 on both
+    // pages (the CW switch and its contact level, the CCW switch and its level, the home
+    // switch's level), then the page's own rows.
+    template <std::size_t N>
+    constexpr std::array<Pagerow, 5 + N> rows(const std::array<Pagerow, N>& own) const
     {
-        switch (n) {
-        case 0:
-            return check("Panel_fine_corsa_CW_enable", "CheckBox_fine_corsa_CW_enable",
-                         "Panel_fine_corsa_CW_enable_on_off", 0, input_cw);
-        case 1: return combo("Panel_fine_corsa_CW_volt", "ComboBox_fine_corsa_CW_volt", 1, input_levels);
-        case 2:
-            return check("Panel_fine_corsa_CCW_enable", "CheckBox_fine_corsa_CCW_enable",
-                         "Panel_fine_corsa_CCW_enable_on_off", 2, input_ccw);
-        case 3: return combo("Panel_fine_corsa_CCW_volt", "ComboBox_fine_corsa_CCW_volt", 3, input_levels);
-        default: return combo("Panel_fine_corsa_home_volt", "ComboBox_fine_corsa_home_volt", 4, input_levels);
-        }
+        std::array<Pagerow, 5 + N> r = {
+            check("Panel_fine_corsa_CW_enable", "CheckBox_fine_corsa_CW_enable", "Panel_fine_corsa_CW_enable_on_off", 0,
+                  input_cw),
+            combo("Panel_fine_corsa_CW_volt", "ComboBox_fine_corsa_CW_volt", 1, input_levels),
+            check("Panel_fine_corsa_CCW_enable", "CheckBox_fine_corsa_CCW_enable", "Panel_fine_corsa_CCW_enable_on_off",
+                  2, input_ccw),
+            combo("Panel_fine_corsa_CCW_volt", "ComboBox_fine_corsa_CCW_volt", 3, input_levels),
+            combo("Panel_fine_corsa_home_volt", "ComboBox_fine_corsa_home_volt", 4, input_levels)};
+        for (std::size_t i = 0; i < N; ++i)
+            r[5 + i] = own[i];
+        return r;
     }
     // A two-item combo of bit `bit`; captioned with the field's index and `text` when
     // there is one.
     constexpr Pagerow combo(const char* host, const char* ctl, std::uint8_t bit, const char* const* items,
                             const char* const* text = nullptr) const
     {
-        return {.kind = Rowkind::Combo,
-                .host = host,
-                .ctl = ctl,
-                .offset = offset,
-                .type = type,
-                .width = 130,
-                .span = 150,
-                .bit = bit,
-                .text = text,
-                .items = items,
-                .item_count = 2,
-                .flags = std::uint16_t(ROW_BIT | (text ? ROW_INDEX_CAPTION : 0))};
+        Pagerow r = kx1_combo(host, ctl, offset, items, 2, 130, std::uint16_t(ROW_BIT | (text ? ROW_INDEX_CAPTION : 0)),
+                              text, type);
+        r.span = 150;
+        r.bit = bit;
+        return r;
     }
 };
 }  // namespace kx1fb

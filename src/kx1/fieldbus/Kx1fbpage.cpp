@@ -1,8 +1,10 @@
 // What the KX1 fieldbus pages share.
 #include "kx1/fieldbus/Kx1fbpage.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "controls/Parctl.h"
@@ -159,6 +161,39 @@ void Kx1fb_live_page::on_show()
         kx1fb::live_show(l);
 }
 
+void kx1fb::follow_pick(Descpage* page, int combo_row, int word_row)
+{
+    QObject::connect(static_cast<Parcombo*>(page->control(combo_row))->box, qOverload<int>(&QComboBox::activated), page,
+                     [page, word_row] {
+                         if (!page->filling())
+                             page->control(word_row)->show_value();
+                     });
+}
+
+Kx1fb_tab_page::Kx1fb_tab_page(const Pagedesc& desc, int image, const char* tabs_name) : Kx1fb_live_page(desc, image)
+{
+    tabs = findChild<QTabWidget*>(QString::fromUtf8(tabs_name));
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (!filling())
+            for (int row = 0; row < this->desc().row_count; ++row)
+                if (row_tab(row) == tab)
+                    if (Parctl* c = control(row))
+                        c->show_value();
+        reselect_poll();
+    });
+}
+
+int Kx1fb_tab_page::row_tab(int row) const
+{
+    int tab = -1;
+    for (int i = 0; i <= row; ++i)
+        if (desc().rows[i].kind == Rowkind::Sheet)
+            ++tab;
+    return tab;
+}
+
+int Kx1fb_tab_page::poll_group() const { return tabs->currentIndex(); }
+
 void Kx1fb_live_page::on_texts()
 {
     // An image field is named from the page's own image (its fieldbus gives the prefix).
@@ -174,10 +209,6 @@ void Kx1fb_live_page::on_tick()
         for (const kx1fb::Live& l : lives)
             kx1fb::live_update(l);
 }
-
-namespace {
-const char* const t_state_machine[3] = {"Macchina Stati", "State Machine", "State Machine"};
-}  // namespace
 
 Kx1fb_state_page::Kx1fb_state_page(const Pagedesc& desc, int image, const char* control_name, const char* status_name)
     : Descpage(desc, image)
@@ -232,8 +263,8 @@ void Kx1fb_state_page::on_show()
 
 void Kx1fb_state_page::on_texts()
 {
-    kx1fb::caption(title_group(), QString::fromUtf8(t_state_machine[set_language()]));
-    kx1fb::caption(Panel_state_machine_str, QString::fromUtf8(t_state_machine[set_language()]));
+    kx1fb::caption(title_group(), QString::fromUtf8(kx1fb::state_machine_title[set_language()]));
+    kx1fb::caption(Panel_state_machine_str, QString::fromUtf8(kx1fb::state_machine_title[set_language()]));
 }
 
 void Kx1fb_state_page::on_tick()

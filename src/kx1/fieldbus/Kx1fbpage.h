@@ -1,7 +1,9 @@
 #pragma once
-// What the KX1 fieldbus pages share: image access, the link condition of the pages that
-// show the drive's status words, the state pages (state drawing, state name, control
-// and status words in hexadecimal) and the pages that draw the words bit by bit.
+// What the KX1 fieldbus pages share: row makers and texts, image access, the link
+// condition of the pages that show the drive's status words, the pages with live values
+// and the pages whose tab chooses the read group, the state pages (state drawing, state
+// name, control and status words in hexadecimal) and the pages that draw the words bit
+// by bit.
 #include <QLabel>
 #include <QLayout>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "controls/Utxgraph.h"
 #include "core/Globvar.h"
 #include "core/Linkedit.h"
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/fieldbus/KX1fieldbus.h"
 
 class Uimage;
@@ -21,6 +24,19 @@ class QGroupBox;
 namespace kx1fb {
 inline const char* const DASH5 = "-----";
 inline const char* const DASH4 = "----";
+// Texts the Modbus and DS402 pages of one function share: titles, captions and tabs.
+inline const char* const state_machine_title[3] = {"Macchina Stati", "State Machine", "State Machine"};
+inline const char* const control_title[3] = {"Controllo", "Control", "Commande"};
+inline const char* const control_setting_title[3] = {"Impost. Controllo", "Control Setting", "R\u00e9glage commande"};
+inline const char* const pos_setting_title[3] = {"Pos. Impostazioni", "Position Setting", "R\u00e9glage position"};
+inline const char* const home_position_title[3] = {"Ricerca Origine", "Home Position", "Position Initiale"};
+inline const char* const pos_torque_limit_text[3] = {"Abilita Pos-limite coppia", "Enable Pos-Torque limit",
+                                                     "Activer Pos-Limite de couple"};
+inline const char* const zero_speed_text[3] = {"Impostazione segnale velocit\u00e0 zero", "Zero speed setting signal",
+                                               "Signal de r\u00e9glage de la vitesse z\u00e9ro"};
+inline const char* const data_tab_text[3] = {"Dati", "Data", "Donn\u00e9es"};
+inline const char* const analog_tab_text[3] = {"Analogica", "Analog", "Analogique"};
+inline const char* const inside_tab_text[3] = {"Interna", "Inside", "Int\u00e9rieure"};
 
 constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0, MAXU32 = 4294967295.0;
 // A polled edit of a 32-bit field up to MAX32, which Modbus reads as two registers (the
@@ -37,17 +53,26 @@ constexpr Pagerow combo(const char* host, const char* ctl, std::uint16_t offset,
                         std::uint8_t count, std::int16_t width, const char* const* text = nullptr,
                         const std::int16_t* codes = nullptr, Valtype type = Valtype::U16)
 {
-    return {.kind = Rowkind::Combo,
-            .host = host,
-            .ctl = ctl,
-            .offset = offset,
-            .type = type,
-            .width = width,
-            .text = text,
-            .items = items,
-            .item_count = count,
-            .codes = codes,
-            .flags = std::uint16_t(ROW_POLL | (text ? ROW_INDEX_CAPTION : ROW_PAR_CAPTION))};
+    Pagerow r = kx1_combo(host, ctl, offset, items, count, width,
+                          std::uint16_t(ROW_POLL | (text ? ROW_INDEX_CAPTION : ROW_PAR_CAPTION)), text, type);
+    r.codes = codes;
+    return r;
+}
+// A polled combo of `bits` bits from bit `bit` of a flags field, captioned with the
+// field's index and `text`; the field in hex beside it (word_hex).
+constexpr Pagerow bit_combo(const char* host, const char* ctl, std::uint16_t offset, std::uint8_t bit,
+                            const char* const* items, std::uint8_t count, std::int16_t width, const char* const* text,
+                            Valtype type = Valtype::U16, std::uint8_t bits = 1)
+{
+    Pagerow r = kx1_combo(host, ctl, offset, items, count, width, ROW_POLL | ROW_BIT | ROW_INDEX_CAPTION, text, type);
+    r.bit = bit;
+    r.bits = bits;
+    return r;
+}
+// A flags field in hex, read only.
+constexpr Pagerow word_hex(const char* host, const char* ctl, std::uint16_t offset, Valtype type = Valtype::U16)
+{
+    return {.kind = Rowkind::Hex, .host = host, .ctl = ctl, .offset = offset, .type = type, .width = 60};
 }
 // The engaging or disengaging mode combo of the gear-box pages.
 constexpr Pagerow grbx_mode_combo(const char* host, const char* ctl, std::uint16_t offset, Valtype type)
@@ -131,6 +156,9 @@ void live_show(const Live& l);
 void live_update(const Live& l);
 // The image has been read from the drive.
 bool image_valid();
+// After a pick in the combo of row `combo_row` (bits of a word), row `word_row` (the
+// word in hex) shows the new word.
+void follow_pick(Descpage* page, int combo_row, int word_row);
 // A 32-bit field of an image.
 std::uint32_t rd32(int image, std::size_t offset);
 }  // namespace kx1fb
@@ -162,6 +190,21 @@ protected:
 
 private:
     std::vector<int> rt_groups_;  // the group of each run-time entry
+};
+
+// A page whose read groups are the tabs of one tab control: the group is the tab shown;
+// when another tab is shown its rows show their values (outside a fill) and the object
+// list follows it.
+class Kx1fb_tab_page : public Kx1fb_live_page {
+public:
+    Kx1fb_tab_page(const Pagedesc& desc, int image, const char* tabs_name);
+    QTabWidget* tabs;
+
+protected:
+    // The tab of a row (the sheets of the description, in order; -1 before the first).
+    int row_tab(int row) const;
+    int poll_group() const override;
+    bool row_polled(int row) const override { return row_tab(row) == poll_group(); }
 };
 
 // A state page: the state drawing, the state's name and the control and status words in

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "controls/Descpage.h"
+#include "kx1/fieldbus/Kx1fbpage.h"
 #include "model/Homing.h"
 
 // The 32 homing methods in list order, three languages each (item i, language l at
@@ -19,41 +20,20 @@ namespace kx1fb {
 // The homing-method combo of the code field at `offset`.
 constexpr Pagerow homing_combo(const char* host, const char* ctl, std::uint16_t offset, Valtype type)
 {
-    return {.kind = Rowkind::Combo,
-            .host = host,
-            .ctl = ctl,
-            .offset = offset,
-            .type = type,
-            .width = 200,
-            .items = KX1homing_items,
-            .item_count = 32,
-            .item_of = &KX1get_homing_index,
-            .value_of = &KX1get_homing_method,
-            .flags = ROW_POLL | ROW_PAR_CAPTION};
+    Pagerow r = kx1_combo(host, ctl, offset, KX1homing_items, 32, 200, ROW_POLL | ROW_PAR_CAPTION, nullptr, type);
+    r.item_of = &KX1get_homing_index;
+    r.value_of = &KX1get_homing_method;
+    return r;
 }
 // The rounding-mode combo (bit `bit` of the flags field) and the flags field in hex.
 constexpr Pagerow rounding_combo(std::uint16_t offset, Valtype type, std::uint8_t bit)
 {
-    return {.kind = Rowkind::Combo,
-            .host = "Panel_rounding_mode",
-            .ctl = "ComboBox_pos_jerk_time",
-            .offset = offset,
-            .type = type,
-            .width = 120,
-            .bit = bit,
-            .text = KX1rounding_caption,
-            .items = KX1rounding_items,
-            .item_count = 2,
-            .flags = ROW_POLL | ROW_BIT | ROW_INDEX_CAPTION};
+    return bit_combo("Panel_rounding_mode", "ComboBox_pos_jerk_time", offset, bit, KX1rounding_items, 2, 120,
+                     KX1rounding_caption, type);
 }
 constexpr Pagerow rounding_hex(std::uint16_t offset, Valtype type)
 {
-    return {.kind = Rowkind::Hex,
-            .host = "Panel_flgx_pos",
-            .ctl = "Panel_flgx_pos_jerk_time",
-            .offset = offset,
-            .type = type,
-            .width = 60};
+    return word_hex("Panel_flgx_pos", "Panel_flgx_pos_jerk_time", offset, type);
 }
 
 // Takes the whole polled flag field (not just the bits of its rows) into image 0 when it

@@ -1,7 +1,6 @@
 // The KX1 drive-file window: image 1 offline, its file commands and the send to the drive.
 #include "kx1/files/KX1load_data_drive.h"
 
-#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -80,12 +79,6 @@ _Stb_Cell cell_modified{0, 0, 0, 90, KX1ldd_draw_modified};
 _Stb_Cell cell_file{0, 0, 0, 1000, KX1ldd_draw_file_name};
 _Stb_Cell* cells[5] = {&cell_com, &cell_alarm, &cell_modified, &cell_file, nullptr};
 Stbarx* bar = nullptr;
-
-bool drive_ready()
-{
-    constexpr std::uint8_t want = KX1_LINK_IDENTIFIED | KX1_LINK_COMPATIBLE;
-    return (L().flags.load() & want) == want;
-}
 
 QString caption() { return msg3(msg_caption_attention); }
 
@@ -200,7 +193,7 @@ void KX1ldd_update_send_button()
     TKX1Form_load_data_drive* w = KX1Form_load_data_drive;
     if (!w)
         return;
-    const bool on = drive_ready() && !(KX1ser_stat().flags & 0x20);  // not while the drive is powered
+    const bool on = KX1file_drive_ready() && !(KX1ser_stat().flags & 0x20);  // not while the drive is powered
     if (w->BitBtn_invia->isEnabled() != on)
         w->BitBtn_invia->setEnabled(on);
 }
@@ -245,8 +238,8 @@ void KX1ldd_draw_file_name(Uimage* image, _Stb_Cell** cells_, std::uint16_t inde
 // ---- the window -----------------------------------------------------------------------
 
 TKX1Form_load_data_drive::TKX1Form_load_data_drive(QWidget* owner)
-    : KX1first_show(owner, "KX1Form_load_data_drive",
-                    {"Menu_Open", "Menu_Save", "Menu_Print", "Menu_PrintPreview", 210, 0})
+    : KX1file_window(owner, "KX1Form_load_data_drive",
+                     {"Menu_Open", "Menu_Save", "Menu_Print", "Menu_PrintPreview", 210, 0})
 {
     resize(618, 565);
 
@@ -313,20 +306,6 @@ bool TKX1Form_load_data_drive::FormClose()
     closed_ = true;
     return true;
 }
-
-void TKX1Form_load_data_drive::closeEvent(QCloseEvent* e)
-{
-    if (FormClose()) {
-        e->accept();
-        QDialog::done(QDialog::Accepted);
-    } else {
-        e->ignore();
-    }
-}
-
-void TKX1Form_load_data_drive::reject() { close(); }
-
-void TKX1Form_load_data_drive::Menu_ChiudiClick() { close(); }
 
 void TKX1Form_load_data_drive::TreeView_menuChange() { KX1main_show_page(1, ScrollBox_Menu); }
 
@@ -419,7 +398,7 @@ void TKX1Form_load_data_drive::BitBtn_printClick() { print_command(false); }
 
 void TKX1Form_load_data_drive::BitBtn_inviaClick()
 {
-    if (!drive_ready())
+    if (!KX1file_drive_ready())
         return;
     _Kx1_Par drive;
     {

@@ -9,12 +9,12 @@
 #include "controls/Drvwin_frame.h"
 
 #include "core/Kx1par.h"
-#include "kx1/KX1first_show.h"
+#include "kx1/files/KX1filewin.h"
 
 class Uimage;
 struct _Stb_Cell;
 
-class TKX1Form_load_data_drive : public KX1first_show<Drvwin_frame> {
+class TKX1Form_load_data_drive : public KX1file_window<Drvwin_frame> {
     Q_OBJECT
 public:
     explicit TKX1Form_load_data_drive(QWidget* owner);
@@ -25,12 +25,11 @@ public:
     QAction*& Menu_Save = save_action;
     QAction*& Menu_Print = print_action;
     QAction*& Menu_PrintPreview = preview_action;
-    std::uint8_t modified = 0;  // image 1 differs from its reference (image 3)
-    QString open_folder;        // initial folder of the open dialog
+    QString open_folder;  // initial folder of the open dialog (image 1's reference is image 3)
 
     void FormCreate();
     void FormShow() override;
-    bool FormClose();  // false: the window stays open
+    bool FormClose() override;
     void TreeView_menuChange() override;
     void Timer_runTimer() override;
     void BitBtn_inviaClick() override;
@@ -40,16 +39,10 @@ public:
     void Menu_Save_asClick() override;
     void BitBtn_printClick() override;
     void BitBtn_previewClick() override;
-    void Menu_ChiudiClick() override;
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
 
 private:
     void print_command(bool preview);
     void refresh_page();
-    bool closed_ = false;
 };
 
 // Set while the window exists.

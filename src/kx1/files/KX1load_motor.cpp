@@ -112,12 +112,6 @@ _Kx1_Mot& W() { return KX1mot_work; }
 
 QString caption() { return msg3(msg_caption_attention); }
 
-bool drive_ready()
-{
-    constexpr std::uint8_t want = KX1_LINK_IDENTIFIED | KX1_LINK_COMPATIBLE;
-    return (L().flags.load() & want) == want;
-}
-
 void redraw_cell(std::uint16_t cell)
 {
     if (bar)
@@ -458,7 +452,7 @@ void KX1lmot_update_send_button()
     TKX1Form_load_motor* w = KX1Form_load_motor;
     if (!w)
         return;
-    const bool on = drive_ready() && !(Qx.kx1.main.edit_state & 0x02);  // not while the drive is powered
+    const bool on = KX1file_drive_ready() && !(Qx.kx1.main.edit_state & 0x02);  // not while the drive is powered
     if (w->BitBtn_invia->isEnabled() != on)
         w->BitBtn_invia->setEnabled(on);
 }
@@ -522,8 +516,9 @@ void TKX1Form_PID_corrente::FormShow()
 
 // ---- the window -----------------------------------------------------------------------
 
-TKX1Form_load_motor::TKX1Form_load_motor(QWidget* owner) : KX1first_show(owner)
+TKX1Form_load_motor::TKX1Form_load_motor(QWidget* owner) : KX1file_window(owner)
 {
+    close_result_ = QDialog::Rejected;
     setObjectName("KX1Form_load_motor");
     setWindowTitle(QStringLiteral("KX1Form_load_motor"));
     setWindowFlags(Qt::Window);
@@ -802,20 +797,6 @@ bool TKX1Form_load_motor::FormClose()
     return true;
 }
 
-void TKX1Form_load_motor::closeEvent(QCloseEvent* e)
-{
-    if (FormClose()) {
-        e->accept();
-        QDialog::done(QDialog::Rejected);
-    } else {
-        e->ignore();
-    }
-}
-
-void TKX1Form_load_motor::reject() { close(); }
-
-void TKX1Form_load_motor::Menu_ChiudiClick() { close(); }
-
 void TKX1Form_load_motor::Timer_runTimer()
 {
     KX1lmot_update_send_button();
@@ -885,7 +866,7 @@ void TKX1Form_load_motor::Menu_Save_asClick()
 
 void TKX1Form_load_motor::BitBtn_inviaClick()
 {
-    if (!drive_ready())
+    if (!KX1file_drive_ready())
         return;
     // The dialog sends the set in the drive's byte order and, once the drive has
     // written it, takes it into image 0's motor section.

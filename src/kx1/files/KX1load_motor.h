@@ -12,7 +12,7 @@
 
 #include "core/Messaggi.h"
 #include "kx1/files/Kx1files.h"
-#include "kx1/KX1first_show.h"
+#include "kx1/files/KX1filewin.h"
 
 class QAction;
 class QCheckBox;
@@ -59,7 +59,7 @@ public:
     void FormShow() override;
 };
 
-class TKX1Form_load_motor : public KX1first_show<QDialog> {
+class TKX1Form_load_motor : public KX1file_window<QDialog> {
     Q_OBJECT
 public:
     explicit TKX1Form_load_motor(QWidget* owner);
@@ -153,18 +153,16 @@ public:
     MemoUpDwx<std::uint16_t>* edit_bit_multi_turn = nullptr;
     MemoUpDwx<std::int32_t>* edit_offset_multigiro = nullptr;
 
-    std::uint8_t modified = 0;
     bool filling = false;  // the controls are being filled: the change handlers do nothing
 
     void FormShow() override;
-    bool FormClose();  // false: the window stays open
+    bool FormClose() override;
     void Timer_runTimer();
     void Timer_chkTimer();
     void BitBtn_open_dati_motor_defClick();
     void BitBtn_load_dati_motorClick();
     void BitBtn_salva_dati_motorClick();
     void Menu_Save_asClick();
-    void Menu_ChiudiClick();
     void BitBtn_inviaClick();
     void Menu_VisualizzaClick();
     void ComboBox_motor_typeChange();
@@ -174,14 +172,9 @@ public:
     void CheckBox_coggingClick(QCheckBox* box);
     void ComboBox_enc_typeChange(QComboBox* combo);
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
-
 private:
     void create_edits();
     void delete_edits();
-    bool closed_ = false;
 };
 
 // Set while the window exists.

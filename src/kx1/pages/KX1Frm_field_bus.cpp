@@ -93,11 +93,10 @@ QCheckBox* check_row(QWidget* parent, QLayout* box, const char* name, QLabel** o
 
 }  // namespace
 
-KX1field_bus_page::KX1field_bus_page(int image) : Vpage(image, KX1)
+KX1field_bus_page::KX1field_bus_page(int image) : KX1hand_page(image, "KX1Frame_field_bus", "GroupBox_bus_campo")
 {
-    QVBoxLayout* box = nullptr;
-    GroupBox_bus_campo = kx1pg::page_frame(this, "KX1Frame_field_bus", "GroupBox_bus_campo", &box);
-    QWidget* g = GroupBox_bus_campo;
+    QVBoxLayout* box = rows();
+    QWidget* g = title_group();
     Panel_bus_control_type =
         combo_row(g, box, "Panel_bus_control_type", "ComboBox_bus_control_type", &ComboBox_bus_control_type, 230);
     Panel_mode_addr_bit_rate =
@@ -164,12 +163,11 @@ KX1field_bus_page::KX1field_bus_page(int image) : Vpage(image, KX1)
         else if (tab == 1)
             show_canopen();
     });
-    Timer_com = kx1pg::page_timer(this, [this] { tick(); });
+    use_timer();
 }
 
 KX1field_bus_page::~KX1field_bus_page()
 {
-    Timer_com->stop();
     delete edit_node_id;
     delete edit_mdb_addr;
     delete edit_mdb_timeout;
@@ -322,13 +320,13 @@ void KX1field_bus_page::show_values()
     if (image() == 0)
         selector_copy = KX1ser_drv_data().q7_byte;
     show_selector_panels(image() == 0);
-    kx1pg::run_page_timer(Timer_com, image());
+    run_timer();
 }
 
 void KX1field_bus_page::set_texts()
 {
     Filling guard(this);
-    ui_set_caption(GroupBox_bus_campo, msg3(t_group));
+    ui_set_caption(title_group(), msg3(t_group));
     ui_set_caption(Panel_bus_control_type, msg3(msg_type));
     ui_set_caption(Panel_mode_addr_bit_rate, msg3(t_mode));
     ui_set_caption(FlowPanel_mdb_addr_mem, msg3(msg_address));
@@ -353,13 +351,9 @@ void KX1field_bus_page::set_texts()
     fill_combos();
 }
 
-void KX1field_bus_page::set_edit_state(std::uint8_t edit_state)
+void KX1field_bus_page::on_edit_state(std::uint8_t edit_state)
 {
-    if (image() != 0)
-        return;
-    bool en_a = false, en_b = false;
-    std::uint32_t col_a = CL_BLACK, col_b = CL_BLACK;
-    KX1main_get_edit_state(edit_state, en_a, en_b, col_a, col_b);
+    const kx1pg::Access a = kx1pg::access(edit_state);
     auto editor = [](MemoUpDwx<std::uint16_t>* e, std::uint32_t colour, bool enabled) {
         ui_set_font_color(e->parent, colour);
         e->updown->setEnabled(enabled);
@@ -376,8 +370,8 @@ void KX1field_bus_page::set_edit_state(std::uint8_t edit_state)
         font.setBold(active);
         g->setFont(font);
     };
-    ui_set_font_color(Panel_bus_control_type, col_a);
-    combo(ComboBox_bus_control_type, col_a, en_a);
+    ui_set_font_color(Panel_bus_control_type, a.colour_a);
+    combo(ComboBox_bus_control_type, a.colour_a, a.enable_a);
     utxgraph_set_par_state_label(kx1pg::u16(0, F_FLAGS), ComboBox_mode_addr_bit_rate, Panel_mode_addr_bit_rate,
                                  edit_state);
     const bool answers = (edit_state & 0x01) != 0;
@@ -386,25 +380,25 @@ void KX1field_bus_page::set_edit_state(std::uint8_t edit_state)
                                    Panel_mdb_bit_rate_selector, Panel_mdb_bit_rate_selector_dat,
                                    Panel_can_addr_selector,     Panel_can_addr_selector_dat,
                                    Panel_can_bit_rate_selector, Panel_can_bit_rate_selector_dat};
-    editor(edit_mdb_addr, memory ? col_a : CL_GRAY, memory && en_a);
-    editor(edit_node_id, memory ? col_a : CL_GRAY, memory && en_a);
+    editor(edit_mdb_addr, memory ? a.colour_a : CL_GRAY, memory && a.enable_a);
+    editor(edit_node_id, memory ? a.colour_a : CL_GRAY, memory && a.enable_a);
     for (Upanel* p : {Panel_modbus_bit_rate, Panel_canopen_bit_rate})
-        ui_set_font_color(p, memory ? col_a : CL_GRAY);
-    combo(ComboBox_modbus_bit_rate, memory ? col_a : CL_GRAY, memory && en_a);
-    combo(ComboBox_canopen_bit_rate, memory ? col_a : CL_GRAY, memory && en_a);
+        ui_set_font_color(p, memory ? a.colour_a : CL_GRAY);
+    combo(ComboBox_modbus_bit_rate, memory ? a.colour_a : CL_GRAY, memory && a.enable_a);
+    combo(ComboBox_canopen_bit_rate, memory ? a.colour_a : CL_GRAY, memory && a.enable_a);
     for (QWidget* w : selector_panels)
-        ui_set_font_color(w, memory ? CL_GRAY : col_b);
+        ui_set_font_color(w, memory ? CL_GRAY : a.colour_b);
     group(GroupBox_mdb_memoria, memory && answers);
     group(GroupBox_can_memoria, memory && answers);
     group(GroupBox_mdb_selettore, !memory && answers);
     group(GroupBox_can_selettore, !memory && answers);
-    ui_set_font_color(Panel_modbus_parity, col_a);
-    combo(ComboBox_modbus_parity, col_a, en_a);
-    editor(edit_mdb_timeout, col_a, en_a);
-    editor(edit_can_timeout, col_a, en_a);
+    ui_set_font_color(Panel_modbus_parity, a.colour_a);
+    combo(ComboBox_modbus_parity, a.colour_a, a.enable_a);
+    editor(edit_mdb_timeout, a.colour_a, a.enable_a);
+    editor(edit_can_timeout, a.colour_a, a.enable_a);
     for (QCheckBox* c : {CheckBox_mdb_timeout_enable, CheckBox_can_timeout_enable}) {
-        c->setEnabled(en_a);
-        ui_set_font_color(c, col_a);
+        c->setEnabled(a.enable_a);
+        ui_set_font_color(c, a.colour_a);
     }
 }
 
@@ -419,10 +413,8 @@ void KX1field_bus_page::show_selector()
     show_selector_panels(true);
 }
 
-void KX1field_bus_page::tick()
+void KX1field_bus_page::on_tick()
 {
-    if (image() != 0)
-        return;
     show_selector();
     const std::int64_t now = clock_now_ms();
     if (now - last_query > 100) {

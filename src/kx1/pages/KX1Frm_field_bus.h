@@ -6,37 +6,32 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/Vpage.h"
+#include "kx1/pages/KX1Frm_util.h"
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QTabWidget;
-class QTimer;
 class QWidget;
 class Upanel;
 template <class T>
 class MemoUpDwx;
 
-class KX1field_bus_page : public Vpage {
+class KX1field_bus_page : public KX1hand_page {
 public:
     explicit KX1field_bus_page(int image);
     ~KX1field_bus_page() override;
 
     void show_values() override;
     void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
 
     void show_modbus();
     void show_canopen();
     void show_bus_type();
     // The drive's address/bit-rate selector when it changed (drive page).
     void show_selector();
-    // One tick of the page timer: the selector, and its query at most every 100 ms.
-    void tick();
 
-    QGroupBox* GroupBox_bus_campo = nullptr;
     Upanel* Panel_bus_control_type = nullptr;
     QComboBox* ComboBox_bus_control_type = nullptr;
     Upanel* Panel_mode_addr_bit_rate = nullptr;
@@ -78,7 +73,11 @@ public:
     MemoUpDwx<std::uint16_t>* edit_mdb_addr = nullptr;
     MemoUpDwx<std::uint16_t>* edit_mdb_timeout = nullptr;
     MemoUpDwx<std::uint16_t>* edit_can_timeout = nullptr;
-    QTimer* Timer_com = nullptr;
+
+protected:
+    void on_edit_state(std::uint8_t edit_state) override;
+    // One tick of the page timer (drive page): the selector, and its query at most every 100 ms.
+    void on_tick() override;
 
 private:
     void show_selector_panels(bool live);

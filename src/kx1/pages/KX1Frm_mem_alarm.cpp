@@ -47,16 +47,15 @@ void repaint_all()
 }
 }  // namespace
 
-KX1mem_alarm_page::KX1mem_alarm_page(int image) : Vpage(image, KX1)
+KX1mem_alarm_page::KX1mem_alarm_page(int image) : KX1hand_page(image, "KX1Frame_mem_alarm", "GroupBox_lista_alarm")
 {
-    QVBoxLayout* box = nullptr;
-    GroupBox_lista_alarm = kx1pg::page_frame(this, "KX1Frame_mem_alarm", "GroupBox_lista_alarm", &box);
+    QVBoxLayout* box = rows();
     static const int widths[4] = {30, 168, 80, 90};
-    StringGrid_alarm = KX1alarm_make_grid(GroupBox_lista_alarm, "StringGrid_alarm", widths, 18);
+    StringGrid_alarm = KX1alarm_make_grid(title_group(), "StringGrid_alarm", widths, 18);
     StringGrid_alarm->setRowCount(16);
     StringGrid_alarm->setMinimumHeight(17 * 19 + 6);
     box->addWidget(StringGrid_alarm);
-    ControlBar_mem_alarm = ui_named<QWidget>("ControlBar_mem_alarm", GroupBox_lista_alarm);
+    ControlBar_mem_alarm = ui_named<QWidget>("ControlBar_mem_alarm", title_group());
     auto* h = new QHBoxLayout(ControlBar_mem_alarm);
     BitBtn_canc_mem_alarm = ui_named<QPushButton>("BitBtn_canc_mem_alarm", ControlBar_mem_alarm);
     BitBtn_canc_mem_alarm->setMinimumWidth(120);
@@ -68,7 +67,7 @@ KX1mem_alarm_page::KX1mem_alarm_page(int image) : Vpage(image, KX1)
     h->addWidget(Panel_enable_alarm_save_on_off);
     h->addStretch(1);
     box->addWidget(ControlBar_mem_alarm);
-    Timer_com = kx1pg::page_timer(this, [this] { tick(); });
+    use_timer();
     // The drive's command that clears its alarm memory; the grid follows its next reply.
     connect(BitBtn_canc_mem_alarm, &QPushButton::clicked, this, [] { KX1ser_send_cmd_val(1, 1); });
     connect(CheckBox_enable_alarm_save, &QCheckBox::clicked, this, [this] { save_click(); });
@@ -76,7 +75,6 @@ KX1mem_alarm_page::KX1mem_alarm_page(int image) : Vpage(image, KX1)
 
 KX1mem_alarm_page::~KX1mem_alarm_page()
 {
-    Timer_com->stop();
     if (image() == 0)
         KX1ser_cancel_obj_list(list);
 }
@@ -145,24 +143,23 @@ void KX1mem_alarm_page::show_values()
         constexpr std::size_t offsets[1] = {OPT};
         kx1pg::fill_list(list, offsets, 1);
     }
-    kx1pg::run_page_timer(Timer_com, k);
+    run_timer();
     repaint_grid();
 }
 
 void KX1mem_alarm_page::set_texts()
 {
     Filling guard(this);
-    ui_set_caption(GroupBox_lista_alarm, msg3(t_group));
+    ui_set_caption(title_group(), msg3(t_group));
     BitBtn_canc_mem_alarm->setText(msg3(t_clear));
     CheckBox_enable_alarm_save->setText(msg3(t_save));
     KX1alarm_set_headers(StringGrid_alarm);
     repaint_grid();
 }
 
-void KX1mem_alarm_page::set_edit_state(std::uint8_t edit_state)
+void KX1mem_alarm_page::on_edit_state(std::uint8_t edit_state)
 {
-    if (image() == 0)
-        utxgraph_set_par_state(kx1pg::u16(0, OPT), CheckBox_enable_alarm_save, edit_state);
+    utxgraph_set_par_state(kx1pg::u16(0, OPT), CheckBox_enable_alarm_save, edit_state);
 }
 
 void KX1mem_alarm_page::refresh()
@@ -204,10 +201,8 @@ void KX1mem_alarm_monitor()
     }
 }
 
-void KX1mem_alarm_page::tick()
+void KX1mem_alarm_page::on_tick()
 {
-    if (image() != 0)
-        return;
     refresh();
     if (clock_now_ms() - last_read_ > 100) {
         KX1mem_alarm_monitor();

@@ -3,41 +3,39 @@
 // first; with the service access the memory can be cleared and the storing switched.
 #include <cstdint>
 
-#include "core/Vpage.h"
+#include "kx1/pages/KX1Frm_util.h"
 
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
-class QTimer;
 class QWidget;
 
-class KX1mem_alarm_page : public Vpage {
+class KX1mem_alarm_page : public KX1hand_page {
 public:
     explicit KX1mem_alarm_page(int image);
     ~KX1mem_alarm_page() override;
 
     void show_values() override;
     void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
     // The grid follows the link again from the moment the page is shown.
     void refresh_all() override;
 
-    // One tick of the page timer: the storing bit from the drive, and the alarm memory
-    // at most every 100 ms.
-    void tick();
     // Draws the 16 rows from the page's image (grey while no drive answers).
     void repaint_grid();
 
-    QGroupBox* GroupBox_lista_alarm = nullptr;
     QTableWidget* StringGrid_alarm = nullptr;
     QWidget* ControlBar_mem_alarm = nullptr;
     QPushButton* BitBtn_canc_mem_alarm = nullptr;
     QCheckBox* CheckBox_enable_alarm_save = nullptr;
     QLabel* Panel_enable_alarm_save_on_off = nullptr;
-    QTimer* Timer_com = nullptr;
     int repaints = 0;  // grid repaints (tests)
+
+protected:
+    void on_edit_state(std::uint8_t edit_state) override;
+    // One tick of the page timer (drive page): the storing bit from the drive, and the alarm memory
+    // at most every 100 ms.
+    void on_tick() override;
 
 private:
     void refresh();

@@ -58,14 +58,14 @@ QLabel* hex_panel(QWidget* parent, int i)
 }
 }  // namespace
 
-KX1modo_allarmi_page::KX1modo_allarmi_page(int image) : Vpage(image, KX1)
+KX1modo_allarmi_page::KX1modo_allarmi_page(int image)
+    : KX1hand_page(image, "KX1Frame_modo_allarmi", "GroupBox_modo_alarm")
 {
-    QVBoxLayout* box = nullptr;
-    GroupBox_modo_alarm = kx1pg::page_frame(this, "KX1Frame_modo_allarmi", "GroupBox_modo_alarm", &box);
+    QVBoxLayout* box = rows();
     QVBoxLayout *lt, *li, *ls;
-    GroupBox_alarm_tensioni = kx1pg::sub_group(GroupBox_modo_alarm, box, "GroupBox_alarm_tensioni", &lt);
-    GroupBox_alarm_I2t = kx1pg::sub_group(GroupBox_modo_alarm, box, "GroupBox_alarm_I2t", &li);
-    GroupBox_alarm_secure_disable = kx1pg::sub_group(GroupBox_modo_alarm, box, "GroupBox_alarm_secure_disable", &ls);
+    GroupBox_alarm_tensioni = kx1pg::sub_group(title_group(), box, "GroupBox_alarm_tensioni", &lt);
+    GroupBox_alarm_I2t = kx1pg::sub_group(title_group(), box, "GroupBox_alarm_I2t", &li);
+    GroupBox_alarm_secure_disable = kx1pg::sub_group(title_group(), box, "GroupBox_alarm_secure_disable", &ls);
     QGroupBox* owners[4] = {GroupBox_alarm_tensioni, GroupBox_alarm_tensioni, GroupBox_alarm_I2t,
                             GroupBox_alarm_secure_disable};
     QVBoxLayout* layouts[4] = {lt, lt, li, ls};
@@ -97,12 +97,11 @@ KX1modo_allarmi_page::KX1modo_allarmi_page(int image) : Vpage(image, KX1)
     FlowPanel_time_al_i2t = kx1pg::flow_panel(GroupBox_alarm_I2t, li, "FlowPanel_time_al_i2t", 520);
     edit_time = kx1pg::edit16(FlowPanel_time_al_i2t, image, TIME, 0, 60000, 2, 70);
     connect(CheckBox_enable_alarm_i2t, &QCheckBox::clicked, this, [this] { i2t_click(); });
-    Timer_com = kx1pg::page_timer(this, [this] { tick(); });
+    use_timer();
 }
 
 KX1modo_allarmi_page::~KX1modo_allarmi_page()
 {
-    Timer_com->stop();
     if (list_ready_)
         KX1ser_cancel_obj_list(list);
     delete edit_time;
@@ -165,7 +164,7 @@ void KX1modo_allarmi_page::show_values()
     utx_set_on_off(CheckBox_enable_alarm_i2t, Panel_enable_alarm_i2t_on_off, (option(image()) & BIT_I2T) != 0);
     edit_time->show_value();
     show_flags();
-    kx1pg::run_page_timer(Timer_com, image());
+    run_timer();
 }
 
 void KX1modo_allarmi_page::set_texts()
@@ -173,7 +172,7 @@ void KX1modo_allarmi_page::set_texts()
     Filling guard(this);
     const int k = image();
     const unsigned lang = set_language();
-    ui_set_caption(GroupBox_modo_alarm, msg3(t_group));
+    ui_set_caption(title_group(), msg3(t_group));
     ui_set_caption(GroupBox_alarm_tensioni, msg3(t_voltage));
     ui_set_caption(GroupBox_alarm_I2t, msg3(t_i2t));
     ui_set_caption(GroupBox_alarm_secure_disable, msg3(t_secure));
@@ -192,10 +191,8 @@ void KX1modo_allarmi_page::set_texts()
     edit_time->set_caption_par(k);
 }
 
-void KX1modo_allarmi_page::set_edit_state(std::uint8_t edit_state)
+void KX1modo_allarmi_page::on_edit_state(std::uint8_t edit_state)
 {
-    if (image() != 0)
-        return;
     for (int i = 0; i < 4; ++i)
         utxgraph_set_par_state_label(&option(0), ComboBox_modo_al[i], Panel_modo_al[i], edit_state);
     utxgraph_set_par_state(&option(0), CheckBox_enable_alarm_i2t, edit_state);
@@ -227,10 +224,8 @@ void KX1modo_allarmi_page::refresh()
     edit_time->update_from_drive(kx1pg::u16(0, TIME), kx1pg::polled16(TIME), 2);
 }
 
-void KX1modo_allarmi_page::tick()
+void KX1modo_allarmi_page::on_tick()
 {
-    if (image() != 0)
-        return;
     refresh();
     kx1pg::poll(list, 2, last_read_);
 }

@@ -2,10 +2,9 @@
 // KX1 alarm mode page: how the drive reacts to over-voltage, under-voltage, drive I2t
 // and secure-disable alarms (bits of the alarm option word), the I2t alarm switch and
 // the I2t alarm time.
-#include <QTimer>
 #include <cstdint>
 
-#include "core/Vpage.h"
+#include "kx1/pages/KX1Frm_util.h"
 
 class QCheckBox;
 class QComboBox;
@@ -15,19 +14,14 @@ class Upanel;
 template <class T>
 class MemoUpDwx;
 
-class KX1modo_allarmi_page : public Vpage {
+class KX1modo_allarmi_page : public KX1hand_page {
 public:
     explicit KX1modo_allarmi_page(int image);
     ~KX1modo_allarmi_page() override;
 
     void show_values() override;
     void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
 
-    // One tick of the page timer: copies polled bits and the time, then polls.
-    void tick();
-
-    QGroupBox* GroupBox_modo_alarm = nullptr;
     QGroupBox* GroupBox_alarm_tensioni = nullptr;
     QGroupBox* GroupBox_alarm_I2t = nullptr;
     QGroupBox* GroupBox_alarm_secure_disable = nullptr;
@@ -40,7 +34,11 @@ public:
     QLabel* Panel_enable_alarm_i2t_on_off = nullptr;
     Upanel* FlowPanel_time_al_i2t = nullptr;
     MemoUpDwx<std::uint16_t>* edit_time = nullptr;
-    QTimer* Timer_com = nullptr;
+
+protected:
+    void on_edit_state(std::uint8_t edit_state) override;
+    // One tick of the page timer (drive page): copies polled bits and the time, then polls.
+    void on_tick() override;
 
 private:
     void show_flags();

@@ -88,18 +88,17 @@ void fill_groups()
 
 bool canopen() { return Qx.kx1.par[0].bus_type == 2; }
 
+// Every row of the page is 460 wide.
 Upanel* flow_panel(QWidget* parent, QLayout* layout, const char* name)
 {
-    auto* p = ui_named<Upanel>(name, parent);
-    layout->addWidget(p);
-    return p;
+    return kx1pg::flow_panel(parent, layout, name, 460);
 }
 }  // namespace
 
-KX1motore_page::KX1motore_page(int image) : Vpage(image, KX1)
+KX1motore_page::KX1motore_page(int image) : KX1hand_page(image, "KX1Frame_motore", "GroupBox_dati_motore")
 {
-    QVBoxLayout* box = nullptr;
-    auto* group = kx1pg::page_frame(this, "KX1Frame_motore", "GroupBox_dati_motore", &box);
+    QVBoxLayout* box = rows();
+    auto* group = title_group();
     GroupBox_dati_motore = group;
 
     Panel_motor_type = flow_panel(group, box, "Panel_motor_type");
@@ -133,13 +132,8 @@ KX1motore_page::KX1motore_page(int image) : Vpage(image, KX1)
     FlowPanel_passo_polare = flow_panel(group, box, "FlowPanel_passo_polare");
     edit_pitch = new MemoUpDwx<std::uint32_t>(FlowPanel_passo_polare, &par(image).pole_pitch, std::int16_t(image),
                                               1000000, 1, 3, 90, 0, KX1ser_write_par_cfg);
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             Panel_motor_type, Panel_poli_motore, FlowPanel_vel_nom, FlowPanel_corr_nom, FlowPanel_corr_picco,
-             FlowPanel_corr_stallo, FlowPanel_volt_nom, FlowPanel_resist_fase, FlowPanel_indutt_sincrona,
-             FlowPanel_flux_magnete, FlowPanel_I2t_time, FlowPanel_passo_polare})
-        w->setMinimumSize(460, 26);
 
-    Timer_com = kx1pg::page_timer(this, [this] { tick(); });
+    use_timer();
     connect(ComboBox_motor_type, &QComboBox::currentIndexChanged, this,
             [this](int index) { motor_type_change(index); });
     connect(ComboBox_poli_motore_rotativo, &QComboBox::currentIndexChanged, this,
@@ -148,7 +142,6 @@ KX1motore_page::KX1motore_page(int image) : Vpage(image, KX1)
 
 KX1motore_page::~KX1motore_page()
 {
-    Timer_com->stop();
     if (list_ready_) {
         KX1ser_cancel_obj_list(group_can);
         KX1ser_cancel_obj_list(group_mdb);
@@ -249,7 +242,7 @@ void KX1motore_page::show_values()
     show_edits();
     select_combos();
     set_visibility();
-    kx1pg::run_page_timer(Timer_com, image());
+    run_timer();
 }
 
 void KX1motore_page::show_edits()
@@ -287,10 +280,8 @@ void KX1motore_page::set_texts()
     set_visibility();
 }
 
-void KX1motore_page::set_edit_state(std::uint8_t edit_state)
+void KX1motore_page::on_edit_state(std::uint8_t edit_state)
 {
-    if (image() != 0)
-        return;
     _Kx1_Par& p = Qx.kx1.par[0];
     utxgraph_set_par_state_label(&p.type_motor, ComboBox_motor_type, Panel_motor_type, edit_state);
     utxgraph_set_par_state_label(&p.motor_poles, ComboBox_poli_motore_rotativo, Panel_poli_motore, edit_state);
@@ -304,10 +295,8 @@ _Page_Size KX1motore_page::page_size() const
     return {GroupBox_dati_motore->height(), GroupBox_dati_motore->width(), 3};
 }
 
-void KX1motore_page::tick()
+void KX1motore_page::on_tick()
 {
-    if (image() != 0)
-        return;
     if (kx1page_live_values())
         refresh_live();
     const std::int64_t now = clock_now_ms();

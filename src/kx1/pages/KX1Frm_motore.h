@@ -2,29 +2,25 @@
 // KX1 motor page: motor type, nominal speed, currents, voltage, pole pairs, phase
 // resistance, synchronous inductance, magnet flux, I2t time and, for linear motors,
 // the pole pitch. The page of the tree node "Motor Data".
-#include <QTimer>
 #include <cstdint>
 
-#include "core/Vpage.h"
+#include "kx1/pages/KX1Frm_util.h"
 
 class QComboBox;
 class Upanel;
 template <class T>
 class MemoUpDwx;
 
-class KX1motore_page : public Vpage {
+class KX1motore_page : public KX1hand_page {
 public:
     explicit KX1motore_page(int image);
     ~KX1motore_page() override;
 
     void show_values() override;
     void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
     // The size of the group box.
     _Page_Size page_size() const override;
 
-    // One page-timer tick: live refresh and the read group.
-    void tick();
     // Redisplays the nine 16-bit edits and the encoder-pulses edit from the image.
     void show_edits();
 
@@ -48,7 +44,11 @@ public:
     // resistance, inductance, flux, I2t time) and the pole pitch.
     MemoUpDwx<std::uint16_t>* edit[9] = {};
     MemoUpDwx<std::uint32_t>* edit_pitch = nullptr;
-    QTimer* Timer_com = nullptr;
+
+protected:
+    void on_edit_state(std::uint8_t edit_state) override;
+    // One page-timer tick (drive page): live refresh and the read group.
+    void on_tick() override;
 
 private:
     void set_visibility();

@@ -59,20 +59,19 @@ QString outset_caption(int out, int image)
 }
 }  // namespace
 
-KX1output_page::KX1output_page(int image) : Vpage(image, KX1)
+KX1output_page::KX1output_page(int image) : KX1hand_page(image, "KX1Frame_output", "GroupBox_Output")
 {
-    QVBoxLayout* box = nullptr;
-    GroupBox_Output = kx1pg::page_frame(this, "KX1Frame_output", "GroupBox_Output", &box);
+    QVBoxLayout* box = rows();
     static const char* const panels[3] = {"Panel_out0set", "Panel_out1set", "Panel_out2set"};
     static const char* const combos[3] = {"ComboBox_out0set", "ComboBox_out1set", "ComboBox_out2set"};
     for (int i = 0; i < 3; ++i) {
-        Panel_outset[i] = kx1pg::flow_panel(GroupBox_Output, box, panels[i], 480);
+        Panel_outset[i] = kx1pg::flow_panel(title_group(), box, panels[i], 480);
         ComboBox_outset[i] = ui_named<QComboBox>(combos[i], Panel_outset[i]);
         ComboBox_outset[i]->setMinimumWidth(170);
         Panel_outset[i]->addRight(ComboBox_outset[i]);
         connect(ComboBox_outset[i], &QComboBox::activated, this, [this, i](int index) { function_change(i, index); });
     }
-    PageControl_output = ui_named<QTabWidget>("PageControl_output", GroupBox_Output);
+    PageControl_output = ui_named<QTabWidget>("PageControl_output", title_group());
     box->addWidget(PageControl_output);
     QWidget** tabs[4] = {&TabSheet_speed0, &TabSheet_motbrake, &TabSheet_freq_1kHz, &TabSheet_pos_freq};
     static const char* const tab_names[4] = {"TabSheet_speed0", "TabSheet_motbrake", "TabSheet_freq_1kHz",
@@ -103,12 +102,11 @@ KX1output_page::KX1output_page(int image) : Vpage(image, KX1)
         if (!filling() && tab >= 0 && tab < 3)
             show_tab_edits(tab);
     });
-    Timer_com = kx1pg::page_timer(this, [this] { tick(); });
+    use_timer();
 }
 
 KX1output_page::~KX1output_page()
 {
-    Timer_com->stop();
     if (list_ready_)
         for (const auto& g : groups)
             KX1ser_cancel_obj_list(g);
@@ -214,7 +212,7 @@ void KX1output_page::show_values()
     for (auto* e : edit)
         e->show_value();
     select_divider();
-    kx1pg::run_page_timer(Timer_com, image);
+    run_timer();
 }
 
 void KX1output_page::set_texts()
@@ -222,7 +220,7 @@ void KX1output_page::set_texts()
     Filling guard(this);
     const int image = this->image();
     const unsigned lang = set_language();
-    ui_set_caption(GroupBox_Output, msg3(t_group));
+    ui_set_caption(title_group(), msg3(t_group));
     for (int t = 0; t < 4; ++t)
         PageControl_output->setTabText(t, QString::fromUtf8(t_tabs[t][lang]));
     for (int o = 0; o < 3; ++o)
@@ -236,10 +234,8 @@ void KX1output_page::set_texts()
         e->set_caption_par(image);
 }
 
-void KX1output_page::set_edit_state(std::uint8_t edit_state)
+void KX1output_page::on_edit_state(std::uint8_t edit_state)
 {
-    if (image() != 0)
-        return;
     for (int o = 0; o < 3; ++o)
         utxgraph_set_par_state_label(kx1pg::u16(0, FUNC[o]), ComboBox_outset[o], Panel_outset[o], edit_state);
     utxgraph_set_par_state_label(kx1pg::u16(0, DIVIDER), ComboBox_freq_pos_div_out, Panel_freq_pos_div_out, edit_state);
@@ -272,10 +268,8 @@ void KX1output_page::refresh()
             edit[i]->update_from_drive(kx1pg::u16(0, EDITS[i]), kx1pg::polled16(EDITS[i]), 2);
 }
 
-void KX1output_page::tick()
+void KX1output_page::on_tick()
 {
-    if (image() != 0)
-        return;
     refresh();
     const int tab = PageControl_output->currentIndex();
     if (tab >= 0 && tab < 4)

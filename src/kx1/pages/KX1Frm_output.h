@@ -2,32 +2,24 @@
 // KX1 outputs page: the function of each digital output (out 0, out 1 and, on the
 // second drive line, out 2) and the parameters of the zero-speed signal, the motor
 // brake, the 1 kHz frequency output and the position-frequency divider.
-#include <QTimer>
 #include <cstdint>
 
-#include "core/Vpage.h"
+#include "kx1/pages/KX1Frm_util.h"
 
 class QComboBox;
-class QGroupBox;
 class QTabWidget;
 class Upanel;
 template <class T>
 class MemoUpDwx;
 
-class KX1output_page : public Vpage {
+class KX1output_page : public KX1hand_page {
 public:
     explicit KX1output_page(int image);
     ~KX1output_page() override;
 
     void show_values() override;
     void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
 
-    // One tick of the page timer: copies polled values, then polls the fields of the
-    // tab shown.
-    void tick();
-
-    QGroupBox* GroupBox_Output = nullptr;
     Upanel* Panel_outset[3] = {};  // Panel_out0set .. Panel_out2set
     QComboBox* ComboBox_outset[3] = {};
     QTabWidget* PageControl_output = nullptr;
@@ -41,7 +33,12 @@ public:
     MemoUpDwx<std::uint16_t>* edit[7] = {};
     Upanel* Panel_freq_pos_div_out = nullptr;
     QComboBox* ComboBox_freq_pos_div_out = nullptr;
-    QTimer* Timer_com = nullptr;
+
+protected:
+    void on_edit_state(std::uint8_t edit_state) override;
+    // One tick of the page timer (drive page): copies polled values, then polls the
+    // fields of the tab shown.
+    void on_tick() override;
 
 private:
     void show_tab_edits(int tab);

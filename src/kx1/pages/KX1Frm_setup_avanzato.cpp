@@ -22,19 +22,18 @@ Msg3 t_software = {"Software Drive", "Software Drive", "Logiciel Variateur"};
 bool identified() { return (Qx.kx1.link.flags.load() & KX1_LINK_IDENTIFIED) != 0; }
 }  // namespace
 
-KX1setup_avanzato_page::KX1setup_avanzato_page(int image) : Vpage(image, KX1)
+KX1setup_avanzato_page::KX1setup_avanzato_page(int image)
+    : KX1hand_page(image, "KX1Frame_setup_avanzato", "GroupBox_setup")
 {
-    QVBoxLayout* box = nullptr;
-    GroupBox_setup = kx1pg::page_frame(this, "KX1Frame_setup_avanzato", "GroupBox_setup", &box);
     auto* grid = new QGridLayout;
-    box->addLayout(grid);
+    rows()->addLayout(grid);
     QLabel** panels[6] = {&Panel_taglia_drive,         &Panel_nome_taglia_corrente, &Panel_taglia_tensione,
                           &Panel_nome_taglia_tensione, &Panel_software_drive,       &Panel_VerSF};
     static const char* const names[6] = {"Panel_taglia_drive",    "Panel_nome_taglia_corrente",
                                          "Panel_taglia_tensione", "Panel_nome_taglia_tensione",
                                          "Panel_software_drive",  "Panel_VerSF"};
     for (int i = 0; i < 6; ++i) {
-        *panels[i] = kx1pg::value_panel(GroupBox_setup, names[i], 160);
+        *panels[i] = kx1pg::value_panel(title_group(), names[i], 160);
         grid->addWidget(*panels[i], i / 2, i % 2);
     }
     Timer_monitor_seriale = ui_named<QTimer>("Timer_monitor_seriale", this);
@@ -70,7 +69,7 @@ void KX1setup_avanzato_page::show_values()
 
 void KX1setup_avanzato_page::set_texts()
 {
-    ui_set_caption(GroupBox_setup, msg3(t_group));
+    ui_set_caption(title_group(), msg3(t_group));
     Panel_taglia_drive->setText(msg3(msg_drive_size));
     Panel_taglia_tensione->setText(msg3(msg_voltage_size));
     Panel_software_drive->setText(msg3(t_software));
@@ -78,12 +77,8 @@ void KX1setup_avanzato_page::set_texts()
         show_version();
 }
 
-void KX1setup_avanzato_page::set_edit_state(std::uint8_t) {}
-
-void KX1setup_avanzato_page::tick()
+void KX1setup_avanzato_page::on_tick()
 {
-    if (image() != 0)
-        return;
     if (identified() && !shown_) {
         show_values();
         show_version();

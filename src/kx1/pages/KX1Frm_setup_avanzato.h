@@ -3,27 +3,18 @@
 // connected drive, read only.
 #include <cstdint>
 
-#include "core/Vpage.h"
+#include "kx1/pages/KX1Frm_util.h"
 
-class QGroupBox;
 class QLabel;
-class QTimer;
 
-class KX1setup_avanzato_page : public Vpage {
+class KX1setup_avanzato_page : public KX1hand_page {
 public:
     explicit KX1setup_avanzato_page(int image);
 
     void show_values() override;
     void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
     void refresh_all() override;
 
-    // One period of the identification monitor (public for tests, which drive time
-    // themselves): the drive page fills its values once the drive is identified and
-    // blanks them when it is no longer.
-    void tick();
-
-    QGroupBox* GroupBox_setup = nullptr;
     QLabel* Panel_taglia_drive = nullptr;
     QLabel* Panel_nome_taglia_corrente = nullptr;
     QLabel* Panel_taglia_tensione = nullptr;
@@ -31,6 +22,12 @@ public:
     QLabel* Panel_software_drive = nullptr;
     QLabel* Panel_VerSF = nullptr;
     QTimer* Timer_monitor_seriale = nullptr;  // 300 ms
+
+protected:
+    // One period of the identification monitor (the page's own timer, every 300 ms): the
+    // drive page fills its values once the drive is identified and blanks them when it
+    // is no longer.
+    void on_tick() override;
 
 private:
     void show_version();

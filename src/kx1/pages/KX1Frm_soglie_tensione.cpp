@@ -6,12 +6,13 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "controls/Pagerows.h"
 #include "core/Messaggi.h"
+#include "kx1/blocks/KX1pagedesc.h"
 #include "kx1/pages/KX1Frm_taglia_drive.h"
 #include "kx1/pages/KX1Frm_util.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
-#include "platform/Uiform.h"
 
 namespace {
 Msg3 t_group = {"Soglie Tensioni", "Voltage Threshold", "Seuils Tensions"};
@@ -21,49 +22,58 @@ Msg3 t_braking = {"Soglie tensioni resistenza frenatura", "Threshold voltages br
 Msg3 t_max_braking = {"Max tensione frenatura", "Max braking voltage", "Tension max. freinage"};
 Msg3 t_hyst_braking = {"Isteresi tensione frenatura", "Braking voltage hysteresis",
                        "Hyst\u00e9r\u00e9sis tension freinage"};
-constexpr std::size_t offsets[6] = {KX1_OFF(max_over_voltage),    KX1_OFF(over_voltage_hyst),
-                                    KX1_OFF(max_under_voltage),   KX1_OFF(under_voltage_hyst),
-                                    KX1_OFF(max_braking_voltage), KX1_OFF(braking_voltage_hyst)};
 // Ranges [min, max]: at creation, and by drive line and voltage class.
-constexpr double created[6][2] = {{15, 960}, {1, 125}, {5, 560}, {1, 125}, {15, 960}, {1, 125}};
 constexpr double first_line[6][2] = {{30, 100}, {1, 10}, {5, 80}, {1, 10}, {15, 960}, {1, 125}};
 constexpr double second_class0[6][2] = {{15, 440}, {1, 125}, {5, 280}, {1, 125}, {15, 960}, {1, 125}};
 constexpr double second_high[6][2] = {{15, 960}, {1, 125}, {5, 560}, {1, 125}, {15, 960}, {1, 125}};
+
+constexpr Pagerow edit(const char* host, std::uint16_t offset, double min, double max)
+{
+    return pagerow_edit(host, offset, min, max, 0, 60, 0);
+}
+constexpr int EDIT_ROWS[6] = {1, 2, 3, 4, 7, 8};
+constexpr Pagerow rows[] = {
+    {.kind = Rowkind::Group, .host = "GroupBox_soglie_tensioni_DCBUS", .text = t_dcbus},
+    edit("FlowPanel_tens_max_over_voltage", KX1_OFF(max_over_voltage), 15, 960),
+    edit("FlowPanel_ist_tens_max_over_voltage", KX1_OFF(over_voltage_hyst), 1, 125),
+    edit("FlowPanel_tens_min_under_voltage", KX1_OFF(max_under_voltage), 5, 560),
+    edit("FlowPanel_ist_tens_min_under_voltage", KX1_OFF(under_voltage_hyst), 1, 125),
+    {.kind = Rowkind::End},
+    {.kind = Rowkind::Group, .host = "GroupBox_soglie_tensioni_res_fren", .text = t_braking},
+    edit("FlowPanel_tens_max", KX1_OFF(max_braking_voltage), 15, 960),
+    edit("FlowPanel_ist_tens_max", KX1_OFF(braking_voltage_hyst), 1, 125),
+    {.kind = Rowkind::End},
+};
+constexpr Pagedesc page_desc = kx1_desc("KX1Frame_soglie_tensione", "GroupBox_soglie", t_group, rows);
 }  // namespace
 
-KX1soglie_tensione_page::KX1soglie_tensione_page(int image) : Vpage(image, KX1)
+KX1soglie_tensione_page::KX1soglie_tensione_page(int image) : Descpage(page_desc, image)
 {
-    QVBoxLayout* box = nullptr;
-    GroupBox_soglie = kx1pg::page_frame(this, "KX1Frame_soglie_tensione", "GroupBox_soglie", &box);
     auto* row = new QHBoxLayout;
-    box->addLayout(row);
-    Panel_tens_rete = kx1pg::value_panel(GroupBox_soglie, "Panel_tens_rete", 150);
-    Panel_tensione_drive = kx1pg::value_panel(GroupBox_soglie, "Panel_tensione_drive", 90);
+    static_cast<QVBoxLayout*>(title_group()->layout())->insertLayout(0, row);
+    Panel_tens_rete = kx1pg::value_panel(title_group(), "Panel_tens_rete", 150);
+    Panel_tensione_drive = kx1pg::value_panel(title_group(), "Panel_tensione_drive", 90);
     row->addWidget(Panel_tens_rete);
     row->addWidget(Panel_tensione_drive);
     row->addStretch(1);
-    GroupBox_soglie_tensioni_DCBUS = ui_named<QGroupBox>("GroupBox_soglie_tensioni_DCBUS", GroupBox_soglie);
-    GroupBox_soglie_tensioni_res_fren = ui_named<QGroupBox>("GroupBox_soglie_tensioni_res_fren", GroupBox_soglie);
-    box->addWidget(GroupBox_soglie_tensioni_DCBUS);
-    box->addWidget(GroupBox_soglie_tensioni_res_fren);
-    auto* dc = new QVBoxLayout(GroupBox_soglie_tensioni_DCBUS);
-    auto* br = new QVBoxLayout(GroupBox_soglie_tensioni_res_fren);
-    static const char* const names[6] = {"FlowPanel_tens_max_over_voltage",
-                                         "FlowPanel_ist_tens_max_over_voltage",
-                                         "FlowPanel_tens_min_under_voltage",
-                                         "FlowPanel_ist_tens_min_under_voltage",
-                                         "FlowPanel_tens_max",
-                                         "FlowPanel_ist_tens_max"};
-    for (int i = 0; i < 6; ++i) {
-        QGroupBox* g = i < 4 ? GroupBox_soglie_tensioni_DCBUS : GroupBox_soglie_tensioni_res_fren;
-        FlowPanel[i] = kx1pg::flow_panel(g, i < 4 ? dc : br, names[i]);
-        edit[i].reset(kx1pg::edit16(FlowPanel[i], image, offsets[i], created[i][0], created[i][1], 0, 60));
-    }
+    // The voltage row comes first in the page, before the groups of the rows.
+    for (QWidget* w : {Panel_tens_rete, Panel_tensione_drive})
+        w->stackUnder(host(rows[0].host));
+    GroupBox_soglie_tensioni_res_fren = static_cast<QGroupBox*>(host("GroupBox_soglie_tensioni_res_fren"));
 }
 
-void KX1soglie_tensione_page::show_values()
+MemoUpDwx<std::uint16_t>* KX1soglie_tensione_page::threshold_edit(int k) const
 {
-    Filling guard(this);
+    return k >= 0 && k < 6 ? edit<std::uint16_t>(EDIT_ROWS[k]) : nullptr;
+}
+
+Upanel* KX1soglie_tensione_page::threshold_panel(int k) const
+{
+    return k >= 0 && k < 6 ? static_cast<Upanel*>(host(rows[EDIT_ROWS[k]].host)) : nullptr;
+}
+
+void KX1soglie_tensione_page::on_show()
+{
     const unsigned line = kx1pg::drive_line();
     const unsigned cls = kx1pg::par(image()).drive_options & 3u;
     GroupBox_soglie_tensioni_res_fren->setVisible(line != 0);
@@ -71,31 +81,20 @@ void KX1soglie_tensione_page::show_values()
     Panel_tensione_drive->setText(v.isEmpty() ? QStringLiteral("?????") : v + " ");
     const auto& ranges = line == 0 ? first_line : cls == 0 ? second_class0 : second_high;
     // A value already outside the new range stays as it is; the range holds for the next entry.
-    for (int i = 0; i < 6; ++i) {
-        edit[i]->raw_min = ranges[i][0];
-        edit[i]->raw_max = ranges[i][1];
-        edit[i]->show_value();
+    for (int k = 0; k < 6; ++k) {
+        MemoUpDwx<std::uint16_t>* e = threshold_edit(k);
+        e->raw_min = ranges[k][0];
+        e->raw_max = ranges[k][1];
+        e->show_value();
     }
+    on_texts();  // the braking rows keep their own captions
 }
 
-void KX1soglie_tensione_page::set_texts()
+void KX1soglie_tensione_page::on_texts()
 {
-    ui_set_caption(GroupBox_soglie, msg3(t_group));
-    ui_set_caption(GroupBox_soglie_tensioni_DCBUS, msg3(t_dcbus));
-    ui_set_caption(GroupBox_soglie_tensioni_res_fren, msg3(t_braking));
     Panel_tens_rete->setText(msg3(msg_drive_voltage));
-    for (int i = 0; i < 4; ++i)
-        edit[i]->set_caption_par(image());
-    ui_set_caption(FlowPanel[4], msg3(t_max_braking) + " [V]");
-    ui_set_caption(FlowPanel[5], msg3(t_hyst_braking) + " [V]");
-}
-
-void KX1soglie_tensione_page::set_edit_state(std::uint8_t edit_state)
-{
-    if (image() != 0)
-        return;
-    for (auto& e : edit)
-        e->set_state_color(edit_state);
+    ui_set_caption(threshold_panel(4), msg3(t_max_braking) + " [V]");
+    ui_set_caption(threshold_panel(5), msg3(t_hyst_braking) + " [V]");
 }
 
 Vpage* KX1soglie_tensione_make(const _Page_Node*, int image) { return new KX1soglie_tensione_page(image); }

@@ -69,24 +69,23 @@ private:
 };
 }  // namespace
 
-KX1taglia_page::KX1taglia_page(int image) : Vpage(image, KX1)
+KX1taglia_page::KX1taglia_page(int image) : KX1hand_page(image, "KX1Frame_taglia_drive", "GroupBox_taglia")
 {
-    QVBoxLayout* box = nullptr;
-    GroupBox_taglia = kx1pg::page_frame(this, "KX1Frame_taglia_drive", "GroupBox_taglia", &box);
+    QVBoxLayout* box = rows();
     auto* top = new QGridLayout;
     box->addLayout(top);
-    Panel_taglia_drive = kx1pg::value_panel(GroupBox_taglia, "Panel_taglia_drive", 150);
-    Panel_nome_taglia_corrente = kx1pg::value_panel(GroupBox_taglia, "Panel_nome_taglia_corrente", 110);
-    Panel_num_taglia_corrente = kx1pg::value_panel(GroupBox_taglia, "Panel_num_taglia_corrente", 60);
-    Panel_tens_rete = kx1pg::value_panel(GroupBox_taglia, "Panel_tens_rete", 150);
-    Panel_tensione_drive = kx1pg::value_panel(GroupBox_taglia, "Panel_tensione_drive", 110);
+    Panel_taglia_drive = kx1pg::value_panel(title_group(), "Panel_taglia_drive", 150);
+    Panel_nome_taglia_corrente = kx1pg::value_panel(title_group(), "Panel_nome_taglia_corrente", 110);
+    Panel_num_taglia_corrente = kx1pg::value_panel(title_group(), "Panel_num_taglia_corrente", 60);
+    Panel_tens_rete = kx1pg::value_panel(title_group(), "Panel_tens_rete", 150);
+    Panel_tensione_drive = kx1pg::value_panel(title_group(), "Panel_tensione_drive", 110);
     top->addWidget(Panel_taglia_drive, 0, 0);
     top->addWidget(Panel_nome_taglia_corrente, 0, 1);
     top->addWidget(Panel_num_taglia_corrente, 0, 2);
     top->addWidget(Panel_tens_rete, 1, 0);
     top->addWidget(Panel_tensione_drive, 1, 1);
 
-    GroupBox_lista_taglia_correnti = ui_named<QGroupBox>("GroupBox_lista_taglia_correnti", GroupBox_taglia);
+    GroupBox_lista_taglia_correnti = ui_named<QGroupBox>("GroupBox_lista_taglia_correnti", title_group());
     box->addWidget(GroupBox_lista_taglia_correnti);
     auto* lv = new QVBoxLayout(GroupBox_lista_taglia_correnti);
     Panel_taglia_corrente = ui_named<QWidget>("Panel_taglia_corrente", GroupBox_lista_taglia_correnti);
@@ -122,9 +121,9 @@ KX1taglia_page::KX1taglia_page(int image) : Vpage(image, KX1)
     bar->addStretch(1);
     lv->addWidget(ControlBar_set_taglia_cor);
 
-    FlowPanel_time_i2t_drive = kx1pg::flow_panel(GroupBox_taglia, box, "FlowPanel_time_i2t_drive");
-    FlowPanel_lim_freq_I2t = kx1pg::flow_panel(GroupBox_taglia, box, "FlowPanel_lim_freq_I2t");
-    FlowPanel_overtemp_alarm = kx1pg::flow_panel(GroupBox_taglia, box, "FlowPanel_overtemp_alarm");
+    FlowPanel_time_i2t_drive = kx1pg::flow_panel(title_group(), box, "FlowPanel_time_i2t_drive");
+    FlowPanel_lim_freq_I2t = kx1pg::flow_panel(title_group(), box, "FlowPanel_lim_freq_I2t");
+    FlowPanel_overtemp_alarm = kx1pg::flow_panel(title_group(), box, "FlowPanel_overtemp_alarm");
     edit[0] = kx1pg::edit16(FlowPanel_time_i2t_drive, image, KX1_OFF(i2t_time_drive), 1, 250, 1, 60);
     edit[1] = kx1pg::edit16(FlowPanel_lim_freq_I2t, image, KX1_OFF(i2t_freq_limit), 0, 1000, 2, 60);
     edit[2] = kx1pg::edit16(FlowPanel_overtemp_alarm, image, KX1_OFF(over_temp_alarm), 10, 2000, 1, 60);
@@ -239,7 +238,7 @@ void KX1taglia_page::set_texts()
 {
     const unsigned lang = set_language();
     Panel_taglia_drive->setText(msg3(msg_drive_size));
-    ui_set_caption(GroupBox_taglia, msg3(msg_drive_size));
+    ui_set_caption(title_group(), msg3(msg_drive_size));
     ui_set_caption(GroupBox_lista_taglia_correnti, msg3(t_list));
     BitBtn_carica_drive->setText(msg3(t_set));
     Panel_tens_rete->setText(msg3(msg_drive_voltage));
@@ -251,19 +250,15 @@ void KX1taglia_page::set_texts()
         e->set_caption_par(image());
 }
 
-void KX1taglia_page::set_edit_state(std::uint8_t edit_state)
+void KX1taglia_page::on_edit_state(std::uint8_t edit_state)
 {
-    if (image() != 0)
-        return;
-    bool en_a = false, en_b = false;
-    std::uint32_t col_a = CL_BLACK, col_b = CL_BLACK;
-    KX1main_get_edit_state(edit_state, en_a, en_b, col_a, col_b);
+    const kx1pg::Access a = kx1pg::access(edit_state);
     utxgraph_set_par_state(&Qx.kx1.par[0].drive_size, BitBtn_carica_drive, edit_state);
-    StringGrid_taglia_corrente->setEnabled(en_a);
-    ui_set_font_color(Panel_num_taglia_corrente_select, col_a);
-    ui_set_font_color(Panel_taglia_corrente_select, col_a);
-    ui_set_font_color(Panel_tens_rete, col_b);
-    ui_set_font_color(Panel_tensione_drive, col_b);
+    StringGrid_taglia_corrente->setEnabled(a.enable_a);
+    ui_set_font_color(Panel_num_taglia_corrente_select, a.colour_a);
+    ui_set_font_color(Panel_taglia_corrente_select, a.colour_a);
+    ui_set_font_color(Panel_tens_rete, a.colour_b);
+    ui_set_font_color(Panel_tensione_drive, a.colour_b);
     for (auto* e : edit)
         e->set_state_color(edit_state);
 }

@@ -3,10 +3,9 @@
 // of the active list from which a size can be set, and the drive's I2t time, I2t
 // frequency limit and over-temperature alarm.
 #include <QString>
-#include <QTimer>
 #include <cstdint>
 
-#include "core/Vpage.h"
+#include "kx1/pages/KX1Frm_util.h"
 
 class QGroupBox;
 class QLabel;
@@ -16,19 +15,17 @@ class Upanel;
 template <class T>
 class MemoUpDwx;
 
-class KX1taglia_page : public Vpage {
+class KX1taglia_page : public KX1hand_page {
 public:
     explicit KX1taglia_page(int image);
     ~KX1taglia_page() override;
 
     void show_values() override;
     void set_texts() override;
-    void set_edit_state(std::uint8_t edit_state) override;
 
     // Sets the size of the grid's current row in the page's image.
     void set_size();
 
-    QGroupBox* GroupBox_taglia = nullptr;
     QLabel* Panel_taglia_drive = nullptr;
     QLabel* Panel_nome_taglia_corrente = nullptr;
     QLabel* Panel_num_taglia_corrente = nullptr;
@@ -46,6 +43,9 @@ public:
     Upanel* FlowPanel_overtemp_alarm = nullptr;
     MemoUpDwx<std::uint16_t>* edit[3] = {};  // I2t time, I2t frequency limit, over-temperature
     QTimer* Timer_ctrl = nullptr;
+
+protected:
+    void on_edit_state(std::uint8_t edit_state) override;
 
 private:
     void fill_grid();

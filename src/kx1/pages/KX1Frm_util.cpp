@@ -10,6 +10,7 @@
 #include "core/Clock.h"
 #include "controls/MemoUpDwx.h"
 #include "controls/Pagestyle.h"
+#include "kx1/KX1main.h"
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "platform/Ucontrols.h"
@@ -38,12 +39,6 @@ Upanel* flow_panel(QWidget* parent, QLayout* layout, const char* name, int min_w
     p->setMinimumSize(min_width, 26);
     layout->addWidget(p);
     return p;
-}
-
-QGroupBox* page_frame(QWidget* page, const char* name, const char* group, QVBoxLayout** rows)
-{
-    page->setObjectName(name);
-    return kx1style_title(page, group, rows);
 }
 
 QGroupBox* sub_group(QWidget* parent, QLayout* layout, const char* name, QVBoxLayout** rows)
@@ -86,21 +81,51 @@ void poll(_Kx1_Obj_Item* list, std::uint8_t count, std::int64_t& last_read)
         last_read = now;
 }
 
-QTimer* page_timer(QWidget* page, std::function<void()> tick)
+Access access(std::uint8_t edit_state)
 {
-    auto* timer = ui_named<QTimer>("Timer_com", page);
-    timer->setInterval(100);
-    QObject::connect(timer, &QTimer::timeout, page, std::move(tick));
-    return timer;
-}
-
-void run_page_timer(QTimer* timer, int image)
-{
-    if (image == 0) {
-        timer->setInterval(10);
-        timer->start();
-    } else {
-        timer->stop();
-    }
+    Access a;
+    KX1main_get_edit_state(edit_state, a.enable_a, a.enable_b, a.colour_a, a.colour_b);
+    return a;
 }
 }  // namespace kx1pg
+
+KX1hand_page::KX1hand_page(int image, const char* name, const char* group) : Vpage(image, KX1)
+{
+    setObjectName(name);
+    title_ = kx1style_title(this, group, &rows_);
+}
+
+KX1hand_page::~KX1hand_page()
+{
+    if (Timer_com)
+        Timer_com->stop();
+}
+
+void KX1hand_page::set_edit_state(std::uint8_t edit_state)
+{
+    if (image() == 0)
+        on_edit_state(edit_state);
+}
+
+void KX1hand_page::tick()
+{
+    if (image() == 0)
+        on_tick();
+}
+
+void KX1hand_page::use_timer()
+{
+    Timer_com = ui_named<QTimer>("Timer_com", this);
+    Timer_com->setInterval(100);
+    connect(Timer_com, &QTimer::timeout, this, [this] { tick(); });
+}
+
+void KX1hand_page::run_timer()
+{
+    if (image() == 0) {
+        Timer_com->setInterval(10);
+        Timer_com->start();
+    } else {
+        Timer_com->stop();
+    }
+}
