@@ -148,6 +148,10 @@ void Descpage::build()
     } else {
         panel_ = this;
         group_ = kx1style_title(this, desc_.group, &rows);
+        // The page is first sized before its group titles and captions are in: the room
+        // they take later came out of the rows, which overlapped or vanished. It grows to
+        // what its rows need instead.
+        layout()->setSizeConstraint(QLayout::SetMinimumSize);
     }
     if (!rows)
         rows = static_cast<QVBoxLayout*>(group_->layout());

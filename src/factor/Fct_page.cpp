@@ -2,7 +2,6 @@
 #include "factor/Fct_page.h"
 
 #include <QGroupBox>
-#include <QLayout>
 #include <cstring>
 #include <vector>
 
@@ -21,10 +20,6 @@ Fct_page::Fct_page(const Fct_page_def& def, int image) : Descpage(*def.desc, ima
 {
     auto* factors = qobject_cast<QGroupBox*>(host(def.factor_group));
     fct_build(this, title_group(), factors ? factors : title_group(), image);
-    // A KX1 page is first sized before its group titles are in; the room they take later
-    // came out of the polarity group, which showed no check box. The page grows instead.
-    if (family() == KX1)
-        layout()->setSizeConstraint(QLayout::SetMinimumSize);
     pages().push_back(this);
 }
 

@@ -3,6 +3,7 @@
 // layout, the torque pages, and what the word pages show when the link goes.
 #include "kx1fb_test.h"
 
+#include <QGroupBox>
 #include <QTest>
 
 #include "core/Vpage.h"
@@ -306,6 +307,39 @@ TEST_F(Kx1Fieldbus, Ds402TorqueProfileTypeAndActualTorque)
     // The drive-file page shows the connected drive's actual torque.
     auto file = make(&KX1ds402_torque_make, 1);
     EXPECT_EQ(text(file.get(), "Panel_prf_torque_actual_value_dat"), "-123");
+}
+
+// Every fieldbus page, placed in a page area as the main window does, leaves each group the
+// room its rows need once its titles and captions are in: none overlap, none vanish.
+TEST_F(Kx1Fieldbus, PagesGiveEveryGroupItsRoom)
+{
+    const std::pair<const _Page_Node*, std::uint16_t> pages[] = {
+        {&KX1node_mdb_ctrl_var, 1},   {&KX1node_mdb_factor, 1},   {&KX1node_mdb_input, 1},
+        {&KX1node_mdb_pos_par, 1},    {&KX1node_mdb_torque, 1},   {&KX1node_ds402_ctrl_var, 2},
+        {&KX1node_ds402_factor, 2},   {&KX1node_ds402_homing, 2}, {&KX1node_ds402_input, 2},
+        {&KX1node_ds402_position, 2},
+    };
+    Qx.kx1.cur_image = 0;
+    QWidget area;
+    area.resize(1000, 900);
+    area.show();
+    for (auto [node, b] : pages) {
+        bus(b);
+        Vpage* page = page_create(node, 0, &area);
+        ASSERT_NE(page, nullptr);
+        SCOPED_TRACE(page->objectName().toStdString());
+        auto squeezed = [page] {
+            QStringList out;
+            for (QGroupBox* g : page->findChildren<QGroupBox*>())
+                if (g->isVisible() && g->height() < g->minimumSizeHint().height())
+                    out << g->objectName();
+            return out;
+        };
+        // The page settles once its titles and captions are in.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return squeezed().isEmpty(); }, 3000))
+            << squeezed().join(QLatin1Char(' ')).toStdString();
+        page_destroy(node, 0);
+    }
 }
 
 // Both factor pages, placed in a page area as the main window does, keep room for their
