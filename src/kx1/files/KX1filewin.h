@@ -15,7 +15,6 @@ public:
     std::uint8_t modified = 0;  // the record differs from its reference copy
     // The steps of closing; false: the window stays open.
     virtual bool FormClose() = 0;
-    void Menu_ChiudiClick() { this->close(); }
 
 protected:
     void closeEvent(QCloseEvent* e) override

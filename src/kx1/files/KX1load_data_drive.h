@@ -30,6 +30,7 @@ public:
     void FormCreate();
     void FormShow() override;
     bool FormClose() override;
+    void Menu_ChiudiClick() override { close(); }
     void TreeView_menuChange() override;
     void Timer_runTimer() override;
     void BitBtn_inviaClick() override;

@@ -689,7 +689,7 @@ TKX1Form_load_motor::TKX1Form_load_motor(QWidget* owner) : KX1file_window(owner)
     connect(Menu_Open, &QAction::triggered, this, &F::BitBtn_load_dati_motorClick);
     connect(Menu_Save, &QAction::triggered, this, &F::BitBtn_salva_dati_motorClick);
     connect(Menu_Save_as, &QAction::triggered, this, &F::Menu_Save_asClick);
-    connect(Menu_Chiudi, &QAction::triggered, this, &F::Menu_ChiudiClick);
+    connect(Menu_Chiudi, &QAction::triggered, this, [this] { close(); });
     connect(Menu_Visualizza, &QAction::triggered, this, &F::Menu_VisualizzaClick);
     connect(ComboBox_motor_type, &QComboBox::currentIndexChanged, this, &F::ComboBox_motor_typeChange);
     connect(ComboBox_poli_motore_rotativo, &QComboBox::currentIndexChanged, this,
