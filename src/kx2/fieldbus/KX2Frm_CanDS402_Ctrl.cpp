@@ -203,8 +203,7 @@ void TKX2Frame_CanDS402_Ctrl::on_tick()
     if (!bus_active())
         return;
     if (!KX2fb_live()) {
-        if (live) {
-            live = 0;
+        if (KX2fb_dropped(live)) {
             draw_offline(true);
         }
         if (Panel_DC_Bus_dat->text() != QLatin1String(KX2FB_DASH5))

@@ -24,23 +24,6 @@ constexpr std::size_t OFF_FUNC = 7204;  // I.0, I.1, I.5, I.6, I.7
 constexpr std::size_t OFF_LEVEL = 7202, OFF_ROLES = 7186, OFF_SHARED = 1466;
 constexpr unsigned BIT_CW = 0, BIT_CCW = 2, BIT_MIS = 5, BIT_OUT2 = 6;
 
-#define RT(name)                                                                                                       \
-    _Obj_Item { .variable = &KX2rt.name, .landing = &KX2rt.name##_l }
-#define PAR(offset)                                                                                                    \
-    _Obj_Item { .variable = KX2page_image(0).raw + (offset), .landing = KX2page_landing(offset) }
-// List A (lines 0 and 1) and list B (line 2).
-const _Obj_Item list_a[KX2INPUT_LIST_A] = {
-    RT(can_60fd),      PAR(OFF_SHARED),      PAR(OFF_ROLES),     PAR(OFF_LEVEL),     PAR(OFF_FUNC), PAR(OFF_FUNC + 1),
-    PAR(OFF_FUNC + 2), RT(initial_position), RT(final_position), RT(delta_position), RT(adc1),      RT(adc2),
-};
-const _Obj_Item list_b[KX2INPUT_LIST_B] = {
-    RT(can_60fd),       PAR(OFF_SHARED),    PAR(OFF_ROLES),    PAR(OFF_LEVEL),    PAR(OFF_FUNC),
-    PAR(OFF_FUNC + 1),  PAR(OFF_FUNC + 2),  PAR(OFF_FUNC + 3), PAR(OFF_FUNC + 4), RT(initial_position),
-    RT(final_position), RT(delta_position), RT(adc1),          RT(adc2),          RT(adc3),
-};
-#undef RT
-#undef PAR
-
 Msg3 txt_title = {"Ingressi Digitali", "Digital Input", "Entr\u00e9es Num\u00e9riques"};
 Msg3 txt_cw = {"Fine Corsa CW", "Limit Switch CW", "Fin de course CW"};
 Msg3 txt_ccw = {"Fine Corsa CCW", "Limit Switch CCW", "Fin de Course CW"};
@@ -122,8 +105,6 @@ const Kx2input_layout KX2ds402_input_layout = {
     OFF_LEVEL,
     OFF_ROLES,
     OFF_SHARED,
-    list_a,
-    list_b,
     &KX2rt.can_60fd,
     &KX2rt.can_60fd_l,
     4,
@@ -133,7 +114,8 @@ const Kx2input_layout KX2ds402_input_layout = {
 TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img) : TKX2Frame_CanDS402_input(img, KX2ds402_input_layout) {}
 
 TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img, const Kx2input_layout& layout)
-    : Kx2fb_input_page(layout.page, img, layout.inputs, layout.inputs_l, layout.inputs_width), L(layout)
+    : Kx2fb_input_page(layout.page, img, layout.inputs, layout.inputs_l, layout.inputs_width, KX2INPUT_LIST_A),
+      L(layout)
 {
     QGroupBox* group = title_group();
     GroupBox_input_digitali = KX2fb_add_box(group, "GroupBox_input_digitali");
@@ -223,17 +205,17 @@ TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img, const Kx2input_layou
     GroupBox_dati_misura_pos = KX2fb_add_box(group, "GroupBox_dati_misura_pos");
     add_live_rows(GroupBox_dati_misura_pos);
     kx2style_fit(this, panel());
-    for (std::uint16_t k = 0; k < KX2INPUT_LIST_A; ++k)
-        add_rt_poll(L.list_a[k].variable, L.list_a[k].landing);
-    for (std::uint16_t k = 0; k < KX2INPUT_LIST_B; ++k)
-        add_rt_poll(L.list_b[k].variable, L.list_b[k].landing);
-}
-
-int TKX2Frame_CanDS402_input::poll_group() const { return KX2page_line() == 2 ? 1 : 0; }
-
-bool TKX2Frame_CanDS402_input::rt_polled(std::size_t k) const
-{
-    return poll_group() == 0 ? k < KX2INPUT_LIST_A : k >= KX2INPUT_LIST_A;
+    // List A (lines 0 and 1) and list B (line 2): the input word, the shared, role and
+    // level fields, the function bytes of the line's inputs, the measured positions and
+    // the ADC values the line has.
+    for (unsigned inputs : {3u, KX2DS402_INPUTS}) {
+        add_rt_poll(L.inputs, L.inputs_l);
+        for (std::size_t offset : {L.shared, L.roles, L.level})
+            add_rt_poll(KX2page_image(0).raw + offset, KX2page_landing(offset));
+        for (unsigned k = 0; k < inputs; ++k)
+            add_rt_poll(KX2page_image(0).raw + L.func[k], KX2page_landing(L.func[k]));
+        poll_live(false, inputs == KX2DS402_INPUTS);
+    }
 }
 
 void TKX2Frame_CanDS402_input::lay_out()
@@ -283,8 +265,7 @@ void TKX2Frame_CanDS402_input::show_207C()
 
 void TKX2Frame_CanDS402_input::on_show()
 {
-    list_group = poll_group();
-    list_active = bus_active();
+    lists_shown();
     lay_out();
     const unsigned line = KX2page_line();
     for (unsigned k = 0; k < KX2DS402_INPUTS; ++k)
@@ -489,12 +470,7 @@ void TKX2Frame_CanDS402_input::on_tick()
         if (outputs_changed)
             KX2page_redraw_outputs();
     }
-    // The list of the product line now, named in the dictionary of the fieldbus now.
-    if (poll_group() != list_group || !list_active) {
-        list_group = poll_group();
-        list_active = true;
-        reselect_poll();
-    }
+    follow_lists();
 }
 
 Vpage* KX2can_input_make(const _Page_Node*, int image) { return new TKX2Frame_CanDS402_input(image); }

@@ -57,8 +57,7 @@ void TKX2Frame_CanDS402_stm::on_tick()
     if (!bus_active())
         return;
     if (!KX2fb_live()) {
-        if (live) {
-            live = 0;
+        if (KX2fb_dropped(live)) {
             offline();
             // Back online, the words and the diagram are shown again whatever they are.
             std::lock_guard<std::mutex> g(kx2::L().data_lock);

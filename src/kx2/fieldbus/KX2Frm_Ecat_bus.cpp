@@ -100,8 +100,7 @@ void TKX2Frame_Ecat_bus::on_tick()
         if (KX2ecat_take(&KX2rt.esc_al_status_code, &KX2rt.esc_al_status_code_l, sizeof KX2rt.esc_al_status_code) ||
             again)
             show_code();
-    } else if (live) {
-        live = 0;
+    } else if (KX2fb_dropped(live)) {
         blank();
     }
 }

@@ -430,25 +430,25 @@ TKX2Frame_PrfNet_Vel_Mode::TKX2Frame_PrfNet_Vel_Mode(int img) : TKX2Frame_prf_mo
     done();
 }
 
-TKX2Frame_PrfBus_Vel_Digit::TKX2Frame_PrfBus_Vel_Digit(int img) : TKX2Frame_prf_motion(dig_vel_desc, img)
+TKX2Frame_prfbus_speed::TKX2Frame_prfbus_speed(int img, const Pagedesc& desc, const Prf_edit_row (&rif)[3],
+                                               const Prf_live_row& live, const _Obj_Item (&list)[8])
+    : TKX2Frame_prf_motion(desc, img)
 {
-    add_edits(add_group("GroupBox_rif", &txt_rif), dig_rif, std::size(dig_rif));
+    add_edits(add_group("GroupBox_rif", &txt_rif), rif, std::size(rif));
     add_edits(add_group("GroupBox_set_tolerance_vel_rif", &txt_tolerance), bus_tolerance, std::size(bus_tolerance));
     add_edits(add_group("GroupBox_set_zero_speed", &txt_zero_speed), bus_zero, std::size(bus_zero));
-    add_lives(title_group(), dig_vel_live, std::size(dig_vel_live));
-    set_list(dig_vel_list, count_of(dig_vel_list));
+    add_lives(title_group(), &live, 1);
+    set_list(list, count_of(list));
     done();
 }
 
-TKX2Frame_PrfBus_Vel_Analog::TKX2Frame_PrfBus_Vel_Analog(int img) : TKX2Frame_prf_motion(an_vel_desc, img)
-{
-    add_edits(add_group("GroupBox_rif", &txt_rif), an_rif, std::size(an_rif));
-    add_edits(add_group("GroupBox_set_tolerance_vel_rif", &txt_tolerance), bus_tolerance, std::size(bus_tolerance));
-    add_edits(add_group("GroupBox_set_zero_speed", &txt_zero_speed), bus_zero, std::size(bus_zero));
-    add_lives(title_group(), net_vel_live, std::size(net_vel_live));
-    set_list(an_vel_list, count_of(an_vel_list));
-    done();
-}
+TKX2Frame_PrfBus_Vel_Digit::TKX2Frame_PrfBus_Vel_Digit(int img)
+    : TKX2Frame_prfbus_speed(img, dig_vel_desc, dig_rif, dig_vel_live[0], dig_vel_list)
+{}
+
+TKX2Frame_PrfBus_Vel_Analog::TKX2Frame_PrfBus_Vel_Analog(int img)
+    : TKX2Frame_prfbus_speed(img, an_vel_desc, an_rif, net_vel_live[0], an_vel_list)
+{}
 
 TKX2Frame_PrfBus_Torque::TKX2Frame_PrfBus_Torque(int img) : TKX2Frame_prf_motion(torque_desc, img)
 {

@@ -1,18 +1,25 @@
 // Profibus positioning, position settings and positioning-by-input pages.
 #include "kx2/fieldbus/KX2Frm_PrfDrv_Pos.h"
 
+#include <span>
+
 #include "kx2/fieldbus/Kx2prfdrv.h"
 #include "model/Kx2busx.h"
+
+// A check box row: its host, box, on/off companion and hexadecimal panel.
+struct Prf_check_row {
+    const char *row, *box, *on_off, *hex;
+};
 
 struct Prf_pos_bus {
     const Pagedesc* desc;  // the page's name, title, size, bus and read spacing
     std::size_t flag_offset;
     int flag_size;
-    int bits[2];  // the check boxes' bits of the flag field (-1: the whole field as 0 or 1)
-    const Msg3* checks[2];
-    bool inhibit_distance;  // positioning by input: the distance edit of Profibus
-    _Obj_Item* list;
-    std::uint16_t count;
+    std::span<_Obj_Item> list;
+    const Prf_check_row* rows;                        // the check boxes
+    int bits[2];                                      // their bits of the flag field (-1: the whole field as 0 or 1)
+    const Msg3* checks[2];                            // their texts; null: no second box
+    std::span<const Prf_edit_row> edits, after = {};  // the edits above and below the boxes
 };
 
 namespace {
@@ -66,6 +73,13 @@ const Prf_edit_row inx_target[] = {
 const Prf_edit_row inx_inhibit[] = {
     {"FlowPanel_delta_pos_tac_hide", 'L', OFF_INHIBIT, 0, 2147483647.0, 120},
 };
+const Prf_check_row ctrl_checks[2] = {
+    {"Panel_enable_limit_pos_row", "CheckBox_enable_limit_pos", "Panel_enable_limit_pos", "Panel_posflg_lim_pos"},
+    {"Panel_pos_torque_limit_row", "CheckBox_pos_torque_limit", "Panel_pos_torque_limit", "Panel_posflg_torque_lim"},
+};
+const Prf_check_row inx_check[1] = {
+    {"Panel_enable_inx_tac_row", "CheckBox_enable_inx_tac", "Panel_enable_inx_tac_on_off", "Panel_flgx_pos"},
+};
 
 #define RT(name) &KX2rt.name, &KX2rt.name##_l
 const Prf_live_row pos_lives[] = {
@@ -118,15 +132,19 @@ constexpr Pagedesc bus_inx_desc =
                        &KX2prfbus_bus, true, KX2FB_SPACING_SLOW_MS);
 
 // Position settings: the limits enable and the position-torque limit enable.
-const Prf_pos_bus net_ctrl = {&net_ctrl_desc, OFF_NET_FLAGS, 2, {1, 2}, {&txt_enable_limits, &txt_enable_torque},
-                              false,          net_ctrl_list, 8};
-const Prf_pos_bus bus_ctrl = {&bus_ctrl_desc, OFF_BUS_ROUNDING, 1, {0, 1}, {&txt_enable_limits, &txt_enable_torque},
-                              false,          bus_ctrl_list,    8};
-// Positioning by input: one enable.
-const Prf_pos_bus net_inx = {&net_inx_desc, OFF_NET_FLAGS, 2, {4, 0}, {&txt_net_inx_enable, nullptr},
-                             false,         net_inx_list,  4};
-const Prf_pos_bus bus_inx = {&bus_inx_desc, OFF_BUS_INX_ENABLE, 1, {-1, 0}, {&txt_bus_inx_enable, nullptr},
-                             true,          bus_inx_list,       5};
+const Prf_pos_bus net_ctrl = {
+    &net_ctrl_desc, OFF_NET_FLAGS, 2, net_ctrl_list, ctrl_checks, {1, 2}, {&txt_enable_limits, &txt_enable_torque},
+    ctrl_edits};
+const Prf_pos_bus bus_ctrl = {
+    &bus_ctrl_desc, OFF_BUS_ROUNDING, 1, bus_ctrl_list, ctrl_checks, {0, 1}, {&txt_enable_limits, &txt_enable_torque},
+    ctrl_edits};
+// Positioning by input: one enable; Profibus also the distance within which the input
+// is ignored.
+const Prf_pos_bus net_inx = {
+    &net_inx_desc, OFF_NET_FLAGS, 2, net_inx_list, inx_check, {4, 0}, {&txt_net_inx_enable, nullptr}, inx_target};
+const Prf_pos_bus bus_inx = {
+    &bus_inx_desc, OFF_BUS_INX_ENABLE, 1, bus_inx_list, inx_check, {-1, 0}, {&txt_bus_inx_enable, nullptr},
+    inx_target,    inx_inhibit};
 
 }  // namespace
 
@@ -150,46 +168,28 @@ TKX2Frame_PrfBus_Pos::TKX2Frame_PrfBus_Pos(int img) : TKX2Frame_prf_motion(bus_p
     done();
 }
 
-// ---- position settings -------------------------------------------------------------------
+// ---- position settings and positioning by input ----------------------------------------------
 
-TKX2Frame_prf_pos_ctrl::TKX2Frame_prf_pos_ctrl(int img, const Prf_pos_bus& bus) : TKX2Frame_prf_motion(*bus.desc, img)
+TKX2Frame_prf_pos_flags::TKX2Frame_prf_pos_flags(int img, const Prf_pos_bus& bus) : TKX2Frame_prf_motion(*bus.desc, img)
 {
     QGroupBox* group = title_group();
-    add_edits(group, ctrl_edits, std::size(ctrl_edits));
-    // The page changes only its two bits; a drive-side change of any bit is taken whole.
+    add_edits(group, bus.edits.data(), bus.edits.size());
+    // The page changes only the bits of its boxes; a drive-side change of any bit of the
+    // field is taken whole.
     set_flag_field(bus.flag_offset, bus.flag_size, true);
-    add_hex(add_check(group, "Panel_enable_limit_pos_row", "CheckBox_enable_limit_pos", "Panel_enable_limit_pos",
-                      bus.bits[0], bus.checks[0]),
-            "Panel_posflg_lim_pos");
-    add_hex(add_check(group, "Panel_pos_torque_limit_row", "CheckBox_pos_torque_limit", "Panel_pos_torque_limit",
-                      bus.bits[1], bus.checks[1]),
-            "Panel_posflg_torque_lim");
+    for (int i = 0; i < 2 && bus.checks[i]; ++i) {
+        const Prf_check_row& r = bus.rows[i];
+        add_hex(add_check(group, r.row, r.box, r.on_off, bus.bits[i], bus.checks[i]), r.hex);
+    }
+    add_edits(group, bus.after.data(), bus.after.size());
     add_lives(group, pos_lives, std::size(pos_lives));
-    set_list(bus.list, bus.count);
+    set_list(bus.list.data(), std::uint16_t(bus.list.size()));
     done();
 }
 
 TKX2Frame_PrfNet_Pos_Crtl::TKX2Frame_PrfNet_Pos_Crtl(int img) : TKX2Frame_prf_pos_ctrl(img, net_ctrl) {}
 
 TKX2Frame_PrfBus_Pos_Crtl::TKX2Frame_PrfBus_Pos_Crtl(int img) : TKX2Frame_prf_pos_ctrl(img, bus_ctrl) {}
-
-// ---- positioning by input ----------------------------------------------------------------
-
-TKX2Frame_prf_pos_inx::TKX2Frame_prf_pos_inx(int img, const Prf_pos_bus& bus) : TKX2Frame_prf_motion(*bus.desc, img)
-{
-    QGroupBox* group = title_group();
-    add_edits(group, inx_target, std::size(inx_target));
-    // The enable: a drive-side change of the whole field is taken over.
-    set_flag_field(bus.flag_offset, bus.flag_size, true);
-    add_hex(add_check(group, "Panel_enable_inx_tac_row", "CheckBox_enable_inx_tac", "Panel_enable_inx_tac_on_off",
-                      bus.bits[0], bus.checks[0]),
-            "Panel_flgx_pos");
-    if (bus.inhibit_distance)
-        add_edits(group, inx_inhibit, std::size(inx_inhibit));
-    add_lives(group, pos_lives, std::size(pos_lives));
-    set_list(bus.list, bus.count);
-    done();
-}
 
 TKX2Frame_PrfNet_Pos_Inx_Tac::TKX2Frame_PrfNet_Pos_Inx_Tac(int img) : TKX2Frame_prf_pos_inx(img, net_inx) {}
 

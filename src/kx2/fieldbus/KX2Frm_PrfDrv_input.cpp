@@ -25,41 +25,6 @@ constexpr std::size_t NET_LEVEL = 7378, NET_SETTING = 7380, OFF_SHARED = 1466;
 constexpr std::size_t BUS_SETTING = 7892;
 constexpr unsigned BIT_CW = 0, BIT_CCW = 1, BIT_CW_LEVEL = 2, BIT_CCW_LEVEL = 3, BIT_HOME_LEVEL = 4, BIT_OUT2 = 6;
 
-#define RT(name) KX2fb_rt_item(&KX2rt.name, &KX2rt.name##_l)
-// Static: a list read in the link's hands may answer after its page is gone.
-const _Obj_Item net_list_a[KX2INPUT_LIST_A] = {
-    RT(prf_200),
-    KX2page_item(OFF_SHARED),
-    KX2page_item(NET_SETTING),
-    KX2page_item(NET_LEVEL),
-    KX2page_item(NET_FUNC[0]),
-    KX2page_item(NET_FUNC[1]),
-    KX2page_item(NET_FUNC[2]),
-    RT(initial_position),
-    RT(final_position),
-    RT(delta_position),
-    RT(adc1),
-    RT(adc2),
-};
-const _Obj_Item net_list_b[KX2INPUT_LIST_B] = {
-    RT(prf_200),
-    KX2page_item(OFF_SHARED),
-    KX2page_item(NET_SETTING),
-    KX2page_item(NET_LEVEL),
-    KX2page_item(NET_FUNC[0]),
-    KX2page_item(NET_FUNC[1]),
-    KX2page_item(NET_FUNC[2]),
-    KX2page_item(NET_FUNC[3]),
-    KX2page_item(NET_FUNC[4]),
-    RT(initial_position),
-    RT(final_position),
-    RT(delta_position),
-    RT(adc1),
-    RT(adc2),
-    RT(adc3),
-};
-#undef RT
-
 Msg3 txt_title = {"Ingressi Digitali", "Digital Input", "Entr\u00e9es Num\u00e9riques"};
 constexpr Pagedesc net_desc =
     KX2fb_hand_page("TKX2Frame_PrfNet_input", "GroupBox_DS402_input", txt_title, 660, 400, -1, KX2prf_bus);
@@ -70,8 +35,6 @@ const Kx2input_layout net_layout = {
     NET_LEVEL,
     NET_SETTING,
     OFF_SHARED,
-    net_list_a,
-    net_list_b,
     &KX2rt.prf_200,
     &KX2rt.prf_200_l,
     2,

@@ -49,9 +49,7 @@ TKX2Frame_Prf_Ctrl::TKX2Frame_Prf_Ctrl(int img, std::uint16_t b)
     GroupBox_control_word->setTitle(QStringLiteral("Control Word"));
     GroupBox_status_word->setTitle(QStringLiteral("Status Word"));
     Image_control_word = KX2fb_add_bit_image(GroupBox_control_word, "Image_control_word", 300);
-    PageControl_status_word = new QTabWidget(GroupBox_status_word);
-    PageControl_status_word->setObjectName(QStringLiteral("PageControl_status_word"));
-    KX2fb_add_widget_row(GroupBox_status_word, PageControl_status_word);
+    PageControl_status_word = KX2fb_add_tabs(GroupBox_status_word, "PageControl_status_word");
     TabSheet_status_word = KX2fb_add_tab(PageControl_status_word, "TabSheet_status_word");
     TabSheet_status_word_aux = KX2fb_add_tab(PageControl_status_word, "TabSheet_status_word_aux");
     PageControl_status_word->setTabText(0, QStringLiteral("Status word 1"));
@@ -162,8 +160,7 @@ void TKX2Frame_Prf_Ctrl::on_tick()
         if (aux_changed || redraw)
             KX2fb_draw_word(Image_status_word2, Panel_status_word2_dat, aux, status2_bits(), online);
         redraw = 0;
-    } else if (live) {
-        live = 0;
+    } else if (KX2fb_dropped(live)) {
         show_offline();
         // Back online, every display is drawn again.
         redraw = 1;

@@ -677,22 +677,16 @@ void TKX2Frame_PrfNet_Pos::on_edit_state(std::uint8_t)
     const std::uint8_t e = Qx.kx2.app.edit_state;
     for (Kx2fb_combo* c : {pos_mode, profile_one, profile_tab, rounding_one, rounding_tab})
         c->set_state(e);
-    utxgraph_set_par_state_label(KX2page_image(0).raw + KX2mdb_table_offset(0, REC_MODE), table->ComboBox_grid,
-                                 table->Panel_CombBox_grid, e);
     utxgraph_set_par_state(&KX2rt.prf_804, SpeedButton_prf_pos_ass_relativ, e);
     for (auto& f : edits_)
         f->set_state_color(e);
-    table->edit_i32->set_state_color(e);
-    table->edit_u32->set_state_color(e);
-    table->edit_u16->set_state_color(e);
     // The block number has no parameter of its own: it looks and acts as the velocity.
     ui_set_font_color(FlowPanel_pos_num_set, ui_font_color(pos_speed->host()));
     ui_set_font_color(pos_num_set->memo, ui_font_color(pos_speed->memo()));
     const bool on = pos_speed->memo()->isEnabled();
     pos_num_set->memo->setEnabled(on);
     pos_num_set->updown->setEnabled(on);
-    table->place();
-    table->repaint();
+    table->set_state(e, KX2page_image(0).raw + KX2mdb_table_offset(0, REC_MODE));
 }
 
 Vpage* KX2prfnet_pos_make(const _Page_Node*, int image) { return new TKX2Frame_PrfNet_Pos(image); }

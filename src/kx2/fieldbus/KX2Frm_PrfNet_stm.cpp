@@ -57,8 +57,7 @@ void TKX2Frame_Prf_stm::on_tick()
     if (!own_bus())
         return;
     if (!KX2fb_live()) {
-        if (live) {
-            live = 0;
+        if (KX2fb_dropped(live)) {
             offline();
             // Back online, the words and the diagram are shown again whatever they are.
             shadow_control = std::uint16_t(~shadow_control);

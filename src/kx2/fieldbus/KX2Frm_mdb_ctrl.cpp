@@ -8,6 +8,7 @@
 #include "controls/Pagestyle.h"
 #include "core/Messaggi.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/pages/Kx2page.h"
 #include "model/Kx2iofunc.h"
@@ -178,17 +179,9 @@ TKX2Frame_mdb_ctrl::TKX2Frame_mdb_ctrl(int img) : Descpage(page_desc, img)
     Image_control_word = KX2fb_add_bit_image(GroupBox11, "Image_control_word", 330);
     Panel_control_word_dat =
         KX2fb_add_value_row(GroupBox11, "Panel_control_word_str", "Panel_control_word_dat", &Panel_control_word_str);
-    PageControl_rif_main_vel = new QTabWidget(GroupBox10);
-    PageControl_rif_main_vel->setObjectName(QStringLiteral("PageControl_rif_main_vel"));
-    KX2fb_add_widget_row(GroupBox10, PageControl_rif_main_vel);
-    TabSheet_status_word = new QWidget;
-    TabSheet_status_word->setObjectName(QStringLiteral("TabSheet_status_word"));
-    new QVBoxLayout(TabSheet_status_word);
-    TabSheet_status_word_aux = new QWidget;
-    TabSheet_status_word_aux->setObjectName(QStringLiteral("TabSheet_status_word_aux"));
-    new QVBoxLayout(TabSheet_status_word_aux);
-    PageControl_rif_main_vel->addTab(TabSheet_status_word, QString());
-    PageControl_rif_main_vel->addTab(TabSheet_status_word_aux, QString());
+    PageControl_rif_main_vel = KX2fb_add_tabs(GroupBox10, "PageControl_rif_main_vel");
+    TabSheet_status_word = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_status_word");
+    TabSheet_status_word_aux = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_status_word_aux");
     Image_status_word = KX2fb_add_bit_image(TabSheet_status_word, "Image_status_word", 330);
     Panel_status_word_dat = KX2fb_add_value_row(TabSheet_status_word, "Panel_status_word_str", "Panel_status_word_dat",
                                                 &Panel_status_word_str);
@@ -210,8 +203,7 @@ TKX2Frame_mdb_ctrl::TKX2Frame_mdb_ctrl(int img) : Descpage(page_desc, img)
 void TKX2Frame_mdb_ctrl::on_tick()
 {
     if (!KX2fb_live()) {
-        if (live) {
-            live = 0;
+        if (KX2fb_dropped(live)) {
             draw_offline(0, true);
         }
         return;

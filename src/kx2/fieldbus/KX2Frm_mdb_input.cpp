@@ -191,7 +191,7 @@ QString KX2mdb_input_sub_text(int image)
 }
 
 TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img)
-    : Kx2fb_input_page(page_desc, img, &KX2rt.mdb_030b, &KX2rt.mdb_030b_l, 2)
+    : Kx2fb_input_page(page_desc, img, &KX2rt.mdb_030b, &KX2rt.mdb_030b_l, 2, LIST_A)
 {
     QGroupBox* group = title_group();
     int made = 0;
@@ -313,10 +313,6 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img)
     // measure words, the measured positions (two registers each, the low word first), the
     // ADC values and the input word.
     auto par = [this](std::size_t off) { add_rt_poll(KX2page_image(0).raw + off, KX2page_landing(off)); };
-    auto rt32 = [this](void* v, void* landing) {
-        add_rt_poll(v, landing);
-        add_rt_poll(static_cast<std::uint8_t*>(v) + 2, static_cast<std::uint8_t*>(landing) + 2);
-    };
     for (unsigned inputs : {8u, KX2MDB_INPUTS}) {
         for (std::size_t off : {OFF_CTRL, OFF_AN, OFF_SHARED})
             par(off);
@@ -324,13 +320,7 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img)
             par(KX2mdb_input_func_offset(n));
         par(OFF_LEVEL);
         par(OFF_MIS);
-        rt32(&KX2rt.initial_position, &KX2rt.initial_position_l);
-        rt32(&KX2rt.final_position, &KX2rt.final_position_l);
-        rt32(&KX2rt.delta_position, &KX2rt.delta_position_l);
-        add_rt_poll(&KX2rt.adc1, &KX2rt.adc1_l);
-        add_rt_poll(&KX2rt.adc2, &KX2rt.adc2_l);
-        if (inputs == KX2MDB_INPUTS)
-            add_rt_poll(&KX2rt.adc3, &KX2rt.adc3_l);
+        poll_live(true, inputs == KX2MDB_INPUTS);
         add_rt_poll(&KX2rt.mdb_030b, &KX2rt.mdb_030b_l);
     }
     frames[image()] = this;
@@ -343,10 +333,6 @@ TKX2Frame_mdb_input::~TKX2Frame_mdb_input()
     if (frames[image()] == this)
         frames[image()] = nullptr;
 }
-
-int TKX2Frame_mdb_input::poll_group() const { return line() == 2 ? 1 : 0; }
-
-bool TKX2Frame_mdb_input::rt_polled(std::size_t k) const { return poll_group() == 0 ? k < LIST_A : k >= LIST_A; }
 
 bool TKX2Frame_mdb_input::take_shared(std::size_t offset)
 {
@@ -418,8 +404,7 @@ void TKX2Frame_mdb_input::refresh_captions()
 
 void TKX2Frame_mdb_input::on_show()
 {
-    list_group = poll_group();
-    list_active = bus_active();
+    lists_shown();
     lay_out();
     for (Kx2fb_combo* c : set_input_an)
         c->select();
@@ -646,12 +631,7 @@ void TKX2Frame_mdb_input::on_tick()
             KX2page_refresh_io_panels();
         }
     }
-    // The list of the product line now, named in the dictionary of the fieldbus now.
-    if (poll_group() != list_group || !list_active) {
-        list_group = poll_group();
-        list_active = true;
-        reselect_poll();
-    }
+    follow_lists();
 }
 
 void KX2mdb_input_refresh_captions(int image)

@@ -267,10 +267,8 @@ TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : Kx2fb_table_page(page_desc, img,
                   OFF_INPUT_WORD, 5, KX2mdb_pos_abs_items, 2, 140);
     Panel_flgx_pos_single_assol_relativ =
         KX2fb_add_word_panel(pos_single_assol_relativ->panel, "Panel_flgx_pos_single_assol_relativ");
-    PageControl_pos_single_analog = new QTabWidget(Panel_TabSheet_one);
-    PageControl_pos_single_analog->setObjectName(QStringLiteral("PageControl_pos_single_analog"));
+    PageControl_pos_single_analog = KX2fb_add_tabs(Panel_TabSheet_one, "PageControl_pos_single_analog");
     PageControl_pos_single_analog->tabBar()->hide();
-    KX2fb_add_widget_row(Panel_TabSheet_one, PageControl_pos_single_analog);
     TabSheet_dati_quota = KX2fb_add_tab(PageControl_pos_single_analog, "TabSheet_dati_quota");
     TabSheet_quota_analog = KX2fb_add_tab(PageControl_pos_single_analog, "TabSheet_quota_analog");
     pos_rif = add_edit(TabSheet_dati_quota, "FlowPanel_pos_rif", 'l', OFF_POS, MIN32, MAX32, 110);
@@ -715,15 +713,9 @@ void TKX2Frame_mdb_pos::on_edit_state(std::uint8_t)
     for (Kx2fb_combo* c : {pos_mode, tipo_single_inedge_or_cont, w_dati_or_analog, set_input_an0, set_input_an1,
                            pos_single_assol_relativ, tipo_cicli_man_or_aut, tipo_ciclico_or_aciclico})
         c->set_state(e);
-    utxgraph_set_par_state_label(KX2page_image(0).raw + KX2mdb_table_offset(0, REC_FLAGS), table->ComboBox_grid,
-                                 table->Panel_CombBox_grid, e);
     for (const auto& ed : edits_)
         ed->set_state_color(e);
-    table->edit_i32->set_state_color(e);
-    table->edit_u32->set_state_color(e);
-    table->edit_u16->set_state_color(e);
-    table->place();
-    table->repaint();
+    table->set_state(e, KX2page_image(0).raw + KX2mdb_table_offset(0, REC_FLAGS));
 }
 
 Vpage* KX2mdb_pos_make(const _Page_Node*, int image) { return new TKX2Frame_mdb_pos(image); }

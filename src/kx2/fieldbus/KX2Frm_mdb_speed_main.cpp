@@ -144,9 +144,7 @@ TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : Kx2fb_table_page(p
     rif_main_vel->panel->setFixedWidth(370);
 
     Panel_TabSheet_velx = KX2fb_add_plain_row(group, "Panel_TabSheet_velx");
-    PageControl_rif_main_vel = new QTabWidget(Panel_TabSheet_velx);
-    PageControl_rif_main_vel->setObjectName(QStringLiteral("PageControl_rif_main_vel"));
-    KX2fb_add_widget_row(Panel_TabSheet_velx, PageControl_rif_main_vel);
+    PageControl_rif_main_vel = KX2fb_add_tabs(Panel_TabSheet_velx, "PageControl_rif_main_vel");
     TabSheet_vel_analog = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_vel_analog");
     TabSheet_vel_interno = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_vel_interno");
     TabSheet_frequenza = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_frequenza");

@@ -43,8 +43,7 @@ void TKX2Frame_mdb_stm::offline()
 void TKX2Frame_mdb_stm::on_tick()
 {
     if (!KX2fb_live()) {
-        if (live) {
-            live = 0;
+        if (KX2fb_dropped(live)) {
             offline();
         }
         return;
