@@ -42,12 +42,6 @@ Msg3 txt_address = {"Indirizzo ModBus", "ModBus address", "Adresse ModBus"};
 Msg3 txt_set_an[3] = {{"Imposta input An1", "Set input An1", "Config. Entr\u00e9e An1"},
                       {"Imposta input An2", "Set input An2", "Config. Entr\u00e9e An2"},
                       {"Imposta input An3", "Set input An3", "Config. Entr\u00e9e An3"}};
-Msg3 txt_out2 = {"Imposta Out2/(Analog2-In. Digit7)", "Setting Out2/(Analog2-In. Digit7)",
-                 "Config. Out2/(Analog2-In. Digit7)"};
-Msg3 items_level[2] = {{"Attivo basso", "Active low", "Actif bas"}, {"Attivo alto", "Active high", "Actif haut"}};
-Msg3 items_mode[2] = {{"Continuo", "Continuos", "Continu"}, {"Singolo", "One Shot", "Un Coup"}};
-Msg3 items_out2[2] = {{"Analog2-In. Digit7", "Analog2-In. Digit7", "Analog2-In. Digit7"},
-                      {"Output2", "Output2", "Output2"}};
 // Analog input k as analog or as digital input: lines 0 and 1, line 2.
 Msg3 items_an[3][2] = {
     {{"Analogico 1", "Analog 1", "Analog. 1"}, {"In. Digitale 6", "Digital Input 6", "Entr\u00e9es Num\u00e9r. 6"}},
@@ -224,7 +218,8 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img)
         Upanel* row = row_panel(group, QStringLiteral("Panel_set_brn_out2_analog2"));
         KX2fb_add_widget_row(group, row);
         Panel_var_flg_set_brn_out2_analog2 = hex_panel(row, "Panel_var_flg_set_brn_out2_analog2");
-        out2 = bit_combo(row, QStringLiteral("ComboBox_set_brn_out2_analog2"), OFF_SHARED, BIT_OUT2, items_out2, 170);
+        out2 = bit_combo(row, QStringLiteral("ComboBox_set_brn_out2_analog2"), OFF_SHARED, BIT_OUT2,
+                         kx2input::out2_items, 170);
         row->addRight(out2->box);
         connect(out2->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this](int) { ComboBox_set_brn_out2_analog2Change(); });
@@ -273,7 +268,7 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img)
         cells->addWidget(Panel_input[n], 1);
 
         Upanel* level = row_panel(row, "Panel_input" + k + "_polarity");
-        polarity[n] = bit_combo(level, "ComboBox_input" + k + "_polarity", OFF_LEVEL, int(n), items_level, 110);
+        polarity[n] = bit_combo(level, "ComboBox_input" + k + "_polarity", OFF_LEVEL, int(n), kx2input::levels, 110);
         level->addRight(polarity[n]->box);
         level->setFixedWidth(116);
         cells->addWidget(level);
@@ -300,7 +295,8 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img)
         Upanel* row = row_panel(GroupBox_dati_misura_pos, QStringLiteral("Panel_inx_pos_mis_mode"));
         KX2fb_add_widget_row(GroupBox_dati_misura_pos, row);
         Panel_inx_pos_mis_mode_dat = hex_panel(row, "Panel_inx_pos_mis_mode_dat");
-        mis_mode = bit_combo(row, QStringLiteral("ComboBox_inx_pos_mis_mode"), OFF_MIS, BIT_MIS_MODE, items_mode, 110);
+        mis_mode =
+            bit_combo(row, QStringLiteral("ComboBox_inx_pos_mis_mode"), OFF_MIS, BIT_MIS_MODE, kx2input::modes, 110);
         row->addRight(mis_mode->box);
         connect(mis_mode->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this](int) { ComboBox_inx_pos_mis_modeChange(); });
@@ -448,7 +444,7 @@ void TKX2Frame_mdb_input::on_texts()
     if (bus) {
         for (int k = 0; k < 3; ++k)
             set_input_an[k]->label_text(image(), txt_set_an[k]);
-        out2->label_text(image(), txt_out2);
+        out2->label_text(image(), kx2input::out2);
         mis_mode->label_text(image(), txt_measure_mode);
         utxgraph_set_par_index_text(raw + OFF_MIS, Panel_inx_pos_mis_enable_row, msg3(txt_measure).toUtf8().constData(),
                                     nullptr, image());
@@ -467,7 +463,7 @@ void TKX2Frame_mdb_input::on_texts()
     } else {
         for (int k = 0; k < 3; ++k)
             ui_set_caption(set_input_an[k]->panel, msg3(txt_set_an[k]));
-        ui_set_caption(out2->panel, msg3(txt_out2));
+        ui_set_caption(out2->panel, msg3(kx2input::out2));
         ui_set_caption(mis_mode->panel, msg3(txt_measure_mode));
         ui_set_caption(Panel_inx_pos_mis_enable_row, msg3(txt_measure));
     }

@@ -12,6 +12,21 @@
 #include "kx2/pages/Kx2page.h"
 #include "model/Kx2rt.h"
 
+namespace kx2input {
+Msg3 title = {"Ingressi Digitali", "Digital Input", "Entr\u00e9es Num\u00e9riques"};
+Msg3 cw = {"Fine Corsa CW", "Limit Switch CW", "Fin de course CW"};
+Msg3 ccw = {"Fine Corsa CCW", "Limit Switch CCW", "Fin de Course CW"};
+Msg3 home = {"Sensore Home", "Home Switch", "Home Switch"};
+Msg3 polarity = {"Polarit\u00e0", "Polarity", "Polarit\u00e9"};
+Msg3 address = {"Indirizzo", "Address", "Adresse"};
+Msg3 out2 = {"Imposta Out2/(Analog2-In. Digit7)", "Setting Out2/(Analog2-In. Digit7)",
+             "Config. Out2/(Analog2-In. Digit7)"};
+Msg3 levels[2] = {{"Attivo basso", "Active low", "Actif bas"}, {"Attivo alto", "Active high", "Actif haut"}};
+Msg3 modes[2] = {{"Continuo", "Continuos", "Continu"}, {"Singolo", "One Shot", "Un Coup"}};
+Msg3 out2_items[2] = {{"Analog2-In. Digit7", "Analog2-In. Digit7", "Analog2-In. Digit7"},
+                      {"Output2", "Output2", "Output2"}};
+}  // namespace kx2input
+
 namespace {
 struct Live {
     void* v;

@@ -4,7 +4,14 @@
 // side and the digital-input word in the title group), their captions, and their values
 // shown, followed, or dashed on the drive-file page.
 #include "controls/Descpage.h"
+#include "core/Messaggi.h"
 #include "platform/Ucontrols.h"
+
+// Texts the digital input pages share.
+namespace kx2input {
+extern Msg3 title, cw, ccw, home, polarity, address, out2;
+extern Msg3 levels[2], modes[2], out2_items[2];
+}  // namespace kx2input
 
 class Kx2fb_input_page : public Descpage {
 public:
