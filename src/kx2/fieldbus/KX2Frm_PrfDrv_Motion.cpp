@@ -11,6 +11,7 @@
 #include "kx2/fieldbus/Kx2fbrows.h"
 #include "core/Linkedit.h"
 #include "core/Utx.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "kx2/fieldbus/Kx2prfdrv.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
@@ -42,7 +43,6 @@ Msg3 txt_reached_bit10 = {"Impostazione rif. velocit\u00e0 raggiunta o superata 
 Msg3 txt_tolerance = {"Impostazione tollenza riferimento velocit\u00e0", "Setting tolerance speed reference",
                       "R\u00e9glage de la r\u00e9f\u00e9rence de la vitesse de tol\u00e9rance"};
 Msg3 txt_zero_speed = {"Impostazione velocit\u00e0 zero", "Zero speed setting", "R\u00e9glage la vitesse z\u00e9ro"};
-Msg3 txt_rif_torque = {"Riferimento Coppia", "Torque Reference", "R\u00e9f\u00e9rence Couple"};
 Msg3 txt_media_data = {"Dati (media mobile)", "Data (Moving average)", "Donn\u00e9es (Moyenne glissante)"};
 Msg3 txt_monitor = {"Monitor Dati", "Data Monitor", "Monit. Donn\u00e9es"};
 Msg3 txt_adc1 = {"AD-Converter 1", "AD-Converter 1", "AD-Converter 1"};
@@ -452,7 +452,7 @@ TKX2Frame_PrfBus_Vel_Analog::TKX2Frame_PrfBus_Vel_Analog(int img)
 
 TKX2Frame_PrfBus_Torque::TKX2Frame_PrfBus_Torque(int img) : TKX2Frame_prf_motion(torque_desc, img)
 {
-    add_edits(add_group("GroupBox_rif_torque", &txt_rif_torque), torque_rif, std::size(torque_rif));
+    add_edits(add_group("GroupBox_rif_torque", &kx2text::torque_ref), torque_rif, std::size(torque_rif));
     add_lives(title_group(), torque_live, std::size(torque_live));
     set_list(torque_list, count_of(torque_list));
     done();

@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "kx2/fieldbus/Kx2prfdrv.h"
 #include "model/Kx2busx.h"
 
@@ -30,9 +31,6 @@ constexpr std::uint16_t OFF_TARGET = 1728, OFF_VELOCITY = 1732, OFF_ACCEL = 1736
                         OFF_LIMIT_MIN = 1756, OFF_HOME_OFFSET = 1752, OFF_INX_TARGET = 1748, OFF_INHIBIT = 7372;
 constexpr int BUS_ROUNDING_BIT = 2;
 
-Msg3 txt_position = {"Posizionatore", "Position", "Positionneur"};
-Msg3 txt_rounding = {"Arrotondamento", "Rounding", "Arrondir"};
-Msg3 txt_rounding_mode = {"Modo arrotondamento", "Mode rounding", "Mode d'arrondi"};
 Msg3 items_profile[3] = {
     {"[0] Profilo Trap.(Continuo)", "[0] Profile Trap.(Continue)", "[0] Profil Trap.(Continuer)"},
     {"[1] Profilo \"S\"", "[1] Profile \"S\"", "[1] Profil \"S\""},
@@ -40,13 +38,7 @@ Msg3 items_profile[3] = {
     {"[2] Profilo Trap.", "[0] Profile Trap.", "[2] Profil Trap."},
 };
 Msg3 items_rounding[2] = {{"Jerk", "Jerk", "Jerk"}, {"Tempo", "Time", "Temps"}};
-Msg3 txt_pos_ctrl = {"Pos. Impostazioni", "Position Setting", "R\u00e9glage position"};
-Msg3 txt_enable_limits = {"Abilita limiti posizione", "Enable position limits", "Activer les limites de position"};
-Msg3 txt_enable_torque = {"Abilita Pos-limite coppia", "Enable Pos-Torque limit", "Activer Pos-Limite de couple"};
-Msg3 txt_net_inx = {"Posizionamento - Input x", "Positioning - Input x", "Positionnement - Entr\u00e9e x"};
 Msg3 txt_bus_inx = {"Posizionamento - Input 7", "Positioning - Input 7", "Positionnement - Entr\u00e9e 7"};
-Msg3 txt_net_inx_enable = {"Abilita posizionamento - input x", "Enable positioning - input x",
-                           "Activer positionnement - Entr\u00e9e x"};
 Msg3 txt_bus_inx_enable = {"Abilita posizionamento - input 7", "Enable positioning - input 7",
                            "Activer positionnement - Entr\u00e9e 7"};
 
@@ -118,30 +110,41 @@ _Obj_Item bus_inx_list[5] = {
 #undef RT
 
 constexpr Pagedesc bus_pos_desc =
-    KX2prf_motion_page("TKX2Frame_PrfBus_Pos", "GroupBox_posizionatore", txt_position, 660, 560, &KX2prfbus_bus);
+    KX2prf_motion_page("TKX2Frame_PrfBus_Pos", "GroupBox_posizionatore", kx2text::positioner, 660, 560, &KX2prfbus_bus);
 // The first list read of the settings pages follows the page's showing by the spacing.
-constexpr Pagedesc net_ctrl_desc =
-    KX2prf_motion_page("TKX2Frame_PrfNet_Pos_Crtl", "GroupBox_Pos_Crtl", txt_pos_ctrl, 660, 520, &KX2prfnet_bus, true);
-constexpr Pagedesc bus_ctrl_desc =
-    KX2prf_motion_page("TKX2Frame_PrfBus_Pos_Crtl", "GroupBox_Pos_Crtl", txt_pos_ctrl, 660, 520, &KX2prfbus_bus, true);
+constexpr Pagedesc net_ctrl_desc = KX2prf_motion_page("TKX2Frame_PrfNet_Pos_Crtl", "GroupBox_Pos_Crtl",
+                                                      kx2text::pos_setting, 660, 520, &KX2prfnet_bus, true);
+constexpr Pagedesc bus_ctrl_desc = KX2prf_motion_page("TKX2Frame_PrfBus_Pos_Crtl", "GroupBox_Pos_Crtl",
+                                                      kx2text::pos_setting, 660, 520, &KX2prfbus_bus, true);
 constexpr Pagedesc net_inx_desc =
-    KX2prf_motion_page("TKX2Frame_PrfNet_Pos_Inx_Tac", "GroupBox_Inx_posizionamento", txt_net_inx, 660, 360,
+    KX2prf_motion_page("TKX2Frame_PrfNet_Pos_Inx_Tac", "GroupBox_Inx_posizionamento", kx2text::pos_input, 660, 360,
                        &KX2prfnet_bus, true, KX2FB_SPACING_SLOW_MS);
 constexpr Pagedesc bus_inx_desc =
     KX2prf_motion_page("TKX2Frame_PrfBus_Pos_Inx_Tac", "GroupBox_Inx_posizionamento", txt_bus_inx, 660, 360,
                        &KX2prfbus_bus, true, KX2FB_SPACING_SLOW_MS);
 
 // Position settings: the limits enable and the position-torque limit enable.
-const Prf_pos_bus net_ctrl = {
-    &net_ctrl_desc, OFF_NET_FLAGS, 2, net_ctrl_list, ctrl_checks, {1, 2}, {&txt_enable_limits, &txt_enable_torque},
-    ctrl_edits};
-const Prf_pos_bus bus_ctrl = {
-    &bus_ctrl_desc, OFF_BUS_ROUNDING, 1, bus_ctrl_list, ctrl_checks, {0, 1}, {&txt_enable_limits, &txt_enable_torque},
-    ctrl_edits};
+const Prf_pos_bus net_ctrl = {&net_ctrl_desc,
+                              OFF_NET_FLAGS,
+                              2,
+                              net_ctrl_list,
+                              ctrl_checks,
+                              {1, 2},
+                              {&kx2text::enable_limits, &kx2text::enable_pos_torque},
+                              ctrl_edits};
+const Prf_pos_bus bus_ctrl = {&bus_ctrl_desc,
+                              OFF_BUS_ROUNDING,
+                              1,
+                              bus_ctrl_list,
+                              ctrl_checks,
+                              {0, 1},
+                              {&kx2text::enable_limits, &kx2text::enable_pos_torque},
+                              ctrl_edits};
 // Positioning by input: one enable; Profibus also the distance within which the input
 // is ignored.
 const Prf_pos_bus net_inx = {
-    &net_inx_desc, OFF_NET_FLAGS, 2, net_inx_list, inx_check, {4, 0}, {&txt_net_inx_enable, nullptr}, inx_target};
+    &net_inx_desc, OFF_NET_FLAGS, 2, net_inx_list, inx_check, {4, 0}, {&kx2text::enable_pos_input, nullptr},
+    inx_target};
 const Prf_pos_bus bus_inx = {
     &bus_inx_desc, OFF_BUS_INX_ENABLE, 1, bus_inx_list, inx_check, {-1, 0}, {&txt_bus_inx_enable, nullptr},
     inx_target,    inx_inhibit};
@@ -156,9 +159,9 @@ TKX2Frame_PrfBus_Pos::TKX2Frame_PrfBus_Pos(int img) : TKX2Frame_prf_motion(bus_p
     add_prf_combo(group, "Panel_pos_profile_type", "ComboBox_pos_type_profilo", OFF_BUS_PROFILE, 2, -1, items_profile,
                   3, 280, nullptr);
     add_edits(group, bus_setpoint, std::size(bus_setpoint));
-    QGroupBox* rounding = add_group("GroupBox_rounding", &txt_rounding);
+    QGroupBox* rounding = add_group("GroupBox_rounding", &kx2text::rounding);
     Kx2fb_combo* mode = add_prf_combo(rounding, "Panel_rounding_mode", "ComboBox_pos_jerk_time", OFF_BUS_ROUNDING, 1,
-                                      BUS_ROUNDING_BIT, items_rounding, 2, 120, &txt_rounding_mode);
+                                      BUS_ROUNDING_BIT, items_rounding, 2, 120, &kx2text::rounding_mode);
     // The hexadecimal display shows the whole byte; the page changes and takes only bit 2.
     set_flag_field(OFF_BUS_ROUNDING, 1, false);
     add_hex(mode->panel, "Panel_flgx_pos_jerk_time");

@@ -7,6 +7,7 @@
 
 #include "controls/Pagestyle.h"
 #include "core/Globvar.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "model/Kx2busx.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbedit.h"
@@ -20,11 +21,10 @@
 namespace {
 constexpr std::size_t OFF_MODE = 7328, OFF_TELEGRAM = 7334;  // PNU 930, 922
 
-Msg3 txt_control = {"Controllo", "Control", "Commande"};
 constexpr Pagedesc net_desc =
-    KX2fb_hand_page("TKX2Frame_PrfNet_Ctrl", "GroupBox_control", txt_control, 700, 600, -1, &KX2prfnet_bus);
+    KX2fb_hand_page("TKX2Frame_PrfNet_Ctrl", "GroupBox_control", kx2text::control, 700, 600, -1, &KX2prfnet_bus);
 constexpr Pagedesc bus_desc =
-    KX2fb_hand_page("TKX2Frame_PrfBus_Ctrl", "GroupBox_control", txt_control, 700, 570, -1, &KX2prfbus_bus);
+    KX2fb_hand_page("TKX2Frame_PrfBus_Ctrl", "GroupBox_control", kx2text::control, 700, 570, -1, &KX2prfbus_bus);
 Msg3 items_net[2] = {
     {"[1]Velocit\u00e0", "[1]Speed", "[1]Vitesse"},
     {"[2]Posizionatore", "[2]Positioner", "[2]Positionneur"},

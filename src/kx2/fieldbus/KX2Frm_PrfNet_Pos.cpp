@@ -13,6 +13,7 @@
 #include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/fieldbus/KX2Frm_mdb_pos.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "kx2/fieldbus/Kx2prfdrv.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
@@ -37,9 +38,8 @@ constexpr int COMPACT_ROW = 26;  // rows of the set-point panel
 const std::vector<int> design_widths = {59, 105, 104, 104, 106, 80, 80, 157};
 enum Col { C_INDEX, C_POS, C_SPEED, C_ACC, C_DEC, C_TIME, C_ABS, C_SETTING };
 
-Msg3 txt_title = {"Posizionatore", "Position", "Positionneur"};
-constexpr Pagedesc pos_desc =
-    KX2fb_hand_page("TKX2Frame_PrfNet_Pos", "GroupBox_posizionatore", txt_title, 440, 490, -1, &KX2prfnet_bus);
+constexpr Pagedesc pos_desc = KX2fb_hand_page("TKX2Frame_PrfNet_Pos", "GroupBox_posizionatore", kx2text::positioner,
+                                              440, 490, -1, &KX2prfnet_bus);
 Msg3 txt_mdi = {"Pos-MDI", "Pos-MDI", "Pos-MDI"};
 Msg3 txt_prog = {"Pos-Prog", "Pos-Prog", "Pos-Prog"};
 Msg3 txt_table = {"Tabella", "Table", "Table"};
@@ -47,7 +47,6 @@ Msg3 items_mode[2] = {{"[0]Pos-Prog", "[0]Pos-Prog", "[0]Pos-Prog"}, {"[1]Pos-MD
 Msg3 items_profile[2] = {{"[0] Profilo \"S\"", "[0] Profile \"S\"", "[0] Profil \"S\""},
                          {"[1] Profilo Trap.", "[1] Profile Trap.", "[1] Profil Trap."}};
 Msg3 items_rounding[2] = {{"Jerk", "Jerk", "Jerk"}, {"Tempo", "Time", "Temps"}};
-Msg3 txt_rounding_mode = {"Modo arrotondamento", "Mode rounding", "Mode d'arrondi"};
 Msg3 txt_satzanw_mode = {"SATZANW [b15]", "SATZANW [b15]", "SATZANW [b15]"};
 Msg3 txt_button[2] = {{"Pos-Relativa", "Pos-Relative", "Pos-R\u00e9lative"},
                       {"Pos-Assoluta", "Pos-Absolute", "Pos-Absolue"}};
@@ -646,8 +645,8 @@ void TKX2Frame_PrfNet_Pos::on_texts()
         utxgraph_set_par_index_text(satzanw, FlowPanel_pos_num_set, "SATZANW [b0..9]", nullptr, image);
         utxgraph_set_par_index_text(&KX2rt.prf_803, FlowPanel_pos_num, "AKTSATZ [b0..9]", nullptr, image);
         utxgraph_set_par_index_text(&KX2rt.prf_803, Panel_pos_mode_fb, "AKTSATZ [b15]", nullptr, image);
-        rounding_one->label_text(image, txt_rounding_mode);
-        rounding_tab->label_text(image, txt_rounding_mode);
+        rounding_one->label_text(image, kx2text::rounding_mode);
+        rounding_tab->label_text(image, kx2text::rounding_mode);
         profile_one->label(image);
         profile_tab->label(image);
         for (auto& e : edits_)

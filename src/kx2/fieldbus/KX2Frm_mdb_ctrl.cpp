@@ -10,6 +10,7 @@
 #include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "kx2/pages/Kx2page.h"
 #include "model/Kx2iofunc.h"
 #include "model/Kx2rt.h"
@@ -18,7 +19,6 @@
 namespace {
 constexpr std::size_t OFF_REF_TYPE = 1592, OFF_POS_MGMT = 1788;  // 0501h, 0621h
 
-Msg3 txt_control = {"Controllo", "Control", "Commande"};
 Msg3 txt_sw = {"Status word", "Status word", "Status word"};
 Msg3 txt_sw_aux = {"Status word aux", "Status word aux", "Status word aux"};
 
@@ -151,7 +151,7 @@ unsigned table_mode(unsigned mode) { return mode <= 8 ? mode : 0; }
 
 unsigned image_mode(int image) { return KX2get_ctrl_mode(KX2page_image(image)); }
 
-constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_mdb_ctrl", "GroupBox_control", txt_control, 760, 450);
+constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_mdb_ctrl", "GroupBox_control", kx2text::control, 760, 450);
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "core/Utx.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "kx2/pages/Kx2funcitem.h"
 #include "kx2/pages/Kx2iohooks.h"
 #include "kx2/pages/Kx2page.h"
@@ -35,7 +36,6 @@ constexpr std::size_t LIST_A = 22;
 
 Msg3 txt_title = {"Ingressi", "Inputs", "Entr\u00e9es"};
 Msg3 txt_digital = {"Ingressi Digitali", "Digital Input", "Entr\u00e9es Num\u00e9riques"};
-Msg3 txt_control = {"Controllo", "Control", "Commande"};
 Msg3 txt_measure = {"Misura posizione", "Measuring position", "Position de mesure"};
 Msg3 txt_measure_mode = {"Modo misura posizione", "Measuring position mode", "Mode de mesure de position"};
 Msg3 txt_address = {"Indirizzo ModBus", "ModBus address", "Adresse ModBus"};
@@ -426,7 +426,7 @@ void TKX2Frame_mdb_input::on_texts()
 {
     GroupBox_input_digitali->setTitle(msg3(txt_digital));
     GroupBox_dati_misura_pos->setTitle(msg3(txt_measure));
-    Panel_ctrl_str->setCaption(msg3(txt_control));
+    Panel_ctrl_str->setCaption(msg3(kx2text::control));
     lay_out();
     for (const Kx2fb_combo& c : combo_)
         c.fill();

@@ -10,6 +10,7 @@
 #include "controls/Utxgraph.h"
 #include "kx2/blocks/Kx2blocks.h"
 #include "kx2/fieldbus/KX2Frm_mdb_pos_ctrl.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2iofunc.h"
@@ -84,8 +85,8 @@ const _Obj_Item list_tab[12] = {
     KX2fb_rt_item(&KX2rt.mdb_0315, &KX2rt.mdb_0315_l),
 };
 
-const char* const txt_title[3] = {"Posizionatore", "Position", "Positionneur"};
-constexpr Pagedesc page_desc = KX2fb_mdb_table_page("TKX2Frame_mdb_pos", "GroupBox_posizionatore", txt_title, 480, 530);
+constexpr Pagedesc page_desc =
+    KX2fb_mdb_table_page("TKX2Frame_mdb_pos", "GroupBox_posizionatore", kx2text::positioner, 480, 530);
 
 Msg3 items_mode[5] = {{"Quota singola", "Single position", "Position unique"},
                       {"Quota analogica", "Analog position", "Position analogique"},
@@ -96,8 +97,6 @@ Msg3 txt_mode = {"Gestione quote", "Pos. management", "Pos. management"};
 Msg3 txt_control = {"Tipo controllo pos.", "Type pos control", "Type contr\u00f4le de pos"};
 Msg3 items_control[2] = {{"Segnale start", "Start signal", "Signal de d\u00e9part"},
                          {"Continuo", "Continuos", "Continu"}};
-Msg3 txt_an1 = {"Imposta input An1", "Set input An1", "Config. Entr\u00e9e An1"};
-Msg3 txt_an2 = {"Imposta input An2", "Set input An2", "Config. Entr\u00e9e An2"};
 Msg3 items_an1[2] = {{"Analogico 1", "Analog 1", "Analog. 1"},
                      {"In. Digitale 6", "Digital Input 6", "Entr\u00e9es Num\u00e9r. 6"}};
 Msg3 items_an1_qem[2] = {{"Analogico 1", "Analog 1", "Analog. 1"},
@@ -691,8 +690,8 @@ void TKX2Frame_mdb_pos::on_texts()
     if (KX2fb_mdb_bus(image())) {
         pos_mode->label_text(image(), txt_mode);
         tipo_single_inedge_or_cont->label_text(image(), txt_control);
-        set_input_an0->label_text(image(), txt_an1);
-        set_input_an1->label_text(image(), txt_an2);
+        set_input_an0->label_text(image(), kx2text::input_an1);
+        set_input_an1->label_text(image(), kx2text::input_an2);
         pos_single_assol_relativ->label_text(image(), txt_pos_type);
         w_dati_or_analog->label_text(image(), txt_vel_mode);
         tipo_cicli_man_or_aut->label_text(image(), txt_man);

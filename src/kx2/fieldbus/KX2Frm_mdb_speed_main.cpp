@@ -10,6 +10,7 @@
 #include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "kx2/blocks/Kx2blocks.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2rt.h"
@@ -69,7 +70,6 @@ Msg3 items_freq[3] = {{"Canale A - B", "Channel A - B", "Canal A - B"},
                       {"Impulsi CW/CCW", "Impulses CW/CCW", "Impulsions CW/CCW"}};
 Msg3 items_grid[2] = {{"Dati tab-rec", "Tab-rec data", "Donn\u00e9es tab-rec"},
                       {"Da analogico 1", "From analog 1", "De l'analog. 1"}};
-Msg3 txt_input = {"Imposta input An1", "Set input An1", "Config. Entr\u00e9e An1"};
 Msg3 txt_freq_mode = {"Freq. Modo", "Freq. Mode", "Fr\u00e9q. Mode"};
 Msg3 txt_reference = {"Riferimento", "Reference", "R\u00e9f\u00e9rence"};
 Msg3 txt_index = {"Indice", "Index", "Index"};
@@ -445,7 +445,7 @@ void TKX2Frame_mdb_speed_main::on_texts()
     fill_combos(this);
     if (!KX2fb_mdb_bus(image()))
         return;
-    set_input_an0->label_text(image(), txt_input);
+    set_input_an0->label_text(image(), kx2text::input_an1);
     rif_main_vel->label(image());
     rif_freq_modo->label_text(image(), txt_freq_mode);
     for (const auto& e : edits_)
