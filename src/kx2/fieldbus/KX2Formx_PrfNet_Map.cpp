@@ -320,19 +320,14 @@ void TKX2Form_PrfNet_Map::load_default(int s)
     repaint_side(s);
 }
 
-void TKX2Form_PrfNet_Map::move_up(int s)
-{
-    int row = -1;
-    if (KX2prfnet_map_up(side[s], map_grid(s)->selectedRow() - 1, &row))
-        repaint_side(s);
-    if (row >= 1)
-        map_grid(s)->setSelectedRow(row);
-}
+void TKX2Form_PrfNet_Map::move_up(int s) { move(s, &KX2prfnet_map_up); }
 
-void TKX2Form_PrfNet_Map::move_down(int s)
+void TKX2Form_PrfNet_Map::move_down(int s) { move(s, &KX2prfnet_map_down); }
+
+void TKX2Form_PrfNet_Map::move(int s, bool (*step)(KX2prfnet_map_side&, int, int*))
 {
     int row = -1;
-    if (KX2prfnet_map_down(side[s], map_grid(s)->selectedRow() - 1, &row))
+    if (step(side[s], map_grid(s)->selectedRow() - 1, &row))
         repaint_side(s);
     if (row >= 1)
         map_grid(s)->setSelectedRow(row);

@@ -7,9 +7,10 @@
 #include "kx2/fieldbus/Kx2prfdrv.h"
 #include "model/Kx2busx.h"
 
-// A check box row: its host, box, on/off companion and hexadecimal panel.
+// A check box row: its host, box, on/off companion, hexadecimal panel and text.
 struct Prf_check_row {
     const char *row, *box, *on_off, *hex;
+    const Msg3* text;
 };
 
 struct Prf_pos_bus {
@@ -17,9 +18,8 @@ struct Prf_pos_bus {
     std::size_t flag_offset;
     int flag_size;
     std::span<_Obj_Item> list;
-    const Prf_check_row* rows;                        // the check boxes
-    int bits[2];                                      // their bits of the flag field (-1: the whole field as 0 or 1)
-    const Msg3* checks[2];                            // their texts; null: no second box
+    std::span<const Prf_check_row> checks;
+    int bits[2];  // the boxes' bits of the flag field (-1: the whole field as 0 or 1)
     std::span<const Prf_edit_row> edits, after = {};  // the edits above and below the boxes
 };
 
@@ -65,13 +65,18 @@ const Prf_edit_row inx_target[] = {
 const Prf_edit_row inx_inhibit[] = {
     {"FlowPanel_delta_pos_tac_hide", 'L', OFF_INHIBIT, 0, 2147483647.0, 120},
 };
+// Position settings: the limits enable and the position-torque limit enable.
 const Prf_check_row ctrl_checks[2] = {
-    {"Panel_enable_limit_pos_row", "CheckBox_enable_limit_pos", "Panel_enable_limit_pos", "Panel_posflg_lim_pos"},
-    {"Panel_pos_torque_limit_row", "CheckBox_pos_torque_limit", "Panel_pos_torque_limit", "Panel_posflg_torque_lim"},
+    {"Panel_enable_limit_pos_row", "CheckBox_enable_limit_pos", "Panel_enable_limit_pos", "Panel_posflg_lim_pos",
+     &kx2text::enable_limits},
+    {"Panel_pos_torque_limit_row", "CheckBox_pos_torque_limit", "Panel_pos_torque_limit", "Panel_posflg_torque_lim",
+     &kx2text::enable_pos_torque},
 };
-const Prf_check_row inx_check[1] = {
-    {"Panel_enable_inx_tac_row", "CheckBox_enable_inx_tac", "Panel_enable_inx_tac_on_off", "Panel_flgx_pos"},
-};
+// Positioning by input: one enable.
+const Prf_check_row net_inx_check[1] = {{"Panel_enable_inx_tac_row", "CheckBox_enable_inx_tac",
+                                         "Panel_enable_inx_tac_on_off", "Panel_flgx_pos", &kx2text::enable_pos_input}};
+const Prf_check_row bus_inx_check[1] = {{"Panel_enable_inx_tac_row", "CheckBox_enable_inx_tac",
+                                         "Panel_enable_inx_tac_on_off", "Panel_flgx_pos", &txt_bus_inx_enable}};
 
 #define RT(name) &KX2rt.name, &KX2rt.name##_l
 const Prf_live_row pos_lives[] = {
@@ -123,31 +128,12 @@ constexpr Pagedesc bus_inx_desc =
     KX2prf_motion_page("TKX2Frame_PrfBus_Pos_Inx_Tac", "GroupBox_Inx_posizionamento", txt_bus_inx, 660, 360,
                        &KX2prfbus_bus, true, KX2FB_SPACING_SLOW_MS);
 
-// Position settings: the limits enable and the position-torque limit enable.
-const Prf_pos_bus net_ctrl = {&net_ctrl_desc,
-                              OFF_NET_FLAGS,
-                              2,
-                              net_ctrl_list,
-                              ctrl_checks,
-                              {1, 2},
-                              {&kx2text::enable_limits, &kx2text::enable_pos_torque},
-                              ctrl_edits};
-const Prf_pos_bus bus_ctrl = {&bus_ctrl_desc,
-                              OFF_BUS_ROUNDING,
-                              1,
-                              bus_ctrl_list,
-                              ctrl_checks,
-                              {0, 1},
-                              {&kx2text::enable_limits, &kx2text::enable_pos_torque},
-                              ctrl_edits};
-// Positioning by input: one enable; Profibus also the distance within which the input
-// is ignored.
-const Prf_pos_bus net_inx = {
-    &net_inx_desc, OFF_NET_FLAGS, 2, net_inx_list, inx_check, {4, 0}, {&kx2text::enable_pos_input, nullptr},
-    inx_target};
-const Prf_pos_bus bus_inx = {
-    &bus_inx_desc, OFF_BUS_INX_ENABLE, 1, bus_inx_list, inx_check, {-1, 0}, {&txt_bus_inx_enable, nullptr},
-    inx_target,    inx_inhibit};
+const Prf_pos_bus net_ctrl = {&net_ctrl_desc, OFF_NET_FLAGS, 2, net_ctrl_list, ctrl_checks, {1, 2}, ctrl_edits};
+const Prf_pos_bus bus_ctrl = {&bus_ctrl_desc, OFF_BUS_ROUNDING, 1, bus_ctrl_list, ctrl_checks, {0, 1}, ctrl_edits};
+// Profibus positioning by input also sets the distance within which the input is ignored.
+const Prf_pos_bus net_inx = {&net_inx_desc, OFF_NET_FLAGS, 2, net_inx_list, net_inx_check, {4, 0}, inx_target};
+const Prf_pos_bus bus_inx = {&bus_inx_desc, OFF_BUS_INX_ENABLE, 1,          bus_inx_list, bus_inx_check,
+                             {-1, 0},       inx_target,         inx_inhibit};
 
 }  // namespace
 
@@ -180,9 +166,9 @@ TKX2Frame_prf_pos_flags::TKX2Frame_prf_pos_flags(int img, const Prf_pos_bus& bus
     // The page changes only the bits of its boxes; a drive-side change of any bit of the
     // field is taken whole.
     set_flag_field(bus.flag_offset, bus.flag_size, true);
-    for (int i = 0; i < 2 && bus.checks[i]; ++i) {
-        const Prf_check_row& r = bus.rows[i];
-        add_hex(add_check(group, r.row, r.box, r.on_off, bus.bits[i], bus.checks[i]), r.hex);
+    for (std::size_t i = 0; i < bus.checks.size(); ++i) {
+        const Prf_check_row& r = bus.checks[i];
+        add_hex(add_check(group, r.row, r.box, r.on_off, bus.bits[i], r.text), r.hex);
     }
     add_edits(group, bus.after.data(), bus.after.size());
     add_lives(group, pos_lives, std::size(pos_lives));

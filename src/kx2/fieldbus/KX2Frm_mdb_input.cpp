@@ -526,18 +526,18 @@ void TKX2Frame_mdb_input::ComboBox_input_polarityChange(unsigned n)
 
 void TKX2Frame_mdb_input::ComboBox_set_input_anChange(unsigned k)
 {
-    if (filling() || k >= 3 || !set_input_an[k]->store())
-        return;
-    show_words();
-    refresh_captions();
-    if (image() == 0)
-        KX2page_refresh_io_panels();
+    if (!filling() && k < 3 && set_input_an[k]->store())
+        io_word_stored();
 }
 
 void TKX2Frame_mdb_input::ComboBox_set_brn_out2_analog2Change()
 {
-    if (filling() || !out2->store())
-        return;
+    if (!filling() && out2->store())
+        io_word_stored();
+}
+
+void TKX2Frame_mdb_input::io_word_stored()
+{
     show_words();
     refresh_captions();
     if (image() == 0)

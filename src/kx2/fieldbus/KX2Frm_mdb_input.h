@@ -83,6 +83,8 @@ private:
     void lay_out();
     void select_function(unsigned n);
     void show_words();
+    // After a change of the analog-use or shared word: what the inputs do now is shown.
+    void io_word_stored();
     void show_ctrl();
 };
 
