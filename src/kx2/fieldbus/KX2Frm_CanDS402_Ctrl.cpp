@@ -299,9 +299,7 @@ void TKX2Frame_CanDS402_Ctrl::on_texts()
 
 void TKX2Frame_CanDS402_Ctrl::ComboBox_modes_of_operationChange()
 {
-    if (filling())
-        return;
-    const int sel = ComboBox_modes_of_operation->currentIndex();
+    const int sel = picked_mode();
     if (sel < 0)
         return;
     const int image = this->image();

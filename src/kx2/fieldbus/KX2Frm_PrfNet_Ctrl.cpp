@@ -220,9 +220,7 @@ void TKX2Frame_Prf_Ctrl::on_texts()
 
 void TKX2Frame_Prf_Ctrl::ComboBox_modes_of_operationChange()
 {
-    if (filling())
-        return;
-    const int sel = ComboBox_modes_of_operation->currentIndex();
+    const int sel = picked_mode();
     if (sel < 0)
         return;
     const std::int16_t old_mode = image_mode(image());
