@@ -2,7 +2,8 @@
 // What the DS402 and the Modbus digital input pages share: the live rows (the measured
 // initial, final and delta positions in the measure box; the three ADC values side by
 // side and the digital-input word in the title group), their captions, and their values
-// shown, followed, or dashed on the drive-file page.
+// shown, followed, or dashed on the drive-file page; the read list of the product line;
+// the texts of the input pages.
 #include "controls/Descpage.h"
 #include "core/Messaggi.h"
 #include "platform/Ucontrols.h"
@@ -50,15 +51,12 @@ protected:
     // On show: the drive page shows every value, the drive-file page dashes.
     void show_live_shown();
 
+    bool list_active = false;  // the list was made while the page's fieldbus was the drive's
+
 private:
     void* inputs_;
     void* inputs_l_;
     int inputs_width_;
     std::size_t list_a_;
-
-protected:
-    bool list_active = false;  // the list was made while the page's fieldbus was the drive's
-
-private:
     int list_group = 0;  // the read group of the object list in use
 };
