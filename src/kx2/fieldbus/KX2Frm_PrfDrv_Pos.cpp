@@ -37,7 +37,6 @@ Msg3 items_profile[3] = {
     // The English item 2 begins with "[0]": kept as it stands.
     {"[2] Profilo Trap.", "[0] Profile Trap.", "[2] Profil Trap."},
 };
-Msg3 items_rounding[2] = {{"Jerk", "Jerk", "Jerk"}, {"Tempo", "Time", "Temps"}};
 Msg3 txt_bus_inx = {"Posizionamento - Input 7", "Positioning - Input 7", "Positionnement - Entr\u00e9e 7"};
 Msg3 txt_bus_inx_enable = {"Abilita posizionamento - input 7", "Enable positioning - input 7",
                            "Activer positionnement - Entr\u00e9e 7"};
@@ -147,7 +146,7 @@ TKX2Frame_PrfBus_Pos::TKX2Frame_PrfBus_Pos(int img) : TKX2Frame_prf_motion(bus_p
     add_edits(group, bus_setpoint, std::size(bus_setpoint));
     QGroupBox* rounding = add_group("GroupBox_rounding", &kx2text::rounding);
     Kx2fb_combo* mode = add_prf_combo(rounding, "Panel_rounding_mode", "ComboBox_pos_jerk_time", OFF_BUS_ROUNDING, 1,
-                                      BUS_ROUNDING_BIT, items_rounding, 2, 120, &kx2text::rounding_mode);
+                                      BUS_ROUNDING_BIT, kx2text::rounding_items, 2, 120, &kx2text::rounding_mode);
     // The hexadecimal display shows the whole byte; the page changes and takes only bit 2.
     set_flag_field(OFF_BUS_ROUNDING, 1, false);
     add_hex(mode->panel, "Panel_flgx_pos_jerk_time");

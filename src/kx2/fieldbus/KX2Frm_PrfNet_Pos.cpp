@@ -46,7 +46,6 @@ Msg3 txt_table = {"Tabella", "Table", "Table"};
 Msg3 items_mode[2] = {{"[0]Pos-Prog", "[0]Pos-Prog", "[0]Pos-Prog"}, {"[1]Pos-MDI", "[1]Pos-MDI", "[1]Pos-MDI"}};
 Msg3 items_profile[2] = {{"[0] Profilo \"S\"", "[0] Profile \"S\"", "[0] Profil \"S\""},
                          {"[1] Profilo Trap.", "[1] Profile Trap.", "[1] Profil Trap."}};
-Msg3 items_rounding[2] = {{"Jerk", "Jerk", "Jerk"}, {"Tempo", "Time", "Temps"}};
 Msg3 txt_satzanw_mode = {"SATZANW [b15]", "SATZANW [b15]", "SATZANW [b15]"};
 Msg3 txt_button[2] = {{"Pos-Relativa", "Pos-Relative", "Pos-R\u00e9lative"},
                       {"Pos-Assoluta", "Pos-Absolute", "Pos-Absolue"}};
@@ -184,7 +183,7 @@ TKX2Frame_PrfNet_Pos::TKX2Frame_PrfNet_Pos(int img) : Descpage(pos_desc, img)
                             OFF_PROFILE, -1, items_profile, 170);
     GroupBox_rounding_one = box(GroupBox_singola_quota, "GroupBox_rounding");
     rounding_one = add_combo(GroupBox_rounding_one, "Panel_rounding_mode_one", "ComboBox_pos_jerk_time_one",
-                             OFF_ROUNDING, int(ROUNDING_TIME_BIT), items_rounding, 90);
+                             OFF_ROUNDING, int(ROUNDING_TIME_BIT), kx2text::rounding_items, 90);
     Panel_flgx_pos_jerk_time_one = KX2fb_add_word_panel(rounding_one->panel, "Panel_flgx_pos_jerk_time_one");
     pos_jerk_one = add_edit(GroupBox_rounding_one, "FlowPanel_pos_jerk_one", 'L', OFF_JERK, 1, 6000000, 110);
     pos_time_smooth_one =
@@ -232,7 +231,7 @@ TKX2Frame_PrfNet_Pos::TKX2Frame_PrfNet_Pos(int img) : Descpage(pos_desc, img)
                             items_profile, 170);
     GroupBox_rounding_tab = box(right, "GroupBox_rounding_tab");
     rounding_tab = add_combo(GroupBox_rounding_tab, "Panel_rounding_mode_tab", "ComboBox_pos_jerk_time_tab",
-                             OFF_ROUNDING, int(ROUNDING_TIME_BIT), items_rounding, 90);
+                             OFF_ROUNDING, int(ROUNDING_TIME_BIT), kx2text::rounding_items, 90);
     Panel_flgx_pos_jerk_time_tab = KX2fb_add_word_panel(rounding_tab->panel, "Panel_flgx_pos_jerk_time_tab");
     pos_jerk_tab = add_edit(GroupBox_rounding_tab, "FlowPanel_pos_jerk_tab", 'L', OFF_JERK, 1, 6000000, 110);
     pos_time_smooth_tab =

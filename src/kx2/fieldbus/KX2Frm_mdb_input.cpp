@@ -52,11 +52,6 @@ Msg3 items_an_qem[2][2] = {
     {{"Analogico 1", "Analog 1", "Analog. 1"}, {"In. Digitale 8", "Digital Input 8", "Entr\u00e9es Num\u00e9r. 8"}},
     {{"Analogico 2", "Analog 2", "Analog. 2"}, {"In. Digitale 9", "Digital Input 9", "Entr\u00e9es Num\u00e9r. 9"}},
 };
-Msg3 txt_pos_modes[5] = {{"Quota singola", "Single position", "Position unique"},
-                         {"Quota analogica", "Analog position", "Position analogique"},
-                         {"Pos-Tab input-selezione", "Pos-Tab input-selection", "Pos-Tab input-s\u00e9lection"},
-                         {"Pos-Tab ciclica", "Pos-Tab cyclic", "Pos-Tab cycliques"},
-                         {"Pos-Tab input-start", "Pos-Tab input-start", "Pos-Tab input-start"}};
 Msg3 txt_speed_table = {"Tab-Vel", "Tab-Speed", "Tab-Vitesse"};
 
 constexpr Pagedesc page_desc =
@@ -178,7 +173,7 @@ QString KX2mdb_input_sub_text(int image)
     const std::uint16_t type = word(image, OFF_CTRL);
     const std::uint16_t pos = word(image, OFF_POS_MGMT);
     if (type == 3 && pos < 5)
-        return msg3(txt_pos_modes[pos]);
+        return msg3(kx2text::pos_modes[pos]);
     if (type == 0 && word(image, OFF_SPEED_TYPE) == 3)
         return msg3(txt_speed_table);
     return QString::fromLatin1(KX2FB_DASH5);

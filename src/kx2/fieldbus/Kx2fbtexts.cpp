@@ -35,4 +35,17 @@ Msg3 phase_shift = {"Sfasamento Pos/Vel", "Phase Shift Pos/Vel", "D\u00e9phasage
 Msg3 send_shift = {"Invia sfasamento", "Send phase shift", "Envoyer d\u00e9phasage"};
 Msg3 map_set = {"Riferimenti", "References", "R\u00e9f\u00e9rences"};
 Msg3 map_act = {"Valori misurati", "Actual value", "Valeur r\u00e9elle"};
+Msg3 rounding_items[2] = {{"Jerk", "Jerk", "Jerk"}, {"Tempo", "Time", "Temps"}};
+Msg3 pos_modes[5] = {{"Quota singola", "Single position", "Position unique"},
+                     {"Quota analogica", "Analog position", "Position analogique"},
+                     {"Pos-Tab input-selezione", "Pos-Tab input-selection", "Pos-Tab input-s\u00e9lection"},
+                     {"Pos-Tab ciclica", "Pos-Tab cyclic", "Pos-Tab cycliques"},
+                     {"Pos-Tab input-start", "Pos-Tab input-start", "Pos-Tab input-start"}};
+Msg3 an1_items[2] = {{"Analogico 1", "Analog 1", "Analog. 1"},
+                     {"In. Digitale 6", "Digital Input 6", "Entr\u00e9es Num\u00e9r. 6"}};
+Msg3 an1_items_qem[2] = {{"Analogico 1", "Analog 1", "Analog. 1"},
+                         {"In. Digitale 8", "Digital Input 8", "Entr\u00e9es Num\u00e9r. 8"}};
+Msg3 table_speed_items[2] = {{"Dati tab-rec", "Tab-rec data", "Donn\u00e9es tab-rec"},
+                             {"Da analogico 1", "From analog 1", "De l'analog. 1"}};
+const char* const abs_rel_items[6] = {"Assoluta", "Absolute", "Absolue", "Relativa", "Relative", "R\u00e9lative"};
 }  // namespace kx2text
