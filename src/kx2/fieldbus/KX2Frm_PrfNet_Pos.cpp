@@ -157,6 +157,18 @@ Kx2fb_combo* TKX2Frame_PrfNet_Pos::add_combo(QWidget* box, const char* name, con
     return combos_.back().get();
 }
 
+std::tuple<QGroupBox*, Kx2fb_combo*, QLabel*, Kx2fb_edit*, Kx2fb_edit*>
+TKX2Frame_PrfNet_Pos::add_rounding(QWidget* into, const char* name, const std::string& tab)
+{
+    QGroupBox* group = box(into, name);
+    Kx2fb_combo* mode =
+        add_combo(group, ("Panel_rounding_mode_" + tab).c_str(), ("ComboBox_pos_jerk_time_" + tab).c_str(),
+                  OFF_ROUNDING, int(ROUNDING_TIME_BIT), kx2text::rounding_items, 90);
+    QLabel* flags = KX2fb_add_word_panel(mode->panel, ("Panel_flgx_pos_jerk_time_" + tab).c_str());
+    return {group, mode, flags, add_edit(group, ("FlowPanel_pos_jerk_" + tab).c_str(), 'L', OFF_JERK, 1, 6000000, 110),
+            add_edit(group, ("FlowPanel_pos_time_smooth_" + tab).c_str(), 'S', OFF_SMOOTH, 1, 65535, 70)};
+}
+
 TKX2Frame_PrfNet_Pos::TKX2Frame_PrfNet_Pos(int img) : Descpage(pos_desc, img)
 {
     Filling guard(this);
@@ -181,13 +193,8 @@ TKX2Frame_PrfNet_Pos::TKX2Frame_PrfNet_Pos(int img) : Descpage(pos_desc, img)
     Panel_mdi_mod_dat = KX2fb_add_word_panel(Panel_mdi_mod_str, "Panel_mdi_mod_dat");
     profile_one = add_combo(GroupBox_singola_quota, "Panel_pos_profile_type_one", "ComboBox_pos_profile_type_one",
                             OFF_PROFILE, -1, items_profile, 170);
-    GroupBox_rounding_one = box(GroupBox_singola_quota, "GroupBox_rounding");
-    rounding_one = add_combo(GroupBox_rounding_one, "Panel_rounding_mode_one", "ComboBox_pos_jerk_time_one",
-                             OFF_ROUNDING, int(ROUNDING_TIME_BIT), kx2text::rounding_items, 90);
-    Panel_flgx_pos_jerk_time_one = KX2fb_add_word_panel(rounding_one->panel, "Panel_flgx_pos_jerk_time_one");
-    pos_jerk_one = add_edit(GroupBox_rounding_one, "FlowPanel_pos_jerk_one", 'L', OFF_JERK, 1, 6000000, 110);
-    pos_time_smooth_one =
-        add_edit(GroupBox_rounding_one, "FlowPanel_pos_time_smooth_one", 'S', OFF_SMOOTH, 1, 65535, 70);
+    std::tie(GroupBox_rounding_one, rounding_one, Panel_flgx_pos_jerk_time_one, pos_jerk_one, pos_time_smooth_one) =
+        add_rounding(GroupBox_singola_quota, "GroupBox_rounding", "one");
     Panel_pos_one_mis_dat = KX2fb_add_value_row(GroupBox_singola_quota, "Panel_pos_one_mis_str",
                                                 "Panel_pos_one_mis_dat", &Panel_pos_one_mis_str);
     Panel_pos_one_error_dat = KX2fb_add_value_row(GroupBox_singola_quota, "Panel_pos_one_error_str",
@@ -229,13 +236,8 @@ TKX2Frame_PrfNet_Pos::TKX2Frame_PrfNet_Pos(int img) : Descpage(pos_desc, img)
     Panel_pos_num_dat = KX2fb_add_value_row(left, "Panel_pos_num_str", "Panel_pos_num_dat", &Panel_pos_num_str);
     profile_tab = add_combo(left, "Panel_pos_profile_type_tab", "ComboBox_pos_profile_type_tab", OFF_PROFILE, -1,
                             items_profile, 170);
-    GroupBox_rounding_tab = box(right, "GroupBox_rounding_tab");
-    rounding_tab = add_combo(GroupBox_rounding_tab, "Panel_rounding_mode_tab", "ComboBox_pos_jerk_time_tab",
-                             OFF_ROUNDING, int(ROUNDING_TIME_BIT), kx2text::rounding_items, 90);
-    Panel_flgx_pos_jerk_time_tab = KX2fb_add_word_panel(rounding_tab->panel, "Panel_flgx_pos_jerk_time_tab");
-    pos_jerk_tab = add_edit(GroupBox_rounding_tab, "FlowPanel_pos_jerk_tab", 'L', OFF_JERK, 1, 6000000, 110);
-    pos_time_smooth_tab =
-        add_edit(GroupBox_rounding_tab, "FlowPanel_pos_time_smooth_tab", 'S', OFF_SMOOTH, 1, 65535, 70);
+    std::tie(GroupBox_rounding_tab, rounding_tab, Panel_flgx_pos_jerk_time_tab, pos_jerk_tab, pos_time_smooth_tab) =
+        add_rounding(right, "GroupBox_rounding_tab", "tab");
     Panel_pos_tab_mis_dat =
         KX2fb_add_value_row(right, "Panel_pos_tab_mis_str", "Panel_pos_tab_mis_dat", &Panel_pos_tab_mis_str);
     Panel_pos_tab_error_dat =
