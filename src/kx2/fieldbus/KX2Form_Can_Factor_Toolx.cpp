@@ -3,14 +3,13 @@
 
 #include "controls/Utxgraph.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_Factor.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "kx2/pages/Kx2page.h"
 
 namespace {
 
 constexpr std::size_t OFF_FACTORS = 1304;
 
-Msg3 txt_caption = {"Risultato calcolo fattori", "Result calculation factors", "Entra\u00eener des facteurs de calcul"};
-Msg3 txt_group = {"DS402 Fattori", "DS402 Factors", "DS402 Facteurs"};
 Msg3 txt_pos = {"Fattore pos", "Pos factor", "Facteur de pos"};
 Msg3 txt_vel = {"Fattore vel enc", "Vel enc factor", "Facteur codeur vit."};
 Msg3 txt_acc = {"Fattore accel", "Accel factor", "Facteur d'acc\u00e9l"};
@@ -33,8 +32,8 @@ TKX2Form_can_factor_tool::TKX2Form_can_factor_tool(QWidget* owner) : TKX2Form_fc
 
 void TKX2Form_can_factor_tool::set_captions(int i)
 {
-    setWindowTitle(msg3(txt_caption));
-    GroupBox_DS402_Factor->setTitle(msg3(txt_group));
+    setWindowTitle(msg3(kx2text::factor_result));
+    GroupBox_DS402_Factor->setTitle(msg3(kx2text::ds402_factors));
     Msg3* texts[3] = {&txt_pos, &txt_vel, &txt_acc};
     Upanel* panels[3] = {Panel_position_factor, Panel_vel_enc_factor, Panel_accel_factor};
     for (int q = 0; q < 3; ++q)

@@ -4,12 +4,12 @@
 #include "controls/Utxgraph.h"
 #include "kx2/fieldbus/KX2Frm_mdb_factor.h"
 #include "kx2/fieldbus/Kx2fbedit.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 
 namespace {
 
 constexpr std::size_t OFF_FACTORS = 1304;
 
-Msg3 txt_caption = {"Risultato calcolo fattori", "Result calculation factors", "Entra\u00eener des facteurs de calcul"};
 Msg3 txt_group = {"Fattori Modbus", "Modbus Factors", "Modbus Facteurs"};
 Msg3 txt_factor[6] = {
     {"Fattore pos - num", "Pos factor - num", "Facteur de pos - num"},
@@ -34,7 +34,7 @@ TKX2Form_mdb_factor_tool::TKX2Form_mdb_factor_tool(QWidget* owner) : TKX2Form_fc
 
 void TKX2Form_mdb_factor_tool::set_captions(int i)
 {
-    setWindowTitle(msg3(txt_caption));
+    setWindowTitle(msg3(kx2text::factor_result));
     GroupBox_Mdb_Factor->setTitle(msg3(txt_group));
     for (int k = 0; k < 6; ++k) {
         utxgraph_set_par_index_text(KX2page_image(i).raw + OFF_FACTORS + 4 * k, captions[k],

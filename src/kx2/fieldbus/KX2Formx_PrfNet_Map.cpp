@@ -16,6 +16,7 @@
 #include "core/Globvar.h"
 #include "core/Linkedit.h"
 #include "core/Messaggi.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
@@ -26,8 +27,6 @@ TKX2Form_PrfNet_Map* KX2Form_PrfNet_Map = nullptr;
 namespace {
 
 Msg3 txt_caption = {"Mappatura custom", "Custom map", "Map personnalis\u00e9e"};
-Msg3 txt_set = {"Riferimenti", "References", "R\u00e9f\u00e9rences"};
-Msg3 txt_act = {"Valori misurati", "Actual value", "Valeur r\u00e9elle"};
 Msg3 txt_length = {"Lunghezza", "Lenght", "Taille"};
 Msg3 txt_close = {"Chiudi", "Close", "Fermer"};
 Msg3 txt_send = {"Invia", "Send", "Envoyer"};
@@ -321,19 +320,14 @@ void TKX2Form_PrfNet_Map::load_default(int s)
     repaint_side(s);
 }
 
-void TKX2Form_PrfNet_Map::move_up(int s)
-{
-    int row = -1;
-    if (KX2prfnet_map_up(side[s], map_grid(s)->selectedRow() - 1, &row))
-        repaint_side(s);
-    if (row >= 1)
-        map_grid(s)->setSelectedRow(row);
-}
+void TKX2Form_PrfNet_Map::move_up(int s) { move(s, &KX2prfnet_map_up); }
 
-void TKX2Form_PrfNet_Map::move_down(int s)
+void TKX2Form_PrfNet_Map::move_down(int s) { move(s, &KX2prfnet_map_down); }
+
+void TKX2Form_PrfNet_Map::move(int s, bool (*step)(KX2prfnet_map_side&, int, int*))
 {
     int row = -1;
-    if (KX2prfnet_map_down(side[s], map_grid(s)->selectedRow() - 1, &row))
+    if (step(side[s], map_grid(s)->selectedRow() - 1, &row))
         repaint_side(s);
     if (row >= 1)
         map_grid(s)->setSelectedRow(row);
@@ -398,8 +392,8 @@ void KX2prfnet_map_set_texts()
     if (!f)
         return;
     f->setWindowTitle(msg3(txt_caption));
-    f->GroupBox_MapSet->setTitle(msg3(txt_set));
-    f->GroupBox_MapMis->setTitle(msg3(txt_act));
+    f->GroupBox_MapSet->setTitle(msg3(kx2text::map_set));
+    f->GroupBox_MapMis->setTitle(msg3(kx2text::map_act));
     f->Panel_LenMapSet_str->setCaption(msg3(txt_length));
     f->Panel_LenMapMis_str->setCaption(msg3(txt_length));
     f->BitBtn_close->setText(msg3(txt_close));

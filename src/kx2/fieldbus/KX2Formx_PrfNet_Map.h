@@ -61,6 +61,8 @@ protected:
 
 private:
     void show_length(int s);
+    // The selected entry of a side's map moved one place by `step`, staying selected.
+    void move(int s, bool (*step)(KX2prfnet_map_side&, int, int*));
     void repaint_side(int s);
     void draw_object_cell(int s, QPainter& p, int col, int row, const GRect& r, bool selected);
 };

@@ -49,13 +49,11 @@ QString KX2sm_sync_text(int row, const std::uint8_t* field)
     }
 }
 
-TKX2Frame_CanDS301_ECat_SMSyncro::TKX2Frame_CanDS301_ECat_SMSyncro(int img) : Descpage(page_desc, img)
+TKX2Frame_CanDS301_ECat_SMSyncro::TKX2Frame_CanDS301_ECat_SMSyncro(int img) : Kx2ecat_tabpage(page_desc, img)
 {
     QGroupBox* group = GroupBox_DS301_synchronization = title_group();
-    PageControl_smsyncro = new QTabWidget(group);
-    PageControl_smsyncro->setObjectName(QStringLiteral("PageControl_smsyncro"));
+    PageControl_smsyncro = KX2fb_add_tabs(group, "PageControl_smsyncro");
     PageControl_smsyncro->setFont(ui_arial_px(14));
-    KX2fb_add_widget_row(group, PageControl_smsyncro);
     for (int side = 0; side < 2; ++side) {
         Tab& t = tabs[side];
         const std::string io = side == 0 ? "out" : "in";
@@ -78,16 +76,8 @@ TKX2Frame_CanDS301_ECat_SMSyncro::TKX2Frame_CanDS301_ECat_SMSyncro(int img) : De
         static_cast<QVBoxLayout*>(t.sheet->layout())->addStretch(1);
     }
     kx2style_fit(this, panel());
-    connect(PageControl_smsyncro, &QTabWidget::currentChanged, this, [this] { reselect_poll(); });
+    poll_by_tab(PageControl_smsyncro, Tab::ROWS);
 }
-
-int TKX2Frame_CanDS301_ECat_SMSyncro::poll_group() const
-{
-    const int tab = PageControl_smsyncro->currentIndex();
-    return tab == 0 || tab == 1 ? tab : -1;
-}
-
-bool TKX2Frame_CanDS301_ECat_SMSyncro::rt_polled(std::size_t k) const { return int(k / Tab::ROWS) == poll_group(); }
 
 void TKX2Frame_CanDS301_ECat_SMSyncro::on_show()
 {

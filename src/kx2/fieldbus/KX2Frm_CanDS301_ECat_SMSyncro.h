@@ -4,8 +4,7 @@
 // each; only the visible tab's objects are polled.
 #include <QTabWidget>
 
-#include "controls/Descpage.h"
-#include "platform/Ucontrols.h"
+#include "kx2/fieldbus/Kx2ecatpage.h"
 
 // The rows of one tab (0 output, 1 input).
 struct KX2sm_sync_tab {
@@ -22,7 +21,7 @@ struct KX2sm_sync_tab {
 // modes in hexadecimal, times in decimal).
 QString KX2sm_sync_text(int row, const std::uint8_t* field);
 
-class TKX2Frame_CanDS301_ECat_SMSyncro : public Descpage {
+class TKX2Frame_CanDS301_ECat_SMSyncro : public Kx2ecat_tabpage {
 public:
     explicit TKX2Frame_CanDS301_ECat_SMSyncro(int image);
     QGroupBox* GroupBox_DS301_synchronization = nullptr;
@@ -33,9 +32,6 @@ protected:
     void on_show() override;
     void on_texts() override;
     void on_tick() override;
-    // The read group is the visible tab's sync manager.
-    int poll_group() const override;
-    bool rt_polled(std::size_t k) const override;
 };
 
 // Factory of the page's tree node.

@@ -88,10 +88,8 @@ TKX2Frame_CanDS301_ECat_SyncMan_PDO::TKX2Frame_CanDS301_ECat_SyncMan_PDO(int img
         }
     });
     GroupBox_can_assegnazione_PDO = box_row(group, "GroupBox_can_assegnazione_PDO");
-    PageControl_tpdo_map = new QTabWidget(GroupBox_can_assegnazione_PDO);
-    PageControl_tpdo_map->setObjectName(QStringLiteral("PageControl_tpdo_map"));
+    PageControl_tpdo_map = KX2fb_add_tabs(GroupBox_can_assegnazione_PDO, "PageControl_tpdo_map");
     PageControl_tpdo_map->setFont(ui_arial_px(14));
-    KX2fb_add_widget_row(GroupBox_can_assegnazione_PDO, PageControl_tpdo_map);
     TabSheet_tpdo1_map = KX2pdo_add_tab(PageControl_tpdo_map, "TabSheet_tpdo1_map", QStringLiteral("RPDO"));
     TabSheet_tpdo2_map = KX2pdo_add_tab(PageControl_tpdo_map, "TabSheet_tpdo2_map", QStringLiteral("TPDO"));
     Panel_rpdo_num_pdo_assign_dat = KX2fb_add_value_row(TabSheet_tpdo1_map, "Panel_rpdo_num_pdo_assign",

@@ -9,6 +9,7 @@
 #include "core/Globvar.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
 #include "model/Kx2rt.h"
@@ -18,9 +19,8 @@
 namespace {
 constexpr std::size_t OFF_MODE = 7128;  // 6060h
 
-Msg3 txt_control = {"Controllo", "Control", "Commande"};
-constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_CanDS402_Ctrl", "GroupBox_control", txt_control, 660, 560,
-                                               KX2FB_DICT_DS402, KX2fb_coe_bus);
+constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_CanDS402_Ctrl", "GroupBox_control", kx2text::control, 660,
+                                               560, KX2FB_DICT_DS402, KX2fb_coe_bus);
 
 const char* const mode_items[10] = {
     "[1]Position Mode",
@@ -203,8 +203,7 @@ void TKX2Frame_CanDS402_Ctrl::on_tick()
     if (!bus_active())
         return;
     if (!KX2fb_live()) {
-        if (live) {
-            live = 0;
+        if (KX2fb_dropped(live)) {
             draw_offline(true);
         }
         if (Panel_DC_Bus_dat->text() != QLatin1String(KX2FB_DASH5))
@@ -300,9 +299,7 @@ void TKX2Frame_CanDS402_Ctrl::on_texts()
 
 void TKX2Frame_CanDS402_Ctrl::ComboBox_modes_of_operationChange()
 {
-    if (filling())
-        return;
-    const int sel = ComboBox_modes_of_operation->currentIndex();
+    const int sel = picked_mode();
     if (sel < 0)
         return;
     const int image = this->image();

@@ -3,11 +3,9 @@
 
 #include "core/Utx.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 
 namespace {
-const char* const title[3] = {"Impost. Controllo", "Control Setting", "R\u00e9glage commande"};
-const char* const txt_vel_zero[3] = {"Impostazione segnale velocit\u00e0 zero", "Zero speed setting signal",
-                                     "Signal de r\u00e9glage de la vitesse z\u00e9ro"};
 
 const char* const items_abort[4 * 3] = {
     "[0] Nessuna azione",     "[0] No action",       "[0] Aucune action",
@@ -46,14 +44,14 @@ constexpr Pagerow rows[] = {
     KX2fb_edit_row("FlowPanel_vl_slow_down_time", 7116, Valtype::U32, 0, 0, 60000, 120),
     KX2fb_edit_row("FlowPanel_vl_quick_stop_time", 7120, Valtype::U32, 0, 0, 60000, 120),
     KX2fb_edit_row("FlowPanel_emerg_lim_torque", 7190, Valtype::U16, 1, 1, 3000, 60),
-    {.kind = Rowkind::Group, .host = "GroupBox_setting_signal_vel_zero", .text = txt_vel_zero},
+    {.kind = Rowkind::Group, .host = "GroupBox_setting_signal_vel_zero", .text = kx2text::zero_speed_signal},
     KX2fb_edit_row("FlowPanel_prf_vel_velocity_threshold", 7134, Valtype::U16, 0, 0, 65535, 80),
     KX2fb_edit_row("FlowPanel_prf_vel_velocity_threshold_time", 7136, Valtype::U16, 0, 0, 20000, 80),
     {.kind = Rowkind::End},
 };
-constexpr Pagedesc desc =
-    KX2fb_page("TKX2Frame_CanDS402_Ctrl_Var", "GroupBox_DS402_ctrl_var", title, 520, 450, rows, pagedesc_count(rows),
-               &KX2fb_coe_bus, Kx2fb_reads{.spacing = KX2FB_SPACING_SLOW_MS, .first_read_waits = true});
+constexpr Pagedesc desc = KX2fb_page("TKX2Frame_CanDS402_Ctrl_Var", "GroupBox_DS402_ctrl_var", kx2text::control_setting,
+                                     520, 450, rows, pagedesc_count(rows), &KX2fb_coe_bus,
+                                     Kx2fb_reads{.spacing = KX2FB_SPACING_SLOW_MS, .first_read_waits = true});
 }  // namespace
 
 int KX2can_quick_stop_item(int value)

@@ -10,11 +10,11 @@
 #include "kx2/fieldbus/KX2Form_Can_Factor_Toolx.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "platform/Ucontrols.h"
 
 namespace {
 
-const char* const t_factors[3] = {"DS402 Fattori", "DS402 Factors", "DS402 Facteurs"};
 const char* const t_position[3] = {"Posizione", "Position", "Position"};
 const char* const t_velocity[3] = {"Velocit\u00e0", "Velocity", "Vitesse"};
 Msg3 txt_factor[3] = {{"Fattore pos", "Pos factor", "Facteur de pos"},
@@ -40,7 +40,7 @@ constexpr Pagerow polarity(const char* host, const char* box, const char* on_off
 
 enum { ROW_FACTOR = 1, ROW_POLARITY = 7, ROW_POS = 8, ROW_VEL = 9, ROW_HEX = 10 };
 constexpr Pagerow rows[] = {
-    {.kind = Rowkind::Group, .host = "GroupBox_DS402_Factor", .text = t_factors},
+    {.kind = Rowkind::Group, .host = "GroupBox_DS402_Factor", .text = kx2text::ds402_factors},
     KX2fb_factor_row("FlowPanel_position_factor_num", 0),
     KX2fb_factor_row("FlowPanel_position_factor_feed", 1),
     KX2fb_factor_row("FlowPanel_vel_enc_factor_num", 2),
@@ -123,7 +123,7 @@ private:
 }  // namespace
 
 const Pagedesc KX2can_factor_desc =
-    KX2fb_page("TKX2Frame_CanDS402_Factor", "GroupBox_DS402_Factor_page", t_factors, 660, 1500, rows,
+    KX2fb_page("TKX2Frame_CanDS402_Factor", "GroupBox_DS402_Factor_page", kx2text::ds402_factors, 660, 1500, rows,
                pagedesc_count(rows), &KX2fb_coe_bus, Kx2fb_reads{.list_class = KX2FB_DICT_DS402});
 
 void KX2can_show_factor_page(int image) { fct_page_show_values(&KX2can_factor_desc, image); }

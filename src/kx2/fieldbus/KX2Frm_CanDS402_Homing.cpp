@@ -6,14 +6,11 @@
 
 #include "core/Messaggi.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "model/Homing.h"
 
 namespace {
 constexpr int METHODS = 36;
-
-const char* const title[3] = {"Ricerca Origine", "Home Position", "Position Initiale"};
-const char* const txt_mech_stop[3] = {"Dati battuta meccanica", "Mechanic stop data",
-                                      "Donn\u00e9es d'arr\u00eat m\u00e9canique"};
 
 Msg3 method_fixed[7] = {
     {"[-4]-Battuta Mec. CW", "[-4]-Mech. stop CW", "[-4]-Arr\u00eat m\u00e9c. CW"},
@@ -66,14 +63,14 @@ constexpr Pagerow rows[] = {
     KX2fb_edit_row("FlowPanel_hp_speed_switch_search", 1628, Valtype::U32, 0, 1, 4294967295.0, 100),
     KX2fb_edit_row("FlowPanel_hp_speed_zero_search", 1632, Valtype::U32, 0, 1, 4294967295.0, 100),
     KX2fb_edit_row("FlowPanel_hp_accel", 1636, Valtype::U32, 0, 1, 4294967295.0, 100),
-    {.kind = Rowkind::Group, .host = "GroupBox_battura_mec", .text = txt_mech_stop},
+    {.kind = Rowkind::Group, .host = "GroupBox_battura_mec", .text = kx2text::mech_stop},
     KX2fb_edit_row("FlowPanel_hp_cor_bm", 1642, Valtype::U16, 1, 10, 950, 70),
     KX2fb_edit_row("FlowPanel_hp_time_bm", 1644, Valtype::U16, 0, 10, 10000, 70),
     {.kind = Rowkind::End},
     KX2fb_pos_mis_row,
 };
-constexpr Pagedesc desc = KX2fb_page("TKX2Frame_CanDS402_Homing", "GroupBox_DS402_Homing", title, 560, 390, rows,
-                                     pagedesc_count(rows), &KX2fb_coe_bus);
+constexpr Pagedesc desc = KX2fb_page("TKX2Frame_CanDS402_Homing", "GroupBox_DS402_Homing", kx2text::homing, 560, 390,
+                                     rows, pagedesc_count(rows), &KX2fb_coe_bus);
 }  // namespace
 
 QString KX2homing_method_text(int item) { return method_text(item, set_language()); }

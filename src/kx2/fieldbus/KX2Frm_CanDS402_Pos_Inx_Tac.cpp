@@ -3,21 +3,19 @@
 
 #include "kx2/fieldbus/KX2Frm_CanDS402_Position.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 
 namespace {
-const char* const title[3] = {"Posizionamento - Input x", "Positioning - Input x", "Positionnement - Entr\u00e9e x"};
-const char* const txt_enable[3] = {"Abilita posizionamento - input x", "Enable positioning - input x",
-                                   "Activer positionnement - Entr\u00e9e x"};
 
 constexpr Pagerow rows[] = {
     KX2fb_edit_row("FlowPanel_pos_tac", 1748, Valtype::I32, 0, -2147483648.0, 2147483647.0, 110),
     KX2fb_flag_row("Panel_enable_inx_tac_row", "CheckBox_enable_inx_tac", "Panel_enable_inx_tac_on_off",
-                   "Panel_flgx_pos", KX2POS_OFF_FLAGS, Valtype::U8, KX2POS_BIT_INPUT_X, txt_enable),
+                   "Panel_flgx_pos", KX2POS_OFF_FLAGS, Valtype::U8, KX2POS_BIT_INPUT_X, kx2text::enable_pos_input),
     KX2fb_pos_mis_row,
     KX2fb_pos_error_row,
 };
 constexpr Pagedesc desc =
-    KX2fb_page("TKX2Frame_CanDS402_Pos_Inx_Tac", "GroupBox_Inx_posizionamento", title, 600, 330, rows,
+    KX2fb_page("TKX2Frame_CanDS402_Pos_Inx_Tac", "GroupBox_Inx_posizionamento", kx2text::pos_input, 600, 330, rows,
                pagedesc_count(rows), &KX2fb_coe_bus, Kx2fb_reads{.spacing = KX2FB_SPACING_SLOW_MS});
 }  // namespace
 

@@ -8,14 +8,12 @@
 #include "controls/Pagestyle.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "platform/Ucontrols.h"
 
 namespace {
-const char* const title[3] = {"Posizionatore", "Position", "Positionneur"};
 const char* const txt_tab_position[3] = {"Posizione", "Position", "Position"};
 const char* const txt_tab_data[3] = {"Dati", "Data", "Donn\u00e9es"};
-const char* const txt_rounding[3] = {"Arrotondamento", "Rounding", "Arrondir"};
-const char* const txt_rounding_mode[3] = {"Modo arrotondamento", "Mode rounding", "Mode d'arrondi"};
 const char* const items_profile[3 * 3] = {
     "[-1] Rampa lineare(limit.)", "[-1] Linear ramp(limit)", "[-1] Linear ramp(limit)",
     "[ 0] Rampa lineare",         "[ 0] Linear ramp",        "[ 0] Linear ramp",
@@ -37,7 +35,7 @@ constexpr Pagerow rounding_row()
     Pagerow r = KX2fb_combo_row("Panel_rounding_mode", "ComboBox_pos_jerk_time", KX2POS_OFF_FLAGS, Valtype::U8, 90,
                                 items_rounding, 2);
     r.bit = KX2POS_BIT_ROUNDING_TIME;
-    r.text = txt_rounding_mode;
+    r.text = kx2text::rounding_mode;
     r.flags = ROW_POLL | ROW_VALUE_COLOUR | ROW_BIT | ROW_INDEX_CAPTION | ROW_WHOLE | ROW_PICK_CHANGE;
     return r;
 }
@@ -55,7 +53,7 @@ constexpr Pagerow rows[] = {
     KX2fb_edit_row("FlowPanel_pos_speed", 1732, Valtype::U32, 0, 1, MAX_U32, 110),
     KX2fb_edit_row("FlowPanel_pos_accel", 1736, Valtype::U32, 0, 1, MAX_U32, 110),
     KX2fb_edit_row("FlowPanel_pos_decel", 1740, Valtype::U32, 0, 1, MAX_U32, 110),
-    {.kind = Rowkind::Group, .host = "GroupBox_rounding", .text = txt_rounding},
+    {.kind = Rowkind::Group, .host = "GroupBox_rounding", .text = kx2text::rounding},
     /* 7 */ rounding_row(),
     KX2fb_edit_row("FlowPanel_pos_jerk", 1744, Valtype::U32, 0, 1, MAX_I32, 110),
     KX2fb_edit_row("FlowPanel_pos_time_smooth", 1786, Valtype::U16, 0, 1, 65535, 110),
@@ -71,8 +69,8 @@ constexpr Pagerow rows[] = {
     live_row("Panel_velocity_offset_str", "Panel_velocity_offset_dat", &KX2rt.can_60b1, &KX2rt.can_60b1_l),
 };
 constexpr Pagedesc page_desc =
-    KX2fb_page("TKX2Frame_CanDS402_Position", "GroupBox_DS402_Position", title, 600, 560, rows, pagedesc_count(rows),
-               &KX2fb_coe_bus, Kx2fb_reads{.list_class = KX2FB_DICT_DS402, .sheet_groups = true});
+    KX2fb_page("TKX2Frame_CanDS402_Position", "GroupBox_DS402_Position", kx2text::positioner, 600, 560, rows,
+               pagedesc_count(rows), &KX2fb_coe_bus, Kx2fb_reads{.list_class = KX2FB_DICT_DS402, .sheet_groups = true});
 
 constexpr int ROUNDING_ROW = 7;
 

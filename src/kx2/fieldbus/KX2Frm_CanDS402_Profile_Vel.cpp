@@ -6,13 +6,12 @@
 #include <QLabel>
 
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 
 namespace {
 const char* const title[3] = {"Profile Velocity", "Profile Velocity", "Profile Velocity"};
 const char* const txt_rif[3] = {"Impostazione segnale riferimento velocit\u00e0", "Setting speed reference signal",
                                 "R\u00e9glage du signal de r\u00e9f\u00e9rence de vitesse"};
-const char* const txt_zero[3] = {"Impostazione segnale velocit\u00e0 zero", "Zero speed setting signal",
-                                 "Signal de r\u00e9glage de la vitesse z\u00e9ro"};
 const char* const txt_error[3] = {"Impostazione errore velocit\u00e0", "Velocity error setting",
                                   "Erreur de vitesse param\u00e8tres"};
 const char* const txt_tab_dat[3] = {"Velocit\u00e0", "Velocity", "Vitesse"};
@@ -40,7 +39,7 @@ constexpr Pagerow rows[] = {
     /* 8 */ KX2fb_edit_row("FlowPanel_vel_fault_win", 7196, Valtype::U32, 0, 0, MAX_I32, 0),
     /* 9 */ KX2fb_edit_row("FlowPanel_vel_fault_time", 7200, Valtype::U16, 0, 1, 60000, 0),
     /* 10 */ {.kind = Rowkind::End},
-    /* 11 */ {.kind = Rowkind::Group, .host = "GroupBox_setting_signal_vel_zero", .text = txt_zero},
+    /* 11 */ {.kind = Rowkind::Group, .host = "GroupBox_setting_signal_vel_zero", .text = kx2text::zero_speed_signal},
     /* 12 */ KX2fb_edit_row("FlowPanel_prf_vel_velocity_threshold", 7134, Valtype::U16, 0, 0, 65535, 0),
     /* 13 */ KX2fb_edit_row("FlowPanel_prf_vel_velocity_threshold_time", 7136, Valtype::U16, 0, 0, 20000, 0),
     /* 14 */ {.kind = Rowkind::End},

@@ -24,40 +24,11 @@ constexpr std::size_t OFF_FUNC = 7204;  // I.0, I.1, I.5, I.6, I.7
 constexpr std::size_t OFF_LEVEL = 7202, OFF_ROLES = 7186, OFF_SHARED = 1466;
 constexpr unsigned BIT_CW = 0, BIT_CCW = 2, BIT_MIS = 5, BIT_OUT2 = 6;
 
-#define RT(name)                                                                                                       \
-    _Obj_Item { .variable = &KX2rt.name, .landing = &KX2rt.name##_l }
-#define PAR(offset)                                                                                                    \
-    _Obj_Item { .variable = KX2page_image(0).raw + (offset), .landing = KX2page_landing(offset) }
-// List A (lines 0 and 1) and list B (line 2).
-const _Obj_Item list_a[KX2INPUT_LIST_A] = {
-    RT(can_60fd),      PAR(OFF_SHARED),      PAR(OFF_ROLES),     PAR(OFF_LEVEL),     PAR(OFF_FUNC), PAR(OFF_FUNC + 1),
-    PAR(OFF_FUNC + 2), RT(initial_position), RT(final_position), RT(delta_position), RT(adc1),      RT(adc2),
-};
-const _Obj_Item list_b[KX2INPUT_LIST_B] = {
-    RT(can_60fd),       PAR(OFF_SHARED),    PAR(OFF_ROLES),    PAR(OFF_LEVEL),    PAR(OFF_FUNC),
-    PAR(OFF_FUNC + 1),  PAR(OFF_FUNC + 2),  PAR(OFF_FUNC + 3), PAR(OFF_FUNC + 4), RT(initial_position),
-    RT(final_position), RT(delta_position), RT(adc1),          RT(adc2),          RT(adc3),
-};
-#undef RT
-#undef PAR
-
-Msg3 txt_title = {"Ingressi Digitali", "Digital Input", "Entr\u00e9es Num\u00e9riques"};
-Msg3 txt_cw = {"Fine Corsa CW", "Limit Switch CW", "Fin de course CW"};
-Msg3 txt_ccw = {"Fine Corsa CCW", "Limit Switch CCW", "Fin de Course CW"};
-Msg3 txt_home = {"Sensore Home", "Home Switch", "Home Switch"};
 Msg3 txt_mis_settings = {"Impostazioni misura posizione", "Position measurement  settings",
                          "Param\u00e8tres de mesure de position"};
 Msg3 txt_mis_enable = {"Abilita misura posizione", "Measuring position Enable", "Position de mesure activer"};
 Msg3 txt_mis_mode = {"Modo misura posizione", "Measuring position mode", "Mode de mesure de position"};
 Msg3 txt_mis_data = {"Dati misura posizione", "Data measurement position", "Position de mesure des donn\u00e9es"};
-Msg3 txt_out2 = {"Imposta Out2/(Analog2-In. Digit7)", "Setting Out2/(Analog2-In. Digit7)",
-                 "Config. Out2/(Analog2-In. Digit7)"};
-Msg3 txt_polarity = {"Polarit\u00e0", "Polarity", "Polarit\u00e9"};
-Msg3 txt_address = {"Indirizzo", "Address", "Adresse"};
-Msg3 items_level[2] = {{"Attivo basso", "Active low", "Actif bas"}, {"Attivo alto", "Active high", "Actif haut"}};
-Msg3 items_mode[2] = {{"Continuo", "Continuos", "Continu"}, {"Singolo", "One Shot", "Un Coup"}};
-Msg3 items_out2[2] = {{"Analog2-In. Digit7", "Analog2-In. Digit7", "Analog2-In. Digit7"},
-                      {"Output2", "Output2", "Output2"}};
 
 const char* const input_names[KX2DS402_INPUTS] = {"I.0", "I.1", "I.5", "I.6", "I.7"};
 const char* const digits[KX2DS402_INPUTS] = {"0", "1", "5", "6", "7"};
@@ -72,8 +43,8 @@ QString hex_text(unsigned v, int digits_count)
 std::uint8_t* image_raw(int image) { return KX2page_image(image).raw; }
 std::uint16_t image_word(int image, std::size_t offset) { return *KX2page_field16(image, offset); }
 
-constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_CanDS402_input", "GroupBox_DS402_input", txt_title, 660, 400,
-                                               KX2FB_DICT_DS402, KX2fb_coe_bus);
+constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_CanDS402_input", "GroupBox_DS402_input", kx2input::title, 660,
+                                               400, KX2FB_DICT_DS402, KX2fb_coe_bus);
 
 // The function combo's item of a byte: none for a value the list lacks.
 int func_item(std::uint8_t v, int count) { return v < count ? int(v) : -1; }
@@ -122,8 +93,6 @@ const Kx2input_layout KX2ds402_input_layout = {
     OFF_LEVEL,
     OFF_ROLES,
     OFF_SHARED,
-    list_a,
-    list_b,
     &KX2rt.can_60fd,
     &KX2rt.can_60fd_l,
     4,
@@ -133,7 +102,8 @@ const Kx2input_layout KX2ds402_input_layout = {
 TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img) : TKX2Frame_CanDS402_input(img, KX2ds402_input_layout) {}
 
 TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img, const Kx2input_layout& layout)
-    : Kx2fb_input_page(layout.page, img, layout.inputs, layout.inputs_l, layout.inputs_width), L(layout)
+    : Kx2fb_input_page(layout.page, img, layout.inputs, layout.inputs_l, layout.inputs_width, KX2INPUT_LIST_A),
+      L(layout)
 {
     QGroupBox* group = title_group();
     GroupBox_input_digitali = KX2fb_add_box(group, "GroupBox_input_digitali");
@@ -165,17 +135,19 @@ TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img, const Kx2input_layou
             // I.2 and I.3: limit switches; I.4: home switch.
             Panel_fine_corsa_CW = KX2fb_add_host_row(GroupBox_input_digitali, "Panel_fine_corsa_CW");
             Panel_par_inset[0] = hex_panel(Panel_fine_corsa_CW, "Panel_par_inset_fine_corsa_CW");
-            cw_volt = bit_combo(Panel_fine_corsa_CW, "ComboBox_fine_corsa_CW_volt", L.roles, 1, items_level, 2, 110);
+            cw_volt =
+                bit_combo(Panel_fine_corsa_CW, "ComboBox_fine_corsa_CW_volt", L.roles, 1, kx2input::levels, 2, 110);
             check_row(Panel_fine_corsa_CW, "CheckBox_fine_corsa_CW_enable", "Panel_fine_corsa_CW_enable_on_off",
                       &CheckBox_fine_corsa_CW_enable, &Panel_fine_corsa_CW_enable_on_off, BIT_CW);
             Panel_fine_corsa_CCW = KX2fb_add_host_row(GroupBox_input_digitali, "Panel_fine_corsa_CCW");
             Panel_par_inset[1] = hex_panel(Panel_fine_corsa_CCW, "Panel_par_inset_fine_corsa_CCW");
-            ccw_volt = bit_combo(Panel_fine_corsa_CCW, "ComboBox_fine_corsa_CCW_volt", L.roles, 3, items_level, 2, 110);
+            ccw_volt =
+                bit_combo(Panel_fine_corsa_CCW, "ComboBox_fine_corsa_CCW_volt", L.roles, 3, kx2input::levels, 2, 110);
             check_row(Panel_fine_corsa_CCW, "CheckBox_fine_corsa_CCW_enable", "Panel_fine_corsa_CCW_enable_on_off",
                       &CheckBox_fine_corsa_CCW_enable, &Panel_fine_corsa_CCW_enable_on_off, BIT_CCW);
             Upanel* home = KX2fb_add_host_row(GroupBox_input_digitali, "Panel_input_4");
             Panel_par_inset[2] = hex_panel(home, "Panel_par_inset_fine_corsa_home");
-            home_volt = bit_combo(home, "ComboBox_fine_corsa_home_volt", L.roles, 4, items_level, 2, 110);
+            home_volt = bit_combo(home, "ComboBox_fine_corsa_home_volt", L.roles, 4, kx2input::levels, 2, 110);
             for (Kx2fb_combo* c : {cw_volt, ccw_volt, home_volt})
                 connect_201B(c);
         }
@@ -184,13 +156,13 @@ TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img, const Kx2input_layou
         Panel_input_set[k] = row;
         if (k == 2) {
             Panel_par_inset[3] = hex_panel(row, "Panel_in5_pos_mis_enable");
-            in5_volt = bit_combo(row, "ComboBox_in5_pos_mis_volt", L.roles, 6, items_level, 2, 110);
+            in5_volt = bit_combo(row, "ComboBox_in5_pos_mis_volt", L.roles, 6, kx2input::levels, 2, 110);
             connect_201B(in5_volt);
         } else {
             const QByteArray dat = QByteArray("Panel_input") + digits[k] + "_polarity_dat";
             const QByteArray box = QByteArray("ComboBox_input") + digits[k] + "_polarity";
             Panel_polarity_dat[level] = hex_panel(row, dat.constData());
-            polarity[level] = bit_combo(row, box.constData(), L.level, int(level), items_level, 2, 110);
+            polarity[level] = bit_combo(row, box.constData(), L.level, int(level), kx2input::levels, 2, 110);
             const unsigned l = unsigned(level);
             connect(polarity[level]->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                     [this, l](int) { ComboBox_polarityChange(l); });
@@ -204,7 +176,7 @@ TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img, const Kx2input_layou
     {
         Upanel* row = KX2fb_add_host_row(GroupBox_input_digitali, "Panel_set_brn_out2_analog2");
         Panel_var_flg_set_brn_out2_analog2 = hex_panel(row, "Panel_var_flg_set_brn_out2_analog2");
-        out2 = bit_combo(row, "ComboBox_set_brn_out2_analog2", L.shared, BIT_OUT2, items_out2, 2, 170);
+        out2 = bit_combo(row, "ComboBox_set_brn_out2_analog2", L.shared, BIT_OUT2, kx2input::out2_items, 2, 170);
         connect(out2->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this](int) { ComboBox_set_brn_out2_analog2Change(); });
     }
@@ -216,24 +188,24 @@ TKX2Frame_CanDS402_input::TKX2Frame_CanDS402_input(int img, const Kx2input_layou
     {
         Upanel* row = KX2fb_add_host_row(GroupBox_settings_misura_pos, "Panel_inx_pos_mis_mode");
         Panel_par_inset[4] = hex_panel(row, "Panel_inx_pos_mis_mode_dat");
-        mis_mode = bit_combo(row, "ComboBox_in5_pos_mis_mode", L.roles, 7, items_mode, 2, 110);
+        mis_mode = bit_combo(row, "ComboBox_in5_pos_mis_mode", L.roles, 7, kx2input::modes, 2, 110);
         connect_201B(mis_mode);
     }
 
     GroupBox_dati_misura_pos = KX2fb_add_box(group, "GroupBox_dati_misura_pos");
     add_live_rows(GroupBox_dati_misura_pos);
     kx2style_fit(this, panel());
-    for (std::uint16_t k = 0; k < KX2INPUT_LIST_A; ++k)
-        add_rt_poll(L.list_a[k].variable, L.list_a[k].landing);
-    for (std::uint16_t k = 0; k < KX2INPUT_LIST_B; ++k)
-        add_rt_poll(L.list_b[k].variable, L.list_b[k].landing);
-}
-
-int TKX2Frame_CanDS402_input::poll_group() const { return KX2page_line() == 2 ? 1 : 0; }
-
-bool TKX2Frame_CanDS402_input::rt_polled(std::size_t k) const
-{
-    return poll_group() == 0 ? k < KX2INPUT_LIST_A : k >= KX2INPUT_LIST_A;
+    // List A (lines 0 and 1) and list B (line 2): the input word, the shared, role and
+    // level fields, the function bytes of the line's inputs, the measured positions and
+    // the ADC values the line has.
+    for (unsigned inputs : {3u, KX2DS402_INPUTS}) {
+        add_rt_poll(L.inputs, L.inputs_l);
+        for (std::size_t offset : {L.shared, L.roles, L.level})
+            add_rt_poll(KX2page_image(0).raw + offset, KX2page_landing(offset));
+        for (unsigned k = 0; k < inputs; ++k)
+            add_rt_poll(KX2page_image(0).raw + L.func[k], KX2page_landing(L.func[k]));
+        poll_live(false, inputs == KX2DS402_INPUTS);
+    }
 }
 
 void TKX2Frame_CanDS402_input::lay_out()
@@ -283,8 +255,7 @@ void TKX2Frame_CanDS402_input::show_207C()
 
 void TKX2Frame_CanDS402_input::on_show()
 {
-    list_group = poll_group();
-    list_active = bus_active();
+    lists_shown();
     lay_out();
     const unsigned line = KX2page_line();
     for (unsigned k = 0; k < KX2DS402_INPUTS; ++k)
@@ -302,7 +273,7 @@ void TKX2Frame_CanDS402_input::on_show()
 void TKX2Frame_CanDS402_input::on_texts()
 {
     const int image = this->image();
-    GroupBox_input_digitali->setTitle(msg3(txt_title));
+    GroupBox_input_digitali->setTitle(msg3(kx2input::title));
     GroupBox_settings_misura_pos->setTitle(msg3(txt_mis_settings));
     GroupBox_dati_misura_pos->setTitle(msg3(txt_mis_data));
     const unsigned line = KX2page_line();
@@ -322,21 +293,22 @@ void TKX2Frame_CanDS402_input::on_texts()
     if (bus) {
         for (unsigned k = 0; k < KX2DS402_INPUTS; ++k)
             utxgraph_set_par_label(raw + L.func[k], Panel_input_set[k], image);
-        utxgraph_set_par_index_text(raw + L.roles, Panel_fine_corsa_CW, msg3(txt_cw).toUtf8().constData(), nullptr,
-                                    image);
-        utxgraph_set_par_index_text(raw + L.roles, Panel_fine_corsa_CCW, msg3(txt_ccw).toUtf8().constData(), nullptr,
-                                    image);
-        home_volt->label_text(image, txt_home);
+        utxgraph_set_par_index_text(raw + L.roles, Panel_fine_corsa_CW, msg3(kx2input::cw).toUtf8().constData(),
+                                    nullptr, image);
+        utxgraph_set_par_index_text(raw + L.roles, Panel_fine_corsa_CCW, msg3(kx2input::ccw).toUtf8().constData(),
+                                    nullptr, image);
+        home_volt->label_text(image, kx2input::home);
         utxgraph_set_par_index_text(raw + L.roles, Panel_in5_mis, msg3(txt_mis_enable).toUtf8().constData(), nullptr,
                                     image);
         mis_mode->label_text(image, txt_mis_mode);
-        out2->label_text(image, txt_out2);
+        out2->label_text(image, kx2input::out2);
         caption_live();
         // Hint of each level combo: "Polarity I.0 - Address: [2076h...]".
         auto hint = [image](std::uint8_t* field, Kx2fb_combo* c, const char* input) {
             char buf[84] = {};
             const QString address = QString::fromUtf8(busx_get_bus_ob_str_buf(field, image, "", buf, sizeof buf));
-            c->box->setToolTip(msg3(txt_polarity) + " " + input + " - " + msg3(txt_address) + ": " + address);
+            c->box->setToolTip(msg3(kx2input::polarity) + " " + input + " - " + msg3(kx2input::address) + ": " +
+                               address);
         };
         for (unsigned l = 0; l < 4; ++l)
             hint(raw + L.level, polarity[l], input_names[level_input[l]]);
@@ -349,12 +321,12 @@ void TKX2Frame_CanDS402_input::on_texts()
     } else {
         for (unsigned k = 0; k < KX2DS402_INPUTS; ++k)
             ui_set_caption(Panel_input_set[k], QString::fromLatin1(input_names[k]));
-        ui_set_caption(Panel_fine_corsa_CW, msg3(txt_cw));
-        ui_set_caption(Panel_fine_corsa_CCW, msg3(txt_ccw));
-        ui_set_caption(home_volt->panel, msg3(txt_home));
+        ui_set_caption(Panel_fine_corsa_CW, msg3(kx2input::cw));
+        ui_set_caption(Panel_fine_corsa_CCW, msg3(kx2input::ccw));
+        ui_set_caption(home_volt->panel, msg3(kx2input::home));
         ui_set_caption(Panel_in5_mis, msg3(txt_mis_enable));
         ui_set_caption(mis_mode->panel, msg3(txt_mis_mode));
-        ui_set_caption(out2->panel, msg3(txt_out2));
+        ui_set_caption(out2->panel, msg3(kx2input::out2));
     }
 }
 
@@ -489,12 +461,7 @@ void TKX2Frame_CanDS402_input::on_tick()
         if (outputs_changed)
             KX2page_redraw_outputs();
     }
-    // The list of the product line now, named in the dictionary of the fieldbus now.
-    if (poll_group() != list_group || !list_active) {
-        list_group = poll_group();
-        list_active = true;
-        reselect_poll();
-    }
+    follow_lists();
 }
 
 Vpage* KX2can_input_make(const _Page_Node*, int image) { return new TKX2Frame_CanDS402_input(image); }

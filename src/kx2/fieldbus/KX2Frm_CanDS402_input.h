@@ -29,21 +29,19 @@ unsigned KX2input_set_func(_Kx2_Par& p, const std::size_t (&func)[KX2DS402_INPUT
 // fieldbus types served and the dictionary class of its reads; the title group
 // "GroupBox_DS402_input", 660 x 400), the function bytes of I.0, I.1, I.5, I.6, I.7, the
 // level word, the role byte (limit switches, home, position measure), the shared word of
-// output 2, the entries (variable and landing) of the object lists of lines 0/1 (12
-// entries) and line 2 (15 entries), the live input word (runtime value, landing, width in
-// bytes), and whether the level combos of the role byte (I.2 .. I.5) carry the address
-// hint the level word's combos carry.
+// output 2, the live input word (runtime value, landing, width in bytes), and whether the
+// level combos of the role byte (I.2 .. I.5) carry the address hint the level word's
+// combos carry.
 struct Kx2input_layout {
     const Pagedesc& page;
     std::size_t func[KX2DS402_INPUTS];
     std::size_t level, roles, shared;
-    const _Obj_Item* list_a;
-    const _Obj_Item* list_b;
     void* inputs;
     void* inputs_l;
     int inputs_width;
     bool role_level_hints;
 };
+// Entries of the object lists of lines 0/1 (list A) and line 2 (list B).
 constexpr std::uint16_t KX2INPUT_LIST_A = 12, KX2INPUT_LIST_B = 15;
 
 class TKX2Frame_CanDS402_input : public Kx2fb_input_page {
@@ -94,16 +92,11 @@ protected:
     void on_texts() override;
     void on_edit_state(std::uint8_t edit_state) override;
     void on_tick() override;
-    // Lines 0 and 1 read list A (group 0), line 2 list B (group 1).
-    int poll_group() const override;
-    bool rt_polled(std::size_t k) const override;
 
 private:
     const Kx2input_layout& L;
     // The bit-bound combos: the four levels, the four role levels, the mode and output 2.
     Kx2fb_combo combo_[10];
-    int list_group = 0;        // the read group of the object list in use
-    bool list_active = false;  // the list was made while the page's fieldbus was the drive's
     void lay_out();
     void show_function(unsigned k);
     void show_2076();

@@ -9,6 +9,7 @@
 #include "kx2/blocks/Kx2blocks_stm.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "kx2/pages/Kx2page.h"
 #include "model/Busstm.h"
 #include "model/Kx2rt.h"
@@ -17,7 +18,6 @@
 namespace {
 constexpr std::size_t OFF_ERROR_CODE = 7086;  // 603Fh
 
-Msg3 txt_state_machine = {"Macchina Stati", "State Machine", "State Machine"};
 Msg3 txt_error_code = {"Codice errore", "Error code", "code d'erreur"};
 const char* const state_names[9] = {
     "Start",       "Not ready to switch on", "Switch on disabled", "Ready to switch on",
@@ -25,8 +25,8 @@ const char* const state_names[9] = {
     "Fault",
 };
 
-constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_CanDS402_stm", "GroupBox_state_machine", txt_state_machine,
-                                               420, 580, KX2FB_DICT_DS402, KX2fb_coe_bus);
+constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_CanDS402_stm", "GroupBox_state_machine",
+                                               kx2text::state_machine, 420, 580, KX2FB_DICT_DS402, KX2fb_coe_bus);
 }  // namespace
 
 QString KX2can_stm_state_name(int state)
@@ -57,8 +57,7 @@ void TKX2Frame_CanDS402_stm::on_tick()
     if (!bus_active())
         return;
     if (!KX2fb_live()) {
-        if (live) {
-            live = 0;
+        if (KX2fb_dropped(live)) {
             offline();
             // Back online, the words and the diagram are shown again whatever they are.
             std::lock_guard<std::mutex> g(kx2::L().data_lock);

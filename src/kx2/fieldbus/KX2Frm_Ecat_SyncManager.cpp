@@ -8,6 +8,7 @@
 #include "controls/Pagestyle.h"
 #include "kx2/fieldbus/Kx2ecatctrl.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2rt.h"
@@ -89,13 +90,11 @@ bool take(unsigned offset, unsigned width)
 }
 }  // namespace
 
-TKX2Frame_Ecat_SyncManager::TKX2Frame_Ecat_SyncManager(int img) : Descpage(page_desc, img)
+TKX2Frame_Ecat_SyncManager::TKX2Frame_Ecat_SyncManager(int img) : Kx2ecat_tabpage(page_desc, img)
 {
     QGroupBox* group = GroupBox_SyncManager = title_group();
-    PageControl_SM = new QTabWidget(group);
-    PageControl_SM->setObjectName(QStringLiteral("PageControl_SM"));
+    PageControl_SM = KX2fb_add_tabs(group, "PageControl_SM");
     PageControl_SM->setFont(ui_arial_px(14));
-    KX2fb_add_widget_row(group, PageControl_SM);
     for (int n = 0; n < 4; ++n) {
         Sm& s = sm[n];
         s.tab = new QWidget;
@@ -137,12 +136,8 @@ TKX2Frame_Ecat_SyncManager::TKX2Frame_Ecat_SyncManager(int img) : Descpage(page_
             add_rt_poll(&KX2rt.esc_sm[8 * n + SM_OFFSETS[k]], &KX2rt.esc_sm_l[8 * n + SM_OFFSETS[k]]);
     }
     kx2style_fit(this, panel());
-    connect(PageControl_SM, &QTabWidget::currentChanged, this, [this] { reselect_poll(); });
+    poll_by_tab(PageControl_SM, SM_REGISTERS);
 }
-
-int TKX2Frame_Ecat_SyncManager::poll_group() const { return PageControl_SM->currentIndex(); }
-
-bool TKX2Frame_Ecat_SyncManager::rt_polled(std::size_t k) const { return int(k / SM_REGISTERS) == poll_group(); }
 
 void TKX2Frame_Ecat_SyncManager::show_sm(int n, bool all)
 {

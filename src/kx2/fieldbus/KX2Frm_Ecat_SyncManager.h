@@ -5,10 +5,9 @@
 // visible tab's sync manager is read from the drive. Read only.
 #include <QTabWidget>
 
-#include "controls/Descpage.h"
-#include "platform/Ucontrols.h"
+#include "kx2/fieldbus/Kx2ecatpage.h"
 
-class TKX2Frame_Ecat_SyncManager : public Descpage {
+class TKX2Frame_Ecat_SyncManager : public Kx2ecat_tabpage {
 public:
     explicit TKX2Frame_Ecat_SyncManager(int image);
 
@@ -46,9 +45,6 @@ protected:
     void on_show() override;
     void on_texts() override;
     void on_tick() override;
-    // The read group is the visible tab's sync manager.
-    int poll_group() const override;
-    bool rt_polled(std::size_t k) const override;
 
 private:
     void show_sm(int n, bool all);

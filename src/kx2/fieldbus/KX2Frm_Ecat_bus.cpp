@@ -8,17 +8,17 @@
 #include "kx2/fieldbus/Kx2ecatctrl.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2rt.h"
 #include "platform/Uix.h"
 
 namespace {
-Msg3 txt_state_machine = {"Macchina Stati", "State Machine", "State Machine"};
 
 // AL control, AL status, AL status code: one list read of the general dictionary.
 constexpr Pagedesc page_desc =
-    KX2fb_hand_page("TKX2Frame_Ecat_bus", "GroupBox_state_machine", txt_state_machine, 560, 440, KX2_DICT_GENERAL);
+    KX2fb_hand_page("TKX2Frame_Ecat_bus", "GroupBox_state_machine", kx2text::state_machine, 560, 440, KX2_DICT_GENERAL);
 
 // Set while the page shows values of a connected drive; shared by both frames, as
 // the page's state outlives them.
@@ -100,8 +100,7 @@ void TKX2Frame_Ecat_bus::on_tick()
         if (KX2ecat_take(&KX2rt.esc_al_status_code, &KX2rt.esc_al_status_code_l, sizeof KX2rt.esc_al_status_code) ||
             again)
             show_code();
-    } else if (live) {
-        live = 0;
+    } else if (KX2fb_dropped(live)) {
         blank();
     }
 }

@@ -12,6 +12,7 @@
 #include "core/Clock.h"
 #include "core/Graph_draw.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/fieldbus/Kx2prfinfo.h"
 #include "kx2/pages/Kx2page.h"
@@ -27,13 +28,7 @@ namespace {
 
 // The read lives as long as the program: a read the link has in hand may answer after
 // the page is gone.
-_Obj_Req fault_req = [] {
-    _Obj_Req r;
-    r.variable = KX2flt_buffer();
-    r.landing = KX2flt_landing();
-    r.length = std::uint16_t(kx2flt::SIZE);
-    return r;
-}();
+_Obj_Req fault_req = KX2fb_block_req(KX2flt_buffer(), KX2flt_landing(), kx2flt::SIZE);
 
 Msg3 txt_alarm = {"Allarme", "Alarm", "Alarme"};
 Msg3 txt_alarm_titles[4] = {
@@ -62,15 +57,7 @@ constexpr Pagedesc alarm_desc =
 constexpr Pagedesc fault_desc =
     KX2fb_hand_page("TKX2Frame_PrfDrv_AlarmAse", "GroupBox_AlarmAse", title_faults, 560, 470, -1, &profinet);
 
-Kx2prf_cell cell(const QString& t, std::uint32_t colour, bool bold, int align)
-{
-    Kx2prf_cell c;
-    c.text = t;
-    c.colour = colour;
-    c.bold = bold;
-    c.align = align;
-    return c;
-}
+Kx2prf_cell cell(const QString& t, std::uint32_t colour, bool bold, int align) { return {t, colour, bold, align}; }
 
 // Header and fixed column in Arial 10, data cells narrowed by `inset` and drawn with
 // `data_font`; the marker of the alarm kind at the cell's right edge.
@@ -147,9 +134,29 @@ Kx2prf_cell KX2prf_fault_cell(const std::uint8_t* buffer, bool live, int col, in
                 false, 1);
 }
 
+void Kx2prf_alarm_page::set_parts(TKX2Grid* grid, Upanel* caption, const void* value)
+{
+    grid_ = grid;
+    caption_ = caption;
+    value_ = value;
+}
+
+void Kx2prf_alarm_page::repaint_grid()
+{
+    grid_->update();
+    ++repaints;
+}
+
+void Kx2prf_alarm_page::on_texts()
+{
+    grid_->update();
+    if (bus_active())
+        utxgraph_set_par_label(value_, caption_, image());
+}
+
 // ---- alarms ----------------------------------------------------------------------------
 
-TKX2Frame_PrfDrv_Alarm::TKX2Frame_PrfDrv_Alarm(int img) : Descpage(alarm_desc, img)
+TKX2Frame_PrfDrv_Alarm::TKX2Frame_PrfDrv_Alarm(int img) : Kx2prf_alarm_page(alarm_desc, img)
 {
     QGroupBox* group = title_group();
     Panel_alarm_dat = KX2fb_add_value_row(group, "Panel_alarm_str", "Panel_alarm_dat", &Panel_alarm_str);
@@ -169,6 +176,7 @@ TKX2Frame_PrfDrv_Alarm::TKX2Frame_PrfDrv_Alarm(int img) : Descpage(alarm_desc, i
     KX2fb_add_widget_row(group, StringGrid_Alarm);
     kx2style_fit(this, panel());
     add_rt_poll(&KX2rt.prf_12, &KX2rt.prf_12_l);
+    set_parts(StringGrid_Alarm, Panel_alarm_str, &KX2rt.prf_12);
 }
 
 void TKX2Frame_PrfDrv_Alarm::show_word(std::uint32_t word)
@@ -197,15 +205,7 @@ void TKX2Frame_PrfDrv_Alarm::on_show()
         StringGrid_Alarm->setRowCount(2);
         ui_set_caption(Panel_alarm_dat, QString::fromLatin1(KX2FB_DASH5));
     }
-    StringGrid_Alarm->update();
-    ++repaints;
-}
-
-void TKX2Frame_PrfDrv_Alarm::on_texts()
-{
-    StringGrid_Alarm->update();
-    if (bus_active())
-        utxgraph_set_par_label(&KX2rt.prf_12, Panel_alarm_str, image());
+    repaint_grid();
 }
 
 void TKX2Frame_PrfDrv_Alarm::on_tick()
@@ -224,14 +224,13 @@ void TKX2Frame_PrfDrv_Alarm::on_tick()
     }
     if (changed) {
         show_word(word);
-        StringGrid_Alarm->update();
-        ++repaints;
+        repaint_grid();
     }
 }
 
 // ---- fault buffer ----------------------------------------------------------------------
 
-TKX2Frame_PrfDrv_AlarmAse::TKX2Frame_PrfDrv_AlarmAse(int img) : Descpage(fault_desc, img)
+TKX2Frame_PrfDrv_AlarmAse::TKX2Frame_PrfDrv_AlarmAse(int img) : Kx2prf_alarm_page(fault_desc, img)
 {
     QGroupBox* group = title_group();
     Panel_fault_counter_dat =
@@ -256,6 +255,7 @@ TKX2Frame_PrfDrv_AlarmAse::TKX2Frame_PrfDrv_AlarmAse(int img) : Descpage(fault_d
     KX2fb_add_widget_row(group, scroll);
     kx2style_fit(this, panel());
     use_timer();
+    set_parts(StringGrid_AlarmAse, Panel_fault_counter, &KX2rt.flt_buf[kx2flt::COUNTER]);
 }
 
 void TKX2Frame_PrfDrv_AlarmAse::on_show()
@@ -277,15 +277,7 @@ void TKX2Frame_PrfDrv_AlarmAse::on_show()
     } else {
         ui_set_caption(Panel_fault_counter_dat, QString::fromLatin1(KX2FB_DASH5));
     }
-    StringGrid_AlarmAse->update();
-    ++repaints;
-}
-
-void TKX2Frame_PrfDrv_AlarmAse::on_texts()
-{
-    StringGrid_AlarmAse->update();
-    if (bus_active())
-        utxgraph_set_par_label(&KX2rt.flt_buf[kx2flt::COUNTER], Panel_fault_counter, image());
+    repaint_grid();
 }
 
 void TKX2Frame_PrfDrv_AlarmAse::on_tick()
@@ -305,8 +297,7 @@ void TKX2Frame_PrfDrv_AlarmAse::on_tick()
         }
         if (changed) {
             ui_set_caption(Panel_fault_counter_dat, QString::number(counter));
-            StringGrid_AlarmAse->update();
-            ++repaints;
+            repaint_grid();
         }
     }
     // The buffer is one object of its own, read alone (not in a list).

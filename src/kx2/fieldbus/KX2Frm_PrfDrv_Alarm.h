@@ -27,7 +27,26 @@ Kx2prf_cell KX2prf_alarm_cell(const _Alarm_List& list, bool live, int col, int r
 // A cell of the fault-buffer grid of a 258-byte buffer (`live` false: "---").
 Kx2prf_cell KX2prf_fault_cell(const std::uint8_t* buffer, bool live, int col, int row);
 
-class TKX2Frame_PrfDrv_Alarm : public Descpage {
+// What both pages are: a value row above a grid that is repainted when what it shows
+// changes. Off their fieldbus they name and show nothing.
+class Kx2prf_alarm_page : public Descpage {
+public:
+    int repaints = 0;  // grid repaints the page asked for (tests)
+
+protected:
+    using Descpage::Descpage;
+    // Constructor: the grid, and the caption of the value row with the label of `value`.
+    void set_parts(TKX2Grid* grid, Upanel* caption, const void* value);
+    void repaint_grid();
+    void on_texts() override;
+
+private:
+    TKX2Grid* grid_ = nullptr;
+    Upanel* caption_ = nullptr;
+    const void* value_ = nullptr;
+};
+
+class TKX2Frame_PrfDrv_Alarm : public Kx2prf_alarm_page {
 public:
     explicit TKX2Frame_PrfDrv_Alarm(int image);
 
@@ -35,18 +54,16 @@ public:
     QLabel* Panel_alarm_dat = nullptr;
     TKX2Grid* StringGrid_Alarm = nullptr;
     _Alarm_List list;
-    int repaints = 0;  // grid repaints the page asked for (tests)
 
 protected:
     void on_show() override;
-    void on_texts() override;
     void on_tick() override;
 
 private:
     void show_word(std::uint32_t word);
 };
 
-class TKX2Frame_PrfDrv_AlarmAse : public Descpage {
+class TKX2Frame_PrfDrv_AlarmAse : public Kx2prf_alarm_page {
 public:
     explicit TKX2Frame_PrfDrv_AlarmAse(int image);
 
@@ -54,11 +71,9 @@ public:
     QLabel* Panel_fault_counter_dat = nullptr;
     QScrollArea* scroll = nullptr;
     TKX2Grid* StringGrid_AlarmAse = nullptr;
-    int repaints = 0;  // grid repaints the page asked for (tests)
 
 protected:
     void on_show() override;
-    void on_texts() override;
     void on_tick() override;
 
 private:

@@ -1,11 +1,10 @@
 // Profidrive jog page.
 #include "kx2/fieldbus/KX2Frm_PrfDrv_Jog.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 
 namespace {
 
 constexpr std::uint16_t OFF_JOG1 = 1328, OFF_JOG2 = 1332, OFF_JOG_ACC = 1336, OFF_JOG_DEC = 1340;
-
-Msg3 txt_jog = {"Jog", "Jog", "Jog"};
 
 const Prf_edit_row jog_edits[] = {
     {"FlowPanel_pos_jog_rif1", 'l', OFF_JOG1, -2147483648.0, 2147483647.0, 120},
@@ -19,7 +18,7 @@ _Obj_Item jog_list[4] = {KX2page_item(OFF_JOG1), KX2page_item(OFF_JOG2), KX2page
                          KX2page_item(OFF_JOG_DEC)};
 
 constexpr Pagedesc jog_desc =
-    KX2prf_motion_page("TKX2Frame_PrfDrv_jog", "GroupBox_pos_jog", txt_jog, 560, 240, &KX2prf_bus);
+    KX2prf_motion_page("TKX2Frame_PrfDrv_jog", "GroupBox_pos_jog", kx2text::jog, 560, 240, &KX2prf_bus);
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "kx2/fieldbus/Kx2fbrows.h"
 #include "core/Linkedit.h"
 #include "core/Utx.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "kx2/fieldbus/Kx2prfdrv.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
@@ -42,7 +43,6 @@ Msg3 txt_reached_bit10 = {"Impostazione rif. velocit\u00e0 raggiunta o superata 
 Msg3 txt_tolerance = {"Impostazione tollenza riferimento velocit\u00e0", "Setting tolerance speed reference",
                       "R\u00e9glage de la r\u00e9f\u00e9rence de la vitesse de tol\u00e9rance"};
 Msg3 txt_zero_speed = {"Impostazione velocit\u00e0 zero", "Zero speed setting", "R\u00e9glage la vitesse z\u00e9ro"};
-Msg3 txt_rif_torque = {"Riferimento Coppia", "Torque Reference", "R\u00e9f\u00e9rence Couple"};
 Msg3 txt_media_data = {"Dati (media mobile)", "Data (Moving average)", "Donn\u00e9es (Moyenne glissante)"};
 Msg3 txt_monitor = {"Monitor Dati", "Data Monitor", "Monit. Donn\u00e9es"};
 Msg3 txt_adc1 = {"AD-Converter 1", "AD-Converter 1", "AD-Converter 1"};
@@ -430,29 +430,29 @@ TKX2Frame_PrfNet_Vel_Mode::TKX2Frame_PrfNet_Vel_Mode(int img) : TKX2Frame_prf_mo
     done();
 }
 
-TKX2Frame_PrfBus_Vel_Digit::TKX2Frame_PrfBus_Vel_Digit(int img) : TKX2Frame_prf_motion(dig_vel_desc, img)
+TKX2Frame_prfbus_speed::TKX2Frame_prfbus_speed(int img, const Pagedesc& desc, const Prf_edit_row (&rif)[3],
+                                               const Prf_live_row& live, const _Obj_Item (&list)[8])
+    : TKX2Frame_prf_motion(desc, img)
 {
-    add_edits(add_group("GroupBox_rif", &txt_rif), dig_rif, std::size(dig_rif));
+    add_edits(add_group("GroupBox_rif", &txt_rif), rif, std::size(rif));
     add_edits(add_group("GroupBox_set_tolerance_vel_rif", &txt_tolerance), bus_tolerance, std::size(bus_tolerance));
     add_edits(add_group("GroupBox_set_zero_speed", &txt_zero_speed), bus_zero, std::size(bus_zero));
-    add_lives(title_group(), dig_vel_live, std::size(dig_vel_live));
-    set_list(dig_vel_list, count_of(dig_vel_list));
+    add_lives(title_group(), &live, 1);
+    set_list(list, count_of(list));
     done();
 }
 
-TKX2Frame_PrfBus_Vel_Analog::TKX2Frame_PrfBus_Vel_Analog(int img) : TKX2Frame_prf_motion(an_vel_desc, img)
-{
-    add_edits(add_group("GroupBox_rif", &txt_rif), an_rif, std::size(an_rif));
-    add_edits(add_group("GroupBox_set_tolerance_vel_rif", &txt_tolerance), bus_tolerance, std::size(bus_tolerance));
-    add_edits(add_group("GroupBox_set_zero_speed", &txt_zero_speed), bus_zero, std::size(bus_zero));
-    add_lives(title_group(), net_vel_live, std::size(net_vel_live));
-    set_list(an_vel_list, count_of(an_vel_list));
-    done();
-}
+TKX2Frame_PrfBus_Vel_Digit::TKX2Frame_PrfBus_Vel_Digit(int img)
+    : TKX2Frame_prfbus_speed(img, dig_vel_desc, dig_rif, dig_vel_live[0], dig_vel_list)
+{}
+
+TKX2Frame_PrfBus_Vel_Analog::TKX2Frame_PrfBus_Vel_Analog(int img)
+    : TKX2Frame_prfbus_speed(img, an_vel_desc, an_rif, net_vel_live[0], an_vel_list)
+{}
 
 TKX2Frame_PrfBus_Torque::TKX2Frame_PrfBus_Torque(int img) : TKX2Frame_prf_motion(torque_desc, img)
 {
-    add_edits(add_group("GroupBox_rif_torque", &txt_rif_torque), torque_rif, std::size(torque_rif));
+    add_edits(add_group("GroupBox_rif_torque", &kx2text::torque_ref), torque_rif, std::size(torque_rif));
     add_lives(title_group(), torque_live, std::size(torque_live));
     set_list(torque_list, count_of(torque_list));
     done();

@@ -128,13 +128,20 @@ class TKX2Frame_PrfNet_Vel_Mode : public TKX2Frame_prf_motion {
 public:
     explicit TKX2Frame_PrfNet_Vel_Mode(int image);
 };
+// The Profibus speed pages: a reference group (`rif`) and a live row of their own, the
+// speed tolerance and zero-speed groups both share.
+class TKX2Frame_prfbus_speed : public TKX2Frame_prf_motion {
+protected:
+    TKX2Frame_prfbus_speed(int image, const Pagedesc& desc, const Prf_edit_row (&rif)[3], const Prf_live_row& live,
+                           const _Obj_Item (&list)[8]);
+};
 // Profibus digital speed.
-class TKX2Frame_PrfBus_Vel_Digit : public TKX2Frame_prf_motion {
+class TKX2Frame_PrfBus_Vel_Digit : public TKX2Frame_prfbus_speed {
 public:
     explicit TKX2Frame_PrfBus_Vel_Digit(int image);
 };
 // Profibus analog speed.
-class TKX2Frame_PrfBus_Vel_Analog : public TKX2Frame_prf_motion {
+class TKX2Frame_PrfBus_Vel_Analog : public TKX2Frame_prfbus_speed {
 public:
     explicit TKX2Frame_PrfBus_Vel_Analog(int image);
 };

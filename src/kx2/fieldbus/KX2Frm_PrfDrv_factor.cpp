@@ -4,14 +4,11 @@
 #include "controls/Pagerows.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbedit.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "kx2/pages/Kx2page.h"
 #include "model/Kx2busx.h"
 
 namespace {
-
-const char* const t_factors[3] = {"Fattori", "Factors", "Facteurs"};
-const char* const t_reverse_vel[3] = {"Inverti Velocit\u00e0", "Reverse Speed", "Inverser Vitesse"};
-const char* const t_reverse_pos[3] = {"Inverti posizione", "Reverse position", "Inverser position"};
 
 constexpr std::uint16_t OFF_VEL_POLARITY = 7376, OFF_POS_POLARITY = 1780;
 
@@ -22,7 +19,7 @@ constexpr Pagerow polarity(const char* host, const char* box, const char* on_off
 }
 
 constexpr Pagerow rows[] = {
-    {.kind = Rowkind::Group, .host = "GroupBox_PrfDrv_factor", .text = t_factors},
+    {.kind = Rowkind::Group, .host = "GroupBox_PrfDrv_factor", .text = kx2text::factors},
     KX2fb_factor_row("FlowPanel_pos_factor_num", 0),
     KX2fb_factor_row("FlowPanel_pos_factor_den", 1),
     KX2fb_factor_row("FlowPanel_vel_factor_num", 2),
@@ -31,9 +28,9 @@ constexpr Pagerow rows[] = {
     KX2fb_factor_row("FlowPanel_acc_factor_den", 5),
     {.kind = Rowkind::Group, .host = "GroupBox_polarity"},
     polarity("Panel_vel_polarity", "CheckBox_vel_polarity", "Panel_vel_polarity_on_off",
-             "Panel_par_set_flg_dat_vel_polarity", OFF_VEL_POLARITY, t_reverse_vel),
+             "Panel_par_set_flg_dat_vel_polarity", OFF_VEL_POLARITY, kx2text::reverse_speed),
     polarity("Panel_pos_polarity", "CheckBox_pos_polarity", "Panel_pos_polarity_on_off",
-             "Panel_par_pos_flg_dat_pos_polarity", OFF_POS_POLARITY, t_reverse_pos),
+             "Panel_par_pos_flg_dat_pos_polarity", OFF_POS_POLARITY, kx2text::reverse_pos),
     {.kind = Rowkind::End},
     {.kind = Rowkind::End},
 };
@@ -66,7 +63,7 @@ const Fct_page_def def = {.desc = &KX2prfdrv_factor_desc,
 
 // Both buses read the factors from the same rows.
 const Pagedesc KX2prfdrv_factor_desc =
-    KX2fb_plain_page("TKX2Frame_PrfDrv_factor", "GroupBox_PrfDrv_factor_page", t_factors, 660, 1500, rows,
+    KX2fb_plain_page("TKX2Frame_PrfDrv_factor", "GroupBox_PrfDrv_factor_page", kx2text::factors, 660, 1500, rows,
                      pagedesc_count(rows), Kx2fb_reads{.list_class = KX2_DICT_PROFINET});
 
 TKX2Form_PrfDrv_factor_tool::TKX2Form_PrfDrv_factor_tool(QWidget* owner) : TKX2Form_mdb_factor_tool(owner)

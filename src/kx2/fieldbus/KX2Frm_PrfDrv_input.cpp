@@ -25,44 +25,8 @@ constexpr std::size_t NET_LEVEL = 7378, NET_SETTING = 7380, OFF_SHARED = 1466;
 constexpr std::size_t BUS_SETTING = 7892;
 constexpr unsigned BIT_CW = 0, BIT_CCW = 1, BIT_CW_LEVEL = 2, BIT_CCW_LEVEL = 3, BIT_HOME_LEVEL = 4, BIT_OUT2 = 6;
 
-#define RT(name) KX2fb_rt_item(&KX2rt.name, &KX2rt.name##_l)
-// Static: a list read in the link's hands may answer after its page is gone.
-const _Obj_Item net_list_a[KX2INPUT_LIST_A] = {
-    RT(prf_200),
-    KX2page_item(OFF_SHARED),
-    KX2page_item(NET_SETTING),
-    KX2page_item(NET_LEVEL),
-    KX2page_item(NET_FUNC[0]),
-    KX2page_item(NET_FUNC[1]),
-    KX2page_item(NET_FUNC[2]),
-    RT(initial_position),
-    RT(final_position),
-    RT(delta_position),
-    RT(adc1),
-    RT(adc2),
-};
-const _Obj_Item net_list_b[KX2INPUT_LIST_B] = {
-    RT(prf_200),
-    KX2page_item(OFF_SHARED),
-    KX2page_item(NET_SETTING),
-    KX2page_item(NET_LEVEL),
-    KX2page_item(NET_FUNC[0]),
-    KX2page_item(NET_FUNC[1]),
-    KX2page_item(NET_FUNC[2]),
-    KX2page_item(NET_FUNC[3]),
-    KX2page_item(NET_FUNC[4]),
-    RT(initial_position),
-    RT(final_position),
-    RT(delta_position),
-    RT(adc1),
-    RT(adc2),
-    RT(adc3),
-};
-#undef RT
-
-Msg3 txt_title = {"Ingressi Digitali", "Digital Input", "Entr\u00e9es Num\u00e9riques"};
 constexpr Pagedesc net_desc =
-    KX2fb_hand_page("TKX2Frame_PrfNet_input", "GroupBox_DS402_input", txt_title, 660, 400, -1, KX2prf_bus);
+    KX2fb_hand_page("TKX2Frame_PrfNet_input", "GroupBox_DS402_input", kx2input::title, 660, 400, -1, KX2prf_bus);
 
 const Kx2input_layout net_layout = {
     net_desc,
@@ -70,8 +34,6 @@ const Kx2input_layout net_layout = {
     NET_LEVEL,
     NET_SETTING,
     OFF_SHARED,
-    net_list_a,
-    net_list_b,
     &KX2rt.prf_200,
     &KX2rt.prf_200_l,
     2,
@@ -79,19 +41,9 @@ const Kx2input_layout net_layout = {
 };
 
 constexpr Pagedesc bus_desc =
-    KX2fb_hand_page("TKX2Frame_PrfBus_input", "GroupBox_PrfBus_input", txt_title, 660, 400, -1, &KX2prf_bus);
-Msg3 txt_cw = {"Fine Corsa CW", "Limit Switch CW", "Fin de course CW"};
-Msg3 txt_ccw = {"Fine Corsa CCW", "Limit Switch CCW", "Fin de Course CW"};
-Msg3 txt_home = {"Sensore Home", "Home Switch", "Home Switch"};
+    KX2fb_hand_page("TKX2Frame_PrfBus_input", "GroupBox_PrfBus_input", kx2input::title, 660, 400, -1, &KX2prf_bus);
 Msg3 txt_null = {"Nullo/Off", "Null/Off", "Null/Off"};
 Msg3 txt_pos_input = {"Posizione su Input", "Position on Input", "Position sur Entr\u00e9e"};
-Msg3 txt_out2 = {"Imposta Out2/(Analog2-In. Digit7)", "Setting Out2/(Analog2-In. Digit7)",
-                 "Config. Out2/(Analog2-In. Digit7)"};
-Msg3 txt_polarity = {"Polarit\u00e0", "Polarity", "Polarit\u00e9"};
-Msg3 txt_address = {"Indirizzo", "Address", "Adresse"};
-Msg3 items_level[2] = {{"Attivo basso", "Active low", "Actif bas"}, {"Attivo alto", "Active high", "Actif haut"}};
-Msg3 items_out2[2] = {{"Analog2-In. Digit7", "Analog2-In. Digit7", "Analog2-In. Digit7"},
-                      {"Output2", "Output2", "Output2"}};
 
 QString hex_text(unsigned v, int digits) { return QStringLiteral("%1").arg(v, digits, 16, QChar('0')).toUpper() + "h"; }
 
@@ -126,16 +78,18 @@ TKX2Frame_PrfBus_input::TKX2Frame_PrfBus_input(int img) : Descpage(bus_desc, img
         Panel_input[k] = KX2fb_add_host_row(GroupBox_input_digitali, name.constData());
     }
     Panel_par_inset[0] = hex_panel(Panel_input[1], "Panel_par_inset_fine_corsa_CW");
-    cw_volt = bit_combo(Panel_input[1], "ComboBox_fine_corsa_CW_volt", BUS_SETTING, BIT_CW_LEVEL, items_level, 110);
+    cw_volt =
+        bit_combo(Panel_input[1], "ComboBox_fine_corsa_CW_volt", BUS_SETTING, BIT_CW_LEVEL, kx2input::levels, 110);
     check(Panel_input[1], "CheckBox_fine_corsa_CW_enable", "Panel_fine_corsa_CW_enable_on_off",
           &CheckBox_fine_corsa_CW_enable, &Panel_fine_corsa_CW_enable_on_off, BIT_CW);
     Panel_par_inset[1] = hex_panel(Panel_input[2], "Panel_par_inset_fine_corsa_CCW");
-    ccw_volt = bit_combo(Panel_input[2], "ComboBox_fine_corsa_CCW_volt", BUS_SETTING, BIT_CCW_LEVEL, items_level, 110);
+    ccw_volt =
+        bit_combo(Panel_input[2], "ComboBox_fine_corsa_CCW_volt", BUS_SETTING, BIT_CCW_LEVEL, kx2input::levels, 110);
     check(Panel_input[2], "CheckBox_fine_corsa_CCW_enable", "Panel_fine_corsa_CCW_enable_on_off",
           &CheckBox_fine_corsa_CCW_enable, &Panel_fine_corsa_CCW_enable_on_off, BIT_CCW);
     Panel_par_inset[2] = hex_panel(Panel_input[6], "Panel_par_inset_fine_corsa_home");
     home_volt =
-        bit_combo(Panel_input[6], "ComboBox_fine_corsa_home_volt", BUS_SETTING, BIT_HOME_LEVEL, items_level, 110);
+        bit_combo(Panel_input[6], "ComboBox_fine_corsa_home_volt", BUS_SETTING, BIT_HOME_LEVEL, kx2input::levels, 110);
     {
         Upanel* row = KX2fb_add_host_row(GroupBox_input_digitali, "Panel_set_brn_out2_analog2");
         Panel_var_flg_set_brn_out2_analog2 = hex_panel(row, "Panel_var_flg_set_brn_out2_analog2");
@@ -144,8 +98,8 @@ TKX2Frame_PrfBus_input::TKX2Frame_PrfBus_input(int img) : Descpage(bus_desc, img
         box->setFont(ui_arial_px(14));
         box->setFixedWidth(170);
         row->addRight(box);
-        combos_.push_back(
-            std::make_unique<Kx2fb_combo>(Kx2fb_combo::on(row, box, OFF_SHARED, BIT_OUT2, items_out2, 2, image())));
+        combos_.push_back(std::make_unique<Kx2fb_combo>(
+            Kx2fb_combo::on(row, box, OFF_SHARED, BIT_OUT2, kx2input::out2_items, 2, image())));
         out2 = combos_.back().get();
         connect(out2->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this](int) { ComboBox_set_brn_out2_analog2Change(); });
@@ -207,23 +161,23 @@ void TKX2Frame_PrfBus_input::on_show()
 
 void TKX2Frame_PrfBus_input::on_texts()
 {
-    GroupBox_input_digitali->setTitle(msg3(txt_title));
+    GroupBox_input_digitali->setTitle(msg3(kx2input::title));
     for (auto& c : combos_)
         c->fill();
     for (int k : {0, 3, 4, 5})
         ui_set_caption(Panel_input[k], QStringLiteral("I.%1 - ").arg(k) + msg3(txt_null));
-    ui_set_caption(Panel_input[1], QStringLiteral("I.1 - ") + msg3(txt_cw));
-    ui_set_caption(Panel_input[2], QStringLiteral("I.2 - ") + msg3(txt_ccw));
-    ui_set_caption(Panel_input[6], QStringLiteral("I.6 - ") + msg3(txt_home));
+    ui_set_caption(Panel_input[1], QStringLiteral("I.1 - ") + msg3(kx2input::cw));
+    ui_set_caption(Panel_input[2], QStringLiteral("I.2 - ") + msg3(kx2input::ccw));
+    ui_set_caption(Panel_input[6], QStringLiteral("I.6 - ") + msg3(kx2input::home));
     ui_set_caption(Panel_input[7], QStringLiteral("I.7 - ") + msg3(txt_pos_input));
-    ui_set_caption(out2->panel, msg3(txt_out2));
+    ui_set_caption(out2->panel, msg3(kx2input::out2));
     if (!bus_active())
         return;
     const int image = this->image();
     std::uint8_t* raw = KX2page_image(image).raw;
     utxgraph_set_par_index_text(raw + BUS_SETTING, Panel_input[7],
                                 ("I.7 - " + msg3(txt_pos_input)).toUtf8().constData(), nullptr, image);
-    out2->label_text(image, txt_out2);
+    out2->label_text(image, kx2input::out2);
     utxgraph_set_par_label(&KX2rt.adc1, Panel_adc_str[0], image);
     utxgraph_set_par_label(&KX2rt.adc2, Panel_adc_str[1], image);
     utxgraph_set_par_label(&KX2rt.adc3, Panel_adc_str[2], image);
@@ -233,7 +187,7 @@ void TKX2Frame_PrfBus_input::on_texts()
     const QString address = QString::fromUtf8(busx_get_bus_ob_str_buf(raw + BUS_SETTING, image, "", buf, sizeof buf));
     const std::pair<Kx2fb_combo*, const char*> hints[3] = {{cw_volt, "I.1"}, {ccw_volt, "I.2"}, {home_volt, "I.6"}};
     for (const auto& [c, tag] : hints)
-        c->box->setToolTip(msg3(txt_polarity) + " " + tag + " - " + msg3(txt_address) + ": " + address);
+        c->box->setToolTip(msg3(kx2input::polarity) + " " + tag + " - " + msg3(kx2input::address) + ": " + address);
 }
 
 void TKX2Frame_PrfBus_input::on_edit_state(std::uint8_t)

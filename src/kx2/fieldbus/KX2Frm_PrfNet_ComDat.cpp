@@ -11,6 +11,7 @@
 #include "controls/Pagestyle.h"
 #include "core/Clock.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
@@ -24,13 +25,7 @@ namespace {
 
 // The read of the whole block (general object 527, from the IP address on). It lives as
 // long as the program: a read the link has in hand may answer after the page is gone.
-_Obj_Req com_req = [] {
-    _Obj_Req r;
-    r.variable = KX2pn_com_block();
-    r.landing = KX2pn_com_landing();
-    r.length = std::uint16_t(kx2pn::SIZE);
-    return r;
-}();
+_Obj_Req com_req = KX2fb_block_req(KX2pn_com_block(), KX2pn_com_landing(), kx2pn::SIZE);
 
 Msg3 txt_mac = {"Indirizzi Mac", "Mac addresses", "Adresses Mac"};
 Msg3 txt_ip = {"Indirizzi IP", "IP addresses", "Adresses IP"};

@@ -7,6 +7,7 @@
 
 #include "controls/Pagestyle.h"
 #include "core/Globvar.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "model/Kx2busx.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbedit.h"
@@ -20,11 +21,10 @@
 namespace {
 constexpr std::size_t OFF_MODE = 7328, OFF_TELEGRAM = 7334;  // PNU 930, 922
 
-Msg3 txt_control = {"Controllo", "Control", "Commande"};
 constexpr Pagedesc net_desc =
-    KX2fb_hand_page("TKX2Frame_PrfNet_Ctrl", "GroupBox_control", txt_control, 700, 600, -1, &KX2prfnet_bus);
+    KX2fb_hand_page("TKX2Frame_PrfNet_Ctrl", "GroupBox_control", kx2text::control, 700, 600, -1, &KX2prfnet_bus);
 constexpr Pagedesc bus_desc =
-    KX2fb_hand_page("TKX2Frame_PrfBus_Ctrl", "GroupBox_control", txt_control, 700, 570, -1, &KX2prfbus_bus);
+    KX2fb_hand_page("TKX2Frame_PrfBus_Ctrl", "GroupBox_control", kx2text::control, 700, 570, -1, &KX2prfbus_bus);
 Msg3 items_net[2] = {
     {"[1]Velocit\u00e0", "[1]Speed", "[1]Vitesse"},
     {"[2]Posizionatore", "[2]Positioner", "[2]Positionneur"},
@@ -49,9 +49,7 @@ TKX2Frame_Prf_Ctrl::TKX2Frame_Prf_Ctrl(int img, std::uint16_t b)
     GroupBox_control_word->setTitle(QStringLiteral("Control Word"));
     GroupBox_status_word->setTitle(QStringLiteral("Status Word"));
     Image_control_word = KX2fb_add_bit_image(GroupBox_control_word, "Image_control_word", 300);
-    PageControl_status_word = new QTabWidget(GroupBox_status_word);
-    PageControl_status_word->setObjectName(QStringLiteral("PageControl_status_word"));
-    KX2fb_add_widget_row(GroupBox_status_word, PageControl_status_word);
+    PageControl_status_word = KX2fb_add_tabs(GroupBox_status_word, "PageControl_status_word");
     TabSheet_status_word = KX2fb_add_tab(PageControl_status_word, "TabSheet_status_word");
     TabSheet_status_word_aux = KX2fb_add_tab(PageControl_status_word, "TabSheet_status_word_aux");
     PageControl_status_word->setTabText(0, QStringLiteral("Status word 1"));
@@ -162,8 +160,7 @@ void TKX2Frame_Prf_Ctrl::on_tick()
         if (aux_changed || redraw)
             KX2fb_draw_word(Image_status_word2, Panel_status_word2_dat, aux, status2_bits(), online);
         redraw = 0;
-    } else if (live) {
-        live = 0;
+    } else if (KX2fb_dropped(live)) {
         show_offline();
         // Back online, every display is drawn again.
         redraw = 1;
@@ -223,9 +220,7 @@ void TKX2Frame_Prf_Ctrl::on_texts()
 
 void TKX2Frame_Prf_Ctrl::ComboBox_modes_of_operationChange()
 {
-    if (filling())
-        return;
-    const int sel = ComboBox_modes_of_operation->currentIndex();
+    const int sel = picked_mode();
     if (sel < 0)
         return;
     const std::int16_t old_mode = image_mode(image());

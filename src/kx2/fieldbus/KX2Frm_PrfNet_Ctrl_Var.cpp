@@ -5,6 +5,7 @@
 
 #include "controls/Utxgraph.h"
 #include "core/Globvar.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "model/Kx2busx.h"
 #include "core/Messaggi.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
@@ -17,10 +18,6 @@ constexpr std::uint16_t OFF_COM_MODE = 7336, OFF_PLC_MODE = 7338, OFF_DEC_COM = 
                         OFF_DEC_OFF = 7348, OFF_DEC_QUICK = 7352, OFF_DEC_OPER = 7356, OFF_DEC_POS = 7360,
                         OFF_FAULT_MODE = 6402, OFF_DEC_FAULT = 6396, OFF_FAULT_TORQUE = 6400, OFF_INPUT_SET = 7892;
 
-const char* const title[3] = {"Impost. Controllo", "Control Setting", "R\u00e9glage commande"};
-const char* const txt_timeout[3] = {"Timeout comunicazione", "Communication timeout", "Time out communication"};
-const char* const txt_fault[3] = {"Fault reaction", "Fault reaction", "R\u00e9action d\u00e9faut"};
-Msg3 txt_fault_mode = {"Modo fault reaction", "Fault reaction set", "Mode r\u00e9action d\u00e9faut"};
 const char* const txt_out_lock[3] = {"Mantiene uscite su timeout comunicazione",
                                      "Blocks outputs on communication timeout",
                                      "Bloque les sorties sur le d\u00e9lai de communication"};
@@ -63,7 +60,7 @@ constexpr Pagerow reaction(const char* host, const char* combo, std::uint16_t of
 // Rows 0 to 9 of both pages: the time-out group, the PLC reaction and the ramps.
 enum { ROW_COM_MODE = 1, ROW_PLC_MODE = 4 };
 #define PRF_CTRL_VAR_SHARED_ROWS                                                                                       \
-    {.kind = Rowkind::Group, .host = "GroupBox_alarm_timeout", .text = txt_timeout},                                   \
+    {.kind = Rowkind::Group, .host = "GroupBox_alarm_timeout", .text = kx2text::timeout},                              \
         reaction("Panel_type_err_com", "ComboBox_type_err_com", OFF_COM_MODE),                                         \
         ramp("FlowPanel_decel_err_com", OFF_DEC_COM), {.kind = Rowkind::End},                                          \
         reaction("Panel_type_contr_plc", "ComboBox_type_contr_plc", OFF_PLC_MODE),                                     \
@@ -73,7 +70,7 @@ enum { ROW_COM_MODE = 1, ROW_PLC_MODE = 4 };
 
 constexpr Pagerow net_rows[] = {
     PRF_CTRL_VAR_SHARED_ROWS,
-    {.kind = Rowkind::Group, .host = "GroupBox_fault_reaction", .text = txt_fault},
+    {.kind = Rowkind::Group, .host = "GroupBox_fault_reaction", .text = kx2text::fault_reaction},
     {.kind = Rowkind::Combo,
      .host = "Panel_modo_fault_reaction",
      .ctl = "ComboBox_modo_fault_reaction",
@@ -124,10 +121,10 @@ constexpr std::uint16_t bus_poll[] = {OFF_COM_MODE,  OFF_PLC_MODE, OFF_DEC_COM, 
                                       OFF_DEC_QUICK, OFF_DEC_OPER, OFF_DEC_POS, OFF_INPUT_SET};
 
 constexpr Pagedesc net_desc =
-    KX2fb_plain_page("TKX2Frame_PrfNet_Ctrl_Var", "GroupBox_Prf_ctrl_var", title, 560, 520, net_rows,
+    KX2fb_plain_page("TKX2Frame_PrfNet_Ctrl_Var", "GroupBox_Prf_ctrl_var", kx2text::control_setting, 560, 520, net_rows,
                      pagedesc_count(net_rows), Kx2fb_reads{.poll = net_poll, .poll_count = 11});
 constexpr Pagedesc bus_desc =
-    KX2fb_plain_page("TKX2Frame_PrfBus_Ctrl_Var", "GroupBox_Prf_ctrl_var", title, 560, 440, bus_rows,
+    KX2fb_plain_page("TKX2Frame_PrfBus_Ctrl_Var", "GroupBox_Prf_ctrl_var", kx2text::control_setting, 560, 440, bus_rows,
                      pagedesc_count(bus_rows), Kx2fb_reads{.poll = bus_poll, .poll_count = 9});
 }  // namespace
 
@@ -148,7 +145,7 @@ void TKX2Frame_Prf_Ctrl_Var::on_texts()
         utxgraph_set_par_label(raw + desc().rows[row].offset, host(desc().rows[row].host), image());
     if (bus_ == KX2_BUS_PROFINET)
         utxgraph_set_par_index_text(raw + OFF_FAULT_MODE, host("Panel_modo_fault_reaction"),
-                                    msg3(txt_fault_mode).toUtf8().constData(), nullptr, image());
+                                    msg3(kx2text::fault_mode).toUtf8().constData(), nullptr, image());
 }
 
 TKX2Frame_PrfNet_Ctrl_Var::TKX2Frame_PrfNet_Ctrl_Var(int image)

@@ -13,6 +13,7 @@
 #include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
 #include "kx2/fieldbus/KX2Frm_mdb_pos.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "kx2/fieldbus/Kx2prfdrv.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
@@ -37,17 +38,14 @@ constexpr int COMPACT_ROW = 26;  // rows of the set-point panel
 const std::vector<int> design_widths = {59, 105, 104, 104, 106, 80, 80, 157};
 enum Col { C_INDEX, C_POS, C_SPEED, C_ACC, C_DEC, C_TIME, C_ABS, C_SETTING };
 
-Msg3 txt_title = {"Posizionatore", "Position", "Positionneur"};
-constexpr Pagedesc pos_desc =
-    KX2fb_hand_page("TKX2Frame_PrfNet_Pos", "GroupBox_posizionatore", txt_title, 440, 490, -1, &KX2prfnet_bus);
+constexpr Pagedesc pos_desc = KX2fb_hand_page("TKX2Frame_PrfNet_Pos", "GroupBox_posizionatore", kx2text::positioner,
+                                              440, 490, -1, &KX2prfnet_bus);
 Msg3 txt_mdi = {"Pos-MDI", "Pos-MDI", "Pos-MDI"};
 Msg3 txt_prog = {"Pos-Prog", "Pos-Prog", "Pos-Prog"};
 Msg3 txt_table = {"Tabella", "Table", "Table"};
 Msg3 items_mode[2] = {{"[0]Pos-Prog", "[0]Pos-Prog", "[0]Pos-Prog"}, {"[1]Pos-MDI", "[1]Pos-MDI", "[1]Pos-MDI"}};
 Msg3 items_profile[2] = {{"[0] Profilo \"S\"", "[0] Profile \"S\"", "[0] Profil \"S\""},
                          {"[1] Profilo Trap.", "[1] Profile Trap.", "[1] Profil Trap."}};
-Msg3 items_rounding[2] = {{"Jerk", "Jerk", "Jerk"}, {"Tempo", "Time", "Temps"}};
-Msg3 txt_rounding_mode = {"Modo arrotondamento", "Mode rounding", "Mode d'arrondi"};
 Msg3 txt_satzanw_mode = {"SATZANW [b15]", "SATZANW [b15]", "SATZANW [b15]"};
 Msg3 txt_button[2] = {{"Pos-Relativa", "Pos-Relative", "Pos-R\u00e9lative"},
                       {"Pos-Assoluta", "Pos-Absolute", "Pos-Absolue"}};
@@ -159,6 +157,18 @@ Kx2fb_combo* TKX2Frame_PrfNet_Pos::add_combo(QWidget* box, const char* name, con
     return combos_.back().get();
 }
 
+std::tuple<QGroupBox*, Kx2fb_combo*, QLabel*, Kx2fb_edit*, Kx2fb_edit*>
+TKX2Frame_PrfNet_Pos::add_rounding(QWidget* into, const char* name, const std::string& tab)
+{
+    QGroupBox* group = box(into, name);
+    Kx2fb_combo* mode =
+        add_combo(group, ("Panel_rounding_mode_" + tab).c_str(), ("ComboBox_pos_jerk_time_" + tab).c_str(),
+                  OFF_ROUNDING, int(ROUNDING_TIME_BIT), kx2text::rounding_items, 90);
+    QLabel* flags = KX2fb_add_word_panel(mode->panel, ("Panel_flgx_pos_jerk_time_" + tab).c_str());
+    return {group, mode, flags, add_edit(group, ("FlowPanel_pos_jerk_" + tab).c_str(), 'L', OFF_JERK, 1, 6000000, 110),
+            add_edit(group, ("FlowPanel_pos_time_smooth_" + tab).c_str(), 'S', OFF_SMOOTH, 1, 65535, 70)};
+}
+
 TKX2Frame_PrfNet_Pos::TKX2Frame_PrfNet_Pos(int img) : Descpage(pos_desc, img)
 {
     Filling guard(this);
@@ -183,13 +193,8 @@ TKX2Frame_PrfNet_Pos::TKX2Frame_PrfNet_Pos(int img) : Descpage(pos_desc, img)
     Panel_mdi_mod_dat = KX2fb_add_word_panel(Panel_mdi_mod_str, "Panel_mdi_mod_dat");
     profile_one = add_combo(GroupBox_singola_quota, "Panel_pos_profile_type_one", "ComboBox_pos_profile_type_one",
                             OFF_PROFILE, -1, items_profile, 170);
-    GroupBox_rounding_one = box(GroupBox_singola_quota, "GroupBox_rounding");
-    rounding_one = add_combo(GroupBox_rounding_one, "Panel_rounding_mode_one", "ComboBox_pos_jerk_time_one",
-                             OFF_ROUNDING, int(ROUNDING_TIME_BIT), items_rounding, 90);
-    Panel_flgx_pos_jerk_time_one = KX2fb_add_word_panel(rounding_one->panel, "Panel_flgx_pos_jerk_time_one");
-    pos_jerk_one = add_edit(GroupBox_rounding_one, "FlowPanel_pos_jerk_one", 'L', OFF_JERK, 1, 6000000, 110);
-    pos_time_smooth_one =
-        add_edit(GroupBox_rounding_one, "FlowPanel_pos_time_smooth_one", 'S', OFF_SMOOTH, 1, 65535, 70);
+    std::tie(GroupBox_rounding_one, rounding_one, Panel_flgx_pos_jerk_time_one, pos_jerk_one, pos_time_smooth_one) =
+        add_rounding(GroupBox_singola_quota, "GroupBox_rounding", "one");
     Panel_pos_one_mis_dat = KX2fb_add_value_row(GroupBox_singola_quota, "Panel_pos_one_mis_str",
                                                 "Panel_pos_one_mis_dat", &Panel_pos_one_mis_str);
     Panel_pos_one_error_dat = KX2fb_add_value_row(GroupBox_singola_quota, "Panel_pos_one_error_str",
@@ -231,13 +236,8 @@ TKX2Frame_PrfNet_Pos::TKX2Frame_PrfNet_Pos(int img) : Descpage(pos_desc, img)
     Panel_pos_num_dat = KX2fb_add_value_row(left, "Panel_pos_num_str", "Panel_pos_num_dat", &Panel_pos_num_str);
     profile_tab = add_combo(left, "Panel_pos_profile_type_tab", "ComboBox_pos_profile_type_tab", OFF_PROFILE, -1,
                             items_profile, 170);
-    GroupBox_rounding_tab = box(right, "GroupBox_rounding_tab");
-    rounding_tab = add_combo(GroupBox_rounding_tab, "Panel_rounding_mode_tab", "ComboBox_pos_jerk_time_tab",
-                             OFF_ROUNDING, int(ROUNDING_TIME_BIT), items_rounding, 90);
-    Panel_flgx_pos_jerk_time_tab = KX2fb_add_word_panel(rounding_tab->panel, "Panel_flgx_pos_jerk_time_tab");
-    pos_jerk_tab = add_edit(GroupBox_rounding_tab, "FlowPanel_pos_jerk_tab", 'L', OFF_JERK, 1, 6000000, 110);
-    pos_time_smooth_tab =
-        add_edit(GroupBox_rounding_tab, "FlowPanel_pos_time_smooth_tab", 'S', OFF_SMOOTH, 1, 65535, 70);
+    std::tie(GroupBox_rounding_tab, rounding_tab, Panel_flgx_pos_jerk_time_tab, pos_jerk_tab, pos_time_smooth_tab) =
+        add_rounding(right, "GroupBox_rounding_tab", "tab");
     Panel_pos_tab_mis_dat =
         KX2fb_add_value_row(right, "Panel_pos_tab_mis_str", "Panel_pos_tab_mis_dat", &Panel_pos_tab_mis_str);
     Panel_pos_tab_error_dat =
@@ -646,8 +646,8 @@ void TKX2Frame_PrfNet_Pos::on_texts()
         utxgraph_set_par_index_text(satzanw, FlowPanel_pos_num_set, "SATZANW [b0..9]", nullptr, image);
         utxgraph_set_par_index_text(&KX2rt.prf_803, FlowPanel_pos_num, "AKTSATZ [b0..9]", nullptr, image);
         utxgraph_set_par_index_text(&KX2rt.prf_803, Panel_pos_mode_fb, "AKTSATZ [b15]", nullptr, image);
-        rounding_one->label_text(image, txt_rounding_mode);
-        rounding_tab->label_text(image, txt_rounding_mode);
+        rounding_one->label_text(image, kx2text::rounding_mode);
+        rounding_tab->label_text(image, kx2text::rounding_mode);
         profile_one->label(image);
         profile_tab->label(image);
         for (auto& e : edits_)
@@ -677,22 +677,16 @@ void TKX2Frame_PrfNet_Pos::on_edit_state(std::uint8_t)
     const std::uint8_t e = Qx.kx2.app.edit_state;
     for (Kx2fb_combo* c : {pos_mode, profile_one, profile_tab, rounding_one, rounding_tab})
         c->set_state(e);
-    utxgraph_set_par_state_label(KX2page_image(0).raw + KX2mdb_table_offset(0, REC_MODE), table->ComboBox_grid,
-                                 table->Panel_CombBox_grid, e);
     utxgraph_set_par_state(&KX2rt.prf_804, SpeedButton_prf_pos_ass_relativ, e);
     for (auto& f : edits_)
         f->set_state_color(e);
-    table->edit_i32->set_state_color(e);
-    table->edit_u32->set_state_color(e);
-    table->edit_u16->set_state_color(e);
     // The block number has no parameter of its own: it looks and acts as the velocity.
     ui_set_font_color(FlowPanel_pos_num_set, ui_font_color(pos_speed->host()));
     ui_set_font_color(pos_num_set->memo, ui_font_color(pos_speed->memo()));
     const bool on = pos_speed->memo()->isEnabled();
     pos_num_set->memo->setEnabled(on);
     pos_num_set->updown->setEnabled(on);
-    table->place();
-    table->repaint();
+    table->set_state(e, KX2page_image(0).raw + KX2mdb_table_offset(0, REC_MODE));
 }
 
 Vpage* KX2prfnet_pos_make(const _Page_Node*, int image) { return new TKX2Frame_PrfNet_Pos(image); }

@@ -6,6 +6,8 @@
 // or smoothing time) and show the actual position, position error and velocity.
 #include <QPushButton>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "controls/Descpage.h"
@@ -73,6 +75,10 @@ protected:
 private:
     Kx2fb_edit* add_edit(QWidget* box, const char* name, char type, std::size_t offset, double min, double max,
                          int width);
+    // A tab's rounding box `name` in `into`: the mode with its flag word, the jerk and the
+    // smoothing time, their names ending in `tab`.
+    std::tuple<QGroupBox*, Kx2fb_combo*, QLabel*, Kx2fb_edit*, Kx2fb_edit*>
+    add_rounding(QWidget* into, const char* name, const std::string& tab);
     Kx2fb_combo* add_combo(QWidget* box, const char* name, const char* combo, std::size_t offset, int bit,
                            const Msg3* items, int width);
     void refresh();

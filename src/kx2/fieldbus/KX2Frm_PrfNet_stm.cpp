@@ -6,6 +6,7 @@
 #include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "core/Globvar.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "model/Kx2busx.h"
 #include "kx2/blocks/Kx2blocks_stm.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
@@ -17,12 +18,11 @@
 #include "platform/Uix.h"
 
 namespace {
-Msg3 txt_state_machine = {"Macchina Stati", "State Machine", "State Machine"};
 
 constexpr Pagedesc net_desc =
-    KX2fb_hand_page("TKX2Frame_PrfNet_stm", "GroupBox_state_machine", txt_state_machine, 420, 560);
+    KX2fb_hand_page("TKX2Frame_PrfNet_stm", "GroupBox_state_machine", kx2text::state_machine, 420, 560);
 constexpr Pagedesc bus_desc =
-    KX2fb_hand_page("TKX2Frame_PrfBus_stm", "GroupBox_state_machine", txt_state_machine, 420, 560);
+    KX2fb_hand_page("TKX2Frame_PrfBus_stm", "GroupBox_state_machine", kx2text::state_machine, 420, 560);
 }  // namespace
 
 TKX2Frame_Prf_stm::TKX2Frame_Prf_stm(int img, std::uint16_t b)
@@ -57,8 +57,7 @@ void TKX2Frame_Prf_stm::on_tick()
     if (!own_bus())
         return;
     if (!KX2fb_live()) {
-        if (live) {
-            live = 0;
+        if (KX2fb_dropped(live)) {
             offline();
             // Back online, the words and the diagram are shown again whatever they are.
             shadow_control = std::uint16_t(~shadow_control);

@@ -8,6 +8,7 @@
 #include "controls/Utxgraph.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbedit.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "platform/Uix.h"
 
 namespace {
@@ -17,11 +18,9 @@ constexpr double MAX_PHASE = 4194303.0;
 
 const char* const txt_title[3] = {"Sync/Sfasa", "Sync/Shift", "Sync/D\u00e9calage"};
 const char* const txt_sync[3] = {"Sincronismo", "Synchronism", "Synchronism"};
-const char* const txt_shift[3] = {"Sfasamento Pos/Vel", "Phase Shift Pos/Vel", "D\u00e9phasage Pos/Vit"};
 const char* const txt_slave[3] = {"Modulo slave", "Slave module", "Slave module"};
 const char* const txt_enable_sync[3] = {"Abilita Sincronismo", "Enable Synchronism", "Eanble Synchronism"};
 const char* const txt_enable_slave[3] = {"Correz. mod. slave", "Correc. slave mod.", "Mod. esclave de correc."};
-const char* const txt_send[3] = {"Invia sfasamento", "Send phase shift", "Envoyer d\u00e9phasage"};
 
 // A 32-bit value polled as its two registers, the low word first.
 constexpr Pagerow pair(Pagerow r)
@@ -44,7 +43,7 @@ constexpr Pagerow measured(const char* caption, const char* value, void* var, vo
 
 enum { ROW_SHIFT = 1, ROW_SYNC = 6, ROW_PHASE = 9 };
 constexpr Pagerow rows[] = {
-    {.kind = Rowkind::Group, .host = "GroupBox_Sfasamento", .text = txt_shift},
+    {.kind = Rowkind::Group, .host = "GroupBox_Sfasamento", .text = kx2text::phase_shift},
     pair(KX2fb_edit_row("FlowPanel_imp_sfasa", OFF_SHIFT, Valtype::I32, 0, -16777215, 16777215, 0)),
     KX2fb_edit_row("FlowPanel_sfasa_vel", 1460, Valtype::U16, 0, 1, 200, 70),
     KX2fb_edit_row("FlowPanel_sfasa_acc", 1462, Valtype::U16, 0, 1, 60000, 70),
@@ -100,7 +99,7 @@ public:
 protected:
     void on_show() override { show_phase(); }
     void on_tick() override { show_phase(); }
-    void on_texts() override { send_->setToolTip(QString::fromUtf8(txt_send[set_language()])); }
+    void on_texts() override { send_->setToolTip(QString::fromUtf8(kx2text::send_shift[set_language()])); }
     void on_edit_state(std::uint8_t edit_state) override
     {
         if (bus_active())

@@ -10,6 +10,7 @@
 #include "controls/Pagestyle.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "platform/Ucontrols.h"
 
 namespace {
@@ -31,7 +32,6 @@ const char* const items_acy[6] = {
     "Fine cam - dec. velocit\u00e0", "End cam - dec. speed", "End cam - dec. speed",
     "Fine cam - posizione",          "End cam - position",   "End cam - position",
 };
-const char* const items_kind[6] = {"Assoluta", "Absolute", "Absolue", "Relativa", "Relative", "R\u00e9lative"};
 
 constexpr std::uint16_t OFF_FLAGS = 3164;
 constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0;
@@ -138,7 +138,7 @@ constexpr std::array<Pagerow, 2 * WAY_ROWS> make_rows()
                    .width = 110,
                    .bit = w.kind_bit,
                    .text = txt_pos_kind,
-                   .items = items_kind,
+                   .items = kx2text::abs_rel_items,
                    .item_count = 2,
                    .flags = ROW_POLL | ROW_BIT | ROW_INDEX_CAPTION | ROW_VALUE_COLOUR};
         p[POS] = edit32(w.pos_edit, w.pos, Valtype::I32, MIN32);

@@ -8,7 +8,9 @@
 #include "controls/Pagestyle.h"
 #include "core/Messaggi.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "kx2/pages/Kx2page.h"
 #include "model/Kx2iofunc.h"
 #include "model/Kx2rt.h"
@@ -17,7 +19,6 @@
 namespace {
 constexpr std::size_t OFF_REF_TYPE = 1592, OFF_POS_MGMT = 1788;  // 0501h, 0621h
 
-Msg3 txt_control = {"Controllo", "Control", "Commande"};
 Msg3 txt_sw = {"Status word", "Status word", "Status word"};
 Msg3 txt_sw_aux = {"Status word aux", "Status word aux", "Status word aux"};
 
@@ -150,7 +151,7 @@ unsigned table_mode(unsigned mode) { return mode <= 8 ? mode : 0; }
 
 unsigned image_mode(int image) { return KX2get_ctrl_mode(KX2page_image(image)); }
 
-constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_mdb_ctrl", "GroupBox_control", txt_control, 760, 450);
+constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_mdb_ctrl", "GroupBox_control", kx2text::control, 760, 450);
 
 }  // namespace
 
@@ -178,17 +179,9 @@ TKX2Frame_mdb_ctrl::TKX2Frame_mdb_ctrl(int img) : Descpage(page_desc, img)
     Image_control_word = KX2fb_add_bit_image(GroupBox11, "Image_control_word", 330);
     Panel_control_word_dat =
         KX2fb_add_value_row(GroupBox11, "Panel_control_word_str", "Panel_control_word_dat", &Panel_control_word_str);
-    PageControl_rif_main_vel = new QTabWidget(GroupBox10);
-    PageControl_rif_main_vel->setObjectName(QStringLiteral("PageControl_rif_main_vel"));
-    KX2fb_add_widget_row(GroupBox10, PageControl_rif_main_vel);
-    TabSheet_status_word = new QWidget;
-    TabSheet_status_word->setObjectName(QStringLiteral("TabSheet_status_word"));
-    new QVBoxLayout(TabSheet_status_word);
-    TabSheet_status_word_aux = new QWidget;
-    TabSheet_status_word_aux->setObjectName(QStringLiteral("TabSheet_status_word_aux"));
-    new QVBoxLayout(TabSheet_status_word_aux);
-    PageControl_rif_main_vel->addTab(TabSheet_status_word, QString());
-    PageControl_rif_main_vel->addTab(TabSheet_status_word_aux, QString());
+    PageControl_rif_main_vel = KX2fb_add_tabs(GroupBox10, "PageControl_rif_main_vel");
+    TabSheet_status_word = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_status_word");
+    TabSheet_status_word_aux = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_status_word_aux");
     Image_status_word = KX2fb_add_bit_image(TabSheet_status_word, "Image_status_word", 330);
     Panel_status_word_dat = KX2fb_add_value_row(TabSheet_status_word, "Panel_status_word_str", "Panel_status_word_dat",
                                                 &Panel_status_word_str);
@@ -210,8 +203,7 @@ TKX2Frame_mdb_ctrl::TKX2Frame_mdb_ctrl(int img) : Descpage(page_desc, img)
 void TKX2Frame_mdb_ctrl::on_tick()
 {
     if (!KX2fb_live()) {
-        if (live) {
-            live = 0;
+        if (KX2fb_dropped(live)) {
             draw_offline(0, true);
         }
         return;

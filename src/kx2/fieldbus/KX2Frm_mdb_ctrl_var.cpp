@@ -2,17 +2,14 @@
 #include "kx2/fieldbus/KX2Frm_mdb_ctrl_var.h"
 
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "kx2/pages/Kx2page.h"
 
 namespace {
-const char* const title[3] = {"Impost. Controllo", "Control Setting", "R\u00e9glage commande"};
-const char* const txt_timeout[3] = {"Timeout comunicazione", "Communication timeout", "Time out communication"};
-const char* const txt_fault[3] = {"Fault reaction", "Fault reaction", "R\u00e9action d\u00e9faut"};
 const char* const txt_halt[3] = {"Halt", "Halt", "Halt"};
 const char* const txt_verification[3] = {"Verifica velocit\u00e0", "Verification speed",
                                          "Vitesse de v\u00e9rification"};
 const char* const txt_com_mode[3] = {"Modo timeout com.", "com. mode timeout ", "Time out comm. mode"};
-const char* const txt_fault_mode[3] = {"Modo fault reaction", "Fault reaction set", "Mode r\u00e9action d\u00e9faut"};
 const char* const txt_halt_mode[3] = {"Opzioni halt", "Halt option code", "Halt code d'option"};
 
 const char* const items_com[3 * 3] = {
@@ -55,12 +52,12 @@ constexpr Pagerow rows[] = {
     mode("Panel_modo_halt", "ComboBox_modo_halt", OFF_HALT_MODE, items_halt, txt_halt_mode),
     pair("FlowPanel_decel_halt", OFF_DECEL_HALT, 1),
     {.kind = Rowkind::End},
-    {.kind = Rowkind::Group, .host = "GroupBox_timeout_comunicazione", .text = txt_timeout},
+    {.kind = Rowkind::Group, .host = "GroupBox_timeout_comunicazione", .text = kx2text::timeout},
     mode("Panel_modo_com_time_out", "ComboBox_modo_com_time_out", OFF_COM_MODE, items_com, txt_com_mode),
     pair("FlowPanel_dec_com_time_out", OFF_DEC_COM, 10),
     {.kind = Rowkind::End},
-    {.kind = Rowkind::Group, .host = "GroupBox_fault_reaction", .text = txt_fault},
-    mode("Panel_modo_fault_reaction", "ComboBox_modo_fault_reaction", OFF_FAULT_MODE, items_fault, txt_fault_mode),
+    {.kind = Rowkind::Group, .host = "GroupBox_fault_reaction", .text = kx2text::fault_reaction},
+    mode("Panel_modo_fault_reaction", "ComboBox_modo_fault_reaction", OFF_FAULT_MODE, items_fault, kx2text::fault_mode),
     pair("FlowPanel_dec_fault_reaction", OFF_DEC_FAULT, 10),
     KX2fb_edit_row("FlowPanel_emerg_lim_torque", OFF_FAULT_TORQUE, Valtype::U16, 1, 1, 3000, 60),
     {.kind = Rowkind::End},
@@ -71,12 +68,12 @@ constexpr Pagerow rows[] = {
 };
 constexpr std::uint16_t poll[] = {OFF_DECEL_OP,     OFF_DECEL_HALT, OFF_COM_MODE,  OFF_DEC_COM,    OFF_FAULT_MODE,
                                   OFF_FAULT_TORQUE, OFF_DEC_FAULT,  OFF_HALT_MODE, OFF_VEL_WINDOW, OFF_VEL_WIN_TIME};
-constexpr Pagedesc page_desc =
-    KX2fb_page("TKX2Frame_mdb_ctrl_var", "GroupBox_mdb_ctrl_var", title, 470, 600, rows, pagedesc_count(rows), nullptr,
-               Kx2fb_reads{.poll = poll,
-                           .poll_count = std::uint8_t(std::size(poll)),
-                           .spacing = KX2FB_SPACING_SLOW_MS,
-                           .first_read_waits = true});
+constexpr Pagedesc page_desc = KX2fb_page("TKX2Frame_mdb_ctrl_var", "GroupBox_mdb_ctrl_var", kx2text::control_setting,
+                                          470, 600, rows, pagedesc_count(rows), nullptr,
+                                          Kx2fb_reads{.poll = poll,
+                                                      .poll_count = std::uint8_t(std::size(poll)),
+                                                      .spacing = KX2FB_SPACING_SLOW_MS,
+                                                      .first_read_waits = true});
 
 // Without a fieldbus only the Halt and Fault reaction groups are shown; the hidden rows
 // are still polled, as they always were.

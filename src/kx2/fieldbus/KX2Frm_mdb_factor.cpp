@@ -4,13 +4,11 @@
 #include "kx2/fieldbus/Fct_page.h"
 #include "kx2/fieldbus/KX2Form_Mdb_Factor_Toolx.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 
 namespace {
 
-const char* const t_factors[3] = {"Fattori", "Factors", "Facteurs"};
 const char* const t_polarity[3] = {"Polarity", "Polarity", "Polarity"};
-const char* const t_reverse_vel[3] = {"Inverti Velocit\u00e0", "Reverse Speed", "Inverser Vitesse"};
-const char* const t_reverse_pos[3] = {"Inverti posizione", "Reverse position", "Inverser position"};
 
 constexpr std::uint16_t OFF_VEL_FLAGS = 6406, OFF_POS_FLAGS = 1780;
 
@@ -32,12 +30,12 @@ constexpr Pagerow polarity(const char* host, const char* box, const char* on_off
 
 enum { ROW_VEL = 2, ROW_POS = 3, ROW_FACTOR = 5 };
 constexpr Pagerow rows[] = {
-    {.kind = Rowkind::Group, .host = "GroupBox_mdb_factor", .text = t_factors},
+    {.kind = Rowkind::Group, .host = "GroupBox_mdb_factor", .text = kx2text::factors},
     {.kind = Rowkind::Group, .host = "GroupBox_polarity", .text = t_polarity},
     polarity("Panel_vel_polarity_row", "CheckBox_vel_polarity", "Panel_vel_polarity_on_off",
-             "Panel_par_set_flg_dat_vel_polarity", OFF_VEL_FLAGS, t_reverse_vel),
+             "Panel_par_set_flg_dat_vel_polarity", OFF_VEL_FLAGS, kx2text::reverse_speed),
     polarity("Panel_pos_polarity_row", "CheckBox_pos_polarity", "Panel_pos_polarity_on_off",
-             "Panel_par_pos_flg_dat_pos_polarity", OFF_POS_FLAGS, t_reverse_pos),
+             "Panel_par_pos_flg_dat_pos_polarity", OFF_POS_FLAGS, kx2text::reverse_pos),
     {.kind = Rowkind::End},
     factor_edit("FlowPanel_pos_factor_num", 0),
     factor_edit("FlowPanel_pos_factor_den", 1),
@@ -76,8 +74,8 @@ public:
 
 }  // namespace
 
-const Pagedesc KX2mdb_factor_desc = KX2fb_page("TKX2Frame_mdb_factor", "GroupBox_mdb_factor_page", t_factors, 660, 1500,
-                                               rows, pagedesc_count(rows), &KX2fb_mdb_bus, poll_rows);
+const Pagedesc KX2mdb_factor_desc = KX2fb_page("TKX2Frame_mdb_factor", "GroupBox_mdb_factor_page", kx2text::factors,
+                                               660, 1500, rows, pagedesc_count(rows), &KX2fb_mdb_bus, poll_rows);
 
 void KX2mdb_show_factor_page(int image) { fct_page_show_values(&KX2mdb_factor_desc, image); }
 

@@ -9,14 +9,13 @@
 #include "core/Globvar.h"
 #include "kx2/fieldbus/KX2Frm_CanDS402_GearBox.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "link/Comx.h"
 
 namespace {
 const char* const title[3] = {"Asse Elettrico", "GearBox Mode", "Axe \u00c9lectrique"};
-const char* const txt_shift[3] = {"Sfasamento Pos/Vel", "Phase Shift Pos/Vel", "D\u00e9phasage Pos/Vit"};
 const char* const txt_shift_402[3] = {"Sfasamento", "Sfasamento", "Sfasamento"};
 const char* const txt_shift_hint[3] = {"Sfasamento", "Phase Shift", "D\u00e9phasage"};
-const char* const txt_send[3] = {"Invia sfasamento", "Send phase shift", "Envoyer d\u00e9phasage"};
 const char* const items_enc[9] = {"Canale A - B",     "Channel A - B",   "Canal A - B",
                                   "Frequenza direz.", "Freq. direction", "Fr\u00e9quence direct.",
                                   "Impulsi CW/CCW",   "Impulses CW/CCW", "Impulsions CW/CCW"};
@@ -60,7 +59,7 @@ constexpr Pagerow mdb_rows[] = {
     mode_enc,
     enc_imp(true),
     KX2fb_edit_row("FlowPanel_pos_reach", 1708, Valtype::U16, 0, 1, 65535, 0),
-    shift_group(txt_shift),
+    shift_group(kx2text::phase_shift),
     imp_sfasa(true),
     sfasa_vel,
     sfasa_acc,
@@ -128,7 +127,7 @@ protected:
     {
         if (&desc() == &can_desc)
             host("GroupBox_Sfasamento")->setToolTip(QString::fromUtf8(txt_shift_hint[set_language()]));
-        send_->setToolTip(QString::fromUtf8(txt_send[set_language()]));
+        send_->setToolTip(QString::fromUtf8(kx2text::send_shift[set_language()]));
     }
     void on_edit_state(std::uint8_t edit_state) override
     {

@@ -7,6 +7,7 @@
 #include "kx2/fieldbus/KX2Frm_CanDS402_GearBox.h"
 #include "kx2/fieldbus/KX2Frm_mdb_gearbox_aggc.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "platform/Uix.h"
 
 namespace {
@@ -16,7 +17,6 @@ const char* const txt_vel[3] = {"Dati sgancio velocit\u00e0", "Velocity disengag
 const char* const txt_pos[3] = {"Dati sgancio posizione", "Position disengagement data",
                                 "Donn\u00e9es d\u00e9sengagement de position"};
 const char* const txt_pos_type[3] = {"Tipo Posizione", "Position type", "Type Position"};
-const char* const items_pos_type[6] = {"Assoluta", "Absolute", "Absolue", "Relativa", "Relative", "R\u00e9lative"};
 
 constexpr std::uint16_t OFF_POS_TYPE = 1664, OFF_MODE = 1672, OFF_DECEL = 1692, OFF_JERK = 1696, OFF_VEL = 1700,
                         OFF_ACC = 1702, OFF_POS = 1704;
@@ -43,7 +43,7 @@ struct Rows {
     static constexpr Pagerow pos_type()
     {
         Pagerow r = KX2fb_combo_row("Panel_grbx_pos_sgnc_as_rel", "ComboBox_grbx_pos_sgnc_as_rel", OFF_POS_TYPE,
-                                    Valtype::U16, 110, items_pos_type, 2);
+                                    Valtype::U16, 110, kx2text::abs_rel_items, 2);
         r.flags |= ROW_BIT;
         if (D.modbus) {
             r.flags = std::uint16_t((r.flags & ~ROW_PAR_CAPTION) | ROW_INDEX_CAPTION);

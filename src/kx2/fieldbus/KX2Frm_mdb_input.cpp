@@ -14,6 +14,7 @@
 #include "core/Utx.h"
 #include "kx2/fieldbus/KX2Frm_mdb_control.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "kx2/pages/Kx2funcitem.h"
 #include "kx2/pages/Kx2iohooks.h"
 #include "kx2/pages/Kx2page.h"
@@ -35,19 +36,12 @@ constexpr std::size_t LIST_A = 22;
 
 Msg3 txt_title = {"Ingressi", "Inputs", "Entr\u00e9es"};
 Msg3 txt_digital = {"Ingressi Digitali", "Digital Input", "Entr\u00e9es Num\u00e9riques"};
-Msg3 txt_control = {"Controllo", "Control", "Commande"};
 Msg3 txt_measure = {"Misura posizione", "Measuring position", "Position de mesure"};
 Msg3 txt_measure_mode = {"Modo misura posizione", "Measuring position mode", "Mode de mesure de position"};
 Msg3 txt_address = {"Indirizzo ModBus", "ModBus address", "Adresse ModBus"};
 Msg3 txt_set_an[3] = {{"Imposta input An1", "Set input An1", "Config. Entr\u00e9e An1"},
                       {"Imposta input An2", "Set input An2", "Config. Entr\u00e9e An2"},
                       {"Imposta input An3", "Set input An3", "Config. Entr\u00e9e An3"}};
-Msg3 txt_out2 = {"Imposta Out2/(Analog2-In. Digit7)", "Setting Out2/(Analog2-In. Digit7)",
-                 "Config. Out2/(Analog2-In. Digit7)"};
-Msg3 items_level[2] = {{"Attivo basso", "Active low", "Actif bas"}, {"Attivo alto", "Active high", "Actif haut"}};
-Msg3 items_mode[2] = {{"Continuo", "Continuos", "Continu"}, {"Singolo", "One Shot", "Un Coup"}};
-Msg3 items_out2[2] = {{"Analog2-In. Digit7", "Analog2-In. Digit7", "Analog2-In. Digit7"},
-                      {"Output2", "Output2", "Output2"}};
 // Analog input k as analog or as digital input: lines 0 and 1, line 2.
 Msg3 items_an[3][2] = {
     {{"Analogico 1", "Analog 1", "Analog. 1"}, {"In. Digitale 6", "Digital Input 6", "Entr\u00e9es Num\u00e9r. 6"}},
@@ -58,11 +52,6 @@ Msg3 items_an_qem[2][2] = {
     {{"Analogico 1", "Analog 1", "Analog. 1"}, {"In. Digitale 8", "Digital Input 8", "Entr\u00e9es Num\u00e9r. 8"}},
     {{"Analogico 2", "Analog 2", "Analog. 2"}, {"In. Digitale 9", "Digital Input 9", "Entr\u00e9es Num\u00e9r. 9"}},
 };
-Msg3 txt_pos_modes[5] = {{"Quota singola", "Single position", "Position unique"},
-                         {"Quota analogica", "Analog position", "Position analogique"},
-                         {"Pos-Tab input-selezione", "Pos-Tab input-selection", "Pos-Tab input-s\u00e9lection"},
-                         {"Pos-Tab ciclica", "Pos-Tab cyclic", "Pos-Tab cycliques"},
-                         {"Pos-Tab input-start", "Pos-Tab input-start", "Pos-Tab input-start"}};
 Msg3 txt_speed_table = {"Tab-Vel", "Tab-Speed", "Tab-Vitesse"};
 
 constexpr Pagedesc page_desc =
@@ -184,14 +173,14 @@ QString KX2mdb_input_sub_text(int image)
     const std::uint16_t type = word(image, OFF_CTRL);
     const std::uint16_t pos = word(image, OFF_POS_MGMT);
     if (type == 3 && pos < 5)
-        return msg3(txt_pos_modes[pos]);
+        return msg3(kx2text::pos_modes[pos]);
     if (type == 0 && word(image, OFF_SPEED_TYPE) == 3)
         return msg3(txt_speed_table);
     return QString::fromLatin1(KX2FB_DASH5);
 }
 
 TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img)
-    : Kx2fb_input_page(page_desc, img, &KX2rt.mdb_030b, &KX2rt.mdb_030b_l, 2)
+    : Kx2fb_input_page(page_desc, img, &KX2rt.mdb_030b, &KX2rt.mdb_030b_l, 2, LIST_A)
 {
     QGroupBox* group = title_group();
     int made = 0;
@@ -224,7 +213,8 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img)
         Upanel* row = row_panel(group, QStringLiteral("Panel_set_brn_out2_analog2"));
         KX2fb_add_widget_row(group, row);
         Panel_var_flg_set_brn_out2_analog2 = hex_panel(row, "Panel_var_flg_set_brn_out2_analog2");
-        out2 = bit_combo(row, QStringLiteral("ComboBox_set_brn_out2_analog2"), OFF_SHARED, BIT_OUT2, items_out2, 170);
+        out2 = bit_combo(row, QStringLiteral("ComboBox_set_brn_out2_analog2"), OFF_SHARED, BIT_OUT2,
+                         kx2input::out2_items, 170);
         row->addRight(out2->box);
         connect(out2->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this](int) { ComboBox_set_brn_out2_analog2Change(); });
@@ -273,7 +263,7 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img)
         cells->addWidget(Panel_input[n], 1);
 
         Upanel* level = row_panel(row, "Panel_input" + k + "_polarity");
-        polarity[n] = bit_combo(level, "ComboBox_input" + k + "_polarity", OFF_LEVEL, int(n), items_level, 110);
+        polarity[n] = bit_combo(level, "ComboBox_input" + k + "_polarity", OFF_LEVEL, int(n), kx2input::levels, 110);
         level->addRight(polarity[n]->box);
         level->setFixedWidth(116);
         cells->addWidget(level);
@@ -300,7 +290,8 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img)
         Upanel* row = row_panel(GroupBox_dati_misura_pos, QStringLiteral("Panel_inx_pos_mis_mode"));
         KX2fb_add_widget_row(GroupBox_dati_misura_pos, row);
         Panel_inx_pos_mis_mode_dat = hex_panel(row, "Panel_inx_pos_mis_mode_dat");
-        mis_mode = bit_combo(row, QStringLiteral("ComboBox_inx_pos_mis_mode"), OFF_MIS, BIT_MIS_MODE, items_mode, 110);
+        mis_mode =
+            bit_combo(row, QStringLiteral("ComboBox_inx_pos_mis_mode"), OFF_MIS, BIT_MIS_MODE, kx2input::modes, 110);
         row->addRight(mis_mode->box);
         connect(mis_mode->box, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this](int) { ComboBox_inx_pos_mis_modeChange(); });
@@ -313,10 +304,6 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img)
     // measure words, the measured positions (two registers each, the low word first), the
     // ADC values and the input word.
     auto par = [this](std::size_t off) { add_rt_poll(KX2page_image(0).raw + off, KX2page_landing(off)); };
-    auto rt32 = [this](void* v, void* landing) {
-        add_rt_poll(v, landing);
-        add_rt_poll(static_cast<std::uint8_t*>(v) + 2, static_cast<std::uint8_t*>(landing) + 2);
-    };
     for (unsigned inputs : {8u, KX2MDB_INPUTS}) {
         for (std::size_t off : {OFF_CTRL, OFF_AN, OFF_SHARED})
             par(off);
@@ -324,13 +311,7 @@ TKX2Frame_mdb_input::TKX2Frame_mdb_input(int img)
             par(KX2mdb_input_func_offset(n));
         par(OFF_LEVEL);
         par(OFF_MIS);
-        rt32(&KX2rt.initial_position, &KX2rt.initial_position_l);
-        rt32(&KX2rt.final_position, &KX2rt.final_position_l);
-        rt32(&KX2rt.delta_position, &KX2rt.delta_position_l);
-        add_rt_poll(&KX2rt.adc1, &KX2rt.adc1_l);
-        add_rt_poll(&KX2rt.adc2, &KX2rt.adc2_l);
-        if (inputs == KX2MDB_INPUTS)
-            add_rt_poll(&KX2rt.adc3, &KX2rt.adc3_l);
+        poll_live(true, inputs == KX2MDB_INPUTS);
         add_rt_poll(&KX2rt.mdb_030b, &KX2rt.mdb_030b_l);
     }
     frames[image()] = this;
@@ -343,10 +324,6 @@ TKX2Frame_mdb_input::~TKX2Frame_mdb_input()
     if (frames[image()] == this)
         frames[image()] = nullptr;
 }
-
-int TKX2Frame_mdb_input::poll_group() const { return line() == 2 ? 1 : 0; }
-
-bool TKX2Frame_mdb_input::rt_polled(std::size_t k) const { return poll_group() == 0 ? k < LIST_A : k >= LIST_A; }
 
 bool TKX2Frame_mdb_input::take_shared(std::size_t offset)
 {
@@ -418,8 +395,7 @@ void TKX2Frame_mdb_input::refresh_captions()
 
 void TKX2Frame_mdb_input::on_show()
 {
-    list_group = poll_group();
-    list_active = bus_active();
+    lists_shown();
     lay_out();
     for (Kx2fb_combo* c : set_input_an)
         c->select();
@@ -445,7 +421,7 @@ void TKX2Frame_mdb_input::on_texts()
 {
     GroupBox_input_digitali->setTitle(msg3(txt_digital));
     GroupBox_dati_misura_pos->setTitle(msg3(txt_measure));
-    Panel_ctrl_str->setCaption(msg3(txt_control));
+    Panel_ctrl_str->setCaption(msg3(kx2text::control));
     lay_out();
     for (const Kx2fb_combo& c : combo_)
         c.fill();
@@ -463,7 +439,7 @@ void TKX2Frame_mdb_input::on_texts()
     if (bus) {
         for (int k = 0; k < 3; ++k)
             set_input_an[k]->label_text(image(), txt_set_an[k]);
-        out2->label_text(image(), txt_out2);
+        out2->label_text(image(), kx2input::out2);
         mis_mode->label_text(image(), txt_measure_mode);
         utxgraph_set_par_index_text(raw + OFF_MIS, Panel_inx_pos_mis_enable_row, msg3(txt_measure).toUtf8().constData(),
                                     nullptr, image());
@@ -482,7 +458,7 @@ void TKX2Frame_mdb_input::on_texts()
     } else {
         for (int k = 0; k < 3; ++k)
             ui_set_caption(set_input_an[k]->panel, msg3(txt_set_an[k]));
-        ui_set_caption(out2->panel, msg3(txt_out2));
+        ui_set_caption(out2->panel, msg3(kx2input::out2));
         ui_set_caption(mis_mode->panel, msg3(txt_measure_mode));
         ui_set_caption(Panel_inx_pos_mis_enable_row, msg3(txt_measure));
     }
@@ -545,18 +521,18 @@ void TKX2Frame_mdb_input::ComboBox_input_polarityChange(unsigned n)
 
 void TKX2Frame_mdb_input::ComboBox_set_input_anChange(unsigned k)
 {
-    if (filling() || k >= 3 || !set_input_an[k]->store())
-        return;
-    show_words();
-    refresh_captions();
-    if (image() == 0)
-        KX2page_refresh_io_panels();
+    if (!filling() && k < 3 && set_input_an[k]->store())
+        io_word_stored();
 }
 
 void TKX2Frame_mdb_input::ComboBox_set_brn_out2_analog2Change()
 {
-    if (filling() || !out2->store())
-        return;
+    if (!filling() && out2->store())
+        io_word_stored();
+}
+
+void TKX2Frame_mdb_input::io_word_stored()
+{
     show_words();
     refresh_captions();
     if (image() == 0)
@@ -646,12 +622,7 @@ void TKX2Frame_mdb_input::on_tick()
             KX2page_refresh_io_panels();
         }
     }
-    // The list of the product line now, named in the dictionary of the fieldbus now.
-    if (poll_group() != list_group || !list_active) {
-        list_group = poll_group();
-        list_active = true;
-        reselect_poll();
-    }
+    follow_lists();
 }
 
 void KX2mdb_input_refresh_captions(int image)

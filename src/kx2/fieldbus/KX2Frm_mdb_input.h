@@ -72,22 +72,19 @@ protected:
     void on_texts() override;
     void on_edit_state(std::uint8_t edit_state) override;
     void on_tick() override;
-    // Lines 0 and 1 read list A (group 0), line 2 list B (group 1).
-    int poll_group() const override;
-    bool rt_polled(std::size_t k) const override;
 
 private:
     // The bit-bound combos: the three analog inputs, output 2, the eleven levels and the
     // measure mode.
     Kx2fb_combo combo_[KX2MDB_INPUTS + 5];
-    int list_group = 0;        // the read group of the object list in use
-    bool list_active = false;  // the list was made while the page's fieldbus was the drive's
     // A polled word taken whole when it differs, every combo of it following.
     bool take_shared(std::size_t offset);
     void fit_rows();
     void lay_out();
     void select_function(unsigned n);
     void show_words();
+    // After a change of the analog-use or shared word: what the inputs do now is shown.
+    void io_word_stored();
     void show_ctrl();
 };
 

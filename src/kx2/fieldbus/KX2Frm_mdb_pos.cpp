@@ -10,6 +10,7 @@
 #include "controls/Utxgraph.h"
 #include "kx2/blocks/Kx2blocks.h"
 #include "kx2/fieldbus/KX2Frm_mdb_pos_ctrl.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2iofunc.h"
@@ -84,24 +85,13 @@ const _Obj_Item list_tab[12] = {
     KX2fb_rt_item(&KX2rt.mdb_0315, &KX2rt.mdb_0315_l),
 };
 
-const char* const txt_title[3] = {"Posizionatore", "Position", "Positionneur"};
-constexpr Pagedesc page_desc = KX2fb_mdb_table_page("TKX2Frame_mdb_pos", "GroupBox_posizionatore", txt_title, 480, 530);
+constexpr Pagedesc page_desc =
+    KX2fb_mdb_table_page("TKX2Frame_mdb_pos", "GroupBox_posizionatore", kx2text::positioner, 480, 530);
 
-Msg3 items_mode[5] = {{"Quota singola", "Single position", "Position unique"},
-                      {"Quota analogica", "Analog position", "Position analogique"},
-                      {"Pos-Tab input-selezione", "Pos-Tab input-selection", "Pos-Tab input-s\u00e9lection"},
-                      {"Pos-Tab ciclica", "Pos-Tab cyclic", "Pos-Tab cycliques"},
-                      {"Pos-Tab input-start", "Pos-Tab input-start", "Pos-Tab input-start"}};
 Msg3 txt_mode = {"Gestione quote", "Pos. management", "Pos. management"};
 Msg3 txt_control = {"Tipo controllo pos.", "Type pos control", "Type contr\u00f4le de pos"};
 Msg3 items_control[2] = {{"Segnale start", "Start signal", "Signal de d\u00e9part"},
                          {"Continuo", "Continuos", "Continu"}};
-Msg3 txt_an1 = {"Imposta input An1", "Set input An1", "Config. Entr\u00e9e An1"};
-Msg3 txt_an2 = {"Imposta input An2", "Set input An2", "Config. Entr\u00e9e An2"};
-Msg3 items_an1[2] = {{"Analogico 1", "Analog 1", "Analog. 1"},
-                     {"In. Digitale 6", "Digital Input 6", "Entr\u00e9es Num\u00e9r. 6"}};
-Msg3 items_an1_qem[2] = {{"Analogico 1", "Analog 1", "Analog. 1"},
-                         {"In. Digitale 8", "Digital Input 8", "Entr\u00e9es Num\u00e9r. 8"}};
 Msg3 items_an2[2] = {{"Analogico 2", "Analog 2", "Analog. 2"},
                      {"In. Digitale 7", "Digital Input 7", "Entr\u00e9es Num\u00e9r. 7"}};
 Msg3 items_an2_qem[2] = {{"Analogico 2", "Analog 2", "Analog. 2"},
@@ -109,8 +99,6 @@ Msg3 items_an2_qem[2] = {{"Analogico 2", "Analog 2", "Analog. 2"},
 Msg3 txt_pos_type = {"Tipo Posizione (Input)", "Position type (Input)", "Type Position (Input)"};
 Msg3 txt_speed_group = {"Velocit\u00e0 quota", "Speed position", "Position de vitesse"};
 Msg3 txt_vel_mode = {"Modo velocit\u00e0", "Velocity mode", "Mode vitesse"};
-Msg3 items_vel[2] = {{"Dati tab-rec", "Tab-rec data", "Donn\u00e9es tab-rec"},
-                     {"Da analogico 1", "From analog 1", "De l'analog. 1"}};
 Msg3 txt_cyclic_group = {"Quote Cicliche", "Cyclic Positions", "Pos. Cycliques"};
 Msg3 txt_man = {"Modo", "Mode", "Mode"};
 Msg3 items_man[2] = {{"Manuale", "Manual", "Manuel"}, {"Automatico", "Automatic", "Automatique"}};
@@ -147,7 +135,7 @@ Kx2fb_table_col column(Col c)
     case C_DEC: return Kx2fb_table_col::number(Kx2fb_table_col::U32, REC_DEC, 1, MAX32);
     case C_TIME: return Kx2fb_table_col::number(Kx2fb_table_col::U16, REC_TIME, 0, 60000);
     case C_ABS: return Kx2fb_table_col::bits(REC_FLAGS, 0, 1, [] { return texts(KX2mdb_pos_abs_items, 2); });
-    case C_VEL: return Kx2fb_table_col::bits(REC_FLAGS, 1, 1, [] { return texts(items_vel, 2); });
+    case C_VEL: return Kx2fb_table_col::bits(REC_FLAGS, 1, 1, [] { return texts(kx2text::table_speed_items, 2); });
     case C_SETTING: {
         Kx2fb_table_col k = Kx2fb_table_col::bits(REC_FLAGS, 2, 3, [] { return texts(KX2mdb_pos_setting_items, 3); });
         k.write_always = false;
@@ -241,16 +229,16 @@ TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : Kx2fb_table_page(page_desc, img,
 {
     Filling guard(this);
     QGroupBox* group = title_group();
-    pos_mode = add_combo(group, "Panel_pos_mode", "ComboBox_pos_mode", OFF_MODE, -1, items_mode, 5, 200);
+    pos_mode = add_combo(group, "Panel_pos_mode", "ComboBox_pos_mode", OFF_MODE, -1, kx2text::pos_modes, 5, 200);
     pos_mode->panel->setFixedWidth(390);
     pos_mode->box->setPlaceholderText(QString::fromUtf8(KX2FB_DASH5));  // a management value without a name
 
     GroupBox_quota_speed = KX2fb_add_box(group, "GroupBox_quota_speed");
     w_dati_or_analog = add_combo(GroupBox_quota_speed, "Panel_w_dati_or_analog", "ComboBox_w_dati_or_analog", OFF_FLAGS,
-                                 2, items_vel, 2, 140);
+                                 2, kx2text::table_speed_items, 2, 140);
     Panel_flgx_w_dati_or_analog = KX2fb_add_word_panel(w_dati_or_analog->panel, "Panel_flgx_w_dati_or_analog");
     set_input_an0 = add_combo(GroupBox_quota_speed, "Panel_set_input_an0", "ComboBox_set_input_an0", OFF_INPUT_SET, 2,
-                              items_an1, 2, 140);
+                              kx2text::an1_items, 2, 140);
     Panel_flgx_set_input_an0 = KX2fb_add_word_panel(set_input_an0->panel, "Panel_flgx_set_input_an0");
     set_input_an1 = add_combo(GroupBox_quota_speed, "Panel_set_input_an1", "ComboBox_set_input_an1", OFF_INPUT_SET, 3,
                               items_an2, 2, 140);
@@ -267,10 +255,8 @@ TKX2Frame_mdb_pos::TKX2Frame_mdb_pos(int img) : Kx2fb_table_page(page_desc, img,
                   OFF_INPUT_WORD, 5, KX2mdb_pos_abs_items, 2, 140);
     Panel_flgx_pos_single_assol_relativ =
         KX2fb_add_word_panel(pos_single_assol_relativ->panel, "Panel_flgx_pos_single_assol_relativ");
-    PageControl_pos_single_analog = new QTabWidget(Panel_TabSheet_one);
-    PageControl_pos_single_analog->setObjectName(QStringLiteral("PageControl_pos_single_analog"));
+    PageControl_pos_single_analog = KX2fb_add_tabs(Panel_TabSheet_one, "PageControl_pos_single_analog");
     PageControl_pos_single_analog->tabBar()->hide();
-    KX2fb_add_widget_row(Panel_TabSheet_one, PageControl_pos_single_analog);
     TabSheet_dati_quota = KX2fb_add_tab(PageControl_pos_single_analog, "TabSheet_dati_quota");
     TabSheet_quota_analog = KX2fb_add_tab(PageControl_pos_single_analog, "TabSheet_quota_analog");
     pos_rif = add_edit(TabSheet_dati_quota, "FlowPanel_pos_rif", 'l', OFF_POS, MIN32, MAX32, 110);
@@ -418,7 +404,7 @@ void TKX2Frame_mdb_pos::layout_step()
         column_step();
         const bool cyclic = m == 3;
         GroupBox_quote_cicliche->setVisible(cyclic);
-        GroupBox_tabella_quote->setTitle(msg3(items_mode[m == 2 ? 2 : m == 4 ? 4 : 3]));
+        GroupBox_tabella_quote->setTitle(msg3(kx2text::pos_modes[m == 2 ? 2 : m == 4 ? 4 : 3]));
         Panel_TabSheet_one->hide();
         Panel_TabSheet_tab->show();
         for (Kx2fb_edit* e : {index_quote_cl, cnt_cicli, FS_speed_analog_tab})
@@ -507,7 +493,9 @@ void TKX2Frame_mdb_pos::draw_cell(QPainter& p, int c, int r, const QRect& rect)
         p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, QString::number(w16(image(), off + REC_TIME)));
         break;
     case C_ABS: p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, msg3(KX2mdb_pos_abs_items[flags & 1u])); break;
-    case C_VEL: p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, msg3(items_vel[(flags >> 1) & 1u])); break;
+    case C_VEL:
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, msg3(kx2text::table_speed_items[(flags >> 1) & 1u]));
+        break;
     case C_SETTING:
         p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, KX2mdb_pos_setting_text((flags >> 2) & 3u));
         break;
@@ -640,7 +628,7 @@ void TKX2Frame_mdb_pos::on_tick()
 void TKX2Frame_mdb_pos::on_show()
 {
     pos_mode->select();
-    set_input_an0->items = KX2page_line() == 2 ? items_an1_qem : items_an1;
+    set_input_an0->items = KX2page_line() == 2 ? kx2text::an1_items_qem : kx2text::an1_items;
     set_input_an1->items = KX2page_line() == 2 ? items_an2_qem : items_an2;
     set_input_an0->fill();
     set_input_an1->fill();
@@ -684,8 +672,8 @@ void TKX2Frame_mdb_pos::on_texts()
     GroupBox_quota_speed->setTitle(msg3(txt_speed_group));
     GroupBox_quote_cicliche->setTitle(msg3(txt_cyclic_group));
     const std::uint16_t m = mode();
-    GroupBox_tabella_quote->setTitle(msg3(items_mode[m == 2 ? 2 : m == 4 ? 4 : 3]));
-    set_input_an0->items = KX2page_line() == 2 ? items_an1_qem : items_an1;
+    GroupBox_tabella_quote->setTitle(msg3(kx2text::pos_modes[m == 2 ? 2 : m == 4 ? 4 : 3]));
+    set_input_an0->items = KX2page_line() == 2 ? kx2text::an1_items_qem : kx2text::an1_items;
     set_input_an1->items = KX2page_line() == 2 ? items_an2_qem : items_an2;
     for (Kx2fb_combo* c : {pos_mode, tipo_single_inedge_or_cont, w_dati_or_analog, set_input_an0, set_input_an1,
                            pos_single_assol_relativ, tipo_cicli_man_or_aut, tipo_ciclico_or_aciclico})
@@ -693,8 +681,8 @@ void TKX2Frame_mdb_pos::on_texts()
     if (KX2fb_mdb_bus(image())) {
         pos_mode->label_text(image(), txt_mode);
         tipo_single_inedge_or_cont->label_text(image(), txt_control);
-        set_input_an0->label_text(image(), txt_an1);
-        set_input_an1->label_text(image(), txt_an2);
+        set_input_an0->label_text(image(), kx2text::input_an1);
+        set_input_an1->label_text(image(), kx2text::input_an2);
         pos_single_assol_relativ->label_text(image(), txt_pos_type);
         w_dati_or_analog->label_text(image(), txt_vel_mode);
         tipo_cicli_man_or_aut->label_text(image(), txt_man);
@@ -715,15 +703,9 @@ void TKX2Frame_mdb_pos::on_edit_state(std::uint8_t)
     for (Kx2fb_combo* c : {pos_mode, tipo_single_inedge_or_cont, w_dati_or_analog, set_input_an0, set_input_an1,
                            pos_single_assol_relativ, tipo_cicli_man_or_aut, tipo_ciclico_or_aciclico})
         c->set_state(e);
-    utxgraph_set_par_state_label(KX2page_image(0).raw + KX2mdb_table_offset(0, REC_FLAGS), table->ComboBox_grid,
-                                 table->Panel_CombBox_grid, e);
     for (const auto& ed : edits_)
         ed->set_state_color(e);
-    table->edit_i32->set_state_color(e);
-    table->edit_u32->set_state_color(e);
-    table->edit_u16->set_state_color(e);
-    table->place();
-    table->repaint();
+    table->set_state(e, KX2page_image(0).raw + KX2mdb_table_offset(0, REC_FLAGS));
 }
 
 Vpage* KX2mdb_pos_make(const _Page_Node*, int image) { return new TKX2Frame_mdb_pos(image); }

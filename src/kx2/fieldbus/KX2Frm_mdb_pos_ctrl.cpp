@@ -5,11 +5,11 @@
 
 #include "core/Linkedit.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
 
 namespace {
-const char* const title[3] = {"Pos. Impostazioni", "Position Setting", "R\u00e9glage position"};
 
 constexpr Pagerow error_max()
 {
@@ -23,7 +23,7 @@ constexpr Pagerow rows[] = {
     error_max(),
     KX2fb_edit_row("FlowPanel_error_time", 1352, Valtype::U16, 0, 10, 10000, 0),
 };
-constexpr Pagedesc desc = KX2fb_page("TKX2Frame_mdb_pos_ctrl", "GroupBox_pos_set", title, 480, 200, rows,
+constexpr Pagedesc desc = KX2fb_page("TKX2Frame_mdb_pos_ctrl", "GroupBox_pos_set", kx2text::pos_setting, 480, 200, rows,
                                      pagedesc_count(rows), &KX2fb_mdb_bus);
 }  // namespace
 

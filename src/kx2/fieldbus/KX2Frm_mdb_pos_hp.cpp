@@ -5,17 +5,15 @@
 
 #include "kx2/fieldbus/KX2Frm_CanDS402_Homing.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "kx2/pages/Kx2page.h"
 #include "model/Homing.h"
 
 namespace {
 constexpr std::uint8_t METHODS = 36;
 
-const char* const title[3] = {"Ricerca Origine", "Home Position", "Position Initiale"};
 const char* const txt_speed[3] = {"Velocit\u00e0/Accelerazione", "Velocity/Acceleration",
                                   "Vitesse/Acc\u00e9l\u00e9ration"};
-const char* const txt_mech_stop[3] = {"Dati battuta meccanica", "Mechanic stop data",
-                                      "Donn\u00e9es d'arr\u00eat m\u00e9canique"};
 
 // The DS402 page's method list, taken on first use.
 const char* method_items[METHODS * 3];
@@ -50,7 +48,7 @@ struct Rows {
         edit32<Pairs>("FlowPanel_pos_hp_vel_sensor", 1632, Valtype::U32, 1),
         edit32<Pairs>("FlowPanel_pos_hp_accel_decel", 1636, Valtype::U32, 1),
         {.kind = Rowkind::End},
-        {.kind = Rowkind::Group, .host = "GroupBox_battura_mec", .text = txt_mech_stop},
+        {.kind = Rowkind::Group, .host = "GroupBox_battura_mec", .text = kx2text::mech_stop},
         KX2fb_edit_row("FlowPanel_hp_cor_bm", 1642, Valtype::U16, 1, 10, 950, 70),
         KX2fb_edit_row("FlowPanel_hp_time_bm", 1644, Valtype::U16, 0, 10, 10000, 70),
         {.kind = Rowkind::End},
@@ -62,7 +60,7 @@ struct Rows {
 template <bool Pairs>
 constexpr Pagedesc homing_desc(bool (*active)(int))
 {
-    return KX2fb_page("TKX2Frame_mdb_pos_hp", "GroupBox_pos_hp", title, 560, 390, Rows<Pairs>::rows,
+    return KX2fb_page("TKX2Frame_mdb_pos_hp", "GroupBox_pos_hp", kx2text::homing, 560, 390, Rows<Pairs>::rows,
                       pagedesc_count(Rows<Pairs>::rows), active);
 }
 constexpr Pagedesc mdb_desc = homing_desc<true>(&KX2fb_mdb_bus);

@@ -2,9 +2,9 @@
 #include "kx2/fieldbus/KX2Frm_mdb_pos_jog.h"
 
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 
 namespace {
-const char* const title[3] = {"Jog", "Jog", "Jog"};
 
 // Each 32-bit value is polled as its two registers, the low word first.
 constexpr Pagerow jog_edit(const char* host, std::uint16_t offset, Valtype type)
@@ -19,7 +19,7 @@ constexpr Pagerow rows[] = {
     jog_edit("FlowPanel_pos_jog_acc", 1336, Valtype::U32),
     jog_edit("FlowPanel_pos_jog_dec", 1340, Valtype::U32),
 };
-constexpr Pagedesc desc = KX2fb_page("TKX2Frame_mdb_pos_jog", "GroupBox_pos_jog", title, 500, 200, rows,
+constexpr Pagedesc desc = KX2fb_page("TKX2Frame_mdb_pos_jog", "GroupBox_pos_jog", kx2text::jog, 500, 200, rows,
                                      pagedesc_count(rows), &KX2fb_mdb_bus);
 }  // namespace
 

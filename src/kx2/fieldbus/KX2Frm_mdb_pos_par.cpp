@@ -12,6 +12,7 @@
 #include "core/Globvar.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "platform/Ucontrols.h"
 
 namespace {
@@ -27,10 +28,7 @@ const char* const txt_tab_quote[3] = {"Par. Quote", "Positions Set.", "Conf. Pos
 const char* const txt_rounding_box[3] = {"Arrotondamento", "Arrotondamento", "Arrotondamento"};
 const char* const txt_setting_box[3] = {"Impostazione Quote", "Impostazione Quote", "Impostazione Quote"};
 const char* const txt_limits_box[3] = {"Limiti posizione", "Position limits", "Limites de position"};
-const char* const txt_rounding[3] = {"Modo arrotondamento", "Mode rounding", "Mode d'arrondi"};
 const char* const txt_limits[3] = {"Abilita limiti pos.", "Enable limits pos.", "Activer limites pos."};
-const char* const txt_torque[3] = {"Abilita Pos-limite coppia", "Enable Pos-Torque limit",
-                                   "Activer Pos-Limite de couple"};
 
 const char* const items_profile[2 * 3] = {
     "[0] Profilo \"S\"", "[0] Profile \"S\"", "[0] Profil \"S\"",
@@ -62,7 +60,7 @@ constexpr Pagerow pair(Pagerow r)
 constexpr Pagerow rounding_row()
 {
     return KX2fb_combo_text_row("Panel_rounding_mode", "ComboBox_pos_jerk_time", OFF_FLAGS, Valtype::U16, 110,
-                                items_rounding, 2, txt_rounding, ROW_BIT | ROW_WHOLE, BIT_ROUNDING_TIME);
+                                items_rounding, 2, kx2text::rounding_mode, ROW_BIT | ROW_WHOLE, BIT_ROUNDING_TIME);
 }
 constexpr Pagerow flag_row(const char* host, const char* box, const char* on_off, const char* hex, std::uint8_t bit,
                            const char* const* text)
@@ -84,7 +82,7 @@ constexpr Pagerow rows[] = {
     pair(KX2fb_edit_row("FlowPanel_pos_home_offset", 1752, Valtype::I32, 0, MIN32, MAX32, 0)),
     /* 8 */
     flag_row("Panel_pos_torque_limit_row", "CheckBox_pos_torque_limit", "Panel_pos_torque_limit",
-             "Panel_par_pos_flg_dat_enable_torque_limit", BIT_TORQUE_LIMIT, txt_torque),
+             "Panel_par_pos_flg_dat_enable_torque_limit", BIT_TORQUE_LIMIT, kx2text::enable_pos_torque),
     {.kind = Rowkind::Group, .host = "GroupBox_limiti_pos", .text = txt_limits_box},
     pair(KX2fb_edit_row("FlowPanel_pos_limit_max", 1760, Valtype::I32, 0, MIN32, MAX32, 0)),
     pair(KX2fb_edit_row("FlowPanel_pos_limit_min", 1756, Valtype::I32, 0, MIN32, MAX32, 0)),

@@ -4,12 +4,10 @@
 #include <QLabel>
 
 #include "kx2/fieldbus/Kx2fbdesc.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "model/Kx2rt.h"
 
 namespace {
-const char* const title[3] = {"Posizionamento - Input x", "Positioning - Input x", "Positionnement - Entr\u00e9e x"};
-const char* const txt_enable[3] = {"Abilita posizionamento - input x", "Enable positioning - input x",
-                                   "Activer positionnement - Entr\u00e9e x"};
 
 constexpr std::uint16_t OFF_FLAGS = 1780;
 constexpr std::uint8_t BIT_INPUT_X = 4;
@@ -24,7 +22,7 @@ constexpr Pagerow pair(Pagerow r)
 constexpr Pagerow flag_row()
 {
     Pagerow r = KX2fb_flag_row("Panel_enable_inx_tac_row", "CheckBox_enable_inx_tac", "Panel_enable_inx_tac_on_off",
-                               "Panel_flgx_pos", OFF_FLAGS, Valtype::U16, BIT_INPUT_X, txt_enable);
+                               "Panel_flgx_pos", OFF_FLAGS, Valtype::U16, BIT_INPUT_X, kx2text::enable_pos_input);
     r.width = 60;
     return r;
 }
@@ -39,8 +37,8 @@ constexpr Pagerow rows[] = {
 };
 constexpr int ROW_FLAG = 1, ROW_POSITION = 2;
 constexpr std::uint8_t poll_rows[] = {ROW_FLAG, 0, ROW_POSITION};
-constexpr Pagedesc tac_desc = KX2fb_page("TKX2Frame_mdb_pos_tac", "GroupBox_pos_tac", title, 600, 260, rows,
-                                         pagedesc_count(rows), &KX2fb_mdb_bus, poll_rows);
+constexpr Pagedesc tac_desc = KX2fb_page("TKX2Frame_mdb_pos_tac", "GroupBox_pos_tac", kx2text::pos_input, 600, 260,
+                                         rows, pagedesc_count(rows), &KX2fb_mdb_bus, poll_rows);
 
 // The drive file has no actual position: its panel stays empty. The input word shows
 // again when a positioner page took a new word first.

@@ -16,6 +16,7 @@
 #include "kx2/fieldbus/KX2Frm_mdb_speed_main.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "kx2/pages/Kx2page.h"
 #include "link/Comx.h"
 #include "platform/Ucontrols.h"
@@ -28,7 +29,6 @@ constexpr unsigned BIT_AUX = 2, BIT_INPUT = 3;
 constexpr double MAX32 = 2147483647.0, MIN32 = -2147483648.0;
 
 const char* const title[3] = {"Velocit\u00e0 Aux", "Aux Speed", "Vitesse Aux"};
-const char* const txt_input[3] = {"Imposta input An2", "Set input An2", "Config. Entr\u00e9e An2"};
 Msg3 txt_enable = {"Abilita", "Enable", "Activer"};
 const char* const txt_analog[3] = {"Analogica", "Analog", "Analogique"};
 const char* const txt_internal[3] = {"Interna", "Inside", "Int\u00e9rieure"};
@@ -78,7 +78,7 @@ constexpr Pagerow rows[] = {
     {.kind = Rowkind::End},
     // Below the title group (moved there when the page is built).
     KX2fb_combo_text_row("Panel_set_type_input_7", "ComboBox_set_type_input_7", OFF_INPUT_SET, Valtype::U16, 150,
-                         items_input, 2, txt_input, ROW_BIT, BIT_INPUT),
+                         items_input, 2, kx2text::input_an2, ROW_BIT, BIT_INPUT),
 };
 constexpr int ROW_KIND = 0, ROW_INPUT = 12;
 // The kind, the input word, the visible sheet's values; the flag word comes last.

@@ -10,6 +10,7 @@
 #include "controls/Pagestyle.h"
 #include "controls/Utxgraph.h"
 #include "kx2/blocks/Kx2blocks.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2rt.h"
@@ -60,16 +61,9 @@ Msg3 items_kind[4] = {{"Analogica", "Analog", "Analogique"},
                       {"Interna", "Inside", "Int\u00e9rieure"},
                       {"Frequenza", "Frequency", "Fr\u00e9quence"},
                       {"Tab-Vel", "Tab-Speed", "Tab-Vitesse"}};
-Msg3 items_input[2] = {{"Analogico 1", "Analog 1", "Analog. 1"},
-                       {"In. Digitale 6", "Digital Input 6", "Entr\u00e9es Num\u00e9r. 6"}};
-Msg3 items_input_qem[2] = {{"Analogico 1", "Analog 1", "Analog. 1"},
-                           {"In. Digitale 8", "Digital Input 8", "Entr\u00e9es Num\u00e9r. 8"}};
 Msg3 items_freq[3] = {{"Canale A - B", "Channel A - B", "Canal A - B"},
                       {"Frequenza direz.", "Freq. direction", "Fr\u00e9quence direct."},
                       {"Impulsi CW/CCW", "Impulses CW/CCW", "Impulsions CW/CCW"}};
-Msg3 items_grid[2] = {{"Dati tab-rec", "Tab-rec data", "Donn\u00e9es tab-rec"},
-                      {"Da analogico 1", "From analog 1", "De l'analog. 1"}};
-Msg3 txt_input = {"Imposta input An1", "Set input An1", "Config. Entr\u00e9e An1"};
 Msg3 txt_freq_mode = {"Freq. Modo", "Freq. Mode", "Fr\u00e9q. Mode"};
 Msg3 txt_reference = {"Riferimento", "Reference", "R\u00e9f\u00e9rence"};
 Msg3 txt_index = {"Indice", "Index", "Index"};
@@ -112,7 +106,7 @@ void select_freq(TKX2Frame_mdb_speed_main* f)
 
 void fill_combos(TKX2Frame_mdb_speed_main* f)
 {
-    f->set_input_an0->items = KX2page_line() == 2 ? items_input_qem : items_input;
+    f->set_input_an0->items = KX2page_line() == 2 ? kx2text::an1_items_qem : kx2text::an1_items;
     f->set_input_an0->fill();
     f->rif_main_vel->fill();
     f->rif_freq_modo->fill();
@@ -144,14 +138,12 @@ TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : Kx2fb_table_page(p
     rif_main_vel->panel->setFixedWidth(370);
 
     Panel_TabSheet_velx = KX2fb_add_plain_row(group, "Panel_TabSheet_velx");
-    PageControl_rif_main_vel = new QTabWidget(Panel_TabSheet_velx);
-    PageControl_rif_main_vel->setObjectName(QStringLiteral("PageControl_rif_main_vel"));
-    KX2fb_add_widget_row(Panel_TabSheet_velx, PageControl_rif_main_vel);
+    PageControl_rif_main_vel = KX2fb_add_tabs(Panel_TabSheet_velx, "PageControl_rif_main_vel");
     TabSheet_vel_analog = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_vel_analog");
     TabSheet_vel_interno = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_vel_interno");
     TabSheet_frequenza = KX2fb_add_tab(PageControl_rif_main_vel, "TabSheet_frequenza");
     set_input_an0 = add_combo(TabSheet_vel_analog, "Panel_set_input_an0", "ComboBox_set_input_an0", OFF_INPUT_SET, 2,
-                              items_input, 2, 140);
+                              kx2text::an1_items, 2, 140);
     Panel_flgx_set_input_an0 = KX2fb_add_word_panel(set_input_an0->panel, "Panel_flgx_set_input_an0");
     vel_main_analog_FS = add_edit(TabSheet_vel_analog, "FlowPanel_vel_main_analog_FS", 'L', OFF_FS, 1, MAX32, 100);
     vel_main_analog_Offset =
@@ -183,14 +175,16 @@ TKX2Frame_mdb_speed_main::TKX2Frame_mdb_speed_main(int img) : Kx2fb_table_page(p
     add_table(GroupBox_table, "StringGrid_vel_dati", 26, 20);
     table->draw = [this](QPainter& p, int c, int r, const QRect& rect) { draw_cell(p, c, r, rect); };
     table->editable = [this] { return image() == 1 || link_up(); };
-    table->set_columns({Kx2fb_table_col{}, Kx2fb_table_col::number(Kx2fb_table_col::I32, REC_SPEED, MIN32, MAX32),
-                        Kx2fb_table_col::number(Kx2fb_table_col::U32, REC_ACC, 1, MAX32),
-                        Kx2fb_table_col::number(Kx2fb_table_col::U32, REC_DEC, 1, MAX32),
-                        Kx2fb_table_col::bits(REC_FLAGS, 1, 1,
-                                              [] {
-                                                  return QStringList{msg3(items_grid[0]), msg3(items_grid[1])};
-                                              })},
-                       {42, 120, 135, 149, 141});
+    table->set_columns(
+        {Kx2fb_table_col{}, Kx2fb_table_col::number(Kx2fb_table_col::I32, REC_SPEED, MIN32, MAX32),
+         Kx2fb_table_col::number(Kx2fb_table_col::U32, REC_ACC, 1, MAX32),
+         Kx2fb_table_col::number(Kx2fb_table_col::U32, REC_DEC, 1, MAX32),
+         Kx2fb_table_col::bits(
+             REC_FLAGS, 1, 1,
+             [] {
+                 return QStringList{msg3(kx2text::table_speed_items[0]), msg3(kx2text::table_speed_items[1])};
+             })},
+        {42, 120, 135, 149, 141});
 
     add_lists({{list_a, 10}, {list_b, 5}, {list_c, 5}, {list_d, 6}});
 
@@ -289,7 +283,8 @@ void TKX2Frame_mdb_speed_main::draw_cell(QPainter& p, int c, int r, const QRect&
         const std::uint32_t v = std::uint32_t(i32_at(image(), off + (c == 2 ? REC_ACC : REC_DEC)));
         p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, QString::number(v));
     } else {
-        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, msg3(items_grid[row_from_analog(image(), record) ? 1 : 0]));
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                   msg3(kx2text::table_speed_items[row_from_analog(image(), record) ? 1 : 0]));
     }
 }
 
@@ -447,7 +442,7 @@ void TKX2Frame_mdb_speed_main::on_texts()
     fill_combos(this);
     if (!KX2fb_mdb_bus(image()))
         return;
-    set_input_an0->label_text(image(), txt_input);
+    set_input_an0->label_text(image(), kx2text::input_an1);
     rif_main_vel->label(image());
     rif_freq_modo->label_text(image(), txt_freq_mode);
     for (const auto& e : edits_)

@@ -6,12 +6,12 @@
 #include "kx2/blocks/Kx2blocks_stm.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "kx2/pages/Kx2page.h"
 #include "model/Busstm.h"
 #include "platform/Uix.h"
 
 namespace {
-Msg3 title = {"Macchina Stati", "State Machine", "State Machine"};
 Msg3 txt_states[8] = {
     {"Start", "Start", "Start"},
     {"Potenza Off", "Switch on disabled", "Switch on disabled"},
@@ -22,7 +22,8 @@ Msg3 txt_states[8] = {
     {"Fault reaction", "Fault reaction", "R\u00e9action d\u00e9faut"},
     {"Fault", "Fault", "Fault"},
 };
-constexpr Pagedesc page_desc = KX2fb_hand_page("TKX2Frame_mdb_stm", "GroupBox_state_machine", title, 420, 540);
+constexpr Pagedesc page_desc =
+    KX2fb_hand_page("TKX2Frame_mdb_stm", "GroupBox_state_machine", kx2text::state_machine, 420, 540);
 }  // namespace
 
 QString KX2mdb_stm_state_name(int state) { return state >= 0 && state < 8 ? msg3(txt_states[state]) : QString(); }
@@ -43,8 +44,7 @@ void TKX2Frame_mdb_stm::offline()
 void TKX2Frame_mdb_stm::on_tick()
 {
     if (!KX2fb_live()) {
-        if (live) {
-            live = 0;
+        if (KX2fb_dropped(live)) {
             offline();
         }
         return;

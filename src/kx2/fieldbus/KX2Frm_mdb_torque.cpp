@@ -11,6 +11,7 @@
 #include "core/Messaggi.h"
 #include "kx2/fieldbus/Kx2fbdesc.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "kx2/pages/Kx2page.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr std::uint16_t OFF_TRQ_FLAGS = 5364, OFF_FS = 5366, OFF_OFFSET = 5368, OFF_INTERNAL = 5370,
                         OFF_INPUT_SET = 1360;
 
-const char* const title[3] = {"Riferimento Coppia", "Torque Reference", "R\u00e9f\u00e9rence Couple"};
-const char* const txt_input[3] = {"Imposta input An1", "Set input An1", "Config. Entr\u00e9e An1"};
 const char* const txt_analog[3] = {"Analog", "Analog", "Analog"};
 const char* const txt_internal[3] = {"Interna", "Interna", "Interna"};
 const char* const items_ref[2 * 3] = {
@@ -40,7 +39,7 @@ constexpr Pagerow rows[] = {
     KX2fb_edit_row("FlowPanel_coppia_analog_FS", OFF_FS, Valtype::U16, 1, 0, 2500, 60),
     KX2fb_edit_row("FlowPanel_coppia_analog_Offset", OFF_OFFSET, Valtype::I16, 1, -1000, 1000, 60),
     KX2fb_combo_text_row("Panel_set_type_input_6", "ComboBox_set_type_input_6", OFF_INPUT_SET, Valtype::U16, 160,
-                         items_input, 2, txt_input, ROW_BIT, 2),
+                         items_input, 2, kx2text::input_an1, ROW_BIT, 2),
     {.kind = Rowkind::End},
     {.kind = Rowkind::Sheet, .host = "TabSheet6", .text = txt_internal},
     KX2fb_edit_row("FlowPanel_coppia_interna", OFF_INTERNAL, Valtype::I16, 1, -2500, 2500, 60),
@@ -48,8 +47,8 @@ constexpr Pagerow rows[] = {
 };
 constexpr std::uint16_t poll[] = {OFF_TRQ_FLAGS, OFF_INPUT_SET, OFF_FS, OFF_OFFSET, OFF_INTERNAL};
 constexpr Pagedesc page_desc =
-    KX2fb_page("TKX2Frame_mdb_torque", "GroupBox_rif_torque", title, 500, 330, rows, pagedesc_count(rows), nullptr,
-               Kx2fb_reads{.poll = poll, .poll_count = std::uint8_t(std::size(poll))});
+    KX2fb_page("TKX2Frame_mdb_torque", "GroupBox_rif_torque", kx2text::torque_ref, 500, 330, rows, pagedesc_count(rows),
+               nullptr, Kx2fb_reads{.poll = poll, .poll_count = std::uint8_t(std::size(poll))});
 constexpr int ROW_REF = 0, ROW_INPUT = 4;
 
 std::uint16_t word(int image, std::uint16_t offset)

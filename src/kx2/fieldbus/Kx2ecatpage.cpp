@@ -2,6 +2,7 @@
 #include "kx2/fieldbus/Kx2ecatpage.h"
 
 #include <QGroupBox>
+#include <QTabWidget>
 
 #include "controls/Utxgraph.h"
 #include "kx2/fieldbus/Kx2ecatctrl.h"
@@ -15,6 +16,17 @@ constexpr std::uint16_t REGISTERS = 8;
 // The sync type, of the CANopen dictionary.
 _Obj_Item sync_type[1] = {{.variable = &KX2rt.can_2057, .landing = &KX2rt.can_2057_l}};
 }  // namespace
+
+void Kx2ecat_tabpage::poll_by_tab(QTabWidget* tabs, std::size_t per_tab)
+{
+    tabs_ = tabs;
+    per_tab_ = per_tab;
+    connect(tabs, &QTabWidget::currentChanged, this, [this] { reselect_poll(); });
+}
+
+int Kx2ecat_tabpage::poll_group() const { return tabs_ ? tabs_->currentIndex() : -1; }
+
+bool Kx2ecat_tabpage::rt_polled(std::size_t k) const { return int(k / per_tab_) == poll_group(); }
 
 Kx2ecat_regpage::Kx2ecat_regpage(const Pagedesc& d, int img, _Obj_Item* registers)
     : Descpage(d, img), registers_(registers)

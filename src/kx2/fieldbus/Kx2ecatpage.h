@@ -7,7 +7,24 @@
 #include "kx2/fieldbus/Kx2ecatctrl.h"
 #include "platform/Ucontrols.h"
 
+class QTabWidget;
 struct _Obj_Item;
+
+// The EtherCAT sync-manager pages: one tab per sync manager, the visible tab's run-time
+// values the only ones read (the read group is the tab).
+class Kx2ecat_tabpage : public Descpage {
+protected:
+    using Descpage::Descpage;
+    // Constructor, last: the run-time values polled come `per_tab` to a tab of `tabs`, in
+    // tab order; a change of tab reads the new tab's.
+    void poll_by_tab(QTabWidget* tabs, std::size_t per_tab);
+    int poll_group() const override;
+    bool rt_polled(std::size_t k) const override;
+
+private:
+    QTabWidget* tabs_ = nullptr;
+    std::size_t per_tab_ = 1;
+};
 
 class Kx2ecat_regpage : public Descpage {
 public:

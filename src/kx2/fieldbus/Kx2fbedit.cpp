@@ -9,6 +9,14 @@
 #include "link/Comx.h"
 #include "platform/Uix.h"
 
+QTabWidget* KX2fb_add_tabs(QWidget* into, const char* name)
+{
+    auto* tabs = new QTabWidget(into);
+    tabs->setObjectName(QString::fromUtf8(name));
+    KX2fb_add_widget_row(into, tabs);
+    return tabs;
+}
+
 QWidget* KX2fb_add_tab(QTabWidget* pages, const char* name)
 {
     auto* w = new QWidget;

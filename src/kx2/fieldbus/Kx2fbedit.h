@@ -77,7 +77,9 @@ public:
     std::size_t offset;
 };
 
-// A tab sheet with a row layout, its caption set later with the page's texts.
+// A tab control `name` as a row of `into`, and a tab sheet of it with a row layout, its
+// caption set later with the page's texts.
+QTabWidget* KX2fb_add_tabs(QWidget* into, const char* name);
 QWidget* KX2fb_add_tab(QTabWidget* pages, const char* name);
 // A sunken panel at the right of a caption panel, showing a word (hexadecimal).
 QLabel* KX2fb_add_word_panel(Upanel* host, const char* name, int min_width = 60);
@@ -131,6 +133,15 @@ inline _Obj_Item KX2fb_rt_item(void* variable, void* landing)
     item.variable = variable;
     item.landing = landing;
     return item;
+}
+// A read of `length` bytes from `variable` (its reply lands at `landing`) in one request.
+inline _Obj_Req KX2fb_block_req(void* variable, void* landing, std::size_t length)
+{
+    _Obj_Req r;
+    r.variable = variable;
+    r.landing = landing;
+    r.length = std::uint16_t(length);
+    return r;
 }
 // The entry of the low (half 0) or the high (half 1) 16 bits of a 32-bit runtime value
 // that the drive serves as two registers.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "core/Messaggi.h"
 
@@ -28,6 +29,9 @@ inline const char* const KX2FB_DASH4 = "----";
 // them.
 // The link thread runs and a drive is connected (first-kind refresh runs live).
 bool KX2fb_live();
+// From a page's tick that found the drive not live: true the first time after it was
+// (`live` is then 0), when the page draws its offline look.
+inline bool KX2fb_dropped(std::uint8_t& live) { return std::exchange(live, std::uint8_t(0)) != 0; }
 // A drive is connected.
 bool KX2fb_connected();
 // Status record words: status word (bytes 8-9), control word (bytes 10-11), mode (byte 3).

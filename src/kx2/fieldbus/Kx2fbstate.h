@@ -44,6 +44,8 @@ public:
 protected:
     // The mode's row in `group`.
     void add_mode_row(QWidget* group);
+    // The list position the user picked; -1 while the page fills or when none is picked.
+    int picked_mode() const { return filling() ? -1 : ComboBox_modes_of_operation->currentIndex(); }
     void on_edit_state(std::uint8_t edit_state) override;
 
     std::uint8_t live = 1;

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cstring>
 
+#include "controls/Utxgraph.h"
 #include "core/Graph_draw.h"
 #include "kx2/fieldbus/Kx2fbedit.h"
 #include "kx2/fieldbus/Kx2fbrows.h"
@@ -92,18 +93,18 @@ bool is_number(const QString& text, bool negative)
     return true;
 }
 
+// A numeric edit sized to its cell's host, bound to the field `f` with the column's
+// range, and (on the bus of the address hints) hinted with the field's address; returns
+// the widget that takes the focus.
 template <class T>
-void size_edit(MemoUpDwx<T>& e, Upanel* host)
+QWidget* place_edit(MemoUpDwx<T>& e, Upanel* host, std::uint8_t* f, const Kx2fb_table_col& k, int image,
+                    std::uint16_t bus)
 {
     e.updown->setFixedHeight(std::max(4, host->height() - 3));
     e.memo->setFixedSize(std::max(10, host->width() - e.updown->width() - 6), std::max(4, host->height() - 3));
-}
-
-template <class T>
-void hint(MemoUpDwx<T>& e, Upanel* host, int image, std::uint16_t bus)
-{
+    e.rebind(reinterpret_cast<T*>(f), 0, k.max, k.min);
     if (KX2page_bus_type(image) != bus)
-        return;
+        return e.memo;
     char buf[41];
     KX2get_bus_ob_index_str(e.bound, buf, sizeof buf, std::uint16_t(image));
     const QString addr = msg_qtext(msg_address, 0) + ": " + QString::fromUtf8(buf);
@@ -113,6 +114,7 @@ void hint(MemoUpDwx<T>& e, Upanel* host, int image, std::uint16_t bus)
     } else {
         host->setToolTip(addr);
     }
+    return e.memo;
 }
 
 Upanel* host_panel(QWidget* viewport, const char* name)
@@ -338,24 +340,9 @@ void Kx2fb_table::place()
     std::uint8_t* f = field(r, c);
     QWidget* focus = nullptr;
     switch (k.kind) {
-    case Kx2fb_table_col::I32:
-        size_edit(*edit_i32, host);
-        edit_i32->rebind(reinterpret_cast<std::int32_t*>(f), 0, k.max, k.min);
-        hint(*edit_i32, host, image_, hint_bus);
-        focus = edit_i32->memo;
-        break;
-    case Kx2fb_table_col::U32:
-        size_edit(*edit_u32, host);
-        edit_u32->rebind(reinterpret_cast<std::uint32_t*>(f), 0, k.max, k.min);
-        hint(*edit_u32, host, image_, hint_bus);
-        focus = edit_u32->memo;
-        break;
-    case Kx2fb_table_col::U16:
-        size_edit(*edit_u16, host);
-        edit_u16->rebind(reinterpret_cast<std::uint16_t*>(f), 0, k.max, k.min);
-        hint(*edit_u16, host, image_, hint_bus);
-        focus = edit_u16->memo;
-        break;
+    case Kx2fb_table_col::I32: focus = place_edit(*edit_i32, host, f, k, image_, hint_bus); break;
+    case Kx2fb_table_col::U32: focus = place_edit(*edit_u32, host, f, k, image_, hint_bus); break;
+    case Kx2fb_table_col::U16: focus = place_edit(*edit_u16, host, f, k, image_, hint_bus); break;
     default: {
         const QSignalBlocker b(ComboBox_grid);
         ComboBox_grid->clear();
@@ -456,6 +443,16 @@ void Kx2fb_table::repaint()
     grid->horizontalHeader()->viewport()->update();
 }
 
+void Kx2fb_table::set_state(std::uint8_t edit_state, const void* combo_field)
+{
+    utxgraph_set_par_state_label(combo_field, ComboBox_grid, Panel_CombBox_grid, edit_state);
+    edit_i32->set_state_color(edit_state);
+    edit_u32->set_state_color(edit_state);
+    edit_u16->set_state_color(edit_state);
+    place();
+    repaint();
+}
+
 int Kx2fb_table::height_for(int rows) const
 {
     return grid->horizontalHeader()->height() + rows * grid->rowHeight(0) + 2 * grid->frameWidth();
@@ -499,9 +496,8 @@ bool Kx2fb_table::eventFilter(QObject* watched, QEvent* e)
 Kx2fb_table_poll::Kx2fb_table_poll()
 {
     for (int h = 0; h < 2; ++h) {
-        halves[h].variable = KX2page_image(0).raw + KX2MDB_TABLE_OFFSET + h * KX2MDB_TABLE_HALF;
-        halves[h].landing = KX2page_landing(KX2MDB_TABLE_OFFSET + h * KX2MDB_TABLE_HALF);
-        halves[h].length = std::uint16_t(KX2MDB_TABLE_HALF);
+        const std::size_t offset = KX2MDB_TABLE_OFFSET + h * KX2MDB_TABLE_HALF;
+        halves[h] = KX2fb_block_req(KX2page_image(0).raw + offset, KX2page_landing(offset), KX2MDB_TABLE_HALF);
     }
 }
 
@@ -539,6 +535,21 @@ int Kx2fb_table_programs(int image, Kx2fb_program_marks& out)
     return program;
 }
 
+namespace {
+// A bevel box of `face` over `r` on `p`.
+_Bevel_Box bevel(QPainter& p, const QRect& r, std::uint32_t face)
+{
+    _Bevel_Box box;
+    box.canvas = &p;
+    box.left = r.left();
+    box.top = r.top();
+    box.right = r.right() + 1;
+    box.bottom = r.bottom() + 1;
+    box.face = face;
+    return box;
+}
+}  // namespace
+
 void Kx2fb_draw_program_cell(QPainter& p, const QRect& rect, bool current, int program, std::uint32_t program_colour,
                              int row, std::uint32_t number_colour)
 {
@@ -548,13 +559,7 @@ void Kx2fb_draw_program_cell(QPainter& p, const QRect& rect, bool current, int p
     const int bw = fm.horizontalAdvance(QStringLiteral("00")) + 10, bh = fm.height();
     const QRect box_rect(rect.left() + 5, rect.top() + (rect.height() - bh) / 2, bw, bh);
     if (program >= 0) {
-        _Bevel_Box box;
-        box.canvas = &p;
-        box.left = box_rect.left();
-        box.top = box_rect.top();
-        box.right = box_rect.right() + 1;
-        box.bottom = box_rect.bottom() + 1;
-        box.face = CL_BTNFACE;
+        _Bevel_Box box = bevel(p, box_rect, CL_BTNFACE);
         box.width = 2;
         box.raised = 0;
         box.outline = 1;
@@ -576,13 +581,7 @@ void Kx2fb_draw_row_number(QPainter& p, const QRect& rect, bool current, const Q
                            std::uint32_t number_colour, bool outline)
 {
     if (current) {
-        _Bevel_Box box;
-        box.canvas = &p;
-        box.left = rect.left();
-        box.top = rect.top();
-        box.right = rect.right() + 1;
-        box.bottom = rect.bottom() + 1;
-        box.face = KX2FB_ROW_HIGHLIGHT;
+        _Bevel_Box box = bevel(p, rect, KX2FB_ROW_HIGHLIGHT);
         box.outline = std::uint8_t(outline);
         graph_draw_bevel_box(box);
     } else {

@@ -199,6 +199,10 @@ public:
     // First and last wholly visible entry rows.
     std::pair<int, int> visible_rows() const;
     void repaint();
+    // The editors and the grid's combo coloured and enabled for the edit state (the combo
+    // by the access rule of `combo_field`, a field of image 0); then the editor is placed
+    // again and the grid repainted.
+    void set_state(std::uint8_t edit_state, const void* combo_field);
     // Whole grid height for `rows` entry rows below the title row.
     int height_for(int rows) const;
     // Grows the page (and its panel) until the grid and a margin below it lie inside:

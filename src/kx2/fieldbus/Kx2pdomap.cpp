@@ -163,10 +163,8 @@ TKX2Frame_pdo_map::TKX2Frame_pdo_map(int img, bool tx) : Descpage(tx ? tpdo_desc
 {
     const int image = this->image();
     const char* const kind = tx ? "tpdo" : "rpdo";
-    PageControl = new QTabWidget(title_group());
-    PageControl->setObjectName(QString::fromLatin1(tx ? "PageControl_tpdo_map" : "PageControl_rpdo_map"));
+    PageControl = KX2fb_add_tabs(title_group(), tx ? "PageControl_tpdo_map" : "PageControl_rpdo_map");
     PageControl->setFont(ui_arial_px(14));
-    KX2fb_add_widget_row(title_group(), PageControl);
     // The receive page's form named its last three tabs by hand.
     static const char* const rx_tabs[4] = {"TabSheet_rpdo1_map", "TabSheet_pos_hp", "TabSheet1", "TabSheet2"};
     for (int n = 0; n < 4; ++n) {

@@ -10,6 +10,7 @@
 #include "core/Clock.h"
 #include "core/Kx2link.h"
 #include "core/Linkedit.h"
+#include "kx2/fieldbus/Kx2fbtexts.h"
 #include "link/Comx.h"
 #include "model/Kx2busx.h"
 #include "model/Kx2rt.h"
@@ -24,8 +25,6 @@ constexpr std::uint16_t MAP_BYTES = sizeof(_Tlg_Map);
 // Shortest time between two reads of the map and the telegram.
 constexpr std::uint8_t SPACING_MS = 50;
 
-Msg3 txt_set = {"Riferimenti", "References", "R\u00e9f\u00e9rences"};
-Msg3 txt_act = {"Valori misurati", "Actual value", "Valeur r\u00e9elle"};
 Msg3 txt_set_count = {"Numero riferimenti", "References Number", "Nombre r\u00e9f\u00e9rences"};
 Msg3 txt_act_count = {"Numero valori misurati", "Number actual value", "Nombre valeur r\u00e9elle"};
 Msg3 txt_map_change = {"Modifica Map", "Map Change", "Changer Map"};
@@ -200,8 +199,8 @@ void TKX2Frame_prfnet_map::on_show()
 void TKX2Frame_prfnet_map::on_texts()
 {
     if (custom) {
-        GroupBox_MapSet->setTitle(msg3(txt_set));
-        GroupBox_MapMis->setTitle(msg3(txt_act));
+        GroupBox_MapSet->setTitle(msg3(kx2text::map_set));
+        GroupBox_MapMis->setTitle(msg3(kx2text::map_act));
         Panel_NumSet_str->setCaption(msg3(txt_set_count));
         Panel_NumMis_str->setCaption(msg3(txt_act_count));
         BitBtn_map_set->setText(msg3(txt_map_change));
@@ -211,8 +210,9 @@ void TKX2Frame_prfnet_map::on_texts()
         return;
     if (!custom) {
         std::uint8_t* rec = active_record();
-        GroupBox_MapSet->setTitle("[" + pnu_of(rec + offsetof(_Tlg_Map, setpoint)) + ",0..23]" + msg3(txt_set));
-        GroupBox_MapMis->setTitle("[" + pnu_of(rec + offsetof(_Tlg_Map, actual)) + ",0..23]" + msg3(txt_act));
+        GroupBox_MapSet->setTitle("[" + pnu_of(rec + offsetof(_Tlg_Map, setpoint)) + ",0..23]" +
+                                  msg3(kx2text::map_set));
+        GroupBox_MapMis->setTitle("[" + pnu_of(rec + offsetof(_Tlg_Map, actual)) + ",0..23]" + msg3(kx2text::map_act));
         utxgraph_set_par_label(rec + offsetof(_Tlg_Map, setpoint_count), Panel_NumSet_str, image());
         utxgraph_set_par_label(rec + offsetof(_Tlg_Map, actual_count), Panel_NumMis_str, image());
     }
