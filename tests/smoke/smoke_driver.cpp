@@ -4802,8 +4802,21 @@ std::vector<Step> x_message_box(const QString& name, std::function<QWidget*()> o
     return s;
 }
 
-// A key through the X server to the window that has the keyboard.
-void x_key(const QString& key) { QProcess::startDetached(QStringLiteral("xdotool"), {"key", key}); }
+// A key through the X server to the window that has the keyboard. The time xdotool was
+// done with it (0 until then) tells when the key must have reached the program.
+std::shared_ptr<qint64> x_key(const QString& key)
+{
+    auto delivered = std::make_shared<qint64>(0);
+    auto* p = new QProcess;
+    auto done = [p, delivered] {
+        *delivered = QDateTime::currentMSecsSinceEpoch();
+        p->deleteLater();
+    };
+    QObject::connect(p, &QProcess::finished, p, done);
+    QObject::connect(p, &QProcess::errorOccurred, p, done);
+    p->start(QStringLiteral("xdotool"), {"key", key});
+    return delivered;
+}
 
 // What keeps the values of the page shown from a user at the window's first size: a
 // horizontal scroll bar, a control cut at the page area's right edge, a value not
@@ -4890,12 +4903,30 @@ Step x_keyboard_tree(const QString& family, std::function<QTreeWidget*()> tree,
         qint64 since = 0;
         qint64 moved = 0;  // when the walk last went on to the next item
         bool expanding = false;
+        QTreeWidgetItem* from = nullptr;  // the item the last key left
+        QString key;                      // the last key sent
+        std::shared_ptr<qint64> delivered;
+        int resent = 0;
         int pages = 0;
         int presses = 0;  // mouse presses seen before the click on the first item
         QString at;
     };
     constexpr qint64 item_guard_ms = 30000;
     auto s = std::make_shared<State>();
+    // A key xdotool delivered that never moved the tree (seen on a starved machine with
+    // the walks beside other tests): sent once more after 3 s, a few times a walk at most.
+    auto resend_lost = [s](QTreeWidgetItem* at, qint64 now) {
+        if (!s->delivered || !*s->delivered || now - *s->delivered < 3000 || s->resent >= 3)
+            return;
+        ++s->resent;
+        say(QStringLiteral("      %1 again: the tree stayed at \"%2\"").arg(s->key, at->text(0)));
+        s->delivered = x_key(s->key);
+    };
+    auto send = [s](QTreeWidgetItem* from, const QString& key) {
+        s->from = from;
+        s->key = key;
+        s->delivered = x_key(key);
+    };
     auto where = [tree, s] {
         QWidget* f = QApplication::focusWidget();
         return QStringLiteral("at \"%1\", waiting for \"%2\" (current \"%3\"); the keyboard on %4 %5")
@@ -4912,7 +4943,7 @@ Step x_keyboard_tree(const QString& family, std::function<QTreeWidget*()> tree,
                 t->scrollToItem(s->expect);
                 x_click(t->viewport(), t->visualItemRect(s->expect).center());
             },
-            [tree, shown, s, family, where](qint64) {
+            [tree, shown, s, family, where, resend_lost, send](qint64) {
                 QTreeWidget* t = tree();
                 QTreeWidgetItem* cur = t ? t->currentItem() : nullptr;
                 const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -4925,6 +4956,8 @@ Step x_keyboard_tree(const QString& family, std::function<QTreeWidget*()> tree,
                 // machine xdotool runs late) before the keyboard can be with the tree.
                 if (!cur || cur != s->expect || shown() != pagetree_item_node(cur) || presses->count == s->presses) {
                     s->since = 0;
+                    if (cur && cur == s->from)
+                        resend_lost(cur, now);
                     return false;
                 }
                 if (!s->since)
@@ -4943,7 +4976,9 @@ Step x_keyboard_tree(const QString& family, std::function<QTreeWidget*()> tree,
                 }
                 if (cur->childCount() && !cur->isExpanded()) {
                     if (!s->expanding)
-                        x_key("KP_Multiply");
+                        send(cur, "KP_Multiply");
+                    else
+                        resend_lost(cur, now);
                     s->expanding = true;
                     return false;
                 }
@@ -4957,7 +4992,7 @@ Step x_keyboard_tree(const QString& family, std::function<QTreeWidget*()> tree,
                 s->expect = next;
                 s->since = 0;
                 s->moved = now;
-                x_key("Down");
+                send(cur, "Down");
                 return false;
             },
             where};
