@@ -137,7 +137,7 @@ void KX1mem_alarm_page::show_values()
     utx_set_on_off(CheckBox_enable_alarm_save, Panel_enable_alarm_save_on_off, (*kx1pg::u16(k, OPT) & BIT_SAVE) != 0);
     Qx.kx1.link.image_flags &= std::uint8_t(~KX1_IMG_HEAD);
     KX1ser_read_image_head();
-    std::memcpy(snapshot, kx1pg::img(0) + 4, 16);
+    link_commit_edit(snapshot, kx1pg::img(0) + 4, 16);
     if (k == 0) {
         last_read_ = 0;
         constexpr std::size_t offsets[1] = {OPT};
@@ -194,10 +194,9 @@ void KX1mem_alarm_monitor()
     }
     if (Qx.kx1.link.image_flags.load() & KX1_IMG_HEAD) {
         Qx.kx1.link.image_flags &= std::uint8_t(~KX1_IMG_HEAD);
-        if (std::memcmp(snapshot, kx1pg::img(0) + 4, 16) != 0) {
-            std::memcpy(snapshot, kx1pg::img(0) + 4, 16);
+        // Under the lock the receive thread holds while it writes the head.
+        if (link_take_value(snapshot, kx1pg::img(0) + 4, 16))
             repaint_all();
-        }
     }
 }
 
