@@ -4056,13 +4056,23 @@ std::vector<Step> kx1_boot_flash_steps()
                             b.flash.at(0x1180)[39] == std::uint8_t(423 * 5 + 1);
                  },
                  [] {
+                     QString drive;
+                     {
+                         std::lock_guard<std::mutex> g(kx1_boot->sim.m);
+                         const auto& b = kx1_boot->sim.boot;
+                         drive = QStringLiteral("; the drive: %1 boot entries, blocks 1000h %2, 1180h %3 (byte 39: %4)")
+                                     .arg(b.boot_entries)
+                                     .arg(b.flash.count(0x1000) ? "written" : "missing")
+                                     .arg(b.flash.count(0x1180) ? "written" : "missing")
+                                     .arg(b.flash.count(0x1180) ? int(b.flash.at(0x1180)[39]) : -1);
+                     }
                      return QStringLiteral("phase %1, result %2, errors %3, lines: %4 / %5, ")
                                 .arg(KX1fw_run().phase.load())
                                 .arg(KX1fw_run().result.load())
                                 .arg(KX1fw_run().errors.load())
                                 .arg(KX1Form_FlashSH ? KX1Form_FlashSH->Panel_riga_1->text() : QString())
                                 .arg(KX1Form_FlashSH ? KX1Form_FlashSH->Panel_riga_2->text() : QString()) +
-                            kx1_link_text();
+                            kx1_link_text() + drive;
                  }});
     for (int lang : {0, 2, 1})
         s.push_back({QStringLiteral("KX1 boot mode: the finished run in language %1").arg(lang), 5000,
