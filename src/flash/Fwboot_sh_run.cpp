@@ -194,6 +194,9 @@ void boot_reset()
     r.result = 0;
     r.verify_result = 0;
     r.result_shown = 0;
+    // The window shows this run's result even if it never drew a frame while the run
+    // was on (a fast drive, a busy window thread).
+    r.run_seen = 1;
     r.phase = 1;
     r.sub_phase = 0;
     KX1ser_raise_rts();

@@ -210,6 +210,7 @@ void KX1ser_cdx_advance()
             r.result |= KX1RUN_MISFIT;
         } else if (ld) {
             KX1ser_cdx_reset_progress();
+            r.run_seen = 1;  // its result is shown even if the window never saw the run
             clear_loader_check();
             KX1ser_cdx_send_begin();
             r.cdx_state = 1;

@@ -425,6 +425,26 @@ TEST_F(Kx1FlashBootRun, ProgramButtonWritesTheDriveAndItIdentifiesAgain)
     EXPECT_EQ(sim.boot.flash.at(0x1000)[32], 0xFF);
 }
 
+// A window thread too busy to draw while the drive was written (a fast drive, a loaded
+// machine) still shows the run's result once it runs again.
+TEST_F(Kx1FlashBootRun, ResultShownWhenTheWindowMissedTheWholeRun)
+{
+    load(false);
+    connect_drive();
+    w->Timer_aggiornaTimer();
+    ASSERT_TRUE(w->BitBtn_prog->isEnabled());
+    const QString before = lines();
+    w->BitBtn_prog->click();
+    ASSERT_TRUE(wait_until([] { return L().link_mode.load() == 0; }));
+    ASSERT_TRUE(wait_until([] {
+        return L().link_mode.load() == 1 && (L().flags.load() & KX1_LINK_CONNECTED) &&
+               (KX1fw_run().result.load() & KX1RUN_WRITTEN);
+    }));
+    EXPECT_EQ(lines(), before);  // no timer ran meanwhile
+    w->Timer_aggiornaTimer();
+    EXPECT_EQ(lines(), "Firmware download on flash! | Writing finishes successfully!");
+}
+
 TEST_F(Kx1FlashBootRun, RefusalOrMismatchGivesOneBoxAndADisconnect)
 {
     struct Case {

@@ -229,6 +229,9 @@ void KX1flash_refresh_controls()
         return;
     _Kx1_Fw_Run& r = R();
     const bool loaded = KX1fw_img().loaded.load();
+    // Read before the mode: the link marks a run seen only after it left the normal mode,
+    // so a run seen here with the normal mode below is a run that has ended.
+    const bool seen = r.run_seen.load();
     const std::uint8_t mode = L().link_mode.load();
     bool prog_on = true, load_on = true;
     if (!loaded) {
@@ -246,7 +249,7 @@ void KX1flash_refresh_controls()
     } else if (connected()) {
         // The result of a run the window saw, once: bit 0 of result_shown marks it
         // shown (a new run clears it), bit 7 holds the write-done bit shown.
-        if (r.run_seen.load() && !(r.result_shown.load() & 0x01)) {
+        if (seen && !(r.result_shown.load() & 0x01)) {
             const bool written = r.result.load() & KX1RUN_WRITTEN;
             r.result_shown = std::uint8_t((written ? KX1RUN_WRITTEN : 0) | 0x01);
             if (written)
