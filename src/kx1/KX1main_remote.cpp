@@ -167,10 +167,13 @@ void send_inputs(std::uint8_t value)
 }
 
 // The request of a hand-over: control to the PC (code 3 value 0) or back (value 1),
-// the control word and the virtual inputs zero.
-void hand_over(bool to_pc)
+// the control word and the virtual inputs zero. A request sent again only asks again:
+// inputs pressed since the first one stay as their buttons show them.
+void hand_over(bool to_pc, bool repeated)
 {
     KX1ser_send_cmd_val(3, to_pc ? 0 : 1);
+    if (repeated)
+        return;
     KX1bus_write_ctrl_word(0);
     send_inputs(0);
 }
@@ -291,7 +294,7 @@ void KX1main_sync_remote(int on)
         w->SpeedButton_bus_remote->setEnabled((Qx.cm.access & ACCESS_REMOTE) != 0);
         const bool drive_pc = !local_control(st);
         if (remote.handover.due(down, drive_pc, clock_now_ms()))
-            hand_over(down);
+            hand_over(down, remote.handover.repeated());
     } else {
         w->SpeedButton_bus_remote->setEnabled(false);
     }

@@ -15,9 +15,12 @@ public:
     // Forgets a pending request (connect, disconnect): the next one goes out at once.
     void reset() { pending_ = false; }
     bool pending() const { return pending_; }
+    // The request `due` last asked for repeats one the drive has not followed yet.
+    bool repeated() const { return repeated_; }
 
 private:
     bool pending_ = false;
+    bool repeated_ = false;
     bool want_pc_ = false;
     std::int64_t sent_ms_ = 0;
 };

@@ -329,8 +329,12 @@ TEST_F(Kx1Remote, HandOverIsResentOnlyAfterTheTimeOut)
             n += f.rfind("3:", 0) == 0;
         return n;
     };
+    // The first request zeroes the control word and the inputs.
     KX1main_sync_remote(1);
-    EXPECT_EQ(handovers(), 1);
+    EXPECT_EQ(describe(drain()), (std::vector<std::string>{"3:0", "w:0", "4:0"}));
+    // An input pressed before the drive follows.
+    w->SpeedButton_io[3]->click();
+    EXPECT_EQ(describe(drain()), std::vector<std::string>{"4:8"});
     std::int64_t elapsed = 0;
     while (elapsed + 30 < RemoteHandover::RESEND_MS) {
         clock.advance(30);
@@ -340,7 +344,10 @@ TEST_F(Kx1Remote, HandOverIsResentOnlyAfterTheTimeOut)
     EXPECT_EQ(handovers(), 0);
     clock.advance(RemoteHandover::RESEND_MS - elapsed);
     KX1main_sync_remote(1);
-    EXPECT_EQ(handovers(), 1);
+    // Asked again, the pressed input kept.
+    EXPECT_EQ(describe(drain()), std::vector<std::string>{"3:0"});
+    EXPECT_EQ(Qx.kx1.link.pc_ctrl.load(), 0x08);
+    EXPECT_TRUE(w->SpeedButton_io[3]->isChecked());
     // Switched back before the drive followed: back at once.
     w->SpeedButton_bus_remote->setChecked(false);
     KX1main_sync_remote(1);
