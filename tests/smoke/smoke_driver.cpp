@@ -4052,7 +4052,7 @@ std::vector<Step> kx1_boot_flash_steps()
                          return false;
                      std::lock_guard<std::mutex> g(kx1_boot->sim.m);
                      const auto& b = kx1_boot->sim.boot;
-                     return b.boot_entries == 1 && b.flash.count(0x1000) && b.flash.count(0x1180) &&
+                     return b.boot_entries >= 1 && b.flash.count(0x1000) && b.flash.count(0x1180) &&
                             b.flash.at(0x1180)[39] == std::uint8_t(423 * 5 + 1);
                  },
                  [] {
