@@ -44,6 +44,7 @@ struct Rig {
         setenv("VANTREL_DRIVESIM_DIR", "/nonexistent-vantrel-bench", 1);
         globvar_reset(Qx.kx2);
         sim.keep_requests = false;
+        sim.reply_delay_us = 0;  // the link's own cost: the drive answers at once
         KX2com_open();
         server = std::make_unique<Kx2SimServer>(sim, "bench");
         server->attach(USB_VID_KX2, USB_PID_KX2);

@@ -70,6 +70,7 @@ int main(int argc, char** argv)
         return fail("no scratch folder");
     Kx2Sim sim;
     sim.keep_requests = false;
+    sim.reply_delay_us = 0;  // the window's own cost: the drive answers at once
     SetDat.family = 1;
     SetDat.language = 1;
     setenv("VANTREL_DRIVESIM_DIR", dir, 1);

@@ -28,7 +28,9 @@ public:
     virtual std::vector<Kx2Frame> handle(const std::uint8_t* req, int len, int* delay_ms) = 0;
     // Reply to a vendor control transfer; empty for a stall.
     virtual Kx2Frame control_in(const std::uint8_t setup[8]) = 0;
-    std::atomic<int> reply_delay_us{0};  // time a reply takes, like a bus frame
+    // Time a reply takes, like a bus frame: half a millisecond, so that a link in the tests'
+    // own process does not run flat out beside the window it serves.
+    std::atomic<int> reply_delay_us{500};
 };
 
 class Kx2Sim : public UsbSimDevice {

@@ -20,16 +20,14 @@ inline int count_in_column(const QImage& img, int x, int y0, int y1, QRgb colour
     return n;
 }
 
+extern const char* const chart_shots_dir;
+
 // Saves a picture for a person to look at (test artifacts in the build folder).
 inline void save_shot(const QImage& img, const char* name)
 {
-#ifdef VANTREL_CHART_SHOTS
-    QDir().mkpath(QStringLiteral(VANTREL_CHART_SHOTS));
-    img.save(QStringLiteral(VANTREL_CHART_SHOTS "/%1.png").arg(QLatin1String(name)));
-#else
-    (void)img;
-    (void)name;
-#endif
+    const QString dir = QString::fromLocal8Bit(chart_shots_dir);
+    QDir().mkpath(dir);
+    img.save(dir + QStringLiteral("/%1.png").arg(QLatin1String(name)));
 }
 
 template <class Chart>

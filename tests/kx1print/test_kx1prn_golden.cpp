@@ -8,6 +8,8 @@
 #include "Kx1prn_testutil.h"
 #include "controls/MemoUpDwx.h"
 
+extern const char* const kx1prn_golden_dir;  // where the build put it
+
 TEST(Kx1PrnGolden, EachPrintSetOfTheFixture)
 {
     kx1_fixture();
@@ -23,7 +25,7 @@ TEST(Kx1PrnGolden, EachPrintSetOfTheFixture)
         if (sep != ".")
             for (std::size_t p = 0; (p = got.find(sep, p)) != std::string::npos;)
                 got.replace(p, sep.size(), ".");
-        const QString path = QStringLiteral(KX1PRN_GOLDEN_DIR "/set%1.txt").arg(set);
+        const QString path = QString::fromLocal8Bit(kx1prn_golden_dir) + QStringLiteral("/set%1.txt").arg(set);
         if (qEnvironmentVariableIsSet("KX1PRN_UPDATE_GOLDEN")) {
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));

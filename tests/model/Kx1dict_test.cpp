@@ -13,6 +13,8 @@
 #include "model/Kx2busx.h"
 #include "testutil.h"
 
+extern const char* const model_data_dir;  // where the build put it
+
 namespace {
 struct Table {
     const char* name;
@@ -91,7 +93,7 @@ TEST_F(Kx1Dict, ModbusPairsPointAtTheirHalves)
 // kx1_facts.csv) resolves by address to its own key with the width the page uses.
 TEST_F(Kx1Dict, PageFieldsResolveToTheirRows)
 {
-    std::ifstream in(VANTREL_MODEL_DATA "/kx1_facts.csv");
+    std::ifstream in(std::string(model_data_dir) + "/kx1_facts.csv");
     ASSERT_TRUE(in.good());
     std::string line;
     int n = 0;

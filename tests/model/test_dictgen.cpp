@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+extern const char* const dictgen_exe;  // where the build put it
+
 // The table generator is a build tool; these cases run it on small tables.
 namespace {
 namespace fs = std::filesystem;
@@ -27,7 +29,7 @@ GenRun run(const std::string& table, const std::string& extra_args = "", const s
     std::ofstream(dir / "t.csv") << table;
     std::ofstream(dir / "rt.csv") << "name,type,count,land\nspeed,i32,1,1\n";
     std::string cmd =
-        std::string(VANTREL_DICTGEN) + " --family=KXT --include=model/Objrec.h --out-h=" + (dir / "o.h").string() +
+        std::string(dictgen_exe) + " --family=KXT --include=model/Objrec.h --out-h=" + (dir / "o.h").string() +
         " --out-cpp=" + (dir / "o.cpp").string() + " --report=" + (dir / "r.txt").string() +
         " --runtime=" + (dir / "rt.csv").string() + " --rt-struct=_Rt --rt-var=Rt --out-rt=" + (dir / "rt.h").string() +
         " --table=t:" + rows_expected + "=" + (dir / "t.csv").string() + " " + extra_args + " 2>/dev/null";

@@ -9,6 +9,8 @@
 #include "core/Globvar.h"
 #include "model/Kx2busx.h"
 
+extern const char* const model_data_dir;  // where the build put it
+
 namespace {
 struct TableCase {
     const char* name;
@@ -143,7 +145,7 @@ TEST(Kx2Dict, NoTwoValidRowsShareAnAddress)
 // Every stated tie of the fact table agrees with the generated rows.
 TEST(Kx2Dict, FactConformance)
 {
-    std::ifstream in(VANTREL_MODEL_DATA "/kx2_facts.csv");
+    std::ifstream in(std::string(model_data_dir) + "/kx2_facts.csv");
     ASSERT_TRUE(in.good());
     std::string line;
     int n = 0;

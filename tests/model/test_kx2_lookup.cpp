@@ -11,6 +11,8 @@
 #include "model/Kx2tables.h"
 #include "testutil.h"
 
+extern const char* const model_test_data_dir;  // where the build put it
+
 namespace {
 std::uint8_t* img(int image, unsigned off) { return &Qx.kx2.par[image].raw[off]; }
 
@@ -393,7 +395,7 @@ TEST(Kx2Lookup, PageFieldsResolveUnderTheirBusTypes)
 // a data file that the page work extends.
 TEST(Kx2Lookup, GeneralPageFieldsResolveUnderEveryBusType)
 {
-    std::FILE* f = std::fopen(VANTREL_TEST_DATA "/kx2_page_fields.csv", "r");
+    std::FILE* f = std::fopen((std::string(model_test_data_dir) + "/kx2_page_fields.csv").c_str(), "r");
     ASSERT_NE(f, nullptr);
     char line[256];
     int n = 0;

@@ -82,7 +82,9 @@ TEST(Kx2SimLine, ImageAndIdentificationAreThoseOfTheLineAndNoProgramStateIsTouch
     KX2rt.can_store[0] = 0;
 }
 
-#ifdef VANTREL_DRIVESIM_EXE
+#ifdef VANTREL_HAS_DRIVESIM
+extern const char* const drivesim_exe;
+
 namespace {
 // vantrel-drivesim in a scratch folder; the device list of the link sees its sockets.
 struct DriveSimProcess : ::testing::Test {
@@ -109,7 +111,7 @@ struct DriveSimProcess : ::testing::Test {
     // the wait (a usage error), or -1 when it is serving.
     int start(const std::vector<std::string>& args, std::size_t sockets)
     {
-        std::string exe = VANTREL_DRIVESIM_EXE, kx1 = "--kx1", zero = "0", reply = "--reply-us", dflag = "--dir";
+        std::string exe = drivesim_exe, kx1 = "--kx1", zero = "0", reply = "--reply-us", dflag = "--dir";
         std::string folder = dir.path();
         std::vector<std::string> own = args;
         std::vector<char*> argv = {exe.data()};
