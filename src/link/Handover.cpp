@@ -2,7 +2,10 @@
 
 bool RemoteHandover::due(bool want_pc, bool drive_pc, std::int64_t now_ms)
 {
-    if (want_pc == drive_pc) {
+    // A drive already where the switch wants it is left alone, unless a request the
+    // other way is still on its way to it: the drive would follow that one next.
+    const bool contrary = pending_ && want_pc_ != want_pc;
+    if (want_pc == drive_pc && !contrary) {
         pending_ = false;
         return false;
     }

@@ -348,10 +348,11 @@ TEST_F(Kx1Remote, HandOverIsResentOnlyAfterTheTimeOut)
     EXPECT_EQ(describe(drain()), std::vector<std::string>{"3:0"});
     EXPECT_EQ(Qx.kx1.link.pc_ctrl.load(), 0x08);
     EXPECT_TRUE(w->SpeedButton_io[3]->isChecked());
-    // Switched back before the drive followed: back at once.
+    // Switched back before the drive followed: it still reports local control, but the
+    // request to the PC is on its way, so it is asked back at once; and again.
     w->SpeedButton_bus_remote->setChecked(false);
     KX1main_sync_remote(1);
-    EXPECT_EQ(handovers(), 0) << "the drive is local already";
+    EXPECT_EQ(describe(drain()), (std::vector<std::string>{"3:1", "w:0", "4:0"}));
     w->SpeedButton_bus_remote->setChecked(true);
     KX1main_sync_remote(1);
     EXPECT_EQ(handovers(), 1);
@@ -360,6 +361,36 @@ TEST_F(Kx1Remote, HandOverIsResentOnlyAfterTheTimeOut)
     clock.advance(5000);
     KX1main_sync_remote(1);
     EXPECT_EQ(handovers(), 0);
+    offline_done();
+}
+
+// The remote switch pressed while the drive, not yet back from an earlier request, still
+// reports the PC: the PC asks at once, before an input can be pressed, and the inputs
+// pressed then stay while the drive follows both requests.
+TEST_F(Kx1Remote, SwitchPressedBeforeTheDriveFollowedAsksAtOnce)
+{
+    TestClock clock;
+    open();
+    serve_offline(0);
+    set_stat(false, 0);
+    w->SpeedButton_bus_remote->setChecked(false);
+    KX1main_sync_remote(1);
+    EXPECT_EQ(describe(drain()), (std::vector<std::string>{"3:1", "4:0"}));
+    clock.advance(30);
+    w->SpeedButton_bus_remote->setChecked(true);
+    KX1main_sync_remote(1);
+    EXPECT_EQ(describe(drain()), (std::vector<std::string>{"3:0", "4:0"}));
+    ASSERT_TRUE(w->SpeedButton_io[3]->isEnabled());
+    w->SpeedButton_io[3]->click();
+    EXPECT_EQ(describe(drain()), std::vector<std::string>{"4:8"});
+    for (bool local : {true, false}) {
+        clock.advance(30);
+        set_stat(local, 0);
+        KX1main_sync_remote(1);
+    }
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(Qx.kx1.link.pc_ctrl.load(), 0x08);
+    EXPECT_TRUE(w->SpeedButton_io[3]->isChecked());
     offline_done();
 }
 
@@ -560,7 +591,9 @@ TEST_F(Kx1Remote, VirtualInputsReachTheDrive)
     ASSERT_TRUE(run_until([&] { return w->SpeedButton_io[3]->isEnabled(); }));
     w->SpeedButton_io[3]->click();
     w->SpeedButton_io[4]->click();
-    ASSERT_TRUE(run_until([&] { return sim_says([](Kx1Sim& s) { return s.pc_inputs == 0x18; }); }));
+    ASSERT_TRUE(run_until([&] { return sim_says([](Kx1Sim& s) { return s.pc_inputs == 0x18; }); }))
+        << "the drive's inputs " << int(sim_says([](Kx1Sim& s) { return s.pc_inputs; })) << ", sent "
+        << int(Qx.kx1.link.pc_ctrl.load()) << ", link lost " << Qx.kx1.link.lost_count << " times";
     ASSERT_TRUE(run_until([] { return (KX1ser_stat().io[0] & 0x18) == 0x18; }));
     // A drive that refuses is asked again (how often: HandOverIsResentOnlyAfterTheTimeOut).
     {
