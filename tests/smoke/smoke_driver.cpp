@@ -428,6 +428,20 @@ QStringList visible_texts()
 
 // ---- the walk --------------------------------------------------------------------------
 
+// A step's time limit guards against a walk that is stuck; under a sanitizer the program
+// runs several times slower, and a busy machine slows it again.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int step_limit_scale = 3;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr int step_limit_scale = 3;
+#else
+constexpr int step_limit_scale = 1;
+#endif
+#else
+constexpr int step_limit_scale = 1;
+#endif
+
 struct Step {
     QString name;
     int timeout_ms;
@@ -508,10 +522,10 @@ private:
                 say(QStringLiteral("      ok (%1 ms)").arg(elapsed));
                 running_ = false;
                 ++done_;
-            } else if (elapsed > current_.timeout_ms) {
+            } else if (elapsed > current_.timeout_ms * step_limit_scale) {
                 abort_walk(QStringLiteral("step \"%1\" did not reach its goal in %2 ms%3")
                                .arg(current_.name)
-                               .arg(current_.timeout_ms)
+                               .arg(current_.timeout_ms * step_limit_scale)
                                .arg(current_.why ? ": " + current_.why() : QString()));
             }
         }
