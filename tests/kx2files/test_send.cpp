@@ -211,11 +211,14 @@ TEST_F(Send, LinkLostMidSendAbandonsAndANewSendStartsFromTheFirstChunk)
     ASSERT_TRUE(pump_until([&] { return !(Qx.kx2.link.flags.load() & LNK_COMPATIBLE); }, link_bound));
     ASSERT_TRUE(pump_until([&] { return !w.d->sending; }));
     EXPECT_FALSE(w.d->BitBtn_send_all->isEnabled());
-    // three chunks were answered; the link repeats the fourth until it gives up
+    // Three chunks were answered. The link repeats the fourth until it gives up, unless a
+    // status poll due at that moment (a busy machine) was the frame that found the drive
+    // silent: then the fourth never went out. No chunk past it either way.
     std::set<std::uint16_t> offsets;
     for (const Kx2Frame& f : chunks())
         offsets.insert(rd_be16(&f[2]));
-    EXPECT_EQ(offsets, (std::set<std::uint16_t>{28, 1042, 2056, 3070}));
+    const std::set<std::uint16_t> answered{28, 1042, 2056}, fourth{28, 1042, 2056, 3070};
+    EXPECT_TRUE(offsets == answered || offsets == fourth) << ::testing::PrintToString(offsets);
     EXPECT_EQ(callbacks, 0);
 
     // the drive answers again: the link identifies it, Send All comes back
