@@ -491,6 +491,13 @@ protected:
         w->BitBtn_connect->click();
         ASSERT_TRUE(run_until([] { return Qx.kx1.link.image_flags & KX1_IMG_READY; }));
     }
+    // Connected, and the drive's alarms `bits` arrived with its status: the window's
+    // check opens its dialog now.
+    void connect_drive_with_alarm(std::uint32_t bits)
+    {
+        connect_drive();
+        ASSERT_TRUE(run_until([bits] { return (KX1ser_stat().alarm & bits) != 0; }));
+    }
     bool run_until(const std::function<bool()>& done, int ms = 15000)
     {
         return pump_until(
@@ -550,7 +557,7 @@ TEST_F(Kx1ServiceSim, InjectedChecksumErrorIsRepaired)
         sim.ident_flags = 0x02;  // the drive's size is set
         sim.alarm = 0x01;
     }
-    connect_drive();
+    connect_drive_with_alarm(0x01);
     std::vector<QString> lines;
     bool closed_connected = false;
     bool started = false;
@@ -612,7 +619,7 @@ TEST_F(Kx1ServiceSim, OffsetErrorDialogClosesWhenTheDriveIsLost)
         std::lock_guard<std::mutex> g(sim.m);
         sim.alarm = 0x00000002;
     }
-    connect_drive();
+    connect_drive_with_alarm(0x02);
     bool seen = false;
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
