@@ -4706,13 +4706,15 @@ QString window_text(QWidget* w)
 // Clicks the widget until `goal` holds, again every three seconds while `again` holds
 // (a click may come before the window manager has finished placing a window). A click
 // that opens or closes a window is not repeated once that has happened: the repeat
-// would land on whatever lies beneath.
+// would land on whatever lies beneath. The limit is long: on a machine that runs two
+// suites on two cores, the X server and the program can take a quarter of a minute to
+// pass a click on.
 Step x_click_until(
     const QString& name, std::function<QWidget*()> target, std::function<bool()> goal, std::function<QWidget*()> window,
     std::function<bool()> again = [] { return true; })
 {
     auto last = std::make_shared<qint64>(0);
-    return {name, 20000,
+    return {name, 60000,
             [target, last] {
                 *last = QDateTime::currentMSecsSinceEpoch();
                 x_click(target());
