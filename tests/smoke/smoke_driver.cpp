@@ -4648,11 +4648,15 @@ struct Presses : public QObject {
     int count = 0;
     QPointer<QWidget> last_window;
     QString last_text;
+    QPointer<QWidget> watched;  // presses on it (or inside it) are counted in `watched_hits`
+    int watched_hits = 0;
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (e->type() == QEvent::MouseButtonPress && o->isWidgetType()) {
             auto* w = static_cast<QWidget*>(o);
             ++count;
+            if (watched && (w == watched || watched->isAncestorOf(w)))
+                ++watched_hits;
             last_window = w->window();
             last_text = w->window()->windowTitle() + " / " + w->metaObject()->className() + " " + w->objectName();
         }
@@ -4706,27 +4710,34 @@ QString window_text(QWidget* w)
 // Clicks the widget until `goal` holds, again every three seconds while `again` holds
 // (a click may come before the window manager has finished placing a window). A click
 // that opens or closes a window is not repeated once that has happened: the repeat
-// would land on whatever lies beneath. The limit is long: on a machine that runs two
-// suites on two cores, the X server and the program can take a quarter of a minute to
-// pass a click on.
+// would land on whatever lies beneath; nor is a click the widget has received (a slow
+// program is still at work on it, and a second one would land beneath once the first
+// closed the window). The limit is long: on a machine that runs two suites on two
+// cores, the X server and the program can take a quarter of a minute to pass a click on.
 Step x_click_until(
     const QString& name, std::function<QWidget*()> target, std::function<bool()> goal, std::function<QWidget*()> window,
     std::function<bool()> again = [] { return true; })
 {
     auto last = std::make_shared<qint64>(0);
-    return {name, 60000,
-            [target, last] {
-                *last = QDateTime::currentMSecsSinceEpoch();
-                x_click(target());
-            },
-            [target, goal, again, last](qint64) {
+    auto hits = std::make_shared<int>(0);
+    auto click = [target, last, hits] {
+        *last = QDateTime::currentMSecsSinceEpoch();
+        QWidget* w = target();
+        if (presses->watched != w) {
+            presses->watched = w;
+            presses->watched_hits = 0;
+        }
+        *hits = presses->watched_hits;
+        x_click(w);
+    };
+    return {name, 60000, click,
+            [target, goal, again, last, hits, click](qint64) {
                 if (goal())
                     return true;
                 const qint64 t = QDateTime::currentMSecsSinceEpoch();
-                if (t - *last >= 3000 && again()) {
-                    *last = t;
-                    x_click(target());
-                }
+                const bool received = presses->watched == target() && presses->watched_hits > *hits;
+                if (t - *last >= 3000 && !received && again())
+                    click();
                 return false;
             },
             [window] { return window_text(window()); }};
