@@ -337,17 +337,30 @@ TEST_F(Kx2Scope, TheMotorOfTheDriveMovesTheScopeAndTheStatusAlike)
         std::lock_guard lk(sim.m);
         sim.status[0] = 0x20;
     }
+    // The samples the drive took before the change still carry the reference: the clock
+    // runs ahead of the link while the test waits for samples, the more so on a busy
+    // machine. From the first sample without it, none has it.
     const std::uint32_t from = pending();
-    ASSERT_TRUE(run_to(sim.clock, from + 2000, 0.01));
-    for (std::uint32_t k = from + 2; k < from + 2000; ++k) {
+    ASSERT_TRUE(run_to(sim.clock, from + 1, 0.01));
+    std::uint32_t stop = from;
+    ASSERT_TRUE(wait_for([&] {
+        stop = find_sample(from, 0, 0);
+        if (stop < pending())
+            return true;
+        sim.clock.advance(0.01);
+        return false;
+    }));
+    ASSERT_LT(stop, from + 500);
+    ASSERT_TRUE(run_to(sim.clock, stop + 2000, 0.01));
+    for (std::uint32_t k = stop + 1; k < stop + 1998; ++k) {
         ASSERT_EQ(s[k][0], 0) << k;
         ASSERT_EQ(s[k][2], 0) << k;
         ASSERT_EQ(s[k][3], 0) << k;
         ASSERT_GE(s[k][1], s[k - 1][1]) << k;  // from -500 up to 0
     }
-    EXPECT_GT(rpm(s[from + 50][1]), -450);
-    EXPECT_LT(rpm(s[from + 50][1]), -200);
-    EXPECT_EQ(s[from + 1999][1], 0);
+    EXPECT_GT(rpm(s[stop + 48][1]), -450);
+    EXPECT_LT(rpm(s[stop + 48][1]), -200);
+    EXPECT_EQ(s[stop + 1997][1], 0);
     ASSERT_TRUE(wait_for([] { return KX2com_get_status().speed == 0; }));
     EXPECT_EQ(KX2com_get_status().current, 0);
 }
