@@ -67,6 +67,10 @@ void untrack_every_block()
         for (int i = 0; i < d.count; ++i)
             if (d.list[i])
                 blk_reset_position(d.list[i]);
+    // The tests track these by hand; a diagram's list holds only the blocks of its last
+    // layout, which need not have had them.
+    for (_Blk_Rec* b : {&KX2blk_aux_speed, &KX2blk_main_speed, &KX2blk_torque})
+        blk_reset_position(b);
 }
 
 class Kx2Blocks : public ::testing::Test {
