@@ -290,6 +290,11 @@ void TFormMain::Timer_checkTimer()
 {
     if (isVisible())
         hide();
+    // The logo is not shown again: its window's bitmaps are given back before the
+    // main window needs memory for its own.
+    delete Image_about;
+    Image_about = nullptr;
+    destroy();
     Timer_check->stop();
     // The service switch opens the service menus; its access rights need the service code.
     if (familywin_service_switch())

@@ -4,8 +4,11 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <array>
+#include <cstdio>
+#include <dlfcn.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 #include <openssl/rand.h>
 #include <vector>
 
@@ -46,6 +49,43 @@ const Factory factory[3] = {
 };
 constexpr unsigned FACTORY_ITERATIONS = 100000;  // as the keys below were made
 
+// libcrypto is a large library (megabytes of code, thousands of relocations) that only
+// the access codes need: it is loaded when a code is first checked or set, not at every
+// start of the program. Null when it cannot be loaded: then no code matches.
+#define VANTREL_STR2(x) #x
+#define VANTREL_STR(x) VANTREL_STR2(x)
+struct Crypto {
+    decltype(&PKCS5_PBKDF2_HMAC) pbkdf2 = nullptr;
+    decltype(&EVP_sha256) sha256 = nullptr;
+    decltype(&RAND_bytes) rand_bytes = nullptr;
+    decltype(&CRYPTO_memcmp) memcmp = nullptr;
+};
+
+const Crypto* crypto()
+{
+    static const Crypto c = [] {
+        Crypto k;
+        const char* name = "libcrypto.so." VANTREL_STR(OPENSSL_SHLIB_VERSION);
+        void* lib = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            std::fprintf(stderr, "vantrel: access codes: %s\n", dlerror());
+            return k;
+        }
+        k.pbkdf2 = reinterpret_cast<decltype(k.pbkdf2)>(dlsym(lib, "PKCS5_PBKDF2_HMAC"));
+        k.sha256 = reinterpret_cast<decltype(k.sha256)>(dlsym(lib, "EVP_sha256"));
+        k.rand_bytes = reinterpret_cast<decltype(k.rand_bytes)>(dlsym(lib, "RAND_bytes"));
+        k.memcmp = reinterpret_cast<decltype(k.memcmp)>(dlsym(lib, "CRYPTO_memcmp"));
+        if (!k.pbkdf2 || !k.sha256 || !k.rand_bytes || !k.memcmp) {
+            std::fprintf(stderr, "vantrel: access codes: %s lacks a function\n", name);
+            k = Crypto{};
+        }
+        return k;
+    }();
+    return c.pbkdf2 ? &c : nullptr;
+}
+#undef VANTREL_STR
+#undef VANTREL_STR2
+
 bool from_hex(const QString& text, std::vector<std::uint8_t>& out)
 {
     const QByteArray raw = QByteArray::fromHex(text.toLatin1());
@@ -63,10 +103,13 @@ std::string to_hex(const std::vector<std::uint8_t>& bytes)
 
 std::vector<std::uint8_t> derive(const QString& code, const std::vector<std::uint8_t>& salt, unsigned iterations)
 {
+    const Crypto* c = crypto();
+    if (!c)
+        return {};
     const QByteArray pass = code.toUtf8();
     std::vector<std::uint8_t> key(KEY_BYTES);
-    if (PKCS5_PBKDF2_HMAC(pass.constData(), int(pass.size()), salt.data(), int(salt.size()), int(iterations),
-                          EVP_sha256(), int(key.size()), key.data()) != 1)
+    if (c->pbkdf2(pass.constData(), int(pass.size()), salt.data(), int(salt.size()), int(iterations), c->sha256(),
+                  int(key.size()), key.data()) != 1)
         key.clear();
     return key;
 }
@@ -148,7 +191,7 @@ bool matches(const Entry& e, const QString& text)
     if (!e.valid)
         return false;
     const std::vector<std::uint8_t> key = derive(text, e.salt, e.iterations);
-    return key.size() == e.key.size() && CRYPTO_memcmp(key.data(), e.key.data(), key.size()) == 0;
+    return !key.empty() && key.size() == e.key.size() && crypto()->memcmp(key.data(), e.key.data(), key.size()) == 0;
 }
 }  // namespace
 
@@ -189,7 +232,8 @@ bool accesscode_set(AccessLevel level, const QString& code)
         if (e.level != level)
             continue;
         std::vector<std::uint8_t> salt(16);
-        if (RAND_bytes(salt.data(), int(salt.size())) != 1)
+        const Crypto* c = crypto();
+        if (!c || c->rand_bytes(salt.data(), int(salt.size())) != 1)
             return false;
         e.iterations = accesscode_iterations;
         e.salt = salt;
