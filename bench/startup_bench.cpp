@@ -3,8 +3,17 @@
 // one run and in turn: each round starts both as new processes in an empty folder,
 // without a drive, under the same platform plugin (QT_QPA_PLATFORM as set, offscreen
 // when unset). The launcher's logo time is waited out as the program does; it costs
-// little CPU.
+// little CPU. A second figure sets the program against the least a main window with
+// text needs (--plain: a menu bar, a titled group with a label and an entry, a tree, at
+// the main window's size), which loads the fonts and image readers a bare window never
+// does.
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <array>
 #include <cstdio>
@@ -59,6 +68,31 @@ int main(int argc, char** argv)
         w.show();
         return app.exec();
     }
+    if (argc > 1 && std::strcmp(argv[1], "--plain") == 0) {
+        QApplication app(argc, argv);
+        QWidget w;
+        startup_watch_install([&w](QWidget* shown) { return shown == &w; });
+        auto* layout = new QVBoxLayout(&w);
+        auto* bar = new QMenuBar(&w);
+        layout->setMenuBar(bar);
+        for (int m = 0; m < 6; ++m) {
+            QMenu* menu = bar->addMenu(QString("Menu %1").arg(m));
+            for (int a = 0; a < 8; ++a)
+                menu->addAction(QString("Command %1").arg(a));
+        }
+        auto* group = new QGroupBox("Group", &w);
+        auto* rows = new QVBoxLayout(group);
+        rows->addWidget(new QLabel("Value"));
+        rows->addWidget(new QLineEdit("123.4"));
+        layout->addWidget(group);
+        auto* tree = new QTreeWidget(&w);
+        for (int i = 0; i < 30; ++i)
+            new QTreeWidgetItem(tree, QStringList(QString("Node %1").arg(i)));
+        layout->addWidget(tree);
+        w.resize(796, 796);
+        w.show();
+        return app.exec();
+    }
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     bench::print_conditions();
@@ -68,5 +102,9 @@ int main(int argc, char** argv)
     bench::interleave("Start-up CPU until the main window", "ms", 7,
                       {"program", [&] { return run("VANTREL_TEST_DRIVER=" + probe + " " + program); }},
                       {"bare Qt window", [&] { return run(dir + "/startup_bench --bare"); }}, "<= 1.5");
+    bench::interleave("Start-up CPU until the main window, against a plain main window", "ms", 7,
+                      {"program", [&] { return run("VANTREL_TEST_DRIVER=" + probe + " " + program); }},
+                      {"plain main window", [&] { return run(dir + "/startup_bench --plain"); }},
+                      "none, for reference");
     return 0;
 }
