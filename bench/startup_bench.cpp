@@ -104,7 +104,6 @@ int main(int argc, char** argv)
                       {"bare Qt window", [&] { return run(dir + "/startup_bench --bare"); }}, "<= 1.5");
     bench::interleave("Start-up CPU until the main window, against a plain main window", "ms", 7,
                       {"program", [&] { return run("VANTREL_TEST_DRIVER=" + probe + " " + program); }},
-                      {"plain main window", [&] { return run(dir + "/startup_bench --plain"); }},
-                      "none, for reference");
+                      {"plain main window", [&] { return run(dir + "/startup_bench --plain"); }}, "for reference");
     return 0;
 }

@@ -180,23 +180,24 @@ void Kx2SimServer::serve(int fd)
     std::vector<std::uint8_t> out;  // the replies to one message, sent at once
     for (;;) {
         if (in.empty()) {
-            // Busy from before a message is taken, so that a newer connection waits
-            // until this one has handled it. The next request is mostly there by the
-            // time the last reply went out: it is taken without a wait first, and the
-            // connection stays busy from the last message until it finds none.
+            // Not busy while it waits for a message, busy from before one is taken, so
+            // that a newer connection waits until this one has handled it. A link
+            // waits for each reply before it asks again: the wait comes first, not a
+            // receive that would find nothing on almost every request.
+            if (stopping_.load())
+                break;
+            set_busy(false);
+            pollfd ready{fd, POLLIN, 0};
+            if (poll(&ready, 1, -1) < 0 && errno != EINTR)
+                break;
             if (stopping_.load())
                 break;
             set_busy(true);
             const int got = in.take(fd);
             if (got < 0)
                 break;
-            if (got == 0) {
-                set_busy(false);
-                pollfd ready{fd, POLLIN, 0};
-                if (poll(&ready, 1, -1) < 0 && errno != EINTR)
-                    break;
+            if (got == 0)
                 continue;
-            }
         }
         if (stopping_.load() || !in.fill(fd, USBSIM_HEADER))
             break;
