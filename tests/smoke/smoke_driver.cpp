@@ -2823,26 +2823,30 @@ std::vector<Step> use_fbus_page(const _Page_Node* node)
                          return combo->first ? QStringLiteral("the item is %1").arg(combo->first->currentIndex())
                                              : QStringLiteral("no combo box");
                      }});
-    for (int lang : {0, 2, 1})
-        steps.push_back({QStringLiteral("language %1 on the fieldbus page ").arg(lang) + name, 5000,
-                         [lang, node] {
-                             QAction* items[3] = {W()->Menu_Italiano, W()->Menu_Inglese, W()->Menu_Francese};
-                             items[lang]->trigger();
-                             if (const char* dir = std::getenv("VANTREL_SHOTS"))
-                                 QTimer::singleShot(100, [dir, lang, node] {
-                                     if (QWidget* f = shown_fbus_page())
-                                         f->grab().save(QString::fromLocal8Bit(dir) +
-                                                        QStringLiteral("/smoke_fbus_%1_line%2_%3.png")
-                                                            .arg(QString::fromUtf8(page_node_title(node, 1)))
-                                                            .arg(settings_line())
-                                                            .arg(lang));
-                                 });
-                         },
-                         // The page's polls go on in every language; the last one
-                         // gives them the longest time to go wrong.
-                         [lang, polls = std::make_shared<PagePolls>()](qint64) {
-                             return int(set_language()) == lang && polls->count() >= (lang == 1 ? 3 : 2);
-                         }});
+    // The page's polls come at the link's pace: on a starved machine three of them have
+    // taken over five seconds (the limit only guards against a walk that is stuck).
+    for (int lang : {0, 2, 1}) {
+        auto polls = std::make_shared<PagePolls>();
+        steps.push_back(
+            {QStringLiteral("language %1 on the fieldbus page ").arg(lang) + name, 15000,
+             [lang, node] {
+                 QAction* items[3] = {W()->Menu_Italiano, W()->Menu_Inglese, W()->Menu_Francese};
+                 items[lang]->trigger();
+                 if (const char* dir = std::getenv("VANTREL_SHOTS"))
+                     QTimer::singleShot(100, [dir, lang, node] {
+                         if (QWidget* f = shown_fbus_page())
+                             f->grab().save(QString::fromLocal8Bit(dir) +
+                                            QStringLiteral("/smoke_fbus_%1_line%2_%3.png")
+                                                .arg(QString::fromUtf8(page_node_title(node, 1)))
+                                                .arg(settings_line())
+                                                .arg(lang));
+                     });
+             },
+             // The page's polls go on in every language; the last one
+             // gives them the longest time to go wrong.
+             [lang, polls](qint64) { return int(set_language()) == lang && polls->count() >= (lang == 1 ? 3 : 2); },
+             [polls] { return QStringLiteral("%1 polls of the page seen").arg(polls->count()); }});
+    }
     return steps;
 }
 
@@ -4984,15 +4988,20 @@ Step x_keyboard_tree(const QString& family, std::function<QTreeWidget*()> tree,
                 QTreeWidget* t = tree();
                 QTreeWidgetItem* cur = t ? t->currentItem() : nullptr;
                 const qint64 now = QDateTime::currentMSecsSinceEpoch();
-                if (now - s->moved > item_guard_ms)
-                    walk->abort_walk(QStringLiteral("%1: the tree walk stood still for %2 ms, %3")
-                                         .arg(family)
-                                         .arg(now - s->moved)
-                                         .arg(where()));
+                // Judged only while the walk waits: an item that has come with its page is
+                // taken even when the window's thread was held up past the guard.
+                auto guard = [&] {
+                    if (now - s->moved > item_guard_ms * step_limit_scale)
+                        walk->abort_walk(QStringLiteral("%1: the tree walk stood still for %2 ms, %3")
+                                             .arg(family)
+                                             .arg(now - s->moved)
+                                             .arg(where()));
+                };
                 // The first item is already current: the click must have arrived (on a busy
                 // machine xdotool runs late) before the keyboard can be with the tree.
                 if (!cur || cur != s->expect || shown() != pagetree_item_node(cur) || presses->count == s->presses) {
                     s->since = 0;
+                    guard();
                     if (cur && cur == s->from)
                         resend_lost(cur, now);
                     return false;
@@ -5016,6 +5025,7 @@ Step x_keyboard_tree(const QString& family, std::function<QTreeWidget*()> tree,
                         send(cur, "KP_Multiply");
                     else
                         resend_lost(cur, now);
+                    guard();
                     s->expanding = true;
                     return false;
                 }
