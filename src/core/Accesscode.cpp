@@ -2,10 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QStringList>
 #include <array>
 #include <cstdio>
-#include <dlfcn.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/opensslv.h>
@@ -52,8 +52,6 @@ constexpr unsigned FACTORY_ITERATIONS = 100000;  // as the keys below were made
 // libcrypto is a large library (megabytes of code, thousands of relocations) that only
 // the access codes need: it is loaded when a code is first checked or set, not at every
 // start of the program. Null when it cannot be loaded: then no code matches.
-#define VANTREL_STR2(x) #x
-#define VANTREL_STR(x) VANTREL_STR2(x)
 struct Crypto {
     decltype(&PKCS5_PBKDF2_HMAC) pbkdf2 = nullptr;
     decltype(&EVP_sha256) sha256 = nullptr;
@@ -65,26 +63,19 @@ const Crypto* crypto()
 {
     static const Crypto c = [] {
         Crypto k;
-        const char* name = "libcrypto.so." VANTREL_STR(OPENSSL_SHLIB_VERSION);
-        void* lib = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            std::fprintf(stderr, "vantrel: access codes: %s\n", dlerror());
-            return k;
-        }
-        k.pbkdf2 = reinterpret_cast<decltype(k.pbkdf2)>(dlsym(lib, "PKCS5_PBKDF2_HMAC"));
-        k.sha256 = reinterpret_cast<decltype(k.sha256)>(dlsym(lib, "EVP_sha256"));
-        k.rand_bytes = reinterpret_cast<decltype(k.rand_bytes)>(dlsym(lib, "RAND_bytes"));
-        k.memcmp = reinterpret_cast<decltype(k.memcmp)>(dlsym(lib, "CRYPTO_memcmp"));
+        QLibrary lib(QStringLiteral("crypto"), OPENSSL_SHLIB_VERSION);  // stays loaded
+        k.pbkdf2 = reinterpret_cast<decltype(k.pbkdf2)>(lib.resolve("PKCS5_PBKDF2_HMAC"));
+        k.sha256 = reinterpret_cast<decltype(k.sha256)>(lib.resolve("EVP_sha256"));
+        k.rand_bytes = reinterpret_cast<decltype(k.rand_bytes)>(lib.resolve("RAND_bytes"));
+        k.memcmp = reinterpret_cast<decltype(k.memcmp)>(lib.resolve("CRYPTO_memcmp"));
         if (!k.pbkdf2 || !k.sha256 || !k.rand_bytes || !k.memcmp) {
-            std::fprintf(stderr, "vantrel: access codes: %s lacks a function\n", name);
+            std::fprintf(stderr, "vantrel: access codes: %s\n", qPrintable(lib.errorString()));
             k = Crypto{};
         }
         return k;
     }();
     return c.pbkdf2 ? &c : nullptr;
 }
-#undef VANTREL_STR
-#undef VANTREL_STR2
 
 bool from_hex(const QString& text, std::vector<std::uint8_t>& out)
 {
