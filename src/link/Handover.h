@@ -13,7 +13,7 @@ public:
     // `drive_pc`).
     bool due(bool want_pc, bool drive_pc, std::int64_t now_ms);
     // Forgets a pending request (connect, disconnect): the next one goes out at once.
-    void reset() { pending_ = false; }
+    void reset() { pending_ = overtaking_ = false; }
     bool pending() const { return pending_; }
     // The request `due` last asked for repeats one the drive has not followed yet.
     bool repeated() const { return repeated_; }
@@ -21,6 +21,7 @@ public:
 private:
     bool pending_ = false;
     bool repeated_ = false;
+    bool overtaking_ = false;  // the last request was sent while one the other way was pending
     bool want_pc_ = false;
     std::int64_t sent_ms_ = 0;
 };

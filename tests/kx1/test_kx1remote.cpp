@@ -383,7 +383,9 @@ TEST_F(Kx1Remote, SwitchPressedBeforeTheDriveFollowedAsksAtOnce)
     ASSERT_TRUE(w->SpeedButton_io[3]->isEnabled());
     w->SpeedButton_io[3]->click();
     EXPECT_EQ(describe(drain()), std::vector<std::string>{"4:8"});
-    for (bool local : {true, false}) {
+    // The drive still reports the PC (it has not taken the first request yet), then
+    // follows the first request, then the second.
+    for (bool local : {false, true, false}) {
         clock.advance(30);
         set_stat(local, 0);
         KX1main_sync_remote(1);
