@@ -1579,7 +1579,13 @@ std::vector<Step> kx1_feedback_steps()
                             Form_Azzera_Enc->BitBtn_start->isEnabled();
                  }});
     s.push_back({"KX1 zeroing: close the wizard", 5000, [] { Form_Azzera_Enc->BitBtn_close->click(); },
-                 [](qint64) { return Form_Azzera_Enc == nullptr && Form_Azzera_Enc_Ck == nullptr; }});
+                 [](qint64) { return Form_Azzera_Enc == nullptr && Form_Azzera_Enc_Ck == nullptr; },
+                 [] {
+                     QWidget* m = QApplication::activeModalWidget();
+                     return QStringLiteral("the wizard %1, its check window %2; on top: %3 \"%4\"")
+                         .arg(Form_Azzera_Enc ? "open" : "gone", Form_Azzera_Enc_Ck ? "open" : "gone",
+                              m ? m->metaObject()->className() : "nothing", m ? m->windowTitle() : QString());
+                 }});
     s.push_back(kx1_steady(500));
 
     // The cogging acquisition from the page's button, to its end.
