@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QMessageBox>
 #include <QPointer>
@@ -1198,6 +1199,15 @@ std::vector<Step> feedback_page()
     return s;
 }
 
+// The wizard stopped, and the drive has followed: until it reports its power stage off,
+// the wizard's monitor disables Close again (a click on it then does nothing).
+bool zeroing_stopped(qint64)
+{
+    return Form_Azzera_Enc->prompt() == TForm_Azzera_Base::Prompt::stopped && !Form_Azzera_Enc->running &&
+           !Form_Azzera_Enc->family.drive().powered && Form_Azzera_Enc->BitBtn_start->isEnabled() &&
+           Form_Azzera_Enc->BitBtn_close->isEnabled();
+}
+
 std::vector<Step> encoder_zeroing()
 {
     std::vector<Step> s;
@@ -1276,11 +1286,7 @@ std::vector<Step> encoder_zeroing()
                          return t >= 300 && Form_Azzera_Enc->windowTitle() == msg3(msgz_caption, unsigned(lang));
                      }});
     }
-    s.push_back({"Stop: the procedure ends", 10000, [] { Form_Azzera_Enc->BitBtn_stop->click(); },
-                 [](qint64) {
-                     return Form_Azzera_Enc->prompt() == TForm_Azzera_Base::Prompt::stopped &&
-                            !Form_Azzera_Enc->running && Form_Azzera_Enc->BitBtn_start->isEnabled();
-                 }});
+    s.push_back({"Stop: the procedure ends", 10000, [] { Form_Azzera_Enc->BitBtn_stop->click(); }, zeroing_stopped});
     s.push_back({"close the wizard", 5000, [] { Form_Azzera_Enc->BitBtn_close->click(); },
                  [](qint64) { return Form_Azzera_Enc == nullptr && Form_Azzera_Enc_Ck == nullptr; }});
     s.push_back(steady(1000));
@@ -1573,11 +1579,7 @@ std::vector<Step> kx1_feedback_steps()
     append(s, kx1_window_languages(
                   "KX1 zeroing wizard", [] { azzera_enc_set_texts(*Form_Azzera_Enc); },
                   [](unsigned l) { return msg3(msgz_caption, l); }, [] { return Form_Azzera_Enc->windowTitle(); }));
-    s.push_back({"KX1 zeroing: Stop", 10000, [] { Form_Azzera_Enc->BitBtn_stop->click(); },
-                 [](qint64) {
-                     return Form_Azzera_Enc->prompt() == TForm_Azzera_Base::Prompt::stopped &&
-                            Form_Azzera_Enc->BitBtn_start->isEnabled();
-                 }});
+    s.push_back({"KX1 zeroing: Stop", 10000, [] { Form_Azzera_Enc->BitBtn_stop->click(); }, zeroing_stopped});
     s.push_back({"KX1 zeroing: close the wizard", 5000, [] { Form_Azzera_Enc->BitBtn_close->click(); },
                  [](qint64) { return Form_Azzera_Enc == nullptr && Form_Azzera_Enc_Ck == nullptr; },
                  [] {
@@ -4658,14 +4660,22 @@ struct Presses : public QObject {
     int count = 0;
     QPointer<QWidget> last_window;
     QString last_text;
-    QPointer<QWidget> watched;  // presses on it (or inside it) are counted in `watched_hits`
+    QPointer<QWidget> watched;  // presses on it (or inside it) while enabled are counted in `watched_hits`
     int watched_hits = 0;
+    // Where the last click's pointer went after it, and whether the program has seen it
+    // get there: events come in order, so then the click has been handled, wherever it
+    // landed.
+    QPoint marker{-1, -1};
+    bool marker_seen = false;
     bool eventFilter(QObject* o, QEvent* e) override
     {
+        if (e->type() == QEvent::MouseMove && static_cast<QMouseEvent*>(e)->globalPosition().toPoint() == marker)
+            marker_seen = true;
         if (e->type() == QEvent::MouseButtonPress && o->isWidgetType()) {
             auto* w = static_cast<QWidget*>(o);
             ++count;
-            if (watched && (w == watched || watched->isAncestorOf(w)))
+            // A disabled button takes the press and does nothing with it.
+            if (watched && watched->isEnabled() && (w == watched || watched->isAncestorOf(w)))
                 ++watched_hits;
             last_window = w->window();
             last_text = w->window()->windowTitle() + " / " + w->metaObject()->className() + " " + w->objectName();
@@ -4683,8 +4693,19 @@ void x_click(QWidget* w, QPoint at = QPoint(-1, -1))
         return;
     }
     const QPoint g = w->mapToGlobal(at.x() < 0 ? w->rect().center() : at);
-    QProcess::startDetached(QStringLiteral("xdotool"),
-                            {"mousemove", "--sync", QString::number(g.x()), QString::number(g.y()), "click", "1"});
+    // The pointer moves on by a pixel after the click, so that the program's seeing that
+    // move tells the click has been through; and a click at the same place again still
+    // moves it (mousemove --sync waits for a move, which never comes when it is there).
+    presses->marker = g + QPoint(g == presses->marker - QPoint(1, 0) ? -1 : 1, 0);
+    presses->marker_seen = false;
+    QStringList args;
+    if (QCursor::pos() != g)
+        args << "mousemove"
+             << "--sync" << QString::number(g.x()) << QString::number(g.y());
+    args << "click"
+         << "1"
+         << "mousemove" << QString::number(presses->marker.x()) << QString::number(presses->marker.y());
+    QProcess::startDetached(QStringLiteral("xdotool"), args);
 }
 
 // A window is ready for clicks when it is shown, exposed and has kept its place for a
@@ -4717,13 +4738,16 @@ QString window_text(QWidget* w)
         .arg(presses->last_text.isEmpty() ? QStringLiteral("nothing") : presses->last_text);
 }
 
-// Clicks the widget until `goal` holds, again every three seconds while `again` holds
-// (a click may come before the window manager has finished placing a window). A click
+// Clicks the widget until `goal` holds, again while `again` holds once the program has
+// seen the last click through without the widget taking it (it came before the window
+// manager had finished placing a window, or while the widget was disabled). A click
 // that opens or closes a window is not repeated once that has happened: the repeat
-// would land on whatever lies beneath; nor is a click the widget has received (a slow
-// program is still at work on it, and a second one would land beneath once the first
-// closed the window). The limit is long: on a machine that runs two suites on two
-// cores, the X server and the program can take a quarter of a minute to pass a click on.
+// would land on whatever lies beneath; nor is a click still on its way (a late one
+// would land beneath once the first closed the window) or one the widget has received
+// (a slow program is still at work on it). Only a click the program never sees, one
+// that went outside its windows, is sent again after a long while regardless. The
+// limit is long: on a machine that runs two suites on two cores, the X server and the
+// program can take a quarter of a minute to pass a click on.
 Step x_click_until(
     const QString& name, std::function<QWidget*()> target, std::function<bool()> goal, std::function<QWidget*()> window,
     std::function<bool()> again = [] { return true; })
@@ -4746,11 +4770,28 @@ Step x_click_until(
                     return true;
                 const qint64 t = QDateTime::currentMSecsSinceEpoch();
                 const bool received = presses->watched == target() && presses->watched_hits > *hits;
-                if (t - *last >= 3000 && !received && again())
+                const qint64 wait = presses->marker_seen ? 3000 : 20000;
+                if (t - *last >= wait && !received && again()) {
+                    say(QStringLiteral("      clicked again: the last click %1")
+                            .arg(presses->marker_seen ? "was seen through" : "never came"));
                     click();
+                }
                 return false;
             },
-            [window] { return window_text(window()); }};
+            [window, target] {
+                QWidget* w = target();
+                QWidget* m = QApplication::activeModalWidget();
+                QWidget* p = QApplication::activePopupWidget();
+                return QStringLiteral("%1; the clicked widget %2, the last click %3; on top: %4 %5")
+                    .arg(window_text(window()),
+                         !w               ? QStringLiteral("gone")
+                         : w->isEnabled() ? QStringLiteral("enabled")
+                                          : QStringLiteral("disabled"),
+                         presses->marker_seen ? QStringLiteral("seen through") : QStringLiteral("still on its way"),
+                         m ? QStringLiteral("modal %1 \"%2\"").arg(m->metaObject()->className(), m->windowTitle())
+                           : QStringLiteral("no modal window"),
+                         p ? QStringLiteral("popup %1").arg(p->metaObject()->className()) : QString());
+            }};
 }
 
 // The combos shown in a widget that are narrower than their longest item.
@@ -5069,7 +5110,7 @@ std::vector<Step> x_type_over()
     };
     auto old = std::make_shared<QString>();
     std::vector<Step> s;
-    // A click on the item's own place, again every 3 s until its page shows.
+    // A click on the item's own place, again until its page shows.
     auto click_item = [item] {
         QTreeWidget* t = W()->TreeView_menu;
         t->scrollToItem(item());
@@ -5085,8 +5126,10 @@ std::vector<Step> x_type_over()
                  [click_item, last](qint64) {
                      if (Qx.kx2.cur_node[0] == &KX2node_pid_vel)
                          return true;
+                     // Again only once the last click has been seen through (a late one
+                     // would land wherever the tree has scrolled meanwhile).
                      const qint64 t = QDateTime::currentMSecsSinceEpoch();
-                     if (t - *last >= 3000) {
+                     if (t - *last >= (presses->marker_seen ? 3000 : 20000)) {
                          *last = t;
                          click_item();
                      }
