@@ -4660,22 +4660,82 @@ struct Presses : public QObject {
     int count = 0;
     QPointer<QWidget> last_window;
     QString last_text;
-    QPointer<QWidget> watched;  // presses on it (or inside it) while enabled are counted in `watched_hits`
+    // The widget a step clicks: what it took is counted in `watched_hits`, a click for a
+    // button (on a loaded machine a release has come with the pointer's place before the
+    // click's, so the button took the press but never clicked), a press inside it while
+    // enabled for anything else.
+    QPointer<QWidget> watched;
     int watched_hits = 0;
+    QMetaObject::Connection watched_clicks;
+    void watch(QWidget* w)
+    {
+        if (watched == w)
+            return;
+        QObject::disconnect(watched_clicks);
+        watched = w;
+        watched_hits = 0;
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            watched_clicks = QObject::connect(b, &QAbstractButton::clicked, this, [this] { ++watched_hits; });
+    }
     // Where the last click's pointer went after it, and whether the program has seen it
     // get there: events come in order, so then the click has been handled, wherever it
     // landed.
     QPoint marker{-1, -1};
     bool marker_seen = false;
+    // What the program did with the pointer and its windows since the last click, for
+    // a step that failed to tell.
+    QStringList trail;
+    qint64 clicked_at = 0;
+    void note(const QString& what)
+    {
+        if (trail.size() >= 16)
+            trail.removeFirst();
+        trail << QStringLiteral("%1 ms %2").arg(QDateTime::currentMSecsSinceEpoch() - clicked_at).arg(what);
+    }
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::MouseMove && static_cast<QMouseEvent*>(e)->globalPosition().toPoint() == marker)
+        if (e->type() == QEvent::MouseMove && static_cast<QMouseEvent*>(e)->globalPosition().toPoint() == marker &&
+            !marker_seen) {
             marker_seen = true;
+            note(QStringLiteral("pointer moved on"));
+        }
+        if (o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            const char* what = nullptr;
+            switch (e->type()) {
+            case QEvent::MouseButtonPress: what = "press on"; break;
+            case QEvent::MouseButtonRelease: what = "release on"; break;
+            case QEvent::MouseButtonDblClick: what = "double click on"; break;
+            case QEvent::Close: what = w->isWindow() ? "close event to" : nullptr; break;
+            case QEvent::Show: what = w->isWindow() ? "shown:" : nullptr; break;
+            case QEvent::Hide: what = w->isWindow() ? "hidden:" : nullptr; break;
+            default: break;
+            }
+            if (e->type() == QEvent::EnabledChange && w == watched)
+                what = "enabled state changed:";
+            QString more;
+            if (auto* b = qobject_cast<QAbstractButton*>(w);
+                b && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)) {
+                const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
+                more = QStringLiteral(" (down %1, at %2,%3 of %4x%5, button %6)")
+                           .arg(int(b->isDown()))
+                           .arg(at.x())
+                           .arg(at.y())
+                           .arg(b->width())
+                           .arg(b->height())
+                           .arg(int(static_cast<QMouseEvent*>(e)->button()));
+            }
+            if (what)
+                note(QStringLiteral("%1 %2 %3%4%5")
+                         .arg(what, w->metaObject()->className(), w->objectName(),
+                              w->isEnabled() ? QString() : QStringLiteral(" (disabled)"), more));
+        }
         if (e->type() == QEvent::MouseButtonPress && o->isWidgetType()) {
             auto* w = static_cast<QWidget*>(o);
             ++count;
-            // A disabled button takes the press and does nothing with it.
-            if (watched && watched->isEnabled() && (w == watched || watched->isAncestorOf(w)))
+            // A disabled widget takes the press and does nothing with it.
+            if (watched && !qobject_cast<QAbstractButton*>(watched) && watched->isEnabled() &&
+                (w == watched || watched->isAncestorOf(w)))
                 ++watched_hits;
             last_window = w->window();
             last_text = w->window()->windowTitle() + " / " + w->metaObject()->className() + " " + w->objectName();
@@ -4698,6 +4758,12 @@ void x_click(QWidget* w, QPoint at = QPoint(-1, -1))
     // moves it (mousemove --sync waits for a move, which never comes when it is there).
     presses->marker = g + QPoint(g == presses->marker - QPoint(1, 0) ? -1 : 1, 0);
     presses->marker_seen = false;
+    presses->trail.clear();
+    presses->clicked_at = QDateTime::currentMSecsSinceEpoch();
+    presses->note(QStringLiteral("click sent at %1,%2 on %3 %4")
+                      .arg(g.x())
+                      .arg(g.y())
+                      .arg(w->metaObject()->className(), w->objectName()));
     QStringList args;
     if (QCursor::pos() != g)
         args << "mousemove"
@@ -4757,15 +4823,17 @@ Step x_click_until(
     auto click = [target, last, hits] {
         *last = QDateTime::currentMSecsSinceEpoch();
         QWidget* w = target();
-        if (presses->watched != w) {
-            presses->watched = w;
-            presses->watched_hits = 0;
-        }
+        presses->watch(w);
         *hits = presses->watched_hits;
         x_click(w);
     };
     return {name, 60000, click,
             [target, goal, again, last, hits, click](qint64) {
+                static int links = -1;
+                if (const int now = int(link_up()) | int(kx1_link_up()) << 1; now != links) {
+                    links = now;
+                    presses->note(QStringLiteral("links up: KX2 %1, KX1 %2").arg(now & 1).arg(now >> 1));
+                }
                 if (goal())
                     return true;
                 const qint64 t = QDateTime::currentMSecsSinceEpoch();
@@ -4782,7 +4850,8 @@ Step x_click_until(
                 QWidget* w = target();
                 QWidget* m = QApplication::activeModalWidget();
                 QWidget* p = QApplication::activePopupWidget();
-                return QStringLiteral("%1; the clicked widget %2, the last click %3; on top: %4 %5")
+                return QStringLiteral(
+                           "%1; the clicked widget %2, the last click %3; on top: %4 %5; since the click: %6")
                     .arg(window_text(window()),
                          !w               ? QStringLiteral("gone")
                          : w->isEnabled() ? QStringLiteral("enabled")
@@ -4790,7 +4859,8 @@ Step x_click_until(
                          presses->marker_seen ? QStringLiteral("seen through") : QStringLiteral("still on its way"),
                          m ? QStringLiteral("modal %1 \"%2\"").arg(m->metaObject()->className(), m->windowTitle())
                            : QStringLiteral("no modal window"),
-                         p ? QStringLiteral("popup %1").arg(p->metaObject()->className()) : QString());
+                         p ? QStringLiteral("popup %1").arg(p->metaObject()->className()) : QString(),
+                         presses->trail.join("; "));
             }};
 }
 
@@ -5164,15 +5234,28 @@ std::vector<Step> x_type_over()
                              .arg(kp()->memo->selectedText(), kp()->memo->text());
                      }});
         auto typed = std::make_shared<QString>();
+        // A key at a time, the next once the edit shows the last: keys sent in one run
+        // reach a loaded program in a burst, and two equal ones in a row have come as one.
+        auto sent = std::make_shared<int>(0);
+        auto type_next = [kp, typed, sent] {
+            if (*sent > typed->size() || (*sent > 0 && kp()->memo->text() != typed->left(*sent)))
+                return;
+            if (*sent == typed->size()) {
+                x_key(QStringLiteral("Return"));
+            } else {
+                const QChar c = typed->at(*sent);
+                x_key(c == '.' ? QStringLiteral("period") : c == '-' ? QStringLiteral("minus") : QString(c));
+            }
+            ++*sent;
+        };
         s.push_back({what + ": typed, Enter commits it", 10000,
-                     [old, typed, round] {
+                     [old, typed, round, sent, type_next] {
                          *typed = round == 1 ? *old : *old == "1234" ? QStringLiteral("4321") : QStringLiteral("1234");
-                         // Two runs: "type" takes every word after it as text to type.
-                         QProcess::startDetached(
-                             QStringLiteral("sh"),
-                             {"-c", "xdotool type --delay 40 \"$0\" && xdotool key Return", *typed});
+                         *sent = 0;
+                         type_next();
                      },
-                     [kp, stored, typed](qint64) {
+                     [kp, stored, typed, type_next](qint64) {
+                         type_next();
                          return kp()->memo->text() == *typed && stored() == *typed && !kp()->memo->isModified();
                      },
                      [kp, stored, typed] {
@@ -5203,17 +5286,25 @@ std::vector<Step> x_scope_moves(const QString& family)
         return best;
     };
     std::vector<Step> s;
-    s.push_back({family + " oscilloscope: a click on Start, the traces move", 20000,
-                 [] { x_click(Form_Oscx->BitBtn_cmp_start); },
-                 [span](qint64) { return Form_Oscx && Qx.osc.stream.capturing.load() && span() >= 100; },
-                 [span] {
-                     return QStringLiteral("capturing %1, %2 samples, widest trace span %3")
-                         .arg(int(Qx.osc.stream.capturing.load()))
-                         .arg(oscx_plot() ? oscx_plot()->sample_count() : 0)
-                         .arg(span());
-                 }});
-    s.push_back({family + " oscilloscope: a click on Stop", 10000, [] { x_click(Form_Oscx->BitBtn_cmp_stop); },
-                 [](qint64) { return Form_Oscx && !Qx.osc.stream.capturing.load(); }});
+    auto scope = [] { return static_cast<QWidget*>(Form_Oscx); };
+    Step start = x_click_until(
+        family + " oscilloscope: a click on Start, the traces move",
+        [] { return static_cast<QWidget*>(Form_Oscx->BitBtn_cmp_start); },
+        [span] { return Form_Oscx && Qx.osc.stream.capturing.load() && span() >= 100; }, scope,
+        [] { return !Qx.osc.stream.capturing.load(); });
+    const auto clicks = start.why;
+    start.why = [clicks, span] {
+        return QStringLiteral("capturing %1, %2 samples, widest trace span %3; %4")
+            .arg(int(Qx.osc.stream.capturing.load()))
+            .arg(oscx_plot() ? oscx_plot()->sample_count() : 0)
+            .arg(span())
+            .arg(clicks());
+    };
+    s.push_back(start);
+    s.push_back(x_click_until(
+        family + " oscilloscope: a click on Stop", [] { return static_cast<QWidget*>(Form_Oscx->BitBtn_cmp_stop); },
+        [] { return Form_Oscx && !Qx.osc.stream.capturing.load(); }, scope,
+        [] { return Qx.osc.stream.capturing.load(); }));
     return s;
 }
 
