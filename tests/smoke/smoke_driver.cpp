@@ -5215,23 +5215,33 @@ std::vector<Step> x_type_over()
                  }});
     for (int round : {0, 1}) {
         const QString what = round == 0 ? "type over Speed Kp" : "type the old Speed Kp back";
+        // Again while the edit has not got the keyboard once the program has seen the last
+        // click through (it landed beside the edit while the page was still being laid
+        // out); not once it has: a second click places the caret.
+        auto click_edit = [kp, round, last] {
+            *last = QDateTime::currentMSecsSinceEpoch();
+            x_click(kp()->memo, QPoint(3 + 2 * round, kp()->memo->height() / 2));
+        };
         s.push_back({what + ": a click into the left of the edit selects the value", 10000,
-                     [kp, old, round] {
+                     [kp, old, round, click_edit] {
                          if (round == 0)
                              *old = kp()->memo->text();
                          W()->TreeView_menu->setFocus();
-                         // Not where the pointer already is: xdotool's mousemove --sync
-                         // waits for a move that would never come.
-                         x_click(kp()->memo, QPoint(3 + 2 * round, kp()->memo->height() / 2));
+                         click_edit();
                      },
-                     [kp](qint64) {
-                         return kp()->memo->hasFocus() && kp()->memo->selectedText() == kp()->memo->text() &&
-                                !kp()->memo->text().isEmpty();
+                     [kp, last, click_edit](qint64) {
+                         if (kp()->memo->hasFocus())
+                             return kp()->memo->selectedText() == kp()->memo->text() && !kp()->memo->text().isEmpty();
+                         if (presses->marker_seen && QDateTime::currentMSecsSinceEpoch() - *last >= 3000) {
+                             say(QStringLiteral("      clicked again: the edit did not get the keyboard"));
+                             click_edit();
+                         }
+                         return false;
                      },
                      [kp] {
-                         return QStringLiteral("focus %1, selected \"%2\" of \"%3\"")
+                         return QStringLiteral("focus %1, selected \"%2\" of \"%3\"; since the click: %4")
                              .arg(kp()->memo->hasFocus())
-                             .arg(kp()->memo->selectedText(), kp()->memo->text());
+                             .arg(kp()->memo->selectedText(), kp()->memo->text(), presses->trail.join("; "));
                      }});
         auto typed = std::make_shared<QString>();
         // A key at a time, the next once the edit shows the last: keys sent in one run
