@@ -4756,6 +4756,8 @@ void x_click(QWidget* w, QPoint at = QPoint(-1, -1))
     // The pointer moves on by a pixel after the click, so that the program's seeing that
     // move tells the click has been through; and a click at the same place again still
     // moves it (mousemove --sync waits for a move, which never comes when it is there).
+    // (The other way when the last click's pointer went there already, so that a late
+    // move of that click is not taken for this one's.)
     presses->marker = g + QPoint(g == presses->marker - QPoint(1, 0) ? -1 : 1, 0);
     presses->marker_seen = false;
     presses->trail.clear();
@@ -4772,6 +4774,15 @@ void x_click(QWidget* w, QPoint at = QPoint(-1, -1))
          << "1"
          << "mousemove" << QString::number(presses->marker.x()) << QString::number(presses->marker.y());
     QProcess::startDetached(QStringLiteral("xdotool"), args);
+}
+
+// Whether a click sent at `sent_ms` that has not done its work may be sent again: once
+// the program has seen it through (it landed beside its widget, or the widget did not
+// take it), or after 20 s when the program never saw it (it went outside its windows).
+// Never while it may still be on its way: a late click and its repeat would both land.
+bool click_again_due(qint64 sent_ms)
+{
+    return QDateTime::currentMSecsSinceEpoch() - sent_ms >= (presses->marker_seen ? 3000 : 20000);
 }
 
 // A window is ready for clicks when it is shown, exposed and has kept its place for a
@@ -4836,10 +4847,8 @@ Step x_click_until(
                 }
                 if (goal())
                     return true;
-                const qint64 t = QDateTime::currentMSecsSinceEpoch();
                 const bool received = presses->watched == target() && presses->watched_hits > *hits;
-                const qint64 wait = presses->marker_seen ? 3000 : 20000;
-                if (t - *last >= wait && !received && again()) {
+                if (click_again_due(*last) && !received && again()) {
                     say(QStringLiteral("      clicked again: the last click %1")
                             .arg(presses->marker_seen ? "was seen through" : "never came"));
                     click();
@@ -5196,11 +5205,10 @@ std::vector<Step> x_type_over()
                  [click_item, last](qint64) {
                      if (Qx.kx2.cur_node[0] == &KX2node_pid_vel)
                          return true;
-                     // Again only once the last click has been seen through (a late one
-                     // would land wherever the tree has scrolled meanwhile).
-                     const qint64 t = QDateTime::currentMSecsSinceEpoch();
-                     if (t - *last >= (presses->marker_seen ? 3000 : 20000)) {
-                         *last = t;
+                     // Not while the last click may be on its way: a late one would land
+                     // wherever the tree has scrolled meanwhile.
+                     if (click_again_due(*last)) {
+                         *last = QDateTime::currentMSecsSinceEpoch();
                          click_item();
                      }
                      return false;
@@ -5232,7 +5240,7 @@ std::vector<Step> x_type_over()
                      [kp, last, click_edit](qint64) {
                          if (kp()->memo->hasFocus())
                              return kp()->memo->selectedText() == kp()->memo->text() && !kp()->memo->text().isEmpty();
-                         if (presses->marker_seen && QDateTime::currentMSecsSinceEpoch() - *last >= 3000) {
+                         if (click_again_due(*last)) {
                              say(QStringLiteral("      clicked again: the edit did not get the keyboard"));
                              click_edit();
                          }
