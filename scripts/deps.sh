@@ -6,8 +6,9 @@ set -euo pipefail
 # clang and its sanitizer runtime (not pulled in without recommends) build the
 # second, sanitized test suite. poppler-utils' pdftotext reads back the printed PDF files.
 # lld links the test programs faster than the default linker.
+# qt6-translations-l10n puts Qt's own dialogs and buttons into Italian and French.
 pkgs=(build-essential cmake ninja-build pkg-config ccache clang libclang-rt-dev clang-format lld
-      qt6-base-dev libusb-1.0-0-dev libjpeg62-turbo-dev libssl-dev
+      qt6-base-dev qt6-translations-l10n libusb-1.0-0-dev libjpeg62-turbo-dev libssl-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       fonts-dejavu-core fonts-liberation2
       xvfb xdotool openbox poppler-utils)

@@ -34,6 +34,7 @@
 #include "model/Kx2busx.h"
 #include "model/Kx2init.h"
 #include "platform/Printerx.h"
+#include "platform/Qtlang.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
 #include "oscx/Oscxset.h"
@@ -220,6 +221,7 @@ void TFormMain::FormCreate()
                        QString::fromUtf8(msg_program_title[0]), UI_ICON_ERROR);
         return;  // the launch flag stays clear: no main window opens
     }
+    ui_set_qt_language(set_language());
 
     prw_lookup_later();
     Qx.cm.launch = 1;

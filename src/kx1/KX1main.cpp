@@ -36,6 +36,7 @@
 #include "model/Kx1init.h"
 #include "model/Kx1size.h"
 #include "oscx/Oscx.h"
+#include "platform/Qtlang.h"
 #include "platform/Uix.h"
 #include "oscx/Oscxset.h"
 #include "platform/Uiform.h"
@@ -389,6 +390,7 @@ void KX1main_language(unsigned language)
         w->Menu_Francese->setChecked(language == 2);
     }
     utx_save_settings();
+    ui_set_qt_language(set_language());
     KX1main_set_texts(set_language());
     KX1allarmi_set_texts();
     oscx_set_texts();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <cstring>
 #include <set>
 
@@ -297,4 +299,19 @@ TEST_F(Settings, FirstStartLanguage)
     EXPECT_EQ(formxmain_default_language(QLocale(QLocale::Italian, QLocale::Switzerland)), 1);
     EXPECT_EQ(formxmain_default_language(QLocale(QLocale::English)), 1);
     EXPECT_EQ(formxmain_default_language(QLocale(QLocale::French)), 1);
+}
+
+// Qt's own texts start in the language of the settings file.
+TEST_F(Settings, QtsOwnTextsStartInTheKeptLanguage)
+{
+    const auto cancel = [] {
+        QMessageBox box(QMessageBox::Warning, "t", "m", QMessageBox::Cancel);
+        return box.button(QMessageBox::Cancel)->text();
+    };
+    const std::pair<std::uint8_t, const char*> cases[] = {{2, "Annuler"}, {0, "Annulla"}, {1, "Cancel"}};
+    for (const auto& [language, text] : cases) {
+        write_file(settings(), valid_file([language](_Set_Dat& s) { s.language = language; }));
+        TFormMain form(QString::fromStdString(dir.path()));
+        EXPECT_EQ(cancel(), QString::fromUtf8(text)) << int(language);
+    }
 }

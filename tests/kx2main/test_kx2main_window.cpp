@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QThread>
 #include <QPushButton>
@@ -491,6 +492,22 @@ TEST_F(Kx2Main, LanguageSwitchWritesTheSettingsAtOnce)
     w->Menu_Italiano->trigger();
     EXPECT_NE(top->text(0), french);
     EXPECT_EQ(std::uint8_t(read_file(Qx.cm.settings_path)[1 + 572]), 0);
+}
+
+// Qt's own texts (here the standard buttons of a message box) follow the language menu.
+TEST_F(Kx2Main, LanguageMenuSwitchesQtsOwnTexts)
+{
+    open(0);
+    const auto yes = [] {
+        QMessageBox box(QMessageBox::Warning, "t", "m", QMessageBox::Yes);
+        return box.button(QMessageBox::Yes)->text();
+    };
+    const std::pair<QAction*, const char*> cases[] = {
+        {w->Menu_Italiano, "&S\u00ec"}, {w->Menu_Francese, "&Oui"}, {w->Menu_Inglese, "&Yes"}};
+    for (const auto& [item, text] : cases) {
+        item->trigger();
+        EXPECT_EQ(yes(), QString::fromUtf8(text)) << item->objectName().toStdString();
+    }
 }
 
 TEST_F(Kx2Main, ProductLineMenuWritesSettingsAndPages)

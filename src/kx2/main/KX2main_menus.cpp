@@ -49,6 +49,7 @@
 #include "kx2/print/KX2prn.h"
 #include "model/Kx2iofunc.h"
 #include "model/Kx2size.h"
+#include "platform/Qtlang.h"
 #include "platform/Uix.h"
 #include "oscx/Oscx.h"
 #include "oscx/Oscx_load_dat.h"
@@ -80,6 +81,7 @@ void set_language(TKX2Form_main* w, std::uint8_t language)
     QAction* items[3] = {w->Menu_Italiano, w->Menu_Inglese, w->Menu_Francese};
     items[language]->setChecked(true);
     utx_save_settings();
+    ui_set_qt_language(language);
     KX2main_apply_texts(language);
     KX2svc_apply_texts();
     oscx_set_texts();
