@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -374,13 +375,22 @@ void KX1ser_fill_port_combo(QComboBox* combo, const _Kx1_Port_Set& set)
     char cur[12];
     std::memcpy(cur, SetDat.com_port, sizeof SetDat.com_port);
     cur[11] = 0;
-    int sel = 0;
+    int sel = -1;
     for (unsigned i = 0; i < set.count; ++i) {
         combo->addItem(QString::fromLatin1(set.name[i]));
         if (std::strcmp(set.name[i], cur) == 0)
             sel = int(i);
     }
-    combo->setCurrentIndex(sel);
+    // With no port kept (none chosen yet: the settings hold no port name of this system),
+    // a drive served by a simulator is the one to connect to rather than the first port.
+    if (sel < 0 && !devenum_serial_name_ok(cur)) {
+        std::vector<std::string> served;
+        devenum_serial_served(served);
+        for (unsigned i = 0; i < set.count && sel < 0; ++i)
+            if (std::find(served.begin(), served.end(), set.name[i]) != served.end())
+                sel = int(i);
+    }
+    combo->setCurrentIndex(std::max(sel, 0));
 }
 
 int KX1ser_check_ports(QComboBox* main_combo, QComboBox* flash_combo)

@@ -60,13 +60,11 @@ bool devenum_serial_less(const std::string& a, const std::string& b)
     return std::strtoul(a.c_str() + ia, nullptr, 10) < std::strtoul(b.c_str() + ib, nullptr, 10);
 }
 
-int devenum_serial_ports(std::vector<std::string>& out, int* err)
+void devenum_serial_served(std::vector<std::string>& out)
 {
     out.clear();
-    std::string root;
     {
         std::lock_guard<std::mutex> g(lock);
-        root = sysfs_root;
         for (const std::string& s : sim_ports)
             if (devenum_serial_name_ok(s))
                 out.push_back(s);
@@ -85,6 +83,16 @@ int devenum_serial_ports(std::vector<std::string>& out, int* err)
                 out.push_back(name);
         }
         ::closedir(d);
+    }
+}
+
+int devenum_serial_ports(std::vector<std::string>& out, int* err)
+{
+    devenum_serial_served(out);
+    std::string root;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        root = sysfs_root;
     }
     int ok = 1;
     if (DIR* d = ::opendir(root.c_str())) {

@@ -15,6 +15,10 @@ int devenum_serial_ports(std::vector<std::string>& out, int* err = nullptr);
 void devenum_serial_add_sim(const std::string& name);
 void devenum_serial_remove_sim(const std::string& name);
 
+// The ports on which drive simulators serve a drive: this process's and the announced
+// ones, unsorted.
+void devenum_serial_served(std::vector<std::string>& out);
+
 // True for the names the port lists keep: a known kind followed by digits only
 // ("ttyS0", "ttyUSB12", "ttyACM0", "pts/3"), at most 10 characters.
 bool devenum_serial_name_ok(const std::string& name);

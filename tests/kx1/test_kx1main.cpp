@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -20,6 +21,7 @@
 #include <QTreeWidgetItemIterator>
 #include <cstring>
 #include <mutex>
+#include <sys/stat.h>
 
 #include "core/Globvar.h"
 #include "core/Stbarx.h"
@@ -357,6 +359,73 @@ TEST_F(Kx1Main, APortListThatChangesKeepsTheChosenPort)
     w->BitBtn_connect->click();
     ASSERT_TRUE(run_until([&] { return image_valid(); }));
     EXPECT_STREQ(SetDat.com_port, port.c_str());
+}
+
+// A new user (no port chosen yet) finds the drive that the start command serves chosen
+// in the port list, also when it appears after the window, and Connect reaches it. A
+// port the user chose stays chosen.
+TEST_F(Kx1Main, PortListChoosesTheServedDriveWhenNoPortIsKept)
+{
+    ScratchDir sys;
+    ASSERT_EQ(::mkdir(sys.file("ttyUSB4").c_str(), 0755), 0);  // listed before any pty
+    devenum_serial_set_sysfs_root(sys.path());
+    setenv("VANTREL_DRIVESIM_DIR", sys.file("sims").c_str(), 1);
+    struct Restore {
+        ~Restore()
+        {
+            devenum_serial_set_sysfs_root("");
+            unsetenv("VANTREL_DRIVESIM_DIR");
+        }
+    } restore;
+    struct Case {
+        const char* kept;
+        bool served_chosen;
+    };
+    const Case cases[] = {{"COM1", true}, {"", true}, {"ttyUSB4", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        std::memset(SetDat.com_port, 0, sizeof SetDat.com_port);
+        std::strcpy(SetDat.com_port, c.kept);
+        open();
+        ASSERT_EQ(w->ComboBox_porta_com->currentText(), "ttyUSB4");  // no drive served yet
+        const std::string port = serve();
+        Qx.kx1.link.last_enum = 0;
+        w->Timer_comTimer();
+        ASSERT_EQ(w->ComboBox_porta_com->count(), 2);
+        EXPECT_EQ(w->ComboBox_porta_com->currentText().toStdString(), c.served_chosen ? port : "ttyUSB4");
+        EXPECT_STREQ(SetDat.com_port, c.kept);  // the list's choice is not the user's
+        delete w;
+        w = nullptr;
+        // Opened while the drive is served.
+        open();
+        EXPECT_EQ(w->ComboBox_porta_com->currentText().toStdString(), c.served_chosen ? port : "ttyUSB4");
+        if (c.served_chosen) {
+            w->BitBtn_connect->click();
+            ASSERT_TRUE(run_until([&] { return image_valid(); }));
+            EXPECT_STREQ(SetDat.com_port, port.c_str());
+            KX1main_disconnect();
+        }
+        delete w;
+        w = nullptr;
+        kx1sim_stop_pty(port);
+        ports.clear();
+    }
+}
+
+// Qt's own texts (here the standard buttons of a message box) follow the language menu.
+TEST_F(Kx1Main, LanguageMenuSwitchesQtsOwnTexts)
+{
+    open();
+    const auto cancel = [] {
+        QMessageBox box(QMessageBox::Warning, "t", "m", QMessageBox::Cancel);
+        return box.button(QMessageBox::Cancel)->text();
+    };
+    const std::pair<QAction*, const char*> cases[] = {
+        {w->Menu_Francese, "Annuler"}, {w->Menu_Italiano, "Annulla"}, {w->Menu_Inglese, "Cancel"}};
+    for (const auto& [item, text] : cases) {
+        item->trigger();
+        EXPECT_EQ(cancel(), QString::fromUtf8(text)) << item->objectName().toStdString();
+    }
 }
 
 TEST_F(Kx1Main, DriveOfTheOtherLineSwitchesTheLineWithoutWritingSettings)

@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include "core/Globvar.h"
@@ -72,5 +77,57 @@ TEST(Kx1Ports, NewPortAppearsWithinASecondAndReachesFlashCombo)
     EXPECT_TRUE(ui_messages()[0].text.startsWith(QStringLiteral("Enum Serial Ports - Code Error: ")));
     ui_set_message_hook(nullptr);
     devenum_serial_set_sysfs_root("");
+    unsetenv("VANTREL_DRIVESIM_DIR");
+}
+
+// The drive that a simulator serves (announced by the simulator program that the start
+// command runs, or served by this process) is chosen when the settings keep no port of
+// this system; a kept port, listed or not, keeps its usual choice.
+TEST(Kx1Ports, ServedDriveIsChosenWhenNoPortIsKept)
+{
+    ScratchDir dir;
+    setenv("VANTREL_DRIVESIM_DIR", dir.path().c_str(), 1);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string announced = ptsname(master) + 5;  // "pts/N"
+    std::ofstream(dir.file("kx1-1.kx1")) << announced << "\n";
+
+    _Kx1_Port_Set set;
+    for (const std::string& n : {std::string("ttyS0"), std::string("ttyUSB0"), std::string("pts/9991"), announced})
+        std::strcpy(set.name[set.count++], n.c_str());
+    struct Case {
+        const char* kept;
+        const char* in_process;  // a port this process serves, or null
+        std::string chosen;
+    };
+    const Case cases[] = {
+        {"COM1", nullptr, announced},     // the first start's settings
+        {"", nullptr, announced},         // no port at all
+        {"", "pts/9991", "pts/9991"},     // the first served port of the list
+        {"ttyUSB0", nullptr, "ttyUSB0"},  // a kept port stays
+        {"ttyS0", "pts/9991", "ttyS0"},   // also the first one
+        {"ttyACM3", nullptr, "ttyS0"},    // kept but not listed: the first as before
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        set_port(c.kept);
+        if (c.in_process)
+            devenum_serial_add_sim(c.in_process);
+        QComboBox combo;
+        KX1ser_fill_port_combo(&combo, set);
+        EXPECT_EQ(combo.currentText().toStdString(), c.chosen);
+        EXPECT_STREQ(SetDat.com_port, c.kept);
+        if (c.in_process)
+            devenum_serial_remove_sim(c.in_process);
+    }
+    // A served port that is not listed is not chosen.
+    set.count = 3;
+    set_port("");
+    QComboBox combo;
+    KX1ser_fill_port_combo(&combo, set);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("ttyS0"));
+    ::close(master);
     unsetenv("VANTREL_DRIVESIM_DIR");
 }
