@@ -285,6 +285,10 @@ protected:
         KX1ser_check_ports(w->ComboBox_porta_com, nullptr);
         w->ComboBox_porta_com->setCurrentText(QString::fromStdString(port));
         ASSERT_EQ(w->ComboBox_porta_com->currentText().toStdString(), port);
+        // The list may show the port already (a served drive with no port kept): the
+        // user's choice is then kept as a change of the list would keep it.
+        std::memset(SetDat.com_port, 0, sizeof SetDat.com_port);
+        std::strncpy(SetDat.com_port, port.c_str(), sizeof SetDat.com_port - 1);
     }
     // Runs the window's status timer until the condition holds.
     bool run_until(const std::function<bool()>& done, int ms = 15000)
