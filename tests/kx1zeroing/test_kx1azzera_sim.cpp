@@ -164,6 +164,8 @@ TEST_P(Run, AnAlarmEndsTheRunIncomplete)
 TEST_P(Run, EscStopsTheRunAlsoFromTheOffsetEdit)
 {
     Qx.kx1.par[0].motor_162 = absolute() ? 3 : 2;  // halls only: the offset edit is shown
+    busx_install_edit_lookups();
+    Qx.kx1.main.edit_state = 0x0B;  // as the main window sets it: compatible drive, powered, PC control
     open();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     press_key(w.get(), Qt::Key_Return);
