@@ -99,7 +99,8 @@ protected:
     // Shared part of the close handler.
     void close_common();
     void done(int result) override;
-    // Enter presses Start (the default button), Esc presses Stop.
+    // Enter presses Start (the default button), Esc presses Stop and never closes the
+    // window (the window's Esc shortcut takes the key first while the window is active).
     void keyPressEvent(QKeyEvent* e) override;
     Stbarx* bar_ = nullptr;
     bool closed_ = false;

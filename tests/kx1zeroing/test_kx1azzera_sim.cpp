@@ -18,6 +18,7 @@
 #include "kx1/zeroing/KX1cog.h"
 #include "link/Busx.h"
 #include "link/Sercom.h"
+#include "press_key.h"
 #include "sim/Kx1sim.h"
 #include "testutil.h"
 #include "zeroing/Azzera_msg.h"
@@ -156,6 +157,30 @@ TEST_P(Run, AnAlarmEndsTheRunIncomplete)
     EXPECT_TRUE(w->BitBtn_close->isEnabled());
     w->BitBtn_stopClick();  // refused while the alarm lasts
     EXPECT_EQ(last_cmd(), (std::vector<std::uint8_t>{code(), 1}));
+}
+
+// Esc stops a run wherever the focus is: the incremental wizard opened for halls only,
+// with the focus in its offset edit, and the absolute wizard.
+TEST_P(Run, EscStopsTheRunAlsoFromTheOffsetEdit)
+{
+    Qx.kx1.par[0].motor_162 = absolute() ? 3 : 2;  // halls only: the offset edit is shown
+    busx_install_edit_lookups();
+    Qx.kx1.main.edit_state = 0x0B;  // as the main window sets it: compatible drive, powered, PC control
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    press_key(w.get(), Qt::Key_Return);
+    ASSERT_TRUE(wait([&] { return w->running && !w->BitBtn_start->isEnabled() && w->BitBtn_stop->isEnabled(); }));
+    if (!absolute()) {
+        QLineEdit* memo = static_cast<TForm_Azzera_Enc&>(*w).edit_hall_offset->memo;
+        memo->setFocus();
+        ASSERT_EQ(w->focusWidget(), memo);
+    }
+    press_key(w.get(), Qt::Key_Escape);
+    EXPECT_FALSE(w->BitBtn_stop->isEnabled());
+    EXPECT_EQ(w->prompt(), Prompt::stopped);
+    ASSERT_TRUE(wait([&] { return in_sim([&] { return sim.proc; }) == 0 && w->BitBtn_start->isEnabled(); }));
+    EXPECT_EQ(last_cmd(), (std::vector<std::uint8_t>{std::uint8_t(absolute() ? 9 : 0), 0}));
+    EXPECT_TRUE(w->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Wizards, Run, ::testing::Values(false, true),

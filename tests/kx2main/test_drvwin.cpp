@@ -275,6 +275,35 @@ TEST_F(DrvWin, MainSaveThenLoadOpensTheWindow)
     EXPECT_EQ(Qx.kx2.drive_file_name, path.toStdString());
 }
 
+// Opening the drive-file window leaves the main window on the page the user had open:
+// building the window's tree (with its product line) moves only that tree.
+TEST_F(DrvWin, OpeningTheWindowKeepsTheMainPage)
+{
+    QTreeWidgetItem* speed = KX2tree_find_node(w->TreeView_menu, &KX2node_pid_vel);
+    ASSERT_NE(speed, nullptr);
+    w->TreeView_menu->setCurrentItem(speed);
+    QApplication::processEvents();
+    ASSERT_EQ(Qx.kx2.cur_node[0], &KX2node_pid_vel);
+    const _Page_Node* main_item_open = nullptr;
+    const _Page_Node* main_page_open = nullptr;
+    const _Page_Node* file_page_open = nullptr;
+    QTimer::singleShot(0, [&] {
+        TKX2Form_load_data_drive* win = KX2Form_load_data_drive;
+        if (!win)
+            return;
+        main_item_open = KX2tree_item_node(w->TreeView_menu->currentItem());
+        main_page_open = Qx.kx2.cur_node[0];
+        file_page_open = Qx.kx2.cur_node[1];
+        win->Menu_Chiudi->trigger();
+    });
+    KX2main_BitBtn_open_dati_drive_defClick(w);
+    EXPECT_EQ(main_item_open, &KX2node_pid_vel);
+    EXPECT_EQ(main_page_open, &KX2node_pid_vel);
+    EXPECT_EQ(file_page_open, &KX2node_field_bus);  // the window itself opens on its top page
+    EXPECT_EQ(KX2tree_item_node(w->TreeView_menu->currentItem()), &KX2node_pid_vel);
+    EXPECT_EQ(Qx.kx2.cur_node[0], &KX2node_pid_vel);
+}
+
 // The drive buttons: on while a compatible drive answers and is not powered; the
 // calibration button stays off for motor type 2 while its menu item follows the rule.
 TEST_F(DrvWin, DriveButtonRule)

@@ -16,6 +16,7 @@
 #include "link/Comx.h"
 #include "link/Usbtx.h"
 #include "platform/Usb.h"
+#include "press_key.h"
 #include "sim/Kx2sim.h"
 #include "testutil.h"
 
@@ -198,6 +199,33 @@ TEST_P(Run, ADroppedLinkEndsTheRunIncompleteOnce)
     EXPECT_EQ(w->shown_current, 0);
     w->BitBtn_close->click();
     EXPECT_EQ(commands(), (std::vector<std::pair<int, int>>{start_cmd()}));  // nothing sent without the link
+}
+
+// Esc stops a run wherever the focus is: the incremental wizard opened for halls only,
+// with the focus in its offset edit, and the absolute wizard.
+TEST_P(Run, EscStopsTheRunAlsoFromTheOffsetEdit)
+{
+    if (!absolute()) {
+        w.reset();
+        Qx.kx2.par[0].f.feedback_type = 2;  // halls only: the offset edit is shown
+        w = std::make_unique<TKX2Form_Azzera_Enc>(nullptr);
+        w->show();
+        ASSERT_TRUE(pump_until([&] { return w->BitBtn_start->isEnabled(); }));
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    press_key(w.get(), Qt::Key_Return);
+    ASSERT_TRUE(wait([&] { return w->running && !w->BitBtn_start->isEnabled() && w->BitBtn_stop->isEnabled(); }));
+    if (!absolute()) {
+        QLineEdit* memo = static_cast<TForm_Azzera_Enc&>(*w).edit_hall_offset->memo;
+        memo->setFocus();
+        ASSERT_EQ(w->focusWidget(), memo);
+    }
+    press_key(w.get(), Qt::Key_Escape);
+    EXPECT_FALSE(w->BitBtn_stop->isEnabled());
+    EXPECT_EQ(w->prompt(), Prompt::stopped);
+    ASSERT_TRUE(wait([&] { return stopped_in_drive(); }));
+    EXPECT_EQ(commands(), (std::vector<std::pair<int, int>>{start_cmd(), stop_cmd()}));
+    EXPECT_TRUE(w->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Wizards, Run, ::testing::Values(false, true),

@@ -309,6 +309,63 @@ TEST(MonitorKeys, EnterPressesStartAndEscPressesStop)
     }
 }
 
+// Esc during a run presses Stop wherever the focus is, also in the halls-only offset
+// edit, whose own keys do not include Esc: the stop command goes out, Stop goes off.
+TEST(MonitorKeys, EscDuringARunPressesStopWhereverTheFocusIs)
+{
+    struct Row {
+        const char* name;
+        bool absolute;
+        std::uint16_t type;
+        bool focus_in_edit;
+        std::pair<int, int> stop;
+        std::uint8_t running;
+    };
+    const Row rows[] = {
+        {"halls only, focus in the offset edit", false, 2, true, {0, 0}, 5},
+        {"halls only, focus where Start left it", false, 2, false, {0, 0}, 5},
+        {"encoder with halls", false, 1, false, {0, 0}, 5},
+        {"absolute", true, 3, false, {9, 0}, 7},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TestClock clock;
+        SetDat.language = 1;
+        F = Fake{};
+        F.type = r.type;
+        std::unique_ptr<TForm_Azzera_Base> w;
+        if (r.absolute)
+            w = std::make_unique<TForm_Azzera_Enc_ABS>(nullptr, fake_family);
+        else
+            w = std::make_unique<TForm_Azzera_Enc>(nullptr, fake_family);
+        w->Timer_monitor_seriale->stop();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        w->monitor_step();
+        press_key(w.get(), Qt::Key_Return);
+        ASSERT_EQ(F.cmds.size(), 1u);
+        F.mon.proc_code = r.running;
+        F.drive.powered = true;
+        F.new_data = true;
+        clock.advance(2);
+        w->monitor_step();
+        ASSERT_TRUE(w->BitBtn_stop->isEnabled());
+        if (r.focus_in_edit) {
+            QLineEdit* memo = static_cast<TForm_Azzera_Enc&>(*w).edit_hall_offset->memo;
+            ASSERT_TRUE(memo->isVisible());
+            memo->setFocus();
+            ASSERT_EQ(w->focusWidget(), memo);
+        }
+        F.cmds.clear();
+        press_key(w.get(), Qt::Key_Escape);
+        EXPECT_EQ(F.cmds, (std::vector<std::pair<int, int>>{r.stop}));
+        EXPECT_FALSE(w->BitBtn_stop->isEnabled());
+        EXPECT_FALSE(w->running);
+        EXPECT_EQ(w->prompt(), Prompt::stopped);
+        EXPECT_TRUE(w->isVisible());
+    }
+}
+
 // The incremental wizard is as high as its family gives it, less the offset row it
 // does not show; the absolute one 441 x 453.
 TEST(MonitorSizes, WindowsTakeTheirClientSizes)

@@ -99,8 +99,11 @@ QString motor_folder()
 void KX2main_set_drive_line(TKX2Form_main* form, QTreeWidget* tree)
 {
     const unsigned line = KX2io_line(line_of_settings());
-    if (form && form->TreeView_menu->topLevelItemCount() > 0)
-        form->TreeView_menu->setCurrentItem(form->TreeView_menu->topLevelItem(0));
+    // The main tree goes to its top only when the line is applied to it: applying the line
+    // to the drive-file window's tree (its build, a product identifier that changed while it
+    // is open) leaves the main window on the page the user has open there.
+    if (form && tree == form->TreeView_menu && tree->topLevelItemCount() > 0)
+        tree->setCurrentItem(tree->topLevelItem(0));
     if (tree)
         if (QTreeWidgetItem* adv = KX2tree_find_node(tree, &KX2node_setup_avanzato))
             tree->setCurrentItem(adv);
