@@ -1,6 +1,7 @@
 #include "calib/Calib_pos_sensor.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "core/Stbarx.h"
 #include "platform/Uimage.h"
 #include "platform/Uix.h"
+#include "platform/Ukeys.h"
 #include "zeroing/Azzera_msg.h"
 
 namespace {
@@ -131,6 +133,9 @@ TForm_tar_pos_sensor::TForm_tar_pos_sensor(QWidget* owner, const CalibFamily& c)
     connect(BitBtn_start, &QPushButton::clicked, this, [this] { BitBtn_startClick(); });
     connect(BitBtn_stop, &QPushButton::clicked, this, [this] { BitBtn_stopClick(); });
     connect(BitBtn_close, &QPushButton::clicked, this, [this] { reject(); });
+    // Enter presses Start; Esc presses Stop wherever the focus is in the window.
+    BitBtn_start->setDefault(true);
+    ui_escape_shortcut(this, BitBtn_stop);
     connect(BitBtn_terminal, &QPushButton::clicked, this, [this] {
         if (calib.drive->open_terminal)
             calib.drive->open_terminal(this);
@@ -326,6 +331,12 @@ void TForm_tar_pos_sensor::Timer_monitor_serialeTimer()
         BitBtn_close->setEnabled(true);
     }
     monitor_ran = true;
+}
+
+void TForm_tar_pos_sensor::keyPressEvent(QKeyEvent* e)
+{
+    if (!ui_escape_presses(e, BitBtn_stop))
+        QDialog::keyPressEvent(e);
 }
 
 void TForm_tar_pos_sensor::done(int result)

@@ -110,6 +110,9 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void done(int result) override;
+    // Enter presses Start (the default button), Esc presses Stop and never closes the
+    // window (the window's Esc shortcut takes the key first while the window is active).
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void FormClose();

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QShortcut>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -143,15 +142,9 @@ TForm_Azzera_Base::TForm_Azzera_Base(QWidget* owner, const AzzeraKind& k, const 
     connect(BitBtn_stop, &QPushButton::clicked, this, [this] { BitBtn_stopClick(); });
     connect(BitBtn_close, &QPushButton::clicked, this, [this] { reject(); });
     connect(BitBtn_Terminal, &QPushButton::clicked, this, [this] { BitBtn_TerminalClick(); });
-    // Esc presses Stop wherever the focus is in the window: a shortcut is served before
-    // the focused control sees the key, so also an edit whose key filter keeps Esc to
-    // itself cannot hold a run that the user wants to stop.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (BitBtn_stop->isVisible() && BitBtn_stop->isEnabled())
-            BitBtn_stop->click();
-    });
+    // Esc presses Stop wherever the focus is in the window, also in an edit whose key
+    // filter keeps Esc to itself: a run the user wants to stop is never held.
+    ui_escape_shortcut(this, BitBtn_stop);
 
     // Create: the status bar with the link and alarm cells.
     running = false;

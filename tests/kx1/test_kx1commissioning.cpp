@@ -22,6 +22,7 @@
 #include "link/Sercom.h"
 #include "model/Kx1busx.h"
 #include "oscx/Oscx.h"
+#include "press_key.h"
 #include "platform/Uix.h"
 #include "sim/Kx1sim.h"
 #include "testutil.h"
@@ -468,6 +469,57 @@ TEST_F(Kx1CalibRun, StartStopAndCloseStates)
         EXPECT_EQ(w->BitBtn_start->isEnabled(), r.start);
         EXPECT_EQ(w->BitBtn_stop->isEnabled(), r.stop);
         EXPECT_EQ(w->BitBtn_close->isEnabled(), r.close);
+    }
+}
+
+// Keys as a user presses them on the active window: Enter presses Start while it is on;
+// Esc presses Stop wherever the focus is (the stop is sent, Stop goes off) and never
+// closes the window, also while Stop is off.
+TEST_F(Kx1CalibRun, EnterPressesStartAndEscPressesStopWhereverTheFocusIs)
+{
+    open(0);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    tick();
+    drain();
+    ASSERT_FALSE(w->BitBtn_stop->isEnabled());
+    press_key(w.get(), Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(drain().empty());
+    struct Row {
+        const char* name;
+        QWidget* focus;  // null: where pressing Start left it
+    };
+    const Row rows[] = {
+        {"focus where Start left it", nullptr},
+        {"focus on Stop", w->BitBtn_stop},
+        {"focus in the message area", w->RichEdit_taratura},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(w->BitBtn_start->isEnabled());
+        w->BitBtn_start->setFocus();
+        press_key(w.get(), Qt::Key_Return);
+        EXPECT_EQ(drain(), std::vector<std::string>{"8:0:1"});
+        powered(true);
+        reply(1, 0, 10, 3);
+        ASSERT_TRUE(w->BitBtn_stop->isEnabled());
+        press_key(w.get(), Qt::Key_Return);  // Start is off while the drive runs
+        if (r.focus) {
+            r.focus->setFocus();
+            ASSERT_EQ(w->focusWidget(), r.focus);
+        }
+        drain();
+        press_key(w.get(), Qt::Key_Escape);
+        EXPECT_EQ(drain(), std::vector<std::string>{"8:0:0"});
+        EXPECT_FALSE(w->BitBtn_stop->isEnabled());
+        EXPECT_FALSE(w->running);
+        EXPECT_EQ(w->prompt(), TForm_tar_pos_sensor::Prompt::stopped);
+        EXPECT_TRUE(w->isVisible());
+        powered(false);
+        tick();
+        press_key(w.get(), Qt::Key_Escape);  // Stop is off now: nothing, the window stays
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(drain().empty());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "kx2/calib/KX2calib_msg.h"
 #include "kx2/calib/KX2tar_pos_sensor.h"
 #include "kx2/calib/KX2tar_pos_sensor_ck.h"
+#include "press_key.h"
 #include "zeroing/Azzera_msg.h"
 
 namespace {
@@ -165,6 +166,55 @@ TEST_F(Wizard, StopAndCloseWhileRunningStopTheDrive)
     w->close();
     ASSERT_TRUE(pump_until([&] { return d->commands().size() == 4; }));
     EXPECT_EQ(d->commands(), (std::vector<std::pair<int, int>>{{0, 1}, {0, 0}, {0, 1}, {0, 0}}));
+}
+
+// Keys as a user presses them on the active window: Enter presses Start while it is on;
+// Esc presses Stop wherever the focus is (the stop reaches the drive, Stop goes off)
+// and never closes the window, also while Stop is off.
+TEST_F(Wizard, EnterPressesStartAndEscPressesStopWhereverTheFocusIs)
+{
+    open(0, [](Kx2Sim& s) { s.calib.queries_per_phase = 1000000; });
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(pump_until([&] { return !w->BitBtn_stop->isEnabled(); }));  // the first tick settles it
+    press_key(w.get(), Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    struct Row {
+        const char* name;
+        QWidget* focus;  // null: where pressing Start left it
+    };
+    const Row rows[] = {
+        {"focus where Start left it", nullptr},
+        {"focus on Stop", w->BitBtn_stop},
+        {"focus in the message area", w->RichEdit_taratura},
+    };
+    std::vector<std::pair<int, int>> sent;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(pump_until([&] { return w->BitBtn_start->isEnabled(); }));
+        w->BitBtn_start->setFocus();
+        press_key(w.get(), Qt::Key_Return);
+        sent.push_back({0, 1});
+        ASSERT_TRUE(pump_until([&] { return w->BitBtn_stop->isEnabled(); }));
+        press_key(w.get(), Qt::Key_Return);  // Start is off while the drive runs
+        if (r.focus) {
+            r.focus->setFocus();
+            ASSERT_EQ(w->focusWidget(), r.focus);
+        }
+        press_key(w.get(), Qt::Key_Escape);
+        sent.push_back({0, 0});
+        EXPECT_FALSE(w->BitBtn_stop->isEnabled());
+        EXPECT_FALSE(w->running);
+        EXPECT_EQ(w->prompt(), Prompt::stopped);
+        EXPECT_TRUE(w->isVisible());
+        ASSERT_TRUE(pump_until([&] { return d->commands() == sent; }));
+        // The drive has stopped: Start on, Stop off; Esc does nothing, the window stays.
+        ASSERT_TRUE(pump_until([&] { return w->BitBtn_start->isEnabled(); }));
+        ASSERT_FALSE(w->BitBtn_stop->isEnabled());
+        press_key(w.get(), Qt::Key_Escape);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->prompt(), Prompt::stopped);
+    }
+    EXPECT_EQ(d->commands(), sent);
 }
 
 TEST(PosSensorTexts, AngleAndOffsetConversions)
