@@ -129,6 +129,12 @@ void Kx1Sim::bus_words(std::uint16_t bus)
     word8 = bus == 2 ? 0x0240 : 0x0200;
 }
 
+std::uint8_t Kx1Sim::running_mode() const
+{
+    const bool no_fieldbus = image[KX1_OFF(bus_type)] == 0 && image[KX1_OFF(bus_type) + 1] == 0;
+    return no_fieldbus ? image[KX1_OFF(ctrl_mode) + 1] : state[1];  // low byte of the field
+}
+
 double Kx1Sim::amps_per_raw() const
 {
     const std::uint32_t num = (std::uint32_t(scale_base) * 46341u / 256u + 1u) / 2u;
@@ -185,7 +191,7 @@ void Kx1Sim::status_image(std::uint8_t s[28]) const
     if (stat_flags & 1)
         return;
     s[offsetof(_Ser_Stat, state)] = state[0];
-    s[offsetof(_Ser_Stat, state) + 1] = state[1];
+    s[offsetof(_Ser_Stat, state) + 1] = running_mode();
     wr_be32(s + offsetof(_Ser_Stat, alarm), alarm);
     if (version() < 777) {
         s[OLD_IO] = std::uint8_t(io[0] | pc_inputs);

@@ -51,7 +51,11 @@ public:
     std::int32_t speed = -1000;
     std::int16_t current = 250, turns = -3, heatsink = 415;
     std::uint16_t bar_value = 77, turn_pos = 4095;
+    // state[0] the output byte; state[1] the control type or mode a drive on a fieldbus
+    // runs. A drive without fieldbus (image bus type 0) runs the I/O control type of its
+    // image (0 speed, 1 torque, 2 electric axis) and reports that instead (running_mode).
     std::uint8_t state[2] = {0x11, 0x22}, io[2] = {0x33, 0x44};
+    std::uint8_t running_mode() const;
     std::uint16_t ring_size = 1000, scale_base = 2000;
     SimScope scope;  // streams packed samples after a set-up
     // The drive's time and its motor (lock m): every request first brings the motor up

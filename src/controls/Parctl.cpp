@@ -202,13 +202,10 @@ bool Parcombo::take_polled(const void* landing)
 {
     // With ROW_WHOLE the drive's whole word is taken, as a check box of it does.
     if ((row_.flags & ROW_BIT) && !(row_.flags & ROW_WHOLE)) {
-        // Only the row's bit: the other bits of the word belong to other rows.
-        const std::int64_t now = parctl_read(field(), row_.type);
-        const std::int64_t mask = ((std::int64_t(1) << row_.bits) - 1) << row_.bit;
-        const std::int64_t polled = parctl_read(landing, row_.type);
-        if ((now & mask) == (polled & mask))
+        // Only the row's bits: the other bits of the word belong to other rows.
+        const auto mask = std::uint32_t(((std::uint64_t(1) << row_.bits) - 1) << row_.bit);
+        if (!link_take_bits(field(), landing, field_size(), mask))
             return false;
-        write_field(field(), (now & ~mask) | (polled & mask), row_.type);
         show_value();
         return true;
     }
@@ -293,13 +290,8 @@ bool Parcheck::take_polled(const void* landing)
         return true;
     }
     // Only the row's bit is taken: the other bits of the word belong to other rows.
-    std::int64_t now = parctl_read(field(), row_.type);
-    const std::int64_t polled = parctl_read(landing, row_.type);
-    const std::int64_t mask = std::int64_t(1) << row_.bit;
-    if ((now & mask) == (polled & mask))
+    if (!link_take_bits(field(), landing, field_size(), std::uint32_t(1) << row_.bit))
         return false;
-    now = (now & ~mask) | (polled & mask);
-    write_field(field(), now, row_.type);
     show_value();
     return true;
 }

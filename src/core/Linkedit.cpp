@@ -66,6 +66,17 @@ std::mutex* lock_for(const void* dst, const void* src, std::size_t n)
     return m && !held_here(*m) ? m : nullptr;
 }
 
+// The KX1 drive's copy of what it holds (image 2) at the place of a field of image 0,
+// or none for any other field.
+std::uint8_t* drive_copy_of(const void* field, std::size_t n)
+{
+    auto* image0 = reinterpret_cast<std::uint8_t*>(&Qx.kx1.par[0]);
+    const auto* q = static_cast<const std::uint8_t*>(field);
+    if (!std::less_equal<>()(image0, q) || !std::less_equal<>()(q + n, image0 + sizeof(Qx.kx1.par[0])))
+        return nullptr;
+    return reinterpret_cast<std::uint8_t*>(&Qx.kx1.par[2]) + (q - image0);
+}
+
 }  // namespace
 
 void link_commit_edit(void* dst, const void* src, std::size_t n)
@@ -93,10 +104,41 @@ bool link_take_value(void* dst, const void* src, std::size_t n)
     // A value the KX1 drive reported is what it holds: the copy of what the drive holds
     // (image 2, which the change detection compares image 0 with) takes it too, so that
     // only the user's edits count as changed data.
-    auto* image0 = reinterpret_cast<std::uint8_t*>(&Qx.kx1.par[0]);
-    const auto* q = static_cast<const std::uint8_t*>(dst);
-    if (std::less_equal<>()(image0, q) && std::less_equal<>()(q + n, image0 + sizeof(Qx.kx1.par[0])))
-        std::memmove(reinterpret_cast<std::uint8_t*>(&Qx.kx1.par[2]) + (q - image0), dst, n);
+    if (std::uint8_t* held = drive_copy_of(dst, n))
+        std::memmove(held, dst, n);
+    return true;
+}
+
+bool link_take_bits(void* dst, const void* src, std::size_t n, std::uint32_t mask)
+{
+    if (!dst || !src || (n != 1 && n != 2 && n != 4))
+        return false;
+    // The mask's bytes in the order the field holds them.
+    std::uint8_t m[4] = {};
+    if (n == 1) {
+        m[0] = std::uint8_t(mask);
+    } else if (n == 2) {
+        const auto w = std::uint16_t(mask);
+        std::memcpy(m, &w, 2);
+    } else {
+        std::memcpy(m, &mask, 4);
+    }
+    std::unique_lock<std::mutex> lk;
+    if (std::mutex* mx = lock_for(dst, src, n))
+        lk = std::unique_lock(*mx);
+    auto* d = static_cast<std::uint8_t*>(dst);
+    const auto* s = static_cast<const std::uint8_t*>(src);
+    bool changed = false;
+    for (std::size_t i = 0; i < n; ++i)
+        changed = changed || ((d[i] ^ s[i]) & m[i]) != 0;
+    if (!changed)
+        return false;
+    std::uint8_t* held = drive_copy_of(dst, n);
+    for (std::size_t i = 0; i < n; ++i) {
+        d[i] = std::uint8_t((d[i] & ~m[i]) | (s[i] & m[i]));
+        if (held)
+            held[i] = std::uint8_t((held[i] & ~m[i]) | (s[i] & m[i]));
+    }
     return true;
 }
 

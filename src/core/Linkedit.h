@@ -4,6 +4,7 @@
 // and the like into it) under its image lock; an edit committed without that lock
 // could be lost or land torn. Every edit of an image field goes through here.
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 
 // Copies n bytes from src to dst. When dst (or else src) lies in a parameter image
@@ -19,6 +20,12 @@ void link_commit_edit(void* dst, const void* src, std::size_t n);
 // reported: a field of the KX1 drive's image 0 so changed is also changed in image 2,
 // the copy of what the drive holds.
 bool link_take_value(void* dst, const void* src, std::size_t n);
+
+// As link_take_value for the bits of `mask` only (a field of n = 1, 2 or 4 bytes, the
+// mask in the field's own width): those bits of src are copied into dst, the others stay.
+// In the KX1 drive's image 0 the same bits change in image 2: a bit the drive reported
+// is what it holds, while another bit of the word the user edited still counts.
+bool link_take_bits(void* dst, const void* src, std::size_t n, std::uint32_t mask);
 
 // Names one more record that the link writes under an image lock (a family's polled
 // run-time values): edits and reads through the calls above then take that lock for it

@@ -821,6 +821,70 @@ TEST_F(Kx1Main, LostDriveBlanksTheDisplays)
     w->BitBtn_disconnect->click();
 }
 
+// The control-mode box while connected, by fieldbus and by the mode the drive runs: a
+// drive without fieldbus runs the I/O control type of its image, a drive on a fieldbus
+// what its master chose.
+TEST_F(Kx1Main, ControlModeBoxWhileConnected)
+{
+    struct Case {
+        std::uint16_t bus;
+        std::int8_t mode;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 1, "[1]Torque"},
+        {0, 2, "[2]Electric Axis"},
+        {0, 0, "[0]Speed"},
+        {0, 3, ""},
+        {0, -1, ""},
+        {1, 3, "[3]Position"},
+        {1, 0, "[0]Speed"},
+        {1, 1, "[1]Torque"},
+        {1, 2, "[2]Electric Axis"},
+        {1, -1, ""},
+        {1, 4, ""},
+        {2, 1, "[1]Position"},
+        {2, 2, "[2]Velocity"},
+        {2, 3, "[3]Prof. Vel."},
+        {2, 4, "[4]Torque"},
+        {2, 6, "[6]Homing"},
+        {2, 7, "[7]Interpolated"},
+        {2, -1, "[-1]GearBox"},
+        {2, 5, "[1]Position"},
+        {3, 0, ""},
+    };
+    const std::string port = serve();
+    open();
+    select_port(port);
+    for (std::uint16_t bus : {0, 1, 2, 3}) {
+        if (bus != 0) {
+            KX1main_disconnect();
+            std::lock_guard<std::mutex> g(sim.m);
+            sim.set_fieldbus(bus);
+        }
+        w->BitBtn_connect->click();
+        ASSERT_TRUE(run_until([&] { return image_valid() && Qx.kx1.par[0].bus_type == bus; }));
+        EXPECT_EQ(w->Panel_bus_control_type->text(), KX1main_bus_type_name(bus));
+        for (const Case& c : cases) {
+            if (c.bus != bus)
+                continue;
+            {
+                std::lock_guard<std::mutex> g(sim.m);
+                if (bus == 0) {  // the I/O control type, drive byte order
+                    sim.image[KX1_OFF(ctrl_mode)] = c.mode < 0 ? 0xFF : 0;
+                    sim.image[KX1_OFF(ctrl_mode) + 1] = std::uint8_t(c.mode);
+                } else {
+                    sim.state[1] = std::uint8_t(c.mode);
+                }
+            }
+            EXPECT_TRUE(run_until([&] { return w->Panel_crtl_type_dat->text() == QString::fromUtf8(c.text); }))
+                << "fieldbus " << bus << ", mode " << int(c.mode) << ": \"" << c.text << "\" wanted, \""
+                << w->Panel_crtl_type_dat->text().toStdString() << "\" shown";
+        }
+    }
+    KX1main_disconnect();
+}
+
 TEST_F(Kx1Main, ConnectedWindowInThreeLanguages)
 {
     const std::string port = serve();

@@ -246,29 +246,83 @@ TEST_F(Kx1FieldbusSim, ModbusFactorsPolledUnderTheMasterAreWhole)
     EXPECT_TRUE(image0_holds_them());
 }
 
-// Values the master rewrites reach image 0 through the page's polling, but the data are
-// not the user's changes: closing asks nothing. The user's own edit still counts.
-TEST_F(Kx1FieldbusSim, ValuesTheMasterWritesAreNoChangedData)
+// Values and bits the master rewrites reach image 0 through the page's polling, but the
+// data are not the user's changes: closing asks nothing. The user's own edit, of a value
+// or of a bit, still counts.
+TEST_F(Kx1FieldbusSim, ValuesAndBitsTheMasterWritesAreNoChangedData)
 {
+    struct Case {
+        std::uint16_t bus;
+        _Page_Node* node;
+        std::size_t offset, size;
+        std::uint32_t flip;  // the bits the master changes in the drive
+        const char* what;
+    };
+    const Case cases[] = {
+        {1, &KX1node_mdb_ctrl_var, 468, 4, 0x000010E1, "32-bit value"},
+        {1, &KX1node_mdb_pos_par, 670, 2, 0x0004, "0600h bit 2, the word taken whole"},
+        {1, &KX1node_mdb_factor, 464, 2, 0x0001, "0400h bit 0, Reverse Speed"},
+        {1, &KX1node_mdb_factor, 670, 2, 0x0001, "0600h bit 0, Reverse position"},
+        {1, &KX1node_mdb_torque, 792, 2, 0x0001, "0800h bit 0, a combo of one bit"},
+        {2, &KX1node_ds402_factor, 2185, 1, 0x80, "607Eh bit 7, position polarity"},
+        {2, &KX1node_ds402_factor, 2185, 1, 0x40, "607Eh bit 6, velocity polarity"},
+    };
     SetDat.kx1_flags &= std::uint8_t(~0x02);  // no automatic store
-    connect(1);
-    Descpage* var = show(&KX1node_mdb_ctrl_var);
-    ASSERT_NE(var, nullptr);
-    edit_sim_image([](_Kx1_Par& p) {
-        const std::uint32_t decel = 4321;
-        std::memcpy(kx1par_bytes(p) + 468, &decel, 4);
-    });
-    ASSERT_TRUE(run_until([] { return get_image0<std::uint32_t>(468) == 4321u; }));
-    const int polls = sim.seen[30].load();
-    ASSERT_TRUE(run_until([&] { return sim.seen[30].load() > polls + 3; }));
-    EXPECT_EQ(Qx.kx1.link.main_state.load() & 0x20, 0);
-    EXPECT_TRUE(KX1main_ask_save());  // no question
-
-    ASSERT_TRUE(run_until([&] { return w->SpeedButton_bus_remote->isEnabled(); }));
-    w->SpeedButton_bus_remote->click();
-    ASSERT_TRUE(run_until([] { return (Qx.kx1.link.main_state.load() & 0x08) != 0; }));
-    type_enter(var->edit<std::uint32_t>(0), "777");
-    EXPECT_TRUE(run_until([] { return (Qx.kx1.link.main_state.load() & 0x20) != 0; }));
+    const auto field = [](const std::uint8_t* image, const Case& c) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, image + c.offset, c.size);
+        return v;
+    };
+    for (std::uint16_t bus : {1, 2}) {
+        if (!w) {
+            connect(bus);
+        } else {
+            KX1main_disconnect();
+            {
+                std::lock_guard<std::mutex> g(sim.m);
+                sim.set_fieldbus(bus);
+            }
+            w->BitBtn_connect->click();
+            ASSERT_TRUE(run_until([] { return (Qx.kx1.link.image_flags & KX1_IMG_READY) != 0; }));
+        }
+        // The master controls the drive (seen with the next state the link reads).
+        ASSERT_TRUE(run_until([] { return (Qx.kx1.link.main_state.load() & 0x08) == 0; }));
+        for (const Case& c : cases) {
+            if (c.bus != bus)
+                continue;
+            SCOPED_TRACE(c.what);
+            ASSERT_NE(show(c.node), nullptr);
+            std::uint32_t wanted = 0;
+            edit_sim_image([&](_Kx1_Par& p) {
+                wanted = field(kx1par_bytes(p), c) ^ c.flip;
+                std::memcpy(kx1par_bytes(p) + c.offset, &wanted, c.size);
+            });
+            EXPECT_TRUE(run_until([&] {
+                std::lock_guard<std::mutex> g(Qx.kx1.link.par_lock);
+                return field(kx1par_bytes(Qx.kx1.par[0]), c) == wanted;
+            }));
+            const int polls = sim.seen[30].load();
+            ASSERT_TRUE(run_until([&] { return sim.seen[30].load() > polls + 3; }));
+            EXPECT_EQ(Qx.kx1.link.main_state.load() & 0x20, 0);
+            EXPECT_TRUE(KX1main_ask_save());  // no question
+        }
+        // The user takes the drive and edits: a value on Modbus, a bit on CANopen.
+        ASSERT_TRUE(run_until([&] { return w->SpeedButton_bus_remote->isEnabled(); }));
+        w->SpeedButton_bus_remote->click();
+        ASSERT_TRUE(run_until([] { return (Qx.kx1.link.main_state.load() & 0x08) != 0; }));
+        if (bus == 1) {
+            auto* var = dynamic_cast<Descpage*>(show(&KX1node_mdb_ctrl_var));
+            ASSERT_NE(var, nullptr);
+            type_enter(var->edit<std::uint32_t>(0), "777");
+        } else {
+            Descpage* factor = show(&KX1node_ds402_factor);
+            ASSERT_NE(factor, nullptr);
+            auto* box = factor->findChild<QCheckBox*>("CheckBox_polarity_pos");
+            ASSERT_TRUE(run_until([&] { return box->isEnabled(); }));
+            box->click();
+        }
+        EXPECT_TRUE(run_until([] { return (Qx.kx1.link.main_state.load() & 0x20) != 0; }));
+    }
 }
 
 // A drive on another fieldbus connected while a fieldbus page is shown: the page of the
