@@ -174,9 +174,10 @@ public:
     void update_hint()
     {
         const QString min_text = limit_text(raw_min), max_text = limit_text(raw_max);
-        // The memo holds as many characters as the longer limit. Typing stops there; a
-        // longer text (pasted or dropped) stays whole and is refused with the range
-        // message, never cut to a number that was not meant.
+        // The memo holds as many characters as the longer limit. Typing stops one
+        // character further, so that a number typed too long reaches the range check; a
+        // longer text (typed, pasted or dropped) stays whole and is refused with the
+        // range message, never cut to a number that was not meant.
         max_length = int(std::max(min_text.size(), max_text.size()));
         memo->setToolTip("Range: [" + min_text + QString::fromUtf8(" \u00f7 ") + max_text + "]");
         show_value();
@@ -188,8 +189,16 @@ public:
             on_par_change(bound);
     }
 
-    // The memo's text is longer than it holds.
-    bool too_long() const { return memo->text().size() > max_length; }
+    // The memo's text is longer than it holds. Fraction digits beyond the decimals do
+    // not count: the value drops them anyway.
+    bool too_long() const
+    {
+        QString text = memo->text();
+        const qsizetype sep = decimals > 0 ? text.indexOf(memoupdwx::decimal_separator()) : -1;
+        if (sep >= 0 && text.size() - sep - 1 > decimals)
+            text.truncate(sep + 1 + decimals);
+        return text.size() > max_length;
+    }
 
     bool out_of_range(double x) const
     {
@@ -368,6 +377,7 @@ public:
 private:
     MemoUpDwxEvents* events_ = nullptr;
     QTimer* flash_timer_ = nullptr;  // belongs to the memo
+    bool tabbing_ = false;           // Tab has left the memo and moves the grid's cell
     std::uint32_t settled_colour_ = 0;
 
     // The bound value may sit unaligned in a packed record (settings, images); in an
@@ -420,7 +430,10 @@ private:
 
         events_ = new MemoUpDwxEvents;
         events_->on_enter = [this] { on_memo_enter(); };
-        events_->on_exit = [this] { on_memo_exit(); };
+        events_->on_exit = [this] {
+            if (!tabbing_)
+                on_memo_exit();
+        };
         events_->on_key = [this](QKeyEvent* e) {
             shift_state = e->modifiers();
             return on_memo_key_press(e);
@@ -527,7 +540,11 @@ bool MemoUpDwx<T>::on_memo_key_press(QKeyEvent* e)
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         if (grid) {
             on_memo_exit();
+            // The exit is done: the focus this memo loses while the grid moves to the
+            // next cell (whose editor may be another one) is no second exit.
+            tabbing_ = true;
             memoupdwx_grid_tab(grid, key == Qt::Key_Backtab || (shift_state & Qt::ShiftModifier));
+            tabbing_ = false;
         }
         return true;
     }
@@ -545,9 +562,10 @@ bool MemoUpDwx<T>::on_memo_key_press(QKeyEvent* e)
     if (e->modifiers() & Qt::ControlModifier)
         return !(key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_Z);
     const QChar c = text.at(0);
-    // A typed character beyond what the memo holds is dropped (a selection it replaces
-    // makes room).
-    const bool full = memo->text().size() - memo->selectedText().size() >= max_length;
+    // Typing goes one character beyond what the memo holds, so that a number typed too
+    // long is refused with the range message rather than cut; a character past that is
+    // dropped (a selection it replaces makes room).
+    const bool full = memo->text().size() - memo->selectedText().size() > max_length;
     if (c == ',' || c == '.') {
         const QChar sep = memoupdwx::decimal_separator();
         if (scale != 1 && !memo->text().contains(sep) && !full)

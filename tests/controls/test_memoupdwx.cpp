@@ -223,15 +223,17 @@ TEST_F(MemoTest, WideTextNeverWrapsIntoRange)
     EXPECT_EQ(ui_messages()[0].text, "Value must be between : [0  and  2147483647] !");
 }
 
-// The memo holds as many characters as its longer limit: typing stops there, and a
-// longer text (pasted) is refused with the range message, never cut into another number.
+// The memo holds as many characters as its longer limit. Typing goes one character
+// further, so that a number typed too long reaches the range check instead of being cut,
+// and a longer text (typed or pasted) is refused with the range message, never cut into
+// another number.
 TEST_F(MemoTest, LongerTextIsRefusedNeverCut)
 {
     std::uint32_t v = 500;
     MemoUpDwx<std::uint32_t> e(&panel, &v, 0, 6000000, 1, 0, 0, 0, on_change);
     e.memo->clear();
-    QTest::keyClicks(e.memo, "12345678");
-    EXPECT_EQ(e.memo->text(), "1234567") << "an eighth typed digit is dropped";
+    QTest::keyClicks(e.memo, "123456789");
+    EXPECT_EQ(e.memo->text().toStdString(), "12345678") << "an eighth typed digit is taken, a ninth dropped";
     e.memo->selectAll();
     QTest::keyClicks(e.memo, "9");
     EXPECT_EQ(e.memo->text(), "9") << "typing over a selection";
@@ -264,6 +266,64 @@ TEST_F(MemoTest, LongerTextIsRefusedNeverCut)
     EXPECT_EQ(e.memo->text(), "500");
     for (void* p : changes)
         EXPECT_EQ(p, &v);  // the stored value may be sent again, never a cut one
+}
+
+// A number typed longer than the edit's range allows, Enter then leaving: the range
+// message both times, the stored value kept and shown again, nothing else sent.
+namespace {
+template <class T>
+void type_too_long(Upanel& panel, T stored, double max, double min, unsigned decimals, const char* typed,
+                   const char* memo_holds, const char* range)
+{
+    SCOPED_TRACE(typed);
+    changes.clear();
+    T v = stored;
+    MemoUpDwx<T> e(&panel, &v, 0, max, min, decimals, 0, 0, on_change);
+    const QString old_text = e.memo->text();
+    e.memo->clear();
+    QTest::keyClicks(e.memo, typed);
+    EXPECT_EQ(e.memo->text().toStdString(), memo_holds);
+    {
+        ExpectMessages warned({QStringLiteral("Speed must be between : ") + range}, UI_ID_OK, ExpectMessages::Required);
+        QTest::keyClick(e.memo, Qt::Key_Return);
+    }
+    EXPECT_EQ(v, stored);
+    EXPECT_EQ(e.memo->text().toStdString(), memo_holds) << "Enter keeps the typed text";
+    {
+        ExpectMessages warned({QStringLiteral("Value must be between : ") + range}, UI_ID_OK, ExpectMessages::Required);
+        e.on_memo_exit();
+    }
+    EXPECT_EQ(v, stored);
+    EXPECT_EQ(e.memo->text().toStdString(), old_text.toStdString());
+    EXPECT_FALSE(changes.empty());
+    for (void* p : changes)
+        EXPECT_EQ(p, &v);
+}
+}  // namespace
+
+TEST_F(MemoTest, TypedTooLongGetsTheRangeMessage)
+{
+    // edit type, stored, max, min, decimals, typed, what the memo holds, range text
+    type_too_long<std::uint32_t>(panel, 1, 6000000, 1, 0, "2147483647", "21474836", "[1  and  6000000] !");
+    type_too_long<std::uint32_t>(panel, 1, 6000000, 1, 0, "60000000", "60000000", "[1  and  6000000] !");
+    type_too_long<std::uint16_t>(panel, 1000, 16384, 128, 0, "163840", "163840", "[128  and  16384] !");
+    type_too_long<std::uint16_t>(panel, 7, 60000, 0, 0, "600000", "600000", "[0  and  60000] !");
+    type_too_long<std::int32_t>(panel, -5, 2147483647.0, -2147483648.0, 0, "214748364700", "214748364700",
+                                "[-2147483648  and  2147483647] !");
+    type_too_long<std::int16_t>(panel, 12, 3000, -3000, 1, "-3000.0", "-3000.0", "[-300.0  and  300.0] !");
+    type_too_long<std::uint8_t>(panel, 3, 255, 0, 0, "2550", "2550", "[0  and  255] !");
+
+    // Fraction digits beyond the decimals are no longer number: they go, as ever.
+    changes.clear();
+    std::uint16_t v = 100;
+    MemoUpDwx<std::uint16_t> e(&panel, &v, 0, 5000, 0, 2, 0, 0, on_change);
+    const std::size_t boxes = ui_messages().size();
+    e.memo->clear();
+    QTest::keyClicks(e.memo, "12.345");
+    QTest::keyClick(e.memo, Qt::Key_Return);
+    EXPECT_EQ(v, 1234);
+    EXPECT_EQ(e.memo->text(), "12.34");
+    EXPECT_EQ(ui_messages().size(), boxes);
 }
 
 TEST_F(MemoTest, KeysFilterAndMinusToggles)

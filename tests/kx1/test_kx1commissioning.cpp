@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <cstring>
 #include <functional>
@@ -310,6 +311,52 @@ TEST_F(Kx1Commissioning, RowCountInsertDeleteAndProfileColumns)
         w->ComboBox_type_profiloChange();
         EXPECT_EQ(w->StringGrid_pos_dati->columnCount(), profile ? 5 : 6);
         EXPECT_EQ(drain(), std::vector<std::string>{"o408=" + std::to_string(3 | (profile << 5))});
+    }
+}
+
+// A number typed into a table cell longer than the column allows reaches the range
+// check: the range message, the cell's field kept, nothing but the stored value sent.
+TEST_F(Kx1Commissioning, TableCellRefusesANumberTypedTooLong)
+{
+    own_image(false, 1);
+    link_up(true);
+    identify(7);
+    Qx.kx1.par[0].pos_table[0].position = 40;
+    Qx.kx1.par[0].pos_table[0].accel = 50;
+    KX1pos_open_test(nullptr);
+    TKX1Form_pos_quote_test* w = KX1Form_pos_quote_test;
+    struct Case {
+        int col;
+        const char* typed;
+        const char* range;
+        std::int32_t stored;
+    };
+    const Case cases[] = {
+        {1, "214748364700", "[-2147483648  and  2147483647] !", 40},
+        {2, "21474836470", "[1  and  2147483647] !", 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        w->StringGrid_pos_dati->setCurrentCell(1, c.col);
+        const std::int32_t* field = reinterpret_cast<std::int32_t*>(&Qx.kx1.par[0].pos_table[0]) + (c.col - 1);
+        ASSERT_EQ(w->edit_grid->bound, field);
+        drain();
+        w->edit_grid->memo->clear();
+        QTest::keyClicks(w->edit_grid->memo, c.typed);
+        {
+            const QString range = QString::fromUtf8(c.range);
+            ExpectMessages refused(
+                [range](const UiMessage& m) { return m.text.endsWith("must be between : " + range); }, UI_ID_OK,
+                ExpectMessages::Required);
+            QTest::keyClick(w->edit_grid->memo, Qt::Key_Return);
+        }
+        EXPECT_EQ(*field, c.stored);
+        const std::string own = "o" + std::to_string(304 + 4 * (c.col - 1)) + "=";
+        for (const std::string& sent : only_writes(drain())) {
+            if (sent.rfind(own, 0) == 0) {
+                EXPECT_EQ(sent, own + std::to_string(c.stored));
+            }
+        }
     }
 }
 

@@ -128,6 +128,32 @@ TEST_F(Kx1Fieldbus, SettingEditsRefuseValuesOutsideTheirRange)
     }
 }
 
+// A number typed one digit longer than the edit's range allows reaches the range check:
+// the message, the stored value kept, the number cut to five digits never sent.
+TEST_F(Kx1Fieldbus, SettingEditRefusesANumberTypedTooLong)
+{
+    bus(2);
+    busx_install_edit_lookups();
+    Qx.kx1.main.edit_state = 0x09;  // the PC controls the drive: the edit takes keys
+    put<std::uint32_t>(0, 2044, 500);
+    auto page = make(&KX1ds402_ctrl_var_make);
+    drain();
+    auto* e = page->edit<std::uint32_t>(5);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->memo->isEnabled());
+    e->memo->clear();
+    QTest::keyClicks(e->memo, "600000");
+    {
+        ExpectMessages range(
+            [](const UiMessage& m) { return m.text.contains("must be between") && m.text.contains("60000]"); },
+            UI_ID_OK, ExpectMessages::Required);
+        QTest::keyClick(e->memo, Qt::Key_Return);
+    }
+    EXPECT_EQ(get<std::uint32_t>(0, 2044), 500u);
+    for (const auto& [index, value] : writes())
+        EXPECT_EQ(value, 500u) << std::hex << index;
+}
+
 TEST_F(Kx1Fieldbus, QuickStopOptionCodesMapToTheirItems)
 {
     bus(2);

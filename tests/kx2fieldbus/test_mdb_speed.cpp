@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <tuple>
 
 #include "core/Globvar.h"
@@ -259,6 +260,30 @@ TEST_F(MdbSpeed, OffsetsWithOneDecimal)
         press(edit, Qt::Key_Return);
         EXPECT_EQ(get32(0, off), 25u);
     }
+}
+
+// Pulses per revolution typed one digit too long: the range message, the stored value
+// kept, never the number cut to five digits sent.
+TEST_F(MdbSpeed, PulsesTypedTooLongAreRefused)
+{
+    link.set_edit_state(0x09);  // the PC controls the Modbus drive
+    KX2page_commit16(0, 1592, 0);
+    KX2page_commit16(0, 1588, 1000);
+    TKX2Frame_mdb_speed_main* f = main_page();
+    link.take();
+    QLineEdit* memo = f->freq_main_imp_giro->memo();
+    ASSERT_TRUE(memo->isEnabled());
+    memo->clear();
+    QTest::keyClicks(memo, "163840");
+    {
+        ExpectMessages refused(
+            [](const UiMessage& m) { return m.text.endsWith("must be between : [128  and  16384] !"); }, UI_ID_OK,
+            ExpectMessages::Required);
+        QTest::keyClick(memo, Qt::Key_Return);
+    }
+    EXPECT_EQ(KX2fb_word(0, 1588), 1000);
+    for (const auto& [index, value] : writes())
+        EXPECT_EQ(value, 1000u) << std::hex << index;
 }
 
 // Main page in table mode: list D, first half (3001h, 640 bytes), second half (3141h)

@@ -206,6 +206,83 @@ TEST_F(PrfNetPos, GridModeColumnsAndBlendRefusal)
         EXPECT_EQ(value, 1u) << index;  // the stored value may go again, never a cut one
 }
 
+// A number typed into a cell longer than the column's range allows reaches the range
+// check: the range message, the block's field kept, nothing but the stored value sent.
+TEST_F(PrfNetPos, GridCellRefusesANumberTypedTooLong)
+{
+    TKX2Frame_PrfNet_Pos* f = open(0);
+    ASSERT_TRUE(f);
+    Kx2fb_table* t = f->table.get();
+    struct Case {
+        int col;
+        const char* typed;
+        const char* range;
+    };
+    const Case cases[] = {
+        {1, "214748364700", "[-2147483648  and  2147483647] !"},
+        {2, "21474836470", "[1  and  2147483647] !"},
+        {3, "60000000", "[1  and  6000000] !"},
+        {4, "2147483647", "[1  and  6000000] !"},
+        {5, "600000", "[0  and  60000] !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        t->set_current(2, c.col);
+        const std::size_t field = t->columns()[std::size_t(c.col)].field;
+        const std::uint32_t stored = get32(0, KX2mdb_table_offset(1, field));
+        QLineEdit* memo = c.col == 1 ? t->edit_i32->memo : c.col == 5 ? t->edit_u16->memo : t->edit_u32->memo;
+        link.take();
+        memo->clear();
+        QTest::keyClicks(memo, c.typed);
+        {
+            const QString range = QString::fromUtf8(c.range);
+            ExpectMessages refused(
+                [range](const UiMessage& m) { return m.text.endsWith("must be between : " + range); }, UI_ID_OK,
+                ExpectMessages::Required);
+            QTest::keyClick(memo, Qt::Key_Return);
+        }
+        EXPECT_EQ(get32(0, KX2mdb_table_offset(1, field)), stored);
+        const std::uint32_t mask = c.col == 5 ? 0xFFFFu : 0xFFFFFFFFu;
+        for (const auto& [index, sub, value] : writes())
+            EXPECT_EQ(value, stored & mask) << index;  // the stored value may go again, never a cut one
+    }
+}
+
+// Tab out of a cell writes its field once, also when the next cell has another editor
+// (the first editor is hidden then and loses the focus).
+TEST_F(PrfNetPos, TabOutOfACellWritesOnce)
+{
+    TKX2Frame_PrfNet_Pos* f = open(0);
+    ASSERT_TRUE(f);
+    Kx2fb_table* t = f->table.get();
+    QApplication::setActiveWindow(&area);
+    struct Case {
+        int col;
+        const char* typed;
+        std::uint16_t pnu;
+        std::uint32_t value;
+    };
+    const Case cases[] = {
+        {5, "1234", 109, 1234},  // time to the combo of column 6
+        {4, "5000", 108, 5000},  // deceleration to the time editor
+        {1, "77", 105, 77},      // position to the velocity editor
+        {2, "300", 106, 300},    // velocity to acceleration: the same editor
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pnu);
+        t->set_current(3, c.col);
+        QLineEdit* memo = c.col == 1 ? t->edit_i32->memo : c.col == 5 ? t->edit_u16->memo : t->edit_u32->memo;
+        memo->setFocus();
+        ASSERT_TRUE(pump_until([memo] { return memo->hasFocus(); }, 2000));
+        link.take();
+        memo->clear();
+        QTest::keyClicks(memo, c.typed);
+        QTest::keyClick(memo, Qt::Key_Tab);
+        EXPECT_EQ(t->col(), c.col + 1);
+        EXPECT_EQ(writes(), (Writes{{c.pnu, 2, c.value}}));
+    }
+}
+
 // The mode and the block number change only their bits of SATZANW; the first refresh
 // shows the image's block number and never takes made-up bits into the image, so a mode
 // change right after opening sends the block number the drive has.
