@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cstring>
@@ -257,6 +258,10 @@ TEST_F(Kx1FieldbusSim, ValuesAndBitsTheMasterWritesAreNoChangedData)
         std::size_t offset, size;
         std::uint32_t flip;  // the bits the master changes in the drive
         const char* what;
+        bool assign = false;         // flip is the value the master writes
+        const char* tabs = nullptr;  // a sheet of the page to show first
+        int tab = 0;
+        bool runs = false;  // the drive runs the mode written (6060h)
     };
     const Case cases[] = {
         {1, &KX1node_mdb_ctrl_var, 468, 4, 0x000010E1, "32-bit value"},
@@ -264,8 +269,21 @@ TEST_F(Kx1FieldbusSim, ValuesAndBitsTheMasterWritesAreNoChangedData)
         {1, &KX1node_mdb_factor, 464, 2, 0x0001, "0400h bit 0, Reverse Speed"},
         {1, &KX1node_mdb_factor, 670, 2, 0x0001, "0600h bit 0, Reverse position"},
         {1, &KX1node_mdb_torque, 792, 2, 0x0001, "0800h bit 0, a combo of one bit"},
+        {1, &KX1node_mot_feedback, KX1_OFF(motor_flags), 2, 0x0002, "feedback: motor flags bit 1, reverse"},
+        {1, &KX1node_mot_feedback, KX1_OFF(motor_162), 2, 4, "feedback: the type, sensorless", true},
+        {1, &KX1node_mot_feedback, 232, 2, 0x0001, "feedback: sensorless flags bit 0", false, "PageControl_klm", 1},
+        {1, &KX1node_mot_feedback, 238, 2, 0x0001, "feedback: a sensorless value", false, "PageControl_klm", 1},
+        {1, &KX1node_output, 262, 2, 0x0001, "outputs: the function of output 0"},
+        {1, &KX1node_output, 264, 2, 0x0001, "outputs: the divider", false, "PageControl_output", 3},
+        {1, &KX1node_motore, KX1_OFF(motor_poles), 2, 0x0001, "motor: the poles"},
+        {1, &KX1node_motore, KX1_OFF(type_motor), 2, 0x0001, "motor: the type"},
+        {1, &KX1node_mem_alarm, KX1_OFF(loop_flags), 2, 0x0010, "alarm memory: the save bit"},
+        {1, &KX1node_modo_allarmi, KX1_OFF(loop_flags), 2, 0x0001, "alarm modes: bit 0"},
+        {1, &KX1node_modo_allarmi, KX1_OFF(loop_flags), 2, 0x0020, "alarm modes: bit 5, I2t"},
         {2, &KX1node_ds402_factor, 2185, 1, 0x80, "607Eh bit 7, position polarity"},
         {2, &KX1node_ds402_factor, 2185, 1, 0x40, "607Eh bit 6, velocity polarity"},
+        {2, &KX1node_ds301_tpdo_map, KX1_OFF(can_tpdo_map), 4, 0x00000100, "1A00h sub 1, a mapped object"},
+        {2, &KX1node_ds402_ctrl, 2052, 1, 3, "6060h, the mode the drive runs", true, nullptr, 0, true},
     };
     SetDat.kx1_flags &= std::uint8_t(~0x02);  // no automatic store
     const auto field = [](const std::uint8_t* image, const Case& c) {
@@ -291,12 +309,23 @@ TEST_F(Kx1FieldbusSim, ValuesAndBitsTheMasterWritesAreNoChangedData)
             if (c.bus != bus)
                 continue;
             SCOPED_TRACE(c.what);
-            ASSERT_NE(show(c.node), nullptr);
+            show(c.node);
+            Vpage* page = page_of(c.node, 0);
+            ASSERT_NE(page, nullptr);
+            if (c.tabs) {
+                auto* tabs = page->findChild<QTabWidget*>(c.tabs);
+                ASSERT_NE(tabs, nullptr);
+                tabs->setCurrentIndex(c.tab);
+            }
             std::uint32_t wanted = 0;
             edit_sim_image([&](_Kx1_Par& p) {
-                wanted = field(kx1par_bytes(p), c) ^ c.flip;
+                wanted = c.assign ? c.flip : field(kx1par_bytes(p), c) ^ c.flip;
                 std::memcpy(kx1par_bytes(p) + c.offset, &wanted, c.size);
             });
+            if (c.runs) {
+                std::lock_guard<std::mutex> g(sim.m);
+                sim.state[1] = std::uint8_t(wanted);
+            }
             EXPECT_TRUE(run_until([&] {
                 std::lock_guard<std::mutex> g(Qx.kx1.link.par_lock);
                 return field(kx1par_bytes(Qx.kx1.par[0]), c) == wanted;

@@ -179,11 +179,8 @@ void KX1pdo_map_page::tick()
                 if (t.inhibit_time_dat && link_take_value(p + t.inhibit, q + t.inhibit, 2)) {
                     ui_set_caption(t.inhibit_time_dat, inhibit_text(u16_at(p + t.inhibit)));
                 }
-                for (int e = 0; e < ENTRIES && !redraw; ++e)
-                    if (std::memcmp(p + t.map + 4 * e, q + t.map + 4 * e, 4) != 0)
-                        redraw = true;
-                if (redraw)
-                    std::memcpy(p + t.map, q + t.map, 4 * ENTRIES);
+                // A change in any entry takes the whole map.
+                redraw = link_take_value(p + t.map, q + t.map, 4 * ENTRIES);
             }
             if (redraw)
                 t.grid->redraw();

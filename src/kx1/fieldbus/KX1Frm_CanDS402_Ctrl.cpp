@@ -123,8 +123,8 @@ protected:
             Panel_modes_of_operation_display->setText(QString::number(display));
             redraw_ = true;
         }
-        if (page_refresh_allowed(KX1) && modes(0) != running) {
-            link_commit_edit(kx1fb::img(0) + OFF_MODES, &running, 1);
+        // The mode the drive runs is what it holds: taken into image 0 and the drive's copy.
+        if (page_refresh_allowed(KX1) && link_take_value(kx1fb::img(0) + OFF_MODES, &running, 1)) {
             select();
             redraw_ = true;
         }

@@ -166,14 +166,11 @@ void KX1mem_alarm_page::refresh()
 {
     if (!kx1page_live_values())
         return;
-    // The link writes the landing field and image 0 under its image lock: both are read,
-    // and the option word written back, under it.
-    std::uint16_t w, landed;
-    link_commit_edit(&w, kx1pg::u16(0, OPT), sizeof w);
-    link_commit_edit(&landed, kx1pg::polled16(OPT), sizeof landed);
-    if ((w ^ landed) & BIT_SAVE) {
-        w = std::uint16_t((w & ~BIT_SAVE) | (landed & BIT_SAVE));
-        link_commit_edit(kx1pg::u16(0, OPT), &w, sizeof w);
+    // The drive's bit is what it holds: taken into image 0 and the drive's copy, under
+    // the image lock the link writes both fields with.
+    if (link_take_bits(kx1pg::u16(0, OPT), kx1pg::polled16(OPT), 2, BIT_SAVE)) {
+        std::uint16_t w;
+        link_commit_edit(&w, kx1pg::u16(0, OPT), sizeof w);
         Filling guard(this);
         utx_set_on_off(CheckBox_enable_alarm_save, Panel_enable_alarm_save_on_off, (w & BIT_SAVE) != 0);
     }

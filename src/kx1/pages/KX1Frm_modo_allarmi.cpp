@@ -10,6 +10,7 @@
 
 #include "controls/Utxgraph.h"
 #include "controls/MemoUpDwx.h"
+#include "core/Linkedit.h"
 #include "core/Messaggi.h"
 #include "core/Utx.h"
 #include "kx1/KX1page.h"
@@ -204,15 +205,14 @@ void KX1modo_allarmi_page::refresh()
     if (!kx1page_live_values())
         return;
     std::uint16_t& w = option(0);
-    const std::uint16_t landed = *kx1pg::polled16(OPT);
     {
         Filling guard(this);
-        // Bits 0, 1, 2, 5 and then 3; the hexadecimal panels follow all but bit 3.
+        // Bits 0, 1, 2, 5 and then 3; the hexadecimal panels follow all but bit 3. The
+        // drive's bits are what it holds: taken into image 0 and the drive's copy.
         for (unsigned bit : {0u, 1u, 2u, 5u, 3u}) {
             const std::uint16_t m = std::uint16_t(1u << bit);
-            if (!((w ^ landed) & m))
+            if (!link_take_bits(&w, kx1pg::polled16(OPT), 2, m))
                 continue;
-            w = std::uint16_t((w & ~m) | (landed & m));
             if (bit == 5)
                 utx_set_on_off(CheckBox_enable_alarm_i2t, Panel_enable_alarm_i2t_on_off, (w & m) != 0);
             else

@@ -170,6 +170,9 @@ Live_state live;
 _Kx1_Par& P(int image) { return Qx.kx1.par[image == 0 ? 0 : 1]; }
 std::uint8_t* img(int image) { return kx1par_bytes(P(image)); }
 std::uint16_t& w16(int image, std::size_t off) { return *reinterpret_cast<std::uint16_t*>(img(image) + off); }
+std::uint8_t* polled() { return kx1par_bytes(Qx.kx1.par[4]); }
+// A polled field of the drive taken into image 0 (and the drive's copy); true when it changed.
+bool take(std::size_t off, std::size_t size) { return link_take_value(img(0) + off, polled() + off, size); }
 std::uint16_t polled16(std::size_t off)
 {
     std::uint16_t v;
@@ -972,41 +975,31 @@ void TKX1Frame_mot_feedback::refresh()
     _Kx1_Par& p0 = P(0);
     std::lock_guard<std::mutex> g(Qx.kx1.link.list_lock);
     if (kx1page_live_values()) {
-        if (polled16(OFF_TYPE) != p0.motor_162) {
-            p0.motor_162 = polled16(OFF_TYPE);
+        // What the drive reports is what it holds: taken into image 0 and the drive's copy.
+        if (take(OFF_TYPE, 2)) {
             select(feedback_type.combo, p0.motor_162 <= 4 ? int(p0.motor_162) : -1);
             show_type();
         }
-        if (polled32(OFF_PULSES) != p0.encoder_impulses) {
-            p0.encoder_impulses = polled32(OFF_PULSES);
+        if (take(OFF_PULSES, 4)) {
             pulses_edit(0)->show_value();
             pulses_edit(1)->show_value();
             show_resolution(p0.encoder_impulses);
         }
-        if (polled16(OFF_OFFSET) != p0.motor_128) {
-            p0.motor_128 = polled16(OFF_OFFSET);
+        if (take(OFF_OFFSET, 2))
             for (int r : {R_OFFSET1, R_OFFSET2, R_OFFSET3})
                 edit<std::uint16_t>(r)->show_value();
-        }
-        if (polled16(OFF_SINGLE) != p0.bit_single_turn) {
-            p0.bit_single_turn = polled16(OFF_SINGLE);
+        if (take(OFF_SINGLE, 2))
             edit<std::uint16_t>(R_SINGLE)->show_value();
-        }
-        if (polled16(OFF_MULTI) != p0.motor_166) {
-            p0.motor_166 = polled16(OFF_MULTI);
+        if (take(OFF_MULTI, 2))
             edit<std::uint16_t>(R_MULTI)->show_value();
-        }
-        if (polled32(OFF_APP) != p0.app_offset) {
-            p0.app_offset = polled32(OFF_APP);
+        if (take(OFF_APP, 4))
             app_offset_edit()->show_value();
-        }
         const std::uint16_t rf = polled16(OFF_FLAGS);
         if (rf != p0.motor_flags) {
             // Only the groups this page shows follow the drive; the other bits stay.
             for (unsigned mask : {0x02u, 0x04u, 0x08u, 0x30u}) {
-                if ((rf & mask) == (p0.motor_flags & mask))
+                if (!link_take_bits(&p0.motor_flags, polled() + OFF_FLAGS, 2, mask))
                     continue;
-                p0.motor_flags = std::uint16_t((p0.motor_flags & ~mask) | (rf & mask));
                 if (mask == 0x02)
                     utx_set_on_off(reverse.box, reverse.on_off, rf & 0x02);
                 else if (mask == 0x04)
@@ -1021,12 +1014,9 @@ void TKX1Frame_mot_feedback::refresh()
             show_flags();
         }
         for (std::size_t off : klm_offsets)
-            if (polled16(off) != w16(0, off)) {
-                w16(0, off) = polled16(off);
+            if (take(off, 2))
                 edit16(off)->show_value();
-            }
-        if ((polled16(OFF_KLM_FLAGS) & 1) != (w16(0, OFF_KLM_FLAGS) & 1)) {
-            w16(0, OFF_KLM_FLAGS) = std::uint16_t((w16(0, OFF_KLM_FLAGS) & ~1u) | (polled16(OFF_KLM_FLAGS) & 1));
+        if (link_take_bits(img(0) + OFF_KLM_FLAGS, polled() + OFF_KLM_FLAGS, 2, 1)) {
             select(zero_cross.combo, w16(0, OFF_KLM_FLAGS) & 1);
             zero_cross.hex->setText(parctl_hex_word(w16(0, OFF_KLM_FLAGS)));
         }

@@ -12,6 +12,7 @@
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
 #include "core/Globvar.h"
+#include "core/Linkedit.h"
 #include "controls/MemoUpDwx.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1page.h"
@@ -212,14 +213,13 @@ void KX1motore_page::refresh_live()
 {
     _Kx1_Par& p0 = Qx.kx1.par[0];
     const _Kx1_Par& pl = Qx.kx1.par[4];
-    if (p0.type_motor != pl.type_motor) {
-        p0.type_motor = pl.type_motor;
+    // What the drive reports is what it holds: taken into image 0 and the drive's copy.
+    if (link_take_value(&p0.type_motor, &pl.type_motor, sizeof p0.type_motor)) {
         Filling guard(this);
         select_combos();
         set_visibility();
     }
-    if (p0.motor_poles != pl.motor_poles) {
-        p0.motor_poles = pl.motor_poles;
+    if (link_take_value(&p0.motor_poles, &pl.motor_poles, sizeof p0.motor_poles)) {
         Filling guard(this);
         select_combos();
     }

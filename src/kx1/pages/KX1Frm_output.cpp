@@ -8,6 +8,7 @@
 
 #include "controls/Utxgraph.h"
 #include "controls/MemoUpDwx.h"
+#include "core/Linkedit.h"
 #include "core/Messaggi.h"
 #include "kx1/KX1main.h"
 #include "kx1/KX1page.h"
@@ -248,21 +249,15 @@ void KX1output_page::refresh()
     if (!kx1page_live_values())
         return;
     Filling guard(this);
-    for (int o = 0; o < 3; ++o) {
-        std::uint16_t& v = *kx1pg::u16(0, FUNC[o]);
-        const std::uint16_t landed = *kx1pg::polled16(FUNC[o]);
-        if (v != landed) {
-            v = landed;
+    // What the drive reports is what it holds: taken into image 0 and the drive's copy.
+    for (int o = 0; o < 3; ++o)
+        if (link_take_value(kx1pg::u16(0, FUNC[o]), kx1pg::polled16(FUNC[o]), 2))
             select_function(o);
-        }
-    }
     // Only the fields of the tab shown are polled: the landing copies of the others hold
     // whatever an earlier read left there.
     const int tab = PageControl_output->currentIndex();
-    if (tab == 3 && *kx1pg::u16(0, DIVIDER) != *kx1pg::polled16(DIVIDER)) {
-        *kx1pg::u16(0, DIVIDER) = *kx1pg::polled16(DIVIDER);
+    if (tab == 3 && link_take_value(kx1pg::u16(0, DIVIDER), kx1pg::polled16(DIVIDER), 2))
         select_divider();
-    }
     for (int i = 0; i < 7; ++i)
         if (TAB_OF_EDIT[i] == tab)
             edit[i]->update_from_drive(kx1pg::u16(0, EDITS[i]), kx1pg::polled16(EDITS[i]), 2);
