@@ -114,7 +114,7 @@ void page_place(QWidget* page, QWidget* parent)
     // layout it would keep a child's first 100 x 30 and cut them.
     if (!page->testAttribute(Qt::WA_Resized)) {
         const QRect r = page->childrenRect();
-        page->resize(QSize(640, 480).expandedTo(page->sizeHint()).expandedTo(QSize(r.right() + 1, r.bottom() + 1)));
+        page->resize(page_first_size.expandedTo(page->sizeHint()).expandedTo(QSize(r.right() + 1, r.bottom() + 1)));
         page->setAttribute(Qt::WA_Resized, false);
     }
     page->move(0, 0);
