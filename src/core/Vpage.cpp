@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QPointer>
 #include <QScrollArea>
 #include <map>
@@ -94,6 +95,24 @@ protected:
     }
 };
 
+// A page in a holder without a layout takes the size its controls ask for when it is
+// shown, which is before its texts are set: labels still empty ask for less height than
+// their texts need. Grows the page, once it has its texts, to what its rows need, so that
+// no row is cut; leaves whether the page sized itself as it was.
+void fit_texts(QWidget* page)
+{
+    QLayout* layout = page->layout();
+    if (!layout)
+        return;
+    layout->activate();
+    const QSize need = page->size().expandedTo(layout->totalMinimumSize());
+    if (need == page->size())
+        return;
+    const bool sized = page->testAttribute(Qt::WA_Resized);
+    page->resize(need);
+    page->setAttribute(Qt::WA_Resized, sized);
+}
+
 }  // namespace
 
 void page_place(QWidget* page, QWidget* parent)
@@ -150,6 +169,7 @@ Vpage* page_create(const _Page_Node* node, int image, QWidget* parent)
     }
     page_place(page, parent);
     page->refresh_all();
+    fit_texts(page);
     return page;
 }
 
