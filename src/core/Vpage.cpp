@@ -2,10 +2,14 @@
 #include "core/Vpage.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QLayout>
 #include <QPointer>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <algorithm>
 #include <map>
 
 #include "core/Globvar.h"
@@ -113,6 +117,52 @@ void fit_texts(QWidget* page)
     page->setAttribute(Qt::WA_Resized, sized);
 }
 
+// The width a combo needs to show its longest item whole: text, frame and arrow.
+int combo_width_for_items(const QComboBox* combo)
+{
+    int text = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        text = std::max(text, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+    if (text == 0)
+        return 0;
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = combo->isEditable();
+    return combo->style()
+        ->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, combo->fontMetrics().height()), combo)
+        .width();
+}
+
+// Every combo of a page as wide as its longest item in the current language needs, or as
+// the page laid it out where that is wider: the items change with the language, the
+// width the page gave a combo was set for one of them. A combo goes back to its laid-out
+// width when a shorter language's items fit in it.
+void fit_combos(QWidget* page)
+{
+    static const char* const laid_out = "vantrel_laid_out_width";
+    for (QComboBox* c : page->findChildren<QComboBox*>()) {
+        QVariant first = c->property(laid_out);
+        if (!first.isValid()) {
+            first = QVariantList{c->minimumWidth(), c->maximumWidth(), c->width()};
+            c->setProperty(laid_out, first);
+        }
+        const QVariantList w = first.toList();
+        const int need = combo_width_for_items(c);
+        const int min = std::max(w[0].toInt(), need), max = std::max(w[1].toInt(), need);
+        if (c->maximumWidth() != max)
+            c->setMaximumWidth(max);
+        if (c->minimumWidth() != min)
+            c->setMinimumWidth(min);
+        // A combo placed by hand rather than by a layout is resized here.
+        const QLayout* layout = c->parentWidget() ? c->parentWidget()->layout() : nullptr;
+        if (!layout || layout->indexOf(c) < 0) {
+            const int width = std::max(w[2].toInt(), need);
+            if (c->width() != width)
+                c->resize(width, c->height());
+        }
+    }
+}
+
 }  // namespace
 
 void page_place(QWidget* page, QWidget* parent)
@@ -169,6 +219,7 @@ Vpage* page_create(const _Page_Node* node, int image, QWidget* parent)
     }
     page_place(page, parent);
     page->refresh_all();
+    fit_combos(page);
     fit_texts(page);
     return page;
 }
@@ -199,8 +250,11 @@ void page_show_values(const _Page_Node* node, int image)
 
 void page_set_texts(const _Page_Node* node, int image)
 {
-    if (Vpage* page = page_of(node, image))
+    if (Vpage* page = page_of(node, image)) {
         page->set_texts();
+        fit_combos(page);
+        fit_texts(page);
+    }
 }
 
 void page_set_edit_state(const _Page_Node* node, std::uint8_t edit_state)
