@@ -148,10 +148,10 @@ void invalidate_layouts(QLayout* layout)
     layout->invalidate();
 }
 
-// The window's wanted size while the page area asks for at least `width`.
-QSize size_hint_with_area_width(QWidget* window, QAbstractScrollArea* area, int width)
+// The window's wanted size while the page area asks for at least `size`.
+QSize size_hint_with_area_size(QWidget* window, QAbstractScrollArea* area, QSize size)
 {
-    area->setMinimumWidth(width);
+    area->setMinimumSize(size);
     for (QWidget* w = area; w && w != window; w = w->parentWidget())
         w->updateGeometry();
     invalidate_layouts(window->layout());
@@ -159,16 +159,18 @@ QSize size_hint_with_area_width(QWidget* window, QAbstractScrollArea* area, int 
 }
 }  // namespace
 
-QSize familywin_size_for_page(QWidget* window, QAbstractScrollArea* page_area, int page_width)
+QSize familywin_size_for_page(QWidget* window, QAbstractScrollArea* page_area, int page_width, int page_height)
 {
     if (!window || !page_area)
         return QSize();
-    // The page beside a vertical scroll bar, inside the area's frame.
+    // The page beside a vertical scroll bar, inside the area's frame; a page as high as
+    // `page_height` needs no scroll bar.
     const int bar = page_area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, page_area);
-    const int wanted = page_width + bar + 2 * page_area->frameWidth();
-    const int before = page_area->minimumWidth();
-    const QSize size = size_hint_with_area_width(window, page_area, std::max(before, wanted));
-    size_hint_with_area_width(window, page_area, before);
+    const int frame = 2 * page_area->frameWidth();
+    const QSize before = page_area->minimumSize();
+    const QSize wanted(page_width + bar + frame, page_height > 0 ? page_height + frame : 0);
+    const QSize size = size_hint_with_area_size(window, page_area, before.expandedTo(wanted));
+    size_hint_with_area_size(window, page_area, before);
     return size;
 }
 

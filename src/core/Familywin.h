@@ -63,9 +63,10 @@ QRect familywin_fit(const QRect& area, const QMargins& frame, const QRect& want,
 // screen is smaller than that. An empty `first` keeps the kept size alone.
 void familywin_restore(QWidget* window, FamilyWinKind kind, QSize first = QSize());
 // The size a window with a scrolling page area needs to show a page `page_width` wide
-// without a horizontal scroll bar (beside a vertical one) while every other part of its
-// layout, tool bars included, has the size it asks for.
-QSize familywin_size_for_page(QWidget* window, QAbstractScrollArea* page_area, int page_width);
+// without a horizontal scroll bar (beside a vertical one), and a page `page_height` high
+// (when given) without a vertical one, while every other part of its layout, tool bars
+// included, has the size it asks for.
+QSize familywin_size_for_page(QWidget* window, QAbstractScrollArea* page_area, int page_width, int page_height = 0);
 // Keeps the window's size and position while not maximised, and the maximised state.
 void familywin_save(QWidget* window, FamilyWinKind kind);
 

@@ -2,9 +2,14 @@
 #include "core/Vpage.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
+#include <QLayout>
 #include <QPointer>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <algorithm>
 #include <map>
 
 #include "core/Globvar.h"
@@ -94,6 +99,70 @@ protected:
     }
 };
 
+// A page in a holder without a layout takes the size its controls ask for when it is
+// shown, which is before its texts are set: labels still empty ask for less height than
+// their texts need. Grows the page, once it has its texts, to what its rows need, so that
+// no row is cut; leaves whether the page sized itself as it was.
+void fit_texts(QWidget* page)
+{
+    QLayout* layout = page->layout();
+    if (!layout)
+        return;
+    layout->activate();
+    const QSize need = page->size().expandedTo(layout->totalMinimumSize());
+    if (need == page->size())
+        return;
+    const bool sized = page->testAttribute(Qt::WA_Resized);
+    page->resize(need);
+    page->setAttribute(Qt::WA_Resized, sized);
+}
+
+// The width a combo needs to show its longest item whole: text, frame and arrow.
+int combo_width_for_items(const QComboBox* combo)
+{
+    int text = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        text = std::max(text, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+    if (text == 0)
+        return 0;
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = combo->isEditable();
+    return combo->style()
+        ->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, combo->fontMetrics().height()), combo)
+        .width();
+}
+
+// Every combo of a page as wide as its longest item in the current language needs, or as
+// the page laid it out where that is wider: the items change with the language, the
+// width the page gave a combo was set for one of them. A combo goes back to its laid-out
+// width when a shorter language's items fit in it.
+void fit_combos(QWidget* page)
+{
+    static const char* const laid_out = "vantrel_laid_out_width";
+    for (QComboBox* c : page->findChildren<QComboBox*>()) {
+        QVariant first = c->property(laid_out);
+        if (!first.isValid()) {
+            first = QVariantList{c->minimumWidth(), c->maximumWidth(), c->width()};
+            c->setProperty(laid_out, first);
+        }
+        const QVariantList w = first.toList();
+        const int need = combo_width_for_items(c);
+        const int min = std::max(w[0].toInt(), need), max = std::max(w[1].toInt(), need);
+        if (c->maximumWidth() != max)
+            c->setMaximumWidth(max);
+        if (c->minimumWidth() != min)
+            c->setMinimumWidth(min);
+        // A combo placed by hand rather than by a layout is resized here.
+        const QLayout* layout = c->parentWidget() ? c->parentWidget()->layout() : nullptr;
+        if (!layout || layout->indexOf(c) < 0) {
+            const int width = std::max(w[2].toInt(), need);
+            if (c->width() != width)
+                c->resize(width, c->height());
+        }
+    }
+}
+
 }  // namespace
 
 void page_place(QWidget* page, QWidget* parent)
@@ -114,7 +183,7 @@ void page_place(QWidget* page, QWidget* parent)
     // layout it would keep a child's first 100 x 30 and cut them.
     if (!page->testAttribute(Qt::WA_Resized)) {
         const QRect r = page->childrenRect();
-        page->resize(QSize(640, 480).expandedTo(page->sizeHint()).expandedTo(QSize(r.right() + 1, r.bottom() + 1)));
+        page->resize(page_first_size.expandedTo(page->sizeHint()).expandedTo(QSize(r.right() + 1, r.bottom() + 1)));
         page->setAttribute(Qt::WA_Resized, false);
     }
     page->move(0, 0);
@@ -150,6 +219,8 @@ Vpage* page_create(const _Page_Node* node, int image, QWidget* parent)
     }
     page_place(page, parent);
     page->refresh_all();
+    fit_combos(page);
+    fit_texts(page);
     return page;
 }
 
@@ -179,8 +250,11 @@ void page_show_values(const _Page_Node* node, int image)
 
 void page_set_texts(const _Page_Node* node, int image)
 {
-    if (Vpage* page = page_of(node, image))
+    if (Vpage* page = page_of(node, image)) {
         page->set_texts();
+        fit_combos(page);
+        fit_texts(page);
+    }
 }
 
 void page_set_edit_state(const _Page_Node* node, std::uint8_t edit_state)

@@ -62,6 +62,10 @@ private:
 // The edit-state byte of a family's main window.
 std::uint8_t page_family_edit_state(Vpage::Family family);
 
+// The size a page that does not size itself starts at: the room its rows were laid out
+// for. A window's page area opens at least this tall.
+inline constexpr QSize page_first_size(640, 480);
+
 // Puts a page into a window's page area: inside a scroll area's content when it has
 // one, as the scroll area's content otherwise, or as a child of a plain widget.
 void page_place(QWidget* page, QWidget* parent);

@@ -15,6 +15,7 @@
 #include "core/Password.h"
 #include "core/Stbarx.h"
 #include "core/Utx.h"
+#include "core/Vpage.h"
 #include "controls/MemoUpDwx.h"
 #include "kx1/KX1Allarmi.h"
 #include "kx1/KX1Form_e2p_offset_erx.h"
@@ -251,7 +252,8 @@ void TKX1Form_main::FormShow()
     KX1main_update_drive_buttons(0);
     M().stb = new Stbarx(PanelMainStb, KX1main_stb_cells, 1);
     // The place kept in the settings, once the texts give the tool bars their widths.
-    familywin_restore(this, FAMILYWIN_MAIN, familywin_size_for_page(this, ScrollBox_Menu, KX1tree_widest_page));
+    familywin_restore(this, FAMILYWIN_MAIN,
+                      familywin_size_for_page(this, ScrollBox_Menu, KX1tree_widest_page, page_first_size.height()));
     Timer_com->start();
     Timer_ctrl->start();
 }

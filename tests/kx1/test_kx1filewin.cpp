@@ -6,19 +6,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 
 #include "controls/MemoUpDwx.h"
 #include "core/Globvar.h"
+#include "core/Vpage.h"
 #include "kx1/files/KX1load_data_drive.h"
 #include "kx1/files/KX1load_motor.h"
+#include "kx1/KX1tree.h"
 #include "model/Kx1init.h"
 #include "platform/Ucontrols.h"
 #include "platform/Uix.h"
@@ -164,6 +169,44 @@ TEST_F(Kx1FileWin, DriveWindowModifiedSaveAndDefault)
     w.close();
     EXPECT_FALSE(w.isVisible());
     Qx.kx1.cur_image = 0;
+}
+
+// At its first start the window shows every page of its tree with rows tall enough for
+// their text: no label of a page (Advanced Setup's "Voltage size" ...) is lower than its
+// font needs.
+TEST_F(Kx1FileWin, DriveWindowPagesShowTheirRowsWhole)
+{
+    KX1init_drive_data(Qx.kx1.par[1], 0, 0);
+    Qx.kx1.cur_image = 1;
+    Qx.cm.access = ACCESS_RESERVED;
+    TKX1Form_load_data_drive w(nullptr);
+    w.show();
+    QApplication::processEvents();
+    QStringList low;
+    int pages = 0;
+    w.TreeView_menu->expandAll();
+    for (QTreeWidgetItemIterator it(w.TreeView_menu); *it; ++it) {
+        w.TreeView_menu->setCurrentItem(*it);
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+        }
+        const Vpage* page = page_of(Qx.kx1.main.cur_node[1], 1);
+        ASSERT_NE(page, nullptr) << (*it)->text(0).toStdString();
+        ++pages;
+        for (const QLabel* l : page->findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(page) || l->text().isEmpty())
+                continue;
+            const int needs = l->fontMetrics().height() + 2 * l->frameWidth();
+            if (l->height() < needs)
+                low << QStringLiteral("%1: %2 \"%3\" %4 high, needs %5")
+                           .arg((*it)->text(0), l->objectName(), l->text())
+                           .arg(l->height())
+                           .arg(needs);
+        }
+    }
+    EXPECT_GT(pages, 20);
+    EXPECT_TRUE(low.isEmpty()) << low.join("\n").toStdString();
 }
 
 // The save question before closing, Default and Open, for every combination of the

@@ -570,7 +570,8 @@ TEST_F(Kx1Main, WindowComesBackWhereItWasAndWhollyOnTheScreen)
             << area.height();
         // The first start: at least as large as the widest page needs, maximised on a
         // screen smaller than that.
-        const QSize first = familywin_size_for_page(w, w->ScrollBox_Menu, KX1tree_widest_page);
+        const QSize first =
+            familywin_size_for_page(w, w->ScrollBox_Menu, KX1tree_widest_page, page_first_size.height());
         const bool maximised =
             c.maximised || (!c.has_pos && (first.width() > area.width() || first.height() > area.height()));
         EXPECT_EQ(w->isMaximized(), maximised);
@@ -593,7 +594,7 @@ TEST_F(Kx1Main, WindowComesBackWhereItWasAndWhollyOnTheScreen)
 TEST_F(Kx1Main, FirstSizeShowsEveryPageWithoutScrollingSideways)
 {
     open(1);
-    const QSize first = familywin_size_for_page(w, w->ScrollBox_Menu, KX1tree_widest_page);
+    const QSize first = familywin_size_for_page(w, w->ScrollBox_Menu, KX1tree_widest_page, page_first_size.height());
     w->showNormal();
     w->resize(first);
     QApplication::processEvents();
@@ -609,6 +610,40 @@ TEST_F(Kx1Main, FirstSizeShowsEveryPageWithoutScrollingSideways)
         pages += show_tree_pages(w->TreeView_menu, w->ScrollBox_Menu, bus, scrolled);
     }
     EXPECT_GT(pages, 50);
+    EXPECT_TRUE(scrolled.isEmpty()) << scrolled.join(", ").toStdString();
+}
+
+// At its first size the window is also tall enough for a page: every page no taller than
+// a page's first size (Limit, Notch Filter, Field Bus ...) shows whole, without a
+// vertical scroll bar.
+TEST_F(Kx1Main, FirstSizeShowsPagesWithoutScrollingDown)
+{
+    open();
+    const QSize first = familywin_size_for_page(w, w->ScrollBox_Menu, KX1tree_widest_page, page_first_size.height());
+    w->showNormal();
+    w->resize(first);
+    QApplication::processEvents();
+    ASSERT_EQ(w->size(), first);
+    QStringList scrolled;
+    int pages = 0;
+    w->TreeView_menu->expandAll();
+    for (QTreeWidgetItemIterator it(w->TreeView_menu); *it; ++it) {
+        w->TreeView_menu->setCurrentItem(*it);
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+        }
+        const Vpage* page = page_of(Qx.kx1.main.cur_node[0], 0);
+        if (!page || page->height() > page_first_size.height())
+            continue;
+        ++pages;
+        if (w->ScrollBox_Menu->verticalScrollBar()->isVisible())
+            scrolled << QStringLiteral("%1 (%2 high in a view %3 high)")
+                            .arg((*it)->text(0))
+                            .arg(page->height())
+                            .arg(w->ScrollBox_Menu->viewport()->height());
+    }
+    EXPECT_GT(pages, 10);
     EXPECT_TRUE(scrolled.isEmpty()) << scrolled.join(", ").toStdString();
 }
 

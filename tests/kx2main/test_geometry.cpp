@@ -18,6 +18,7 @@
 #include "core/Familywin.h"
 #include "core/Globvar.h"
 #include "core/Utx.h"
+#include "core/Vpage.h"
 #include "kx2/main/KX2drvwin.h"
 #include "kx2/main/KX2main.h"
 #include "kx2/main/Kx2treectrl.h"
@@ -105,7 +106,8 @@ TEST_F(Geometry, MainWindowComesBackWhereItWasAndWhollyOnTheScreen)
         EXPECT_TRUE(on_screen(w));
         // Never placed: at least as large as the first page needs, maximised on a
         // screen smaller than that.
-        const QSize first = familywin_size_for_page(w, w->ScrollBox_Menu, KX2tree_widest_page);
+        const QSize first =
+            familywin_size_for_page(w, w->ScrollBox_Menu, KX2tree_widest_page, page_first_size.height());
         const bool first_too_large = first.width() > area.width() || first.height() > area.height();
         EXPECT_EQ(w->isMaximized(), c.maximised || (!c.has_pos && first_too_large));
         QApplication::processEvents();
@@ -213,7 +215,7 @@ TEST_F(Geometry, FirstSizeShowsEveryPageWithoutScrollingSideways)
     w->Timer_com->stop();
     w->Timer_ctrl->stop();
     QApplication::processEvents();
-    const QSize first = familywin_size_for_page(w, w->ScrollBox_Menu, KX2tree_widest_page);
+    const QSize first = familywin_size_for_page(w, w->ScrollBox_Menu, KX2tree_widest_page, page_first_size.height());
     w->showNormal();
     w->resize(first);
     QApplication::processEvents();

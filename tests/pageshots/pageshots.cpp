@@ -3,6 +3,8 @@
 //
 //   vantrel_pageshots shoot <outdir>      one PNG and one widget dump per page and case
 //   vantrel_pageshots compare <dirA> <dirB>
+//   vantrel_pageshots combos              every combo of every page wide enough for its
+//                                         longest item in the three languages
 //
 // shoot sets up fixed global records (default drive image of product line 0 in both
 // image slots, service access, no link thread, a clock that stands still) and shows
@@ -28,7 +30,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -36,6 +41,7 @@
 #include <QTimer>
 #include <QPointer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -688,6 +694,111 @@ int shoot(const QString& outdir)
     return 0;
 }
 
+// ---- combos --------------------------------------------------------------------------------
+
+// The combos of a page narrower than their longest item needs (text, frame and arrow).
+QStringList cut_combos(QWidget* page)
+{
+    QStringList cut;
+    for (QComboBox* c : page->findChildren<QComboBox*>()) {
+        if (!c->isVisibleTo(page) || c->count() == 0)
+            continue;
+        int text = 0, longest = 0;
+        for (int i = 0; i < c->count(); ++i) {
+            const int w = c->fontMetrics().horizontalAdvance(c->itemText(i));
+            if (w > text) {
+                text = w;
+                longest = i;
+            }
+        }
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        const int need =
+            c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, c->fontMetrics().height()), c).width();
+        if (c->width() < need)
+            cut << QStringLiteral("%1 %2 of %3 wide: \"%4\"")
+                       .arg(c->objectName())
+                       .arg(c->width())
+                       .arg(need)
+                       .arg(c->itemText(longest));
+    }
+    return cut;
+}
+
+// Every page of both families, for every fieldbus type, in the three languages: each
+// shown as the page tree first shows it, then after a change of language as the window
+// hands it the new texts; in a page area as the main windows have (a scroll area whose
+// content lays out its pages) and in a plain holder. Exits with 0 only when no combo is
+// narrower than its longest item needs.
+int combos()
+{
+    clock_set_source(fixed_clock);
+    ui_set_base_message_hook([](const UiMessage&) { return UI_ID_OK; });
+    QElapsedTimer timer;
+    timer.start();
+    QScrollArea area;
+    area.setObjectName("area");
+    area.setWidgetResizable(true);
+    auto* content = new QWidget;
+    (new QVBoxLayout(content))->addStretch(1);
+    area.setWidget(content);
+    area.resize(host_size);
+    area.show();
+    QWidget plain;
+    plain.setObjectName("plain");
+    plain.resize(host_size);
+    plain.show();
+    settle();
+    int pages = 0;
+    QStringList faults;
+    for (QWidget* host : {static_cast<QWidget*>(&area), &plain})
+        for (const Pass& pass : passes()) {
+            const char* family = pass.family == 2 ? "kx2" : "kx1";
+            for (const _Page_Node* node : pass.nodes) {
+                if (!node->make)
+                    continue;
+                for (int image : {0, 1}) {
+                    const bool alarm_memory = node == &KX2node_mem_alarm || node == &KX1node_mem_alarm;
+                    if (image == 1 && alarm_memory)
+                        continue;
+                    ++pages;
+                    auto check = [&](int language, const char* how) {
+                        settle();
+                        for (const QString& c : cut_combos(page_of(node, image)))
+                            faults << QStringLiteral("%1 %2 %3 image %4 in %5, language %6 (%7): %8")
+                                          .arg(family, pass.bus_name, QString::fromStdString(node_name(node)))
+                                          .arg(image)
+                                          .arg(host->objectName())
+                                          .arg(language)
+                                          .arg(how, c);
+                    };
+                    for (int language : {0, 1, 2}) {
+                        set_up(pass, image, language, 0x01);
+                        create_page(node, image, host);
+                        stop_timers(host);
+                        check(language, "shown");
+                        // The other languages over the page as it is.
+                        for (int next : {(language + 1) % 3, (language + 2) % 3}) {
+                            SetDat.language = std::uint8_t(next);
+                            page_set_texts(node, image);
+                            check(next, "language changed");
+                        }
+                        destroy_page(node, image);
+                        settle();
+                    }
+                }
+            }
+        }
+    KX2com_queue_clear();
+    KX1ser_queue_clear();
+    for (const QString& f : faults)
+        std::printf("cut: %s\n", qPrintable(f));
+    std::printf("%d pages, %lld cut combos, %.1f s\n", pages, static_cast<long long>(faults.size()),
+                double(timer.elapsed()) / 1000.0);
+    return faults.isEmpty() ? 0 : 1;
+}
+
 // ---- compare -------------------------------------------------------------------------------
 
 QStringList shot_files(const QString& dir)
@@ -777,7 +888,8 @@ int compare(const QString& a, const QString& b)
 int usage()
 {
     std::fprintf(stderr, "usage: vantrel_pageshots shoot <outdir>\n"
-                         "       vantrel_pageshots compare <dirA> <dirB>\n");
+                         "       vantrel_pageshots compare <dirA> <dirB>\n"
+                         "       vantrel_pageshots combos\n");
     return 2;
 }
 
@@ -789,6 +901,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 2 && args[1] == "combos")
+        return combos();
     if (args.size() == 3 && args[1] == "shoot")
         return shoot(args[2]);
     if (args.size() == 4 && args[1] == "compare")

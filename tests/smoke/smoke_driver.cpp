@@ -5383,14 +5383,61 @@ std::vector<Step> x_kx2_windows()
     return w;
 }
 
+// The KX1 window after the switch opens as at a first start: the place the KX2 window
+// kept when it closed is forgotten before the KX1 window is made.
+Step x_kx1_first_start_next()
+{
+    return {"the KX1 window will open as at a first start", 100,
+            [] {
+                QObject::connect(W(), &QObject::destroyed, [] {
+                    FamilyWinPlace first;
+                    first.width = 800;  // the sizes of new settings
+                    first.height = 560;
+                    familywin_keep(FAMILYWIN_MAIN, first);
+                });
+            },
+            [](qint64) { return true; }};
+}
+
 std::vector<Step> x_kx1_windows()
 {
     std::vector<Step> w;
-    w.push_back({"KX1: the main window is ready for clicks", 20000, nullptr,
-                 [settled = std::make_shared<Settled>()](qint64) {
-                     return (*settled)(K()) && K()->ToolBar_uno->overflowedItems().empty();
+    auto first_trouble = [] {
+        QStringList t;
+        if (K()->isMaximized())
+            t << "the window is maximised";
+        if (!K()->screen()->availableGeometry().contains(K()->frameGeometry()))
+            t << QStringLiteral("the window (%1x%2) is not wholly on the screen")
+                     .arg(K()->frameGeometry().width())
+                     .arg(K()->frameGeometry().height());
+        if (!K()->ToolBar_uno->overflowedItems().empty())
+            t << "the tool bar hides buttons";
+        return t.join("; ");
+    };
+    w.push_back({"KX1: the main window is ready for clicks, whole on the screen", 20000, nullptr,
+                 [first_trouble, settled = std::make_shared<Settled>()](qint64) {
+                     return (*settled)(K()) && first_trouble().isEmpty();
                  },
-                 [] { return QStringLiteral("the window is %1 wide").arg(K() ? K()->width() : 0); }});
+                 [first_trouble] {
+                     return K() ? QStringLiteral("the window is %1x%2: %3")
+                                      .arg(K()->width())
+                                      .arg(K()->height())
+                                      .arg(first_trouble())
+                                : QStringLiteral("no window");
+                 }});
+    // A short page shows whole at the window's first size: no scroll bar either way.
+    w.push_back(kx1_show_page("Limits", &KX1node_limiti));
+    auto limits_trouble = [] {
+        QScrollArea* area = K()->ScrollBox_Menu;
+        const Vpage* page = page_of(&KX1node_limiti, 0);
+        if (area->verticalScrollBar()->isVisible())
+            return QStringLiteral("the page area shows a vertical scroll bar (page %1 high, view %2 high)")
+                .arg(page ? page->height() : 0)
+                .arg(area->viewport()->height());
+        return page_area_trouble(area);
+    };
+    w.push_back({"KX1 first size: the Limits page whole, without scroll bars", 5000, nullptr,
+                 [limits_trouble](qint64 t) { return t >= 300 && limits_trouble().isEmpty(); }, limits_trouble});
     w.push_back(x_keyboard_tree(
         "KX1", [] { return K() ? K()->TreeView_menu : nullptr; }, [] { return Qx.kx1.main.cur_node[0]; }));
     append(w, x_window(
@@ -5433,6 +5480,7 @@ std::vector<Step> build_windows_walk()
     // The KX1 drive as the run command serves it: running on its own inputs.
     w.push_back(
         {"the simulated KX1 drive of the demo", 100, [] { sim.extra = {"--demo"}; }, [](qint64) { return true; }});
+    w.push_back(x_kx1_first_start_next());
     append(w, switch_to_kx1());
     w.push_back(kx1_drive_listed());
     w.push_back(kx1_connect());

@@ -17,6 +17,7 @@
 #include "core/Messaggi.h"
 #include "core/Stbarx.h"
 #include "core/Utx.h"
+#include "core/Vpage.h"
 #include "controls/MemoUpDwx.h"
 #include "print/Print_list.h"
 #include "kx2/calib/KX2calib.h"
@@ -172,7 +173,8 @@ void TKX2Form_main::FormShow()
     KX2main_apply_texts(set_language());
     Qx.kx2.stb[0] = new Stbarx(PanelMainStb, KX2main_stb_cells, 1);
     // The place kept in the settings, once the texts give the tool bars their widths.
-    familywin_restore(this, FAMILYWIN_MAIN, familywin_size_for_page(this, ScrollBox_Menu, KX2tree_widest_page));
+    familywin_restore(this, FAMILYWIN_MAIN,
+                      familywin_size_for_page(this, ScrollBox_Menu, KX2tree_widest_page, page_first_size.height()));
 
     {
         // The last drive used, so that the device list selects it again.
