@@ -270,7 +270,7 @@ TEST_F(Kx1Fieldbus, InputMeasuresReadDashesOnTheDriveFile)
 
 // ---- torque pages -------------------------------------------------------------------------
 
-TEST_F(Kx1Fieldbus, ModbusTorqueSourceWritesBitZeroOnly)
+TEST_F(Kx1Fieldbus, ModbusTorqueSourceWritesBitZeroInTheDrivesWord)
 {
     put<std::uint16_t>(0, 792, 0x0040);
     put<std::uint16_t>(0, 794, 1000);
@@ -284,12 +284,16 @@ TEST_F(Kx1Fieldbus, ModbusTorqueSourceWritesBitZeroOnly)
     EXPECT_EQ(tabs->tabText(1), "Interna");
     EXPECT_EQ(writes(), (std::vector<std::pair<std::uint16_t, std::uint32_t>>{{0x0800, 0x0041}}));
     EXPECT_EQ(text(page.get(), "Panel_par_cm_trq_flg_dat_rif_torque"), "0041h");
-    // The drive clears bit 0 and sets others: bit 0 alone is taken, the tab stays.
+    // The drive clears bit 0 and sets others: the word is taken whole, the tab stays; the
+    // next pick writes the drive's other bits.
     put<std::uint16_t>(4, 792, 0x0F00);
     page->tick();
-    EXPECT_EQ(get<std::uint16_t>(0, 792), 0x0040);
+    EXPECT_EQ(get<std::uint16_t>(0, 792), 0x0F00);
     EXPECT_EQ(find<QComboBox>(page.get(), "ComboBox_rif_coppia")->currentIndex(), 0);
     EXPECT_EQ(tabs->currentIndex(), 1);
+    drain();
+    find<QComboBox>(page.get(), "ComboBox_rif_coppia")->activated(1);
+    EXPECT_EQ(writes(), (std::vector<std::pair<std::uint16_t, std::uint32_t>>{{0x0800, 0x0F01}}));
 }
 
 TEST_F(Kx1Fieldbus, Ds402TorqueProfileTypeAndActualTorque)

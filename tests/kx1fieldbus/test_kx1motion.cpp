@@ -52,9 +52,10 @@ protected:
 };
 }  // namespace
 
-// Which pages take single bits of a flag word from the drive and which the whole word;
-// the bits a page does not take stay as they were, and nothing is written back.
-TEST_F(Kx1Motion, FlagWordsTakeTheirBitsOrTheWholeWord)
+// Every page takes a flag word it edits part of whole from the drive (the words are
+// shared with other pages and the fieldbus master, so that a later write carries no bit
+// the drive no longer has), and nothing is written back.
+TEST_F(Kx1Motion, FlagWordsAreTakenWhole)
 {
     struct Case {
         const char* page;
@@ -67,15 +68,15 @@ TEST_F(Kx1Motion, FlagWordsTakeTheirBitsOrTheWholeWord)
         int tab;          // the tab whose read group polls the word (-1: no tab)
     };
     const Case cases[] = {
-        {"ramps: bits 3 and 4", &KX1mdb_speed_rampe_make, 1, 594, false, 0x0000, 0x00FF, 0x0018,
+        {"ramps: bits 3 and 4", &KX1mdb_speed_rampe_make, 1, 594, false, 0x0000, 0x00FF, 0x00FF,
          "Panel_par_cm_vel_flg_dat_enable_rampe", -1},
-        {"main speed: bits 0-1", &KX1mdb_speed_main_make, 1, 594, false, 0x0004, 0x00F1, 0x0005,
+        {"main speed: bits 0-1", &KX1mdb_speed_main_make, 1, 594, false, 0x0004, 0x00F1, 0x00F1,
          "Panel_par_cm_vel_flg_dat_freq_modo", 2},
-        {"aux speed: bit 2", &KX1mdb_speed_aux_make, 1, 594, false, 0x0001, 0x00FC, 0x0005,
+        {"aux speed: bit 2", &KX1mdb_speed_aux_make, 1, 594, false, 0x0001, 0x00FC, 0x00FC,
          "Panel_par_cm_vel_flg_dat_enable_aux_speed", 0},
-        {"disengaging: bit 0", &KX1mdb_gearbox_sgnc_make, 1, 728, false, 0x0006, 0x00F9, 0x0007,
+        {"disengaging: bit 0", &KX1mdb_gearbox_sgnc_make, 1, 728, false, 0x0006, 0x00F9, 0x00F9,
          "Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel", -1},
-        {"position: bit 3", &KX1mdb_pos_make, 1, 670, false, 0x0002, 0x00F8, 0x000A, "Panel_flgx_pos_jerk_time", -1},
+        {"position: bit 3", &KX1mdb_pos_make, 1, 670, false, 0x0002, 0x00F8, 0x00F8, "Panel_flgx_pos_jerk_time", -1},
         {"pos parameters: whole", &KX1mdb_pos_par_make, 1, 670, false, 0x0002, 0x00F5, 0x00F5,
          "Panel_par_pos_flg_dat_enable_torque_limit", -1},
         {"pos input 1: whole", &KX1mdb_pos_in1_tac_make, 1, 670, false, 0x0002, 0x0013, 0x0013, "Panel_flgx_pos", -1},
