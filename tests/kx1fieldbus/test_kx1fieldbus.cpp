@@ -239,11 +239,12 @@ TEST_F(Kx1Fieldbus, ModbusInputPageFollowsPolledBitsAndControlType)
     auto* power = find<QComboBox>(page.get(), "ComboBox_modo_input_power");
     auto* level = find<QComboBox>(page.get(), "ComboBox_in5_pos_mis_volt");
     const int power_before = power->currentIndex();
-    // Bit 5 polled: not taken; bit 8 polled: the combo follows.
+    // Bits 5 and 8 polled: the word is taken whole; the power-mode combo keeps its item,
+    // the level combo of input 5 follows.
     put<std::uint16_t>(4, 504, 0x0120);
     put<std::uint16_t>(4, 466, 3);
     page->tick();
-    EXPECT_EQ(get<std::uint16_t>(0, 504), 0x0100);
+    EXPECT_EQ(get<std::uint16_t>(0, 504), 0x0120);
     EXPECT_EQ(power->currentIndex(), power_before);
     EXPECT_EQ(level->currentIndex(), 1);
     // The drive changes its control type to 1: the limit switches go at once, the name of

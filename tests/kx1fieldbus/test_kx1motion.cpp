@@ -54,7 +54,9 @@ protected:
 
 // Every page takes a flag word it edits part of whole from the drive (the words are
 // shared with other pages and the fieldbus master, so that a later write carries no bit
-// the drive no longer has), and nothing is written back.
+// the drive no longer has), and nothing is written back. Where a case names a control,
+// the PC then takes the drive over and the user changes the page's own bit: the word
+// written keeps the bits the master set.
 TEST_F(Kx1Motion, FlagWordsAreTakenWhole)
 {
     struct Case {
@@ -64,8 +66,12 @@ TEST_F(Kx1Motion, FlagWordsAreTakenWhole)
         std::size_t offset;
         bool byte;
         std::uint16_t image, polled, expected;
-        const char* hex;  // a panel that shows the word afterwards
-        int tab;          // the tab whose read group polls the word (-1: no tab)
+        const char* hex;                // a panel that shows the word afterwards
+        int tab;                        // the tab whose read group polls the word (-1: no tab)
+        const char* control = nullptr;  // check box clicked, or combo box picked
+        int item = -1;                  // the item picked (-1: a check box)
+        std::uint16_t index = 0;        // register or object written
+        std::uint32_t written = 0;
     };
     const Case cases[] = {
         {"ramps: bits 3 and 4", &KX1mdb_speed_rampe_make, 1, 594, false, 0x0000, 0x00FF, 0x00FF,
@@ -86,6 +92,12 @@ TEST_F(Kx1Motion, FlagWordsAreTakenWhole)
         {"DS402 input 1: whole", &KX1ds402_pos_in1_tac_make, 2, 2265, true, 0x01, 0x88, 0x88, "Panel_flgx_pos", -1},
         {"profile velocity: whole", &KX1ds402_profile_vel_make, 2, 2314, false, 0x0000, 0x8001, 0x8001, "Panel_varflg",
          1},
+        // Input setting 0414h: bit 5 (the power input mode) and bits 10-15 belong to no
+        // row the page polls; the CW limit switch is bit 0, the level of input 5 bit 8.
+        {"Modbus inputs: CW switch", &KX1mdb_input_make, 1, 504, false, 0x0000, 0x8420, 0x8420,
+         "Panel_par_inset_fine_corsa_CW", -1, "CheckBox_fine_corsa_CW_enable", -1, 0x0414, 0x8421},
+        {"Modbus inputs: input 5 level", &KX1mdb_input_make, 1, 504, false, 0x0001, 0x0C21, 0x0C21,
+         "Panel_in5_pos_mis_mode_dat", -1, "ComboBox_in5_pos_mis_volt", 1, 0x0414, 0x0D21},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
@@ -108,6 +120,23 @@ TEST_F(Kx1Motion, FlagWordsAreTakenWhole)
         const QString hex = c.byte ? QString::asprintf("%02Xh", c.expected) : QString::asprintf("%04Xh", c.expected);
         EXPECT_EQ(text(page.get(), c.hex), hex);
         EXPECT_TRUE(writes().empty());
+        if (!c.control)
+            continue;
+        pc_control();
+        page->set_edit_state(0x09);
+        if (c.item < 0) {
+            auto* box = find<QCheckBox>(page.get(), c.control);
+            ASSERT_TRUE(box && box->isEnabled());
+            box->click();
+        } else {
+            auto* box = find<QComboBox>(page.get(), c.control);
+            ASSERT_TRUE(box && box->isEnabled());
+            box->setCurrentIndex(c.item);
+            emit box->activated(c.item);
+        }
+        EXPECT_EQ(writes(), (std::vector<std::pair<std::uint16_t, std::uint32_t>>{{c.index, c.written}}));
+        Qx.kx1.link.main_state = 0;
+        Qx.kx1.main.edit_state = 0x01;
     }
 }
 
