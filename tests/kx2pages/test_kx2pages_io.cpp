@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <map>
@@ -16,6 +17,7 @@
 #include "core/Vpage.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/pages/KX2Frm_inout_input.h"
+#include "kx2/pages/KX2Frm_filtro_notch.h"
 #include "kx2/pages/KX2Frm_input_flt.h"
 #include "kx2/pages/KX2Frm_out_analog.h"
 #include "kx2/pages/KX2Frm_output.h"
@@ -599,7 +601,7 @@ TEST_F(Kx2IoPages, OutputRefreshTakesOnlyTheWordsItReads)
     set_line(0);
 }
 
-// Words the outputs and analog-output pages share with the fieldbus master (0200h, the
+// Words the outputs, analog-output and notch pages share with the fieldbus master (0200h, the
 // analog-use bits 2, 3, 11 belong to the input pages; 0222h): while the master controls
 // the drive it sets a bit the page does not show; handed back to the PC, the user changes
 // the page's own bit, and the word written keeps the master's bit (the page took the
@@ -621,6 +623,8 @@ TEST_F(Kx2IoPages, AWriteKeepsTheBitsTheMasterSet)
          [] { choose(KX2output_frame(0)->ComboBox_set_brn_out2_analog2, 1); }, 0x1241},
         {"analog output 2 source", &KX2node_out_analog, OFF_IO, 0x0814,
          [] { KX2out_analog_frame(0)->item[1][3]->click(); }, 0xC814},
+        {"notch filter", &KX2node_filtro_notch, OFF_IO, 0x0814,
+         [] { KX2notch_frame(0)->findChild<QCheckBox*>("CheckBox_enable_filtro_notch")->click(); }, 0x0815},
     };
     set_line(1);
     link.set_bus_type(2);
@@ -637,8 +641,10 @@ TEST_F(Kx2IoPages, AWriteKeepsTheBitsTheMasterSet)
         link.tick(60);
         if (c.node == &KX2node_output)
             KX2output_frame(0)->Timer_comTimer();
-        else
+        else if (c.node == &KX2node_out_analog)
             KX2out_analog_frame(0)->Timer_comTimer();
+        else
+            KX2notch_frame(0)->Timer_comTimer();
         EXPECT_EQ(kx2_image16(0, c.offset), c.master);
         EXPECT_TRUE(link.take(4).empty()) << "a polled change sends nothing";
 
