@@ -510,16 +510,18 @@ bool page_refresh_allowed(Vpage::Family family)
 
 void Descpage::show_same_field(int row)
 {
-    // Check boxes of other bits of the same word, and its hexadecimal rows, show its new
-    // value too.
+    // Check boxes and combo boxes of other bits of the same word, and its hexadecimal rows,
+    // show its new value too (a word taken whole changes their bits as well).
     const Pagerow& r = desc_.rows[row];
-    if (r.kind != Rowkind::Check && r.kind != Rowkind::Hex)
+    const auto of_bits = [](const Pagerow& p) {
+        return p.kind == Rowkind::Check || p.kind == Rowkind::Hex || (p.kind == Rowkind::Combo && (p.flags & ROW_BIT));
+    };
+    if (!of_bits(r))
         return;
     Filling guard(this);
     for (int i = 0; i < desc_.row_count; ++i) {
-        const Rowkind k = desc_.rows[i].kind;
-        if (i != row && (k == Rowkind::Check || k == Rowkind::Hex) && desc_.rows[i].offset == r.offset &&
-            desc_.rows[i].rt == r.rt && shown(i))
+        if (i != row && of_bits(desc_.rows[i]) && desc_.rows[i].offset == r.offset && desc_.rows[i].rt == r.rt &&
+            shown(i))
             control(i)->show_value();
     }
 }

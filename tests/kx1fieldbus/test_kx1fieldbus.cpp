@@ -265,11 +265,12 @@ TEST_F(Kx1Fieldbus, ModbusInputPageFollowsPolledBitsAndControlType)
     auto* power = find<QComboBox>(page.get(), "ComboBox_modo_input_power");
     auto* level = find<QComboBox>(page.get(), "ComboBox_in5_pos_mis_volt");
     const int power_before = power->currentIndex();
-    // Bit 5 polled: not taken; bit 8 polled: the combo follows.
+    // Bits 5 and 8 polled: the word is taken whole; the power-mode combo keeps its item,
+    // the level combo of input 5 follows.
     put<std::uint16_t>(4, 504, 0x0120);
     put<std::uint16_t>(4, 466, 3);
     page->tick();
-    EXPECT_EQ(get<std::uint16_t>(0, 504), 0x0100);
+    EXPECT_EQ(get<std::uint16_t>(0, 504), 0x0120);
     EXPECT_EQ(power->currentIndex(), power_before);
     EXPECT_EQ(level->currentIndex(), 1);
     // The drive changes its control type to 1: the limit switches go at once, the name of
@@ -296,7 +297,7 @@ TEST_F(Kx1Fieldbus, InputMeasuresReadDashesOnTheDriveFile)
 
 // ---- torque pages -------------------------------------------------------------------------
 
-TEST_F(Kx1Fieldbus, ModbusTorqueSourceWritesBitZeroOnly)
+TEST_F(Kx1Fieldbus, ModbusTorqueSourceWritesBitZeroInTheDrivesWord)
 {
     put<std::uint16_t>(0, 792, 0x0040);
     put<std::uint16_t>(0, 794, 1000);
@@ -310,12 +311,16 @@ TEST_F(Kx1Fieldbus, ModbusTorqueSourceWritesBitZeroOnly)
     EXPECT_EQ(tabs->tabText(1), "Interna");
     EXPECT_EQ(writes(), (std::vector<std::pair<std::uint16_t, std::uint32_t>>{{0x0800, 0x0041}}));
     EXPECT_EQ(text(page.get(), "Panel_par_cm_trq_flg_dat_rif_torque"), "0041h");
-    // The drive clears bit 0 and sets others: bit 0 alone is taken, the tab stays.
+    // The drive clears bit 0 and sets others: the word is taken whole, the tab stays; the
+    // next pick writes the drive's other bits.
     put<std::uint16_t>(4, 792, 0x0F00);
     page->tick();
-    EXPECT_EQ(get<std::uint16_t>(0, 792), 0x0040);
+    EXPECT_EQ(get<std::uint16_t>(0, 792), 0x0F00);
     EXPECT_EQ(find<QComboBox>(page.get(), "ComboBox_rif_coppia")->currentIndex(), 0);
     EXPECT_EQ(tabs->currentIndex(), 1);
+    drain();
+    find<QComboBox>(page.get(), "ComboBox_rif_coppia")->activated(1);
+    EXPECT_EQ(writes(), (std::vector<std::pair<std::uint16_t, std::uint32_t>>{{0x0800, 0x0F01}}));
 }
 
 TEST_F(Kx1Fieldbus, Ds402TorqueProfileTypeAndActualTorque)

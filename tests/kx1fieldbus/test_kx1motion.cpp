@@ -52,9 +52,12 @@ protected:
 };
 }  // namespace
 
-// Which pages take single bits of a flag word from the drive and which the whole word;
-// the bits a page does not take stay as they were, and nothing is written back.
-TEST_F(Kx1Motion, FlagWordsTakeTheirBitsOrTheWholeWord)
+// Every page takes a flag word it edits part of whole from the drive (the words are
+// shared with other pages and the fieldbus master, so that a later write carries no bit
+// the drive no longer has), and nothing is written back. Where a case names a control,
+// the PC then takes the drive over and the user changes the page's own bit: the word
+// written keeps the bits the master set.
+TEST_F(Kx1Motion, FlagWordsAreTakenWhole)
 {
     struct Case {
         const char* page;
@@ -63,19 +66,23 @@ TEST_F(Kx1Motion, FlagWordsTakeTheirBitsOrTheWholeWord)
         std::size_t offset;
         bool byte;
         std::uint16_t image, polled, expected;
-        const char* hex;  // a panel that shows the word afterwards
-        int tab;          // the tab whose read group polls the word (-1: no tab)
+        const char* hex;                // a panel that shows the word afterwards
+        int tab;                        // the tab whose read group polls the word (-1: no tab)
+        const char* control = nullptr;  // check box clicked, or combo box picked
+        int item = -1;                  // the item picked (-1: a check box)
+        std::uint16_t index = 0;        // register or object written
+        std::uint32_t written = 0;
     };
     const Case cases[] = {
-        {"ramps: bits 3 and 4", &KX1mdb_speed_rampe_make, 1, 594, false, 0x0000, 0x00FF, 0x0018,
+        {"ramps: bits 3 and 4", &KX1mdb_speed_rampe_make, 1, 594, false, 0x0000, 0x00FF, 0x00FF,
          "Panel_par_cm_vel_flg_dat_enable_rampe", -1},
-        {"main speed: bits 0-1", &KX1mdb_speed_main_make, 1, 594, false, 0x0004, 0x00F1, 0x0005,
+        {"main speed: bits 0-1", &KX1mdb_speed_main_make, 1, 594, false, 0x0004, 0x00F1, 0x00F1,
          "Panel_par_cm_vel_flg_dat_freq_modo", 2},
-        {"aux speed: bit 2", &KX1mdb_speed_aux_make, 1, 594, false, 0x0001, 0x00FC, 0x0005,
+        {"aux speed: bit 2", &KX1mdb_speed_aux_make, 1, 594, false, 0x0001, 0x00FC, 0x00FC,
          "Panel_par_cm_vel_flg_dat_enable_aux_speed", 0},
-        {"disengaging: bit 0", &KX1mdb_gearbox_sgnc_make, 1, 728, false, 0x0006, 0x00F9, 0x0007,
+        {"disengaging: bit 0", &KX1mdb_gearbox_sgnc_make, 1, 728, false, 0x0006, 0x00F9, 0x00F9,
          "Panel_par_cm_vel_flg_dat_pos_sgnc_as_rel", -1},
-        {"position: bit 3", &KX1mdb_pos_make, 1, 670, false, 0x0002, 0x00F8, 0x000A, "Panel_flgx_pos_jerk_time", -1},
+        {"position: bit 3", &KX1mdb_pos_make, 1, 670, false, 0x0002, 0x00F8, 0x00F8, "Panel_flgx_pos_jerk_time", -1},
         {"pos parameters: whole", &KX1mdb_pos_par_make, 1, 670, false, 0x0002, 0x00F5, 0x00F5,
          "Panel_par_pos_flg_dat_enable_torque_limit", -1},
         {"pos input 1: whole", &KX1mdb_pos_in1_tac_make, 1, 670, false, 0x0002, 0x0013, 0x0013, "Panel_flgx_pos", -1},
@@ -85,6 +92,12 @@ TEST_F(Kx1Motion, FlagWordsTakeTheirBitsOrTheWholeWord)
         {"DS402 input 1: whole", &KX1ds402_pos_in1_tac_make, 2, 2265, true, 0x01, 0x88, 0x88, "Panel_flgx_pos", -1},
         {"profile velocity: whole", &KX1ds402_profile_vel_make, 2, 2314, false, 0x0000, 0x8001, 0x8001, "Panel_varflg",
          1},
+        // Input setting 0414h: bit 5 (the power input mode) and bits 10-15 belong to no
+        // row the page polls; the CW limit switch is bit 0, the level of input 5 bit 8.
+        {"Modbus inputs: CW switch", &KX1mdb_input_make, 1, 504, false, 0x0000, 0x8420, 0x8420,
+         "Panel_par_inset_fine_corsa_CW", -1, "CheckBox_fine_corsa_CW_enable", -1, 0x0414, 0x8421},
+        {"Modbus inputs: input 5 level", &KX1mdb_input_make, 1, 504, false, 0x0001, 0x0C21, 0x0C21,
+         "Panel_in5_pos_mis_mode_dat", -1, "ComboBox_in5_pos_mis_volt", 1, 0x0414, 0x0D21},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
@@ -107,6 +120,23 @@ TEST_F(Kx1Motion, FlagWordsTakeTheirBitsOrTheWholeWord)
         const QString hex = c.byte ? QString::asprintf("%02Xh", c.expected) : QString::asprintf("%04Xh", c.expected);
         EXPECT_EQ(text(page.get(), c.hex), hex);
         EXPECT_TRUE(writes().empty());
+        if (!c.control)
+            continue;
+        pc_control();
+        page->set_edit_state(0x09);
+        if (c.item < 0) {
+            auto* box = find<QCheckBox>(page.get(), c.control);
+            ASSERT_TRUE(box && box->isEnabled());
+            box->click();
+        } else {
+            auto* box = find<QComboBox>(page.get(), c.control);
+            ASSERT_TRUE(box && box->isEnabled());
+            box->setCurrentIndex(c.item);
+            emit box->activated(c.item);
+        }
+        EXPECT_EQ(writes(), (std::vector<std::pair<std::uint16_t, std::uint32_t>>{{c.index, c.written}}));
+        Qx.kx1.link.main_state = 0;
+        Qx.kx1.main.edit_state = 0x01;
     }
 }
 

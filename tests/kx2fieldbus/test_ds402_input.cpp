@@ -160,9 +160,10 @@ TEST_F(Kx2Ds402Input, CombosMapValuesAndBits)
     EXPECT_EQ(sent[1].value, 0xA3u);
 }
 
-// While the master is in control, only the page's own bits of the shared words are taken
-// from the drive; with the PC in control nothing is; live values move either way.
-TEST_F(Kx2Ds402Input, RefreshTakesOnlyThePagesBits)
+// While the master is in control, the shared words are taken whole from the drive (a
+// later write of the page's bits carries the drive's other bits); with the PC in control
+// nothing is; live values move either way.
+TEST_F(Kx2Ds402Input, RefreshTakesTheSharedWordsWhole)
 {
     set_line(1);
     kx2_set_image16(0, OFF_SHARED, 0x0001);
@@ -185,10 +186,11 @@ TEST_F(Kx2Ds402Input, RefreshTakesOnlyThePagesBits)
     link.set_edit_state(0x01);  // master in control
     link.tick(20);
     p->tick();
-    EXPECT_EQ(kx2_image16(0, OFF_SHARED), 0x0041);
+    EXPECT_EQ(kx2_image16(0, OFF_SHARED), 0x0140);
     EXPECT_EQ(p->out2->box->currentIndex(), 1);
-    EXPECT_EQ(p->Panel_var_flg_set_brn_out2_analog2->text(), "0041h");
-    EXPECT_EQ(kx2_image16(0, OFF_LEVEL), 0x0002);
+    EXPECT_EQ(p->Panel_var_flg_set_brn_out2_analog2->text(), "0140h");
+    EXPECT_EQ(kx2_image16(0, OFF_LEVEL), 0x00F2);
+    EXPECT_EQ(p->polarity[0]->box->currentIndex(), 0);
     EXPECT_EQ(p->polarity[1]->box->currentIndex(), 1);
     EXPECT_EQ(Qx.kx2.par[0].raw[OFF_ROLES], 0x21);
     EXPECT_TRUE(p->CheckBox_in5_pos_mis_enable->isChecked());

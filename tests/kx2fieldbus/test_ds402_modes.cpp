@@ -254,8 +254,8 @@ TEST_F(Kx2Ds402Modes, EditorsFollowOnlyTheMasterLiveValuesAlways)
 }
 
 // Bit-only edits: the position type (bit 0 of 2205h) and the velocity-error enable (bit 0
-// of 204Ch) change their bit alone and write the whole word; the drive's other bits of
-// a polled word do not come along with the refresh.
+// of 204Ch) change their bit alone and write the whole word; a refresh takes the drive's
+// whole word, so that the next write carries no bit the drive no longer has.
 TEST_F(Kx2Ds402Modes, BitOnlyEditsKeepTheOtherBits)
 {
     link.set_edit_state(0x09);
@@ -279,7 +279,7 @@ TEST_F(Kx2Ds402Modes, BitOnlyEditsKeepTheOtherBits)
     link.set_polled16(1664, 0x0F00);  // bit 0 cleared by the drive, other bits its own
     link.tick(10);
     fb_tick(s);
-    EXPECT_EQ(kx2_image16(0, 1664), 0x8000);
+    EXPECT_EQ(kx2_image16(0, 1664), 0x0F00);
     EXPECT_EQ(pos_type->currentIndex(), 0);
     EXPECT_TRUE(link.take(4).empty());
 }

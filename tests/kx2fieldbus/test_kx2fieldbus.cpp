@@ -241,8 +241,9 @@ TEST_F(Kx2Mdb, CreateStartsTheSpacingAndOfflineReadsCount)
 
 // Polled values reach the controls only while the image was read, the fieldbus master
 // controls the drive and the drive has a fieldbus; a combo selected by the refresh
-// sends nothing, and only the page's own bit of a shared word is taken.
-TEST_F(Kx2Mdb, RefreshTakesOnlyOwnBitsUnderTheMaster)
+// sends nothing, and a shared word is taken whole (a later write of the page's bit then
+// carries the drive's other bits).
+TEST_F(Kx2Mdb, RefreshTakesSharedWordsWholeUnderTheMaster)
 {
     struct Case {
         std::uint16_t bus;
@@ -267,7 +268,7 @@ TEST_F(Kx2Mdb, RefreshTakesOnlyOwnBitsUnderTheMaster)
         link.set_polled16(5370, 0xFF38);  // -20.0 %
         link.tick(10);
         fb_tick(f);
-        EXPECT_EQ(kx2_image16(0, 5364), c.taken ? 0x00F1 : 0x00F0);
+        EXPECT_EQ(kx2_image16(0, 5364), c.taken ? 0x0F01 : 0x00F0);
         EXPECT_EQ(named<QComboBox>(f, "ComboBox_rif_coppia")->currentIndex(), c.taken ? 1 : 0);
         EXPECT_EQ(named<QTabWidget>(f, "PageControl_rif_coppia")->currentIndex(), 0)
             << "a polled change keeps the tab sheet";
@@ -319,7 +320,7 @@ TEST_F(Kx2Mdb, SharedWordBits)
 }
 
 // The Disengaging page shows the whole position type word beside its combo box: at each
-// show (either image), and again when the drive's bit 0 comes in; after a pick the panel
+// show (either image), and again when the drive's word comes in; after a pick the panel
 // keeps the word it showed until the next show.
 TEST_F(Kx2Mdb, PositionTypeWordPanel)
 {
@@ -347,8 +348,8 @@ TEST_F(Kx2Mdb, PositionTypeWordPanel)
     link.set_polled16(1664, 0x0F00);  // bit 0 cleared by the drive, other bits its own
     link.tick(10);
     fb_tick(f);
-    EXPECT_EQ(kx2_image16(0, 1664), 0x8000);
-    EXPECT_EQ(word->text(), "8000h");
+    EXPECT_EQ(kx2_image16(0, 1664), 0x0F00);
+    EXPECT_EQ(word->text(), "0F00h");
 }
 
 // ---- pages: what edits write ------------------------------------------------------------

@@ -104,7 +104,7 @@ TEST_F(Kx2MdbSim, TorquePageFollowsTheMaster)
     auto* ref = named<QComboBox>(f, "ComboBox_rif_coppia");
     QLineEdit* internal = memo_of(f, "FlowPanel_coppia_interna");
     EXPECT_TRUE(pump_until([ref] { return ref->currentIndex() == 1; }));
-    EXPECT_EQ(rd_le16(Qx.kx2.par[0].raw + 5364), 0x0101) << "only the reference bit is taken";
+    EXPECT_EQ(rd_le16(Qx.kx2.par[0].raw + 5364), 0x0041) << "the drive's whole word is taken";
     EXPECT_EQ(internal->text(), QString("123") + memoupdwx::decimal_separator() + "4");
     EXPECT_FALSE(internal->isEnabled()) << "locked while the master controls the drive";
     EXPECT_FALSE(ref->isEnabled());

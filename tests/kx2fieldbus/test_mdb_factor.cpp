@@ -232,9 +232,10 @@ TEST_F(Kx2MdbFactor, PolarityChangesOnlyBitZero)
     }
 }
 
-// A refresh takes only bit 0 of each flag word from the drive, and only where the page
-// refreshes at all (Modbus, the master in control).
-TEST_F(Kx2MdbFactor, RefreshCopiesOnlyBitZero)
+// A refresh takes each flag word whole from the drive (the words are shared with other
+// pages and the master), and only where the page refreshes at all (Modbus, the master in
+// control).
+TEST_F(Kx2MdbFactor, RefreshTakesTheWholeFlagWords)
 {
     struct Case {
         std::uint16_t bus;
@@ -252,10 +253,10 @@ TEST_F(Kx2MdbFactor, RefreshCopiesOnlyBitZero)
         link.set_polled16(OFF_POS_FLAGS, 0x3300);
         link.tick(10);
         fb_tick(f);
-        EXPECT_EQ(kx2_image16(0, OFF_VEL_FLAGS), c.taken ? 0x00F1 : 0x00F0);
-        EXPECT_EQ(kx2_image16(0, OFF_POS_FLAGS), c.taken ? 0x0F00 : 0x0F01);
+        EXPECT_EQ(kx2_image16(0, OFF_VEL_FLAGS), c.taken ? 0xAB01 : 0x00F0);
+        EXPECT_EQ(kx2_image16(0, OFF_POS_FLAGS), c.taken ? 0x3300 : 0x0F01);
         EXPECT_EQ(named<QCheckBox>(f, "CheckBox_vel_polarity")->isChecked(), c.taken);
-        EXPECT_EQ(named<QLabel>(f, "Panel_par_pos_flg_dat_pos_polarity")->text(), c.taken ? "0F00h" : "0F01h");
+        EXPECT_EQ(named<QLabel>(f, "Panel_par_pos_flg_dat_pos_polarity")->text(), c.taken ? "3300h" : "0F01h");
         EXPECT_TRUE(link.take(4).empty());
         link.answer_list();
         page_destroy(&KX2node_mdb_factor, 0);

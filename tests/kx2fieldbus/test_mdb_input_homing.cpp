@@ -415,8 +415,8 @@ TEST_F(Kx2MdbInput, LabelsAndHints)
     EXPECT_TRUE(f->polarity[3]->panel->toolTip().endsWith(" (Bit 3)"));
 }
 
-// Under the fieldbus master the polled function words, levels and the page's own bits
-// of the shared words reach the page; the live values always do.
+// Under the fieldbus master the polled function words, levels and the shared words
+// (taken whole) reach the page; the live values always do.
 TEST_F(Kx2MdbInput, RefreshFromTheDrive)
 {
     struct Case {
@@ -445,7 +445,7 @@ TEST_F(Kx2MdbInput, RefreshFromTheDrive)
         link.tick(10);
         f->tick();
         EXPECT_EQ(f->ComboBox_input[2]->currentIndex(), c.taken ? 6 : 0);
-        EXPECT_EQ(kx2_image16(0, 1466), c.taken ? 0x0040 : 0x0000) << "only bit 6 is taken";
+        EXPECT_EQ(kx2_image16(0, 1466), c.taken ? 0x0F40 : 0x0000) << "the drive's whole word is taken";
         EXPECT_EQ(f->polarity[1]->box->currentIndex(), c.taken ? 1 : 0);
         EXPECT_EQ(f->Panel_adc_dat[1]->text(), "-123");
         EXPECT_EQ(f->Panel_pos_cmp_mis2_dat->text(), "-70000");

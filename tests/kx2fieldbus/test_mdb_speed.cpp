@@ -494,8 +494,8 @@ TEST_F(MdbSpeed, SelectionFollowsTheScrolledRows)
 
 namespace {
 
-// With the master in control the polled kind re-lays the page, and of the polled 0500h
-// only the frequency-mode bits are taken.
+// With the master in control the polled kind re-lays the page, and the polled 0500h is
+// taken whole (its frequency-mode bits in the combo).
 TEST_F(MdbSpeed, PolledKindAndFrequencyBits)
 {
     KX2page_commit16(0, 1592, 0);
@@ -507,7 +507,7 @@ TEST_F(MdbSpeed, PolledKindAndFrequencyBits)
     EXPECT_FALSE(f->Panel_TabSheet_tab->isHidden());
     EXPECT_EQ(f->page_size().style, 2);
     EXPECT_EQ(f->rif_main_vel->box->currentIndex(), 3);
-    EXPECT_EQ(kx2_image16(0, 1590), 0x0006);
+    EXPECT_EQ(kx2_image16(0, 1590), 0x0012);
     EXPECT_EQ(f->rif_freq_modo->box->currentIndex(), 2);
     link.set_polled16(1592, 1);
     f->tick();

@@ -188,10 +188,10 @@ TEST_F(Kx2PrfPages, InputFunctionExclusivity)
     }
 }
 
-// Profibus input page: while the master is in control only the page's bits of the
-// setting word and of the shared word are taken, the others stay; an edit writes the
-// whole word; live values move whoever is in control.
-TEST_F(Kx2PrfPages, ProfibusInputTakesBitByBit)
+// Profibus input page: while the master is in control the setting word and the shared
+// word are taken whole (a later edit of the page's bits writes the drive's others); an
+// edit writes the whole word; live values move whoever is in control.
+TEST_F(Kx2PrfPages, ProfibusInputTakesTheWordsWhole)
 {
     bus(KX2_BUS_PROFIBUS);
     set_line(1);
@@ -214,22 +214,22 @@ TEST_F(Kx2PrfPages, ProfibusInputTakesBitByBit)
     link.set_edit_state(0x01);  // the master in control
     link.tick(20);
     p->tick();
-    EXPECT_EQ(kx2_image16(0, BUS_SETTING), 0xA01F);
-    EXPECT_EQ(kx2_image16(0, OFF_SHARED), 0x0041);
+    EXPECT_EQ(kx2_image16(0, BUS_SETTING), 0x051F);
+    EXPECT_EQ(kx2_image16(0, OFF_SHARED), 0x0240);
     EXPECT_TRUE(p->CheckBox_fine_corsa_CW_enable->isChecked());
     EXPECT_EQ(p->home_volt->box->currentIndex(), 1);
-    EXPECT_EQ(p->Panel_par_inset[2]->text(), "A01Fh");
+    EXPECT_EQ(p->Panel_par_inset[2]->text(), "051Fh");
     EXPECT_EQ(p->out2->box->currentIndex(), 1);
     EXPECT_TRUE(link.take(4).empty());
 
     link.set_edit_state(0x09);
     p->set_edit_state(0x09);
     p->CheckBox_fine_corsa_CCW_enable->click();  // bit 1 off
-    EXPECT_EQ(kx2_image16(0, BUS_SETTING), 0xA01D);
+    EXPECT_EQ(kx2_image16(0, BUS_SETTING), 0x051D);
     const auto sent = link.take(4);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].index, 202);
-    EXPECT_EQ(sent[0].value, 0xA01Du);
+    EXPECT_EQ(sent[0].value, 0x051Du);
 }
 
 // Touch probe: each control changes only its bit (0, 2, 4, 5 / 8, 10, 12, 13); the trigger

@@ -272,10 +272,9 @@ TEST_F(Kx2PrfPosPages, ProfileTexts)
     EXPECT_TRUE(link.take(4).empty());  // refilling the lists writes nothing
 }
 
-// While the master is in control a drive-side change is taken over: the settings and
-// input pages take the whole flag field (a bit of another page redraws the hexadecimal
-// display, the check box stays as its bit says); the positioning page takes only bit 2.
-// With the PC in control nothing is taken.
+// While the master is in control a drive-side change is taken over: every page takes the
+// whole flag field (a bit of another page redraws the hexadecimal display, the check box
+// or the rounding combo stays as its bit says). With the PC in control nothing is taken.
 TEST_F(Kx2PrfPosPages, DriveSideChanges)
 {
     const struct {
@@ -291,8 +290,8 @@ TEST_F(Kx2PrfPosPages, DriveSideChanges)
         {&KX2node_prfbus_pos_ctrl, KX2_BUS_PROFIBUS, BUS_ROUNDING, 1, 0x00, 0x04, 0x04, false, "04h"},
         {&KX2node_prfnet_pos_inx, KX2_BUS_PROFINET, NET_FLAGS, 2, 0x0010, 0x0018, 0x0018, true, "0018h"},
         {&KX2node_prfbus_pos_inx, KX2_BUS_PROFIBUS, BUS_INX_ENABLE, 1, 0x00, 0x01, 0x01, true, "01h"},
-        {&KX2node_prfbus_pos, KX2_BUS_PROFIBUS, BUS_ROUNDING, 1, 0x00, 0x03, 0x00, false, "00h"},
-        {&KX2node_prfbus_pos, KX2_BUS_PROFIBUS, BUS_ROUNDING, 1, 0x00, 0x07, 0x04, false, "04h"},
+        {&KX2node_prfbus_pos, KX2_BUS_PROFIBUS, BUS_ROUNDING, 1, 0x00, 0x03, 0x03, false, "03h"},
+        {&KX2node_prfbus_pos, KX2_BUS_PROFIBUS, BUS_ROUNDING, 1, 0x00, 0x07, 0x07, false, "07h"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << page_node_title(c.node, 1) << " " << c.polled);
@@ -312,7 +311,7 @@ TEST_F(Kx2PrfPosPages, DriveSideChanges)
         EXPECT_EQ(field(0, c.offset, c.size), c.after);
         EXPECT_EQ(p->hex_panel(0)->text(), c.hex);
         if (c.node == &KX2node_prfbus_pos)
-            EXPECT_EQ(p->combo(1)->box->currentIndex(), c.after ? 1 : 0);
+            EXPECT_EQ(p->combo(1)->box->currentIndex(), (c.after >> 2) & 1);
         else
             EXPECT_EQ(p->check(0)->isChecked(), c.checked);
         EXPECT_TRUE(link.take(4).empty());  // taken, never written back

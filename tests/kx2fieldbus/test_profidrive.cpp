@@ -370,15 +370,18 @@ TEST_F(PrfPages, SettingsTakeOverOnlyThroughTheGate)
     step();
     EXPECT_EQ(kx2_image16(0, OFF_COM_MODE), 1);
     EXPECT_EQ(box->currentIndex(), 1);
-    // PNU 202: only bit 5 is the page's.
+    // PNU 202: only bit 5 is the page's, but the word (shared with the input page and the
+    // master) is taken whole.
     link.set_polled16(OFF_INPUT_SET, 0x0003);
     step();
-    EXPECT_EQ(kx2_image16(0, OFF_INPUT_SET), 0);
+    EXPECT_EQ(kx2_image16(0, OFF_INPUT_SET), 0x0003);
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_EQ(hex->text(), "0003h");
     link.set_polled16(OFF_INPUT_SET, 0x0023);
     step();
-    EXPECT_EQ(kx2_image16(0, OFF_INPUT_SET), 0x0020);
+    EXPECT_EQ(kx2_image16(0, OFF_INPUT_SET), 0x0023);
     EXPECT_TRUE(check->isChecked());
-    EXPECT_EQ(hex->text(), "0020h");
+    EXPECT_EQ(hex->text(), "0023h");
     // Nothing taken over is written back; the list asks for the nine objects.
     for (int i = 0; i < 6; ++i)
         step();

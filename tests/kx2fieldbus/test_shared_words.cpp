@@ -47,6 +47,7 @@ struct Case {
     const char* control;   // check box clicked, or combo box picked
     int item;              // the item picked (-1: a check box)
     std::uint16_t written;
+    unsigned line = 0;  // product line (the output-2 rows show on line 1 only)
 };
 
 class Kx2SharedWords : public ::testing::Test {
@@ -57,6 +58,7 @@ protected:
         area.resize(1200, 1000);
         area.show();
     }
+    void TearDown() override { SetDat.kx2_flags = std::uint8_t(SetDat.kx2_flags & ~0x18u); }
     Kx2FakeLink link;
     QWidget area;
 };
@@ -83,12 +85,78 @@ TEST_F(Kx2SharedWords, AWriteKeepsTheBitsTheMasterSet)
          "CheckBox_inx_pos_mis_enable", -1, 0x0281},
         {"analog inputs as digital", KX2_BUS_MODBUS, &KX2node_mdb_input, &KX2node_mdb_input, 1360, 2, 0x0200, 0x0021,
          "ComboBox_set_input_an0", 1, 0x0025},
+        // speed flag word 0500h: frequency mode, auxiliary reference, ramps and S ramps
+        {"main speed, frequency mode", KX2_BUS_MODBUS, &KX2node_mdb_vel, &KX2node_mdb_vel, 1590, 2, 0x0500, 0x0004,
+         "ComboBox_rif_freq_modo", 1, 0x0005},
+        {"auxiliary speed", KX2_BUS_MODBUS, &KX2node_mdb_vel_aux, &KX2node_mdb_vel_aux, 1590, 2, 0x0500, 0x0008,
+         "CheckBox_enable_aux_speed", -1, 0x000C},
+        {"ramps", KX2_BUS_MODBUS, &KX2node_mdb_rampe, &KX2node_mdb_rampe, 1590, 2, 0x0500, 0x0005,
+         "CheckBox_enable_rampe", -1, 0x000D},
+        {"S ramps", KX2_BUS_MODBUS, &KX2node_mdb_rampe, &KX2node_mdb_rampe, 1590, 2, 0x0500, 0x0009,
+         "CheckBox_enable_rampe_S", -1, 0x0019},
+        {"main speed, then auxiliary speed", KX2_BUS_MODBUS, &KX2node_mdb_vel, &KX2node_mdb_vel_aux, 1590, 2, 0x0500,
+         0x0008, "CheckBox_enable_aux_speed", -1, 0x000C},
+        // input set-up word 0200h on the speed and torque pages
+        {"main speed, analog input 1", KX2_BUS_MODBUS, &KX2node_mdb_vel, &KX2node_mdb_vel, 1360, 2, 0x0200, 0x0020,
+         "ComboBox_set_input_an0", 1, 0x0024},
+        {"auxiliary speed, analog input 2", KX2_BUS_MODBUS, &KX2node_mdb_vel_aux, &KX2node_mdb_vel_aux, 1360, 2, 0x0200,
+         0x0004, "ComboBox_set_type_input_7", 1, 0x000C},
+        {"torque, analog input 1", KX2_BUS_MODBUS, &KX2node_mdb_torque, &KX2node_mdb_torque, 1360, 2, 0x0200, 0x0008,
+         "ComboBox_set_type_input_6", 1, 0x000C},
+        // torque flag word 0800h
+        {"torque reference", KX2_BUS_MODBUS, &KX2node_mdb_torque, &KX2node_mdb_torque, 5364, 2, 0x0800, 0x0100,
+         "ComboBox_rif_coppia", 1, 0x0101},
+        // reversal bits of the factor page: bit 0 of 0400h and of the positioner input word 0600h
+        {"speed reversal", KX2_BUS_MODBUS, &KX2node_mdb_factor, &KX2node_mdb_factor, 6406, 2, 0x0400, 0x0002,
+         "CheckBox_vel_polarity", -1, 0x0003},
+        {"position reversal", KX2_BUS_MODBUS, &KX2node_mdb_factor, &KX2node_mdb_factor, 1780, 2, 0x0600, 0x0010,
+         "CheckBox_pos_polarity", -1, 0x0011},
+        // gear-box disengaging position type 0700h, cam disengaging flags 101Ch
+        {"gear-box position type", KX2_BUS_MODBUS, &KX2node_mdb_gearbox_sgnc, &KX2node_mdb_gearbox_sgnc, 1664, 2,
+         0x0700, 0x0100, "ComboBox_grbx_pos_sgnc_as_rel", 1, 0x0101},
+        {"cam cyclic position kind", KX2_BUS_MODBUS, &KX2node_mdb_cam_sga, &KX2node_mdb_cam_sga, 3164, 2, 0x101C,
+         0x0008, "ComboBox_pos_inx_ass_rel", 1, 0x000A},
+        {"cam acyclic position kind", KX2_BUS_MODBUS, &KX2node_mdb_cam_sga, &KX2node_mdb_cam_sga, 3164, 2, 0x101C,
+         0x0008, "ComboBox_pos_acy_ass_rel", 1, 0x000C},
         // Profidrive position settings: the flag word (the same image word) is taken whole too
         {"Profinet position settings", KX2_BUS_PROFINET, &KX2node_prfnet_pos_ctrl, &KX2node_prfnet_pos_ctrl, 1780, 2,
          103, 0x0008, "CheckBox_enable_limit_pos", -1, 0x000A},
+        // output-2 bit 6 of 0222h on the input pages of every fieldbus (product line 1)
+        {"Modbus inputs, output 2", KX2_BUS_MODBUS, &KX2node_mdb_input, &KX2node_mdb_input, 1466, 2, 0x0222, 0x1201,
+         "ComboBox_set_brn_out2_analog2", 1, 0x1241, 1},
+        {"DS402 inputs, output 2", KX2_BUS_CANOPEN, &KX2node_ds402_input, &KX2node_ds402_input, 1466, 2, 0x207C, 0x1201,
+         "ComboBox_set_brn_out2_analog2", 1, 0x1241, 1},
+        {"Profinet inputs, output 2", KX2_BUS_PROFINET, &KX2node_prfnet_input, &KX2node_prfnet_input, 1466, 2, 442,
+         0x1201, "ComboBox_set_brn_out2_analog2", 1, 0x1241, 1},
+        {"Profibus inputs, output 2", KX2_BUS_PROFIBUS, &KX2node_prfbus_input, &KX2node_prfbus_input, 1466, 2, 442,
+         0x1201, "ComboBox_set_brn_out2_analog2", 1, 0x1241, 1},
+        // input level words: bits above the page's inputs
+        {"DS402 input levels", KX2_BUS_CANOPEN, &KX2node_ds402_input, &KX2node_ds402_input, 7202, 2, 0x2076, 0x0100,
+         "ComboBox_input0_polarity", 1, 0x0101},
+        {"Profinet input levels", KX2_BUS_PROFINET, &KX2node_prfnet_input, &KX2node_prfnet_input, 7378, 2, 437, 0x0100,
+         "ComboBox_input0_polarity", 1, 0x0101},
+        // Profibus input setting word, shared with the output-lock bit 5 of the control
+        // variables page
+        {"Profibus input setting", KX2_BUS_PROFIBUS, &KX2node_prfbus_input, &KX2node_prfbus_input, 7892, 2, 202, 0x0120,
+         "CheckBox_fine_corsa_CW_enable", -1, 0x0121},
+        {"Profibus input level", KX2_BUS_PROFIBUS, &KX2node_prfbus_input, &KX2node_prfbus_input, 7892, 2, 202, 0x0120,
+         "ComboBox_fine_corsa_home_volt", 1, 0x0130},
+        {"Profibus output lock", KX2_BUS_PROFIBUS, &KX2node_prfbus_ctrl_var, &KX2node_prfbus_ctrl_var, 7892, 2, 202,
+         0x0101, "CheckBox_set_out_lock", -1, 0x0121},
+        // rounding kind: bit 3 of the Profinet position flags, bit 2 of the Profibus byte
+        {"Profinet rounding", KX2_BUS_PROFINET, &KX2node_prfnet_pos, &KX2node_prfnet_pos, 1780, 2, 103, 0x0012,
+         "ComboBox_pos_jerk_time_one", 1, 0x001A},
+        {"Profibus rounding", KX2_BUS_PROFIBUS, &KX2node_prfbus_pos, &KX2node_prfbus_pos, 7894, 1, 100, 0x11,
+         "ComboBox_pos_jerk_time", 1, 0x15},
+        // reversal bits of the Profidrive factor page
+        {"Profidrive speed reversal", KX2_BUS_PROFINET, &KX2node_prfdrv_factor, &KX2node_prfdrv_factor, 7376, 2, 100,
+         0x0010, "CheckBox_vel_polarity", -1, 0x0011},
+        {"Profidrive position reversal", KX2_BUS_PROFINET, &KX2node_prfdrv_factor, &KX2node_prfdrv_factor, 1780, 2, 103,
+         0x0008, "CheckBox_pos_polarity", -1, 0x0009},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SetDat.kx2_flags = std::uint8_t((SetDat.kx2_flags & ~0x18u) | (c.line << 3));
         const std::size_t offset = c.offset;
         link.set_bus_type(c.bus);
         for (int image : {0, 4})

@@ -293,7 +293,7 @@ TEST_F(Kx2Pages, PolledValuesShowWithoutWriteEcho)
         {&KX2node_filtro_notch,
          [] { return KX2notch_frame(0); },
          [] { KX2notch_frame(0)->Timer_comTimer(); },
-         {{1378, 120, 120}, {1380, 9000, 9000}, {1360, 0x00F1, 0x0001}},
+         {{1378, 120, 120}, {1380, 9000, 9000}, {1360, 0x00F1, 0x00F1}},  // 0200h taken whole
          [](QWidget* p) {
              auto* f = static_cast<TKX2Frame_filtro_notch*>(p);
              EXPECT_EQ(f->ScrollBar_r_notch->value(), 9000);

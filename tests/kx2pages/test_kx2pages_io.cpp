@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <map>
@@ -16,6 +17,7 @@
 #include "core/Vpage.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/pages/KX2Frm_inout_input.h"
+#include "kx2/pages/KX2Frm_filtro_notch.h"
 #include "kx2/pages/KX2Frm_input_flt.h"
 #include "kx2/pages/KX2Frm_out_analog.h"
 #include "kx2/pages/KX2Frm_output.h"
@@ -599,6 +601,65 @@ TEST_F(Kx2IoPages, OutputRefreshTakesOnlyTheWordsItReads)
     set_line(0);
 }
 
+// Words the outputs, analog-output and notch pages share with the fieldbus master (0200h, the
+// analog-use bits 2, 3, 11 belong to the input pages; 0222h): while the master controls
+// the drive it sets a bit the page does not show; handed back to the PC, the user changes
+// the page's own bit, and the word written keeps the master's bit (the page took the
+// word whole). What the page shows of its own bits stays as the drive has them.
+TEST_F(Kx2IoPages, AWriteKeepsTheBitsTheMasterSet)
+{
+    struct Case {
+        const char* name;
+        const _Page_Node* node;
+        std::size_t offset;
+        std::uint16_t master;  // the drive's word after the master's change
+        void (*edit)();        // the user's change of the page's own bit
+        std::uint16_t written;
+    };
+    const Case cases[] = {
+        {"output 1 to the fieldbus", &KX2node_output, OFF_IO, 0x0804,
+         [] { choose(KX2output_frame(0)->ComboBox_config_out[0], 1); }, 0x0814},
+        {"output 2 on analog 2", &KX2node_output, KX2_OFF(input_options), 0x1201,
+         [] { choose(KX2output_frame(0)->ComboBox_set_brn_out2_analog2, 1); }, 0x1241},
+        {"analog output 2 source", &KX2node_out_analog, OFF_IO, 0x0814,
+         [] { KX2out_analog_frame(0)->item[1][3]->click(); }, 0xC814},
+        {"notch filter", &KX2node_filtro_notch, OFF_IO, 0x0814,
+         [] { KX2notch_frame(0)->findChild<QCheckBox*>("CheckBox_enable_filtro_notch")->click(); }, 0x0815},
+    };
+    set_line(1);
+    link.set_bus_type(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kx2_set_image16(0, c.offset, 0);
+        link.set_polled16(c.offset, 0);
+        link.set_edit_state(0x01);  // the master controls the drive
+        Vpage* page = page_create(c.node, 0, &area);
+        ASSERT_TRUE(page);
+        link.take();
+        link.set_polled16(c.offset, c.master);
+        link.answer_list();
+        link.tick(60);
+        if (c.node == &KX2node_output)
+            KX2output_frame(0)->Timer_comTimer();
+        else if (c.node == &KX2node_out_analog)
+            KX2out_analog_frame(0)->Timer_comTimer();
+        else
+            KX2notch_frame(0)->Timer_comTimer();
+        EXPECT_EQ(kx2_image16(0, c.offset), c.master);
+        EXPECT_TRUE(link.take(4).empty()) << "a polled change sends nothing";
+
+        link.set_edit_state(0x09);  // handed back to the PC
+        page_set_edit_state(c.node, 0x09);
+        c.edit();
+        const auto sent = link.take(4);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].value & 0xFFFFu, c.written);
+        link.answer_list();
+        page_destroy(c.node, 0);
+    }
+    set_line(0);
+}
+
 // ---- input filter and analog outputs ----------------------------------------------------
 
 TEST_F(Kx2IoPages, FilterTimes)
@@ -643,7 +704,7 @@ TEST_F(Kx2IoPages, FilterTimes)
 }
 
 // The analog-output source bits change alone and the whole word is written once; the
-// drive's value is shown without a write.
+// drive's word is taken whole (shared with the master) and shown without a write.
 TEST_F(Kx2IoPages, AnalogOutputSourcesShareTheWord)
 {
     link.set_bus_type(2);
@@ -665,7 +726,7 @@ TEST_F(Kx2IoPages, AnalogOutputSourcesShareTheWord)
     link.answer_list();
     link.tick(60);
     f->Timer_comTimer();
-    EXPECT_EQ(Qx.kx2.par[0].f.io_options, 0xE030);
+    EXPECT_EQ(Qx.kx2.par[0].f.io_options, 0xEFFF);
     EXPECT_TRUE(f->item[0][2]->isChecked());
     EXPECT_TRUE(link.take(4).empty());
 

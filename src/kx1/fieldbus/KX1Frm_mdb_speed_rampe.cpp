@@ -37,7 +37,7 @@ constexpr Pagerow ramp(const char* host, std::uint16_t offset, double min)
 constexpr Pagerow check(const char* host, const char* box, const char* on_off, const char* hex, unsigned bit,
                         const char* const* text)
 {
-    return pagerow_check(host, box, on_off, hex, OFF_WORD, std::uint8_t(bit), text, ROW_INDEX_CAPTION);
+    return pagerow_check(host, box, on_off, hex, OFF_WORD, std::uint8_t(bit), text, ROW_INDEX_CAPTION | ROW_WHOLE);
 }
 constexpr Pagerow rows[] = {
     kx1_sheet("TabSheet_rampe_CW", "PageControl_rampe", t_cw),
@@ -177,7 +177,8 @@ protected:
     void on_tick() override
     {
         if (image() == 0 && page_refresh_allowed(Vpage::KX1)) {
-            // The generic refresh took the S bit (the word's first row); the ramps bit here.
+            // The generic refresh took the word whole with the S row; the ramps row here when
+            // that row did not run.
             check_row(ROW_CHECK_RAMPS)->take_polled(kx1fb::polled() + OFF_WORD);
             if (kx1fb::rd16(0, OFF_WORD) != shown_word_)
                 show_words();

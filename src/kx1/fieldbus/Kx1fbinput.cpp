@@ -176,16 +176,19 @@ void Kx1fb_input_page::on_tick()
 {
     if (page_refresh_allowed(KX1)) {
         live_values();
-        // Each bit the page edits follows the drive: the other bits stay as they are.
-        bool changed = false;
+        // The setting field is shared with the fieldbus master: it is taken whole from the
+        // drive, so that a write of one of the page's bits carries the drive's other bits,
+        // never stale ones. The rows of the bits the page follows show the new word.
         const std::uint8_t* landing = kx1fb::polled() + offset();
-        const int bit_rows[] = {rows_.cw,         rows_.cw_level, rows_.ccw, rows_.ccw_level, rows_.home_level,
-                                rows_.power_mode, rows_.reverse,  rows_.in5, rows_.in5_level, rows_.in5_mode};
-        for (int r : bit_rows)
-            if (takes_polled(r) && control(r)->take_polled(landing))
-                changed = true;
-        if (changed)
+        if (link_take_value(kx1fb::img(0) + offset(), landing, hex_digits() == 2 ? 1 : 2)) {
+            Filling guard(this);
+            const int bit_rows[] = {rows_.cw,         rows_.cw_level, rows_.ccw, rows_.ccw_level, rows_.home_level,
+                                    rows_.power_mode, rows_.reverse,  rows_.in5, rows_.in5_level, rows_.in5_mode};
+            for (int r : bit_rows)
+                if (takes_polled(r))
+                    control(r)->show_value();
             show_value_panels();
+        }
     }
     for (int i = 0; i < 3; ++i)
         utxgraph_update_value_text(measures_[i].variable, measures_[i].landing, measure_value[i], 4);

@@ -91,7 +91,8 @@ protected:
     void on_tick() override;
 
     virtual int hex_digits() const = 0;
-    // Whether the polled value of a row's bit is taken (the Modbus power-mode bit is not).
+    // Whether a row shows its bit of the polled setting field (the Modbus power-mode combo
+    // does not).
     virtual bool takes_polled(int row) const { return row >= 0; }
     // Page-kind refresh and texts.
     virtual void tick_extra() {}

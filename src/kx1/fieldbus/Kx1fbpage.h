@@ -59,12 +59,15 @@ constexpr Pagerow combo(const char* host, const char* ctl, std::uint16_t offset,
     return r;
 }
 // A polled combo of `bits` bits from bit `bit` of a flags field, captioned with the
-// field's index and `text`; the field in hex beside it (word_hex).
+// field's index and `text`; the field in hex beside it (word_hex). The flags fields are
+// shared with other pages and the fieldbus master: a poll takes the drive's whole field,
+// so that a pick writes the drive's other bits, never stale ones.
 constexpr Pagerow bit_combo(const char* host, const char* ctl, std::uint16_t offset, std::uint8_t bit,
                             const char* const* items, std::uint8_t count, std::int16_t width, const char* const* text,
                             Valtype type = Valtype::U16, std::uint8_t bits = 1)
 {
-    Pagerow r = kx1_combo(host, ctl, offset, items, count, width, ROW_POLL | ROW_BIT | ROW_INDEX_CAPTION, text, type);
+    Pagerow r = kx1_combo(host, ctl, offset, items, count, width, ROW_POLL | ROW_BIT | ROW_INDEX_CAPTION | ROW_WHOLE,
+                          text, type);
     r.bit = bit;
     r.bits = bits;
     return r;
@@ -80,12 +83,12 @@ constexpr Pagerow grbx_mode_combo(const char* host, const char* ctl, std::uint16
     return combo(host, ctl, offset, KX1grbx_mode_items, 3, 170, nullptr, nullptr, type);
 }
 // A polled switch of bit `bit` of a flags field, with its on/off panel and the field in
-// hex, captioned with the field's index and `text`.
+// hex, captioned with the field's index and `text`; a poll takes the drive's whole field.
 constexpr Pagerow flag_check(const char* host, const char* box, const char* on_off, const char* hex,
                              std::uint16_t offset, std::uint8_t bit, const char* const* text,
                              Valtype type = Valtype::U16)
 {
-    return pagerow_check(host, box, on_off, hex, offset, bit, text, ROW_INDEX_CAPTION, type);
+    return pagerow_check(host, box, on_off, hex, offset, bit, text, ROW_INDEX_CAPTION | ROW_WHOLE, type);
 }
 
 inline std::uint8_t* img(int image) { return kx1par_bytes(Qx.kx1.par[image == 1 ? 1 : 0]); }

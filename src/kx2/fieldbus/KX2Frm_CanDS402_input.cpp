@@ -437,17 +437,15 @@ void TKX2Frame_CanDS402_input::on_tick()
                         io_changed = true;
                     }
                 }
-                bool level = false;
-                for (Kx2fb_combo* c : polarity)
-                    level = c->take_polled() || level;
-                if (level)
+                // The level word and the roles byte are shared with the fieldbus master:
+                // taken whole, so that a write of one bit carries the drive's other bits;
+                // every control of them shows the new value.
+                if (KX2page_take_field(L.level)) {
+                    for (Kx2fb_combo* c : polarity)
+                        c->select();
                     show_2076();
-                bool roles = false;
-                for (unsigned bit : {BIT_CW, BIT_CCW, BIT_MIS})
-                    roles = KX2page_take_bit(L.roles, bit) || roles;
-                for (Kx2fb_combo* c : {cw_volt, ccw_volt, home_volt, in5_volt, mis_mode})
-                    roles = c->take_polled() || roles;
-                if (roles)
+                }
+                if (KX2page_take_field(L.roles, 1))
                     show_201B();
                 if (out2->take_polled()) {
                     show_207C();

@@ -147,7 +147,8 @@ TKX2Frame_PrfBus_Pos::TKX2Frame_PrfBus_Pos(int img) : TKX2Frame_prf_motion(bus_p
     QGroupBox* rounding = add_group("GroupBox_rounding", &kx2text::rounding);
     Kx2fb_combo* mode = add_prf_combo(rounding, "Panel_rounding_mode", "ComboBox_pos_jerk_time", OFF_BUS_ROUNDING, 1,
                                       BUS_ROUNDING_BIT, kx2text::rounding_items, 2, 120, &kx2text::rounding_mode);
-    // The hexadecimal display shows the whole byte; the page changes and takes only bit 2.
+    // The hexadecimal display shows the whole byte; the page changes only bit 2, its combo
+    // takes the byte whole (shared with the position settings page and the master).
     set_flag_field(OFF_BUS_ROUNDING, 1, false);
     add_hex(mode->panel, "Panel_flgx_pos_jerk_time");
     add_edits(rounding, bus_rounding, std::size(bus_rounding));

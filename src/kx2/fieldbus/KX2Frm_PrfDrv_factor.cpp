@@ -12,10 +12,13 @@ namespace {
 
 constexpr std::uint16_t OFF_VEL_POLARITY = 7376, OFF_POS_POLARITY = 1780;
 
+// The reversal bit 0 of a flag word shared with other pages and the fieldbus master: a
+// poll takes the drive's whole word, so that a click writes its other bits as the drive
+// has them.
 constexpr Pagerow polarity(const char* host, const char* box, const char* on_off, const char* hex, std::uint16_t offset,
                            const char* const* text)
 {
-    return pagerow_check(host, box, on_off, hex, offset, 0, text, ROW_INDEX_CAPTION);
+    return pagerow_check(host, box, on_off, hex, offset, 0, text, ROW_INDEX_CAPTION | ROW_WHOLE);
 }
 
 constexpr Pagerow rows[] = {

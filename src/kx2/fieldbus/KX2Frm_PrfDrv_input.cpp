@@ -249,11 +249,10 @@ void TKX2Frame_PrfBus_input::on_tick()
         {
             std::lock_guard<std::mutex> g(kx2::L().data_lock);
             if (KX2page_refresh_allowed()) {
-                // Bit by bit: the other bits of the word stay as they are.
-                bool setting = false;
-                for (unsigned bit : {BIT_CW, BIT_CW_LEVEL, BIT_CCW, BIT_CCW_LEVEL, BIT_HOME_LEVEL})
-                    setting = KX2page_take_bit(BUS_SETTING, bit) || setting;
-                if (setting)
+                // The setting word is shared with the control-variables page and the
+                // fieldbus master: taken whole, so that a write of the page's bits carries
+                // the drive's other bits.
+                if (KX2page_take_field(BUS_SETTING))
                     show_setting();
                 if (out2->take_polled()) {
                     show_out2();

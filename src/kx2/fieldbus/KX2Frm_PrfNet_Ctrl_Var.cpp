@@ -109,7 +109,8 @@ constexpr Pagerow bus_rows[] = {
      .offset = OFF_INPUT_SET,
      .bit = 5,
      .text = txt_out_lock,
-     .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION | ROW_VALUE_COLOUR},
+     // The input setting word is shared with the input page and the fieldbus master.
+     .flags = ROW_POLL | ROW_HEX | ROW_INDEX_CAPTION | ROW_VALUE_COLOUR | ROW_WHOLE},
 };
 #undef PRF_CTRL_VAR_SHARED_ROWS
 

@@ -494,7 +494,9 @@ void TKX2Frame_PrfNet_Pos::refresh()
             jerk_changed = jerk != u32(0, OFF_JERK);
             smooth_changed = smooth != w16(0, OFF_SMOOTH);
             profile_changed_ = KX2fb_take_polled(OFF_PROFILE, 2);
-            rounding_changed_ = KX2page_take_bit(OFF_ROUNDING, ROUNDING_TIME_BIT);
+            // The flag word is shared with the position pages and the fieldbus master: taken
+            // whole, so that a pick of the rounding kind writes the drive's other bits.
+            rounding_changed_ = KX2page_take_field(OFF_ROUNDING);
             table_changed = KX2fb_take_polled(KX2MDB_TABLE_OFFSET, KX2MDB_TABLE_BYTES);
             std::uint16_t held = KX2rt_get<std::uint16_t>(&KX2rt.prf_804);
             const std::uint16_t polled_mod = KX2rt_get<std::uint16_t>(&KX2rt.prf_804_l);

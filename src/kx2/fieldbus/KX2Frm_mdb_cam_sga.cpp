@@ -140,7 +140,7 @@ constexpr std::array<Pagerow, 2 * WAY_ROWS> make_rows()
                    .text = txt_pos_kind,
                    .items = kx2text::abs_rel_items,
                    .item_count = 2,
-                   .flags = ROW_POLL | ROW_BIT | ROW_INDEX_CAPTION | ROW_VALUE_COLOUR};
+                   .flags = ROW_POLL | ROW_BIT | ROW_INDEX_CAPTION | ROW_VALUE_COLOUR | ROW_WHOLE};
         p[POS] = edit32(w.pos_edit, w.pos, Valtype::I32, MIN32);
         p[VEL] = edit32(w.vel_edit, w.vel, Valtype::U32, 1);
         p[ACC] = edit32(w.acc_edit, w.acc, Valtype::U32, 1);
@@ -187,9 +187,10 @@ protected:
     {
         if (!page_refresh_allowed(KX2))
             return;
-        // The flag word is polled once: the acyclic kind takes its bit from it too.
+        // The flag word is polled once and taken whole with the cyclic kind (a pick then
+        // writes the drive's other bits); the acyclic kind shows the same word.
         Filling guard(this);
-        control(WAY_ROWS + KIND)->take_polled(Qx.kx2.par[4].raw + OFF_FLAGS);
+        control(WAY_ROWS + KIND)->show_value();
         show_sheets();
         show_flags();
     }

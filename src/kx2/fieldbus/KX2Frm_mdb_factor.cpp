@@ -19,11 +19,14 @@ constexpr Pagerow factor_edit(const char* host, int k)
     r.flags |= ROW_REG_PAIR;
     return r;
 }
-// The reversal bit 0 of a flag word; a poll takes only that bit.
+// The reversal bit 0 of a flag word. The words are shared with other pages and the
+// fieldbus master: a poll takes the drive's whole word, so that a click writes its other
+// bits as the drive has them.
 constexpr Pagerow polarity(const char* host, const char* box, const char* on_off, const char* hex, std::uint16_t offset,
                            const char* const* text)
 {
-    Pagerow r = pagerow_check(host, box, on_off, hex, offset, 0, text, ROW_INDEX_CAPTION | ROW_VALUE_COLOUR);
+    Pagerow r =
+        pagerow_check(host, box, on_off, hex, offset, 0, text, ROW_INDEX_CAPTION | ROW_VALUE_COLOUR | ROW_WHOLE);
     r.width = 60;
     return r;
 }

@@ -44,7 +44,7 @@ struct Rows {
     {
         Pagerow r = KX2fb_combo_row("Panel_grbx_pos_sgnc_as_rel", "ComboBox_grbx_pos_sgnc_as_rel", OFF_POS_TYPE,
                                     Valtype::U16, 110, kx2text::abs_rel_items, 2);
-        r.flags |= ROW_BIT;
+        r.flags |= ROW_BIT | ROW_WHOLE;  // the drive's whole word, so a pick writes its other bits
         if (D.modbus) {
             r.flags = std::uint16_t((r.flags & ~ROW_PAR_CAPTION) | ROW_INDEX_CAPTION);
             r.text = txt_pos_type;

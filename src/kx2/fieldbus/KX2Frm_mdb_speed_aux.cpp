@@ -78,7 +78,7 @@ constexpr Pagerow rows[] = {
     {.kind = Rowkind::End},
     // Below the title group (moved there when the page is built).
     KX2fb_combo_text_row("Panel_set_type_input_7", "ComboBox_set_type_input_7", OFF_INPUT_SET, Valtype::U16, 150,
-                         items_input, 2, kx2text::input_an2, ROW_BIT, BIT_INPUT),
+                         items_input, 2, kx2text::input_an2, ROW_BIT | ROW_WHOLE, BIT_INPUT),
 };
 constexpr int ROW_KIND = 0, ROW_INPUT = 12;
 // The kind, the input word, the visible sheet's values; the flag word comes last.
@@ -189,7 +189,9 @@ void TKX2Frame_mdb_speed_aux::on_tick()
     bool aux_changed = false;
     if (page_refresh_allowed(KX2)) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
-        aux_changed = KX2page_take_bit(OFF_FLAGS, BIT_AUX);
+        // The speed flag word is shared with other pages and the fieldbus master: taken
+        // whole, so that a write of the switch carries the drive's other bits.
+        aux_changed = KX2page_take_field(OFF_FLAGS);
     }
     const std::uint16_t input_before = input_shown;
     show_words();

@@ -344,11 +344,11 @@ void TKX2Frame_mdb_speed_main::on_tick()
             {
                 std::lock_guard<std::mutex> g(kx2::L().data_lock);
                 new_kind = KX2fb_take_polled(OFF_KIND, 2);
-                inputs_changed = KX2page_take_bit(OFF_INPUT_SET, 2);
-                const std::uint16_t polled = KX2fb_polled_word(OFF_FLAGS), own = KX2fb_word(0, OFF_FLAGS);
-                if ((polled & 3u) != (own & 3u)) {
-                    const std::uint16_t w = std::uint16_t((own & ~3u) | (polled & 3u));
-                    std::memcpy(KX2page_image(0).raw + OFF_FLAGS, &w, 2);
+                // The input set-up and speed flag words are shared with other pages and the
+                // fieldbus master: taken whole, so that a write of the page's bits carries
+                // the drive's other bits, never stale ones.
+                inputs_changed = KX2page_take_field(OFF_INPUT_SET);
+                if (KX2page_take_field(OFF_FLAGS)) {
                     select_freq(this);
                     show_words(this);
                 }

@@ -32,11 +32,13 @@ constexpr Pagerow ramp(const char* host, std::uint16_t offset, double min)
     Pagerow r = pagerow_edit(host, offset, min, 2147483647.0, 0, 100, ROW_POLL | ROW_REG_PAIR, Valtype::U32);
     return r;
 }
-// A bit of the flag word; each check box takes its own bit of the drive's word.
+// A bit of the flag word. The word is shared with the speed pages and the fieldbus master:
+// a poll takes the drive's whole word, so that a click writes the drive's other bits.
 constexpr Pagerow flag(const char* host, const char* box, const char* on_off, const char* hex, std::uint8_t bit,
                        const char* const* text)
 {
-    return pagerow_check(host, box, on_off, hex, OFF_FLAGS, bit, text, ROW_INDEX_CAPTION | ROW_VALUE_COLOUR);
+    return pagerow_check(host, box, on_off, hex, OFF_FLAGS, bit, text,
+                         ROW_INDEX_CAPTION | ROW_VALUE_COLOUR | ROW_WHOLE);
 }
 
 constexpr Pagerow rows[] = {
@@ -145,12 +147,13 @@ void TKX2Frame_mdb_speed_rampe::sheet_shown(int index)
 
 void TKX2Frame_mdb_speed_rampe::on_tick()
 {
-    // The ramps bit comes in with the S-shape check box's poll of the word.
+    // The word comes in with the S-shape check box's poll, which shows both check boxes;
+    // while that row is not shown the word is taken here.
     if (page_refresh_allowed(KX2)) {
         bool taken;
         {
             std::lock_guard<std::mutex> g(kx2::L().data_lock);
-            taken = KX2page_take_bit(OFF_FLAGS, BIT_RAMPS);
+            taken = KX2page_take_field(OFF_FLAGS);
         }
         if (taken) {
             Filling guard(this);

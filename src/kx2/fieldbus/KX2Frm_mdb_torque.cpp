@@ -34,12 +34,12 @@ const char* const item_input_8[3] = {"In. Digitale 8", "Digital Input 8", "Entr\
 
 constexpr Pagerow rows[] = {
     KX2fb_combo_text_row("Panel_tipo_coppia", "ComboBox_rif_coppia", OFF_TRQ_FLAGS, Valtype::U16, 180, items_ref, 2,
-                         msg_type, ROW_BIT),
+                         msg_type, ROW_BIT | ROW_WHOLE),
     {.kind = Rowkind::Sheet, .host = "TabSheet8", .ctl = "PageControl_rif_coppia", .text = txt_analog},
     KX2fb_edit_row("FlowPanel_coppia_analog_FS", OFF_FS, Valtype::U16, 1, 0, 2500, 60),
     KX2fb_edit_row("FlowPanel_coppia_analog_Offset", OFF_OFFSET, Valtype::I16, 1, -1000, 1000, 60),
     KX2fb_combo_text_row("Panel_set_type_input_6", "ComboBox_set_type_input_6", OFF_INPUT_SET, Valtype::U16, 160,
-                         items_input, 2, kx2text::input_an1, ROW_BIT, 2),
+                         items_input, 2, kx2text::input_an1, ROW_BIT | ROW_WHOLE, 2),
     {.kind = Rowkind::End},
     {.kind = Rowkind::Sheet, .host = "TabSheet6", .text = txt_internal},
     KX2fb_edit_row("FlowPanel_coppia_interna", OFF_INTERNAL, Valtype::I16, 1, -2500, 2500, 60),

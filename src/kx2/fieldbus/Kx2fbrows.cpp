@@ -321,13 +321,10 @@ bool Kx2fb_combo::take_polled() const
 {
     if (image != 0)
         return false;
-    bool changed;
-    if (bit < 0) {
-        changed = utxgraph_update_value_num(KX2page_image(0).raw + offset, KX2page_landing(offset), nullptr,
-                                            size == 1 ? 1 : 2);
-    } else {
-        changed = KX2page_take_bit(offset, unsigned(bit));
-    }
+    // A field of bits is shared with other pages and the fieldbus master: it is taken whole
+    // too, so that a pick writes the drive's other bits, never stale ones.
+    const bool changed =
+        utxgraph_update_value_num(KX2page_image(0).raw + offset, KX2page_landing(offset), nullptr, size == 1 ? 1 : 2);
     if (changed)
         select();
     return changed;

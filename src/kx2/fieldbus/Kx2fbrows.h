@@ -115,8 +115,8 @@ struct Kx2fb_combo {
     // The user chose an item: store it (whole value or its own bit) and, for image 0,
     // send the field. False when nothing was chosen.
     bool store() const;
-    // Image 0: the polled value (or its bit) taken when it differs, then select(); true
-    // when it changed.
+    // Image 0: the polled field (whole, also for a bit combo) taken when it differs, then
+    // select(); true when it changed. Other controls of the same field are the caller's.
     bool take_polled() const;
     // Caption panel: the object's label, or its bracketed index followed by a text.
     void label(int image) const;

@@ -92,7 +92,9 @@ void TKX2Frame_filtro_notch::Timer_comTimer()
     if (KX2page_refresh_allowed()) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         freq->update_from_drive(KX2page_field16(0, OFF_FREQ), KX2page_landing(OFF_FREQ), 2);
-        if (KX2page_take_bit(OFF_FLAGS, NOTCH_BIT))
+        // The I/O word 0200h is shared with other pages and the fieldbus master: taken
+        // whole, so that a click writes the drive's other bits, never stale ones.
+        if (KX2page_take_field(OFF_FLAGS))
             show_bit();
         if (*KX2page_field16(0, OFF_R) != *KX2page_landing16(OFF_R)) {
             *KX2page_field16(0, OFF_R) = *KX2page_landing16(OFF_R);

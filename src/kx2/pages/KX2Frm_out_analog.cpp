@@ -75,14 +75,15 @@ void TKX2Frame_out_analog::Timer_comTimer()
         return;
     if (KX2page_refresh_allowed()) {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
-        std::uint16_t* w = KX2page_field16(0, OFF_IO);
-        const std::uint16_t polled = *KX2page_landing16(OFF_IO);
-        for (unsigned k = 0; k < 2; ++k)
-            if (source(*w, k) != source(polled, k)) {
-                const std::uint16_t mask = std::uint16_t(3u << shift_of(k));
-                *w = std::uint16_t((*w & ~mask) | (polled & mask));
-                item[k][source(*w, k)]->setChecked(true);
-            }
+        // The I/O word 0200h is shared with other pages and the fieldbus master: taken
+        // whole, so that a choice of a source writes the drive's other bits.
+        const std::uint16_t before = *KX2page_field16(0, OFF_IO);
+        if (KX2page_take_field(OFF_IO)) {
+            const std::uint16_t now = *KX2page_field16(0, OFF_IO);
+            for (unsigned k = 0; k < 2; ++k)
+                if (source(before, k) != source(now, k))
+                    item[k][source(now, k)]->setChecked(true);
+        }
     }
     KX2page_poll(obj_list, 1, last_request);
 }

@@ -248,16 +248,25 @@ std::size_t offset_of(const void* field)
 bool take_polled(TKX2Frame_output* f, bool& redraw)
 {
     bool refresh = false;
-    for (unsigned k = 0; k < KX2OUTPUT_COUNT; ++k)
-        if (KX2page_take_bit(OFF_IO, cfg_bit(k))) {
-            f->ComboBox_config_out[k]->setCurrentIndex(bit(0, OFF_IO, cfg_bit(k)));
-            redraw = true;
-            show_cfg_word(f, 0);
-        }
-    if (KX2page_take_bit(OFF_FLAGS, SHARED_BIT)) {
-        f->ComboBox_set_brn_out2_analog2->setCurrentIndex(bit(0, OFF_FLAGS, SHARED_BIT));
+    // The I/O word 0200h and the word of the output-2 bit are shared with other pages and
+    // the fieldbus master: taken whole, so that a write of the page's bits carries the
+    // drive's other bits, never stale ones.
+    const std::uint16_t io_before = word(0, OFF_IO);
+    if (KX2page_take_field(OFF_IO)) {
+        show_cfg_word(f, 0);
+        for (unsigned k = 0; k < KX2OUTPUT_COUNT; ++k)
+            if (((io_before ^ word(0, OFF_IO)) >> cfg_bit(k)) & 1u) {
+                f->ComboBox_config_out[k]->setCurrentIndex(bit(0, OFF_IO, cfg_bit(k)));
+                redraw = true;
+            }
+    }
+    const std::uint16_t flags_before = word(0, OFF_FLAGS);
+    if (KX2page_take_field(OFF_FLAGS)) {
         show_flags_word(f, 0);
-        redraw = refresh = true;
+        if (((flags_before ^ word(0, OFF_FLAGS)) >> SHARED_BIT) & 1u) {
+            f->ComboBox_set_brn_out2_analog2->setCurrentIndex(bit(0, OFF_FLAGS, SHARED_BIT));
+            redraw = refresh = true;
+        }
     }
     // Only the function words the line's list reads: the list of the lines other than
     // QEM has no words of outputs 4 to 6, whose landing fields it never fills.
