@@ -68,8 +68,9 @@ enum : std::uint16_t {
     ROW_FOLLOW = 0x1000,
     // Live: the drive-file page shows dashes (a value of the drive, not of the file).
     ROW_FILE_DASH = 0x2000,
-    // Check: a poll takes the whole field (the other bits belong to no other row shown
-    // elsewhere: the drive's word is taken as it is).
+    // Check, Combo with ROW_BIT: a poll takes the whole field, not only the row's bits (a
+    // word other pages or the fieldbus master share: a write carries the drive's other
+    // bits, never stale ones).
     ROW_WHOLE = 0x4000,
     // With ROW_REG_PAIR, KX2: the register of the high word is polled before that of the
     // low word (the order the drive's Modbus map lists them in).

@@ -40,9 +40,11 @@ constexpr Pagerow pagerow_check(const char* host, const char* box, const char* o
 
 // A polled switch: check box `box` of bit `bit` in panel `host`, with the on/off panel
 // and the word in hex; captioned from `text` when there is one, coloured by its value.
+// Its word is a flag word the drive's other settings (and the fieldbus master) share: a
+// poll takes it whole, so that a click writes the drive's other bits, never stale ones.
 constexpr Pagerow pagerow_switch(const char* host, const char* box, const char* on_off, const char* hex,
                                  std::uint16_t offset, std::uint8_t bit, const char* const* text = nullptr)
 {
     return pagerow_check(host, box, on_off, hex, offset, bit, text,
-                         std::uint16_t(ROW_VALUE_COLOUR | (text ? ROW_INDEX_CAPTION : 0)));
+                         std::uint16_t(ROW_VALUE_COLOUR | ROW_WHOLE | (text ? ROW_INDEX_CAPTION : 0)));
 }

@@ -315,12 +315,13 @@ TEST_F(PrfNetPos, SatzanwKeepsItsOtherBits)
     EXPECT_TRUE(writes().empty());
     EXPECT_EQ(kx2_image16(0, SATZANW), 0x7C0C);
 
-    // The drive's block number and mode arrive: bits 10-14 of the image stay.
+    // The drive's block number and mode arrive: the word is taken whole, bits 10-14 as
+    // the drive has them (a later write must not bring back bits the drive cleared).
     link.set_edit_state(0x01);
     link.set_polled16(SATZANW, 0x8003);
     link.tick(30);
     f->tick();
-    EXPECT_EQ(kx2_image16(0, SATZANW), 0xFC03);
+    EXPECT_EQ(kx2_image16(0, SATZANW), 0x8003);
     EXPECT_EQ(f->pos_num_set->memo->text(), "3");
     EXPECT_EQ(f->pos_mode->box->currentIndex(), 1);
     EXPECT_TRUE(f->Panel_TabSheet_one->isVisibleTo(f));

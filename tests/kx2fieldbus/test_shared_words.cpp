@@ -146,6 +146,10 @@ TEST_F(Kx2SharedWords, AWriteKeepsTheBitsTheMasterSet)
         // rounding kind: bit 3 of the Profinet position flags, bit 2 of the Profibus byte
         {"Profinet rounding", KX2_BUS_PROFINET, &KX2node_prfnet_pos, &KX2node_prfnet_pos, 1780, 2, 103, 0x0012,
          "ComboBox_pos_jerk_time_one", 1, 0x001A},
+        // Profinet SATZANW: the block number and the mode bit 15 are the page's, bit 10
+        // is not
+        {"Profinet positioning mode", KX2_BUS_PROFINET, &KX2node_prfnet_pos, &KX2node_prfnet_pos, 7330, 2, 802, 0x0405,
+         "ComboBox_pos_mode", 1, 0x8405},
         {"Profibus rounding", KX2_BUS_PROFIBUS, &KX2node_prfbus_pos, &KX2node_prfbus_pos, 7894, 1, 100, 0x11,
          "ComboBox_pos_jerk_time", 1, 0x15},
         // reversal bits of the Profidrive factor page

@@ -248,8 +248,8 @@ TEST_F(Kx2Pages, RefreshGuard)
 }
 
 // What the drive reports shows on every polling page within a tick and is never
-// written back (the program setting a control fires no handler). Of a flag word a page
-// takes only the bits it owns.
+// written back (the program setting a control fires no handler). A flag word is taken
+// whole: its other bits are the drive's, which a later write of the word must carry.
 TEST_F(Kx2Pages, PolledValuesShowWithoutWriteEcho)
 {
     link.set_bus_type(KX2_BUS_MODBUS);
@@ -264,12 +264,12 @@ TEST_F(Kx2Pages, PolledValuesShowWithoutWriteEcho)
         {&KX2node_pid_vel,
          [] { return page_of(&KX2node_pid_vel, 0); },
          [] { vel_page(0)->tick(); },
-         {{1364, 11, 11}, {1366, 12, 12}, {1368, 13, 13}, {1466, 0x0F08, 0x0008}},
+         {{1364, 11, 11}, {1366, 12, 12}, {1368, 13, 13}, {1466, 0x0F08, 0x0F08}},
          [](QWidget* p) {
              auto* f = static_cast<KX2pid_vel_page*>(p);
              EXPECT_EQ(f->kd()->memo->text(), "13");
              EXPECT_TRUE(f->compat()->box->isChecked());
-             EXPECT_EQ(f->compat()->hex->text(), "0008h");
+             EXPECT_EQ(f->compat()->hex->text(), "0F08h");
          }},
         {&KX2node_pid_cor,
          [] { return page_of(&KX2node_pid_cor, 0); },
@@ -284,7 +284,7 @@ TEST_F(Kx2Pages, PolledValuesShowWithoutWriteEcho)
         {&KX2node_fpb_iq,
          [] { return page_of(&KX2node_fpb_iq, 0); },
          [] { iq_page(0)->tick(); },
-         {{1382, 150, 150}, {1360, 0xF002, 0x0002}},
+         {{1382, 150, 150}, {1360, 0xF002, 0xF002}},
          [](QWidget* p) {
              auto* f = static_cast<KX2fpb_iq_page*>(p);
              EXPECT_EQ(f->time()->memo->text(), shown("1.50"));
@@ -313,7 +313,7 @@ TEST_F(Kx2Pages, PolledValuesShowWithoutWriteEcho)
         {&KX2node_observerpos,
          [] { return page_of(&KX2node_observerpos, 0); },
          [] { desc_page(&KX2node_observerpos, 0)->tick(); },
-         {{1506, 5, 5}, {1508, 60000, 60000}, {1504, 0x0F01, 0x0001}},
+         {{1506, 5, 5}, {1508, 60000, 60000}, {1504, 0x0F01, 0x0F01}},
          [](QWidget* p) {
              auto* f = static_cast<Descpage*>(p);
              EXPECT_EQ(f->edit<std::uint16_t>(KX2OBSERVER_BANDWIDTH)->memo->text(), shown("6000.0"));

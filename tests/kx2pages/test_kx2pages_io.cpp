@@ -13,11 +13,20 @@
 #include <map>
 
 #include "Kx2fakelink.h"
+#include "controls/Descpage.h"
 #include "core/Globvar.h"
 #include "core/Vpage.h"
 #include "kx2/main/Kx2treelist.h"
 #include "kx2/pages/KX2Frm_inout_input.h"
 #include "kx2/pages/KX2Frm_filtro_notch.h"
+#include "kx2/pages/KX2Frm_FPB_iq.h"
+#include "kx2/pages/KX2Frm_ObserverPos.h"
+#include "kx2/pages/KX2Frm_mot_feedback.h"
+#include "kx2/pages/KX2Frm_modo_allarmi.h"
+#include "kx2/pages/KX2Frm_motore.h"
+#include "kx2/pages/KX2Frm_pid_pos.h"
+#include "kx2/pages/KX2Frm_pid_vel.h"
+#include "kx2/pages/KX2Frm_setup_avanzato.h"
 #include "kx2/pages/KX2Frm_input_flt.h"
 #include "kx2/pages/KX2Frm_out_analog.h"
 #include "kx2/pages/KX2Frm_output.h"
@@ -601,11 +610,13 @@ TEST_F(Kx2IoPages, OutputRefreshTakesOnlyTheWordsItReads)
     set_line(0);
 }
 
-// Words the outputs, analog-output and notch pages share with the fieldbus master (0200h, the
-// analog-use bits 2, 3, 11 belong to the input pages; 0222h): while the master controls
-// the drive it sets a bit the page does not show; handed back to the PC, the user changes
-// the page's own bit, and the word written keeps the master's bit (the page took the
-// word whole). What the page shows of its own bits stays as the drive has them.
+// Words the I/O and parameter pages share with other pages and with the fieldbus master
+// (0200h, the analog-use bits 2, 3, 11 belong to the input pages; 0222h; the motor flag
+// word 216 of the motor, feedback and position loop pages; the alarm, sensorless and
+// observer flag words): while the master controls the drive it sets a bit the page does
+// not show; handed back to the PC, the user changes the page's own bit, and the word
+// written keeps the master's bit (the page took the word whole). What the page shows of
+// its own bits stays as the drive has them.
 TEST_F(Kx2IoPages, AWriteKeepsTheBitsTheMasterSet)
 {
     struct Case {
@@ -615,21 +626,55 @@ TEST_F(Kx2IoPages, AWriteKeepsTheBitsTheMasterSet)
         std::uint16_t master;  // the drive's word after the master's change
         void (*edit)();        // the user's change of the page's own bit
         std::uint16_t written;
+        void (*tick)();  // the page's poll timer
+        unsigned line = 1;
     };
+    const auto output_tick = [] { KX2output_frame(0)->Timer_comTimer(); };
+    const auto analog_tick = [] { KX2out_analog_frame(0)->Timer_comTimer(); };
     const Case cases[] = {
         {"output 1 to the fieldbus", &KX2node_output, OFF_IO, 0x0804,
-         [] { choose(KX2output_frame(0)->ComboBox_config_out[0], 1); }, 0x0814},
+         [] { choose(KX2output_frame(0)->ComboBox_config_out[0], 1); }, 0x0814, output_tick},
         {"output 2 on analog 2", &KX2node_output, KX2_OFF(input_options), 0x1201,
-         [] { choose(KX2output_frame(0)->ComboBox_set_brn_out2_analog2, 1); }, 0x1241},
+         [] { choose(KX2output_frame(0)->ComboBox_set_brn_out2_analog2, 1); }, 0x1241, output_tick},
         {"analog output 2 source", &KX2node_out_analog, OFF_IO, 0x0814,
-         [] { KX2out_analog_frame(0)->item[1][3]->click(); }, 0xC814},
+         [] { KX2out_analog_frame(0)->item[1][3]->click(); }, 0xC814, analog_tick},
         {"notch filter", &KX2node_filtro_notch, OFF_IO, 0x0814,
-         [] { KX2notch_frame(0)->findChild<QCheckBox*>("CheckBox_enable_filtro_notch")->click(); }, 0x0815},
+         [] { KX2notch_frame(0)->findChild<QCheckBox*>("CheckBox_enable_filtro_notch")->click(); }, 0x0815,
+         [] { KX2notch_frame(0)->Timer_comTimer(); }},
+        {"Iq filter", &KX2node_fpb_iq, OFF_IO, 0x0814,
+         [] { page_of(&KX2node_fpb_iq, 0)->findChild<QCheckBox*>("CheckBox_enable_FPB_iq")->click(); }, 0x0816,
+         [] { static_cast<Descpage*>(page_of(&KX2node_fpb_iq, 0))->tick(); }},
+        {"speed loop compatibility", &KX2node_pid_vel, KX2_OFF(input_options), 0x1201,
+         [] { page_of(&KX2node_pid_vel, 0)->findChild<QCheckBox*>("CheckBox_compatibility_pid")->click(); }, 0x1209,
+         [] { static_cast<Descpage*>(page_of(&KX2node_pid_vel, 0))->tick(); }},
+        {"position observer", &KX2node_observerpos, KX2_OFF(axis_1504), 0x0102,
+         [] { page_of(&KX2node_observerpos, 0)->findChild<QCheckBox*>("CheckBox_enable_ObserverPos")->click(); },
+         0x0103, [] { static_cast<Descpage*>(page_of(&KX2node_observerpos, 0))->tick(); }},
+        {"encoder output", &KX2node_setup_avanzato, KX2_OFF(input_options), 0x1201,
+         [] { choose(KX2setup_avanzato_frame(0)->ComboBox_select_encoder_out, 1); }, 0x1211,
+         [] { KX2setup_avanzato_frame(0)->Timer_monitor_serialeTimer(); }, 2},
+        {"position loop, frequency mode", &KX2node_pid_pos, KX2_OFF(input_options), 0x1240,
+         [] { choose(KX2pid_pos_frame(0)->ComboBox_encder_freq_mode, 1); }, 0x1241,
+         [] { KX2pid_pos_frame(0)->Timer_comTimer(); }},
+        {"position loop, encoder input", &KX2node_pid_pos, 216, 0x0401,
+         [] { choose(KX2pid_pos_frame(0)->ComboBox_enc_type_input_hall, 1); }, 0x0409,
+         [] { KX2pid_pos_frame(0)->Timer_comTimer(); }},
+        {"motor connection", &KX2node_motore, 216, 0x0408,
+         [] { choose(KX2motore_frame(0)->ComboBox_tipo_connessione, 1); }, 0x0409,
+         [] { KX2motore_frame(0)->Timer_comTimer(); }},
+        {"feedback reverse", &KX2node_mot_feedback, 216, 0x0001, [] { KX2mot_feedback_frame(0)->reverse.box->click(); },
+         0x0003, [] { KX2mot_feedback_frame(0)->Timer_comTimer(); }},
+        {"sensorless zero crossing", &KX2node_mot_feedback, 528, 0x0100,
+         [] { choose(KX2mot_feedback_frame(0)->zero_cross.combo, 1); }, 0x0101,
+         [] { KX2mot_feedback_frame(0)->Timer_comTimer(); }},
+        {"alarm modes", &KX2node_modo_allarmi, KX2_OFF(loop_options), 0x0410,
+         [] { choose(KX2modo_allarmi_frame(0)->findChild<QComboBox*>("ComboBox_modo_al_overvolt"), 1); }, 0x0411,
+         [] { KX2modo_allarmi_frame(0)->Timer_comTimer(); }},
     };
-    set_line(1);
     link.set_bus_type(2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        set_line(c.line);
         kx2_set_image16(0, c.offset, 0);
         link.set_polled16(c.offset, 0);
         link.set_edit_state(0x01);  // the master controls the drive
@@ -639,12 +684,7 @@ TEST_F(Kx2IoPages, AWriteKeepsTheBitsTheMasterSet)
         link.set_polled16(c.offset, c.master);
         link.answer_list();
         link.tick(60);
-        if (c.node == &KX2node_output)
-            KX2output_frame(0)->Timer_comTimer();
-        else if (c.node == &KX2node_out_analog)
-            KX2out_analog_frame(0)->Timer_comTimer();
-        else
-            KX2notch_frame(0)->Timer_comTimer();
+        c.tick();
         EXPECT_EQ(kx2_image16(0, c.offset), c.master);
         EXPECT_TRUE(link.take(4).empty()) << "a polled change sends nothing";
 

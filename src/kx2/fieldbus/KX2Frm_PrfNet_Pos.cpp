@@ -476,17 +476,11 @@ void TKX2Frame_PrfNet_Pos::refresh()
     {
         std::lock_guard<std::mutex> g(kx2::L().data_lock);
         if (KX2page_refresh_allowed()) {
-            std::uint16_t own = w16(0, OFF_SATZANW);
-            const std::uint16_t polled = KX2fb_polled_word(OFF_SATZANW);
-            if ((own ^ polled) & BLOCK_BITS) {
-                own = std::uint16_t((own & ~BLOCK_BITS) | (polled & BLOCK_BITS));
-                std::memcpy(KX2page_image(0).raw + OFF_SATZANW, &own, 2);
-            }
-            if ((own ^ polled) & MDI_BIT) {
-                own = std::uint16_t((own & ~MDI_BIT) | (polled & MDI_BIT));
-                std::memcpy(KX2page_image(0).raw + OFF_SATZANW, &own, 2);
-                mode_changed = true;
-            }
+            // SATZANW is the fieldbus master's too: taken whole, so that a new block number
+            // or mode writes the drive's other bits, never stale ones.
+            const std::uint16_t own = w16(0, OFF_SATZANW);
+            if (KX2page_take_field(OFF_SATZANW))
+                mode_changed = ((own ^ w16(0, OFF_SATZANW)) & MDI_BIT) != 0;
             const std::uint32_t jerk = u32(0, OFF_JERK);
             const std::uint16_t smooth = w16(0, OFF_SMOOTH);
             for (Kx2fb_edit* e : {pos_rif, pos_speed, pos_accel, pos_decel, pos_jerk_one, pos_time_smooth_one})

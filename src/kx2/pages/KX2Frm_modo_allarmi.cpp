@@ -273,10 +273,9 @@ void TKX2Frame_modo_allarmi::Timer_comTimer()
         return;
     if (KX2page_refresh_allowed()) {
         std::lock_guard<std::mutex> g(L().data_lock);
-        bool changed = false;
-        for (const Row_def& d : row_defs)
-            changed |= KX2page_take_bit(OFF_FLAGS, d.bit);
-        if (changed) {
+        // The alarm flag word is the fieldbus master's too: taken whole, so that a change
+        // writes the drive's other bits, never stale ones.
+        if (KX2page_take_field(OFF_FLAGS)) {
             Filling guard(this);
             show_bits(this, 0);
             show_flags(this);

@@ -484,16 +484,6 @@ std::uint8_t hall_code() { return std::uint8_t((KX2com_get_status().pos_row >> 4
 
 // ---- refresh ------------------------------------------------------------------------------------
 
-// Takes the bits of one field of the flags word from the drive; true when they differed.
-bool take_bits(BitField f)
-{
-    const std::uint16_t polled = *KX2page_landing16(OFF_FLAGS);
-    if (bits(polled, f) == bits(word(0, OFF_FLAGS), f))
-        return false;
-    set_bits(0, OFF_FLAGS, f, bits(polled, f));
-    return true;
-}
-
 void refresh(TKX2Frame_mot_feedback* f)
 {
     if (!(L().image_flags.load() & IMG_READY))
@@ -528,28 +518,33 @@ void refresh(TKX2Frame_mot_feedback* f)
         f->single_turn->update_from_drive(img + OFF_SINGLE, KX2page_landing(OFF_SINGLE), 2);
         f->multi_turn->update_from_drive(img + OFF_MULTI, KX2page_landing(OFF_MULTI), 2);
         f->app_offset->update_from_drive(img + OFF_APP, KX2page_landing(OFF_APP), 4);
-        if (word(0, OFF_FLAGS) != *KX2page_landing16(OFF_FLAGS)) {
-            if (take_bits(F_REVERSE))
+        // The motor flag word is shared with the motor and position loop pages and the
+        // fieldbus master, the sensorless flags with the master: both are taken whole, so
+        // that a change writes the drive's other bits, never stale ones.
+        const std::uint16_t was = word(0, OFF_FLAGS);
+        if (KX2page_take_field(OFF_FLAGS)) {
+            const auto differs = [was](BitField b) { return bits(was, b) != bits(word(0, OFF_FLAGS), b); };
+            if (differs(F_REVERSE))
                 utx_set_on_off(f->reverse.box, f->reverse.on_off, bits(word(0, OFF_FLAGS), F_REVERSE));
-            if (take_bits(F_COGGING))
+            if (differs(F_COGGING))
                 show_cogging(f);
-            if (take_bits(F_INPUT)) {
+            if (differs(F_INPUT)) {
                 select(f->input_no_hall.combo, int(bits(word(0, OFF_FLAGS), F_INPUT)));
                 select(f->input_hall.combo, int(bits(word(0, OFF_FLAGS), F_INPUT)));
             }
-            if (take_bits(F_PHASING))
+            if (differs(F_PHASING))
                 select(f->phasing.combo, int(bits(word(0, OFF_FLAGS), F_PHASING)));
-            if (take_bits(F_POS_RES))
+            if (differs(F_POS_RES))
                 select(f->pos_resolution.combo, int(bits(word(0, OFF_FLAGS), F_POS_RES)));
-            if (take_bits(F_ENC_RES))
+            if (differs(F_ENC_RES))
                 select(f->enc_resolution.combo, int(bits(word(0, OFF_FLAGS), F_ENC_RES)));
-            if (take_bits(F_REVERSE_SIM))
+            if (differs(F_REVERSE_SIM))
                 utx_set_on_off(f->reverse_sim.box, f->reverse_sim.on_off, bits(word(0, OFF_FLAGS), F_REVERSE_SIM));
             show_flags(f);
         }
         for (int k = 0; k < 12; ++k)
             f->klm[k]->update_from_drive(img + klm_defs[k].offset, KX2page_landing(klm_defs[k].offset), 2);
-        if (KX2page_take_bit(OFF_KLM_FLAGS, 0)) {
+        if (KX2page_take_field(OFF_KLM_FLAGS)) {
             select(f->zero_cross.combo, word(0, OFF_KLM_FLAGS) & 1);
             show_klm_flags(f);
         }

@@ -259,7 +259,9 @@ void refresh(TKX2Frame_motore* f)
             *KX2page_field16(0, OFF_POLES) = *KX2page_landing16(OFF_POLES);
             set_combo(f->ComboBox_poli_motore_rotativo, int(field(0, OFF_POLES)) - 1);
         }
-        if (KX2page_take_bit(OFF_FLAGS, 0))
+        // The motor flag word is shared with the feedback and position loop pages: taken
+        // whole, so that a pick writes the drive's other bits, never stale ones.
+        if (KX2page_take_field(OFF_FLAGS))
             set_combo(f->ComboBox_tipo_connessione, field(0, OFF_FLAGS) & 1);
         for (std::size_t off : {220, 222, 224, 226, 228, 230, 232, 244, 234, 548, 550, 552,
                                 554, 556, 558, 560, 562, 564, 566, 568, 614, 616, 618})

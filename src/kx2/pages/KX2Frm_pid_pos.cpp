@@ -128,15 +128,6 @@ void put_bits(int image, std::size_t off, std::uint16_t mask, std::uint16_t bits
     std::uint16_t* w = KX2page_field16(image, off);
     *w = std::uint16_t((*w & ~mask) | (bits & mask));
 }
-// Takes the bits of mask of a polled word into image 0; true when they differed.
-bool take_bits(std::size_t off, std::uint16_t mask)
-{
-    const std::uint16_t polled = *KX2page_landing16(off);
-    if ((polled & mask) == (word(0, off) & mask))
-        return false;
-    put_bits(0, off, mask, polled);
-    return true;
-}
 
 unsigned line_of_texts() { return KX2page_line() >= 2 ? 2 : KX2page_line(); }
 
@@ -281,27 +272,23 @@ void refresh(TKX2Frame_pid_pos* f)
             f->multi_turn->update_from_drive(KX2page_field16(0, OFF_MULTI), KX2page_landing(OFF_MULTI), 2);
             f->gear_num->update_from_drive(field32(0, OFF_NUM), KX2page_landing(OFF_NUM), 4);
             f->gear_den->update_from_drive(field32(0, OFF_DEN), KX2page_landing(OFF_DEN), 4);
-            if (take_bits(OFF_FLAGS, FREQ_MASK)) {
+            // The flag words are shared with other pages (0222h with the I/O pages, 216 with
+            // the motor and feedback pages) and the fieldbus master: taken whole, so that a
+            // pick writes the drive's other bits, never stale ones.
+            if (KX2page_take_field(OFF_FLAGS)) {
                 set_combo(f->ComboBox_encder_freq_mode, word(0, OFF_FLAGS) & FREQ_MASK);
-                show_hex_flags(f);
-                live_changed = true;
-            }
-            if (take_bits(OFF_FLAGS, 0xFFFF)) {
                 set_combo(f->ComboBox_mode_end_quota, (word(0, OFF_FLAGS) & END_BIT) ? 1 : 0);
                 show_hex_flags(f);
                 live_changed = true;
             }
-            if (take_bits(OFF_POLES, 0xFFFF))
+            if (KX2page_take_field(OFF_POLES))
                 set_combo(f->ComboBox_resolver_cp, int(word(0, OFF_POLES)) - 1);
-            if (take_bits(OFF_MOTOR_FLAGS, HALL_BIT)) {
+            if (KX2page_take_field(OFF_MOTOR_FLAGS)) {
                 set_combo(f->ComboBox_enc_type_input_hall, (word(0, OFF_MOTOR_FLAGS) & HALL_BIT) ? 1 : 0);
-                show_hex_motor(f);
-            }
-            if (take_bits(OFF_MOTOR_FLAGS, RESOLUTION_MASK)) {
                 set_combo(f->ComboBox_resolv_pos_resolution, (word(0, OFF_MOTOR_FLAGS) & RESOLUTION_MASK) >> 6);
                 show_hex_motor(f);
             }
-            take_bits(OFF_FEEDBACK, 0xFFFF);
+            KX2page_take_field(OFF_FEEDBACK);
         }
         utxgraph_update_value_text(&KX2rt.pos_measured_motor, &KX2rt.pos_measured_motor_l, f->Panel_pos_mis_mot_dat, 4);
         utxgraph_update_value_text(&KX2rt.pos_measured_ext, &KX2rt.pos_measured_ext_l, f->Panel_pos_mis_ext_dat, 4);

@@ -152,9 +152,9 @@ void TKX2Frame_setup_avanzato::Timer_monitor_serialeTimer()
             bool changed = false;
             {
                 std::lock_guard<std::mutex> g(L().data_lock);
-                const bool ready4 = KX2page_take_bit(OFF_FLAGS, 4);  // both bits are taken
-                const bool ready5 = KX2page_take_bit(OFF_FLAGS, 5);
-                changed = ready4 || ready5;
+                // 0222h is shared with other pages and the fieldbus master: taken whole,
+                // so that a pick writes the drive's other bits, never stale ones.
+                changed = KX2page_take_field(OFF_FLAGS);
             }
             if (changed) {
                 Filling guard(f0);
