@@ -161,19 +161,20 @@ TEST_F(Feedback, PollPeriodIs40msForEncoderWithHallsElse100ms)
     }
 }
 
-TEST_F(Feedback, PolledFlagsFollowTheMasterByGroupOnly)
+TEST_F(Feedback, PolledFlagsFollowTheMasterWhole)
 {
     Qx.kx1.link.main_state = 0;  // the fieldbus master controls the drive
     Qx.kx1.par[0].motor_flags = 0x0100;
     auto* f = open();
-    // Reverse on, phasing 2, and a bit the page does not edit (bit 6).
+    // Reverse on, phasing 2, and a bit the page does not edit (bit 6): the word is taken
+    // whole, bit 8 the drive no longer has is gone.
     Qx.kx1.par[4].motor_flags = 0x0022 | 0x0040;
     Qx.kx1.par[4].motor_166 = 7;
     tick(f, 10);
-    EXPECT_EQ(Qx.kx1.par[0].motor_flags, 0x0122);
+    EXPECT_EQ(Qx.kx1.par[0].motor_flags, 0x0062);
     EXPECT_TRUE(f->reverse.box->isChecked());
     EXPECT_EQ(f->phasing.combo->currentIndex(), 2);
-    EXPECT_EQ(f->reverse.hex->text(), "0122h");
+    EXPECT_EQ(f->reverse.hex->text(), "0062h");
     EXPECT_EQ(Qx.kx1.par[0].motor_166, 7);
     EXPECT_EQ(count_cmd(drain(), 4), 0);
 }

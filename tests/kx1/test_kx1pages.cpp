@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "core/Globvar.h"
 #include "controls/Descpage.h"
@@ -34,6 +35,7 @@
 #include "kx1/files/KX1dattxrx.h"
 #include "kx1/pages/KX1Frm_mem_alarm.h"
 #include "kx1/pages/KX1Frm_modo_allarmi.h"
+#include "kx1/pages/KX1Frm_mot_feedback.h"
 #include "kx1/pages/KX1Frm_output.h"
 #include "kx1/pages/KX1Frm_resistenza_fren.h"
 #include "kx1/pages/KX1Frm_setup_avanzato.h"
@@ -521,6 +523,93 @@ TEST_F(Kx1Pages, AlarmModeBitsCombosAndHexPanels)
         EXPECT_EQ(f->Panel_enable_alarm_i2t_on_off->text(), "Off");
         delete w;
         w = nullptr;
+    }
+}
+
+// Words a page edits part of and shares with another page or the fieldbus master (the
+// alarm option word of the alarm mode and alarm memory pages, the motor and sensorless
+// flag words, the filter word of the two filter pages): while the master controls the
+// drive it sets a bit the page does not show; handed back to the PC, the user changes the
+// page's own bit, and the word written keeps the master's bit (the page took the word
+// whole, into the drive's copy too: nothing counts as changed data).
+TEST_F(Kx1Pages, AWriteKeepsTheBitsTheMasterSet)
+{
+    const auto box = [](_Page_Node* node, const char* name) {
+        return page_of(node, 0)->findChild<QCheckBox*>(QString::fromLatin1(name));
+    };
+    struct Case {
+        const char* name;
+        _Page_Node* node;
+        std::size_t offset;
+        std::uint16_t master;  // the drive's word after the master's change
+        std::function<void()> edit;
+        std::uint16_t written;
+    };
+    const Case cases[] = {
+        {"alarm modes", &KX1node_modo_allarmi, KX1_OFF(loop_flags), 0x0010,
+         [] {
+             QComboBox* c = KX1modo_allarmi_of(0)->ComboBox_modo_al[0];
+             c->setCurrentIndex(1);
+             emit c->activated(1);
+         },
+         0x0011},
+        {"alarm memory", &KX1node_mem_alarm, KX1_OFF(loop_flags), 0x0021,
+         [&] { box(&KX1node_mem_alarm, "CheckBox_enable_alarm_save")->click(); }, 0x0031},
+        {"feedback reverse", &KX1node_mot_feedback, KX1_OFF(motor_flags), 0x0001,
+         [] { KX1mot_feedback_frame(0)->reverse.box->click(); }, 0x0003},
+        {"sensorless zero crossing", &KX1node_mot_feedback, 232, 0x0100,
+         [] {
+             QComboBox* c = KX1mot_feedback_frame(0)->zero_cross.combo;
+             c->setCurrentIndex(1);
+             emit c->activated(1);
+         },
+         0x0101},
+        {"notch filter", &KX1node_filtro_notch, KX1BLK_FILTERS, 0x0002,
+         [&] { box(&KX1node_filtro_notch, "CheckBox_enable_filtro_notch")->click(); }, 0x0003},
+        {"Iq filter", &KX1node_fpb_iq, KX1BLK_FILTERS, 0x0001,
+         [&] { box(&KX1node_fpb_iq, "CheckBox_enable_FPB_iq")->click(); }, 0x0003},
+    };
+    const auto word = [](int image, std::size_t offset) {
+        std::uint16_t v;
+        std::memcpy(&v, kx1par_bytes(Qx.kx1.par[image]) + offset, 2);
+        return v;
+    };
+    const auto set_word = [](int image, std::size_t offset, std::uint16_t v) {
+        std::memcpy(kx1par_bytes(Qx.kx1.par[image]) + offset, &v, 2);
+    };
+    const auto tick = [](Vpage* p) {
+        if (auto* d = dynamic_cast<Descpage*>(p))
+            d->tick();
+        else
+            static_cast<KX1hand_page*>(p)->tick();
+    };
+    open();
+    served();
+    Qx.kx1.par[0].bus_type = 1;
+    KX1tree_update_bus(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Qx.kx1.main.edit_state = 0x01;
+        for (int image : {0, 2, 4})
+            set_word(image, c.offset, 0);
+        Qx.kx1.link.main_state = 0x00;  // the master controls the drive
+        show_node(c.node);
+        Vpage* page = page_of(c.node, 0);
+        ASSERT_NE(page, nullptr);
+        drain_queue();
+        set_word(4, c.offset, c.master);
+        tick(page);
+        EXPECT_EQ(word(0, c.offset), c.master);
+        EXPECT_EQ(word(2, c.offset), c.master) << "the drive's copy";
+        EXPECT_TRUE(writes(drain_queue()).empty()) << "a polled change sends nothing";
+
+        Qx.kx1.link.main_state = 0x08;  // handed back to the PC
+        Qx.kx1.main.edit_state = 0x09;
+        page_set_edit_state(c.node, 0x09);
+        c.edit();
+        const auto w = writes(drain_queue());
+        ASSERT_EQ(w.size(), 1u);
+        EXPECT_EQ(w[0].second & 0xFFFFu, c.written);
     }
 }
 

@@ -168,15 +168,17 @@ constexpr Pagerow notch_rows[] = {
      .decimals = 4,
      .width = 70,
      .flags = ROW_POLL},
+    // The filter word holds the switches of both filter pages and is the fieldbus
+    // master's too: a poll takes it whole, so that a click writes the drive's other bits.
     pagerow_check("Panelx1", "CheckBox_enable_filtro_notch", "Panel_dato_filtro_notch", "Panel_par_cm_var_flg_dat",
-                  KX1BLK_FILTERS, 0, t_notch_enable, ROW_INDEX_CAPTION),
+                  KX1BLK_FILTERS, 0, t_notch_enable, ROW_INDEX_CAPTION | ROW_WHOLE),
 };
 constexpr Pagedesc notch_desc = kx1_desc("TKX1Frame_filtro_notch", "GroupBox_filtro_notch", t_notch_group, notch_rows);
 
 constexpr Pagerow iq_rows[] = {
     pagerow_edit("FlowPanel_time_FPB_iq", KX1_OFF(time_filter_iq), 1, 3000, 2),
     pagerow_check("Panelx1", "CheckBox_enable_FPB_iq", "Panel_dato_FPB_iq", "Panel_par_cm_var_flg_dat", KX1BLK_FILTERS,
-                  1, t_iq_enable, ROW_INDEX_CAPTION),
+                  1, t_iq_enable, ROW_INDEX_CAPTION | ROW_WHOLE),
 };
 constexpr Pagedesc iq_desc = kx1_desc("TKX1Frame_FPB_iq", "GroupBox_FPB_iq", t_iq_group, iq_rows);
 

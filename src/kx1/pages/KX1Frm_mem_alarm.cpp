@@ -166,9 +166,10 @@ void KX1mem_alarm_page::refresh()
 {
     if (!kx1page_live_values())
         return;
-    // The drive's bit is what it holds: taken into image 0 and the drive's copy, under
-    // the image lock the link writes both fields with.
-    if (link_take_bits(kx1pg::u16(0, OPT), kx1pg::polled16(OPT), 2, BIT_SAVE)) {
+    // The word is shared with the alarm mode page and the fieldbus master: taken whole
+    // (into image 0 and the drive's copy, under the image lock the link writes both
+    // fields with), so that a click writes the drive's other bits, never stale ones.
+    if (link_take_value(kx1pg::u16(0, OPT), kx1pg::polled16(OPT), 2)) {
         std::uint16_t w;
         link_commit_edit(&w, kx1pg::u16(0, OPT), sizeof w);
         Filling guard(this);

@@ -207,17 +207,23 @@ void KX1modo_allarmi_page::refresh()
     std::uint16_t& w = option(0);
     {
         Filling guard(this);
-        // Bits 0, 1, 2, 5 and then 3; the hexadecimal panels follow all but bit 3. The
-        // drive's bits are what it holds: taken into image 0 and the drive's copy.
-        for (unsigned bit : {0u, 1u, 2u, 5u, 3u}) {
-            const std::uint16_t m = std::uint16_t(1u << bit);
-            if (!link_take_bits(&w, kx1pg::polled16(OPT), 2, m))
-                continue;
-            if (bit == 5)
-                utx_set_on_off(CheckBox_enable_alarm_i2t, Panel_enable_alarm_i2t_on_off, (w & m) != 0);
-            else
-                ComboBox_modo_al[bit]->setCurrentIndex((w >> bit) & 1);
-            if (bit != 3)
+        // The word is shared with the alarm memory page and the fieldbus master: taken
+        // whole (into image 0 and the drive's copy), so that a change writes the drive's
+        // other bits, never stale ones. The controls of bits 0, 1, 2, 5 and 3 that changed
+        // follow; the hexadecimal panels follow all bits but bit 3.
+        const std::uint16_t was = w;
+        if (link_take_value(&w, kx1pg::polled16(OPT), 2)) {
+            const std::uint16_t changed = std::uint16_t(was ^ w);
+            for (unsigned bit : {0u, 1u, 2u, 5u, 3u}) {
+                const std::uint16_t m = std::uint16_t(1u << bit);
+                if (!(changed & m))
+                    continue;
+                if (bit == 5)
+                    utx_set_on_off(CheckBox_enable_alarm_i2t, Panel_enable_alarm_i2t_on_off, (w & m) != 0);
+                else
+                    ComboBox_modo_al[bit]->setCurrentIndex((w >> bit) & 1);
+            }
+            if (changed & ~0x0008u)
                 show_flags();
         }
     }

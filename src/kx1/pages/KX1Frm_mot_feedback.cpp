@@ -67,7 +67,7 @@ static_assert(OFF_APP == KX1_OFF(app_offset) && OFF_OFFSET == KX1_OFF(motor_128)
               OFF_MOTOR == KX1_OFF(type_motor) && OFF_PULSES == KX1_OFF(encoder_impulses) &&
               OFF_TYPE == KX1_OFF(motor_162) && OFF_SINGLE == KX1_OFF(bit_single_turn) &&
               OFF_MULTI == KX1_OFF(motor_166));
-// The sensorless fields the refresh takes over (232 is the settings word, taken by its bit).
+// The sensorless fields the refresh takes over (232, the settings word, apart).
 constexpr std::size_t klm_offsets[12] = {224, 226, 228, 230, 234, 236, 238, 240, 242, 244, 246, 248};
 constexpr std::uint32_t HOLD_OFF_TICKS = 40;
 
@@ -173,12 +173,6 @@ std::uint16_t& w16(int image, std::size_t off) { return *reinterpret_cast<std::u
 std::uint8_t* polled() { return kx1par_bytes(Qx.kx1.par[4]); }
 // A polled field of the drive taken into image 0 (and the drive's copy); true when it changed.
 bool take(std::size_t off, std::size_t size) { return link_take_value(img(0) + off, polled() + off, size); }
-std::uint16_t polled16(std::size_t off)
-{
-    std::uint16_t v;
-    std::memcpy(&v, kx1par_bytes(Qx.kx1.par[4]) + off, 2);
-    return v;
-}
 std::uint32_t polled32(std::size_t off)
 {
     std::uint32_t v;
@@ -994,11 +988,14 @@ void TKX1Frame_mot_feedback::refresh()
             edit<std::uint16_t>(R_MULTI)->show_value();
         if (take(OFF_APP, 4))
             app_offset_edit()->show_value();
-        const std::uint16_t rf = polled16(OFF_FLAGS);
-        if (rf != p0.motor_flags) {
-            // Only the groups this page shows follow the drive; the other bits stay.
+        // The motor flag word and the sensorless flags are the fieldbus master's too: taken
+        // whole, so that a change writes the drive's other bits, never stale ones. The
+        // controls of the groups that changed follow.
+        const std::uint16_t was = p0.motor_flags;
+        if (take(OFF_FLAGS, 2)) {
+            const std::uint16_t rf = p0.motor_flags;
             for (unsigned mask : {0x02u, 0x04u, 0x08u, 0x30u}) {
-                if (!link_take_bits(&p0.motor_flags, polled() + OFF_FLAGS, 2, mask))
+                if (((was ^ rf) & mask) == 0)
                     continue;
                 if (mask == 0x02)
                     utx_set_on_off(reverse.box, reverse.on_off, rf & 0x02);
@@ -1016,7 +1013,7 @@ void TKX1Frame_mot_feedback::refresh()
         for (std::size_t off : klm_offsets)
             if (take(off, 2))
                 edit16(off)->show_value();
-        if (link_take_bits(img(0) + OFF_KLM_FLAGS, polled() + OFF_KLM_FLAGS, 2, 1)) {
+        if (take(OFF_KLM_FLAGS, 2)) {
             select(zero_cross.combo, w16(0, OFF_KLM_FLAGS) & 1);
             zero_cross.hex->setText(parctl_hex_word(w16(0, OFF_KLM_FLAGS)));
         }
