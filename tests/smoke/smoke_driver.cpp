@@ -5485,6 +5485,10 @@ std::vector<Step> build_windows_walk()
     w.push_back(kx1_drive_listed());
     w.push_back(kx1_connect());
     w.push_back(kx1_steady(500));
+    // The demo drive runs without fieldbus in speed mode: the data monitor names the mode.
+    w.push_back({"KX1 data monitor: the control mode of the connected drive", 5000, nullptr,
+                 [](qint64) { return K()->Panel_crtl_type_dat->text() == "[0]Speed"; },
+                 [] { return "the mode box shows \"" + K()->Panel_crtl_type_dat->text() + "\""; }});
     append(w, x_kx1_windows());
     w.push_back(kx1_disconnect());
     append(w, kx1_exit_program());
