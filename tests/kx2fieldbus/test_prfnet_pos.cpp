@@ -1,7 +1,8 @@
 // The Profinet positioning page on the fake link: program grouping, the grid's mode
 // columns and the blend refusal on the last block, SATZANW bits kept on mode and block
-// number changes (and no made-up block number sent), the poll rotation by mode, blocks
-// changed in the drive, texts, the drive file and the disconnected drive.
+// number changes (and no made-up block number sent), Mdi Mod taken whole from the drive,
+// the poll rotation by mode, blocks changed in the drive, texts, the drive file and the
+// disconnected drive.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -326,6 +327,39 @@ TEST_F(PrfNetPos, SatzanwKeepsItsOtherBits)
     EXPECT_EQ(f->pos_mode->box->currentIndex(), 1);
     EXPECT_TRUE(f->Panel_TabSheet_one->isVisibleTo(f));
     EXPECT_TRUE(writes().empty());
+}
+
+// Mdi Mod is the fieldbus master's too: the page takes the word whole from the drive, so
+// the absolute/relative button writes the bits the master set and never brings back one
+// the drive cleared. On opening, the page keeps the word it holds until the drive answers.
+TEST_F(PrfNetPos, MdiModKeepsTheBitsTheMasterSet)
+{
+    set16(0, SATZANW, 0x8000);
+    set_rt(KX2rt.prf_804, 0x0041);
+    TKX2Frame_PrfNet_Pos* f = open(0);
+    ASSERT_TRUE(f);
+    link.set_edit_state(0x01);  // the master controls the drive
+    link.tick(30);
+    f->tick();
+    EXPECT_EQ(f->Panel_mdi_mod_dat->text(), "0041h");
+    EXPECT_TRUE(f->SpeedButton_prf_pos_ass_relativ->isChecked());
+
+    set_rt(KX2rt.prf_804_l, 0x0104);  // bit 6 cleared, bits 2 and 8 set, relative
+    link.answer_list();
+    link.tick(30);
+    f->tick();
+    EXPECT_EQ(f->Panel_mdi_mod_dat->text(), "0104h");
+    EXPECT_FALSE(f->SpeedButton_prf_pos_ass_relativ->isChecked());
+    EXPECT_EQ(f->SpeedButton_prf_pos_ass_relativ->text(), "Pos-Relative");
+    EXPECT_TRUE(writes().empty()) << "a polled change sends nothing";
+
+    link.set_edit_state(0x09);  // handed back to the PC
+    page_set_edit_state(&KX2node_prfnet_pos, 0x09);
+    link.take();
+    f->SpeedButton_prf_pos_ass_relativ->click();
+    EXPECT_EQ(writes(), (Writes{{804, 0, 0x0105}}));
+    EXPECT_EQ(f->Panel_mdi_mod_dat->text(), "0105h");
+    EXPECT_EQ(f->SpeedButton_prf_pos_ass_relativ->text(), "Pos-Absolute");
 }
 
 // Pos-MDI is a 440 x 490 frame with every row of its set-point panel inside it, on the

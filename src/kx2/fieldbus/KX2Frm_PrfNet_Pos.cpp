@@ -492,11 +492,11 @@ void TKX2Frame_PrfNet_Pos::refresh()
             // whole, so that a pick of the rounding kind writes the drive's other bits.
             rounding_changed_ = KX2page_take_field(OFF_ROUNDING);
             table_changed = KX2fb_take_polled(KX2MDB_TABLE_OFFSET, KX2MDB_TABLE_BYTES);
-            std::uint16_t held = KX2rt_get<std::uint16_t>(&KX2rt.prf_804);
+            // Mdi Mod is the fieldbus master's too: taken whole, so that the absolute/relative
+            // button writes the drive's other bits, never stale ones.
             const std::uint16_t polled_mod = KX2rt_get<std::uint16_t>(&KX2rt.prf_804_l);
-            if ((held ^ polled_mod) & 1u) {
-                held = std::uint16_t((held & ~1u) | (polled_mod & 1u));
-                std::memcpy(&KX2rt.prf_804, &held, 2);
+            if (polled_mod != KX2rt_get<std::uint16_t>(&KX2rt.prf_804)) {
+                std::memcpy(&KX2rt.prf_804, &polled_mod, 2);
                 mdi_mod_changed = true;
             }
         }
@@ -594,9 +594,9 @@ void TKX2Frame_PrfNet_Pos::on_show()
             // one the drive reported.
             std::memcpy(KX2page_landing(OFF_SATZANW), KX2page_image(0).raw + OFF_SATZANW, 2);
             std::memcpy(&KX2rt.prf_803_l, &KX2rt.prf_803, 2);
-            std::uint16_t mod = KX2rt_get<std::uint16_t>(&KX2rt.prf_804_l);
-            mod = std::uint16_t((mod & ~1u) | (KX2rt_get<std::uint16_t>(&KX2rt.prf_804) & 1u));
-            std::memcpy(&KX2rt.prf_804_l, &mod, 2);
+            // Mdi Mod is taken whole as well: its polled copy starts as the held word, so
+            // the first refresh takes only what the drive answers next.
+            std::memcpy(&KX2rt.prf_804_l, &KX2rt.prf_804, 2);
             std::memcpy(&KX2rt.prf_237_l, &KX2rt.prf_237, 2);
             std::memcpy(&KX2rt.prf_88, &KX2rt.prf_88_l, 4);
             std::memcpy(&KX2rt.position_error, &KX2rt.position_error_l, 4);
