@@ -117,22 +117,6 @@ void fit_texts(QWidget* page)
     page->setAttribute(Qt::WA_Resized, sized);
 }
 
-// The width a combo needs to show its longest item whole: text, frame and arrow.
-int combo_width_for_items(const QComboBox* combo)
-{
-    int text = 0;
-    for (int i = 0; i < combo->count(); ++i)
-        text = std::max(text, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
-    if (text == 0)
-        return 0;
-    QStyleOptionComboBox opt;
-    opt.initFrom(combo);
-    opt.editable = combo->isEditable();
-    return combo->style()
-        ->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, combo->fontMetrics().height()), combo)
-        .width();
-}
-
 // Every combo of a page as wide as its longest item in the current language needs, or as
 // the page laid it out where that is wider: the items change with the language, the
 // width the page gave a combo was set for one of them. A combo goes back to its laid-out
@@ -147,7 +131,7 @@ void fit_combos(QWidget* page)
             c->setProperty(laid_out, first);
         }
         const QVariantList w = first.toList();
-        const int need = combo_width_for_items(c);
+        const int need = page_combo_width_for_items(c);
         const int min = std::max(w[0].toInt(), need), max = std::max(w[1].toInt(), need);
         if (c->maximumWidth() != max)
             c->setMaximumWidth(max);
@@ -164,6 +148,27 @@ void fit_combos(QWidget* page)
 }
 
 }  // namespace
+
+int page_combo_width_for_items(const QComboBox* combo, int* longest)
+{
+    int text = 0;
+    for (int i = 0; i < combo->count(); ++i) {
+        const int w = combo->fontMetrics().horizontalAdvance(combo->itemText(i));
+        if (w > text) {
+            text = w;
+            if (longest)
+                *longest = i;
+        }
+    }
+    if (text == 0)
+        return 0;
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = combo->isEditable();
+    return combo->style()
+        ->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, combo->fontMetrics().height()), combo)
+        .width();
+}
 
 void page_place(QWidget* page, QWidget* parent)
 {

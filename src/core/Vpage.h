@@ -10,6 +10,8 @@
 
 #include "core/Pagenode.h"
 
+class QComboBox;
+
 class Vpage : public QFrame {
     // A meta-object of its own, so that qobject_cast and findChildren tell a page from
     // the frames inside it.
@@ -65,6 +67,10 @@ std::uint8_t page_family_edit_state(Vpage::Family family);
 // The size a page that does not size itself starts at: the room its rows were laid out
 // for. A window's page area opens at least this tall.
 inline constexpr QSize page_first_size(640, 480);
+
+// The width a combo needs to show its longest item whole (text, frame and arrow), 0 for
+// an empty combo; `longest`, when given, receives the index of that item.
+int page_combo_width_for_items(const QComboBox* combo, int* longest = nullptr);
 
 // Puts a page into a window's page area: inside a scroll area's content when it has
 // one, as the scroll area's content otherwise, or as a child of a plain widget.

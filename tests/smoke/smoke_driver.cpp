@@ -4882,19 +4882,8 @@ QStringList cut_combos(QWidget* root)
     for (QComboBox* c : root->findChildren<QComboBox*>()) {
         if (!c->isVisible() || c->count() == 0)
             continue;
-        int text = 0, longest = 0;
-        for (int i = 0; i < c->count(); ++i) {
-            const int w = c->fontMetrics().horizontalAdvance(c->itemText(i));
-            if (w > text) {
-                text = w;
-                longest = i;
-            }
-        }
-        QStyleOptionComboBox opt;
-        opt.initFrom(c);
-        opt.editable = c->isEditable();
-        const int need =
-            c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, c->fontMetrics().height()), c).width();
+        int longest = 0;
+        const int need = page_combo_width_for_items(c, &longest);
         if (c->width() < need)
             cut << QStringLiteral("%1 (%2 of %3 wide: \"%4\")")
                        .arg(c->objectName())
