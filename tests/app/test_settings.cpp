@@ -309,9 +309,10 @@ TEST_F(Settings, QtsOwnTextsStartInTheKeptLanguage)
         return box.button(QMessageBox::Cancel)->text();
     };
     const std::pair<std::uint8_t, const char*> cases[] = {{2, "Annuler"}, {0, "Annulla"}, {1, "Cancel"}};
-    for (const auto& [language, text] : cases) {
+    for (const auto& c : cases) {
+        const std::uint8_t language = c.first;
         write_file(settings(), valid_file([language](_Set_Dat& s) { s.language = language; }));
         TFormMain form(QString::fromStdString(dir.path()));
-        EXPECT_EQ(cancel(), QString::fromUtf8(text)) << int(language);
+        EXPECT_EQ(cancel(), QString::fromUtf8(c.second)) << int(language);
     }
 }
