@@ -12,6 +12,7 @@
 
 #include "controls/Utxgraph.h"
 #include "core/Clock.h"
+#include "core/Linkedit.h"
 #include "controls/MemoUpDwx.h"
 #include "core/Messaggi.h"
 #include "core/Utx.h"
@@ -375,7 +376,10 @@ void KX1field_bus_page::on_edit_state(std::uint8_t edit_state)
     utxgraph_set_par_state_label(kx1pg::u16(0, F_FLAGS), ComboBox_mode_addr_bit_rate, Panel_mode_addr_bit_rate,
                                  edit_state);
     const bool answers = (edit_state & 0x01) != 0;
-    const bool memory = (Qx.kx1.par[0].comm_flags & 1u) != 0;
+    // The link may be copying a freshly read image over image 0: read under its lock.
+    std::uint16_t flags;
+    link_commit_edit(&flags, kx1par_bytes(Qx.kx1.par[0]) + KX1_OFF(comm_flags), sizeof flags);
+    const bool memory = (flags & 1u) != 0;
     QWidget* selector_panels[8] = {Panel_mdb_addr_selector,     Panel_mdb_addr_selector_dat,
                                    Panel_mdb_bit_rate_selector, Panel_mdb_bit_rate_selector_dat,
                                    Panel_can_addr_selector,     Panel_can_addr_selector_dat,
