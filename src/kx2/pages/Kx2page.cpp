@@ -94,17 +94,6 @@ std::uint16_t KX2page_set_bit(int image, std::size_t offset, unsigned bit, bool 
     return *w;
 }
 
-bool KX2page_take_bit(std::size_t offset, unsigned bit)
-{
-    std::uint16_t* w = KX2page_field16(0, offset);
-    const std::uint16_t polled = *KX2page_landing16(offset);
-    const std::uint16_t mask = std::uint16_t(1u << bit);
-    if ((polled & mask) == (*w & mask))
-        return false;
-    *w = std::uint16_t((*w & ~mask) | (polled & mask));
-    return true;
-}
-
 bool KX2page_take_field(std::size_t offset, std::size_t size)
 {
     return link_take_value(KX2page_image(0).raw + offset, KX2page_landing(offset), size == 1 ? 1 : 2);

@@ -95,8 +95,6 @@ QString KX2page_hex_word(std::uint16_t word);
 // others as they are; returns the new word.
 std::uint16_t KX2page_set_bit(int image, std::size_t offset, unsigned bit, bool on);
 
-// Takes bit `bit` of a polled word into image 0 when it differs; true when it did.
-bool KX2page_take_bit(std::size_t offset, unsigned bit);
 // Takes a polled field of image 0 (a 16-bit word, or a byte with size 1) whole when any
 // of its bits differs; true when it did. A word that several controls, pages or a
 // fieldbus master share is taken whole, so that a later write of it never carries a
