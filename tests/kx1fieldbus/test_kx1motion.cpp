@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QTabWidget>
 
+#include "kx1/factor/KX1Frm_factor.h"
 #include "kx1fb_test.h"
 #include "model/Homing.h"
 
@@ -98,6 +99,14 @@ TEST_F(Kx1Motion, FlagWordsAreTakenWhole)
          "Panel_par_inset_fine_corsa_CW", -1, "CheckBox_fine_corsa_CW_enable", -1, 0x0414, 0x8421},
         {"Modbus inputs: input 5 level", &KX1mdb_input_make, 1, 504, false, 0x0001, 0x0C21, 0x0C21,
          "Panel_in5_pos_mis_mode_dat", -1, "ComboBox_in5_pos_mis_volt", 1, 0x0414, 0x0D21},
+        // Factor pages: the reversal bits of the speed word 0400h, the positioner word 0600h
+        // and the DS402 polarity byte 607Eh (bits 0-5 belong to no row of the page).
+        {"Modbus factor: reverse speed", &KX1mdb_factor_make, 1, 464, false, 0x0000, 0x00F0, 0x00F0,
+         "Panel_par_set_flg_dat_vel_polarity", -1, "CheckBox_vel_polarity", -1, 0x0400, 0x00F1},
+        {"Modbus factor: reverse position", &KX1mdb_factor_make, 1, 670, false, 0x0000, 0x00F4, 0x00F4,
+         "Panel_par_pos_flg_dat_pos_polarity", -1, "CheckBox_pos_polarity", -1, 0x0600, 0x00F5},
+        {"DS402 factor: position polarity", &KX1can_factor_make, 2, 2185, true, 0x00, 0x3F, 0x3F, "Panel_polarity_dat",
+         -1, "CheckBox_polarity_pos", -1, 0x607E, 0xBF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);

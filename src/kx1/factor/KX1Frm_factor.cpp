@@ -53,10 +53,13 @@ constexpr Pagerow factor_edit(const char* host, std::uint16_t offset, bool divis
                         std::uint16_t(ROW_POLL | (modbus ? ROW_REG_PAIR : 0)), Valtype::U32);
 }
 
+// A reversal bit of a flag word (speed 0400h, positioner 0600h, the DS402 polarity byte)
+// that other pages and the fieldbus master share: a poll takes the drive's whole field, so
+// that a click writes its other bits as the drive has them.
 constexpr Pagerow check(const char* host, const char* box, const char* on_off, const char* hex, std::uint16_t offset,
                         Valtype type, std::uint8_t bit, const char* const* text, std::uint16_t flags)
 {
-    return pagerow_check(host, box, on_off, hex, offset, bit, text, flags, type);
+    return pagerow_check(host, box, on_off, hex, offset, bit, text, std::uint16_t(flags | ROW_WHOLE), type);
 }
 
 constexpr Pagerow mdb_rows[] = {
