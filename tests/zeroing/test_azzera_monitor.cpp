@@ -85,6 +85,19 @@ struct Case {
     bool start_on, stop_on, close_on;
 };
 
+// A wizard on the fake family, shown, its monitor timer stopped (the tests step it).
+std::unique_ptr<TForm_Azzera_Base> shown_wizard(bool absolute)
+{
+    std::unique_ptr<TForm_Azzera_Base> w;
+    if (absolute)
+        w = std::make_unique<TForm_Azzera_Enc_ABS>(nullptr, fake_family);
+    else
+        w = std::make_unique<TForm_Azzera_Enc>(nullptr, fake_family);
+    w->Timer_monitor_seriale->stop();
+    w->show();
+    return w;
+}
+
 struct Monitor : ::testing::TestWithParam<Case> {
     std::unique_ptr<TestClock> clock;
     void SetUp() override
@@ -241,13 +254,7 @@ TEST(MonitorFrames, StartStopAndCloseOfBothWizards)
         SCOPED_TRACE(r.absolute ? "absolute" : "incremental");
         TestClock clock;
         F = Fake{};
-        std::unique_ptr<TForm_Azzera_Base> w;
-        if (r.absolute)
-            w = std::make_unique<TForm_Azzera_Enc_ABS>(nullptr, fake_family);
-        else
-            w = std::make_unique<TForm_Azzera_Enc>(nullptr, fake_family);
-        w->Timer_monitor_seriale->stop();
-        w->show();
+        std::unique_ptr<TForm_Azzera_Base> w = shown_wizard(r.absolute);
         // An alarm blocks both buttons' commands.
         F.drive.alarms = 1;
         w->BitBtn_startClick();
@@ -279,13 +286,7 @@ TEST(MonitorKeys, EnterPressesStartAndEscPressesStop)
         TestClock clock;
         SetDat.language = 1;
         F = Fake{};
-        std::unique_ptr<TForm_Azzera_Base> w;
-        if (r.absolute)
-            w = std::make_unique<TForm_Azzera_Enc_ABS>(nullptr, fake_family);
-        else
-            w = std::make_unique<TForm_Azzera_Enc>(nullptr, fake_family);
-        w->Timer_monitor_seriale->stop();
-        w->show();
+        std::unique_ptr<TForm_Azzera_Base> w = shown_wizard(r.absolute);
         w->monitor_step();
         press_key(w.get(), Qt::Key_Escape);  // idle: Stop is off, nothing happens
         EXPECT_TRUE(w->isVisible());
@@ -333,13 +334,7 @@ TEST(MonitorKeys, EscDuringARunPressesStopWhereverTheFocusIs)
         SetDat.language = 1;
         F = Fake{};
         F.type = r.type;
-        std::unique_ptr<TForm_Azzera_Base> w;
-        if (r.absolute)
-            w = std::make_unique<TForm_Azzera_Enc_ABS>(nullptr, fake_family);
-        else
-            w = std::make_unique<TForm_Azzera_Enc>(nullptr, fake_family);
-        w->Timer_monitor_seriale->stop();
-        w->show();
+        std::unique_ptr<TForm_Azzera_Base> w = shown_wizard(r.absolute);
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
         w->monitor_step();
         press_key(w.get(), Qt::Key_Return);
