@@ -484,8 +484,9 @@ TEST_F(FactorPages, CustomLabelTakesFiveLettersAsPlainText)
 }
 
 // A click flips one bit and sends the word (Modbus: bit 0 of 0600h; DS402: bits 7 and 6
-// of 607Eh); polled words are taken over bit by bit, and nothing is written back.
-TEST_F(FactorPages, PolarityFlipsOneBitAndTakesPolledBits)
+// of 607Eh); polled words are taken whole (shared with other pages and the fieldbus
+// master), and nothing is written back.
+TEST_F(FactorPages, PolarityFlipsOneBitAndTakesPolledWordsWhole)
 {
     Qx.kx1.par[0].bus_type = 1;
     set16(Vpage::KX1, 0, 670, 0x000A);
@@ -495,10 +496,11 @@ TEST_F(FactorPages, PolarityFlipsOneBitAndTakesPolledBits)
     EXPECT_EQ(*reinterpret_cast<std::uint16_t*>(bytes(Vpage::KX1, 0) + 670), 0x000B);
     EXPECT_EQ(p->findChild<QLabel*>("Panel_par_pos_flg_dat_pos_polarity")->text(), "000Bh");
     EXPECT_EQ(kx1_writes(), std::vector<std::uint16_t>{0x0600});
-    // The drive changes bit 3 and bit 0 of the word: only bit 0 is taken.
+    // The drive changes bit 3 and bit 0 of the word: the word is taken as the drive has it.
     set16(Vpage::KX1, 4, 670, 0x0002);
     p->tick();
-    EXPECT_EQ(*reinterpret_cast<std::uint16_t*>(bytes(Vpage::KX1, 0) + 670), 0x000A);
+    EXPECT_EQ(*reinterpret_cast<std::uint16_t*>(bytes(Vpage::KX1, 0) + 670), 0x0002);
+    EXPECT_EQ(p->findChild<QLabel*>("Panel_par_pos_flg_dat_pos_polarity")->text(), "0002h");
     EXPECT_FALSE(p->findChild<QCheckBox*>("CheckBox_pos_polarity")->isChecked());
     for (std::uint16_t w : kx1_writes())
         EXPECT_NE(w, 0x0600) << "a polled bit was sent back";
