@@ -43,6 +43,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -1579,7 +1580,23 @@ std::vector<Step> kx1_feedback_steps()
     append(s, kx1_window_languages(
                   "KX1 zeroing wizard", [] { azzera_enc_set_texts(*Form_Azzera_Enc); },
                   [](unsigned l) { return msg3(msgz_caption, l); }, [] { return Form_Azzera_Enc->windowTitle(); }));
-    s.push_back({"KX1 zeroing: Stop", 10000, [] { Form_Azzera_Enc->BitBtn_stop->click(); }, zeroing_stopped});
+    // Esc stops the run wherever the keyboard is in the wizard, also in the offset edit
+    // (shown for halls only), whose key filter keeps the key to itself.
+    s.push_back({"KX1 zeroing: the wizard has the keyboard", 5000,
+                 [] {
+                     Form_Azzera_Enc->activateWindow();
+                     QWidget* offset =
+                         Form_Azzera_Enc->edit_hall_offset ? Form_Azzera_Enc->edit_hall_offset->memo : nullptr;
+                     if (offset && offset->isVisible() && offset->isEnabled())
+                         offset->setFocus();
+                 },
+                 [](qint64) { return QApplication::activeWindow() == Form_Azzera_Enc; }});
+    s.push_back({"KX1 zeroing: Esc stops the run", 10000,
+                 [] {
+                     QWidget* f = Form_Azzera_Enc->focusWidget();
+                     QTest::keyClick(f ? f : static_cast<QWidget*>(Form_Azzera_Enc), Qt::Key_Escape);
+                 },
+                 zeroing_stopped});
     s.push_back({"KX1 zeroing: close the wizard", 5000, [] { Form_Azzera_Enc->BitBtn_close->click(); },
                  [](qint64) { return Form_Azzera_Enc == nullptr && Form_Azzera_Enc_Ck == nullptr; },
                  [] {
